@@ -1,0 +1,234 @@
+#include "platform/binary_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+int IoCodeFromErrno(int err) {
+  switch (err) {
+    case ENOENT: return ioFileNotFound;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP: return ioPathNotFound;
+    case EMFILE:
+    case ENFILE: return ioTooManyFiles;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case ETXTBSY:
+    case EEXIST: return ioAccessDenied;
+    case EROFS: return 19;
+    case ENOMEM: return ioNotEnoughMemory;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: return ioDiskFull;
+    case EIO: return 30;
+    case EBADF: return 6;
+    case EINVAL: return 12;
+    default: return 1;
+  }
+}
+
+BinaryFile::~BinaryFile() { Close(); }
+
+BinaryFile::BinaryFile(BinaryFile&& other) noexcept : fd_(other.fd_), path_(std::move(other.path_)) {
+  other.fd_ = -1;
+}
+
+BinaryFile& BinaryFile::operator=(BinaryFile&& other) noexcept {
+  if (this != &other) {
+    Close();
+    fd_ = other.fd_;
+    path_ = std::move(other.path_);
+    other.fd_ = -1;
+  }
+  return *this;
+}
+
+void BinaryFile::Fail(int err) const { throw EInOutError(IoCodeFromErrno(err), path_ + ": " + std::strerror(err)); }
+
+void BinaryFile::Open(const std::string& path, Mode mode) {
+  Close();
+  path_ = path;
+  int flags = O_CLOEXEC;
+  switch (mode) {
+    case Mode::Read: flags |= O_RDONLY; break;
+    case Mode::Write: flags |= O_WRONLY | O_CREAT | O_TRUNC; break;
+    case Mode::ReadWrite: flags |= O_RDWR; break;
+  }
+  int fd = ::open(path.c_str(), flags, 0644);
+  if (fd < 0) Fail(errno);
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    Fail(EISDIR);
+  }
+  fd_ = fd;
+}
+
+void BinaryFile::Close() {
+  if (fd_ >= 0) {
+    ::close(fd_);
+    fd_ = -1;
+  }
+}
+
+size_t BinaryFile::ReadSome(void* buffer, size_t count) {
+  if (fd_ < 0) Fail(EBADF);
+  size_t done = 0;
+  auto* out = static_cast<uint8_t*>(buffer);
+  while (done < count) {
+    ssize_t n = ::read(fd_, out + done, count - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      Fail(errno);
+    }
+    if (n == 0) break;
+    done += static_cast<size_t>(n);
+  }
+  return done;
+}
+
+void BinaryFile::Read(void* buffer, size_t count) {
+  if (ReadSome(buffer, count) != count) throw EInOutError(ioReadPastEnd, path_ + ": read beyond the end of the file");
+}
+
+void BinaryFile::Write(const void* buffer, size_t count) {
+  if (fd_ < 0) Fail(EBADF);
+  const auto* in = static_cast<const uint8_t*>(buffer);
+  size_t done = 0;
+  while (done < count) {
+    ssize_t n = ::write(fd_, in + done, count - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      Fail(errno);
+    }
+    if (n == 0) Fail(ENOSPC);
+    done += static_cast<size_t>(n);
+  }
+}
+
+uint8_t BinaryFile::ReadByte() {
+  uint8_t b;
+  Read(&b, 1);
+  return b;
+}
+
+uint16_t BinaryFile::ReadU16() {
+  uint8_t b[2];
+  Read(b, 2);
+  return static_cast<uint16_t>(b[0] | (b[1] << 8));
+}
+
+uint32_t BinaryFile::ReadU32() {
+  uint8_t b[4];
+  Read(b, 4);
+  return static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) | (static_cast<uint32_t>(b[2]) << 16) |
+         (static_cast<uint32_t>(b[3]) << 24);
+}
+
+void BinaryFile::WriteU16(uint16_t v) {
+  uint8_t b[2] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)};
+  Write(b, 2);
+}
+
+void BinaryFile::WriteU32(uint32_t v) {
+  uint8_t b[4] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16),
+                  static_cast<uint8_t>(v >> 24)};
+  Write(b, 4);
+}
+
+void BinaryFile::Seek(int64_t position) {
+  if (fd_ < 0) Fail(EBADF);
+  if (position < 0) throw EInOutError(131, path_ + ": seek before the start of the file");
+  if (::lseek(fd_, position, SEEK_SET) < 0) Fail(errno);
+}
+
+int64_t BinaryFile::Position() const {
+  if (fd_ < 0) Fail(EBADF);
+  off_t p = ::lseek(fd_, 0, SEEK_CUR);
+  if (p < 0) Fail(errno);
+  return p;
+}
+
+int64_t BinaryFile::Size() const {
+  if (fd_ < 0) Fail(EBADF);
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0) Fail(errno);
+  return st.st_size;
+}
+
+void BinaryFile::Truncate() {
+  if (::ftruncate(fd_, Position()) != 0) Fail(errno);
+}
+
+void BinaryFile::Flush() {
+  if (fd_ >= 0 && ::fsync(fd_) != 0 && errno != EINVAL) Fail(errno);
+}
+
+std::vector<uint8_t> ReadFileBytes(const std::string& path) {
+  BinaryFile f(path, BinaryFile::Mode::Read);
+  int64_t size = f.Size();
+  std::vector<uint8_t> bytes(static_cast<size_t>(size));
+  if (size > 0) f.Read(bytes.data(), bytes.size());
+  return bytes;
+}
+
+namespace {
+std::string TempNameBeside(const std::string& target) {
+  namespace fs = std::filesystem;
+  fs::path t(target);
+  fs::path dir = t.has_parent_path() ? t.parent_path() : fs::path(".");
+  std::string base = "." + t.filename().string() + ".tmp";
+  for (int i = 0; i < 10000; ++i) {
+    fs::path candidate = dir / (base + std::to_string(::getpid()) + "-" + std::to_string(i));
+    int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd >= 0) {
+      ::close(fd);
+      return candidate.string();
+    }
+    if (errno != EEXIST) throw EInOutError(IoCodeFromErrno(errno), candidate.string() + ": " + std::strerror(errno));
+  }
+  throw EInOutError(ioTempFileFailed, target + ": no free temporary name beside the file");
+}
+}  // namespace
+
+AtomicFileWriter::AtomicFileWriter(const std::string& target) : target_(target), temp_(TempNameBeside(target)) {
+  try {
+    file_.Open(temp_, BinaryFile::Mode::Write);
+  } catch (...) {
+    ::unlink(temp_.c_str());
+    throw;
+  }
+}
+
+AtomicFileWriter::~AtomicFileWriter() {
+  if (!committed_) {
+    file_.Close();
+    ::unlink(temp_.c_str());
+  }
+}
+
+void AtomicFileWriter::Commit() {
+  file_.Flush();
+  file_.Close();
+  // Keep the permissions of the file being replaced.
+  struct stat st {};
+  if (::stat(target_.c_str(), &st) == 0) ::chmod(temp_.c_str(), st.st_mode & 07777);
+  if (::rename(temp_.c_str(), target_.c_str()) != 0) {
+    int err = errno;
+    throw EInOutError(IoCodeFromErrno(err), target_ + ": " + std::strerror(err));
+  }
+  committed_ = true;
+}
+
+void WriteFileAtomically(const std::string& path, const void* data, size_t size) {
+  AtomicFileWriter writer(path);
+  writer.File().Write(data, size);
+  writer.Commit();
+}

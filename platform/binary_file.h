@@ -1,0 +1,87 @@
+#pragma once
+// Byte-addressed file access. Every failure raises EInOutError with the old numeric codes,
+// so the shared error reporting can turn it into its texts.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/errors.h"
+
+class BinaryFile {
+ public:
+  enum class Mode {
+    Read,       // existing file, read only
+    Write,      // create or truncate, write only
+    ReadWrite,  // existing file, read and write
+  };
+
+  BinaryFile() = default;
+  BinaryFile(const std::string& path, Mode mode) { Open(path, mode); }
+  ~BinaryFile();
+  BinaryFile(const BinaryFile&) = delete;
+  BinaryFile& operator=(const BinaryFile&) = delete;
+  BinaryFile(BinaryFile&& other) noexcept;
+  BinaryFile& operator=(BinaryFile&& other) noexcept;
+
+  void Open(const std::string& path, Mode mode);
+  void Close();
+  bool IsOpen() const { return fd_ >= 0; }
+  const std::string& Path() const { return path_; }
+
+  // Reads exactly count bytes; a short read raises code 100.
+  void Read(void* buffer, size_t count);
+  // Reads up to count bytes and gives the number read (0 at the end).
+  size_t ReadSome(void* buffer, size_t count);
+  // Writes all count bytes; a full disk raises code 101.
+  void Write(const void* buffer, size_t count);
+
+  uint8_t ReadByte();
+  uint16_t ReadU16();  // little-endian
+  uint32_t ReadU32();  // little-endian
+  void WriteByte(uint8_t v) { Write(&v, 1); }
+  void WriteU16(uint16_t v);
+  void WriteU32(uint32_t v);
+
+  void Seek(int64_t position);
+  int64_t Position() const;
+  int64_t Size() const;
+  bool Eof() const { return Position() >= Size(); }
+  void Truncate();  // cuts the file at the current position
+  void Flush();     // pushes the written bytes to the disk
+
+ private:
+  [[noreturn]] void Fail(int err) const;
+  int fd_ = -1;
+  std::string path_;
+};
+
+// Whole-file helpers.
+std::vector<uint8_t> ReadFileBytes(const std::string& path);
+// Writes to a temporary file beside the target and renames it over the target when every
+// byte is on disk; on failure the old file is untouched and EInOutError is raised.
+void WriteFileAtomically(const std::string& path, const void* data, size_t size);
+inline void WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes) {
+  WriteFileAtomically(path, bytes.data(), bytes.size());
+}
+
+// A file written under a temporary name beside its target that replaces the target only
+// when Commit is called; dropped without Commit it removes itself and the target stays.
+class AtomicFileWriter {
+ public:
+  explicit AtomicFileWriter(const std::string& target);
+  ~AtomicFileWriter();
+  AtomicFileWriter(const AtomicFileWriter&) = delete;
+  AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+
+  BinaryFile& File() { return file_; }
+  const std::string& TempPath() const { return temp_; }
+  void Commit();
+
+ private:
+  std::string target_;
+  std::string temp_;
+  BinaryFile file_;
+  bool committed_ = false;
+};

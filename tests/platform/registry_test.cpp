@@ -1,0 +1,63 @@
+#include "platform/registry.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/support/test_support.h"
+
+TEST(Registry, KeepsTypedValuesAcrossReloadsAndIgnoresCase) {
+  TempDir dir;
+  std::string file = dir.File("reg/registry.conf");
+  {
+    Registry reg(file);
+    reg.WriteString("Software\\Marrowfine\\Tessarine7", "LastDir", "/home/a \"quoted\"\nline\\x");
+    reg.WriteInteger("Software\\Marrowfine\\Tessarine7\\Browser", "Width", -42);
+    reg.WriteBinary("Software\\Marrowfine\\Tessarine7", "Blob", {0, 255, 10});
+    reg.CreateKey("Software\\Marrowfine\\Tessarine7\\Tools");
+    reg.Flush();
+  }
+  Registry reg(file);
+  EXPECT_EQ(*reg.ReadString("software\\MARROWFINE\\tessarine7", "lastdir"), "/home/a \"quoted\"\nline\\x");
+  EXPECT_EQ(*reg.ReadInteger("Software\\Marrowfine\\Tessarine7\\Browser", "Width"), -42);
+  EXPECT_EQ(*reg.ReadBinary("Software\\Marrowfine\\Tessarine7", "Blob"), (std::vector<uint8_t>{0, 255, 10}));
+  EXPECT_TRUE(reg.KeyExists("Software\\Marrowfine\\Tessarine7\\Tools"));
+  EXPECT_EQ(reg.GetKeyNames("Software\\Marrowfine\\Tessarine7").size(), 2u);
+  EXPECT_FALSE(reg.ReadString("Software\\Marrowfine\\Tessarine7", "Missing"));
+}
+
+TEST(Registry, DeleteKeyRemovesTheWholeSubtree) {
+  TempDir dir;
+  Registry reg(dir.File("r.conf"));
+  reg.WriteString("A\\B\\C", "x", "1");
+  reg.WriteString("A", "y", "2");
+  EXPECT_TRUE(reg.DeleteKey("a\\b"));
+  EXPECT_FALSE(reg.KeyExists("A\\B\\C"));
+  EXPECT_EQ(*reg.ReadString("A", "y"), "2");
+  EXPECT_FALSE(reg.DeleteKey("A\\B"));
+}
+
+TEST(Registry, DamagedLinesAreSkipped) {
+  TempDir dir;
+  WriteText(dir.File("r.conf"),
+            "[K]\n\"good\"=s:\"yes\"\n\"bad\"=i:12x\ngarbage\n\"blob\"=b:0g\n\"n\"=i:7\n[unterminated\n");
+  Registry reg(dir.File("r.conf"));
+  EXPECT_EQ(*reg.ReadString("K", "good"), "yes");
+  EXPECT_EQ(*reg.ReadInteger("K", "n"), 7);
+  EXPECT_FALSE(reg.ValueExists("K", "bad"));
+  EXPECT_FALSE(reg.ValueExists("K", "blob"));
+}
+
+TEST(RegIniFile, TextValuesWithDefaults) {
+  TempDir dir;
+  Registry reg(dir.File("r.conf"));
+  RegIniFile ini(kCompanyKey, reg);
+  EXPECT_EQ(ini.ReadInteger("Tessarine7", "NewSize", 2), 2);
+  ini.WriteInteger("Tessarine7", "NewSize", 5);
+  ini.WriteBool("Tessarine7", "Grid", true);
+  ini.WriteString("Tessarine7", "Junk", "12a");
+  EXPECT_EQ(ini.ReadInteger("Tessarine7", "NewSize", 2), 5);
+  EXPECT_TRUE(ini.ReadBool("Tessarine7", "Grid", false));
+  EXPECT_EQ(ini.ReadInteger("Tessarine7", "Junk", 9), 9);
+  EXPECT_EQ(*reg.ReadString("Software\\Marrowfine\\Tessarine7", "Grid"), "1");
+  ini.EraseSection("Tessarine7");
+  EXPECT_FALSE(reg.KeyExists(kSettingsKey));
+}

@@ -1,0 +1,42 @@
+#pragma once
+// Helpers shared by the tests.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// A fresh folder removed again at the end of the test.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& Path() const { return path_; }
+  std::string File(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+std::vector<uint8_t> ReadBytes(const std::string& path);
+void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes);
+void WriteText(const std::string& path, const std::string& text);
+
+// Runs a command through the shell; gives its exit code and puts stdout into output.
+int RunCommand(const std::string& command, std::string* output = nullptr);
+// True when a program is on the PATH (or an absolute path exists). Checkers that are missing
+// fail the test under CI and skip it elsewhere.
+bool HaveProgram(const std::string& name);
+bool RunningUnderCi();
+
+// The folder of the shared test corpus (real files made by other software), or empty.
+std::string CorpusDir();
+
+#define REQUIRE_PROGRAM(name)                                             \
+  do {                                                                    \
+    if (!HaveProgram(name)) {                                             \
+      if (RunningUnderCi()) FAIL() << "checker missing under CI: " << name; \
+      GTEST_SKIP() << "checker not installed: " << name;                  \
+    }                                                                     \
+  } while (0)
