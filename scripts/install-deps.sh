@@ -13,7 +13,8 @@ packages=(
   fonts-dejavu-core
   icoutils imagemagick python3 python3-pil python3-pefile
   gcc-mingw-w64-x86-64 binutils-mingw-w64-x86-64
-  xvfb xauth
+  xvfb xauth xdotool poppler-utils libtiff-tools x11-apps
+  libsane-dev sane-utils qt6-multimedia-dev
 )
 
 missing=()

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QTimer>
 #include <filesystem>
 #include <atomic>
 #include <thread>
@@ -226,9 +227,11 @@ TEST(SharedHelpers, DisplayColorCountFollowsTheDepth) {
   SetDisplayBitsPerPixel(0);
 }
 
-TEST(SharedHelpers, DelayWaitsAtLeastTheTime) {
-  auto start = std::chrono::steady_clock::now();
-  Delay(20);
+TEST(SharedHelpers, DelayLetsEventsRunAndBusyWaitDoesNot) {
+  bool fired = false;
+  QTimer::singleShot(0, [&] { fired = true; });
   BusyWait(5);
-  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(25));
+  EXPECT_FALSE(fired);
+  Delay(5);
+  EXPECT_TRUE(fired);
 }
