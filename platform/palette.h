@@ -3,6 +3,7 @@
 // on screen is a no-op on a true-colour display (see the palette services of common/).
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/pixels.h"
