@@ -182,7 +182,7 @@ TIconReadResult LoadAniData(TImageDocument& doc, const uint8_t* data, size_t siz
     } else {
       const Span s = c.frames[frame];
       step->UniqueId = Random(934233) + 1;
-      TIconReadResult one = LoadIconData(doc, s.data, s.size, step.get(), fileName);
+      TIconReadResult one = LoadIconData(doc, s.data, s.size, step.get(), fileName, true);
       if (one.ImagesRead == 0) {
         result.Damaged = true;
         result.Error = "frame " + std::to_string(frame + 1) + ": " + one.Error;

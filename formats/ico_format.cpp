@@ -195,7 +195,7 @@ TIconDirectory ReadIconDirectory(const uint8_t* data, size_t size) {
 }
 
 TIconReadResult LoadIconData(TImageDocument& doc, const uint8_t* data, size_t size, tMultiRec* target,
-                             const std::string& caption) {
+                             const std::string& caption, bool alwaysHotSpot) {
   TIconReadResult result;
   TFormatServices& services = doc.Services();
   const TColor32 paper = services.PaperColor();
@@ -208,6 +208,9 @@ TIconReadResult LoadIconData(TImageDocument& doc, const uint8_t* data, size_t si
     return result;
   }
   result.ImagesInFile = static_cast<int>(dir.Entries.size());
+  // The two words after the reserved byte are a hot spot only in cursors; in icons they are
+  // the planes and the bit count.
+  const bool hotSpots = alwaysHotSpot || dir.Type == 2;
 
   if (target != nullptr) {
     const int wanted = doc.ReadImageIndex == -1 ? 1 : doc.ReadImageIndex;
@@ -229,8 +232,8 @@ TIconReadResult LoadIconData(TImageDocument& doc, const uint8_t* data, size_t si
     target->Width = image.Width;
     target->Height = image.Height;
     target->Colors = image.Colors;
-    target->HotSpotX = entry.Word1;
-    target->HotSpotY = entry.Word2;
+    target->HotSpotX = hotSpots ? entry.Word1 : 0;
+    target->HotSpotY = hotSpots ? entry.Word2 : 0;
     target->Image = std::move(image.Image);
     PublishPalette(doc, image);
     result.ImagesRead = 1;
@@ -252,8 +255,8 @@ TIconReadResult LoadIconData(TImageDocument& doc, const uint8_t* data, size_t si
     record->Width = image.Width;
     record->Height = image.Height;
     record->Colors = image.Colors;
-    record->HotSpotX = entry.Word1;
-    record->HotSpotY = entry.Word2;
+    record->HotSpotX = hotSpots ? entry.Word1 : 0;
+    record->HotSpotY = hotSpots ? entry.Word2 : 0;
     record->GroupIndex = i;
     record->UniqueId = Random(934233) + 1;
     record->Image = std::move(image.Image);
@@ -293,8 +296,8 @@ int LoadFirstIconImage(TBitmap32& bitmap, const std::string& fileName, TImageDoc
     TFormatServices& services = active.Services();
     active.CurrentWidth = entry.Width == 0 ? 256 : entry.Width;
     active.CurrentHeight = entry.Height == 0 ? 256 : entry.Height;
-    active.HotSpotX = entry.Word1;
-    active.HotSpotY = entry.Word2;
+    active.HotSpotX = dir.Type == 2 ? entry.Word1 : 0;
+    active.HotSpotY = dir.Type == 2 ? entry.Word2 : 0;
     TIconImage image;
     DecodeFromEntry(bytes.data(), bytes.size(), entry, services.PaperColor(), services.Default16Palette(), image);
     if (image.HasPalette) {

@@ -249,9 +249,17 @@ std::vector<uint8_t> EncodeSingleIcon(TImageDocument& doc, const std::string& fi
 
   std::vector<uint8_t> out;
   PutU16(out, 0);
-  PutU16(out, IsCursorName(fileName) ? 2 : 1);
+  const bool cursor = IsCursorName(fileName);
+  PutU16(out, cursor ? 2 : 1);
   PutU16(out, 1);
-  PutDirectoryEntry(out, *bitmap, colors, static_cast<uint16_t>(doc.HotSpotX), static_cast<uint16_t>(doc.HotSpotY), 22);
+  // Only a cursor has a hot spot; an icon's entry carries its planes and bit count, which other
+  // readers rely on (for example to find the alpha channel of a 32-bit image).
+  if (cursor) {
+    PutDirectoryEntry(out, *bitmap, colors, static_cast<uint16_t>(doc.HotSpotX), static_cast<uint16_t>(doc.HotSpotY),
+                      22);
+  } else {
+    PutDirectoryEntry(out, *bitmap, colors, 1, static_cast<uint16_t>(BitsPerPixelOf(colors)), 22);
+  }
 
   LogPalette& app = services.AppPalette();
   const int bpp = BitsPerPixelOf(colors);

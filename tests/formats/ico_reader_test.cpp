@@ -133,6 +133,12 @@ TEST_F(IcoReaderTest, DirectoryOffsetsAndPerImageHotSpots) {
   EXPECT_EQ(a->Next->Width, 32);
   EXPECT_EQ(a->Next->HotSpotX, 30);
   EXPECT_EQ(a->Next->HotSpotY, 31);
+  // In an icon the same words are planes and bit count, not a hot spot.
+  TImageDocument icon(services);
+  auto ico = IconFile(1, {MakeEntry(Gray16(16, 16), 1, 4)});
+  ASSERT_FALSE(LoadIconFile(icon, "i.ico", &ico).Damaged);
+  EXPECT_EQ(icon.Images.Head()->HotSpotX, 0);
+  EXPECT_EQ(icon.Images.Head()->HotSpotY, 0);
 }
 
 TEST_F(IcoReaderTest, TargetGetsTheChosenImageAndListStays) {
