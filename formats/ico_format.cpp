@@ -44,7 +44,7 @@ void DecodeFromEntry(const uint8_t* data, size_t size, const TIconDirEntry& entr
   // A PNG image ends where its directory entry says when that fits; bitmap images are
   // measured by their own header.
   if (IsPngData(p, available) && entry.Size > 0 && entry.Size < available) available = entry.Size;
-  DecodeIconImage(p, available, paper, default16, out);
+  DecodeIconImage(p, available, paper, default16, out, entry.Size);
 }
 
 }  // namespace
@@ -56,7 +56,7 @@ std::string TIconReadResult::Describe(const std::string& fileName) const {
 }
 
 void DecodeIconImage(const uint8_t* data, size_t size, TColor32 paper, const LogPalette& default16,
-                     TIconImage& out) {
+                     TIconImage& out, size_t declaredSize) {
   const TColor32 clear = paper & 0x00FFFFFF;
   out.FromPng = false;
   out.HasPalette = false;
@@ -108,9 +108,13 @@ void DecodeIconImage(const uint8_t* data, size_t size, TColor32 paper, const Log
   const uint64_t xorBytes = xorRow * static_cast<uint64_t>(height);
   const uint64_t andBytes = andRow * static_cast<uint64_t>(height);
   if (offset + xorBytes > size) throw EIconFormatError("pixel data cut short");
-  // A 32-bit image carries its transparency in the pixels; its mask is not needed.
+  // A 32-bit image carries its transparency in the pixels; its mask is not needed. Some
+  // writers store a short mask (unpadded rows) or none: the bytes missing count as 0 (opaque),
+  // and a mask never reaches past the size the directory gives the image.
   const bool useMask = colors != kColors32Bit;
-  if (useMask && offset + xorBytes + andBytes > size) throw EIconFormatError("transparency mask cut short");
+  uint64_t maskEnd = size;
+  if (declaredSize >= offset + xorBytes && declaredSize < maskEnd) maskEnd = declaredSize;
+  const uint64_t maskAvailable = std::min<uint64_t>(andBytes, maskEnd - (offset + xorBytes));
 
   out.Colors = colors;
   out.Width = width;
@@ -157,10 +161,12 @@ void DecodeIconImage(const uint8_t* data, size_t size, TColor32 paper, const Log
   if (!useMask) return;
   offset += xorBytes;
   for (int32_t row = 0; row < height; ++row) {
-    const uint8_t* src = data + offset + andRow * static_cast<uint64_t>(row);
+    const uint64_t rowStart = andRow * static_cast<uint64_t>(row);
+    const uint8_t* src = data + offset + rowStart;
     TColor32* dst = out.Image.ScanLine(height - 1 - row);
     for (int32_t x = 0; x < width; ++x) {
-      if (src[x >> 3] & (0x80 >> (x & 7))) {
+      const uint64_t at = rowStart + static_cast<uint64_t>(x >> 3);
+      if (at < maskAvailable && (src[x >> 3] & (0x80 >> (x & 7)))) {
         // Set over white: a pixel that inverts the screen, marked by alpha 1.
         dst[x] = dst[x] == 0xFFFFFFFFu ? (clear | 0x01000000u) : clear;
       } else {

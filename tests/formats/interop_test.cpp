@@ -168,6 +168,16 @@ TEST_F(InteropTest, WeReadWhatImageMagickAndPillowWrite) {
   CheckAgainstPil(few, 1);
   CheckAgainstPil(dir.File("pil_png.ico"), 4);
   CheckAgainstPil(dir.File("pil_bmp.ico"), 3);
+  // Pillow's 24-bit icon has a short mask (it reads back opaque); compare with its picture.
+  TImageDocument doc(services);
+  TIconReadResult r = LoadIconFile(doc, dir.File("pil_rgb.ico"));
+  ASSERT_FALSE(r.Damaged) << r.Error;
+  Shell(kPython + " -c \"from PIL import Image; open('" + dir.File("rgb16.rgba") + "', 'wb').write(Image.open('" +
+        dir.File("rgb16.png") + "').convert('RGBA').tobytes())\"");
+  std::vector<uint8_t> rgba = ReadBytes(dir.File("rgb16.rgba"));
+  TBitmap32 picture(16, 16);
+  for (int i = 0; i < 256; ++i) picture.Bits()[i] = MakeColor32(rgba[4 * i], rgba[4 * i + 1], rgba[4 * i + 2], 255);
+  EXPECT_TRUE(SamePixels(doc.Images.Head()->Image, picture, false));
 }
 
 TEST_F(InteropTest, RoundTripToolFeedsTheCheckers) {

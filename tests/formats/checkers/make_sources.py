@@ -6,6 +6,7 @@ Writes into DIR:
   opaque32.png                                  an opaque picture of few colours
   pil_png.ico   Pillow's icon with PNG images (16, 32, 48, 256)
   pil_bmp.ico   Pillow's icon with bitmap images (16, 32, 48)
+  pil_rgb.ico   Pillow's 24-bit icon, rgb16.png its picture
 """
 import sys
 
@@ -42,6 +43,9 @@ def main():
     big = picture(256)
     big.save(f"{out}/pil_png.ico", sizes=[(16, 16), (32, 32), (48, 48), (256, 256)])
     picture(48).save(f"{out}/pil_bmp.ico", sizes=[(16, 16), (32, 32), (48, 48)], bitmap_format="bmp")
+    # Pillow writes the mask of these without row padding.
+    picture(16, soft=False).convert("RGB").save(f"{out}/pil_rgb.ico", sizes=[(16, 16)], bitmap_format="bmp")
+    picture(16, soft=False).convert("RGB").save(f"{out}/rgb16.png")
 
 
 if __name__ == "__main__":
