@@ -47,7 +47,7 @@ std::string TextOf(Span s) {
 template <typename Visit>
 void WalkChunks(const uint8_t* data, size_t begin, size_t end, AniContents& out, Visit&& visit) {
   size_t pos = begin;
-  while (end - pos >= 8) {
+  while (pos < end && end - pos >= 8) {
     const uint8_t* id = data + pos;
     uint64_t size = U32(data + pos + 4);
     const size_t start = pos + 8;

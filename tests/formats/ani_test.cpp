@@ -206,6 +206,7 @@ TEST_F(AniTest, HostileFilesAreRefusedCleanly) {
       {"more steps than frames", Riff(Cat({Anih(9, 9), Frames({A, A})})), 2},
       {"huge step count", Riff(Cat({Anih(1, 0xFFFFFFF0u), Frames({A})})), 1},
       {"truncated", std::vector<uint8_t>(good.begin(), good.end() - 30), 1},
+      {"RIFF size below its form type", Cat({std::vector<uint8_t>{'R', 'I', 'F', 'F', 0, 0, 0, 0, 'A', 'C', 'O', 'N'}, Anih(1, 1), Frames({A})}), 0},
       {"bad frame", Riff(Cat({Anih(1, 1), List("fram", Chunk("icon", {1, 2, 3}))})), 0},
   };
   for (const Case& c : cases) {
