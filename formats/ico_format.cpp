@@ -55,19 +55,20 @@ std::string TIconReadResult::Describe(const std::string& fileName) const {
   return text;
 }
 
-void DecodeIconImage(const uint8_t* data, size_t size, TColor32 paper, const LogPalette& default16,
-                     TIconImage& out, size_t declaredSize) {
+void DecodeIconImage(const uint8_t* data, size_t size, TColor32 paper, const LogPalette& default16, TIconImage& out,
+                     size_t declaredSize) {
   const TColor32 clear = paper & 0x00FFFFFF;
+  TBitmap32& bitmap = out.Bitmap();
   out.FromPng = false;
   out.HasPalette = false;
   out.Palette = LogPalette{};
   out.Palette.count = 256;
   if (IsPngData(data, size)) {
-    DecodePngIcon(data, size, paper, out.Image);
+    DecodePngIcon(data, size, paper, bitmap);
     out.FromPng = true;
     out.Colors = kColors32Bit;
-    out.Width = out.Image.Width();
-    out.Height = out.Image.Height();
+    out.Width = bitmap.Width();
+    out.Height = bitmap.Height();
     return;
   }
   if (size < 40) throw EIconFormatError("image header cut short");
@@ -119,15 +120,14 @@ void DecodeIconImage(const uint8_t* data, size_t size, TColor32 paper, const Log
   out.Colors = colors;
   out.Width = width;
   out.Height = height;
-  out.Image.SetSize(width, height);
+  bitmap.SetSize(width, height);
   const LogPalette& pal = out.Palette;
   for (int32_t row = 0; row < height; ++row) {
     const uint8_t* src = data + offset + xorRow * static_cast<uint64_t>(row);
-    TColor32* dst = out.Image.ScanLine(height - 1 - row);
+    TColor32* dst = bitmap.ScanLine(height - 1 - row);
     switch (bitCount) {
       case 1:
-        for (int32_t x = 0; x < width; ++x)
-          dst[x] = (src[x >> 3] & (0x80 >> (x & 7))) ? 0xFFFFFFFFu : 0xFF000000u;
+        for (int32_t x = 0; x < width; ++x) dst[x] = (src[x >> 3] & (0x80 >> (x & 7))) ? 0xFFFFFFFFu : 0xFF000000u;
         break;
       case 4:
         for (int32_t x = 0; x < width; ++x) {
@@ -163,7 +163,7 @@ void DecodeIconImage(const uint8_t* data, size_t size, TColor32 paper, const Log
   for (int32_t row = 0; row < height; ++row) {
     const uint64_t rowStart = andRow * static_cast<uint64_t>(row);
     const uint8_t* src = data + offset + rowStart;
-    TColor32* dst = out.Image.ScanLine(height - 1 - row);
+    TColor32* dst = bitmap.ScanLine(height - 1 - row);
     for (int32_t x = 0; x < width; ++x) {
       const uint64_t at = rowStart + static_cast<uint64_t>(x >> 3);
       if (at < maskAvailable && (src[x >> 3] & (0x80 >> (x & 7)))) {
@@ -240,7 +240,7 @@ TIconReadResult LoadIconData(TImageDocument& doc, const uint8_t* data, size_t si
     target->Colors = image.Colors;
     target->HotSpotX = hotSpots ? entry.Word1 : 0;
     target->HotSpotY = hotSpots ? entry.Word2 : 0;
-    target->Image = std::move(image.Image);
+    target->Image.Assign(image.Image);
     PublishPalette(doc, image);
     result.ImagesRead = 1;
     return result;
@@ -248,7 +248,9 @@ TIconReadResult LoadIconData(TImageDocument& doc, const uint8_t* data, size_t si
 
   for (int i = 1; i <= result.ImagesInFile; ++i) {
     const TIconDirEntry& entry = dir.Entries[static_cast<size_t>(i - 1)];
+    auto record = std::make_unique<tMultiRec>();
     TIconImage image;
+    image.Target = &record->Image;
     try {
       DecodeFromEntry(data, size, entry, paper, services.Default16Palette(), image);
     } catch (const Exception& e) {
@@ -256,7 +258,6 @@ TIconReadResult LoadIconData(TImageDocument& doc, const uint8_t* data, size_t si
       result.Error = "image " + std::to_string(i) + ": " + e.what();
       break;
     }
-    auto record = std::make_unique<tMultiRec>();
     record->Palette = ImagePalette(services, image);
     record->Width = image.Width;
     record->Height = image.Height;
@@ -265,7 +266,6 @@ TIconReadResult LoadIconData(TImageDocument& doc, const uint8_t* data, size_t si
     record->HotSpotY = hotSpots ? entry.Word2 : 0;
     record->GroupIndex = i;
     record->UniqueId = Random(934233) + 1;
-    record->Image = std::move(image.Image);
     PublishPalette(doc, image);
     doc.Images.Append(std::move(record));
     ++result.ImagesRead;

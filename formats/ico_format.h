@@ -33,6 +33,9 @@ struct TIconReadResult {
 // One decoded image of an icon file.
 struct TIconImage {
   TBitmap32 Image;
+  // Decode into this bitmap instead of Image (saves copying large images).
+  TBitmap32* Target = nullptr;
+  TBitmap32& Bitmap() { return Target != nullptr ? *Target : Image; }
   LogPalette Palette;  // the colour table read (entries after it zero); unused for 24/32 bits
   bool HasPalette = false;
   int32_t Colors = 0;
@@ -45,8 +48,8 @@ struct TIconImage {
 // transparent pixels; default16 gives the colours of a monochrome image's palette;
 // declaredSize (0: unknown) is the image size its directory entry gives, which bounds the mask.
 // Raises EIconFormatError on bad data.
-void DecodeIconImage(const uint8_t* data, size_t size, TColor32 paper, const LogPalette& default16,
-                     TIconImage& out, size_t declaredSize = 0);
+void DecodeIconImage(const uint8_t* data, size_t size, TColor32 paper, const LogPalette& default16, TIconImage& out,
+                     size_t declaredSize = 0);
 
 // The header and directory of an icon file, checked against the data length.
 struct TIconDirEntry {

@@ -225,14 +225,12 @@ TEST_F(IcoReaderTest, ShortMasksReadAsOpaque) {
   TIconReadResult r = Read(bytes);
   ASSERT_FALSE(r.Damaged) << r.Error;
   tMultiRec* rec = doc.Images.Head();
-  EXPECT_EQ(rec->Image.Pixel(0, 1), kClear);            // bottom row: its mask byte is there
-  EXPECT_EQ(rec->Image.Pixel(0, 0), 0xFF112233u);        // top row: mask missing, opaque
+  EXPECT_EQ(rec->Image.Pixel(0, 1), kClear);       // bottom row: its mask byte is there
+  EXPECT_EQ(rec->Image.Pixel(0, 0), 0xFF112233u);  // top row: mask missing, opaque
   EXPECT_EQ(doc.Images.Count(), 2);
 }
 
-TEST_F(IcoReaderTest, MissingFileRaises) {
-  EXPECT_THROW(LoadIconFile(doc, "/nonexistent/a.ico"), EInOutError);
-}
+TEST_F(IcoReaderTest, MissingFileRaises) { EXPECT_THROW(LoadIconFile(doc, "/nonexistent/a.ico"), EInOutError); }
 
 TEST_F(IcoReaderTest, FirstImageForPaintWithImage) {
   TempDir dir;

@@ -76,9 +76,9 @@ TEST_F(IcoWriterTest, SingleImageTypeHotSpotAndClamp) {
     int x, y;
     uint16_t type, word1, word2;
     int hx, hy;
-  } cases[] = {{"Arrow.cur", 7, 9, 2, 7, 9, 7, 9},   {"Arrow.ico", 7, 9, 1, 1, 32, 7, 9},
-               {"a.Cur", 40, 5, 2, 0, 5, 0, 5},      {"a.CUR", 5, 40, 2, 5, 0, 5, 0},
-               {"a.cur", 32, 31, 2, 0, 31, 0, 31},   {"a.cur", -1, 31, 2, 0, 31, 0, 31}};
+  } cases[] = {{"Arrow.cur", 7, 9, 2, 7, 9, 7, 9}, {"Arrow.ico", 7, 9, 1, 1, 32, 7, 9},
+               {"a.Cur", 40, 5, 2, 0, 5, 0, 5},    {"a.CUR", 5, 40, 2, 5, 0, 5, 0},
+               {"a.cur", 32, 31, 2, 0, 31, 0, 31}, {"a.cur", -1, 31, 2, 0, 31, 0, 31}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     r->HotSpotX = c.x;

@@ -29,18 +29,19 @@ std::string Shell(const std::string& command, int expectedStatus = 0) {
 
 bool HavePil() { return RunCommand(kPython + " -c 'import PIL' >/dev/null 2>&1") == 0; }
 
-#define REQUIRE_PIL()                                              \
-  do {                                                             \
-    REQUIRE_PROGRAM(kPython);                                      \
-    if (!HavePil()) {                                              \
-      if (RunningUnderCi()) FAIL() << "python3-pil missing";       \
-      GTEST_SKIP() << "python3-pil missing";                       \
-    }                                                              \
+#define REQUIRE_PIL()                                        \
+  do {                                                       \
+    REQUIRE_PROGRAM(kPython);                                \
+    if (!HavePil()) {                                        \
+      if (RunningUnderCi()) FAIL() << "python3-pil missing"; \
+      GTEST_SKIP() << "python3-pil missing";                 \
+    }                                                        \
   } while (0)
 
 // Pillow's decoding of every image of an icon file, in directory order.
 std::vector<TBitmap32> PilDecode(const TempDir& dir, const std::string& file) {
-  std::string out = Shell(kPython + " " + kCheckers + "pil_icon_dump.py " + Quote(file) + " " + Quote(dir.File("pil_")));
+  std::string out =
+      Shell(kPython + " " + kCheckers + "pil_icon_dump.py " + Quote(file) + " " + Quote(dir.File("pil_")));
   std::vector<TBitmap32> images;
   std::istringstream lines(out);
   int index, w, h;
@@ -58,16 +59,16 @@ std::vector<TBitmap32> PilDecode(const TempDir& dir, const std::string& file) {
 // equal colour wherever a pixel is visible.
 ::testing::AssertionResult SamePixels(const TBitmap32& ours, const TBitmap32& theirs, bool trueAlpha) {
   if (ours.Width() != theirs.Width() || ours.Height() != theirs.Height())
-    return ::testing::AssertionFailure() << "size " << ours.Width() << "x" << ours.Height() << " vs "
-                                         << theirs.Width() << "x" << theirs.Height();
+    return ::testing::AssertionFailure() << "size " << ours.Width() << "x" << ours.Height() << " vs " << theirs.Width()
+                                         << "x" << theirs.Height();
   for (int y = 0; y < ours.Height(); ++y)
     for (int x = 0; x < ours.Width(); ++x) {
       TColor32 a = ours.Pixel(x, y), b = theirs.Pixel(x, y);
       uint8_t alpha = AlphaOf(a);
       if (!trueAlpha) alpha = alpha <= 1 ? 0 : 255;
       if (alpha != AlphaOf(b) || (alpha != 0 && (a & 0xFFFFFF) != (b & 0xFFFFFF)))
-        return ::testing::AssertionFailure() << "pixel " << x << "," << y << ": ours " << std::hex << a
-                                             << " theirs " << b;
+        return ::testing::AssertionFailure()
+               << "pixel " << x << "," << y << ": ours " << std::hex << a << " theirs " << b;
     }
   return ::testing::AssertionSuccess();
 }
@@ -120,8 +121,8 @@ TEST_F(InteropTest, OthersReadWhatWeWriteAtEveryColourCode) {
     head->HotSpotY = 6;
     const std::string cur = dir.File("ours" + std::to_string(code) + ".cur");
     WriteSingleIcon(doc, cur, head);
-    EXPECT_NE(Shell("icotool -l " + Quote(cur)).find("--cursor --index=1 --width=16 --height=16 --bit-depth=" +
-                                                   std::to_string(bits)),
+    EXPECT_NE(Shell("icotool -l " + Quote(cur))
+                  .find("--cursor --index=1 --width=16 --height=16 --bit-depth=" + std::to_string(bits)),
               std::string::npos);
     EXPECT_NE(Shell("icotool -l " + Quote(cur)).find("--hotspot-x=5 --hotspot-y=6"), std::string::npos);
     pil = PilDecode(dir, cur);
@@ -140,7 +141,8 @@ TEST_F(InteropTest, WeReadWhatIcotoolWrites) {
   REQUIRE_PIL();
   MakeSources();
   const std::string ico = dir.File("icotool.ico");
-  Shell("cd " + Quote(dir.Path()) + " && icotool -c -o icotool.ico rgba16.png rgba32.png opaque32.png rgba48.png -r rgba256.png");
+  Shell("cd " + Quote(dir.Path()) +
+        " && icotool -c -o icotool.ico rgba16.png rgba32.png opaque32.png rgba48.png -r rgba256.png");
   CheckAgainstPil(ico, 5);
   TImageDocument doc(services);
   ASSERT_FALSE(LoadIconFile(doc, ico).Damaged);
@@ -203,8 +205,9 @@ TEST_F(InteropTest, RoundTripToolFeedsTheCheckers) {
   std::vector<uint8_t> written = ReadBytes(out);
   written.resize(3000);
   WriteBytes(dir.File("cut.ico"), written);
-  EXPECT_NE(Shell(Quote(tool) + " " + Quote(dir.File("cut.ico")) + " " + Quote(dir.File("x.ico")), 1).find("images read"),
-            std::string::npos);
+  EXPECT_NE(
+      Shell(Quote(tool) + " " + Quote(dir.File("cut.ico")) + " " + Quote(dir.File("x.ico")), 1).find("images read"),
+      std::string::npos);
 }
 
 TEST_F(InteropTest, AnimationsWeWriteAreWalkedByOtherReaders) {
@@ -236,8 +239,9 @@ TEST_F(InteropTest, AnimationsWeWriteAreWalkedByOtherReaders) {
   if (RunCommand("NODE_PATH=" + Quote(root) + " node -e 'require(\"ani-cursor/dist/parser\")' >/dev/null 2>&1") != 0)
     GTEST_SKIP() << "ani-cursor not installed";
   std::string json = Shell("NODE_PATH=" + Quote(root) + " node " + kCheckers + "ani_cursor_check.js " + Quote(ani));
-  EXPECT_EQ(json, "{\"frames\":3,\"steps\":3,\"rate\":[4,5,6],\"seq\":null,\"title\":\"Walker\",\"artist\":\"Tess\","
-                  "\"images\":3}\n");
+  EXPECT_EQ(json,
+            "{\"frames\":3,\"steps\":3,\"rate\":[4,5,6],\"seq\":null,\"title\":\"Walker\",\"artist\":\"Tess\","
+            "\"images\":3}\n");
 }
 
 }  // namespace

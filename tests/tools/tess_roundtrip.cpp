@@ -74,8 +74,7 @@ int List(const std::string& path) {
   Read(doc, path);
   int index = 0;
   for (tMultiRec* r = doc.Images.Head(); r != nullptr; r = r->Next) {
-    std::printf("%d %d %d %d %d %d", index++, r->Image.Width(), r->Image.Height(), r->Colors, r->HotSpotX,
-                r->HotSpotY);
+    std::printf("%d %d %d %d %d %d", index++, r->Image.Width(), r->Image.Height(), r->Colors, r->HotSpotX, r->HotSpotY);
     if (doc.DocKind == dkAnimation) std::printf(" %d", r->Delay);
     std::printf("\n");
   }
