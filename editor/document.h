@@ -3,6 +3,7 @@
 // working copy of it being edited (the canvas), its kind, palettes, undo chain, hot spot and
 // modified flag. The document window owns one and drives it; tests drive it directly.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -12,7 +13,13 @@
 #include "paint/bitmap32.h"
 #include "platform/palette.h"
 
-enum TDocKind : int { dkIcon = 0, dkAnimation = 1, dkLibrary = 2 };
+// Document kinds: several resolutions, frames, or the icons of a library. The image list of
+// the formats library names them; until it is part of the build they are declared here.
+#if __has_include("formats/image_list.h")
+#include "formats/image_list.h"
+#else
+enum TDocKind : int32_t { dkIcon = 0, dkAnimation = 1, dkLibrary = 2 };
+#endif
 
 // One image of a document as the editor works with it. The file readers' image records are
 // turned into these when a document is opened and back when it is saved.
