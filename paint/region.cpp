@@ -16,17 +16,24 @@ int64_t ISqrt(int64_t v) {
   return r;
 }
 
-// Span of row `row` (0-based) of the ellipse filling a w x h box, in box columns; false when
-// the row holds no pixel centre of the ellipse. Exact integer arithmetic keeps it symmetric.
+// Span of row `row` (0-based) of the ellipse filling a w x h box, in box columns. Pixels
+// whose centres lie inside the ellipse belong to it; so that the figure always touches the
+// four sides of its box (as thin figures would not), the middle row or rows span the whole
+// width and every row holds at least its middle pixel or pixels. Exact integer arithmetic
+// keeps it symmetric.
 bool EllipseRow(int w, int h, int row, int& first, int& last) {
-  if (w <= 0 || h <= 0) return false;
+  if (w <= 0 || h <= 0 || row < 0 || row >= h) return false;
   int64_t W = w, H = h;
   int64_t v = 2 * int64_t{row} + 1 - H;  // doubled offset of the pixel centre from the centre
+  if (v >= -1 && v <= 1) {
+    first = 0;
+    last = w - 1;
+    return true;
+  }
   int64_t rhs = W * W * H * H - v * v * W * W;
-  if (rhs < 0) return false;
-  int64_t umax = ISqrt(rhs / (H * H));
-  if (((umax ^ (1 - W)) & 1) != 0) --umax;  // u has the parity of W - 1
-  if (umax < 0) return false;
+  int64_t umax = rhs < 0 ? -1 : ISqrt(rhs / (H * H));
+  if (umax >= 0 && ((umax ^ (1 - W)) & 1) != 0) --umax;  // u has the parity of W - 1
+  if (umax < 0) umax = (W - 1) & 1;                       // the middle pixel or pair
   first = static_cast<int>((W - 1 - umax) / 2);
   last = static_cast<int>((W - 1 + umax) / 2);
   return true;
@@ -169,7 +176,7 @@ TRegion TRegion::PolyPolygon(const std::vector<std::vector<TPoint>>& polygons, T
   };
   std::vector<Crossing> crossings;
   for (int y = ymin; y < ymax; ++y) {
-    double yc = y + 0.5;  // rows are sampled through their pixel centres
+    double yc = y;  // integer coordinates are pixel centres, as for lines
     crossings.clear();
     for (const auto& poly : polygons) {
       size_t n = poly.size();
@@ -196,9 +203,9 @@ TRegion TRegion::PolyPolygon(const std::vector<std::vector<TPoint>>& polygons, T
         inside = winding != 0;
       }
       if (!inside) continue;
-      // Pixels whose centre lies in [xa, xb).
-      int first = static_cast<int>(std::ceil(crossings[i].x - 0.5));
-      int end = static_cast<int>(std::ceil(crossings[i + 1].x - 0.5));
+      // Pixels in [xa, xb): left edges belong to the figure, right edges do not.
+      int first = static_cast<int>(std::ceil(crossings[i].x));
+      int end = static_cast<int>(std::ceil(crossings[i + 1].x));
       if (first < end) spans.push_back({first, end});
     }
     region.AddRow(y, std::move(spans));

@@ -1,8 +1,10 @@
 #pragma once
 // Device regions: sets of pixels kept as sorted spans per row, made from rectangles,
 // ellipses, polygons and rounded rectangles and combined like the old device's regions.
-// Figures cover x1..x2-1 and y1..y2-1 of their bounding boxes; a pixel belongs to a curved
-// figure when its centre lies inside the figure.
+// Rectangles, ellipses and rounded rectangles cover x1..x2-1 and y1..y2-1 of their boxes (a
+// pixel belongs to a curved figure when its centre lies inside it). Polygon vertices are pixel
+// centres, as the end points of lines are; a pixel on a left or top edge belongs to the
+// polygon, one on a right or bottom edge does not.
 
 #include <vector>
 
