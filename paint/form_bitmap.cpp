@@ -268,21 +268,24 @@ void TBitmap::LoadFromStream(const uint8_t* data, size_t size) {
   size_t h0 = 14;
   int32_t width, height;
   int bpp;
-  uint32_t compression = kBiRgb, clrUsed = 0;
+  uint32_t compression = kBiRgb, clrUsed = 0, sizeImage = 0;
   uint32_t masks[4] = {0, 0, 0, 0};
   bool haveMasks = false;
   size_t paletteAt, entrySize;
   if (hdr == 12) {
     width = r.U16(h0 + 4);
     height = static_cast<int16_t>(r.U16(h0 + 6));
+    if (r.U16(h0 + 8) != 1) Invalid("the plane count is not 1");
     bpp = r.U16(h0 + 10);
     paletteAt = h0 + 12;
     entrySize = 3;
   } else if (hdr == 40 || hdr == 52 || hdr == 56 || hdr == 108 || hdr == 124) {
     width = static_cast<int32_t>(r.U32(h0 + 4));
     height = static_cast<int32_t>(r.U32(h0 + 8));
+    if (r.U16(h0 + 12) != 1) Invalid("the plane count is not 1");
     bpp = r.U16(h0 + 14);
     compression = r.U32(h0 + 16);
+    sizeImage = r.U32(h0 + 20);
     clrUsed = r.U32(h0 + 32);
     paletteAt = h0 + hdr;
     entrySize = 4;
@@ -312,7 +315,7 @@ void TBitmap::LoadFromStream(const uint8_t* data, size_t size) {
   LogPalette palette;
   if (bpp <= 8) {
     uint32_t count = clrUsed ? clrUsed : (1u << bpp);
-    if (count > (1u << bpp)) count = 1u << bpp;
+    if (count > (1u << bpp)) Invalid("the colour table is larger than the bit count allows");
     if (!r.Has(paletteAt, count * entrySize)) Invalid("the colour table is cut short");
     palette.count = static_cast<int>(count);
     for (uint32_t i = 0; i < count; ++i) {
@@ -321,6 +324,7 @@ void TBitmap::LoadFromStream(const uint8_t* data, size_t size) {
     }
   }
   if (offBits == 0 || offBits >= size) Invalid("the pixel data is missing");
+  if (sizeImage > size - offBits) Invalid("the image size field is larger than the file");
 
   TPixelFormat format = bpp == 1 ? pf1bit : bpp == 4 ? pf4bit : bpp == 8 ? pf8bit : bpp == 32 ? pf32bit : pf24bit;
   TBitmap out;
@@ -334,7 +338,8 @@ void TBitmap::LoadFromStream(const uint8_t* data, size_t size) {
     int x = 0, y = 0;  // y counts rows from the bottom
     size_t i = 0;
     auto put = [&](uint32_t index) {
-      if (x < width && y < height) out.SetPixelValue(x, height - 1 - y, index);
+      if (x >= width || y >= height) Invalid("the compressed data runs past the picture");
+      out.SetPixelValue(x, height - 1 - y, index);
       ++x;
     };
     while (i + 1 < available && y < height) {
@@ -352,6 +357,7 @@ void TBitmap::LoadFromStream(const uint8_t* data, size_t size) {
         x += pixels[i];
         y += pixels[i + 1];
         i += 2;
+        if (x > width || y > height) Invalid("the compressed data moves past the picture");
       } else {
         size_t bytes = compression == kBiRle8 ? v : (v + 1) / 2;
         if (i + bytes > available) Invalid("the compressed data is cut short");
@@ -388,6 +394,11 @@ void TBitmap::LoadFromStream(const uint8_t* data, size_t size) {
       }
     }
   }
+  // Every index must name an entry of the colour table.
+  if (out.Indexed())
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x)
+        if (static_cast<int>(out.PixelValue(x, y)) >= palette.count) Invalid("a pixel refers past the colour table");
   Assign(out);
 }
 
