@@ -59,6 +59,33 @@ TBitmap32& TBitmap32::operator=(const TBitmap32& other) {
   return *this;
 }
 
+TBitmap32::TBitmap32(TBitmap32&& other) noexcept
+    : TBitmap32Fields(std::move(other)),
+      OnChange(std::move(other.OnChange)),
+      OnResize(std::move(other.OnResize)),
+      width_(other.width_),
+      height_(other.height_),
+      changeHold_(other.changeHold_),
+      pixels_(std::move(other.pixels_)) {
+  other.width_ = other.height_ = 0;
+  other.pixels_.clear();
+}
+
+TBitmap32& TBitmap32::operator=(TBitmap32&& other) noexcept {
+  if (this == &other) return *this;
+  canvas_.reset();  // a canvas draws on one object; the next use makes a new one
+  static_cast<TBitmap32Fields&>(*this) = std::move(other);
+  OnChange = std::move(other.OnChange);
+  OnResize = std::move(other.OnResize);
+  width_ = other.width_;
+  height_ = other.height_;
+  changeHold_ = other.changeHold_;
+  pixels_ = std::move(other.pixels_);
+  other.width_ = other.height_ = 0;
+  other.pixels_.clear();
+  return *this;
+}
+
 TBitmap32::~TBitmap32() {
   HoldChanges();
   canvas_.reset();

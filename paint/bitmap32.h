@@ -34,7 +34,86 @@ using TStampEvent = std::function<void(TBitmap32& sender, TDrawContext*& context
 // centre at (128, 128) and a radius of 128.
 const uint8_t* SharedFalloffTable();
 
-class TBitmap32 {
+// The settings of the drawing tools that travel with a surface (the drawing routines read
+// them from the bitmap they are called on), and the surface's own transfer settings.
+struct TBitmap32Fields {
+  TTextDir textdir = TTextDir::mfLeft;
+  uint16_t linewidth = 1;
+  float ArrowThickness = 2.0f;
+  float ArrowLength = 2.0f;
+  uint8_t ArrowDirection = 0;
+  uint8_t LineOctant = 1;
+  const uint8_t* FalloffTable = SharedFalloffTable();
+  TPoint ArrowBase;
+  TPoint ArrowWings[2];
+  TDrawMode DrawMode = dmOpaque;
+  TFont Font;
+  uint32_t MasterAlpha = 255;   // extra alpha applied when blending this bitmap onto another
+  TColor32 OuterColor = 0;      // value of pixel reads outside the bitmap
+  TColor32 PenColor = 0xFFFFFFFF;
+  TStretchFilter StretchFilter = sfNearest;
+  std::function<void()> OnHandleChanged;
+  TPixelCombineEvent OnPixelCombine;
+  TStampEvent OnStampEvent;
+  std::string TextureFile;
+  TRect DrawnBounds;
+  int StrokeQuadrant = 0;
+  TFixed RasterXF = 0;
+  TFixed RasterYF = 0;
+  int ExtrudeDirX = 1;
+  int ExtrudeDirY = -1;
+  int ExtrudeStepX = 20;
+  int ExtrudeStepY = 20;
+  int ExtrudeDepth = 20;
+  bool ExtrudeText = false;
+  bool TileTexture = true;
+  bool Fade = false;
+  long double FadeStep = 1.0L;
+  long double FadePressure = 0.0L;
+  TDrawContext* StampContext = nullptr;  // not owned
+  int ToolStrength = 0;
+  int ButtonStyle = 0;
+  int PolygonSides = 6;
+  int CornerRadius = 50;
+  int ShadowAlpha = 96;
+  int ShadeAmount = 80;
+  int BlendLimit = 170;
+  uint8_t BevelStyle = 2;
+  int GradientStyle = 0;
+  int LightAngle = 90;
+  int GradientAngle = 0;
+  int ShadowDirection = 0;  // 0 none, 1 left, 2 right, 3 up, 4 down, 5..8 the diagonals
+  int ShadowOffset = 2;
+  int BevelOption = 0;
+  int ScaleX = 100;
+  int ScaleY = 100;
+  int DragDX = 0;
+  int DragDY = 0;
+  bool SampleSource = false;
+  bool EraseToTransparent = false;
+  bool TextureFill = false;
+  bool GradientFill = false;
+  bool Hollow = false;
+  bool AlphaImage = false;
+  bool OnlyWater = false;
+  bool JustArrowhead = false;
+  bool RandomRotate = false;
+  std::unique_ptr<TDrawContext> Context;  // head of the drawing-context list, owned
+  int MarkX = 0;
+  int MarkY = 0;
+  int GradientCenterX = 55;
+  int GradientCenterY = 50;
+  TColor32 ShadowColor = 0xFF000000;
+  TColor32 EdgeColor = 0xFF808080;
+  TColor32 TextureMixColor = 0;
+  std::unique_ptr<TBitmap32> Texture;
+  int ColorizeMode = 0;
+  int TextEdge = 0;
+  bool KeepSource = false;
+
+};
+
+class TBitmap32 : public TBitmap32Fields {
  public:
   TBitmap32();
   TBitmap32(int width, int height);
@@ -42,6 +121,9 @@ class TBitmap32 {
   // and stretch filter of the original (what Assign copies).
   TBitmap32(const TBitmap32& other);
   TBitmap32& operator=(const TBitmap32& other);
+  // Moving keeps everything: pixels, tool fields, texture and drawing contexts.
+  TBitmap32(TBitmap32&& other) noexcept;
+  TBitmap32& operator=(TBitmap32&& other) noexcept;
   virtual ~TBitmap32();
 
   int Width() const { return width_; }
@@ -196,81 +278,6 @@ class TBitmap32 {
   void CopyToDC(TCanvas& dc, const TBitmap32* other, int dx, int dy, int dw, int dh, int sx, int sy, int sw,
                 int sh) const;
   void StretchFromDC(const TRect& dstRect, const TRect& srcRect, TCanvas& srcDC);
-
-  // ---- tool fields (read by the drawing routines of the paint engine) ----
-  TTextDir textdir = TTextDir::mfLeft;
-  uint16_t linewidth = 1;
-  float ArrowThickness = 2.0f;
-  float ArrowLength = 2.0f;
-  uint8_t ArrowDirection = 0;
-  uint8_t LineOctant = 1;
-  const uint8_t* FalloffTable = SharedFalloffTable();
-  TPoint ArrowBase;
-  TPoint ArrowWings[2];
-  TDrawMode DrawMode = dmOpaque;
-  TFont Font;
-  uint32_t MasterAlpha = 255;   // extra alpha applied when blending this bitmap onto another
-  TColor32 OuterColor = 0;      // value of pixel reads outside the bitmap
-  TColor32 PenColor = 0xFFFFFFFF;
-  TStretchFilter StretchFilter = sfNearest;
-  std::function<void()> OnHandleChanged;
-  TPixelCombineEvent OnPixelCombine;
-  TStampEvent OnStampEvent;
-  std::string TextureFile;
-  TRect DrawnBounds;
-  int StrokeQuadrant = 0;
-  TFixed RasterXF = 0;
-  TFixed RasterYF = 0;
-  int ExtrudeDirX = 1;
-  int ExtrudeDirY = -1;
-  int ExtrudeStepX = 20;
-  int ExtrudeStepY = 20;
-  int ExtrudeDepth = 20;
-  bool ExtrudeText = false;
-  bool TileTexture = true;
-  bool Fade = false;
-  long double FadeStep = 1.0L;
-  long double FadePressure = 0.0L;
-  TDrawContext* StampContext = nullptr;  // not owned
-  int ToolStrength = 0;
-  int ButtonStyle = 0;
-  int PolygonSides = 6;
-  int CornerRadius = 50;
-  int ShadowAlpha = 96;
-  int ShadeAmount = 80;
-  int BlendLimit = 170;
-  uint8_t BevelStyle = 2;
-  int GradientStyle = 0;
-  int LightAngle = 90;
-  int GradientAngle = 0;
-  int ShadowDirection = 0;  // 0 none, 1 left, 2 right, 3 up, 4 down, 5..8 the diagonals
-  int ShadowOffset = 2;
-  int BevelOption = 0;
-  int ScaleX = 100;
-  int ScaleY = 100;
-  int DragDX = 0;
-  int DragDY = 0;
-  bool SampleSource = false;
-  bool EraseToTransparent = false;
-  bool TextureFill = false;
-  bool GradientFill = false;
-  bool Hollow = false;
-  bool AlphaImage = false;
-  bool OnlyWater = false;
-  bool JustArrowhead = false;
-  bool RandomRotate = false;
-  std::unique_ptr<TDrawContext> Context;  // head of the drawing-context list, owned
-  int MarkX = 0;
-  int MarkY = 0;
-  int GradientCenterX = 55;
-  int GradientCenterY = 50;
-  TColor32 ShadowColor = 0xFF000000;
-  TColor32 EdgeColor = 0xFF808080;
-  TColor32 TextureMixColor = 0;
-  std::unique_ptr<TBitmap32> Texture;
-  int ColorizeMode = 0;
-  int TextEdge = 0;
-  bool KeepSource = false;
 
  private:
   int width_ = 0;

@@ -395,7 +395,7 @@ void TBitmap::LoadFromStream(const uint8_t* data, size_t size) {
     }
   }
   // Every index must name an entry of the colour table.
-  if (out.Indexed())
+  if (out.Indexed() && palette.count < (1 << bpp))
     for (int y = 0; y < height; ++y)
       for (int x = 0; x < width; ++x)
         if (static_cast<int>(out.PixelValue(x, y)) >= palette.count) Invalid("a pixel refers past the colour table");

@@ -102,19 +102,10 @@ std::vector<Taps> BuildTaps(TStretchFilter filter, int dstL, int dw, int srcL, i
   return all;
 }
 
-TColor32 Weighted(const TColor32* const* px, const std::vector<int>& weight) {
-  int32_t acc[4] = {kWeightOne / 2, kWeightOne / 2, kWeightOne / 2, kWeightOne / 2};
-  for (size_t i = 0; i < weight.size(); ++i) {
-    TColor32 c = *px[i];
-    int wgt = weight[i];
-    acc[0] += static_cast<int32_t>(c & 0xFF) * wgt;
-    acc[1] += static_cast<int32_t>((c >> 8) & 0xFF) * wgt;
-    acc[2] += static_cast<int32_t>((c >> 16) & 0xFF) * wgt;
-    acc[3] += static_cast<int32_t>(c >> 24) * wgt;
-  }
-  TColor32 r = 0;
-  for (int ch = 0; ch < 4; ++ch) r |= static_cast<TColor32>(std::clamp(acc[ch] >> kWeightBits, 0, 255)) << (8 * ch);
-  return r;
+// Channel sums (already holding half a weight for rounding) back to a pixel.
+inline TColor32 Pack(int32_t b, int32_t g, int32_t r, int32_t a) {
+  auto ch = [](int32_t v) { return static_cast<TColor32>(std::clamp(v >> kWeightBits, 0, 255)); };
+  return ch(b) | (ch(g) << 8) | (ch(r) << 16) | (ch(a) << 24);
 }
 
 }  // namespace
@@ -221,24 +212,46 @@ void StretchTransfer(TBitmap32& dst, const TRect& dstRect, const TBitmap32& src,
     for (int i : t.index) rowLo = std::min(rowLo, i), rowHi = std::max(rowHi, i);
   int cw = clip.Width();
   std::vector<TColor32> horz(static_cast<size_t>(rowHi - rowLo + 1) * cw);
-  std::vector<const TColor32*> px;
   for (int sy = rowLo; sy <= rowHi; ++sy) {
     const TColor32* s = from->ScanLine(sy);
     TColor32* out = horz.data() + static_cast<size_t>(sy - rowLo) * cw;
     for (int x = 0; x < cw; ++x) {
       const Taps& t = tapsX[x];
-      px.resize(t.index.size());
-      for (size_t i = 0; i < t.index.size(); ++i) px[i] = s + t.index[i];
-      out[x] = Weighted(px.data(), t.weight);
+      int32_t b = kWeightOne / 2, g = b, r = b, a = b;
+      for (size_t k = 0; k < t.index.size(); ++k) {
+        TColor32 c = s[t.index[k]];
+        int32_t w = t.weight[k];
+        b += static_cast<int32_t>(c & 0xFF) * w;
+        g += static_cast<int32_t>((c >> 8) & 0xFF) * w;
+        r += static_cast<int32_t>((c >> 16) & 0xFF) * w;
+        a += static_cast<int32_t>(c >> 24) * w;
+      }
+      out[x] = Pack(b, g, r, a);
     }
   }
+  // Vertical pass: whole rows at a time, so the inner loop runs along memory.
+  std::vector<int32_t> acc(static_cast<size_t>(cw) * 4);
+  std::vector<TColor32> line(cw);
   for (int y = clip.Top; y < clip.Bottom; ++y) {
     const Taps& t = tapsY[y - clip.Top];
-    TColor32* d = dst.ScanLine(y);
-    px.resize(t.index.size());
-    for (int x = 0; x < cw; ++x) {
-      for (size_t i = 0; i < t.index.size(); ++i) px[i] = horz.data() + static_cast<size_t>(t.index[i] - rowLo) * cw + x;
-      Combine(Weighted(px.data(), t.weight), d[clip.Left + x], mode, masterAlpha, combine);
+    std::fill(acc.begin(), acc.end(), kWeightOne / 2);
+    for (size_t k = 0; k < t.index.size(); ++k) {
+      const TColor32* row = horz.data() + static_cast<size_t>(t.index[k] - rowLo) * cw;
+      int32_t w = t.weight[k];
+      int32_t* p = acc.data();
+      for (int x = 0; x < cw; ++x, p += 4) {
+        TColor32 c = row[x];
+        p[0] += static_cast<int32_t>(c & 0xFF) * w;
+        p[1] += static_cast<int32_t>((c >> 8) & 0xFF) * w;
+        p[2] += static_cast<int32_t>((c >> 16) & 0xFF) * w;
+        p[3] += static_cast<int32_t>(c >> 24) * w;
+      }
     }
+    for (int x = 0; x < cw; ++x) line[x] = Pack(acc[4 * x], acc[4 * x + 1], acc[4 * x + 2], acc[4 * x + 3]);
+    TColor32* d = dst.ScanLine(y) + clip.Left;
+    if (mode == dmOpaque || (mode == dmCustom && !combine))
+      std::copy(line.begin(), line.end(), d);
+    else
+      for (int x = 0; x < cw; ++x) Combine(line[x], d[x], mode, masterAlpha, combine);
   }
 }

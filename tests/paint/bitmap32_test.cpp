@@ -5,7 +5,9 @@
 #include "paint/bitmap32.h"
 #include "paint/blend.h"
 #include "paint/colors.h"
+#include "paint/canvas.h"
 #include "paint/form_bitmap.h"
+#include "paint/region.h"
 #include "platform/errors.h"
 #include "tests/support/test_support.h"
 
@@ -284,4 +286,33 @@ TEST(Colors, ConversionsAndBlends) {
   EXPECT_EQ(BlendReg(0xFF123456, 0xFF000000), 0xFF123456u);
   EXPECT_EQ(BlendRegEx(0xFFFFFFFF, 0xFF000000, 128), 0xFF808080u);
   EXPECT_EQ(CombineReg(0xFFFFFFFF, 0x00000000, 128), 0x80808080u);
+}
+
+TEST(TBitmap32, MovingKeepsToolFieldsAndOwnedObjects) {
+  std::vector<TBitmap32> list;
+  for (int i = 0; i < 5; ++i) {
+    TBitmap32 b(2, 2);
+    b.linewidth = static_cast<uint16_t>(10 + i);
+    b.Context = TDrawContext::Create();
+    b.Canvas().Pen.Color = clRed;  // a canvas of the moved-from object must not follow it
+    list.push_back(std::move(b));
+    EXPECT_TRUE(b.Empty());
+  }
+  EXPECT_EQ(list[0].linewidth, 10);
+  ASSERT_NE(list[0].Context, nullptr);
+  list[0].Canvas().Pixels(0, 0);
+  list[0].Canvas().SetPixels(1, 1, clWhite);
+  EXPECT_EQ(list[0].Pixel(1, 1), 0x00FFFFFFu);
+}
+
+TEST(TBitmap32, FillRectInRegionWritesDevicePixels) {
+  TBitmap32 b(4, 1);
+  b.Clear(0xFF000000);
+  TRegion region = TRegion::FromRect({1, 0, 3, 1});
+  b.FillRectInRegion({0, 0, 4, 1}, &region, 0xFF00FF00);
+  EXPECT_EQ(b.Pixel(0, 0), 0xFF000000u);
+  EXPECT_EQ(b.Pixel(1, 0), 0x0000FF00u);  // alpha 0
+  EXPECT_EQ(b.Canvas().ClipRegion(), nullptr);  // the clip is removed afterwards
+  b.FillRectInRegion({0, 0, 4, 1}, nullptr, 0xFF0000FF);
+  EXPECT_EQ(b.Pixel(3, 0), 0x000000FFu);
 }
