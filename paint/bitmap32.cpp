@@ -392,6 +392,16 @@ void TBitmap32::TextOut(int x, int y, const std::string& text) {
   NotifyChange();
 }
 
+void TBitmap32::DrawTextInRect(const TRect& rect, uint32_t format, const std::string& text) {
+  TCanvas& c = Canvas();
+  c.Font.Assign(Font);
+  TBrush saved = c.Brush;
+  c.Brush.Style = bsClear;
+  c.DrawText(rect, text, format);
+  c.Brush = saved;
+  NotifyChange();
+}
+
 std::unique_ptr<TDrawContext> TDrawContext::Create() {
   auto c = std::make_unique<TDrawContext>();
   c->Tip = std::make_unique<TBitmap32>();

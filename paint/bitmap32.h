@@ -258,6 +258,8 @@ class TBitmap32 : public TBitmap32Fields {
   int MeasureTextWidth(const std::string& text) { return MeasureText(text).cx; }
   int MeasureTextHeight(const std::string& text) { return MeasureText(text).cy; }
   void TextOut(int x, int y, const std::string& text);
+  // Formatted text (TTextFormat flags) in the rectangle.
+  void DrawTextInRect(const TRect& rect, uint32_t format, const std::string& text);
 
   // Surface transfer (bitmap32_transfer.cpp). Nothing happens when either bitmap is empty;
   // the destination is notified after every transfer.

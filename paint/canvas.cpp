@@ -649,3 +649,44 @@ void TCanvas::TextRect(const TRect& r, int x, int y, const std::string& text) {
   clip_ = saved;
   Changed();
 }
+
+int TCanvas::DrawText(const TRect& r, const std::string& text, uint32_t format) {
+  std::vector<std::string> lines;
+  if (format & tfSingleLine) {
+    std::string one = text;
+    std::replace(one.begin(), one.end(), '\n', ' ');
+    lines.push_back(one);
+  } else {
+    size_t start = 0;
+    while (true) {
+      size_t nl = text.find('\n', start);
+      std::string line = text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      lines.push_back(line);
+      if (nl == std::string::npos) break;
+      start = nl + 1;
+    }
+  }
+  int lineHeight = TextHeight("Wg");
+  int total = lineHeight * static_cast<int>(lines.size());
+  int y = r.Top;
+  if (format & tfSingleLine) {
+    if (format & tfVCenter) y = r.Top + (r.Height() - total) / 2;
+    if (format & tfBottom) y = r.Bottom - total;
+  }
+  std::optional<TRegion> saved = clip_;
+  if (!(format & tfNoClip)) {
+    TRegion box = TRegion::FromRect(r);
+    clip_ = saved ? TRegion::Combine(*saved, box, TRegionCombine::rcAnd) : box;
+  }
+  for (const std::string& line : lines) {
+    int w = TextWidth(line);
+    int x = r.Left;
+    if (format & tfCenter) x = r.Left + (r.Width() - w) / 2;
+    if (format & tfRight) x = r.Right - w;
+    TextOut(x, y, line);
+    y += lineHeight;
+  }
+  clip_ = saved;
+  return total;
+}

@@ -21,6 +21,11 @@
 class TBitmap32;
 class TBitmap;
 
+// Layout flags of TCanvas::DrawText (the classic formatted-text values).
+enum TTextFormat : uint32_t {
+  tfLeft = 0x0, tfCenter = 0x1, tfRight = 0x2, tfVCenter = 0x4, tfBottom = 0x8, tfSingleLine = 0x20, tfNoClip = 0x100
+};
+
 // A surface the canvas draws on. Values are device values: for 32 bits the whole 0xAARRGGBB
 // pixel, for 24 bits 0x00RRGGBB, for 1, 4 and 8 bits the palette index.
 class TRasterTarget {
@@ -165,6 +170,9 @@ class TCanvas {
   int TextHeight(const std::string& text) const { return TextExtent(text).cy; }
   void TextOut(int x, int y, const std::string& text);
   void TextRect(const TRect& r, int x, int y, const std::string& text);
+  // Lines (split at line breaks unless tfSingleLine) aligned in the rectangle and clipped to
+  // it unless tfNoClip; gives the height of the text.
+  int DrawText(const TRect& r, const std::string& text, uint32_t format);
 
   // Device value of a colour on this surface, and the colour of a device value.
   uint32_t DeviceValue(TColor color) const;

@@ -367,5 +367,12 @@ TEST(Canvas, TextGoesThroughTheInstalledRasterizer) {
   c.Brush.Style = bsClear;  // transparent background
   c.TextRect({0, 0, 2, 4}, 1, 0, "ab");
   EXPECT_EQ(Art(b), Lines({".#....", ".#....", ".#....", "......"}));
+  // Formatted text: centred on both axes, one line.
+  b.Clear(0xFFFFFFFF);
+  c.DrawText({0, 0, 6, 4}, "a", tfCenter | tfVCenter | tfSingleLine);
+  EXPECT_EQ(Art(b), Lines({"..#...", "..#...", "..#...", "......"}));  // (4 - 3) div 2 = 0
+  b.Clear(0xFFFFFFFF);
+  EXPECT_EQ(c.DrawText({0, 0, 6, 4}, "a\nbb", tfRight), 6);
+  EXPECT_EQ(Art(b), Lines({"....#.", "....#.", "....#.", "..#.#."}));
   SetTextRasterizer(nullptr);
 }
