@@ -313,8 +313,9 @@ struct StoredIcon {
   std::vector<uint8_t> bytes;
 };
 
-// The colour count of a stored icon, from its entry's colour count byte, then its header.
-int StoredColorCount(uint8_t entryCount, const std::vector<uint8_t>& image) {
+}  // namespace
+
+int StoredIconColorCount(uint8_t entryCount, const std::vector<uint8_t>& image) {
   int colors = entryCount;
   if (colors == 4) colors = 16;
   else if (colors == 8 || colors > 24) colors = 256;
@@ -326,6 +327,8 @@ int StoredColorCount(uint8_t entryCount, const std::vector<uint8_t>& image) {
   else if (colors == 0) colors = bits < 31 ? (1 << bits) : 0;
   return colors > 256 ? 257 : colors;
 }
+
+namespace {
 
 // The entry number-th directory entry over all groups, in group order, and its image.
 StoredIcon FindStoredIcon(TResourceFile& res, int number) {
@@ -353,7 +356,7 @@ StoredIcon FindStoredIcon(TResourceFile& res, int number) {
     stored.found = true;
     stored.position = at.position;
     stored.size = entry.bytesInRes;
-    stored.colors = StoredColorCount(entry.colorCount, stored.bytes);
+    stored.colors = StoredIconColorCount(entry.colorCount, stored.bytes);
     static const uint8_t kPng[4] = {0x89, 'P', 'N', 'G'};
     const bool png = stored.bytes.size() >= 4 && std::equal(kPng, kPng + 4, stored.bytes.begin());
     if (!png && stored.bytes.size() >= 12) {

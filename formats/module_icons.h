@@ -76,6 +76,12 @@ class ModuleSaveSession {
   std::string backupFile_;
 };
 
+// The colour count of an icon stored in a module, which a replacement must match: from the
+// directory entry's colour count byte (4 means 16, 8 or above 24 means 256, 24 means 24-bit),
+// then from the image's bit count (32-bit, or 2 to the bit count when the byte gave 0); above
+// 256 gives 257.
+int StoredIconColorCount(uint8_t entryColorCount, const std::vector<uint8_t>& image);
+
 // Writes image Index (0-based) of the document over the icon image resource it was read
 // from, in the module named by the document's caption. The image must have the stored
 // icon's width, height and colour count and its data must take exactly the stored size;

@@ -306,6 +306,69 @@ TEST(ModuleLibrary, RefusalsAndFailuresKeepTheOldFile) {
   EXPECT_EQ(ReadBytes(path), std::vector<uint8_t>({'o', 'l', 'd', ' ', 'l', 'i', 'b', 'r', 'a', 'r', 'y'}));
 }
 
+TEST(ModuleIconRules, StoredColorCount) {
+  auto header = [](uint16_t bits) {
+    std::vector<uint8_t> h(40, 0);
+    h[0] = 40;
+    h[14] = static_cast<uint8_t>(bits);
+    return h;
+  };
+  struct {
+    uint8_t entry;
+    uint16_t bits;
+    int colors;
+  } cases[] = {{4, 4, 16}, {8, 8, 256}, {24, 24, 257}, {16, 4, 16}, {0, 4, 16}, {0, 8, 256},
+               {0, 24, 257}, {0, 32, 32}, {2, 1, 2}, {0, 1, 2}, {200, 8, 256}, {16, 32, 32}};
+  for (const auto& c : cases)
+    EXPECT_EQ(StoredIconColorCount(c.entry, header(c.bits)), c.colors) << int(c.entry) << " " << c.bits;
+  const std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  EXPECT_EQ(StoredIconColorCount(0, png), 32);
+}
+
+// A 16-bit NE program holds its icons the way a library does: a library renamed to ".EXE"
+// is read through the resource reader and takes an edited icon in place.
+TEST(ModuleIconRules, NeProgramsReadAndTakeIconsBack) {
+  TStandaloneFormatServices services;
+  ScriptedMessages messages;
+  TImageDocument doc(services);
+  const int32_t codes[] = {16, 256, 32};
+  for (int i = 0; i < 3; ++i) {
+    auto r = fixtures::PatternRecord(32, 32, codes[i], i);
+    r->UniqueId = i < 2 ? 7 : 8;
+    r->Name = "Pair";
+    doc.Images.Append(std::move(r));
+  }
+  TempDir dir;
+  const std::string lib = dir.File("old.icl"), exe = dir.File("OLD.EXE");
+  ASSERT_TRUE(WriteIconLibrary(doc, lib, {}, messages));
+  std::filesystem::copy_file(lib, exe);
+  // A ".NIL" library has no names.
+  std::filesystem::copy_file(lib, dir.File("old.nil"));
+  TImageDocument nil(services);
+  LoadIconsFromModule(nil, dir.File("old.nil"), {-1}, messages);
+  ASSERT_EQ(nil.ImageCount, 3);
+  EXPECT_EQ(nil.Images.At(0)->Name, "Untitled");
+
+  TImageDocument program(services);
+  const ModuleLoadResult result = LoadIconsFromModule(program, exe, {-1}, messages);
+  EXPECT_TRUE(result.problem.empty()) << result.problem;
+  ASSERT_EQ(program.ImageCount, 3);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(program.Images.At(i)->Colors, codes[i]);
+  EXPECT_EQ(program.Images.At(0)->UniqueId, program.Images.At(1)->UniqueId);
+  const auto before = ReadBytes(exe);
+  tMultiRec* r = program.Images.At(2);
+  fixtures::FillPattern(*r, 9);
+  ModuleSaveSession session({}, messages);
+  ASSERT_TRUE(ReplaceIconInModule(program, 2, session));
+  const auto after = ReadBytes(exe);
+  ASSERT_EQ(after.size(), before.size());
+  TImageDocument back(services);
+  LoadIconsFromModule(back, exe, {2}, messages);
+  ASSERT_EQ(back.ImageCount, 1);
+  EXPECT_EQ(back.Images.Head()->Image.Pixel(5, 3), r->Image.Pixel(5, 3));
+  EXPECT_NE(after, before);
+}
+
 // ---- Writing back into a module -------------------------------------------------------
 
 class ReplaceIcon : public ::testing::Test {
