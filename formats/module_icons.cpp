@@ -96,7 +96,7 @@ void LoadFromExecutable(TImageDocument& doc, const std::string& fileName, const 
   progress->SetMaximum(groups);
   Choice choice(choiceList);
   int number = 0;  // running number over the entries of all groups
-  for (int g = 0; g < groups; ++g) {
+  for (int g = 0; g < groups && !choice.Done(); ++g) {
     if (progress->Cancelled()) {
       result.cancelled = true;
       break;
@@ -163,6 +163,7 @@ void LoadFromLibrary(TImageDocument& doc, const std::string& fileName, const std
   const bool nil = UpperExtension(fileName) == ".NIL";
   Choice choice(choiceList);
   for (const auto& slot : layout.slots) {
+    if (choice.Done()) break;
     if (!choice.Take(slot.tableIndex)) continue;
     std::vector<uint8_t> image;
     try {
@@ -188,9 +189,6 @@ void LoadFromLibrary(TImageDocument& doc, const std::string& fileName, const std
     result.maxWidth = std::max(result.maxWidth, r->Width);
     result.maxHeight = std::max(result.maxHeight, r->Height);
   }
-  // Images of a choice past the damage are not missed silently.
-  if (!result.problem.empty() && result.problem.find("belong to no group") != std::string::npos && choice.Done())
-    result.problem.clear();
 }
 
 }  // namespace
