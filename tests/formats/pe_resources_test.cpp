@@ -65,6 +65,11 @@ TEST_P(PeResourceTree, StringsAndMenuAsText) {
   EXPECT_EQ(lines, (std::vector<std::string>{"POPUP \"&File\"", "  MENUITEM \"&Open\",  101", "  MENUITEM SEPARATOR",
                                              "  MENUITEM \"E&xit\",  102", "ENDPOPUP", "MENUITEM \"&Help\",  200",
                                              "ENDPOPUP"}));
+  // A pop-up that is the last of its level closes that level after its own items.
+  dynamic_cast<TMenuResource&>(Find(exe.Resources(), "Menu").GetSubList().Item(1)).AssignTo(lines);
+  EXPECT_EQ(lines, (std::vector<std::string>{"POPUP \"&A\"", "  MENUITEM \"x\",  1", "ENDPOPUP", "POPUP \"&B\"",
+                                             "  MENUITEM \"y\",  2", "  POPUP \"&C\"", "    MENUITEM \"z\",  3",
+                                             "  ENDPOPUP", "ENDPOPUP", "ENDPOPUP"}));
 }
 
 // Every image written out as an icon file decodes in PIL to the pixels of the icon file it
