@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "commands/document_file_types.h"
+#include "commands/formats_bridge.h"
 #include "common/error_report.h"
 #include "common/message_boxes.h"
 #include "editor/child_form.h"
@@ -90,6 +91,7 @@ QString TDocumentCommands::ToQtFilter(const std::string& filter) {
 }
 
 TDocumentCommands::TDocumentCommands(QMdiArea* area, QWidget* mainWindow) : area_(area), mainWindow_(mainWindow) {
+  RegisterFormatCodecs();
   TChildForm::SaveByKind = [this](TChildForm& form) { SaveByKind(form); };
 }
 

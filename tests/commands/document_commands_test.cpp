@@ -51,8 +51,8 @@ TEST(OpenDispatcher, RoutesByTheExactExtensionOnly) {
     read.push_back(f);
     d.AddImage(4, 4, 32);
   };
+  MainWindow w;  // installs the real codecs; the fake icon reader replaces them below
   TDocumentFileTypes::Instance().Register(ico);
-  MainWindow w;
   struct Case {
     std::string name;
     bool opens;
@@ -69,7 +69,7 @@ TEST(OpenDispatcher, RoutesByTheExactExtensionOnly) {
       {"h.icon", false, "pictures of this kind"},
       {"i.txt", false, "TXT icons"},
       {"j.eps", false, "PostScript"},
-      {"k.dll", false, "executables"},
+      {"k.dll", false, ""},  // the module reader refuses it
   };
   for (const Case& c : cases) {
     std::string path = dir.File(c.name);
