@@ -426,9 +426,11 @@ void TDocumentCommands::UndoAll1Click() {
 
 bool TDocumentCommands::UndoOnChecked() const { return Host().Tools().UndoOn; }
 
-void TDocumentCommands::UndoOn1Click() {
+void TDocumentCommands::UndoOn1Click() { SetUndoOn(!Host().Tools().UndoOn); }
+
+void TDocumentCommands::SetUndoOn(bool on) {
   ToolBoxState& tools = Host().Tools();
-  tools.UndoOn = !tools.UndoOn;
+  tools.UndoOn = on;
   if (TChildForm* form = ActiveChild()) {
     form->doc.UndoOn = tools.UndoOn;
     form->doc.ClearUndo();

@@ -73,6 +73,9 @@ class TDocumentCommands : public QObject {
   void ToolButton6Click();
   void UndoAll1Click();
   void UndoOn1Click();
+  // Switches recording on or off: the active document's chain is emptied and, when on,
+  // starts again with the present state.
+  void SetUndoOn(bool on);
   bool UndoOnChecked() const;
 
   // The window built by the last New or Open (null when it failed).

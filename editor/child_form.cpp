@@ -203,6 +203,8 @@ void TChildForm::RefreshView() {
   PaintBox2->update();
 }
 
+void TChildForm::RepaintView() { RefreshView(); }
+
 void TChildForm::UpdateLabels() {
   SizeLabel->setText(QString("%1 x %2").arg(doc.Canvas.Width()).arg(doc.Canvas.Height()));
   ColorLabel->setText(QString::fromStdString(Document::DepthCaption(Document::ColorsOfDepthIndex(doc.DepthIndex))));

@@ -11,6 +11,7 @@
 #include "editor/document.h"
 #include "editor/editor_host.h"
 #include "paint/brush_dabs.h"
+#include "shell/document_window.h"
 
 class QLabel;
 class QScrollBar;
@@ -18,7 +19,7 @@ class QTabBar;
 class TImgView32;
 class TImageStrip;
 
-class TChildForm : public QWidget {
+class TChildForm : public QWidget, public DocumentWindow {
   Q_OBJECT
  public:
   explicit TChildForm(QWidget* parent = nullptr);
@@ -71,6 +72,13 @@ class TChildForm : public QWidget {
   TDabContext Context;
   TDabSettings DabSettings;
   TBitmap32 CursorTip;  // the tip shown under the pointer
+
+  // What the main window asks of a document window.
+  bool DocumentModified() const override { return doc.Modified; }
+  int DocumentDepthIndex() const override { return doc.DepthIndex; }
+  int DocumentKind() const override { return doc.DocKind; }
+  QString DocumentCaption() const override { return Caption(); }
+  void RepaintView() override;
 
   QString Caption() const { return windowTitle(); }
   void SetCaption(const QString& caption) { setWindowTitle(caption); }
