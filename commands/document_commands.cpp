@@ -10,7 +10,9 @@
 
 #include "commands/document_file_types.h"
 #include "commands/formats_bridge.h"
+#include "common/app_palette.h"
 #include "common/error_report.h"
+#include "common/new_icon_form.h"
 #include "common/message_boxes.h"
 #include "editor/child_form.h"
 #include "editor/editor_host.h"
@@ -30,28 +32,42 @@ bool InList(const std::string& ext, std::initializer_list<const char*> list) {
 const std::initializer_list<const char*> kModuleExtensions = {".EXE", ".DLL", ".OCX", ".CPL", ".VBX", ".DRV", ".SKL"};
 const std::initializer_list<const char*> kLibraryExtensions = {".ICL", ".CUL", ".NIL"};
 
-// The 16 standard colours, then black.
-LogPalette Palette16() {
-  static const uint8_t c[16][3] = {{0, 0, 0},     {128, 0, 0},   {0, 128, 0},   {128, 128, 0},
-                                   {0, 0, 128},   {128, 0, 128}, {0, 128, 128}, {128, 128, 128},
-                                   {192, 192, 192}, {255, 0, 0}, {0, 255, 0},   {255, 255, 0},
-                                   {0, 0, 255},   {255, 0, 255}, {0, 255, 255}, {255, 255, 255}};
+LogPalette FromEntries(const PaletteEntries& entries) {
   LogPalette p;
   p.count = 256;
-  for (int i = 0; i < 16; ++i) p.entries[i] = {c[i][0], c[i][1], c[i][2], 0};
+  p.entries = entries;
   return p;
 }
 
-// The 16 standard colours, a 6 x 6 x 6 cube and a grey ramp, white last.
-LogPalette Palette256() {
-  LogPalette p = Palette16();
-  int i = 16;
-  for (int r = 0; r < 6; ++r)
-    for (int g = 0; g < 6; ++g)
-      for (int b = 0; b < 6; ++b) p.entries[i++] = {uint8_t(r * 51), uint8_t(g * 51), uint8_t(b * 51), 0};
-  for (int k = 0; i < 255; ++i, ++k) p.entries[i] = {uint8_t(k * 255 / 38), uint8_t(k * 255 / 38), uint8_t(k * 255 / 38), 0};
-  p.entries[255] = {255, 255, 255, 0};
-  return p;
+LogPalette Palette16() { return FromEntries(Default16Palette()); }
+LogPalette Palette256() { return FromEntries(Default256Palette()); }
+
+// The New dialog: its size list, its colour list by caption (the list may be shortened), the
+// custom size.
+bool RunNewIconForm(QWidget* parent, const std::string& prompt, int& width, int& height, int& depthIndex) {
+  TNewIconForm dialog(parent);
+  if (!prompt.empty()) dialog.Label1->setText(QString::fromStdString(prompt));
+  dialog.ComboBox1->setCurrentIndex(std::clamp(TNewIconForm::StoredNewSize(), 0, dialog.ComboBox1->count() - 1));
+  if (AppPaletteSize() == 16) {
+    dialog.ComboBox2->removeItem(2);
+    dialog.ComboBox2->removeItem(3);
+  }
+  dialog.ComboBox2->setCurrentIndex(std::clamp(TNewIconForm::StoredNewRes(), 0, dialog.ComboBox2->count() - 1));
+  if (dialog.exec() != mrOk) return false;
+  static const int kSizes[] = {16, 24, 32, 48, 64, 72};
+  int size = dialog.ComboBox1->currentIndex();
+  if (size >= 0 && size < 6) {
+    width = height = kSizes[size];
+  } else {
+    width = dialog.SpinEdit1->value();
+    height = dialog.SpinEdit2->value();
+  }
+  static const char* kColours[] = {"2", "16", "256", "16.7 Million", "16.7M (32 bit XP)"};
+  const QString chosen = dialog.ComboBox2->currentText();
+  depthIndex = 1;
+  for (int i = 0; i < 5; ++i)
+    if (chosen == kColours[i]) depthIndex = i;
+  return true;
 }
 
 int ColorsOfIndex(int colorIndex) {
@@ -128,6 +144,14 @@ std::string TDocumentCommands::GetNewName(const std::string& prefix) const {
   }
 }
 
+TChildForm* TDocumentCommands::NewFromDialog(int kind, const std::string& prompt) {
+  int width = 32, height = 32, depth = 1;
+  bool ok = AskNewImage ? AskNewImage(prompt, width, height, depth)
+                        : RunNewIconForm(mainWindow_, prompt, width, height, depth);
+  if (!ok) return nullptr;
+  return NewFile(GetNewName("Untitled  "), width, height, depth, kind);
+}
+
 TChildForm* TDocumentCommands::NewFile(const std::string& /*name*/, int width, int height, int colorIndex,
                                        int kind) {
   ToolBoxState& tools = Host().Tools();
@@ -177,6 +201,7 @@ TChildForm* TDocumentCommands::NewFile(const std::string& /*name*/, int width, i
   }
   doc.RenumberImages();
   for (auto& img : doc.Images) img->Palette = doc.DocPalette;
+  SetAppPaletteEntries(doc.DocPalette.entries, (colorIndex == 1 && kind != nkSingleIcon) ? 16 : 256);
   ChildForm = form;
   form->ShowDocument(0);
   if (area_) {

@@ -43,6 +43,12 @@ class TDocumentCommands : public QObject {
   // New documents. colorIndex is a depth index 0..4.
   TChildForm* NewFile(const std::string& name, int width, int height, int colorIndex, int kind);
   std::string GetNewName(const std::string& prefix) const;
+  // The New dialog commands: the dialog, then NewFile with the kind of the command.
+  // kind: nkSingleIcon, nkSingleCursor, nkMultiIcon, nkAnimation or nkLibrary; `prompt` is the
+  // dialog's question (empty keeps the dialog's own). Null when cancelled.
+  TChildForm* NewFromDialog(int kind, const std::string& prompt);
+  // Size, depth index; false when cancelled. Replaceable for tests.
+  std::function<bool(const std::string& prompt, int& width, int& height, int& depthIndex)> AskNewImage;
 
   // The open dispatcher: routes by the file's exact extension (and an icon's first bytes) to
   // the reader that makes the document window. A missing file is ignored; a reader's failure

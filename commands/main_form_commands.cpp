@@ -112,19 +112,30 @@ TDocumentCommands& InstallDocumentCommands(TMainForm& form) {
 
   auto newDoc = [&form, commands](int kind, int w, int h, int depth) {
     return [&form, commands, kind, w, h, depth] {
-      commands->NewFile(commands->GetNewName("Untitled  "), w, h, depth, kind);
+      commands->NewFile(commands->GetNewName("Favicon "), w, h, depth, kind);
       form.UntitledCounter = commands->UntitledCounter;
     };
   };
-  // Until the New dialog exists the dialog commands make the dialog's default document.
-  for (const char* item : {"NewIcon1", "NewIcon2"}) form.SetCommand(item, newDoc(nkSingleIcon, 32, 32, 1));
-  for (const char* item : {"NewCursor1", "NewCursor2"}) form.SetCommand(item, newDoc(nkSingleCursor, 32, 32, 1));
+  auto newDialog = [&form, commands](int kind, const char* prompt) {
+    return [&form, commands, kind, prompt] {
+      commands->NewFromDialog(kind, prompt);
+      form.UntitledCounter = commands->UntitledCounter;
+    };
+  };
+  for (const char* item : {"NewIcon1", "NewIcon2"}) form.SetCommand(item, newDialog(nkSingleIcon, ""));
+  for (const char* item : {"NewCursor1", "NewCursor2"})
+    form.SetCommand(item, newDialog(nkSingleCursor, "Please choose the size and number of colors for this cursor:"));
   for (const char* item : {"NewMultiResolutionIcon1", "NewMultiResolutionIcon2"})
-    form.SetCommand(item, newDoc(nkMultiIcon, 32, 32, 1));
-  for (const char* item : {"NewAnimatedIcon1", "NewAnimatedIcon2", "NewAnimatedCursor1", "NewAnimatedCursor2"})
-    form.SetCommand(item, newDoc(nkAnimation, 32, 32, 1));
-  for (const char* item : {"NewIconLibraryICL1", "NewIconLibrary2"}) form.SetCommand(item, newDoc(nkLibrary, 32, 32, 1));
+    form.SetCommand(item, newDialog(nkMultiIcon, ""));
+  for (const char* item : {"NewAnimatedIcon1", "NewAnimatedIcon2"})
+    form.SetCommand(item, newDialog(nkAnimation, "Please choose the size and number of colors for this animated icon:"));
+  for (const char* item : {"NewAnimatedCursor1", "NewAnimatedCursor2"})
+    form.SetCommand(item, newDialog(nkAnimation, "Please choose the size and number of colors for this animated cursor:"));
+  for (const char* item : {"NewIconLibraryICL1", "NewIconLibrary2"})
+    form.SetCommand(item, newDialog(nkLibrary, "Please choose the size and number of colors of the first icon in the library:"));
   for (const char* item : {"New1ImageFavicon1", "NewFavicon1"}) form.SetCommand(item, newDoc(nkMultiIcon, 16, 16, 1));
+  // The two- and four-image favicons and the Windows CE icon report a failure like every
+  // other command instead of dropping it.
   for (const char* item : {"New2ImageFavicon1", "New2ImageFavicon2"}) form.SetCommand(item, newDoc(nkFavicon2, 16, 16, 1));
   for (const char* item : {"New4ImageFavicon1", "New4ImageFavicon2"}) form.SetCommand(item, newDoc(nkFavicon4, 16, 16, 1));
   form.SetCommand("NewWindowsCEIcon1", newDoc(nkWindowsCE, 16, 16, 1));

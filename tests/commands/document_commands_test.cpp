@@ -252,3 +252,26 @@ TEST(UndoCommands, UndoRedoUndoAllAndTheUndoSwitch) {
   w.commands.UndoOn1Click();  // on again: the present state is the only step
   EXPECT_EQ(f->doc.Undo.Size(), 1u);
 }
+
+TEST(NewFile, DialogCommandsUseTheAnswerAndCancelMakesNothing) {
+  MainWindow w;
+  std::string asked;
+  bool ok = false;
+  w.commands.AskNewImage = [&](const std::string& prompt, int& width, int& height, int& depth) {
+    asked = prompt;
+    width = 24;
+    height = 48;
+    depth = 4;
+    return ok;
+  };
+  EXPECT_EQ(w.commands.NewFromDialog(nkAnimation, "frames?"), nullptr);
+  EXPECT_EQ(asked, "frames?");
+  EXPECT_EQ(w.Windows(), 0);
+  ok = true;
+  TChildForm* f = w.commands.NewFromDialog(nkAnimation, "");
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->doc.DocKind, dkAnimation);
+  EXPECT_EQ(f->doc.Canvas.Width(), 24);
+  EXPECT_EQ(f->doc.Canvas.Height(), 48);
+  EXPECT_EQ(f->doc.DepthIndex, 4);
+}

@@ -70,6 +70,11 @@ TEST(MainFormCommands, OpenDrawUndoSaveThroughTheMainWindow) {
   EXPECT_EQ(AlphaOf(child->doc.Canvas.Pixel(5, 2)), 0);
 
   // New from the menu makes a second window.
+  commands.AskNewImage = [](const std::string&, int& w, int& h, int& d) {
+    w = h = 24;
+    d = 4;
+    return true;
+  };
   form->RunCommand("NewIcon1");
   QApplication::processEvents();
   EXPECT_EQ(form->MDIChildCount(), 2);
