@@ -16,6 +16,7 @@
 #include "common/message_boxes.h"
 #include "editor/child_form.h"
 #include "editor/editor_host.h"
+#include "editor/undo_list_form.h"
 #include "platform/errors.h"
 #include "platform/random.h"
 
@@ -462,4 +463,25 @@ void TDocumentCommands::SetUndoOn(bool on) {
   }
   for (TChildForm* child : Children()) child->doc.UndoOn = tools.UndoOn;
   Host().SetUndoButtons(false, false);
+}
+
+void TDocumentCommands::ShowHistory(bool redo, bool capWidth, QPoint at) {
+  TChildForm* form = ActiveChild();
+  if (!form) return;
+  TUndoListForm popup(form->doc.Undo, mainWindow_);
+  for (int position : form->doc.Undo.Positions(form->doc.CurrentIndex(), redo)) popup.AddRow(position, capWidth ? 100 : 0);
+  const int rows = popup.RowCount();
+  int k = -1;
+  if (ChooseHistoryRow) k = ChooseHistoryRow(rows);
+  else if (popup.Popup(at) == mrOk) k = popup.ChosenRow();
+  if (k < 0 || k >= rows) return;
+  try {
+    for (int i = HistorySteps(redo, rows, k); i > 0; --i) {
+      if (redo) form->Redo();
+      else form->Undo();
+    }
+  } catch (const std::exception& e) {
+    ShowExceptionMessage(e);
+  }
+  form->setFocus();
 }

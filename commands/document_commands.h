@@ -4,6 +4,7 @@
 // They act on the active MDI child when it is a document window and do nothing without one.
 
 #include <QObject>
+#include <QPoint>
 #include <QStringList>
 #include <deque>
 #include <functional>
@@ -83,6 +84,14 @@ class TDocumentCommands : public QObject {
   // starts again with the present state.
   void SetUndoOn(bool on);
   bool UndoOnChecked() const;
+  // The history pop-ups: rows for the current image's undo (or redo) steps; a chosen row
+  // undoes until its state is current (or redoes through it). capWidth: the tool buttons'
+  // pop-ups are at most 100 pixels wide. The pop-up opens at `at` (screen).
+  void ShowHistory(bool redo, bool capWidth, QPoint at);
+  // Steps to take for row k of `count` rows: undos for the undo list, redos for the redo list.
+  static int HistorySteps(bool redo, int count, int k) { return redo ? k + 1 : count - k - 1; }
+  // Chooses a row of a history pop-up (tests); -1 cancels. Without it the pop-up is shown.
+  std::function<int(int rows)> ChooseHistoryRow;
 
   // The window built by the last New or Open (null when it failed).
   TChildForm* ChildForm = nullptr;

@@ -1,6 +1,7 @@
 #include "commands/main_form_commands.h"
 
 #include <QAction>
+#include <QCursor>
 #include <QFileDialog>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -153,6 +154,14 @@ TDocumentCommands& InstallDocumentCommands(TMainForm& form) {
   form.SetCommand("Undo2", [commands] { commands->Undo2Click(); });
   form.SetCommand("Redo1", [commands] { commands->ToolButton6Click(); });
   form.SetCommand("UndoAll1", [commands] { commands->UndoAll1Click(); });
+  form.SetCommand("ViewUndoHistory1", [&form, commands] {
+    QToolButton* b = form.ToolButton(5);
+    commands->ShowHistory(false, false, b ? b->mapToGlobal(QPoint(0, b->height())) : QCursor::pos());
+  });
+  form.SetCommand("ViewRedoHistory1", [&form, commands] {
+    QToolButton* b = form.ToolButton(6);
+    commands->ShowHistory(true, false, b ? b->mapToGlobal(QPoint(0, b->height())) : QCursor::pos());
+  });
   form.SetCommand("UndoOn1", [&form, commands] {
     form.UndoOn = form.MenuItem("UndoOn1")->isChecked();
     commands->SetUndoOn(form.UndoOn);

@@ -113,6 +113,14 @@ class TChildForm : public QWidget, public DocumentWindow {
   // View pixel to image pixel, with the grid snap and the Alt lattice.
   QPoint ViewToImage(int X, int Y, int shift, bool release, bool move) const;
 
+  // Gives every transparent pixel of every image the paper colour (alpha stays 0).
+  void RecolorTransparentPixels();
+  // True while the Alpha Channel tab of a 32-bit image is chosen: brushes paint the alpha.
+  bool AlphaEditing() const;
+  // The magnification toggle: between 1 and the last level chosen.
+  void SpeedButton20Click();
+  int SavedScrollX = 0, SavedScrollY = 0;
+
   void Slider1Change();
   void SetMagnification(int factor);
   void UpdateLabels();
@@ -129,6 +137,9 @@ class TChildForm : public QWidget, public DocumentWindow {
   void EraseDrag(int x, int y);
   bool ToolIsBuilt(int tool) const { return tool == DrawingTool || tool == EraseTool; }
   void RefreshView();
+  // Runs one dab or line of a brush tool; in alpha editing the canvas shows its alpha as grey
+  // for the tool and the painted grey goes back into the alpha.
+  void PaintStep(const std::function<void()>& step);
 
   TBrushEngine engine_;
   int pressButton_ = 0;

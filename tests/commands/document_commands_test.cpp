@@ -275,3 +275,32 @@ TEST(NewFile, DialogCommandsUseTheAnswerAndCancelMakesNothing) {
   EXPECT_EQ(f->doc.Canvas.Height(), 48);
   EXPECT_EQ(f->doc.DepthIndex, 4);
 }
+
+TEST(UndoCommands, HistoryPopUpsStepToTheChosenRow) {
+  MainWindow w;
+  TChildForm* f = w.commands.NewFile("", 8, 8, 4, nkMultiIcon);
+  for (int x : {1, 2, 3}) {
+    f->PaintBox1MouseDown(Qt::LeftButton, 0, x, 1);
+    f->PaintBox1MouseUp(Qt::LeftButton, 0, x, 1);
+  }
+  int rowsSeen = 0;
+  w.commands.ChooseHistoryRow = [&](int rows) {
+    rowsSeen = rows;
+    return 1;  // the second-oldest state: the first dot only
+  };
+  w.commands.ShowHistory(false, true, QPoint(0, 0));
+  EXPECT_EQ(rowsSeen, 4);
+  EXPECT_EQ(f->doc.Canvas.Pixel(1, 1), 0xFF000000u);
+  EXPECT_EQ(f->doc.Canvas.Pixel(2, 1), 0x00FFFFFFu);
+  w.commands.ChooseHistoryRow = [&](int rows) {
+    rowsSeen = rows;
+    return 0;  // the first redo step
+  };
+  w.commands.ShowHistory(true, true, QPoint(0, 0));
+  EXPECT_EQ(rowsSeen, 2);
+  EXPECT_EQ(f->doc.Canvas.Pixel(2, 1), 0xFF000000u);
+  EXPECT_EQ(f->doc.Canvas.Pixel(3, 1), 0x00FFFFFFu);
+  EXPECT_EQ(TDocumentCommands::HistorySteps(false, 3, 0), 2);
+  EXPECT_EQ(TDocumentCommands::HistorySteps(false, 3, 2), 0);
+  EXPECT_EQ(TDocumentCommands::HistorySteps(true, 3, 2), 3);
+}

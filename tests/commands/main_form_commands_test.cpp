@@ -81,6 +81,10 @@ TEST(MainFormCommands, OpenDrawUndoSaveThroughTheMainWindow) {
   (void)commands;
   for (QMdiSubWindow* sub : form->MDIArea()->subWindowList())
     if (auto* f = qobject_cast<TChildForm*>(sub->widget())) f->doc.Modified = false;
+  // Close the documents first: the main window's own handlers must not see document windows
+  // while it is being torn down.
+  form->MDIArea()->closeAllSubWindows();
+  QApplication::processEvents();
   delete form;
   QApplication::processEvents();
 }
