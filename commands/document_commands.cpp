@@ -220,6 +220,7 @@ void TDocumentCommands::AddToMru(const std::string& file, bool library) {
   std::erase(list, file);
   list.push_front(file);
   while (int(list.size()) > MaxMru) list.pop_back();
+  if (OnAddToMru) OnAddToMru(file, library);
 }
 
 void TDocumentCommands::OpenImageFile(const std::string& file, const std::vector<int>& indices) {

@@ -100,6 +100,9 @@ class TDocumentCommands : public QObject {
   std::deque<std::string> MRUFileList1, MRUFileList2;
   std::string ImageDir;
 
+  // Called after a file was added to one of the recent-files lists (the main window's menus).
+  std::function<void(const std::string& file, bool library)> OnAddToMru;
+
   // Dialog hooks (tests replace them): files to open, a file name to save as.
   std::function<QStringList()> ChooseFilesToOpen;
   std::function<std::string(TChildForm&)> ChooseSaveAsFile;

@@ -12,6 +12,7 @@
 #include "editor/child_form.h"
 #include "editor/editor_host.h"
 #include "shell/main_form.h"
+#include "shell/mru_file_list.h"
 
 namespace {
 
@@ -100,6 +101,9 @@ TDocumentCommands& InstallDocumentCommands(TMainForm& form) {
   commands->UntitledCounter = form.UntitledCounter;
   commands->MaxMru = form.MaxMru;
   commands->ImageDir = form.ImageDir;
+  commands->OnAddToMru = [&form](const std::string& file, bool library) {
+    if (TMRUFileList* list = library ? form.MRUFileList2 : form.MRUFileList1) list->AddItem(file);
+  };
 
   form.SetOpenImageFileHook([commands](TMainForm&, const std::string& file, const std::vector<int>& indices) {
     commands->OpenImageFile(file, indices);

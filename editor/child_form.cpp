@@ -11,6 +11,7 @@
 #include <QTabBar>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 
 #include "common/error_report.h"
@@ -550,6 +551,19 @@ void TChildForm::PaintBox1MouseMove(int shift, int X, int Y) {
   }
   QPoint p = ViewToImage(X, Y, shift, false, true);
   Host().SetStatus(1, "X:" + std::to_string(p.x()) + " Y:" + std::to_string(p.y()));
+  if (AlphaEditing() || tools.Tool == NeedleTool) {
+    const TColor32 c = doc.Canvas.PixelS(p.x(), p.y());
+    auto number = [&](int v) {
+      if (!tools.StatusIsHex) return std::to_string(v);
+      char hex[3];
+      std::snprintf(hex, sizeof hex, "%02X", v);
+      return std::string(hex);
+    };
+    if (AlphaEditing())
+      Host().SetStatus(2, "Alpha:" + number(AlphaOf(c)));
+    else
+      Host().SetStatus(2, "R:" + number(RedOf(c)) + " G:" + number(GreenOf(c)) + " B:" + number(BlueOf(c)));
+  }
   if (MouseIsDown) {
     if (tools.Tool == DrawingTool) BrushDrag(p.x(), p.y());
     else if (tools.Tool == EraseTool) EraseDrag(p.x(), p.y());

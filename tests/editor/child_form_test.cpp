@@ -7,6 +7,9 @@
 #include "platform/messages.h"
 #include "tests/support/test_support.h"
 #include <QTabBar>
+#include <QApplication>
+#include <QMouseEvent>
+#include "editor/image_strip.h"
 
 namespace {
 
@@ -286,4 +289,71 @@ TEST(CanvasView, MagnificationToggleAndPaperRecolouring) {
   EXPECT_EQ(w.Px(1, 1), 0x00102030u);
   EXPECT_EQ(w.Px(0, 0), 0x01ABCDEFu);
   EXPECT_EQ(w.form->doc.Images[0]->Image.Pixel(5, 5), 0x00102030u);
+}
+
+TEST(ImageStrip, ClickChoosesAndDragMovesTheCellUnderThePointer) {
+  EditorHost host;
+  SetEditorHost(&host);
+  {
+    TChildForm form;
+    for (int side : {16, 24, 32}) form.doc.AddImage(side, side, 32);
+    form.ShowDocument(0);
+    form.resize(500, 400);
+    TImageStrip* strip = form.PaintBox3;
+    strip->resize(80, 300);
+    auto send = [&](QEvent::Type type, int y, Qt::MouseButton button) {
+      QPointF p(40, y);
+      QMouseEvent e(type, p, strip->mapToGlobal(p), button,
+                    type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button), Qt::NoModifier);
+      QApplication::sendEvent(strip, &e);
+    };
+    // A click on the second cell makes the 24 x 24 image current.
+    send(QEvent::MouseButtonPress, 90, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, 90, Qt::LeftButton);
+    EXPECT_EQ(form.doc.CurrentIndex(), 1);
+    EXPECT_EQ(form.doc.Canvas.Width(), 24);
+    EXPECT_EQ(strip->StripRec, 1);
+    // Dragging: the click completes where the pointer is when the drag starts (third cell),
+    // the drop on the first cell moves that image to the head.
+    send(QEvent::MouseButtonPress, 170, Qt::LeftButton);
+    send(QEvent::MouseMove, 200, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, 10, Qt::LeftButton);
+    EXPECT_EQ(form.doc.Images[0]->Width, 32);
+    EXPECT_EQ(form.doc.Images[1]->Width, 16);
+    EXPECT_EQ(form.doc.CurrentIndex(), 0);
+    EXPECT_TRUE(form.doc.Modified);
+    // Below the last cell nothing is picked.
+    send(QEvent::MouseButtonPress, 280, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, 280, Qt::LeftButton);
+    EXPECT_EQ(strip->StripRec, -1);
+    EXPECT_EQ(form.doc.CurrentIndex(), 0);
+    EXPECT_EQ(TImageStrip::CellLabel(form.doc, 0), "32x32x32 bit");
+  }
+  SetEditorHost(nullptr);
+}
+
+TEST(CanvasPointer, StatusShowsThePositionAndTheColourUnderTheExtractor) {
+  struct StatusHost : EditorHost {
+    std::string panel1, panel2;
+    void SetStatus(int panel, const std::string& text) override { (panel == 1 ? panel1 : panel2) = text; }
+  };
+  StatusHost host;
+  SetEditorHost(&host);
+  {
+    TChildForm form;
+    form.doc.AddImage(8, 8, 32);
+    form.ShowDocument(0);
+    form.doc.Canvas.SetPixel(3, 4, 0x80FF1002);
+    form.PaintBox1MouseMove(0, 3, 4);
+    EXPECT_EQ(host.panel1, "X:3 Y:4");
+    EXPECT_EQ(host.panel2, "");
+    host.Tools().Tool = NeedleTool;
+    form.PaintBox1MouseMove(0, 3, 4);
+    EXPECT_EQ(host.panel2, "R:255 G:16 B:2");
+    host.Tools().StatusIsHex = true;
+    form.TabSet1->setCurrentIndex(1);
+    form.PaintBox1MouseMove(0, 3, 4);
+    EXPECT_EQ(host.panel2, "Alpha:80");
+  }
+  SetEditorHost(nullptr);
 }
