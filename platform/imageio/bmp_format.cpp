@@ -32,9 +32,13 @@ struct Channel {
   bool Contiguous() const { return mask == 0 || ((mask >> shift) & ((mask >> shift) + 1)) == 0; }
   uint8_t Scale(uint32_t value) const {
     if (!mask) return 0;
+    // Narrow fields are widened by repeating their bits, as other readers do (5 bits abcde
+    // become abcdeabc).
     uint32_t v = (value & mask) >> shift;
-    uint32_t max = bits >= 32 ? 0xFFFFFFFFu : (1u << bits) - 1;
-    return static_cast<uint8_t>((static_cast<uint64_t>(v) * 255 + max / 2) / max);
+    if (bits >= 8) return static_cast<uint8_t>(v >> (bits - 8));
+    uint32_t r = 0;
+    for (int s = 8 - bits; s > -bits; s -= bits) r |= s >= 0 ? v << s : v >> -s;
+    return static_cast<uint8_t>(r);
   }
 };
 

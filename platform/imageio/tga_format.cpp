@@ -78,7 +78,7 @@ RasterImage ReadTga(const uint8_t* data, size_t size) {
       case 3: return MakeColor32(p[0], p[0], p[0], depth == 16 ? p[1] : 255);
       default:
         if (bytesPerPixel == 2) return From16(static_cast<uint16_t>(p[0] | p[1] << 8), alphaBits > 0);
-        return MakeColor32(p[2], p[1], p[0], bytesPerPixel == 4 && alphaBits > 0 ? p[3] : 255);
+        return MakeColor32(p[2], p[1], p[0], bytesPerPixel == 4 ? p[3] : 255);
     }
   };
 
@@ -102,6 +102,12 @@ RasterImage ReadTga(const uint8_t* data, size_t size) {
       pos += n;
     }
   }
+
+  // Many writers leave the alpha bits of the descriptor at 0 although the fourth byte holds
+  // alpha; a fourth byte that is 0 everywhere means an opaque picture.
+  if (kind == 2 && bytesPerPixel == 4 && alphaBits == 0 &&
+      std::all_of(linear.begin(), linear.end(), [](TColor32 c) { return AlphaOf(c) == 0; }))
+    for (TColor32& c : linear) c |= 0xFF000000u;
 
   ImageFrame frame(width, height);
   const bool topDown = descriptor & 0x20, rightToLeft = descriptor & 0x10;

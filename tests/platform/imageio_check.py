@@ -20,7 +20,8 @@ report = {
              if k not in ("icc_profile", "exif", "extension", "comment")},
 }
 if "dpi" in im.info:
-    report["dpi"] = [float(v) for v in im.info["dpi"]]
+    dpi = im.info["dpi"]
+    report["dpi"] = [float(v) for v in dpi] if isinstance(dpi, tuple) else [float(dpi), float(dpi)]
 durations = []
 pixels = bytearray()
 if report["format"] not in ("WMF",):

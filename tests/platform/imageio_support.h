@@ -1,6 +1,7 @@
 #pragma once
 // Shared pieces of the image I/O tests: test pictures and the independent checkers.
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <string>
