@@ -222,9 +222,10 @@ TImageSave::WriteResult TImageSave::WriteStep(const WriteRequest& r) {
 
   // Questions.
   bool pngTransparent = false, gifTransparent = false;
-  if (!r.strip && ext == ".PNG") {
+  const bool ask = !r.strip && !r.quiet;
+  if (ask && ext == ".PNG") {
     pngTransparent = useWord ? ((r.word >> 6) & 1) != 0 : AskYesNo("PNG Format", kPngQuestion);
-  } else if (!r.strip && ext == ".GIF") {
+  } else if (ask && ext == ".GIF") {
     gifTransparent = useWord && r.showOptions ? (r.word & 1) != 0 : AskYesNo("GIF Format", kGifQuestion);
   }
 
@@ -301,6 +302,16 @@ TImageSave::WriteResult TImageSave::WriteStep(const WriteRequest& r) {
   }
   WriteImageFile(r.file, image);
   return WriteResult::Written;
+}
+
+void TImageSave::WritePicture(const std::string& file) {
+  doc_.StoreCurrentImage();
+  WriteRequest request;
+  request.file = file;
+  request.ext = UpperExtension(file);
+  request.source = &doc_.Canvas;
+  request.quiet = true;
+  if (WriteStep(request) == WriteResult::NoWriter) throw Exception(kOnlyFormats);
 }
 
 bool TImageSave::SaveImage() {

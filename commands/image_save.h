@@ -54,6 +54,9 @@ class TImageSave {
   bool WriteAnimatedGif(const std::string& file, uint32_t flags, bool transparent);
   bool WriteFrameStrip(const std::string& file);
   bool WriteAviFile(const std::string& file);
+  // The write step without questions (no transparency; options from the settings); raises
+  // on failure, including a type no writer takes.
+  void WritePicture(const std::string& file);
 
   // ---- Hooks.
   std::function<TSaveChoice(const TSaveDialogRequest&)> ChooseSaveFile;
@@ -86,6 +89,7 @@ class TImageSave {
     const TBitmap32* source = nullptr;
     bool saveAs = false;
     bool strip = false;  // the image of all frames: no questions, no transparency
+    bool quiet = false;  // no questions, no transparency
     uint32_t word = 0;
     bool fromSelector = false;
     bool showOptions = false;
