@@ -18,9 +18,12 @@ sanitized=(test_platform test_common test_paint test_formats)
 if [ ! -f build-asan/build.ninja ]; then
   cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTESS_SANITIZE=ON -DTESS_BENCH=OFF >/dev/null
 fi
+# Only the libraries that have tests yet; the list of targets is read once (grep -q would
+# close the pipe early and fail the pipeline).
+targets=$(ninja -C build-asan -t targets all 2>/dev/null || true)
 built=()
 for t in "${sanitized[@]}"; do
-  if ninja -C build-asan -t targets all 2>/dev/null | grep -q "^$t:"; then built+=("$t"); fi
+  if grep -q "^tests/$t:\|^$t:" <<<"$targets"; then built+=("$t"); fi
 done
 cmake --build build-asan -j"$jobs" --target "${built[@]}"
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1

@@ -1,12 +1,4 @@
 // The editor.
-#include <QApplication>
-#include <QMainWindow>
+#include "shell/app_entry.h"
 
-int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  QMainWindow window;
-  window.setWindowTitle("Tessarine");
-  window.resize(800, 600);
-  window.show();
-  return app.exec();
-}
+int main(int argc, char** argv) { return RunTessarine(argc, argv); }

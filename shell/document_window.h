@@ -1,0 +1,24 @@
+#pragma once
+// What the main window needs of a document window. The document window class of the editor
+// implements it; the main window finds its document windows among the MDI children through
+// it, so the shell does not depend on the editor.
+
+#include <QString>
+
+class DocumentWindow {
+ public:
+  virtual ~DocumentWindow() = default;
+  virtual bool DocumentModified() const = 0;
+  // 0 = 2 colours, 1 = 16, 2 = 256, 3 = 24-bit, 4 = 32-bit with alpha.
+  virtual int DocumentDepthIndex() const = 0;
+  // 0 icon or cursor, 1 animation, 2 icon library.
+  virtual int DocumentKind() const = 0;
+  // The window's caption as the document names go ("Untitled 1").
+  virtual QString DocumentCaption() const = 0;
+  // Repaints the canvas (after the grid or paper colour changed).
+  virtual void RepaintView() = 0;
+  // Hides the clip-art preview layer when it shows; true when it did.
+  virtual bool HideStampPreview() { return false; }
+  // The document window's own pop-up commands follow the main menu's state.
+  virtual void SetPopupCommandsEnabled(bool) {}
+};

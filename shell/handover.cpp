@@ -1,0 +1,90 @@
+#include "shell/handover.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+std::vector<std::string> BuildHandOverTexts(const std::vector<std::string>& argv) {
+  std::vector<std::string> names;
+  for (size_t i = 1; i < argv.size(); ++i) {
+    if (argv[i] == argv[i - 1]) continue;
+    names.push_back(argv[i]);
+  }
+  std::vector<std::string> texts;
+  std::string text;
+  for (const std::string& name : names) {
+    std::string part = name + "|";
+    if (!text.empty() && text.size() + part.size() > kHandOverTextLimit) {
+      texts.push_back(text);
+      text.clear();
+    }
+    text += part;
+  }
+  if (!text.empty()) texts.push_back(text);
+  return texts;
+}
+
+std::vector<std::string> SplitHandOverText(const std::string& text) {
+  std::vector<std::string> names;
+  if (text.rfind("tessarine", 0) == 0) return names;
+  size_t start = 0;
+  for (;;) {
+    size_t bar = text.find('|', start);
+    if (bar == std::string::npos) break;
+    names.push_back(text.substr(start, bar - start));
+    start = bar + 1;
+  }
+  return names;
+}
+
+std::vector<std::string> SplitOpenUrlMacro(const std::string& macro) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start <= macro.size()) {
+    size_t end = macro.find('\n', start);
+    if (end == std::string::npos) end = macro.size();
+    std::string line = macro.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty()) lines.push_back(line);
+    start = end + 1;
+  }
+  return lines;
+}
+
+std::string AbsoluteArgument(const std::string& argument, const std::string& workingFolder) {
+  if (argument.empty() || argument[0] == '/' || workingFolder.empty()) return argument;
+  std::string folder = workingFolder;
+  if (folder.back() != '/') folder += '/';
+  return folder + argument;
+}
+
+FileArgument ParseFileArgument(const std::string& argument) {
+  FileArgument result{argument, -1};
+  size_t comma = argument.find(',');
+  if (comma == std::string::npos) return result;
+  std::string text = argument;
+  if (!text.empty() && text.back() == '"') text.pop_back();
+  std::string number = text.substr(comma + 1);
+  // Blanks around the number are tolerated, nothing else.
+  size_t first = number.find_first_not_of(' ');
+  size_t last = number.find_last_not_of(' ');
+  if (first == std::string::npos) return result;
+  number = number.substr(first, last - first + 1);
+  errno = 0;
+  char* end = nullptr;
+  long n = std::strtol(number.c_str(), &end, 10);
+  if (end == number.c_str() || *end != '\0' || errno == ERANGE || n < INT_MIN || n > INT_MAX) return result;
+  result.fileName = text.substr(0, comma);
+  result.iconIndex = static_cast<int>(n);
+  return result;
+}
+
+StartSwitch StartSwitchOf(const std::vector<std::string>& argv) {
+  if (argv.size() < 2) return StartSwitch::None;
+  const std::string& a = argv[1];
+  if (a == "/r" || a == "/R") return StartSwitch::ResetSettings;
+  if (a == "/h" || a == "/H") return StartSwitch::Help;
+  if (a == "/b" || a == "/B") return StartSwitch::Bail;
+  if (a == "/t" || a == "/T") return StartSwitch::Trace;
+  return StartSwitch::None;
+}

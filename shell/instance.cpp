@@ -1,0 +1,201 @@
+#include "shell/instance.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QTimer>
+#include <cstdlib>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/folders.h"
+
+namespace {
+
+constexpr char kEndFrame = 'E';
+constexpr char kDoneByte = 'D';
+
+QByteArray Frame(char kind, const std::string& payload) {
+  QByteArray frame;
+  frame.append(kind);
+  uint32_t n = static_cast<uint32_t>(payload.size());
+  for (int shift = 24; shift >= 0; shift -= 8) frame.append(static_cast<char>((n >> shift) & 0xFF));
+  frame.append(payload.data(), static_cast<qsizetype>(payload.size()));
+  return frame;
+}
+
+bool KnownKind(char kind) {
+  return kind == static_cast<char>(HandOverRequest::Kind::Text) ||
+         kind == static_cast<char>(HandOverRequest::Kind::OpenUrl) ||
+         kind == static_cast<char>(HandOverRequest::Kind::Show) || kind == kEndFrame;
+}
+
+}  // namespace
+
+std::string InstanceSocketPath() {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  std::string folder;
+  if (runtime && *runtime)
+    folder = JoinFsPath(runtime, "tessarine7");
+  else
+    folder = JoinFsPath(SystemTempFolder(), "tessarine7-" + std::to_string(::getuid()));
+  return JoinFsPath(folder, "handover");
+}
+
+bool PrepareInstanceFolder(const std::string& folder, std::string* reason) {
+  auto fail = [&](const std::string& why) {
+    if (reason) *reason = why + ": " + folder;
+    return false;
+  };
+  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return fail("cannot make the folder");
+  struct stat st {};
+  if (::lstat(folder.c_str(), &st) != 0) return fail("cannot examine the folder");
+  if (!S_ISDIR(st.st_mode)) return fail("not a folder");
+  if (st.st_uid != ::getuid()) return fail("folder belongs to another user");
+  if ((st.st_mode & 077) != 0) return fail("folder is open to other users");
+  return true;
+}
+
+bool PeerIsSameUser(int socketDescriptor) {
+  struct ucred cred {};
+  socklen_t len = sizeof cred;
+  if (::getsockopt(socketDescriptor, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0) return false;
+  return cred.uid == ::getuid();
+}
+
+struct TInstanceServer::Connection {
+  QPointer<QLocalSocket> socket;
+  QByteArray buffer;
+  bool ended = false;
+};
+
+TInstanceServer::TInstanceServer(QObject* parent) : QObject(parent), server_(std::make_unique<QLocalServer>()) {
+  server_->setSocketOptions(QLocalServer::UserAccessOption);
+  connect(server_.get(), &QLocalServer::newConnection, this, &TInstanceServer::OnNewConnection);
+}
+
+TInstanceServer::~TInstanceServer() {
+  for (auto& c : connections_)
+    if (c->socket) c->socket->disconnect(this);
+  server_->close();
+}
+
+bool TInstanceServer::Listen(const std::string& path, std::string* reason) {
+  path_ = path.empty() ? InstanceSocketPath() : path;
+  std::string folder = path_.substr(0, path_.rfind('/'));
+  if (!PrepareInstanceFolder(folder, reason)) return false;
+  QString name = QString::fromStdString(path_);
+  if (server_->listen(name)) return true;
+  if (server_->serverError() == QAbstractSocket::AddressInUseError) {
+    // Either a copy is running or a crashed one left its socket behind.
+    QLocalSocket probe;
+    probe.connectToServer(name);
+    if (probe.waitForConnected(1000)) {
+      if (reason) *reason = "another copy is running";
+      return false;
+    }
+    QLocalServer::removeServer(name);
+    if (server_->listen(name)) return true;
+  }
+  if (reason) *reason = server_->errorString().toStdString();
+  return false;
+}
+
+void TInstanceServer::OnNewConnection() {
+  while (QLocalSocket* socket = server_->nextPendingConnection()) {
+    if (!PeerIsSameUser(static_cast<int>(socket->socketDescriptor()))) {
+      ++rejected_;
+      socket->abort();
+      socket->deleteLater();
+      continue;
+    }
+    auto c = std::make_unique<Connection>();
+    c->socket = socket;
+    Connection* raw = c.get();
+    connections_.push_back(std::move(c));
+    connect(socket, &QLocalSocket::readyRead, this, [this, raw] { OnReadyRead(raw); });
+    connect(socket, &QLocalSocket::disconnected, this, [this, raw] {
+      for (auto it = connections_.begin(); it != connections_.end(); ++it)
+        if (it->get() == raw) {
+          if (raw->socket) raw->socket->deleteLater();
+          connections_.erase(it);
+          break;
+        }
+    });
+    if (socket->bytesAvailable() > 0) OnReadyRead(raw);
+  }
+}
+
+void TInstanceServer::OnReadyRead(Connection* c) {
+  if (!c->socket) return;
+  c->buffer.append(c->socket->readAll());
+  while (c->buffer.size() >= 5 && !c->ended) {
+    char kind = c->buffer[0];
+    uint32_t n = 0;
+    for (int i = 1; i <= 4; ++i) n = (n << 8) | static_cast<uint8_t>(c->buffer[i]);
+    if (!KnownKind(kind) || n > kMaxHandOverFrame) {
+      c->socket->abort();
+      return;
+    }
+    if (static_cast<uint32_t>(c->buffer.size()) < 5 + n) return;
+    std::string payload(c->buffer.constData() + 5, n);
+    c->buffer.remove(0, 5 + static_cast<qsizetype>(n));
+    if (kind == kEndFrame) {
+      c->ended = true;
+      queue_.push_back({{HandOverRequest::Kind::Show, {}}, c->socket});
+    } else {
+      queue_.push_back({{static_cast<HandOverRequest::Kind>(kind), std::move(payload)}, nullptr});
+    }
+  }
+  // Run the requests from the event loop, not from inside the socket's signal: opening a
+  // file may show a dialog with its own event loop.
+  QTimer::singleShot(0, this, &TInstanceServer::ProcessQueue);
+}
+
+void TInstanceServer::ProcessQueue() {
+  if (processing_) return;
+  processing_ = true;
+  while (!queue_.empty()) {
+    Pending p = std::move(queue_.front());
+    queue_.pop_front();
+    if (handler_) {
+      try {
+        handler_(p.request);
+      } catch (...) {
+        // The handler reports its own failures; one bad name must not stop the others.
+      }
+    }
+    if (p.ackTo) {
+      p.ackTo->write(&kDoneByte, 1);
+      p.ackTo->flush();
+    }
+  }
+  processing_ = false;
+}
+
+HandOverResult HandOverToRunningCopy(const std::vector<HandOverRequest>& requests, const std::string& path,
+                                     int timeoutMs) {
+  QString name = QString::fromStdString(path.empty() ? InstanceSocketPath() : path);
+  QLocalSocket socket;
+  socket.connectToServer(name);
+  if (!socket.waitForConnected(2000)) return HandOverResult::NoRunningCopy;
+  // Hand nothing to a listener of another user.
+  if (!PeerIsSameUser(static_cast<int>(socket.socketDescriptor()))) return HandOverResult::Failed;
+  QByteArray data;
+  for (const HandOverRequest& r : requests) data.append(Frame(static_cast<char>(r.kind), r.payload));
+  data.append(Frame(kEndFrame, {}));
+  socket.write(data);
+  if (!socket.waitForBytesWritten(timeoutMs)) return HandOverResult::Failed;
+  QElapsedTimer clock;
+  clock.start();
+  while (socket.bytesAvailable() < 1) {
+    int left = timeoutMs - static_cast<int>(clock.elapsed());
+    if (left <= 0 || socket.state() != QLocalSocket::ConnectedState) return HandOverResult::Failed;
+    socket.waitForReadyRead(left);
+  }
+  char done = 0;
+  socket.read(&done, 1);
+  return done == kDoneByte ? HandOverResult::HandedOver : HandOverResult::Failed;
+}

@@ -1,0 +1,80 @@
+#pragma once
+// One running copy of the editor per user. The first copy listens on a local socket in a
+// folder only its user can enter; a second start connects, hands over its file names as
+// hand-over texts (handover.h) and ends once the first copy has opened them all. The
+// WWW_OpenURL execute requests of other programs arrive on the same channel.
+//
+// Only a peer of the same user is served or trusted: the folder is private (0700, owned by
+// the user) and each side checks the other's credentials on the socket.
+
+#include <QObject>
+#include <QPointer>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QLocalServer;
+class QLocalSocket;
+
+struct HandOverRequest {
+  enum class Kind : char { Text = 'T', OpenUrl = 'U', Show = 'S' };
+  Kind kind = Kind::Text;
+  std::string payload;  // a hand-over text, or the lines of an execute request
+};
+
+// The channel's socket: $XDG_RUNTIME_DIR/tessarine7/handover, or
+// <temp>/tessarine7-<uid>/handover when there is no runtime folder.
+std::string InstanceSocketPath();
+// Makes the socket's folder, or checks one that exists: it must be a real folder owned by
+// this user that nobody else may enter. Returns false with a reason otherwise.
+bool PrepareInstanceFolder(const std::string& folder, std::string* reason);
+// True when the peer on a connected local socket runs as this process's user.
+bool PeerIsSameUser(int socketDescriptor);
+
+// The largest frame a peer may send; larger ones end the connection.
+inline constexpr uint32_t kMaxHandOverFrame = 1u << 20;
+
+// The first copy's end of the channel.
+class TInstanceServer : public QObject {
+  Q_OBJECT
+ public:
+  using Handler = std::function<void(const HandOverRequest&)>;
+  explicit TInstanceServer(QObject* parent = nullptr);
+  ~TInstanceServer() override;
+
+  // Starts listening at path (InstanceSocketPath() when empty). False when another copy
+  // already listens there or the folder is not private; reason says why.
+  bool Listen(const std::string& path = {}, std::string* reason = nullptr);
+  const std::string& Path() const { return path_; }
+  // Called for every request, in the order received, one at a time on the UI thread.
+  // Each connection ends with a Show request (bring the window to the front).
+  void SetHandler(Handler handler) { handler_ = std::move(handler); }
+  int RejectedPeers() const { return rejected_; }
+
+ private:
+  struct Connection;
+  void OnNewConnection();
+  void OnReadyRead(Connection* c);
+  void ProcessQueue();
+
+  std::unique_ptr<QLocalServer> server_;
+  std::string path_;
+  Handler handler_;
+  std::vector<std::unique_ptr<Connection>> connections_;
+  struct Pending {
+    HandOverRequest request;
+    QPointer<QLocalSocket> ackTo;  // set on the last request of a connection
+  };
+  std::deque<Pending> queue_;
+  bool processing_ = false;
+  int rejected_ = 0;
+};
+
+enum class HandOverResult { NoRunningCopy, HandedOver, Failed };
+
+// The second start's end: hands the texts to the copy listening at path
+// (InstanceSocketPath() when empty) and waits until it has opened them all.
+HandOverResult HandOverToRunningCopy(const std::vector<HandOverRequest>& requests, const std::string& path = {},
+                                     int timeoutMs = 300000);

@@ -1,0 +1,554 @@
+#include "shell/main_form.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <filesystem>
+
+#include "common/error_report.h"
+#include "common/message_boxes.h"
+#include "common/shared_helpers.h"
+#include "paint/bitmap32.h"
+#include "platform/folders.h"
+#include "platform/registry.h"
+#include "shell/cool_bar.h"
+#include "shell/document_window.h"
+#include "shell/handover.h"
+#include "shell/mru_file_list.h"
+#include "shell/screen_cursors.h"
+#include "shell/temp_files.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+TMainForm* g_mainForm = nullptr;
+
+bool FileExists(const std::string& path) {
+  std::error_code ec;
+  return !path.empty() && fs::is_regular_file(path, ec);
+}
+
+}  // namespace
+
+TMainForm* TMainForm::Instance() { return g_mainForm; }
+
+TMainForm::TMainForm(std::vector<std::string> argv, QWidget* parent)
+    : QMainWindow(parent), Arguments(std::move(argv)) {
+  g_mainForm = this;
+  setObjectName("MainForm");
+  setWindowTitle("Tessarine");
+  setMinimumSize(640, 480);  // the frame is not usable smaller
+  resize(800, 600);
+  ProgramDir = ProgramFolder();
+  Trace = StartSwitchOf(Arguments) == StartSwitch::Trace;
+  ClipboardHasBitmap = [] {
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    return data && data->hasImage();
+  };
+  BuildFrame();
+  BuildMenus();
+  FormCreate();
+}
+
+TMainForm::~TMainForm() {
+  FormDestroy();
+  if (g_mainForm == this) g_mainForm = nullptr;
+}
+
+// ---------------------------------------------------------------- seams
+
+void TMainForm::OpenImageFile(const std::string& fileName, const std::vector<int>& indices) {
+  if (openImageFileHook_) {
+    openImageFileHook_(*this, fileName, indices);
+    return;
+  }
+  // Names that are not files are ignored, as the open routine does.
+  if (!FileExists(fileName)) return;
+  AlertMessage("Open", "Cannot open " + fileName + ":\r\rdocument windows are not available in this build.");
+}
+
+QWidget* TMainForm::NewFile(const std::string& name, int width, int height, int depthIndex, int kind) {
+  if (!newFileHook_) return nullptr;
+  return newFileHook_(*this, name, width, height, depthIndex, kind);
+}
+
+std::string TMainForm::GetNewName(const std::string& prefix) const {
+  std::set<QString> captions;
+  for (DocumentWindow* d : DocumentWindows()) captions.insert(d->DocumentCaption());
+  for (int n = 1;; ++n) {
+    std::string name = prefix + std::to_string(n);
+    if (!captions.count(QString::fromStdString(name))) return name;
+  }
+}
+
+QAction* TMainForm::MenuItem(const QString& name) const {
+  auto it = items_.find(name);
+  return it == items_.end() ? nullptr : it->second;
+}
+
+QMenu* TMainForm::Menu(const QString& name) const {
+  auto it = menus_.find(name);
+  return it == menus_.end() ? nullptr : it->second;
+}
+
+void TMainForm::SetCommand(const QString& name, std::function<void()> handler) {
+  available_.insert(name);
+  handlers_[name] = std::move(handler);
+  if (QAction* item = MenuItem(name)) item->setEnabled(true);
+  UpdateToolButtons();
+}
+
+bool TMainForm::CommandAvailable(const QString& name) const { return available_.count(name) != 0; }
+
+void TMainForm::RunCommand(const QString& name) {
+  auto it = handlers_.find(name);
+  if (it == handlers_.end() || !it->second) return;
+  try {
+    it->second();
+  } catch (...) {
+    ShowExceptionMessage(std::current_exception());
+  }
+}
+
+// ---------------------------------------------------------------- documents
+
+int TMainForm::MDIChildCount() const { return MDIArea_ ? static_cast<int>(MDIArea_->subWindowList().size()) : 0; }
+
+DocumentWindow* TMainForm::ActiveDocument() const {
+  if (!MDIArea_) return nullptr;
+  QMdiSubWindow* sub = MDIArea_->currentSubWindow();
+  if (!sub) return nullptr;
+  return dynamic_cast<DocumentWindow*>(sub->widget());
+}
+
+std::vector<DocumentWindow*> TMainForm::DocumentWindows() const {
+  std::vector<DocumentWindow*> docs;
+  if (!MDIArea_) return docs;
+  for (QMdiSubWindow* sub : MDIArea_->subWindowList())
+    if (auto* d = dynamic_cast<DocumentWindow*>(sub->widget())) docs.push_back(d);
+  return docs;
+}
+
+// ---------------------------------------------------------------- lifecycle
+
+void TMainForm::TraceStep(const char* text) {
+  if (Trace) Messages().Alert("", text);
+}
+
+SettingsDefaults TMainForm::Defaults() const {
+  SettingsDefaults d;
+  d.programFolder = ProgramDir;
+  d.dataFolder = getdatadir();
+  d.tempFolder = UserTempFolder();
+  QColor base = palette().color(QPalette::Base);  // the colour of the memo boxes
+  d.memoColor = static_cast<int32_t>(base.red() | (base.green() << 8) | (base.blue() << 16));
+  if (CoolBar1 && CoolBar1->BandCount() == 3)
+    for (int i = 0; i < 3; ++i) d.bandWidths[i] = CoolBar1->Bands(i).control->width();
+  if (CoolBar2 && CoolBar2->BandCount() == 3)
+    for (int i = 0; i < 3; ++i) d.bandHeights[i] = CoolBar2->Bands(i).control->height();
+  return d;
+}
+
+std::string TMainForm::getdatadir() const { return GetDataDir(); }
+
+void TMainForm::FormCreate() {
+  TraceStep("Creating Main Window");
+  DialogBackPictureIndex = 21;
+  ToolBarBackPictureIndex = 26;
+  ScratchBitmap = std::make_unique<TBitmap32>();
+  ScratchBitmap->SetSize(2, 2);
+  LeftTransparent = RightTransparent = LeftInverted = RightInverted = false;
+  for (const char* name : {"NewFavicon1", "New1ImageFavicon1", "New2ImageFavicon1", "New4ImageFavicon1",
+                           "New2ImageFavicon2", "New4ImageFavicon2", "N21", "N22"})
+    if (QAction* a = MenuItem(name)) a->setVisible(true);
+  TraceStep("check Windows version");
+  // Pen tablets reach the program as tablet events of the window system: no context to open.
+  TraceStep("Checking for Tablet");
+  DontSaveSettings = false;
+  if (DisplayBitsPerPixel() <= 8)
+    AlertMessage("Warning",
+                 "Tessarine has detected that your system is set to use only\r"
+                 "256 (8 bit) colors. In order for Tessarine to operate correctly\r"
+                 "your system must be configured for at least 64k (15 bit) color.");
+  MainSettings::SetDefaults(Defaults());
+  std::exception_ptr failure;
+  try {
+    UntitledCounter = 1;
+    qApp->installEventFilter(this);  // the auto-hide hook sees every mouse move
+    StampFlowRate = 1;
+    TraceStep("Enable Gif Support");
+    TraceStep("loading Cursors");
+    RegisterInterfaceCursors();
+    QDir clipArt(QString::fromStdString(JoinPath(ProgramDir, "ClipArt")));
+    TraceStep("loading ClipArt");
+    if (clipArt.exists())
+      for (const QFileInfo& f : clipArt.entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name))
+        if (f.suffix().compare("bmp", Qt::CaseInsensitive) == 0) listbox1->addItem(f.absoluteFilePath());
+    FirstActivation = true;
+    LineWidth = 1;
+    StampImageIndex = 0;
+    MRUFileList1->LoadFromRegistry();
+    MRUFileList2->LoadFromRegistry();
+    TraceStep("loading Defaults");
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  // The settings are read even when a step above failed.
+  LoadSettings();
+  std::string palette = JoinPath(ProgramDir, "Default.pal");
+  PaletteLoaded = false;
+  if (FileExists(palette)) {
+    // The palette-file reader fills PaletteEntries once the palette services are in place.
+  }
+  if (failure) {
+    ShowExceptionMessage(failure);
+  }
+  try {
+    NumberedFileNameFrom(TempDir, "bmp", BrushTipFile, 99990);
+  } catch (...) {
+    BrushTipFile.clear();
+  }
+  DeleteOldTempFiles();
+  // Interface skin.
+  if (DisplayBitsPerPixel() <= 8 || Plain) {
+    Plain = true;
+    CoolBar1->SetBackgroundBitmap({});
+    CoolBar2->SetBackgroundBitmap({});
+  } else if (FileExists(interfaceskin) && spSkinData1.LoadFromFile(interfaceskin)) {
+    if (!spSkinData1.StyleSheet().isEmpty()) qApp->setStyleSheet(spSkinData1.StyleSheet());
+    ToolBarBackPictureIndex = spSkinData1.PictureIndex("BACKGROUND.BMP");
+    DialogBackPictureIndex = spSkinData1.PictureIndex("MASCOT.BMP");
+    if (ToolBarBackPictureIndex > 0) {
+      CoolBar1->SetBackgroundBitmap(spSkinData1.Picture(ToolBarBackPictureIndex));
+      CoolBar2->SetBackgroundBitmap(spSkinData1.Picture(ToolBarBackPictureIndex));
+    }
+  }
+  EBackImage1 = CoolBar1->BackgroundBitmap();
+  created_ = true;
+}
+
+void TMainForm::FormShow() {
+  // The spinners and the font sample take the workspace colour once the option panels exist.
+}
+
+void TMainForm::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (FirstActivation) {
+    FormShow();
+    // The first activation follows the first show; some window systems never activate an
+    // off-screen window, so it is not left to the activation event alone.
+    QTimer::singleShot(0, this, [this] { FormActivate(); });
+  }
+}
+
+void TMainForm::changeEvent(QEvent* event) {
+  QMainWindow::changeEvent(event);
+  if (event->type() == QEvent::ActivationChange && isActiveWindow()) FormActivate();
+}
+
+void TMainForm::OpenCommandLineFiles() {
+  for (size_t i = 1; i < Arguments.size(); ++i) {
+    const std::string& argument = Arguments[i];
+    // A file whose own name holds a comma is opened whole.
+    FileArgument fa = FileExists(argument) ? FileArgument{argument, -1} : ParseFileArgument(argument);
+    std::vector<int> indices(101, 0);
+    indices[0] = fa.iconIndex;
+    try {
+      OpenImageFile(fa.fileName, indices);
+    } catch (...) {
+      ShowExceptionMessage(std::current_exception());
+    }
+  }
+}
+
+void TMainForm::FormActivate() {
+  if (!FirstActivation || !created_) return;
+  FirstActivation = false;
+  OpenCommandLineFiles();
+  // The tips window and the create-icon assistant come with the help and import windows.
+  std::array<int, 4> current{x(), y(), width(), height()};
+  for (int i = 0; i < 4; ++i) {
+    std::string field = GetField(Window, i + 1, std::to_string(current[i]));
+    WindowAdjust[i] = current[i] - StrToIntSafe(field);
+  }
+  bool anyMaximized = false;
+  for (QMdiSubWindow* sub : MDIArea_->subWindowList()) anyMaximized |= sub->isMaximized();
+  if (MaxImage || anyMaximized) {
+    for (QMdiSubWindow* sub : MDIArea_->subWindowList()) {
+      try {
+        sub->showNormal();
+      } catch (...) {
+        ShowExceptionMessage(std::current_exception());
+      }
+    }
+  }
+}
+
+bool TMainForm::FormCloseQuery() {
+  MRUFileList1->SaveToRegistry();
+  MRUFileList2->SaveToRegistry();
+  return true;
+}
+
+void TMainForm::FormClose() { SaveSettings(); }
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+  // Each document window answers its own close query first (it asks to save when modified).
+  MDIArea_->closeAllSubWindows();
+  if (!MDIArea_->subWindowList().isEmpty()) {
+    event->ignore();
+    return;
+  }
+  if (!FormCloseQuery()) {
+    event->ignore();
+    return;
+  }
+  FormClose();
+  event->accept();
+}
+
+void TMainForm::FormDestroy() {
+  if (destroyed_) return;
+  destroyed_ = true;
+  qApp->removeEventFilter(this);
+  ScratchBitmap.reset();
+  DeleteOldTempFiles();
+  unsetCursor();
+}
+
+void TMainForm::DeleteOldTempFiles() { ::DeleteOldTempFiles(TempDir, ViewersDir); }
+
+// ---------------------------------------------------------------- settings
+
+void TMainForm::LoadUserTools() {
+  for (QAction* a : userTools_) {
+    Menu("Tools1")->removeAction(a);
+    a->deleteLater();
+  }
+  userTools_.clear();
+  Registry& store = Registry::User();
+  if (!store.KeyExists(kToolsKey)) return;
+  QMenu* tools = Menu("Tools1");
+  for (const std::string& name : store.GetValueNames(kToolsKey)) {
+    auto* item = new QAction(QString::fromStdString(name), tools);
+    connect(item, &QAction::triggered, this, [this, item] { RunUserTool(item); });
+    QList<QAction*> actions = tools->actions();
+    tools->insertAction(actions.size() > 1 ? actions[1] : nullptr, item);
+    userTools_.push_back(item);
+  }
+}
+
+void TMainForm::RunUserTool(QAction* item) {
+  std::string name = UserToolName(item->text().toStdString());
+  std::string program;
+  Registry& store = Registry::User();
+  if (store.KeyExists(kToolsKey)) program = store.ReadString(kToolsKey, name).value_or("");
+  if (!StartUserProgram(program))
+    AlertMessage("Error in running", "Unable to run " + name + "!\r\rThe program file " + program +
+                                         " may be missing or corrupted.");
+}
+
+void TMainForm::LoadSettings() {
+  try {
+    LoadUserTools();
+    RegIniFile ini(kCompanyKey);
+    ReadMainSettings(ini, *this);
+    // The window rectangle: a missing field keeps the current value.
+    std::array<int, 4> current{x(), y(), width(), height()};
+    std::array<int, 4> r{};
+    for (int i = 0; i < 4; ++i) r[i] = StrToIntSafe(GetField(Window, i + 1, std::to_string(current[i])));
+    move(r[0], r[1]);
+    resize(r[2], r[3]);
+    if (AlwaysCenter) {
+      if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect area = screen->availableGeometry();
+        move(area.center() - QPoint(width() / 2, height() / 2));
+      }
+    }
+    ApplySettingsToWindow();
+    ImageProgramPath = ResolveImageProgram(ini, ImageProgram, ProgramDir);
+    ResolveSettingsFolders(*this, Defaults(), ViewersDir);
+    ApplyCoolBar1Layout();
+    ApplyCoolBar2Layout();
+    LoadInterfaceCursors();
+  } catch (...) {
+    ShowExceptionMessage(std::current_exception());
+  }
+}
+
+void TMainForm::ApplySettingsToWindow() {
+  auto check = [this](const char* name, bool on) {
+    if (QAction* a = MenuItem(name)) a->setChecked(on);
+  };
+  check("WindowsStyle1", !UseMFStyle);
+  check("EnhancedStyle1", UseMFStyle);
+  check("ShowGrid1", ShowGrid);
+  check("AutoCrop1", AutoCrop);
+  check("UndoOn1", UndoOn);
+  check("AntiAliasRotation1", AntiAlias);
+  check("SmoothEdges1", SmoothEdges);
+  Edit7->setText(QString::number(LineWidth));
+  check("DisplayToolLists1", DisplayToolList);
+  ShowToolLists();
+  check("DrawfromCenter1", DrawfromCenter);
+  check("AutoHideToolBar1", AutoHide);
+  SetButtonBar(ButtonBar);
+  static const char* dithers[] = {"None1", "Burkes1", "Bayer1", "Floyd1", "Median1"};
+  int item = DitherItemOf(Dithermethod);
+  for (int i = 0; i < 5; ++i) check(dithers[i], i == item);
+  RecentColors = {0xFF000000u, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu,
+                  0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
+  ComboBox2->clear();
+  ComboBox2->addItems({"A", "A"});
+  ComboBox2->setCurrentIndex(0);
+  AlignToolBox(AlignBarLeft);
+  MRUFileList1->SetMaximum(MaxMru);
+  MRUFileList2->SetMaximum(MaxMru);
+  edit2->clear();
+  edit3->clear();
+  for (const std::string& m : MRU) {
+    edit2->addItem(QString::fromStdString(m));
+    edit3->addItem(QString::fromStdString(m));
+  }
+  edit2->insertItem(0, "Use current image");
+  edit3->insertItem(0, "Use current image");
+  edit3->setCurrentIndex(0);
+  if (MaxImage) AutoResize = false;
+}
+
+void TMainForm::ApplyCoolBar1Layout() {
+  std::array<QWidget*, 3> panels{EPanel7, EPanel4, EPanel9};
+  for (int i = 0; i < 3; ++i) CoolBar1->SetBandVisible(i, false);
+  for (int i = 0; i < 3; ++i) CoolBar1->SetBandBreak(i, Panel123Break[i]);
+  std::array<int, 3> order{};
+  if (!PanelOrderOf(Panel1Index, order)) return;  // every band stays hidden
+  CoolBar1->SetBandControls({panels[order[0]], panels[order[1]], panels[order[2]]});
+  for (int i = 0; i < 3; ++i) {
+    panels[i]->resize(std::max(PanelWidths[i], 8), panels[i]->height());
+  }
+  CoolBar1->SetBandVisible(EPanel7, true);
+  // The option bands are shown while a document window is open.
+  CoolBar1->SetBandVisible(EPanel4, MDIChildCount() > 0);
+  CoolBar1->SetBandVisible(EPanel9, MDIChildCount() > 0);
+}
+
+void TMainForm::ApplyCoolBar2Layout() {
+  std::array<QWidget*, 3> panels{EPanel2, EPanel3, EPanel1};
+  for (int i = 0; i < 3; ++i) CoolBar2->SetBandBreak(i, Panel456Break[i]);
+  std::array<int, 3> order{};
+  if (!PanelOrderOf(Panel2Index, order)) return;
+  CoolBar2->SetBandControls({panels[order[0]], panels[order[1]], panels[order[2]]});
+  for (int i = 0; i < 3; ++i) panels[i]->resize(panels[i]->width(), std::max(PanelHeights[i], 8));
+}
+
+void TMainForm::LoadInterfaceCursors() {
+  CursorLibraryFile = ResolveCursorLibrary(InterfaceCursors, ProgramDir);
+  if (!FileExists(CursorLibraryFile)) return;
+  std::unique_ptr<CursorLibrary> library = OpenCursorLibrary(CursorLibraryFile);
+  if (!library) return;
+  std::string temp;
+  if (!NumberedFileName(TempDir, "$$$", temp)) return;
+  for (int n = 0; n < 10; ++n)
+    if (ExtractLibraryCursor(*library, temp, Cursor[n])) LoadScreenCursorFile(InterfaceCursorId(n), temp);
+  std::error_code ec;
+  fs::remove(temp, ec);
+}
+
+void TMainForm::GatherSettingsFromWindow() {
+  auto checked = [this](const char* name) {
+    QAction* a = MenuItem(name);
+    return a && a->isChecked();
+  };
+  std::array<int, 4> current{x(), y(), width(), height()};
+  Window.clear();
+  for (int i = 0; i < 4; ++i) Window += (i ? "," : "") + std::to_string(current[i] - WindowAdjust[i]);
+  UseMFStyle = checked("EnhancedStyle1");
+  ShowGrid = checked("ShowGrid1");
+  AutoCrop = checked("AutoCrop1");
+  UndoOn = checked("UndoOn1");
+  SmoothEdges = checked("SmoothEdges1");
+  DisplayToolList = checked("DisplayToolLists1");
+  DrawfromCenter = checked("DrawfromCenter1");
+  AutoHide = checked("AutoHideToolBar1");
+  AlignBarLeft = toolBoxLeft_;
+  ButtonBar = ButtonBarToWrite(checked("Large1"));
+  int dither = 0;
+  static const char* dithers[] = {"Burkes1", "Bayer1", "Floyd1", "Median1"};
+  for (int i = 0; i < 4 && !dither; ++i)
+    if (checked(dithers[i])) dither = i + 1;
+  Dithermethod = DithermethodToWrite(dither);
+  MaxMru = MRUFileList1->Maximum();
+  LineWidth = std::max(1, Edit7->text().toInt());
+  MRU.clear();
+  for (int i = 1; i < edit2->count(); ++i) MRU.push_back(edit2->itemText(i).toStdString());
+  auto order = [](TCoolBar* bar, const std::array<QWidget*, 3>& panels) {
+    std::array<int, 3> o{0, 1, 2};
+    for (int band = 0; band < 3; ++band)
+      for (int p = 0; p < 3; ++p)
+        if (bar->Bands(band).control == panels[p]) o[band] = p;
+    return o;
+  };
+  std::array<QWidget*, 3> upper{EPanel7, EPanel4, EPanel9};
+  std::array<QWidget*, 3> box{EPanel2, EPanel3, EPanel1};
+  // An index that placed nothing is kept, so the bars stay as the user left them.
+  std::array<int, 3> unused{};
+  if (PanelOrderOf(Panel1Index, unused)) Panel1Index = PanelIndexOf(order(CoolBar1, upper));
+  if (PanelOrderOf(Panel2Index, unused)) Panel2Index = PanelIndexOf(order(CoolBar2, box));
+  for (int i = 0; i < 3; ++i) {
+    Panel123Break[i] = CoolBar1->Bands(i).Break;
+    Panel456Break[i] = CoolBar2->Bands(i).Break;
+  }
+}
+
+void TMainForm::SaveSettings() {
+  MRUFileList1->SaveToRegistry();
+  MRUFileList2->SaveToRegistry();
+  if (DontSaveSettings) {
+    try {
+      Registry::User().Flush();
+    } catch (...) {
+      ShowExceptionMessage(std::current_exception());
+    }
+    return;
+  }
+  try {
+    GatherSettingsFromWindow();
+    RegIniFile ini(kCompanyKey);
+    WriteMainSettings(ini, *this);
+    ini.Flush();
+  } catch (...) {
+    // Settings that cannot be written are lost with this run; the user is told so.
+    ShowExceptionMessage(std::current_exception());
+  }
+}
+
+std::vector<AssistantImage> AssistantImagesOfMask(uint32_t mask) {
+  std::vector<AssistantImage> images;
+  int size = 64, depth = 4;
+  for (int bit = 0; bit < 32 && (mask >> bit) != 0; ++bit) {
+    if (mask & (1u << bit)) images.push_back({size, depth});
+    if (--depth < 0) {
+      depth = 4;
+      size -= size > 32 ? 16 : 8;
+      if (size <= 0) break;
+    }
+  }
+  return images;
+}

@@ -1,0 +1,228 @@
+#pragma once
+// The program's frame window: menus, the upper tool bar and the tool box, the MDI area that
+// holds the document windows, the settings that live between runs, and the start-up and
+// shut-down sequence.
+//
+// The document commands are not built here: the command layer installs them with SetCommand
+// and fills the OpenImageFile and NewFile hooks. A menu item without an installed command
+// stays visible but disabled.
+
+#include <QMainWindow>
+#include <QPixmap>
+#include <array>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/pixels.h"
+#include "shell/menu_state.h"
+#include "shell/settings.h"
+#include "shell/skin_data.h"
+
+class QAction;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+class QStatusBar;
+class QTimer;
+class QToolButton;
+class TBitmap32;
+class TCoolBar;
+class TMRUFileList;
+class DocumentWindow;
+
+class TMainForm : public QMainWindow, public MainSettings {
+  Q_OBJECT
+ public:
+  // argv as the program received it (argv[0] the program); the files among it are opened at
+  // the first activation.
+  explicit TMainForm(std::vector<std::string> argv = {}, QWidget* parent = nullptr);
+  ~TMainForm() override;
+
+  // The one main window of the program (null before it is made and after it is gone).
+  static TMainForm* Instance();
+
+  // ---- Seams the document commands fill in.
+  using OpenImageFileHook = std::function<void(TMainForm&, const std::string& fileName, const std::vector<int>& indices)>;
+  using NewFileHook = std::function<QWidget*(TMainForm&, const std::string& name, int width, int height,
+                                             int depthIndex, int kind)>;
+  void SetOpenImageFileHook(OpenImageFileHook hook) { openImageFileHook_ = std::move(hook); }
+  void SetNewFileHook(NewFileHook hook) { newFileHook_ = std::move(hook); }
+  // Opens a file as a new document window. indices: the image-index list (entry 0 the icon
+  // number of an icon library or executable, -1 for the icon picker). Without an installed
+  // open routine each file gets a message saying it cannot be opened yet.
+  virtual void OpenImageFile(const std::string& fileName, const std::vector<int>& indices);
+  // Makes a new document window; null when the document commands are not installed.
+  virtual QWidget* NewFile(const std::string& name, int width, int height, int depthIndex, int kind);
+  // prefix + the lowest number from 1 that no open document window has as its caption.
+  std::string GetNewName(const std::string& prefix) const;
+
+  // ---- Menu items by their names ("Save1", "Undo2", ...).
+  QAction* MenuItem(const QString& name) const;
+  QMenu* Menu(const QString& name) const;
+  // Installs the handler of an item and makes it available; items the shell handles itself
+  // are available from the start.
+  void SetCommand(const QString& name, std::function<void()> handler);
+  bool CommandAvailable(const QString& name) const;
+  // Runs an item's handler; failures are shown to the user.
+  void RunCommand(const QString& name);
+
+  // ---- Document windows.
+  QMdiArea* MDIArea() const { return MDIArea_; }
+  int MDIChildCount() const;
+  DocumentWindow* ActiveDocument() const;
+  std::vector<DocumentWindow*> DocumentWindows() const;
+
+  // ---- Lifecycle handlers (run by the window's own events; public for the tests).
+  void FormCreate();
+  void FormActivate();
+  void FormShow();
+  bool FormCloseQuery();
+  void FormClose();
+  void FormDestroy();
+
+  // ---- Settings.
+  void LoadSettings();
+  void SaveSettings();
+  void DeleteOldTempFiles();
+  void RunUserTool(QAction* item);
+  std::string getdatadir() const;
+
+  // ---- Bars and menus.
+  void SetButtonBar(int size);
+  void UpdateToolButtons();
+  void ShowToolLists();
+  void MenuBarMainMenuItemClick();
+  void Window1Click();
+  void Options1Click();
+  void FileSelector1Click();
+  void ToolBar2Click();
+  void AutoHideToolBar1Click();
+  void MFPanel1MouseEnter();
+  void Left1Click();
+  void Right1Click();
+  void EPanel4Resize();
+  void Restore1Click();
+  void ShowGrid1Click();
+  // The inputs of the menu state rules as the window sees them now.
+  MenuStateInputs CurrentMenuInputs() const;
+  // Whether the clipboard holds a bitmap; replaceable for tests.
+  std::function<bool()> ClipboardHasBitmap;
+
+  // ---- Fields other parts of the program read and write.
+  std::vector<std::string> Arguments;
+  bool Trace = false;
+  int DialogBackPictureIndex = 21;
+  int ToolBarBackPictureIndex = 26;
+  std::unique_ptr<TBitmap32> ScratchBitmap;
+  bool FirstActivation = true;
+  int UntitledCounter = 1;
+  int StampFlowRate = 1;
+  bool StampContinuousFlow = false, StampUseTablet = false;
+  int StampSelectMode = 0;
+  bool StampReplaceRightColor = false, StampWhileIdle = false;
+  int StampImageIndex = 0;
+  bool PlaceStampRequest = false;
+  bool LeftTransparent = false, RightTransparent = false, LeftInverted = false, RightInverted = false;
+  bool DontSaveSettings = false;
+  bool SkinMenuOpen = false;
+  std::string BrushTipFile;
+  std::array<int, 4> WindowAdjust{0, 0, 0, 0};
+  std::string ViewersDir;
+  std::string ImageProgramPath;  // the resolved sibling editor
+  std::string CursorLibraryFile;
+  std::array<TColor32, 8> RecentColors{};
+  std::array<TColor32, 256> PaletteEntries{};  // the main window's palette-entry table
+  bool PaletteLoaded = false;
+
+  // The interface skin and the tool panels' background picture.
+  TSkinData spSkinData1;
+  QPixmap EBackImage1;
+  QPixmap DialogBackPicture() const { return spSkinData1.Picture(DialogBackPictureIndex); }
+
+  // Components named as other parts of the program know them.
+  TCoolBar* CoolBar1 = nullptr;
+  TCoolBar* CoolBar2 = nullptr;
+  QWidget* EPanel7 = nullptr;  // file and edit buttons
+  QWidget* EPanel4 = nullptr;  // pen and font bar
+  QWidget* EPanel9 = nullptr;  // tool option panels
+  QWidget* EPanel2 = nullptr;  // tool buttons
+  QWidget* EPanel3 = nullptr;  // colour bar
+  QWidget* EPanel1 = nullptr;  // preview
+  QFrame* MFPanel1 = nullptr;  // the edge strip beside the tool box
+  QWidget* CutPanel = nullptr;
+  std::array<QToolButton*, 12> ToolButtons{};  // ToolButton1 .. ToolButton12
+  QToolButton* ToolButton(int n) const { return n >= 1 && n <= 12 ? ToolButtons[n - 1] : nullptr; }
+  QFrame* Bevel1 = nullptr;
+  QFrame* Bevel2 = nullptr;
+  std::map<QString, QToolButton*> ToolBoxButtons;  // DrawingTool, NeedleTool, ..., PointerTool
+  std::vector<QToolButton*> ToolListButtons;      // SpeedButton6 .. SpeedButton20
+  QComboBox* edit2 = nullptr;     // paint with image
+  QComboBox* edit3 = nullptr;     // fill with image
+  QComboBox* listbox1 = nullptr;  // clip-art files
+  QComboBox* ComboBox2 = nullptr; // recent colours
+  QLineEdit* Edit7 = nullptr;     // line width
+  QStatusBar* spSkinStatusBar1 = nullptr;
+  QTimer* Timer1 = nullptr;
+  TMRUFileList* MRUFileList1 = nullptr;  // images
+  TMRUFileList* MRUFileList2 = nullptr;  // icon libraries and resource files
+
+  // The settings defaults that depend on the program's place and the window as built.
+  SettingsDefaults Defaults() const;
+  // Tests point the program folder elsewhere.
+  std::string ProgramDir;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void BuildFrame();
+  void BuildMenus();
+  void BuildUpperButtons();
+  void BuildToolBox();
+  QAction* AddItem(QMenu* menu, const char* name, const QString& caption, const QKeySequence& shortcut = {},
+                   bool checkable = false);
+  QMenu* AddMenu(QMenu* parent, const char* name, const QString& caption);
+  std::map<QString, std::function<void()>> handlers_;
+  void ApplyEnabled(const QString& name, bool enabled);
+  void ApplySettingsToWindow();
+  void GatherSettingsFromWindow();
+  void LoadInterfaceCursors();
+  void LoadUserTools();
+  void ApplyCoolBar1Layout();
+  void ApplyCoolBar2Layout();
+  void OpenCommandLineFiles();
+  void ShowCreateIconAssistant();
+  void AlignToolBox(bool left);
+  void TraceStep(const char* text);
+  QWidget* Central_ = nullptr;
+  QMdiArea* MDIArea_ = nullptr;
+  std::map<QString, QAction*> items_;
+  std::map<QString, QMenu*> menus_;
+  std::set<QString> available_;
+  std::vector<QAction*> userTools_;
+  OpenImageFileHook openImageFileHook_;
+  NewFileHook newFileHook_;
+  bool created_ = false;
+  bool destroyed_ = false;
+  bool toolBoxLeft_ = false;
+};
+
+// The create-icon assistant's size mask walked into images: bit k stands for size number
+// k div 5 (64, 48, 32, 24, 16, 8 ...) and depth index 4 - (k mod 5).
+struct AssistantImage {
+  int size;
+  int depthIndex;
+};
+std::vector<AssistantImage> AssistantImagesOfMask(uint32_t mask);

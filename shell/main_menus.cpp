@@ -1,0 +1,767 @@
+// The main window's frame: its menus, the upper buttons, the tool box and the handlers of
+// the commands that only change the frame.
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "common/message_boxes.h"
+#include "common/shared_helpers.h"
+#include "platform/registry.h"
+#include "shell/cool_bar.h"
+#include "shell/document_window.h"
+#include "shell/main_form.h"
+#include "shell/mru_file_list.h"
+#include "shell/screen_cursors.h"
+
+namespace {
+
+const char* const kUpperCaptions[12] = {"New",    "Open",   "Save",  "Export",    "Undo",      "Redo",
+                                        "Rotate", "Invert", "Clear", "Flip Horz", "Flip Vert", "Effects"};
+// The command each upper button runs (the New button opens its menu instead).
+const char* const kUpperCommands[12] = {"",        "Open1",   "Save1",  "SaveAs1",         "Undo2",
+                                        "Redo1",   "Rotate1", "Invert1", "Clear1",         "FlipHorizontal1",
+                                        "FlipVertical1", "ToolButton12"};
+
+struct ToolBoxEntry {
+  const char* name;
+  const char* hint;
+  int y;
+  bool right;
+  const char* arrow;
+};
+const ToolBoxEntry kToolBox[] = {
+    {"DrawingTool", "Paint Brush Tool ", 0, false, "SpeedButton7"},
+    {"NeedleTool", "Color Extracter Tool", 0, true, "SpeedButton6"},
+    {"RectangleTool", "Rectangle Tool", 26, false, "SpeedButton8"},
+    {"CircleTool", "Circle Tool", 26, true, "SpeedButton16"},
+    {"LineTool", "Line Tool", 52, false, "SpeedButton9"},
+    {"filltool", "Fill Tool", 52, true, "SpeedButton17"},
+    {"SelectorTool", "Scissor Tool", 78, false, "SpeedButton11"},
+    {"CloneTool", "Clone Tool", 78, true, nullptr},
+    {"MagnifyTool", "Magnify Tool", 106, false, nullptr},
+    {"rect3dtool", "3D Object Tool", 106, true, nullptr},
+    {"TextTool", "Text Tool, just start typing", 136, false, "SpeedButton12"},
+    {"EraseTool", "Eraser Tool", 136, true, "SpeedButton18"},
+    {"SpecialTool", "Retouch Tool", 164, false, "SpeedButton13"},
+    {"EffectTool", "Effects Brush Tool", 164, true, "SpeedButton19"},
+    {"StampTool", "Clipart library tool", 190, false, "SpeedButton14"},
+    {"puttytool", "Distort Tool", 190, true, "SpeedButton20"},
+    {"PointerTool", "Selector Tool", 226, false, nullptr},
+};
+
+bool IsInside(QWidget* w, QWidget* container) {
+  for (; w; w = w->parentWidget())
+    if (w == container) return true;
+  return false;
+}
+
+}  // namespace
+
+QAction* TMainForm::AddItem(QMenu* menu, const char* name, const QString& caption, const QKeySequence& shortcut,
+                            bool checkable) {
+  auto* a = new QAction(caption, this);
+  a->setObjectName(name);
+  a->setShortcut(shortcut);
+  a->setCheckable(checkable);
+  a->setEnabled(false);  // until its command is installed
+  QString key = name;
+  connect(a, &QAction::triggered, this, [this, key] { RunCommand(key); });
+  menu->addAction(a);
+  items_[key] = a;
+  return a;
+}
+
+QMenu* TMainForm::AddMenu(QMenu* parent, const char* name, const QString& caption) {
+  QMenu* m = parent ? parent->addMenu(caption) : menuBar()->addMenu(caption);
+  m->setObjectName(name);
+  m->menuAction()->setObjectName(name);
+  menus_[name] = m;
+  items_[name] = m->menuAction();
+  return m;
+}
+
+void TMainForm::BuildFrame() {
+  Central_ = new QWidget(this);
+  auto* column = new QVBoxLayout(Central_);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+
+  CoolBar1 = new TCoolBar(Qt::Horizontal, Central_);
+  CoolBar1->setObjectName("CoolBar1");
+  EPanel7 = new QWidget;
+  EPanel7->setObjectName("EPanel7");
+  EPanel4 = new QWidget;
+  EPanel4->setObjectName("EPanel4");
+  EPanel9 = new QWidget;
+  EPanel9->setObjectName("EPanel9");
+  BuildUpperButtons();
+  // Pen and font bar: the line width box; the brush and font controls are added by the tool
+  // bar's own code.
+  auto* widthLabel = new QLabel("Width:", EPanel4);
+  widthLabel->setGeometry(4, 5, 40, 18);
+  Edit7 = new QLineEdit(EPanel4);
+  Edit7->setObjectName("Edit7");
+  Edit7->setGeometry(46, 3, 40, 22);
+  EPanel4->resize(240, 27);
+  // Tool option panels: the lists of pictures to paint and fill with and the clip art.
+  edit2 = new QComboBox(EPanel9);
+  edit2->setObjectName("edit2");
+  edit2->hide();
+  edit3 = new QComboBox(EPanel9);
+  edit3->setObjectName("edit3");
+  edit3->hide();
+  listbox1 = new QComboBox(EPanel9);
+  listbox1->setObjectName("listbox1");
+  listbox1->hide();
+  CutPanel = new QWidget(EPanel9);
+  CutPanel->setObjectName("CutPanel");
+  CutPanel->hide();
+  EPanel9->resize(300, 27);
+  CoolBar1->AddBand(EPanel7, true);
+  CoolBar1->AddBand(EPanel4, true);
+  CoolBar1->AddBand(EPanel9, true);
+  column->addWidget(CoolBar1);
+
+  auto* row = new QHBoxLayout;
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(0);
+  MFPanel1 = new QFrame(Central_);
+  MFPanel1->setObjectName("MFPanel1");
+  MFPanel1->setFrameShape(QFrame::Panel);
+  MFPanel1->setFixedWidth(6);
+  MFPanel1->setAttribute(Qt::WA_Hover);
+  MFPanel1->installEventFilter(this);
+  MFPanel1->hide();
+  CoolBar2 = new TCoolBar(Qt::Vertical, Central_);
+  CoolBar2->setObjectName("CoolBar2");
+  EPanel2 = new QWidget;
+  EPanel2->setObjectName("EPanel2");
+  EPanel3 = new QWidget;
+  EPanel3->setObjectName("EPanel3");
+  EPanel1 = new QWidget;
+  EPanel1->setObjectName("EPanel1");
+  BuildToolBox();
+  ComboBox2 = new QComboBox(EPanel3);
+  ComboBox2->setObjectName("ComboBox2");
+  ComboBox2->setGeometry(2, 2, 80, 22);
+  EPanel3->resize(86, 230);
+  EPanel1->resize(86, 70);
+  CoolBar2->AddBand(EPanel2, true);
+  CoolBar2->AddBand(EPanel3, true);
+  CoolBar2->AddBand(EPanel1, false);
+  MDIArea_ = new QMdiArea(Central_);
+  MDIArea_->setObjectName("MDIArea");
+  MDIArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  MDIArea_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  connect(MDIArea_, &QMdiArea::subWindowActivated, this, [this] { UpdateToolButtons(); });
+  row->addWidget(MDIArea_, 1);
+  row->addWidget(CoolBar2);
+  row->addWidget(MFPanel1);
+  column->addLayout(row, 1);
+  setCentralWidget(Central_);
+
+  spSkinStatusBar1 = new QStatusBar(this);
+  spSkinStatusBar1->setObjectName("spSkinStatusBar1");
+  setStatusBar(spSkinStatusBar1);
+  Timer1 = new QTimer(this);
+  Timer1->setObjectName("Timer1");
+  MRUFileList1 = new TMRUFileList("Software\\Marrowfine\\Pictorvale", "MRU TS Items", this);
+  MRUFileList2 = new TMRUFileList("Software\\marrowfine", "MRU Library Items", this);
+  connect(MRUFileList1, &TMRUFileList::MRUItemClick, this,
+          [this](const QString& f) { OpenImageFile(f.toStdString(), std::vector<int>(101, 0)); });
+  connect(MRUFileList2, &TMRUFileList::MRUItemClick, this, [this](const QString& f) {
+    std::vector<int> indices(101, 0);
+    indices[0] = -1;
+    OpenImageFile(f.toStdString(), indices);
+  });
+}
+
+void TMainForm::BuildUpperButtons() {
+  for (int i = 0; i < 12; ++i) {
+    auto* b = new QToolButton(EPanel7);
+    b->setObjectName(QString("ToolButton%1").arg(i + 1));
+    b->setToolTip(kUpperCaptions[i]);
+    b->setAutoRaise(true);
+    b->setEnabled(false);
+    b->setProperty("command", QString(kUpperCommands[i]));
+    QString command = kUpperCommands[i];
+    if (!command.isEmpty()) connect(b, &QToolButton::clicked, this, [this, command] { RunCommand(command); });
+    ToolButtons[static_cast<size_t>(i)] = b;
+  }
+  Bevel1 = new QFrame(EPanel7);
+  Bevel1->setObjectName("Bevel1");
+  Bevel1->setFrameShape(QFrame::VLine);
+  Bevel1->setFrameShadow(QFrame::Sunken);
+  Bevel2 = new QFrame(EPanel7);
+  Bevel2->setObjectName("Bevel2");
+  Bevel2->setFrameShape(QFrame::VLine);
+  Bevel2->setFrameShadow(QFrame::Sunken);
+}
+
+void TMainForm::BuildToolBox() {
+  auto* group = new QActionGroup(this);
+  group->setExclusive(true);
+  for (const ToolBoxEntry& e : kToolBox) {
+    auto* b = new QToolButton(EPanel2);
+    b->setObjectName(e.name);
+    b->setToolTip(e.hint);
+    b->setCheckable(true);
+    b->setAutoExclusive(true);
+    b->setAutoRaise(true);
+    b->setGeometry(e.right ? 42 : 2, e.y, 25, 25);
+    b->setProperty("right", e.right);
+    ToolBoxButtons[e.name] = b;
+    if (e.arrow) {
+      auto* arrow = new QToolButton(EPanel2);
+      arrow->setObjectName(e.arrow);
+      arrow->setArrowType(Qt::DownArrow);
+      arrow->setAutoRaise(true);
+      arrow->setGeometry((e.right ? 42 : 2) + 25, e.y, 13, 25);
+      ToolListButtons.push_back(arrow);
+    }
+  }
+  ToolBoxButtons["DrawingTool"]->setChecked(true);
+  ToolBoxButtons["rect3dtool"]->setProperty("Tag", 5);
+  ToolBoxButtons["SpecialTool"]->setProperty("Tag", 1);
+  EPanel2->resize(86, 254);
+}
+
+void TMainForm::BuildMenus() {
+  menuBar()->setObjectName("MenuBar");
+  // File.
+  QMenu* file = AddMenu(nullptr, "File1", "&File");
+  QMenu* fileNew = AddMenu(file, "New1", "&New");
+  AddItem(fileNew, "NewIcon1", "New &Icon", QKeySequence("Ctrl+N"));
+  AddItem(fileNew, "NewCursor1", "New &Cursor");
+  AddItem(fileNew, "NewMultiResolutionIcon1", "New &Multi-Resolution Icon");
+  AddItem(fileNew, "NewAnimatedIcon1", "New Animated Icon");
+  AddItem(fileNew, "NewAnimatedCursor1", "New Animated Cursor");
+  AddItem(fileNew, "NewIconLibraryICL1", "New Icon &Library (ICL)");
+  AddItem(fileNew, "NewWindowsCEIcon1", "New Windows CE Icon");
+  items_["N21"] = fileNew->addSeparator();
+  AddItem(fileNew, "New1ImageFavicon1", "New 1 Image Favicon");
+  AddItem(fileNew, "New2ImageFavicon1", "New 2 Image Favicon");
+  AddItem(fileNew, "New4ImageFavicon1", "New 4 Image Favicon");
+  fileNew->addSeparator();
+  AddItem(fileNew, "CreateIconWizard1", "Create Icon using Assistant");
+  AddItem(file, "Open1", "&Open", QKeySequence("Ctrl+O"));
+  AddItem(file, "OpenIconLibrary1", "&Open Icon Library");
+  AddItem(file, "OpenImageasAnimation1", "Open Icon as Animation");
+  AddItem(file, "Newanimationfromimage1", "New animation from image");
+  AddItem(file, "OpenImagefromInternet1", "Open Icon from Internet");
+  AddItem(file, "Openfavoritesiconfromurlsite1", "Open favorites icon from url site");
+  file->addSeparator();
+  AddItem(file, "Save1", "&Save", QKeySequence("Ctrl+S"));
+  AddItem(file, "SaveAs1", "Save &As", QKeySequence("Ctrl+Alt+S"));
+  AddItem(file, "SaveAsPalmPilotDateBookicon1", "Save As Palm Pilot DateBook icon");
+  AddItem(file, "Close2", "&Close", QKeySequence("Ctrl+E"));
+  AddItem(file, "CloseAll1", "C&lose All");
+  file->addSeparator();
+  QMenu* acquire = AddMenu(file, "Acquire2", "Acquire");
+  AddItem(acquire, "Acquire1", "Acquire from TWAIN device");
+  AddItem(acquire, "SelectScanner1", "Select TWAIN device");
+  AddItem(acquire, "AcquirefromDigitalCamera1", "Acquire from Digital Camera");
+  AddItem(acquire, "AcquirefromScreenCapture1", "Acquire from Screen Capture");
+  AddItem(acquire, "AcquireiconfromResource1", "Acquire icon from Resource");
+  AddItem(file, "SelectPrinter1", "Print");
+  QAction* recentEnd = file->addSeparator();
+  QMenu* libraries = AddMenu(file, "RecentLibraries1", "Recent Icon &Libraries");
+  file->addSeparator();
+  AddItem(file, "Exit1", "E&xit");
+  MRUFileList1->AttachMenu(file, recentEnd);
+  MRUFileList2->AttachMenu(libraries);
+  connect(MRUFileList2, &TMRUFileList::Changed, this,
+          [this, libraries] { libraries->menuAction()->setEnabled(!MRUFileList2->Items().empty()); });
+
+  // The New button's own menu.
+  auto* newPopup = new QMenu(this);
+  newPopup->setObjectName("PopupMenu5");
+  menus_["PopupMenu5"] = newPopup;
+  AddItem(newPopup, "NewIcon2", "New Icon...");
+  AddItem(newPopup, "NewCursor2", "New Cursor...");
+  AddItem(newPopup, "NewMultiResolutionIcon2", "New &Multi-Resolution Icon");
+  AddItem(newPopup, "NewAnimatedIcon2", "New Animated Icon");
+  AddItem(newPopup, "NewAnimatedCursor2", "New Animated Cursor");
+  AddItem(newPopup, "NewIconLibrary2", "New Icon &Library (ICL)");
+  items_["N22"] = newPopup->addSeparator();
+  AddItem(newPopup, "NewFavicon1", "New 1 Image Favicon");
+  AddItem(newPopup, "New2ImageFavicon2", "New 2 Image Favicon");
+  AddItem(newPopup, "New4ImageFavicon2", "New 4 Image Favicon");
+  newPopup->addSeparator();
+  AddItem(newPopup, "CreateIconAssistant1", "Create Icon using Assistant");
+  ToolButtons[0]->setMenu(newPopup);
+  ToolButtons[0]->setPopupMode(QToolButton::InstantPopup);
+  ToolButtons[0]->setEnabled(true);
+
+  // Edit.
+  QMenu* edit = AddMenu(nullptr, "Edit1", "&Edit");
+  AddItem(edit, "Undo2", "&Undo", QKeySequence("Ctrl+Z"));
+  AddItem(edit, "Redo1", "&Redo", QKeySequence("Ctrl+Y"));
+  AddItem(edit, "UndoAll1", "Undo All");
+  AddItem(edit, "ViewUndoHistory1", "View Undo History");
+  AddItem(edit, "ViewRedoHistory1", "View Redo History");
+  edit->addSeparator();
+  AddItem(edit, "Cut1", "C&ut", QKeySequence("Ctrl+X"));
+  AddItem(edit, "Copy1", "&Copy", QKeySequence("Ctrl+C"));
+  AddItem(edit, "Paste1", "&Paste", QKeySequence("Ctrl+V"));
+  AddItem(edit, "PasteasnewImage1", "Paste as new Icon");
+  AddItem(edit, "Pasteasnewselection1", "Paste as new Selection (Standard)");
+  AddItem(edit, "Pastetrans", "Paste as new selection (Transparent)");
+  AddItem(edit, "PasteFrom1", "Paste From...");
+  AddItem(edit, "Delete1", "&Delete", QKeySequence(Qt::Key_Delete));
+  AddItem(edit, "SelectAll1", "Select &All", QKeySequence("Ctrl+A"));
+  edit->addSeparator();
+  AddItem(edit, "Extract1", "Extract/Place Selected Area");
+  AddItem(edit, "ReplicateSelectedArea1", "Replicate Selected Area");
+  AddItem(edit, "Usepapercolor", "Use paper color as transparent color", {}, true);
+  edit->addSeparator();
+  AddItem(edit, "ShowClipboard1", "&Show Clipboard");
+  AddItem(edit, "RebuildWindowsIconCache1", "Re&build Windows Icon Cache");
+  // Second shortcuts of the clipboard commands, never shown.
+  for (const char* hidden : {"CutHide1", "CopyHide1", "PasteHide1"}) AddItem(edit, hidden, hidden)->setVisible(false);
+  MenuItem("CutHide1")->setShortcut(QKeySequence("Shift+Del"));
+  MenuItem("CopyHide1")->setShortcut(QKeySequence("Ctrl+Ins"));
+  MenuItem("PasteHide1")->setShortcut(QKeySequence("Shift+Ins"));
+
+  // Image.
+  QMenu* image = AddMenu(nullptr, "Image2", "&Image");
+  AddItem(image, "Duplicate1", "Duplicate");
+  AddItem(image, "Info1", "Info");
+  AddItem(image, "Preview1", "Preview");
+  image->addSeparator();
+  QMenu* depth = AddMenu(image, "ColorDepth1", "Change Color Depth");
+  AddItem(depth, "N2Colors2", "2 Colors");
+  AddItem(depth, "N16WindowColors1", "16 Windows Colors");
+  AddItem(depth, "N16Colors2", "16 Optimized Colors");
+  AddItem(depth, "N256Colors2", "256 Optimized Colors");
+  AddItem(depth, "N256UserDefinedColors1", "256 User Defined Colors");
+  AddItem(depth, "N16MillionColors1", "16.7 Million Colors");
+  AddItem(depth, "N167MColors32bitXP1", "16.7M Colors (32 bit XP)");
+  AddItem(image, "SetPalette1", "Set Palette...");
+  QMenu* dither = AddMenu(image, "DitherOptions1", "Dithering Options");
+  auto* ditherGroup = new QActionGroup(this);
+  for (auto [name, caption] : {std::pair{"None1", "No Dithering"}, {"Burkes1", "Burkes"}, {"Bayer1", "Bayer"},
+                               {"Floyd1", "Floyd-Steinberg"}, {"Median1", "Median"}}) {
+    QAction* a = AddItem(dither, name, caption, {}, true);
+    ditherGroup->addAction(a);
+  }
+  ditherGroup->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+  AddItem(image, "SeperateColorChannels1", "Separate Color Channels")->setVisible(false);
+  AddItem(image, "CombineColorChannels1", "Combine Color Channels")->setVisible(false);
+  image->addSeparator();
+  AddItem(image, "EnlargeCanvas1", "Enlarge Canvas");
+  AddItem(image, "Resample1", "Resample");
+  AddItem(image, "Resize1", "Resize");
+  AddItem(image, "MagnifyCanvas1", "Magnify Canvas")->setVisible(false);
+  image->addSeparator();
+  AddItem(image, "FlipHorizontal1", "Flip &Horizontal");
+  AddItem(image, "FlipVertical1", "Flip &Vertical");
+  AddItem(image, "Rotate1", "&Rotate", QKeySequence("Ctrl+R"));
+  AddItem(image, "RotatebyDegree1", "Rotate by Degree", QKeySequence("Ctrl+D"));
+  AddItem(image, "Skew1", "Skew/Shear", QKeySequence("Ctrl+W"));
+  AddItem(image, "Perspective1", "Perspective");
+  AddItem(image, "Crop1", "Crop");
+  AddItem(image, "Invert1", "&Invert");
+  AddItem(image, "Clear1", "&Clear", QKeySequence("Ctrl+Shift+N"));
+  image->addSeparator();
+  AddItem(image, "SetCursorHotSpot1", "Set Cursor Hot &Spot");
+
+  // Effects: the effect items are added by the effects code into these submenus.
+  QMenu* effects = AddMenu(nullptr, "Effects1", "Effe&cts");
+  for (auto [name, caption] : {std::pair{"Color1", "Color"}, {"Frame1", "Outline"}, {"Frame11", "Tile"},
+                               {"Special1", "Special"}, {"UserDefined1", "User Defined"}, {"Plugins1", "Plugins"}})
+    AddMenu(effects, name, caption);
+  AddItem(effects, "Shadow1", "Shadow", QKeySequence("Alt+S"));
+  QMenu* background = AddMenu(effects, "Background1", "Background");
+  AddItem(background, "Icon1", "Image");
+
+  // Options.
+  QMenu* options = AddMenu(nullptr, "Options1", "&Options");
+  AddItem(options, "ShowGrid1", "&Show Magnification Grid", {}, true);
+  AddItem(options, "SnaptoGrid1", "Snap Cursor to Drawing Grid", {}, true);
+  AddItem(options, "SetGrid1", "Set Drawing Grid");
+  AddItem(options, "AutoCrop1", "Set Selection Tools to Auto Cut", {}, true);
+  AddItem(options, "SmoothEdges1", "Smooth Edges when resizing icon", {}, true);
+  AddItem(options, "AntiAliasRotation1", "Anti-Alias image Rotation", {}, true);
+  AddItem(options, "DrawfromCenter1", "Draw from Center", {}, true)->setVisible(false);
+  AddItem(options, "UndoOn1", "&Undo On", {}, true);
+  options->addSeparator();
+  AddItem(options, "DisplayToolLists1", "Display Tool Lists", {}, true);
+  AddItem(options, "AutoHideToolBar1", "Auto Hide Tool Bar", {}, true);
+  QMenu* toolBar = AddMenu(options, "ToolBar2", "ToolBar");
+  AddItem(toolBar, "Left1", "Left", {}, true);
+  AddItem(toolBar, "Right1", "Right", {}, true);
+  QMenu* buttons = AddMenu(options, "ButtonSize1", "Buttons");
+  AddItem(buttons, "Small1", "&Small", {}, true);
+  AddItem(buttons, "Large1", "&Large", {}, true);
+  QMenu* selector = AddMenu(options, "FileSelector1", "File Selector");
+  AddItem(selector, "WindowsStyle1", "Windows Style", {}, true);
+  AddItem(selector, "EnhancedStyle1", "Enhanced Style", {}, true);
+  options->addSeparator();
+  AddItem(options, "SetPreferences1", "Set Preferences...");
+
+  // Tools: user tools are inserted after the first item.
+  QMenu* tools = AddMenu(nullptr, "Tools1", "&Tools");
+  AddItem(tools, "CreateExecutableLibrary1", "Distribute Icons");
+  tools->addSeparator();
+  AddItem(tools, "ConvertaGroupofImagesIcons1", "Convert a Group of Icons");
+  AddItem(tools, "EmailIcons1", "E-Mail Icons");
+  AddItem(tools, "ChangeWindowsShellIcons1", "Change &Windows Shell Icons");
+  AddItem(tools, "ChangeWindowsCursors1", "Change Windows Cursors");
+
+  // Window.
+  QMenu* window = AddMenu(nullptr, "Window1", "&Window");
+  AddItem(window, "Tile1", "Tile &Horizontal");
+  AddItem(window, "TileVertical1", "Tile &Vertical");
+  AddItem(window, "Cascade1", "&Cascade");
+  items_["N14"] = window->addSeparator();
+  connect(window, &QMenu::aboutToShow, this, [this, window] {
+    // The document windows are listed below the separator.
+    for (QAction* a : window->actions())
+      if (a->property("windowEntry").toBool()) {
+        window->removeAction(a);
+        a->deleteLater();
+      }
+    int n = 0;
+    for (QMdiSubWindow* sub : MDIArea_->subWindowList()) {
+      auto* a = new QAction(QString("&%1 %2").arg(++n).arg(sub->windowTitle()), window);
+      a->setProperty("windowEntry", true);
+      a->setCheckable(true);
+      a->setChecked(sub == MDIArea_->currentSubWindow());
+      connect(a, &QAction::triggered, this, [this, sub] { MDIArea_->setActiveSubWindow(sub); });
+      window->addAction(a);
+    }
+  });
+
+  // Help.
+  QMenu* help = AddMenu(nullptr, "Help1", "&Help");
+  AddItem(help, "Contents1", "&Help Topics", QKeySequence(Qt::Key_F1));
+  AddItem(help, "HowTo1", "How To...");
+  AddItem(help, "Wizard1", "Assistants...");
+  AddItem(help, "TechTips1", "Tech Tips...");
+  help->addSeparator();
+  AddItem(help, "VisitMF", "&Visit Marrowfine on the Internet...");
+  AddItem(help, "Restore1", "Repair Tessarine");
+  help->addSeparator();
+  AddItem(help, "About1", "&About...", QKeySequence(Qt::Key_F2));
+
+  // Every top-level menu runs the state rules when it opens; four have rules of their own.
+  for (QMenu* top : {file, edit, image, effects, options, tools, window, help})
+    connect(top, &QMenu::aboutToShow, this, [this] {
+      SkinMenuOpen = true;
+      MenuBarMainMenuItemClick();
+    });
+  for (QMenu* top : {file, edit, image, effects, options, tools, window, help})
+    connect(top, &QMenu::aboutToHide, this, [this] { SkinMenuOpen = false; });
+  connect(window, &QMenu::aboutToShow, this, [this] { Window1Click(); });
+  connect(options, &QMenu::aboutToShow, this, [this] { Options1Click(); });
+  connect(selector, &QMenu::aboutToShow, this, [this] { FileSelector1Click(); });
+  connect(toolBar, &QMenu::aboutToShow, this, [this] { ToolBar2Click(); });
+
+  // The commands of the frame itself.
+  auto toggle = [this](const char* item, bool MainSettings::*field) {
+    SetCommand(item, [this, item, field] { this->*field = MenuItem(item)->isChecked(); });
+  };
+  SetCommand("SnaptoGrid1", [] {});
+  SetCommand("ShowGrid1", [this] { ShowGrid1Click(); });
+  toggle("AutoCrop1", &MainSettings::AutoCrop);
+  toggle("SmoothEdges1", &MainSettings::SmoothEdges);
+  toggle("UndoOn1", &MainSettings::UndoOn);
+  toggle("DrawfromCenter1", &MainSettings::DrawfromCenter);
+  SetCommand("AntiAliasRotation1", [this] { AntiAlias = MenuItem("AntiAliasRotation1")->isChecked(); });
+  SetCommand("DisplayToolLists1", [this] {
+    DisplayToolList = MenuItem("DisplayToolLists1")->isChecked();
+    ShowToolLists();
+  });
+  SetCommand("AutoHideToolBar1", [this] { AutoHideToolBar1Click(); });
+  SetCommand("Left1", [this] { Left1Click(); });
+  SetCommand("Right1", [this] { Right1Click(); });
+  SetCommand("Small1", [this] { SetButtonBar(0); });
+  SetCommand("Large1", [this] { SetButtonBar(1); });
+  SetCommand("WindowsStyle1", [this] {
+    UseMFStyle = false;
+    FileSelector1Click();
+  });
+  SetCommand("EnhancedStyle1", [this] {
+    UseMFStyle = true;
+    FileSelector1Click();
+  });
+  SetCommand("Tile1", [this] {
+    // One above the other, each as wide as the area.
+    QList<QMdiSubWindow*> subs = MDIArea_->subWindowList();
+    if (subs.isEmpty()) return;
+    int h = MDIArea_->viewport()->height() / static_cast<int>(subs.size());
+    int y = 0;
+    for (QMdiSubWindow* s : subs) {
+      s->showNormal();
+      s->setGeometry(0, y, MDIArea_->viewport()->width(), h);
+      y += h;
+    }
+  });
+  SetCommand("TileVertical1", [this] {
+    // Side by side, each as high as the area.
+    QList<QMdiSubWindow*> subs = MDIArea_->subWindowList();
+    if (subs.isEmpty()) return;
+    int w = MDIArea_->viewport()->width() / static_cast<int>(subs.size());
+    int x = 0;
+    for (QMdiSubWindow* s : subs) {
+      s->showNormal();
+      s->setGeometry(x, 0, w, MDIArea_->viewport()->height());
+      x += w;
+    }
+  });
+  SetCommand("Cascade1", [this] { MDIArea_->cascadeSubWindows(); });
+  SetCommand("VisitMF", [] { QDesktopServices::openUrl(QUrl("https://www.marrowfine.com/")); });
+  SetCommand("Restore1", [this] { Restore1Click(); });
+  SetCommand("Exit1", [this] { close(); });
+  SetCommand("ToolBar2", [] {});
+}
+
+// ---------------------------------------------------------------- menu state
+
+MenuStateInputs TMainForm::CurrentMenuInputs() const {
+  MenuStateInputs in;
+  in.open = MDIChildCount() > 0;
+  DocumentWindow* doc = ActiveDocument();
+  in.active = doc != nullptr;
+  in.clip = ClipboardHasBitmap && ClipboardHasBitmap();
+  auto pointer = ToolBoxButtons.find("PointerTool");
+  in.selector = pointer != ToolBoxButtons.end() && pointer->second->isChecked();
+  if (doc) {
+    in.depth = doc->DocumentDepthIndex();
+    in.modified = doc->DocumentModified();
+    in.docKind = doc->DocumentKind();
+  }
+  in.undoOn = MenuItem("UndoOn1")->isChecked();
+  in.undoButton = ToolButtons[4]->isEnabled();
+  in.redoButton = ToolButtons[5]->isEnabled();
+  in.cutPanelVisible = CutPanel && !CutPanel->isHidden();
+  in.antiAlias = AntiAlias;
+  in.screenTrueColor = DisplayColorCount() > 256;
+  return in;
+}
+
+void TMainForm::ApplyEnabled(const QString& name, bool enabled) {
+  if (QAction* a = MenuItem(name)) a->setEnabled(enabled && (CommandAvailable(name) || Menu(name) != nullptr));
+}
+
+void TMainForm::MenuBarMainMenuItemClick() {
+  std::map<std::string, bool> previous;
+  for (const char* name : {"Crop1", "N16MillionColors1"})
+    if (QAction* a = MenuItem(name)) previous[name] = a->isEnabled();
+  MenuState st = MainMenuState(CurrentMenuInputs(), previous);
+  for (const auto& [name, on] : st.enabled) ApplyEnabled(QString::fromStdString(name), on);
+  for (const auto& [name, on] : st.checked)
+    if (QAction* a = MenuItem(QString::fromStdString(name))) a->setChecked(on);
+  MenuItem("N14")->setVisible(st.separatorN14);
+  if (DocumentWindow* doc = ActiveDocument()) doc->SetPopupCommandsEnabled(st.documentPopupItems);
+}
+
+void TMainForm::Window1Click() {
+  bool open = MDIChildCount() > 0;
+  for (const char* name : {"Tile1", "TileVertical1", "Cascade1"}) ApplyEnabled(name, open);
+  MenuItem("N14")->setVisible(open);
+}
+
+void TMainForm::Options1Click() {
+  bool open = MDIChildCount() > 0;
+  ApplyEnabled("AutoHideToolBar1", open);
+  ApplyEnabled("ToolBar2", open);
+  MenuItem("AntiAliasRotation1")->setChecked(AntiAlias);
+}
+
+void TMainForm::FileSelector1Click() {
+  MenuItem("EnhancedStyle1")->setChecked(UseMFStyle);
+  MenuItem("WindowsStyle1")->setChecked(!UseMFStyle);
+}
+
+void TMainForm::ToolBar2Click() {
+  MenuItem("Left1")->setChecked(toolBoxLeft_);
+  MenuItem("Right1")->setChecked(!toolBoxLeft_);
+}
+
+// ---------------------------------------------------------------- bars
+
+void TMainForm::SetButtonBar(int size) {
+  MenuItem("Small1")->setChecked(false);
+  MenuItem("Large1")->setChecked(false);
+  if (size == 0) {
+    for (QToolButton* b : ToolButtons) {
+      b->setToolButtonStyle(Qt::ToolButtonIconOnly);
+      b->setText({});
+      b->resize(26, 26);
+    }
+    EPanel7->resize(EPanel7->width(), 28);
+    MenuItem("Small1")->setChecked(true);
+  } else if (size == 1) {
+    QFontMetrics metrics(font());
+    for (int i = 0; i < 12; ++i) {
+      QToolButton* b = ToolButtons[static_cast<size_t>(i)];
+      b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+      b->setText(kUpperCaptions[i]);
+      b->resize(std::max(49, metrics.horizontalAdvance(kUpperCaptions[i]) + 10), 41);
+    }
+    EPanel7->resize(EPanel7->width(), 43);
+    MenuItem("Large1")->setChecked(true);
+  } else {
+    return;
+  }
+  // Each button starts where the one before it ends; a separator after Export and Redo.
+  int left = 0;
+  for (int i = 0; i < 12; ++i) {
+    QToolButton* b = ToolButtons[static_cast<size_t>(i)];
+    b->move(left, 1);
+    left += b->width();
+    if (i == 3 || i == 5) {
+      QFrame* bevel = i == 3 ? Bevel1 : Bevel2;
+      bevel->setGeometry(left, 2, 2, b->height() - 2);
+      left = bevel->x() + 2 * bevel->width();
+    }
+  }
+  EPanel7->resize(left + 2, EPanel7->height());
+  PanelWidths[0] = EPanel7->width();
+}
+
+void TMainForm::UpdateToolButtons() {
+  bool open = MDIChildCount() > 0;
+  for (int n : {4, 7, 8, 9, 10, 11, 12}) {
+    QToolButton* b = ToolButtons[static_cast<size_t>(n - 1)];
+    b->setEnabled(open && CommandAvailable(b->property("command").toString()));
+  }
+  for (int n : {2, 3}) {
+    QToolButton* b = ToolButtons[static_cast<size_t>(n - 1)];
+    b->setEnabled(CommandAvailable(b->property("command").toString()));
+  }
+}
+
+void TMainForm::ShowToolLists() {
+  bool lists = MenuItem("DisplayToolLists1")->isChecked();
+  EPanel2->resize(lists ? 86 : 60, EPanel2->height());
+  for (QToolButton* arrow : ToolListButtons) arrow->setVisible(lists);
+  for (auto& [name, b] : ToolBoxButtons) {
+    if (name == "PointerTool")
+      b->move(lists ? 28 : 18, b->y());
+    else if (b->property("right").toBool())
+      b->move(lists ? 42 : 30, b->y());
+  }
+  CoolBar2->Relayout();
+}
+
+void TMainForm::AlignToolBox(bool left) {
+  toolBoxLeft_ = left;
+  auto* row = qobject_cast<QHBoxLayout*>(Central_->layout()->itemAt(1)->layout());
+  row->removeWidget(MFPanel1);
+  row->removeWidget(CoolBar2);
+  row->removeWidget(MDIArea_);
+  // The edge strip stays on the tool box's outer side.
+  if (left) {
+    row->addWidget(MFPanel1);
+    row->addWidget(CoolBar2);
+    row->addWidget(MDIArea_, 1);
+  } else {
+    row->addWidget(MDIArea_, 1);
+    row->addWidget(CoolBar2);
+    row->addWidget(MFPanel1);
+  }
+}
+
+void TMainForm::AutoHideToolBar1Click() {
+  AutoHide = MenuItem("AutoHideToolBar1")->isChecked();
+  UpdateToolButtons();
+  CoolBar2->setVisible(!AutoHide);
+  MFPanel1->setVisible(AutoHide && MDIChildCount() > 0);
+}
+
+void TMainForm::MFPanel1MouseEnter() {
+  CoolBar2->setVisible(CoolBar2->isHidden());
+  MFPanel1->show();
+  QApplication::processEvents();
+}
+
+void TMainForm::Left1Click() {
+  CoolBar2->setVisible(!MenuItem("AutoHideToolBar1")->isChecked());
+  AlignToolBox(true);
+  CoolBar2->SetOrientation(Qt::Vertical);
+}
+
+void TMainForm::Right1Click() {
+  CoolBar2->setVisible(!MenuItem("AutoHideToolBar1")->isChecked());
+  AlignToolBox(false);
+  CoolBar2->SetOrientation(Qt::Vertical);
+}
+
+void TMainForm::EPanel4Resize() {
+  int b7 = CoolBar1->BandOf(EPanel7), b4 = CoolBar1->BandOf(EPanel4), b9 = CoolBar1->BandOf(EPanel9);
+  if (b7 < 0 || b4 < 0 || b9 < 0 || !(b7 < b4 && b7 < b9)) return;
+  bool break4 = CoolBar1->Bands(b4).Break, break9 = CoolBar1->Bands(b9).Break;
+  if (break4 && break9) {
+    EPanel4->resize(EPanel4->width(), 27);
+    EPanel9->resize(EPanel9->width(), 27);
+  } else if (b4 < b9 && !break4) {
+    EPanel4->resize(EPanel4->width(), EPanel7->height());
+  } else if (b9 < b4 && !break9) {
+    EPanel9->resize(EPanel9->width(), EPanel7->height());
+  } else {
+    EPanel4->resize(EPanel4->width(), 27);
+    EPanel9->resize(EPanel9->width(), 27);
+  }
+  CoolBar1->Relayout();
+  CoolBar1->update();
+}
+
+void TMainForm::ShowGrid1Click() {
+  ShowGrid = MenuItem("ShowGrid1")->isChecked();
+  for (DocumentWindow* d : DocumentWindows()) d->RepaintView();
+}
+
+void TMainForm::Restore1Click() {
+  bool yes = AskYesNo("Warning",
+                      "Tessarine will now restore the default generic user settings.\r"
+                      "You will, therefor, lose all of the user settings you may have\r"
+                      "changed during the course of using Tessarine.\r\r"
+                      "Do you wish to continue?");
+  DontSaveSettings = yes;
+  if (!yes) return;
+  RegIniFile ini(kCompanyKey);
+  ini.EraseSection(kSettingsSection);
+  ini.Flush();
+  AlertMessage("", "Note: Tessarine must be closed and restarted in order\rfor the changes to take effect.");
+}
+
+void TMainForm::resizeEvent(QResizeEvent* event) { QMainWindow::resizeEvent(event); }
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == MFPanel1 && event->type() == QEvent::Enter) {
+    MFPanel1MouseEnter();
+    return false;
+  }
+  if (event->type() == QEvent::ToolTip && !ShowHints) return true;
+  // The auto-hide hook: a mouse move away from the tool box puts it away while a document
+  // is open. The event is never consumed.
+  if (event->type() == QEvent::MouseMove && MDIChildCount() > 0 && MenuItem("AutoHideToolBar1")->isChecked()) {
+    QWidget* w = qobject_cast<QWidget*>(watched);
+    if (w && !IsInside(w, CoolBar2) && !IsInside(w, MFPanel1) && !IsInside(w, ComboBox2) && CoolBar2->isVisible())
+      CoolBar2->hide();
+  }
+  if (event->type() == QEvent::MouseMove && (watched == EPanel2 || watched == EPanel3 || watched == EPanel1 ||
+                                             watched == CoolBar1 || watched == EPanel9)) {
+    if (DocumentWindow* d = ActiveDocument()) d->HideStampPreview();
+  }
+  return QMainWindow::eventFilter(watched, event);
+}

@@ -1,0 +1,61 @@
+#include "shell/screen_cursors.h"
+
+#include <QImage>
+#include <QPixmap>
+#include <map>
+
+#include "platform/binary_file.h"
+
+namespace {
+
+std::map<int, QCursor>& Cursors() {
+  static std::map<int, QCursor> cursors;
+  return cursors;
+}
+
+}  // namespace
+
+void RegisterInterfaceCursors() {
+  // Stand-ins from the desktop's own cursor set until the program's cursor pictures are drawn.
+  static const std::pair<int, Qt::CursorShape> table[] = {
+      {5461, Qt::OpenHandCursor},  {5462, Qt::CrossCursor},  {5464, Qt::CrossCursor},  {5465, Qt::CrossCursor},
+      {5466, Qt::CrossCursor},     {5467, Qt::PointingHandCursor}, {5468, Qt::CrossCursor}, {5469, Qt::CrossCursor},
+      {5470, Qt::IBeamCursor},     {5471, Qt::CrossCursor},  {5472, Qt::CrossCursor},  {5473, Qt::CrossCursor},
+      {5475, Qt::CrossCursor},     {5476, Qt::CrossCursor},  {5477, Qt::SizeAllCursor}};
+  for (const auto& [id, shape] : table) Cursors()[id] = QCursor(shape);
+}
+
+bool HasScreenCursor(int id) { return Cursors().count(id) != 0; }
+
+QCursor ScreenCursor(int id) {
+  auto it = Cursors().find(id);
+  return it == Cursors().end() ? QCursor(Qt::ArrowCursor) : it->second;
+}
+
+void SetScreenCursor(int id, const QCursor& cursor) { Cursors()[id] = cursor; }
+
+bool LoadScreenCursorFile(int id, const std::string& fileName) {
+  std::vector<uint8_t> bytes;
+  try {
+    bytes = ReadFileBytes(fileName);
+  } catch (...) {
+    return false;
+  }
+  if (bytes.size() < 22) return false;
+  QImage image;
+  if (!image.loadFromData(bytes.data(), static_cast<int>(bytes.size()), "CUR") &&
+      !image.loadFromData(bytes.data(), static_cast<int>(bytes.size()), "ICO"))
+    return false;
+  // A cursor file keeps its hot spot where an icon keeps planes and bit count.
+  int hotX = bytes[10] | (bytes[11] << 8);
+  int hotY = bytes[12] | (bytes[13] << 8);
+  if (hotX >= image.width()) hotX = image.width() / 2;
+  if (hotY >= image.height()) hotY = image.height() / 2;
+  Cursors()[id] = QCursor(QPixmap::fromImage(image), hotX, hotY);
+  return true;
+}
+
+int InterfaceCursorId(int n) {
+  static const int ids[10] = {5462, 5464, 5474, 5469, 5466, 5472, 5468, 5470, 5471, 5467};
+  return n >= 0 && n < 10 ? ids[n] : 0;
+}

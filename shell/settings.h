@@ -1,0 +1,104 @@
+#pragma once
+// The values of the main window's settings section with their defaults, limits and the
+// names they are read and written under. Reading and writing are plain functions over the
+// settings store so every value's round trip can be tested without a window; the main
+// window applies them to its menus and bars (main_form.cpp).
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class RegIniFile;
+
+inline constexpr const char* kSettingsSection = "Tessarine7";
+inline constexpr const char* kToolsKey = "Software\\Marrowfine\\Tessarine7\\Tools";
+
+// Defaults that depend on where the program lies and on the window as built.
+struct SettingsDefaults {
+  std::string programFolder;  // without a trailing "/"
+  std::string dataFolder;     // TMainForm::getdatadir
+  std::string tempFolder;     // default TempDir
+  int32_t memoColor = 0xFFFFFF;                // bkColor's default (device colour)
+  std::array<int, 3> bandWidths{200, 200, 200};  // upper bar's bands as built
+  std::array<int, 3> bandHeights{230, 230, 70};  // tool box's bands 0 and 2 as built
+};
+
+struct MainSettings {
+  // Window and folders.
+  std::string Window = "0,0,800,600";
+  bool AlwaysCenter = false;  // read only
+  std::string ImageDir, SaveImageDir, SlideShowDir, PalDir, ClipArtDir, TextureDir, PluginDir, TempDir, BrushDir,
+      ObjectDir;
+  // Programs and files.
+  std::string HtmlEditor = "NotePad.Exe";
+  std::string ImageProgram;  // read only
+  std::string interfaceskin;
+  std::string InterfaceCursors;
+  std::string drawcursor;
+  std::array<int, 10> Cursor{0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+  // Options.
+  bool UseMFStyle = false, PalPrompt = true, ShowGrid = true, AutoCrop = false, UndoOn = true, AutoResize = false;
+  int UseAltTwain = 0;
+  bool UseTablet = false, ShowTips = true, ShowCreateIcon = true, AntiAlias = false, SmoothEdges = true,
+       HexisRGB = true, Aniasgif = false, StatusIsHex = false, Interlace = false, SavePrompt = true, OptPal = false,
+       NoCursor = false, ShowShadow = false, ShowHints = true, MaxImage = false, MouseCam = false, Plain = false,
+       ObjectSame = true, SaveBackUp = true, DisplayToolList = true, DrawfromCenter = false, AutoHide = false,
+       AlignBarLeft = false;
+  int ButtonBar = 1;
+  int Dithermethod = 1;
+  int Deffileext = 0;
+  // Numbers, colours and tool defaults.
+  int winfileview = 2, TifCompression = 5, JPegQuality = 100, JPegSmoothing = 0, Loop = 0, PenStyle = 1;
+  uint32_t PaperColor = 0xFF808080u;
+  int32_t GridColor = 0;
+  int32_t bkColor = 0xFFFFFF;
+  int GridX = 4, GridY = 4, Magnify = 9, UndoLevels = 8, LineWidth = 1;
+  std::string FontName = "Arial";
+  int FontSize = 8, ObjectDepth = 50, brushedge = 255;
+  int Shadevalue = 80, Polycount = 6, RoundRect = 50, ShadowPercent = 96;  // read only
+  int Precision = 2;
+  int MaxMru = 5;
+  // Tool-bar layout.
+  int Panel1Index = 1;
+  std::array<int, 3> PanelWidths{200, 200, 200};
+  std::array<int, 3> PanelLefts{0, 0, 0};
+  std::array<bool, 3> Panel123Break{true, true, true};
+  int Panel2Index = 1;
+  std::array<int, 3> PanelHeights{230, 230, 70};
+  std::array<int, 3> PanelTops{0, 0, 0};
+  std::array<bool, 3> Panel456Break{true, true, false};
+  // The paint-with-image list, without its first item "Use current image".
+  std::vector<std::string> MRU;
+
+  // The defaults that depend on the program's place and the window as built.
+  void SetDefaults(const SettingsDefaults& d);
+};
+
+// Reads every value of the section, in the order of the settings tables, applying limits
+// (Magnify >= 1, UndoLevels >= 2, LineWidth <= 300, FontSize >= 6). A missing value, or an
+// integer whose text is not a number, keeps the value already in s (the default).
+void ReadMainSettings(const RegIniFile& ini, MainSettings& s);
+// Writes every value that is not read only, with the writer's spelling of each name.
+void WriteMainSettings(RegIniFile& ini, const MainSettings& s);
+
+// The menu item a Dithermethod value checks (0 None .. 4 Median, -1 none), and the value
+// written back from the checked item (1..4 for Burkes, Bayer, Floyd, Median, else 0).
+int DitherItemOf(int dithermethod);
+int DithermethodToWrite(int checkedItem);
+// The ButtonBar value written: 1 when Large is checked, else 0.
+int ButtonBarToWrite(bool largeChecked);
+
+// The band order of a tool bar: index 1..6 gives which panel (0, 1, 2 of the bar's three)
+// lies in bands 0, 1, 2; other indexes give nothing. The inverse gives the index of an
+// order (what SaveSettings writes).
+bool PanelOrderOf(int index, std::array<int, 3>& order);
+int PanelIndexOf(const std::array<int, 3>& order);
+
+// The folders with their fallbacks, made when missing (failures ignored). Sets ViewersDir.
+void ResolveSettingsFolders(MainSettings& s, const SettingsDefaults& d, std::string& viewersDir);
+// The sibling image editor's path from the ImageProgram value and the "Quorrel" section.
+std::string ResolveImageProgram(const RegIniFile& ini, const std::string& imageProgram,
+                                const std::string& programFolder);
+// The cursor library named by InterfaceCursors, with its fallbacks.
+std::string ResolveCursorLibrary(const std::string& interfaceCursors, const std::string& programFolder);
