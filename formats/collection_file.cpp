@@ -1,6 +1,7 @@
 #include "formats/collection_file.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 const char* const kNoCollectionMessage =
@@ -9,18 +10,6 @@ const char* const kNoCollectionMessage =
     "to create an executable file in which to view your icons.";
 
 namespace {
-
-void PutU16(uint8_t* p, uint16_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-}
-void PutU32(uint8_t* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-uint16_t GetU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t GetU32(const uint8_t* p) {
-  return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
-}
 
 // Writes a length-prefixed text into a field of fieldBytes bytes, cut to fit.
 void PutText(uint8_t* p, int fieldBytes, const std::string& text) {
@@ -104,22 +93,15 @@ CollectionTrailer DecodeCollectionTrailer(const uint8_t in[kCollectionTrailerSiz
   return t;
 }
 
-void MemoryByteSource::ReadAt(int64_t position, void* buffer, size_t count) {
-  if (position < 0 || static_cast<uint64_t>(position) > size_ || count > size_ - static_cast<size_t>(position))
-    throw EInOutError(ioReadPastEnd);
-  if (count) std::memcpy(buffer, data_ + position, count);
+static void ReadExactly(const ByteSource& source, uint64_t position, void* buffer, size_t count) {
+  if (!source.ReadAt(position, buffer, count)) throw EInOutError(ioReadPastEnd, "Read beyond end of file");
 }
 
-void FileByteSource::ReadAt(int64_t position, void* buffer, size_t count) {
-  file_.Seek(position);
-  file_.Read(buffer, count);
-}
-
-CollectionDirectory ReadCollectionDirectory(ByteSource& source) {
-  const int64_t fileSize = source.Size();
+CollectionDirectory ReadCollectionDirectory(const ByteSource& source) {
+  const int64_t fileSize = static_cast<int64_t>(std::min<uint64_t>(source.Size(), INT64_MAX));
   if (fileSize < kCollectionTrailerSize) throw ECollectionError(kNoCollectionMessage);
   uint8_t raw[kCollectionTrailerSize];
-  source.ReadAt(fileSize - kCollectionTrailerSize, raw, sizeof raw);
+  ReadExactly(source, fileSize - kCollectionTrailerSize, raw, sizeof raw);
   CollectionDirectory dir;
   dir.Trailer = DecodeCollectionTrailer(raw);
 
@@ -130,7 +112,7 @@ CollectionDirectory ReadCollectionDirectory(ByteSource& source) {
   const int64_t directoryStart = room - count * kCollectionEntrySize;
 
   std::vector<uint8_t> records(static_cast<size_t>(count) * kCollectionEntrySize);
-  if (!records.empty()) source.ReadAt(directoryStart, records.data(), records.size());
+  if (!records.empty()) ReadExactly(source, directoryStart, records.data(), records.size());
   dir.Entries.reserve(static_cast<size_t>(count));
   for (int64_t i = 0; i < count; ++i) {
     CollectionEntry e = DecodeCollectionEntry(records.data() + i * kCollectionEntrySize);
@@ -146,10 +128,10 @@ CollectionDirectory ReadCollectionDirectory(const std::string& path) {
   return ReadCollectionDirectory(source);
 }
 
-std::vector<uint8_t> ReadCollectionEntry(ByteSource& source, const CollectionEntry& entry) {
-  if (int64_t{entry.Offset} + int64_t{entry.Size} > source.Size()) throw EInOutError(ioReadPastEnd);
+std::vector<uint8_t> ReadCollectionEntry(const ByteSource& source, const CollectionEntry& entry) {
+  if (!source.Contains(entry.Offset, entry.Size)) throw EInOutError(ioReadPastEnd, "Read beyond end of file");
   std::vector<uint8_t> bytes(entry.Size);
-  if (!bytes.empty()) source.ReadAt(entry.Offset, bytes.data(), bytes.size());
+  if (!bytes.empty()) ReadExactly(source, entry.Offset, bytes.data(), bytes.size());
   return bytes;
 }
 

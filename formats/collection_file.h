@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/byte_source.h"
 #include "platform/binary_file.h"
 #include "platform/errors.h"
 
@@ -68,36 +69,6 @@ void EncodeCollectionTrailer(const CollectionTrailer& trailer, uint8_t out[kColl
 // Raises ECollectionError when the marker is wrong or a text length exceeds its field.
 CollectionTrailer DecodeCollectionTrailer(const uint8_t in[kCollectionTrailerSize]);
 
-// Positioned reads from a file or a block of memory.
-class ByteSource {
- public:
-  virtual ~ByteSource() = default;
-  virtual int64_t Size() const = 0;
-  // Reads exactly count bytes at position; the caller has checked the range.
-  virtual void ReadAt(int64_t position, void* buffer, size_t count) = 0;
-};
-
-class MemoryByteSource : public ByteSource {
- public:
-  MemoryByteSource(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-  int64_t Size() const override { return static_cast<int64_t>(size_); }
-  void ReadAt(int64_t position, void* buffer, size_t count) override;
-
- private:
-  const uint8_t* data_;
-  size_t size_;
-};
-
-class FileByteSource : public ByteSource {
- public:
-  explicit FileByteSource(const std::string& path) : file_(path, BinaryFile::Mode::Read) {}
-  int64_t Size() const override { return file_.Size(); }
-  void ReadAt(int64_t position, void* buffer, size_t count) override;
-
- private:
-  BinaryFile file_;
-};
-
 // The trailer and the directory of a collection.
 struct CollectionDirectory {
   CollectionTrailer Trailer;
@@ -107,12 +78,12 @@ struct CollectionDirectory {
 // Reads the trailer and the directory. Raises ECollectionError (with kNoCollectionMessage)
 // for a file without a collection or with a directory that does not fit the file, and
 // EInOutError when the file cannot be read.
-CollectionDirectory ReadCollectionDirectory(ByteSource& source);
+CollectionDirectory ReadCollectionDirectory(const ByteSource& source);
 CollectionDirectory ReadCollectionDirectory(const std::string& path);
 // Reads one entry's bytes afresh from the file; the entry must come from the directory of
 // the same file (its range is checked again: the file may have changed since).
 std::vector<uint8_t> ReadCollectionEntry(const std::string& path, const CollectionEntry& entry);
-std::vector<uint8_t> ReadCollectionEntry(ByteSource& source, const CollectionEntry& entry);
+std::vector<uint8_t> ReadCollectionEntry(const ByteSource& source, const CollectionEntry& entry);
 
 // Appends entries, then the directory and the trailer, to a file that already holds the
 // viewer program. Holds one entry in memory at a time.

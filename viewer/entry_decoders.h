@@ -1,13 +1,15 @@
 #pragma once
 // The viewer's decoders for the entries it draws itself: icons and cursors (first image),
 // animated cursors and icon or cursor libraries (16-bit NE files). Plain C++ over the entry's
-// bytes, so they can be fuzzed; the window composes the results onto its background.
+// bytes on top of the program's shared icon, animation and NE resource readers, so they can
+// be fuzzed; the window composes the results onto its background.
 //
-// Every offset and size is checked against the entry; a truncated entry raises EInOutError
-// (read past end), anything else malformed an Exception with a readable message.
+// A damaged icon raises an Exception with a readable message; a damaged animation or library
+// keeps what was read before the damage and says what was wrong in Problem.
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "paint/bitmap32.h"
@@ -40,6 +42,7 @@ struct AnimationStep {
 struct ViewerAnimation {
   std::vector<ViewerIcon> Frames;
   std::vector<AnimationStep> Steps;
+  std::string Problem;  // empty when the whole animation was read
   bool Empty() const { return Steps.empty(); }
 };
 
@@ -56,10 +59,15 @@ inline int StepMilliseconds(int jiffies) {
   return ms < 1 ? 1 : ms;
 }
 
+struct ViewerLibrary {
+  std::vector<ViewerIcon> Icons;
+  std::string Problem;  // empty when the whole library was read
+};
+
 // LoadLibIcon: every icon of an NE icon or cursor library, in the order of the group
 // resources and their entries; each group entry is paired with the icon image resource of
 // its own id. A stream without "MZ" and "NE" gives an empty list without an error.
-std::vector<ViewerIcon> DecodeIconLibrary(const uint8_t* data, size_t size);
-inline std::vector<ViewerIcon> DecodeIconLibrary(const std::vector<uint8_t>& bytes) {
+ViewerLibrary DecodeIconLibrary(const uint8_t* data, size_t size);
+inline ViewerLibrary DecodeIconLibrary(const std::vector<uint8_t>& bytes) {
   return DecodeIconLibrary(bytes.data(), bytes.size());
 }

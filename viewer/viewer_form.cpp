@@ -366,12 +366,17 @@ void TForm1::LoadAniIcon(const std::vector<uint8_t>& bytes) {
     Animation = ViewerAnimation{};
     ShowExceptionMessage(e);
   }
+  // The steps read before any damage stay playable.
+  if (!Animation.Problem.empty()) ShowExceptionMessage(Exception(Animation.Problem));
 }
 
 void TForm1::LoadLibIcon(const std::vector<uint8_t>& bytes) {
   FreeIcons();
   try {
-    LibraryIcons = DecodeIconLibrary(bytes);
+    ViewerLibrary library = DecodeIconLibrary(bytes);
+    LibraryIcons = std::move(library.Icons);
+    // The icons read before any damage are still shown.
+    if (!library.Problem.empty()) ShowExceptionMessage(Exception(library.Problem));
   } catch (const std::exception& e) {
     LibraryIcons.clear();
     ShowExceptionMessage(e);
