@@ -160,7 +160,8 @@ void CollectionWriter::AddEntry(const std::string& name, const std::vector<uint8
 
 void CollectionWriter::Finish(const CollectionTrailer& trailer) {
   std::vector<uint8_t> records(entries_.size() * kCollectionEntrySize);
-  for (size_t i = 0; i < entries_.size(); ++i) EncodeCollectionEntry(entries_[i], records.data() + i * kCollectionEntrySize);
+  for (size_t i = 0; i < entries_.size(); ++i)
+    EncodeCollectionEntry(entries_[i], records.data() + i * kCollectionEntrySize);
   file_.Write(records.data(), records.size());
   CollectionTrailer t = trailer;
   t.EntryCount = static_cast<uint32_t>(entries_.size());

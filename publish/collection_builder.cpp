@@ -28,8 +28,7 @@ std::string TemplateIn(const std::string& folder) {
   if (folder.empty() || !fs::is_directory(folder, ec)) return {};
   for (const auto& entry : fs::directory_iterator(folder, ec)) {
     const std::string name = Lower(entry.path().filename().string());
-    if ((name == kViewerTemplateName || name == std::string(kViewerTemplateName) + ".exe") &&
-        entry.is_regular_file(ec))
+    if ((name == kViewerTemplateName || name == std::string(kViewerTemplateName) + ".exe") && entry.is_regular_file(ec))
       return entry.path().string();
   }
   return {};
@@ -45,8 +44,8 @@ std::string ResolveCollectionTarget(const std::string& typed, const std::string&
 }
 
 std::string FindViewerTemplate(const std::string& programFolder, const std::string& skinName) {
-  if (!skinName.empty() && Lower(skinName) != "default" && skinName.find('/') == std::string::npos &&
-      skinName != "." && skinName != "..") {
+  if (!skinName.empty() && Lower(skinName) != "default" && skinName.find('/') == std::string::npos && skinName != "." &&
+      skinName != "..") {
     std::string skinned = TemplateIn(JoinPath(JoinPath(programFolder, "Skins"), skinName));
     if (!skinned.empty()) return skinned;
   }
@@ -58,7 +57,8 @@ void BuildCollectionExecutable(const std::string& templatePath, const std::strin
                                ProgressReporter* progress) {
   if (templatePath.empty()) throw Exception("The viewer program could not be found. The collection was not built.");
   const std::vector<uint8_t> program = ReadFileBytes(templatePath);
-  if (program.empty()) throw Exception("The viewer program " + templatePath + " is empty. The collection was not built.");
+  if (program.empty())
+    throw Exception("The viewer program " + templatePath + " is empty. The collection was not built.");
 
   AtomicFileWriter writer(target);
   writer.File().Write(program.data(), program.size());
@@ -86,6 +86,6 @@ void BuildCollectionExecutable(const std::string& templatePath, const std::strin
                   fs::perm_options::replace, ec);
   writer.Commit();
   // Commit keeps the mode of a file it replaces; a collection must stay runnable.
-  fs::permissions(target, fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec,
-                  fs::perm_options::add, ec);
+  fs::permissions(target, fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec, fs::perm_options::add,
+                  ec);
 }

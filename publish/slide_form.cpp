@@ -27,7 +27,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* const kColourNames[16] = {"Black", "Maroon", "Green", "Olive", "Navy",    "Purple", "Teal", "Silver",
+const char* const kColourNames[16] = {"Black", "Maroon", "Green", "Olive",  "Navy", "Purple",  "Teal", "Silver",
                                       "Gray",  "Red",    "Lime",  "Yellow", "Blue", "Fuchsia", "Aqua", "White"};
 
 QString Q(const std::string& s) { return QString::fromUtf8(s.c_str()); }
@@ -90,10 +90,10 @@ TSlideForm::TSlideForm(TSlideFormHost host, QWidget* parent) : QDialog(parent), 
   // Source Icon Files.
   auto* source = new QWidget;
   auto* sourceLayout = new QVBoxLayout(source);
-  sourceLayout->addWidget(Balloon(
-      "This dialog box allows you to assemble your icons into a \"Viewer.exe\" program file. Along with this "
-      "executable file, Tessarine can also create an Installation program which will help to simplify the "
-      "distribution of your icon libraries."));
+  sourceLayout->addWidget(
+      Balloon("This dialog box allows you to assemble your icons into a \"Viewer.exe\" program file. Along with this "
+              "executable file, Tessarine can also create an Installation program which will help to simplify the "
+              "distribution of your icon libraries."));
   sourceLayout->addWidget(new QLabel("The name of the executable file to create:"));
   auto* targetRow = new QHBoxLayout;
   Edit1 = new QLineEdit(Q(JoinPath(host_.ProgramFolder, "Viewer.Exe")));
@@ -130,9 +130,9 @@ TSlideForm::TSlideForm(TSlideFormHost host, QWidget* parent) : QDialog(parent), 
       "Icons selected for distribution may be compiled into an icon viewer program or kept seperately.  The "
       "compiled icon library is a self contained .EXE file and may or may not need the installer, whereas icons "
       "stored seperately require the installer."));
-  installerLayout->addWidget(new QLabel(
-      "The Destination Directory specifies which Directory, off the Program Files Directory, to install the "
-      "application into:"));
+  installerLayout->addWidget(
+      new QLabel("The Destination Directory specifies which Directory, off the Program Files Directory, to install the "
+                 "application into:"));
   installerLayout->addWidget(new QLabel("Default Destination Directory Folder:"));
   Edit2 = new QLineEdit("Divevaziduze");
   installerLayout->addWidget(Edit2);
@@ -282,7 +282,8 @@ bool TSlideForm::AddFile(const std::string& path) {
     return false;
   }
   const auto size = static_cast<int64_t>(fs::file_size(path, ec));
-  Splitlist->AddItem('G', path, ec ? 0 : size, S(QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat)));
+  Splitlist->AddItem('G', path, ec ? 0 : size,
+                     S(QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat)));
   return true;
 }
 
@@ -307,20 +308,22 @@ void TSlideForm::SpeedButton4Click() {
 
 void TSlideForm::TempDirBrowseClick() {
   if (!host_.ChooseOpenFiles) return;
-  auto chosen =
-      host_.ChooseOpenFiles("Select an Executable File", "Exe files|*.Exe|All files (*.*)|*.*", host_.SlideShowDir, false);
+  auto chosen = host_.ChooseOpenFiles("Select an Executable File", "Exe files|*.Exe|All files (*.*)|*.*",
+                                      host_.SlideShowDir, false);
   if (!chosen.empty()) Edit1->setText(Q(chosen.front()));
 }
 
 void TSlideForm::SpeedButton1Click() {
   if (!host_.ChooseOpenFiles) return;
-  auto chosen = host_.ChooseOpenFiles("Select an Image File", "Bitmap files|*.Bmp|All files (*.*)|*.*", host_.ImageDir, false);
+  auto chosen =
+      host_.ChooseOpenFiles("Select an Image File", "Bitmap files|*.Bmp|All files (*.*)|*.*", host_.ImageDir, false);
   if (!chosen.empty()) Edit12->setText(Q(chosen.front()));
 }
 
 void TSlideForm::SpeedButton2Click() {
   if (!host_.ChooseOpenFiles) return;
-  auto chosen = host_.ChooseOpenFiles("Select a License File", "Text files|*.Txt|All files (*.*)|*.*", host_.ImageDir, false);
+  auto chosen =
+      host_.ChooseOpenFiles("Select a License File", "Text files|*.Txt|All files (*.*)|*.*", host_.ImageDir, false);
   if (!chosen.empty()) Edit14->setText(Q(chosen.front()));
 }
 
@@ -413,11 +416,13 @@ TDistributionLayout TSlideForm::GetLayout() const {
   TDistributionLayout layout;
   layout.TreeView = Splitlist->TreeView();
   for (int i = 0; i < Splitlist->Count(); ++i) layout.Items.push_back(Splitlist->ItemText(i));
-  QLineEdit* edits[14] = {Edit1, Edit2, Edit3, Edit4, Edit5, Edit6, Edit7, Edit8, Edit9, Edit10, Edit11, Edit12, Edit13, Edit14};
+  QLineEdit* edits[14] = {Edit1, Edit2, Edit3,  Edit4,  Edit5,  Edit6,  Edit7,
+                          Edit8, Edit9, Edit10, Edit11, Edit12, Edit13, Edit14};
   for (int i = 0; i < 14; ++i) layout.Edits[static_cast<size_t>(i)] = S(edits[i]->text());
   layout.BackgroundColor = ComboBox1->currentIndex();
   layout.LogoColor = ComboBox2->currentIndex();
-  QCheckBox* checks[9] = {CheckBox1, CheckBox2, CheckBox3, CheckBox4, CheckBox5, CheckBox6, CheckBox7, CheckBox8, CheckBox9};
+  QCheckBox* checks[9] = {CheckBox1, CheckBox2, CheckBox3, CheckBox4, CheckBox5,
+                          CheckBox6, CheckBox7, CheckBox8, CheckBox9};
   for (int i = 0; i < 9; ++i) layout.Checks[static_cast<size_t>(i)] = checks[i]->isChecked();
   return layout;
 }
@@ -426,11 +431,13 @@ void TSlideForm::SetLayout(const TDistributionLayout& layout) {
   Splitlist->Clear();
   Splitlist->SetTreeView(layout.TreeView);
   for (const std::string& item : layout.Items) Splitlist->AddItemText(item);
-  QLineEdit* edits[14] = {Edit1, Edit2, Edit3, Edit4, Edit5, Edit6, Edit7, Edit8, Edit9, Edit10, Edit11, Edit12, Edit13, Edit14};
+  QLineEdit* edits[14] = {Edit1, Edit2, Edit3,  Edit4,  Edit5,  Edit6,  Edit7,
+                          Edit8, Edit9, Edit10, Edit11, Edit12, Edit13, Edit14};
   for (int i = 0; i < 14; ++i) edits[i]->setText(Q(layout.Edits[static_cast<size_t>(i)]));
   if (layout.BackgroundColor < ComboBox1->count()) ComboBox1->setCurrentIndex(layout.BackgroundColor);
   if (layout.LogoColor < ComboBox2->count()) ComboBox2->setCurrentIndex(layout.LogoColor);
-  QCheckBox* checks[9] = {CheckBox1, CheckBox2, CheckBox3, CheckBox4, CheckBox5, CheckBox6, CheckBox7, CheckBox8, CheckBox9};
+  QCheckBox* checks[9] = {CheckBox1, CheckBox2, CheckBox3, CheckBox4, CheckBox5,
+                          CheckBox6, CheckBox7, CheckBox8, CheckBox9};
   for (int i = 0; i < 9; ++i) checks[i]->setChecked(layout.Checks[static_cast<size_t>(i)]);
 }
 

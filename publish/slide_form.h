@@ -27,8 +27,8 @@ struct TSlideFormHost {
   std::string ImageDir;         // the main window's image folder
   std::string SlideShowDir;     // the main window's slide-show folder
   std::string DocumentsFolder;  // where collections typed as bare names are saved
-  std::function<std::vector<std::string>(const std::string& title, const std::string& filter,
-                                         const std::string& folder, bool multiSelect)>
+  std::function<std::vector<std::string>(const std::string& title, const std::string& filter, const std::string& folder,
+                                         bool multiSelect)>
       ChooseOpenFiles;
   std::function<std::string(const std::string& title, const std::string& filter, const std::string& folder)>
       ChooseSaveFile;

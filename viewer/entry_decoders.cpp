@@ -106,7 +106,8 @@ ViewerLibrary DecodeIconLibrary(const uint8_t* data, size_t size) {
     for (size_t g = 0; g < groups->resources.size(); ++g) {
       const NeResource& group = groups->resources[g];
       uint16_t count = 0;
-      const uint64_t available = std::min<uint64_t>(group.length, source.Contains(group.position, 0) ? size - group.position : 0);
+      const uint64_t available =
+          std::min<uint64_t>(group.length, source.Contains(group.position, 0) ? size - group.position : 0);
       if (!source.U16At(group.position + 4, count) || 6 + 14 * uint64_t{count} > available)
         throw Exception("Group " + std::to_string(g + 1) + " of the library is damaged.");
       for (uint16_t k = 0; k < count; ++k) {

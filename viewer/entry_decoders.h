@@ -20,13 +20,15 @@ struct ViewerIcon {
   TBitmap32 Image;
   int Width = 0;
   int Height = 0;
-  int Colors = 0;         // colour code: 2, 16, 256, 257 (24 bits) or 32 (32 bits with alpha)
+  int Colors = 0;             // colour code: 2, 16, 256, 257 (24 bits) or 32 (32 bits with alpha)
   bool AlphaChannel = false;  // true for 32-bit images, whose alpha the mask does not override
 };
 
 // loadicon: the first image of an ICO or CUR file. A size byte of 0 means 256.
 ViewerIcon DecodeIconFile(const uint8_t* data, size_t size);
-inline ViewerIcon DecodeIconFile(const std::vector<uint8_t>& bytes) { return DecodeIconFile(bytes.data(), bytes.size()); }
+inline ViewerIcon DecodeIconFile(const std::vector<uint8_t>& bytes) {
+  return DecodeIconFile(bytes.data(), bytes.size());
+}
 
 // The icon laid on the viewer's background: transparent pixels of 2- to 24-bit images take
 // the background colour, or white when whiteBackground is set (printing); 32-bit pixels are

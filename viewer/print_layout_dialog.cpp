@@ -91,8 +91,7 @@ class PreviewBox : public QWidget {
 
 }  // namespace
 
-tKELprintdialog::tKELprintdialog(QWidget* parent, const QImage& picture, const QString& documentName,
-                                 QPrinter& printer)
+tKELprintdialog::tKELprintdialog(QWidget* parent, const QImage& picture, const QString& documentName, QPrinter& printer)
     : QDialog(parent), picture_(picture), name_(documentName), printer_(printer) {
   setWindowTitle("Print");
   auto* layout = new QVBoxLayout(this);
@@ -161,7 +160,9 @@ void tKELprintdialog::ReadPrinter(bool wholeInches) {
   }
 }
 
-void tKELprintdialog::SizePreview() { PaintBox1->setFixedSize(std::max(1, Layout.PreviewWidth()), std::max(1, Layout.PreviewHeight())); }
+void tKELprintdialog::SizePreview() {
+  PaintBox1->setFixedSize(std::max(1, Layout.PreviewWidth()), std::max(1, Layout.PreviewHeight()));
+}
 
 void tKELprintdialog::PaintPreview(QWidget* target) {
   QPainter p(target);

@@ -279,8 +279,7 @@ int TForm1::CurrentIndex() const { return ListBox1->currentRow(); }
 void TForm1::HideViews() {
   for (QWidget* w : {static_cast<QWidget*>(Image2), static_cast<QWidget*>(PaintBox1), static_cast<QWidget*>(ScrollBox1),
                      static_cast<QWidget*>(Memo1), static_cast<QWidget*>(ImageEn1), Panel8,
-                     static_cast<QWidget*>(PlayBtn), static_cast<QWidget*>(StopBtn),
-                     static_cast<QWidget*>(StretchBtn)})
+                     static_cast<QWidget*>(PlayBtn), static_cast<QWidget*>(StopBtn), static_cast<QWidget*>(StretchBtn)})
     w->hide();
 }
 
@@ -343,7 +342,8 @@ void TForm1::ListBox1ListBoxClick() {
   }
 }
 
-bool TForm1::loadicon(const std::vector<uint8_t>& bytes, TViewerEntry* entry, bool whiteBackground, TBitmap32& picture) {
+bool TForm1::loadicon(const std::vector<uint8_t>& bytes, TViewerEntry* entry, bool whiteBackground,
+                      TBitmap32& picture) {
   try {
     ViewerIcon icon = DecodeIconFile(bytes);
     if (entry) {
@@ -442,7 +442,8 @@ int TForm1::DisplayFrame(bool advance) {
 void TForm1::PaintFrame(QWidget* target) {
   QPainter painter(target);
   if (paintedStep_ < 0 || paintedStep_ >= static_cast<int>(Animation.Steps.size())) return;
-  const ViewerIcon& frame = Animation.Frames[static_cast<size_t>(Animation.Steps[static_cast<size_t>(paintedStep_)].Frame)];
+  const ViewerIcon& frame =
+      Animation.Frames[static_cast<size_t>(Animation.Steps[static_cast<size_t>(paintedStep_)].Frame)];
   painter.fillRect(QRect(10, 10, 33, 33), BackgroundColour);
   painter.drawImage(10, 10, ToQImage(ComposeIcon(frame, BackgroundColour.rgb(), false)));
 }

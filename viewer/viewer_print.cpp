@@ -71,7 +71,8 @@ void TForm1::SpeedButton2Click() {
       for (size_t i = 0; i < LibraryIcons.size(); ++i) {
         TBitmap32 icon = ComposeIcon(LibraryIcons[i], 0xFFFFFFFFu, true);
         for (int y = 0; y < icon.Height(); ++y)
-          for (int x = 0; x < icon.Width(); ++x) picture.SetPixelS(places[i].x() + x, places[i].y() + y, icon.Pixel(x, y));
+          for (int x = 0; x < icon.Width(); ++x)
+            picture.SetPixelS(places[i].x() + x, places[i].y() + y, icon.Pixel(x, y));
       }
       WhiteBackground = false;
       LoadLibIcon(ReadEntry(index));

@@ -56,8 +56,9 @@ ViewerSkin LoadViewerSkin(const QString& folder, const ViewerSkinVariant& varian
 
 void ApplyViewerSkin(const ViewerSkin& skin) {
   static const std::map<QString, QPalette::ColorRole> roles = {
-      {"Window", QPalette::Window},   {"WindowText", QPalette::WindowText}, {"Base", QPalette::Base},
-      {"Text", QPalette::Text},       {"Button", QPalette::Button},         {"ButtonText", QPalette::ButtonText},
+      {"Window", QPalette::Window},       {"WindowText", QPalette::WindowText},
+      {"Base", QPalette::Base},           {"Text", QPalette::Text},
+      {"Button", QPalette::Button},       {"ButtonText", QPalette::ButtonText},
       {"Highlight", QPalette::Highlight}, {"HighlightedText", QPalette::HighlightedText}};
   QPalette palette = QApplication::palette();
   for (const auto& [name, colour] : skin.PaletteColours) {

@@ -7,8 +7,16 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextStream>
+#include <fstream>
 
 #include "viewer/viewer_form.h"
+
+void RecordingMessages::Alert(const std::string& caption, const std::string& text) {
+  ScriptedMessages::Alert(caption, text);
+  std::string flat = text;
+  for (size_t at = flat.find('\n'); at != std::string::npos; at = flat.find('\n', at + 2)) flat.replace(at, 1, "\\n");
+  std::ofstream(path_, std::ios::app) << caption << '|' << flat << '\n';
+}
 
 int DumpViewerForTests(TForm1& form, const QString& folder) {
   QFile list(folder + "/list.txt");
@@ -16,8 +24,8 @@ int DumpViewerForTests(TForm1& form, const QString& folder) {
   QTextStream out(&list);
   out << "caption|" << form.windowTitle() << "\n";
   out << "status|" << form.StatusPanel->text() << "\n";
-  out << "buttons|" << (form.SpeedButton1->isHidden() ? "" : "Export ") << (form.SpeedButton2->isHidden() ? "" : "Print ")
-      << "\n";
+  out << "buttons|" << (form.SpeedButton1->isHidden() ? "" : "Export ")
+      << (form.SpeedButton2->isHidden() ? "" : "Print ") << "\n";
   form.Image1->pixmap().toImage().save(folder + "/icon.png");
   for (int i = 0; i < form.ListBox1->count(); ++i) {
     form.ListBox1->setCurrentRow(i, QItemSelectionModel::ClearAndSelect);

@@ -1,18 +1,12 @@
 // The collection viewer: shows the collection appended to its own program file.
 #include <QApplication>
-#include <QDir>
-#include <QFile>
-#include <QListWidget>
-#include <QPlainTextEdit>
-#include <QTextStream>
 #include <cstdlib>
-#include <fstream>
 
+#include "common/dialog_message_service.h"
 #include "platform/folders.h"
 #include "viewer/viewer_form.h"
-#include "viewer/viewer_messages.h"
-#include "viewer/viewer_test_hook.h"
 #include "viewer/viewer_skin.h"
+#include "viewer/viewer_test_hook.h"
 
 #ifndef TSVIEWER_SECOND_SKIN
 #define TSVIEWER_SECOND_SKIN 0
@@ -38,8 +32,12 @@ int main(int argc, char** argv) {
     return DumpViewerForTests(form, QString::fromUtf8(dump));
   }
 
-  ViewerMessages messages;
+  DialogMessageService messages;
+  messages.CreateAlertDialog();
+  SetMessageService(&messages);
   TForm1 form(self, skin);
   form.show();
-  return app.exec();
+  const int result = app.exec();
+  SetMessageService(nullptr);
+  return result;
 }

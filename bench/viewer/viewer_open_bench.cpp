@@ -3,8 +3,8 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <filesystem>
 #include <cstdlib>
+#include <filesystem>
 
 #include "formats/collection_file.h"
 #include "platform/binary_file.h"
@@ -30,7 +30,8 @@ struct Collection {
   Collection() {
     path = dir.File("collection");
     std::string viewer = ProgramFolder() + "/../bin/tsviewer";
-    std::vector<uint8_t> program = std::filesystem::exists(viewer) ? ReadFileBytes(viewer) : std::vector<uint8_t>(1 << 20);
+    std::vector<uint8_t> program =
+        std::filesystem::exists(viewer) ? ReadFileBytes(viewer) : std::vector<uint8_t>(1 << 20);
     WriteBytes(path, program);
     BinaryFile file(path, BinaryFile::Mode::ReadWrite);
     CollectionWriter writer(file);

@@ -129,7 +129,8 @@ TEST(CollectionFile, HostileFilesFailCleanly) {
       {"entry count one too large", [&](auto& b) { PutU32At(b, trailer + 412, 100 / 58 + 4); }},
       {"offset past the end", [&](auto& b) { PutU32At(b, dirStart + 50, 0x7FFFFFF0u); }},
       {"size past the end", [&](auto& b) { PutU32At(b, dirStart + 54, 0x10000u); }},
-      {"offset plus size wraps", [&](auto& b) {
+      {"offset plus size wraps",
+       [&](auto& b) {
          PutU32At(b, dirStart + 50, 0xFFFFFFF0u);
          PutU32At(b, dirStart + 54, 0x20u);
        }},

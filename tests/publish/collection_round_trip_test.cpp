@@ -38,8 +38,8 @@ bool Near(QColor a, QColor b, int tolerance = 0) {
          std::abs(a.blue() - b.blue()) <= tolerance;
 }
 
-#define REQUIRE_VIEWER(path)                                                  \
-  do {                                                                        \
+#define REQUIRE_VIEWER(path)                                                    \
+  do {                                                                          \
     if (!std::filesystem::exists(path)) FAIL() << "viewer not built: " << path; \
   } while (0)
 
@@ -81,7 +81,8 @@ TEST(CollectionRoundTrip, BuiltCollectionListsAndShowsEveryEntry) {
     EXPECT_EQ(run.entries[i].name, std::filesystem::path(files[i]).filename().string());
     EXPECT_EQ(run.entries[i].view, views[i]) << run.entries[i].name;
   }
-  EXPECT_EQ(run.entries[0].label, "  16x16x16 " + std::to_string(MakeIco(16, 16, 4, Split(kRed, kBlue, 16)).size()) + " bytes");
+  EXPECT_EQ(run.entries[0].label,
+            "  16x16x16 " + std::to_string(MakeIco(16, 16, 4, Split(kRed, kBlue, 16)).size()) + " bytes");
   EXPECT_EQ(run.entries[1].label.substr(0, 11), "  32x32x32 ");
 
   QImage split = run.Picture(0);

@@ -12,7 +12,9 @@ TDistributionLayout Sample() {
   layout.TreeView = true;
   layout.Items = {"GARROW.CUR      /tmp/a/Arrow.cur|766|13/12/2026", "HVIEWER.EXE     /tmp/Viewer.Exe|9|x"};
   for (size_t i = 0; i < layout.Edits.size(); ++i) layout.Edits[i] = "text " + std::to_string(i + 1);
-  layout.Edits[10] = "copyright \xC2\xA9" "2004 all rights reserved";
+  layout.Edits[10] =
+      "copyright \xC2\xA9"
+      "2004 all rights reserved";
   layout.Edits[5] = "";
   layout.BackgroundColor = 3;
   layout.LogoColor = 15;
@@ -56,7 +58,8 @@ TEST(DistributionLayout, LinesEndInCrLfAndCountTwentyEightPlusItems) {
 TEST(DistributionLayout, ExtensionIsForced) {
   struct Case {
     const char *in, *out;
-  } cases[] = {{"Icons", "Icons.TSS"}, {"Icons.txt", "Icons.TSS"}, {"/a.b/Icons", "/a.b/Icons.TSS"}, {"x.tss", "x.TSS"}};
+  } cases[] = {
+      {"Icons", "Icons.TSS"}, {"Icons.txt", "Icons.TSS"}, {"/a.b/Icons", "/a.b/Icons.TSS"}, {"x.tss", "x.TSS"}};
   for (const auto& c : cases) EXPECT_EQ(ForceLayoutExtension(c.in), c.out);
 }
 

@@ -24,7 +24,9 @@ struct ViewerRun {
   };
   std::vector<Shown> entries;
   std::string dumpFolder;
-  QImage Picture(size_t i) const { return QImage(QString::fromStdString(dumpFolder + "/entry" + std::to_string(i) + ".png")); }
+  QImage Picture(size_t i) const {
+    return QImage(QString::fromStdString(dumpFolder + "/entry" + std::to_string(i) + ".png"));
+  }
   std::string Text(size_t i) const {
     auto bytes = ReadBytes(dumpFolder + "/entry" + std::to_string(i) + ".txt");
     return std::string(bytes.begin(), bytes.end());

@@ -144,7 +144,8 @@ TEST(ViewerAnimationDecoder, ForeignAndDamagedStreams) {
     const char* what;
     std::function<void(std::vector<uint8_t>&)> damage;
   } cases[] = {
-      {"sequence names a missing frame", [](auto& b) {
+      {"sequence names a missing frame",
+       [](auto& b) {
          // The sequence chunk follows the 36-byte header.
          size_t at = 12 + 8 + 36 + 8;
          b[at] = 9;

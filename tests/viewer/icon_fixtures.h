@@ -115,7 +115,8 @@ inline std::vector<uint8_t> MakeIco(int w, int h, int bits, const PixelFn& px, b
 }
 
 // A RIFF "ACON" animated cursor with optional rate and sequence chunks.
-inline std::vector<uint8_t> MakeAni(const std::vector<std::vector<uint8_t>>& frames, const std::vector<uint32_t>& rates = {},
+inline std::vector<uint8_t> MakeAni(const std::vector<std::vector<uint8_t>>& frames,
+                                    const std::vector<uint32_t>& rates = {},
                                     const std::vector<uint32_t>& sequence = {}) {
   const uint32_t steps = static_cast<uint32_t>(sequence.empty() ? frames.size() : sequence.size());
   std::vector<uint8_t> body;
@@ -126,8 +127,8 @@ inline std::vector<uint8_t> MakeAni(const std::vector<std::vector<uint8_t>>& fra
   PutU32(body, static_cast<uint32_t>(frames.size()));
   PutU32(body, steps);
   for (int i = 0; i < 4; ++i) PutU32(body, 0);
-  PutU32(body, 10);                          // default display rate
-  PutU32(body, sequence.empty() ? 1 : 3);    // icon frames, with sequence
+  PutU32(body, 10);                        // default display rate
+  PutU32(body, sequence.empty() ? 1 : 3);  // icon frames, with sequence
   if (!rates.empty()) {
     PutTag(body, "rate");
     PutU32(body, static_cast<uint32_t>(rates.size() * 4));

@@ -56,13 +56,14 @@ std::vector<uint8_t> Text(const std::string& s) { return std::vector<uint8_t>(s.
 TEST(ViewerForm, ShowsEachEntryByItsExtension) {
   ScriptedMessages messages;
   TempDir dir;
-  auto path = MakeCollection(dir, {{"First.txt", Text("line one\nline two\0hidden")},
-                                   {"Deep.ico", MakeIco(16, 16, 24, Solid(kRed))},
-                                   {"Spin.ANI", MakeAni({MakeIco(8, 8, 4, Solid(kRed)), MakeIco(8, 8, 4, Solid(kBlue))})},
-                                   {"readme", Text("x")},
-                                   {"Shape.gif", Text("GIF89a")},
-                                   {"Lib.cul", MakeIconLibrary({MakeIco(16, 16, 4, Solid(kBlue))})},
-                                   {"Broken.png", Text("not a png")}});
+  auto path =
+      MakeCollection(dir, {{"First.txt", Text("line one\nline two\0hidden")},
+                           {"Deep.ico", MakeIco(16, 16, 24, Solid(kRed))},
+                           {"Spin.ANI", MakeAni({MakeIco(8, 8, 4, Solid(kRed)), MakeIco(8, 8, 4, Solid(kBlue))})},
+                           {"readme", Text("x")},
+                           {"Shape.gif", Text("GIF89a")},
+                           {"Lib.cul", MakeIconLibrary({MakeIco(16, 16, 4, Solid(kBlue))})},
+                           {"Broken.png", Text("not a png")}});
   TForm1 form(path, TestSkin());
   EXPECT_TRUE(messages.alerts.empty());
   // The first entry is shown at start.
@@ -130,7 +131,9 @@ TEST(ViewerForm, DamagedCollectionsAndEntriesFailCleanly) {
   messages.alerts.clear();
   auto ico = MakeIco(16, 16, 8, Solid(kRed));
   ico.resize(ico.size() - 100);
-  auto path = MakeCollection(dir, {{"../../evil.ico", ico}, {"bad.ani", Text("RIFF\xff\xff\xff\x7f" "ACONanih")}});
+  auto path = MakeCollection(dir, {{"../../evil.ico", ico},
+                                   {"bad.ani", Text("RIFF\xff\xff\xff\x7f"
+                                                    "ACONanih")}});
   TForm1 form(path, TestSkin());
   EXPECT_EQ(form.ListBox1->item(0)->text(), "../../evil.ico");
   EXPECT_EQ(form.ShownView(), "none");
@@ -147,8 +150,8 @@ TEST(ViewerForm, ExportWritesBaseNamesAndConvertsIconsToCursors) {
   auto cur = MakeIco(16, 16, 4, Solid(kBlue), true);
   CollectionTrailer trailer;
   trailer.Flags = cfExport;
-  auto path = MakeCollection(dir, {{"Arrow.ico", ico}, {"../../Escape.txt", Text("no")}, {"Hand.cur", cur}, {"..", Text("dots")}},
-                             trailer);
+  auto path = MakeCollection(
+      dir, {{"Arrow.ico", ico}, {"../../Escape.txt", Text("no")}, {"Hand.cur", cur}, {"..", Text("dots")}}, trailer);
   TForm1 form(path, TestSkin());
   EXPECT_FALSE(form.SpeedButton1->isHidden());
   form.SelectDirectory = [&](const QString& caption, QString& folder) {
@@ -288,17 +291,19 @@ TEST(ViewerPrint, IconsLibrariesAndTextPrintToPdf) {
   TempDir dir;
   CollectionTrailer trailer;
   trailer.Flags = cfPrint;
-  auto path = MakeCollection(dir, {{"Red.ico", MakeIco(32, 32, 4, Solid(kRed))},
-                                   {"Lib.icl", MakeIconLibrary({MakeIco(16, 16, 4, Solid(kBlue))})},
-                                   {"Notes.txt", Text("first printed line\nsecond printed line")},
-                                   {"Photo.png", Text("png")}},
+  auto path = MakeCollection(dir,
+                             {{"Red.ico", MakeIco(32, 32, 4, Solid(kRed))},
+                              {"Lib.icl", MakeIconLibrary({MakeIco(16, 16, 4, Solid(kBlue))})},
+                              {"Notes.txt", Text("first printed line\nsecond printed line")},
+                              {"Photo.png", Text("png")}},
                              trailer);
   TForm1 form(path, TestSkin());
   EXPECT_FALSE(form.SpeedButton2->isHidden());
 
   QImage page = PrintToPng(form, dir, true);
   ASSERT_FALSE(page.isNull());
-  EXPECT_TRUE(Near(page.pixelColor(page.width() / 2, page.height() / 2), QColor(255, 0, 0))) << "the icon fills the page";
+  EXPECT_TRUE(Near(page.pixelColor(page.width() / 2, page.height() / 2), QColor(255, 0, 0)))
+      << "the icon fills the page";
 
   TempDir dir2;
   Select(form, 1);
@@ -340,8 +345,8 @@ TEST(ViewerPrint, PrintFailuresAreReported) {
 TEST(ViewerForm, SlideShowSkipsTextAndCloseStopsIt) {
   ScriptedMessages messages;
   TempDir dir;
-  auto path = MakeCollection(dir, {{"a.ico", MakeIco(8, 8, 4, Solid(kRed))}, {"b.txt", Text("t")},
-                                   {"c.ico", MakeIco(8, 8, 4, Solid(kBlue))}});
+  auto path = MakeCollection(
+      dir, {{"a.ico", MakeIco(8, 8, 4, Solid(kRed))}, {"b.txt", Text("t")}, {"c.ico", MakeIco(8, 8, 4, Solid(kBlue))}});
   TForm1 form(path, TestSkin());
   form.SlideDelayMs = 20;
   std::vector<QString> shown;
