@@ -25,6 +25,7 @@
 
 #include "common/error_report.h"
 #include "common/message_boxes.h"
+#include "platform/imageio/image_file_types.h"
 #include "viewer/about_form.h"
 
 namespace {
@@ -58,8 +59,22 @@ TViewerImageView::TViewerImageView(QWidget* parent) : QScrollArea(parent), label
 
 bool TViewerImageView::LoadFromBytes(const std::vector<uint8_t>& bytes, const char* format) {
   QImage image;
-  bool ok = image.loadFromData(bytes.data(), static_cast<int>(bytes.size()), format) ||
-            image.loadFromData(bytes.data(), static_cast<int>(bytes.size()));
+  bool ok = false;
+  // The program's own image readers first (they know PCX and TIFF), then Qt's.
+  try {
+    RasterImage raster = DecodeImage(bytes.data(), bytes.size(), std::string(".") + format);
+    if (!raster.frames.empty() && raster.frames[0].width > 0 && raster.frames[0].height > 0) {
+      const ImageFrame& f = raster.frames[0];
+      image =
+          QImage(reinterpret_cast<const uchar*>(f.pixels.data()), f.width, f.height, f.width * 4, QImage::Format_ARGB32)
+              .copy();
+      ok = true;
+    }
+  } catch (const std::exception&) {
+  }
+  if (!ok)
+    ok = image.loadFromData(bytes.data(), static_cast<int>(bytes.size()), format) ||
+         image.loadFromData(bytes.data(), static_cast<int>(bytes.size()));
   image_ = ok ? image : QImage();
   Refresh();
   return ok;

@@ -13,6 +13,7 @@
 #include <filesystem>
 
 #include "formats/collection_file.h"
+#include "platform/imageio/image_file_types.h"
 #include "platform/messages.h"
 #include "tests/support/test_support.h"
 #include "tests/viewer/icon_fixtures.h"
@@ -93,6 +94,26 @@ TEST(ViewerForm, ShowsEachEntryByItsExtension) {
   Select(form, 1);
   form.ListBox1->item(1)->setSelected(false);
   EXPECT_EQ(form.ShownView(), "none");
+}
+
+TEST(ViewerForm, PicturesOfThePlatformFormatsAreShown) {
+  ScriptedMessages messages;
+  TempDir dir;
+  RasterImage picture;
+  picture.frames.emplace_back(6, 4, MakeColor32(20, 200, 90));
+  std::vector<std::pair<std::string, std::vector<uint8_t>>> entries;
+  for (const char* name : {"Pic.PCX", "Pic.tif", "Pic.bmp", "Pic.png"})
+    entries.emplace_back(name, EncodeImage(picture, name));
+  auto path = MakeCollection(dir, entries);
+  TForm1 form(path, TestSkin());
+  for (int row = 0; row < 4; ++row) {
+    Select(form, row);
+    ASSERT_EQ(form.ShownView(), "image") << entries[row].first;
+    EXPECT_FALSE(form.StretchBtn->isHidden());
+    EXPECT_EQ(form.ShownPicture().pixelColor(5, 3), QColor(20, 200, 90)) << entries[row].first;
+  }
+  form.StretchBtnClick();
+  EXPECT_TRUE(form.ImageEn1->Fit());
 }
 
 TEST(ViewerForm, AnimationPlaysItsStepsWithTheirTimes) {
