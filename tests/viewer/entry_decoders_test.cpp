@@ -106,7 +106,7 @@ TEST(ViewerIconDecoder, DamagedIconsRaiseInsteadOfReadingWild) {
     const char* what;
     std::function<void(std::vector<uint8_t>&)> damage;
   } cases[] = {
-      {"truncated pixels", [](auto& b) { b.resize(b.size() - 20); }},
+      {"truncated pixels", [](auto& b) { b.resize(b.size() - 100); }},  // past the mask into the colours
       {"image offset past the end", [](auto& b) { b[21] = 0x7f; }},
       {"unsupported depth", [](auto& b) { b[22 + 14] = 7; }},
       {"no images", [](auto& b) { b[4] = 0; }},
