@@ -291,24 +291,40 @@ void TCanvas::DrawSegment(int x0, int y0, int x1, int y1, bool includeEnd) {
     return;
   }
   const std::vector<int>& pattern = DashPattern(Pen.Style);
-  int adx = std::abs(x1 - x0), ady = std::abs(y1 - y0);
+  int64_t adx = std::abs(int64_t{x1} - x0), ady = std::abs(int64_t{y1} - y0);
   int sx = x1 >= x0 ? 1 : -1, sy = y1 >= y0 ? 1 : -1;
-  int steps = std::max(adx, ady);
-  int count = includeEnd ? steps + 1 : steps;
-  for (int i = 0; i < count; ++i) {
+  int64_t steps = std::max<int64_t>(adx, ady);
+  int64_t count = includeEnd ? steps + 1 : steps;
+  // Only the steps whose major coordinate lies on the surface can show; the dash pattern
+  // still advances over the others.
+  int64_t first = 0, last = count - 1;
+  {
+    bool xMajor = adx >= ady;
+    int64_t start = xMajor ? x0 : y0, dir = xMajor ? sx : sy, size = xMajor ? Width() : Height();
+    int64_t lo = dir > 0 ? -start : start - (size - 1), hi = dir > 0 ? size - 1 - start : start;
+    first = std::max<int64_t>(first, lo);
+    last = std::min<int64_t>(last, hi);
+  }
+  if (first > last) {
+    styleStep_ += static_cast<int>(count % 1000000);
+    return;
+  }
+  styleStep_ += static_cast<int>(first % 1000000);
+  for (int64_t i = first; i <= last; ++i) {
     int x, y;
     // The minor axis offset is i * minor / major rounded, halves toward the start point.
     if (adx >= ady) {
-      x = x0 + sx * i;
-      y = y0 + sy * static_cast<int>((2LL * i * ady + adx - 1) / (2LL * adx));
+      x = static_cast<int>(x0 + sx * i);
+      y = static_cast<int>(y0 + sy * ((2 * i * ady + adx - 1) / (2LL * adx)));
     } else {
-      y = y0 + sy * i;
-      x = x0 + sx * static_cast<int>((2LL * i * adx + ady - 1) / (2LL * ady));
+      y = static_cast<int>(y0 + sy * i);
+      x = static_cast<int>(x0 + sx * ((2 * i * adx + ady - 1) / (2LL * ady)));
     }
     bool on = pattern.empty() || PatternOn(pattern, styleStep_);
     PenPixel(x, y, on);
     ++styleStep_;
   }
+  styleStep_ += static_cast<int>((count - 1 - last) % 1000000);
 }
 
 void TCanvas::MoveTo(int x, int y) {
