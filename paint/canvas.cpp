@@ -96,6 +96,7 @@ void TBitmap32Target::FillSpan(int y, int x1, int x2, uint32_t value) {
   std::fill(row + x1, row + x2, value);
 }
 void TBitmap32Target::Changed() { b_.NotifyChange(); }
+uint32_t* TBitmap32Target::Row32(int y) { return b_.ScanLine(y); }
 
 // ---- TCanvas ----
 
@@ -541,6 +542,42 @@ void TCanvas::StretchBlt(int dx, int dy, int dw, int dh, const TCanvas& src, int
     mapY[y - y0] = sy + static_cast<int>((2LL * j + 1) * sh / (2LL * dh));
   }
   int srcW = src.Width(), srcH = src.Height();
+  // The common case, a plain copy between two 32-bit surfaces, goes row by row.
+  if (rop == cmSrcCopy && target_->Row32(0) && src.target_->Row32(0)) {
+    std::vector<std::vector<uint32_t>> rows(y1 - y0);
+    std::vector<std::vector<uint8_t>> inside(y1 - y0);
+    for (int y = y0; y < y1; ++y) {  // read everything first: source and target may be one
+      int py = mapY[y - y0];
+      auto& r = rows[y - y0];
+      auto& in = inside[y - y0];
+      r.resize(x1 - x0);
+      in.assign(x1 - x0, 0);
+      if (py < 0 || py >= srcH) continue;
+      const uint32_t* s = src.target_->Row32(py);
+      for (int x = x0; x < x1; ++x) {
+        int px = mapX[x - x0];
+        if (px < 0 || px >= srcW) continue;
+        r[x - x0] = s[px];
+        in[x - x0] = 1;
+      }
+    }
+    for (int y = y0; y < y1; ++y) {
+      uint32_t* d = target_->Row32(y);
+      const auto& r = rows[y - y0];
+      const auto& in = inside[y - y0];
+      auto copy = [&](int a, int b) {
+        for (int x = a; x < b; ++x)
+          if (in[x - x0]) d[x] = r[x - x0];
+      };
+      if (!clip_) {
+        copy(x0, x1);
+      } else {
+        for (const TSpan& span : clip_->Row(y)) copy(std::max(span.Left, x0), std::min(span.Right, x1));
+      }
+    }
+    Changed();
+    return;
+  }
   // Source values are read before anything is written, so a transfer within one surface
   // sees the pixels as they were; pixels mapped outside the source are left alone.
   size_t cols = static_cast<size_t>(x1 - x0);
