@@ -364,7 +364,7 @@ void TCanvas::PolyBezier(const std::vector<TPoint>& points) {
     const TPoint &p0 = points[i], &p1 = points[i + 1], &p2 = points[i + 2], &p3 = points[i + 3];
     double len = std::hypot(p1.X - p0.X, p1.Y - p0.Y) + std::hypot(p2.X - p1.X, p2.Y - p1.Y) +
                  std::hypot(p3.X - p2.X, p3.Y - p2.Y);
-    int n = std::clamp(static_cast<int>(len / 3), 2, 1000);
+    int n = std::clamp(static_cast<int>(len), 2, 4000);  // about one point per pixel of length
     for (int k = 1; k <= n; ++k) {
       double t = static_cast<double>(k) / n, s = 1 - t;
       double x = s * s * s * p0.X + 3 * s * s * t * p1.X + 3 * s * t * t * p2.X + t * t * t * p3.X;

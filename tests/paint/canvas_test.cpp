@@ -396,3 +396,25 @@ TEST(Canvas, AbsurdCoordinatesStayCheap) {
   c.LineTo(0, -2000000000);
   SUCCEED();
 }
+
+TEST(Canvas, PolyBezier) {
+  RunCases({
+      {"straight control points give the line, end point left out", 5, 1,
+       [](TCanvas& c) { c.PolyBezier({{0, 0}, {1, 0}, {3, 0}, {4, 0}}); }, Lines({"####."})},
+      {"an arch through its end points", 9, 5, [](TCanvas& c) { c.PolyBezier({{0, 4}, {0, -1}, {8, -1}, {8, 4}}); },
+       Lines({"...###...", ".##...##.", ".#.....#.", "#.......#", "#........"})},
+  });
+}
+
+TEST(Canvas, DrawingNotifiesTheSurface) {
+  TBitmap32 b(4, 4);
+  int changes = 0;
+  b.OnChange = [&] { ++changes; };
+  b.Canvas().FillRect({0, 0, 2, 2});
+  b.Canvas().MoveTo(0, 0);
+  b.Canvas().LineTo(3, 3);
+  EXPECT_EQ(changes, 2);
+  b.HoldChanges();
+  b.Canvas().Ellipse(0, 0, 4, 4);
+  EXPECT_EQ(changes, 2);
+}
