@@ -337,3 +337,13 @@ TEST(TBitmap32, LoadPictureFileReadsRegisteredFormats) {
   EXPECT_EQ(b.Pixel(0, 0), 0x40102030u);
   EXPECT_THROW(b.LoadPictureFile(dir.File("missing.png")), Exception);
 }
+
+TEST(TBitmap32, LockNestsAndCounts) {
+  TBitmap32 b(1, 1);
+  {
+    TBitmap32Lock outer(b);
+    TBitmap32Lock inner(b);  // the owner may lock again
+    EXPECT_EQ(b.LockCount(), 2);
+  }
+  EXPECT_EQ(b.LockCount(), 0);
+}
