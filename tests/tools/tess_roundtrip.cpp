@@ -1,5 +1,5 @@
 // tess-roundtrip IN OUT      read IN into one document, write it to OUT
-// tess-roundtrip --list IN   one line per image: index width height colour-code hot-spot-x
+// tess-roundtrip --list IN   one line per image: index (from 0) width height colour-code hot-spot-x
 //                            hot-spot-y, and for animations the step's rate (1/60 s)
 //
 // Readers are chosen by IN's extension as the open command chooses them, writers by OUT's
