@@ -552,6 +552,17 @@ TEST_F(ReplaceIcon, BackupHoldsTheOriginalAfterSeveralImages) {
   EXPECT_EQ(ReadBytes(module).size(), original.size());
 }
 
+TEST_F(ReplaceIcon, LinkedModuleIsWrittenThroughTheLink) {
+  const std::string link = dir.File("link.dll");
+  std::filesystem::create_symlink(module, link);
+  doc.Caption = link;
+  fixtures::FillPattern(*doc.Images.At(4), 3);
+  ModuleSaveSession session(settings, messages);
+  ASSERT_TRUE(ReplaceIconInModule(doc, 4, session));
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  ExpectOnlyIconChanged(3);
+}
+
 TEST_F(ReplaceIcon, SaveAsExecutableWritesOnlyModifiedImages) {
   fixtures::FillPattern(*doc.Images.At(4), 9);  // 32 x 32 monochrome, icon id 3
   doc.Images.At(4)->Modified = 1;
