@@ -210,3 +210,53 @@ TEST(InstancePeer, AnotherUsersPeerIsRejected) {
 }
 
 }  // namespace
+
+namespace {
+
+// Both ends real: a first start keeps running, a second start hands it two files and ends;
+// the first reports each file it was asked to open, in order (its open routine is the
+// placeholder that says a file cannot be opened yet).
+TEST_F(InstanceTest, TwoRealStarts) {
+  std::string program = EditorProgram();
+  if (!fs::exists(program)) GTEST_SKIP() << "editor not built: " << program;
+  TempDir home;
+  WriteText(home.File("one.ico"), "x");
+  WriteText(home.File("Two.ico"), "x");
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("XDG_CONFIG_HOME", QString::fromStdString(home.File("config")));
+  env.insert("XDG_DATA_HOME", QString::fromStdString(home.File("data")));
+  env.insert("XDG_CACHE_HOME", QString::fromStdString(home.File("cache")));
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  QProcess first;
+  first.setProcessEnvironment(env);
+  first.start(QString::fromStdString(program), {});
+  ASSERT_TRUE(first.waitForStarted(5000));
+  WaitFor([&] { return fs::exists(runtime_.File("tessarine7/handover")); }, 10000);
+  ASSERT_TRUE(fs::exists(runtime_.File("tessarine7/handover")));
+
+  QProcess second;
+  second.setProcessEnvironment(env);
+  second.setWorkingDirectory(QString::fromStdString(home.Path()));
+  second.start(QString::fromStdString(program), {"one.ico", "Two.ico", "missing.ico"});
+  ASSERT_TRUE(second.waitForFinished(20000));
+  EXPECT_EQ(second.exitCode(), 0);
+  // The sender waited until the first copy had handled every file, so its report is there.
+  std::string log;
+  WaitFor(
+      [&] {
+        first.waitForReadyRead(20);
+        log += first.readAllStandardError().toStdString();
+        return log.find(home.File("Two.ico")) != std::string::npos;
+      },
+      5000);
+  size_t one = log.find(home.File("one.ico"));
+  size_t two = log.find(home.File("Two.ico"));
+  EXPECT_NE(one, std::string::npos) << log;
+  EXPECT_NE(two, std::string::npos) << log;
+  EXPECT_LT(one, two);
+  EXPECT_EQ(log.find("missing.ico"), std::string::npos);  // names that are not files are ignored
+  first.kill();
+  first.waitForFinished(5000);
+}
+
+}  // namespace
