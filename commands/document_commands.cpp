@@ -1,0 +1,523 @@
+#include "commands/document_commands.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "commands/document_file_types.h"
+#include "commands/formats_bridge.h"
+#include "commands/image_file_registration.h"
+#include "common/app_palette.h"
+#include "common/error_report.h"
+#include "common/new_icon_form.h"
+#include "common/message_boxes.h"
+#include "editor/child_form.h"
+#include "editor/editor_host.h"
+#include "editor/undo_list_form.h"
+#include "platform/errors.h"
+#include "platform/random.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool InList(const std::string& ext, std::initializer_list<const char*> list) {
+  for (const char* e : list)
+    if (ext == e) return true;
+  return false;
+}
+
+const std::initializer_list<const char*> kModuleExtensions = {".EXE", ".DLL", ".OCX", ".CPL", ".VBX", ".DRV", ".SKL"};
+const std::initializer_list<const char*> kLibraryExtensions = {".ICL", ".CUL", ".NIL"};
+
+LogPalette FromEntries(const PaletteEntries& entries) {
+  LogPalette p;
+  p.count = 256;
+  p.entries = entries;
+  return p;
+}
+
+LogPalette Palette16() { return FromEntries(Default16Palette()); }
+LogPalette Palette256() { return FromEntries(Default256Palette()); }
+
+// The New dialog: its size list, its colour list by caption (the list may be shortened), the
+// custom size.
+bool RunNewIconForm(QWidget* parent, const std::string& prompt, int& width, int& height, int& depthIndex) {
+  TNewIconForm dialog(parent);
+  if (!prompt.empty()) dialog.Label1->setText(QString::fromStdString(prompt));
+  dialog.ComboBox1->setCurrentIndex(std::clamp(TNewIconForm::StoredNewSize(), 0, dialog.ComboBox1->count() - 1));
+  if (AppPaletteSize() == 16) {
+    dialog.ComboBox2->removeItem(2);
+    dialog.ComboBox2->removeItem(3);
+  }
+  dialog.ComboBox2->setCurrentIndex(std::clamp(TNewIconForm::StoredNewRes(), 0, dialog.ComboBox2->count() - 1));
+  if (dialog.exec() != mrOk) return false;
+  static const int kSizes[] = {16, 24, 32, 48, 64, 72};
+  int size = dialog.ComboBox1->currentIndex();
+  if (size >= 0 && size < 6) {
+    width = height = kSizes[size];
+  } else {
+    width = dialog.SpinEdit1->value();
+    height = dialog.SpinEdit2->value();
+  }
+  static const char* kColours[] = {"2", "16", "256", "16.7 Million", "16.7M (32 bit XP)"};
+  const QString chosen = dialog.ComboBox2->currentText();
+  depthIndex = 1;
+  for (int i = 0; i < 5; ++i)
+    if (chosen == kColours[i]) depthIndex = i;
+  return true;
+}
+
+int ColorsOfIndex(int colorIndex) {
+  switch (colorIndex) {
+    case 0: return 2;
+    case 1: return 16;
+    case 2: return 256;
+    case 4: return 32;
+    default: return 257;
+  }
+}
+
+}  // namespace
+
+const char* TDocumentCommands::kOpenFilter =
+    "Tessarine files|*.BMP;*.PCX;*.JPG;*.PNG;*.ICO;*.CUR;*.TIF;*.TGA;*.WMF;*.EMF;*.PCD;*.EXE;*.DLL;*.SKL;*.ANI;*.X?M;"
+    "*.AVI;*.ICL;*.NIL;*.CUL;*.GIF;*.CPL;*.DRV;*.OCX;*.DIB;*.VBX;*.WBMP;*.WPG;*.SGI;*.RGB;*.JPE;*.JFIF;*.DIB;*.RLE;"
+    "*.PPM;*.PBM;*.PGM;*.PSD;*.CUT;*.FAX|Icon File (ICO)|*.ICO|OS/2 Icon File (ICO)|*.ICO|Cursor File (CUR)|*.CUR|"
+    "Icon Library (ICL)|*.ICL;*.NIL;*.CUL|Animation Files (AVI,ANI)|*.AVI;*.ANI|Unix Files (XBM,XPM,WBMP)|*.XBM;*.XPM;"
+    "*.WBMP|Bitmap File (BMP)|*.Bmp|BitMap File (PCX)|*.Pcx|BitMap File (JPG)|*.JPG|BitMap File (PNG)|*.Png|BitMap "
+    "File (TIF)|*.Tif|BitMap File (GIF)|*.GIF|System files|*.Exe;*.DLL;*.CPL;*.VBX;*.OCX;*.DRV|All files (*.*)|*.*";
+
+QString TDocumentCommands::ToQtFilter(const std::string& filter) {
+  QStringList parts = QString::fromStdString(filter).split('|');
+  QStringList out;
+  for (int i = 0; i + 1 < parts.size(); i += 2) {
+    QStringList patterns = parts[i + 1].split(';', Qt::SkipEmptyParts);
+    QStringList both;
+    // Linux names are case-sensitive: offer the lower-case pattern too.
+    for (const QString& p : patterns) {
+      both << p;
+      if (p.toLower() != p) both << p.toLower();
+    }
+    out << QString("%1 (%2)").arg(parts[i], both.join(' '));
+  }
+  return out.join(";;");
+}
+
+TDocumentCommands::TDocumentCommands(QMdiArea* area, QWidget* mainWindow) : area_(area), mainWindow_(mainWindow) {
+  RegisterFormatCodecs();
+  TChildForm::SaveByKind = [this](TChildForm& form) { SaveByKind(form); };
+  RegisterImageFileTypes();
+}
+
+TDocumentCommands::~TDocumentCommands() {
+  TChildForm::SaveByKind = nullptr;
+}
+
+TChildForm* TDocumentCommands::ActiveChild() const {
+  QMdiSubWindow* sub = area_ ? area_->activeSubWindow() : nullptr;
+  if (!sub && area_ && !area_->subWindowList().isEmpty()) sub = area_->currentSubWindow();
+  return sub ? qobject_cast<TChildForm*>(sub->widget()) : nullptr;
+}
+
+std::vector<TChildForm*> TDocumentCommands::Children() const {
+  std::vector<TChildForm*> out;
+  if (!area_) return out;
+  for (QMdiSubWindow* sub : area_->subWindowList())
+    if (auto* child = qobject_cast<TChildForm*>(sub->widget())) out.push_back(child);
+  return out;
+}
+
+TChildForm* TDocumentCommands::CreateChild(const std::string& caption) {
+  auto* form = new TChildForm();
+  form->SetCaption(QString::fromStdString(caption));
+  return form;
+}
+
+std::string TDocumentCommands::GetNewName(const std::string& prefix) const {
+  std::vector<TChildForm*> children = Children();
+  for (int n = 1;; ++n) {
+    QString name = QString::fromStdString(prefix + std::to_string(n));
+    bool taken = std::any_of(children.begin(), children.end(), [&](TChildForm* c) { return c->Caption() == name; });
+    if (!taken) return name.toStdString();
+  }
+}
+
+TChildForm* TDocumentCommands::NewFromDialog(int kind, const std::string& prompt) {
+  int width = 32, height = 32, depth = 1;
+  bool ok = AskNewImage ? AskNewImage(prompt, width, height, depth)
+                        : RunNewIconForm(mainWindow_, prompt, width, height, depth);
+  if (!ok) return nullptr;
+  return NewFile(GetNewName("Untitled  "), width, height, depth, kind);
+}
+
+TChildForm* TDocumentCommands::NewFile(const std::string& /*name*/, int width, int height, int colorIndex,
+                                       int kind) {
+  ToolBoxState& tools = Host().Tools();
+  int colors = ColorsOfIndex(colorIndex);
+  if (colorIndex < 2) tools.BrushEdge = 255;
+  const bool cursor = kind == nkSingleCursor;
+  if (cursor) kind = nkSingleIcon;
+  TChildForm* form = CreateChild("Untitled " + std::to_string(UntitledCounter++));
+  form->setProperty("Tag", cursor ? 1 : 0);
+  Document& doc = form->doc;
+  const TColor32 paper = tools.PaperColor;
+  doc.DocPalette = (colorIndex == 1 && kind != nkSingleIcon) ? Palette16() : Palette256();
+  auto add = [&](int w, int h, int c) -> DocImage& {
+    DocImage& img = doc.AddImage(w, h, c, 0, paper);
+    img.Name.clear();
+    return img;
+  };
+  switch (kind) {
+    case nkLibrary: {
+      doc.DocKind = dkLibrary;
+      DocImage& img = add(width, height, colors);
+      img.Name = "Untitled";
+      img.UniqueId = Random(934233) + 1;
+      break;
+    }
+    case nkAnimation:
+      doc.DocKind = dkAnimation;
+      add(width, height, colors).Name = "Untitled";
+      break;
+    case nkFavicon2:
+      add(width, height, colors).Position = 1;
+      add(16, 16, 256);
+      break;
+    case nkFavicon4:
+      add(width, height, colors);
+      add(16, 16, 256);
+      add(32, 32, 16);
+      add(32, 32, 256);
+      break;
+    case nkWindowsCE:
+      add(width, height, colors);
+      add(32, 32, 16);
+      break;
+    default:
+      add(width, height, colors);
+      break;
+  }
+  doc.RenumberImages();
+  for (auto& img : doc.Images) img->Palette = doc.DocPalette;
+  SetAppPaletteEntries(doc.DocPalette.entries, (colorIndex == 1 && kind != nkSingleIcon) ? 16 : 256);
+  ChildForm = form;
+  form->ShowDocument(0);
+  if (area_) {
+    QMdiSubWindow* sub = area_->addSubWindow(form);
+    sub->resize(std::max(400, int(width * form->Magnification) + 248), std::max(320, int(height * form->Magnification) + 130));
+    form->show();
+    area_->setActiveSubWindow(sub);
+  }
+  form->Activate();
+  return form;
+}
+
+void TDocumentCommands::AddToMru(const std::string& file, bool library) {
+  std::deque<std::string>& list = library ? MRUFileList2 : MRUFileList1;
+  std::erase(list, file);
+  list.push_front(file);
+  while (int(list.size()) > MaxMru) list.pop_back();
+  if (OnAddToMru) OnAddToMru(file, library);
+}
+
+void TDocumentCommands::OpenImageFile(const std::string& file, const std::vector<int>& indices) {
+  ChildForm = nullptr;
+  std::error_code ec;
+  if (!fs::is_regular_file(file, ec)) return;
+  const std::string ext = TDocumentFileTypes::UpperExtension(file);
+  const std::string shown = fs::path(file).filename().string();
+  auto notYet = [&](const std::string& what) {
+    throw Exception("Unable to open " + shown + ": " + what + " cannot be opened in this version.");
+  };
+
+  if (InList(ext, {".WPG", ".IMG", ".EPS", ".EPSF"})) notYet("WordPerfect, GEM and PostScript pictures");
+  if (ext == ".DICOM") notYet("medical scanner images");
+
+  std::string routeExt = ext;
+  const bool library = InList(ext, kLibraryExtensions) || InList(ext, kModuleExtensions);
+  if (!library && ext != ".ANI") {
+    // Icons and OS/2 pictures are told apart by their first bytes.
+    char head[2] = {0, 0};
+    std::ifstream in(file, std::ios::binary);
+    in.read(head, 2);
+    if (head[0] == 'B' && head[1] == 'A' && !InList(ext, {".WBMP", ".TXT", ".DIE", ".XPM", ".XBM"})) {
+      routeExt = ".OS2";
+    } else if ((ext == ".ICO" || ext == ".CUR") && head[0] == 'B' && head[1] == 'M') {
+      notYet("bitmaps disguised as icons (the import window)");
+    }
+  }
+  const TDocumentFileType* type = TDocumentFileTypes::Instance().ForExtension(routeExt);
+  if (!type || !type->Read) {
+    if (routeExt == ".OS2") notYet("OS/2 icons");
+    if (InList(ext, {".WBMP", ".TXT", ".DIE", ".XPM", ".XBM"})) notYet(ext.substr(1) + " icons");
+    if (library) notYet("icon libraries and executables");
+    notYet("pictures of this kind (the import window)");
+  }
+
+  std::unique_ptr<TChildForm> form(CreateChild(file));
+  type->Read(file, form->doc, indices);
+  if (form->doc.ImageCount() == 0) throw Exception("Unable to open " + shown + ": the file holds no image.");
+  form->ShowDocument(0);
+  AddToMru(file, InList(ext, {".ICL", ".CUL", ".DLL", ".NIL"}));
+  TChildForm* raw = form.release();
+  ChildForm = raw;
+  if (area_) {
+    QMdiSubWindow* sub = area_->addSubWindow(raw);
+    sub->resize(std::max(420, int(raw->doc.ImageWidth() * raw->Magnification) + 248),
+                std::max(340, int(raw->doc.ImageHeight() * raw->Magnification) + 130));
+    raw->show();
+    area_->setActiveSubWindow(sub);
+  }
+  raw->Activate();
+}
+
+void TDocumentCommands::OpenFiles(const QStringList& files) {
+  for (const QString& f : files) {
+    std::string file = f.toStdString();
+    std::error_code ec;
+    if (!fs::exists(file, ec)) {
+      AlertMessage("Error", "Unable to open file " + file);
+      continue;
+    }
+    ImageDir = fs::path(file).parent_path().string();
+    try {
+      OpenImageFile(file);
+    } catch (const std::exception& e) {
+      ShowExceptionMessage(e);
+    }
+  }
+}
+
+void TDocumentCommands::ToolButton2Click() {
+  QStringList files;
+  if (ChooseFilesToOpen) {
+    files = ChooseFilesToOpen();
+  } else {
+    files = QFileDialog::getOpenFileNames(mainWindow_, "Select an Icon", QString::fromStdString(ImageDir),
+                                          ToQtFilter(kOpenFilter));
+  }
+  OpenFiles(files);
+}
+
+void TDocumentCommands::MRUFileList1MRUItemClick(const std::string& file) {
+  std::error_code ec;
+  if (!fs::exists(file, ec)) return;
+  try {
+    OpenImageFile(file, std::vector<int>(101, -1));
+  } catch (const std::exception& e) {
+    ShowExceptionMessage(e);
+  }
+}
+
+bool TDocumentCommands::SaveDocumentAs(TChildForm& form, const std::string& file) {
+  try {
+    const TDocumentFileType* type = TDocumentFileTypes::Instance().ForFile(file);
+    if (!type || !type->Write)
+      throw Exception("Unable to save " + fs::path(file).filename().string() +
+                      ": documents cannot be saved in this file type.");
+    form.ApplyToolChange();
+    form.doc.StoreCurrentImage();
+    type->Write(form.doc, file);
+    form.SetCaption(QString::fromStdString(file));
+    form.doc.FileName = file;
+    form.doc.Modified = false;
+    for (auto& img : form.doc.Images) img->Modified = false;
+    AddToMru(file, InList(TDocumentFileTypes::UpperExtension(file), {".ICL", ".CUL", ".DLL", ".NIL"}));
+    form.UpdateUndoButtons();
+    return true;
+  } catch (const std::exception& e) {
+    // The user learns why, and the document stays modified so nothing is lost on close.
+    ShowExceptionMessage(e);
+    form.doc.Modified = true;
+    form.UpdateUndoButtons();
+    return false;
+  }
+}
+
+// Icon, picture and animation documents are saved by the image save routines, which pick
+// the writer by extension and ask the questions of their formats.
+static void PrepareImageSave(TImageSave& save, TChildForm& form, const std::function<std::string(TChildForm&)>& choose,
+                             const std::function<void(const std::string&)>& addToMru,
+                             const std::function<void(const std::string&)>& removeFromMru) {
+  form.doc.FileName = form.Caption().toStdString();
+  ConnectImageSave(save, form);
+  save.AddToMru = addToMru;
+  save.RemoveFromMru = removeFromMru;
+  if (choose)
+    save.ChooseSaveFile = [&form, choose](const TSaveDialogRequest&) {
+      TSaveChoice choice;
+      choice.FileName = choose(form);
+      return choice;
+    };
+}
+
+bool TDocumentCommands::SaveByKind(TChildForm& form) {
+  if (form.doc.DocKind != dkLibrary) {
+    TImageSave save(form.doc, SaveSettings());
+    PrepareImageSave(save, form, ChooseSaveAsFile, [this](const std::string& f) { AddToMru(f, false); },
+                     [this](const std::string& f) { std::erase(MRUFileList1, f); });
+    bool saved = form.doc.DocKind == dkIcon ? save.SaveImage() : save.SaveAnimation();
+    form.UpdateUndoButtons();
+    return saved;
+  }
+  const std::string caption = form.Caption().toStdString();
+  const TDocumentFileType* type = TDocumentFileTypes::Instance().ForFile(caption);
+  if (!type || !type->Write || !fs::path(caption).has_parent_path()) {
+    // An untitled document (or one from a kind that cannot be written) asks for a name.
+    std::string file = ChooseSaveAsFile ? ChooseSaveAsFile(form) : std::string();
+    if (file.empty() && !ChooseSaveAsFile) {
+      QString filter = form.doc.DocKind == dkAnimation ? "Animated Cursor (*.ani *.ANI)"
+                       : form.doc.DocKind == dkLibrary ? "Icon Library (*.icl *.ICL)"
+                                                       : "Icon File (*.ico *.ICO);;Cursor File (*.cur *.CUR)";
+      file = QFileDialog::getSaveFileName(mainWindow_, "Save As", QString::fromStdString(ImageDir), filter)
+                 .toStdString();
+    }
+    if (file.empty()) return false;
+    return SaveDocumentAs(form, file);
+  }
+  return SaveDocumentAs(form, caption);
+}
+
+bool TDocumentCommands::Save1Click() {
+  TChildForm* form = ActiveChild();
+  if (!form) return false;
+  const std::string ext = TDocumentFileTypes::UpperExtension(form->Caption().toStdString());
+  if (InList(ext, kModuleExtensions)) {
+    if (!AskYesNo("Save Icon",
+                  "You are about to place an icon into an executable file, which\rmay damage that file. You may "
+                  "wish to cancel this operation\rand save a backup of the file before proceeding\r\rReplace "
+                  "existing: " +
+                      form->Caption().toStdString() + "?"))
+      return false;
+    try {
+      if (!TChildForm::ReplaceIconInModule) throw Exception("Writing icons into executables is not available yet.");
+      for (int i = 0; i < form->doc.ImageCount(); ++i) TChildForm::ReplaceIconInModule(*form, i);
+      form->doc.Modified = false;
+      return true;
+    } catch (const std::exception& e) {
+      ShowExceptionMessage(e);
+      return false;
+    }
+  }
+  return SaveByKind(*form);
+}
+
+bool TDocumentCommands::ToolButton4Click() {
+  TChildForm* form = ActiveChild();
+  if (!form) return false;
+  if (form->doc.DocKind != dkLibrary) {
+    TImageSave save(form->doc, SaveSettings());
+    PrepareImageSave(save, *form, ChooseSaveAsFile, [this](const std::string& f) { AddToMru(f, false); },
+                     [this](const std::string& f) { std::erase(MRUFileList1, f); });
+    bool saved = form->doc.DocKind == dkIcon ? save.SaveImageAs(0) : save.SaveAnimationAs();
+    form->UpdateUndoButtons();
+    return saved;
+  }
+  std::string file;
+  if (ChooseSaveAsFile) {
+    file = ChooseSaveAsFile(*form);
+  } else {
+    QString filter = form->doc.DocKind == dkAnimation ? "Animated Cursor (*.ani *.ANI)"
+                     : form->doc.DocKind == dkLibrary ? "Icon Library (*.icl *.ICL)"
+                                                      : "Icon File (*.ico *.ICO);;Cursor File (*.cur *.CUR)";
+    file = QFileDialog::getSaveFileName(mainWindow_, "Save As", form->Caption(), filter).toStdString();
+  }
+  if (file.empty()) return false;
+  return SaveDocumentAs(*form, file);
+}
+
+void TDocumentCommands::Close2Click() {
+  if (!area_) return;
+  if (QMdiSubWindow* sub = area_->activeSubWindow()) sub->close();
+}
+
+void TDocumentCommands::CloseAll1Click() {
+  if (!area_) return;
+  try {
+    QList<QMdiSubWindow*> subs = area_->subWindowList();
+    for (int i = subs.size() - 1; i >= 0; --i)
+      if (qobject_cast<TChildForm*>(subs[i]->widget())) subs[i]->close();
+  } catch (const std::exception& e) {
+    ShowExceptionMessage(e);
+  }
+}
+
+TFileMenuState TDocumentCommands::File1Click() const {
+  TFileMenuState s;
+  const bool any = area_ && !area_->subWindowList().isEmpty();
+  TChildForm* active = ActiveChild();
+  s.Save = any && (!active || active->doc.Modified);
+  s.SaveAs = s.Print = s.Close = s.CloseAll = s.SavePalm = any;
+  return s;
+}
+
+void TDocumentCommands::Undo2Click() {
+  TChildForm* form = ActiveChild();
+  if (!form) return;
+  try {
+    form->Undo();
+  } catch (const std::exception& e) {
+    ShowExceptionMessage(e);
+  }
+}
+
+void TDocumentCommands::ToolButton6Click() {
+  TChildForm* form = ActiveChild();
+  if (!form) return;
+  try {
+    form->Redo();
+  } catch (const std::exception& e) {
+    ShowExceptionMessage(e);
+  }
+}
+
+void TDocumentCommands::UndoAll1Click() {
+  TChildForm* form = ActiveChild();
+  if (!form) return;
+  try {
+    while (form->doc.CanUndo()) form->Undo();
+  } catch (const std::exception& e) {
+    ShowExceptionMessage(e);
+  }
+}
+
+bool TDocumentCommands::UndoOnChecked() const { return Host().Tools().UndoOn; }
+
+void TDocumentCommands::UndoOn1Click() { SetUndoOn(!Host().Tools().UndoOn); }
+
+void TDocumentCommands::SetUndoOn(bool on) {
+  ToolBoxState& tools = Host().Tools();
+  tools.UndoOn = on;
+  if (TChildForm* form = ActiveChild()) {
+    form->doc.UndoOn = tools.UndoOn;
+    form->doc.ClearUndo();
+  }
+  for (TChildForm* child : Children()) child->doc.UndoOn = tools.UndoOn;
+  Host().SetUndoButtons(false, false);
+}
+
+void TDocumentCommands::ShowHistory(bool redo, bool capWidth, QPoint at) {
+  TChildForm* form = ActiveChild();
+  if (!form) return;
+  TUndoListForm popup(form->doc.Undo, mainWindow_);
+  for (int position : form->doc.Undo.Positions(form->doc.CurrentIndex(), redo)) popup.AddRow(position, capWidth ? 100 : 0);
+  const int rows = popup.RowCount();
+  int k = -1;
+  if (ChooseHistoryRow) k = ChooseHistoryRow(rows);
+  else if (popup.Popup(at) == mrOk) k = popup.ChosenRow();
+  if (k < 0 || k >= rows) return;
+  try {
+    for (int i = HistorySteps(redo, rows, k); i > 0; --i) {
+      if (redo) form->Redo();
+      else form->Undo();
+    }
+  } catch (const std::exception& e) {
+    ShowExceptionMessage(e);
+  }
+  form->setFocus();
+}

@@ -1,0 +1,120 @@
+#pragma once
+// The main window's document commands: New for every document kind, the central open
+// dispatcher, Save, Save As, Close and Close All, the File menu's enabling, and Undo and Redo.
+// They act on the active MDI child when it is a document window and do nothing without one.
+
+#include <QObject>
+#include <QPoint>
+#include <QStringList>
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+class QMdiArea;
+class QWidget;
+class TChildForm;
+
+// Kinds of NewFile.
+enum TNewKind : int {
+  nkSingleIcon = 1,
+  nkMultiIcon = 2,
+  nkFavicon2 = 3,
+  nkFavicon4 = 4,
+  nkLibrary = 5,
+  nkAnimation = 6,
+  nkWindowsCE = 7,
+  nkSingleCursor = 12,
+};
+
+struct TFileMenuState {
+  bool Save = false, SaveAs = false, Print = false, Close = false, CloseAll = false, SavePalm = false;
+};
+
+class TDocumentCommands : public QObject {
+  Q_OBJECT
+ public:
+  TDocumentCommands(QMdiArea* area, QWidget* mainWindow);
+  ~TDocumentCommands() override;
+
+  // The active document window, or null.
+  TChildForm* ActiveChild() const;
+  std::vector<TChildForm*> Children() const;
+
+  // New documents. colorIndex is a depth index 0..4.
+  TChildForm* NewFile(const std::string& name, int width, int height, int colorIndex, int kind);
+  std::string GetNewName(const std::string& prefix) const;
+  // The New dialog commands: the dialog, then NewFile with the kind of the command.
+  // kind: nkSingleIcon, nkSingleCursor, nkMultiIcon, nkAnimation or nkLibrary; `prompt` is the
+  // dialog's question (empty keeps the dialog's own). Null when cancelled.
+  TChildForm* NewFromDialog(int kind, const std::string& prompt);
+  // Size, depth index; false when cancelled. Replaceable for tests.
+  std::function<bool(const std::string& prompt, int& width, int& height, int& depthIndex)> AskNewImage;
+
+  // The open dispatcher: routes by the file's exact extension (and an icon's first bytes) to
+  // the reader that makes the document window. A missing file is ignored; a reader's failure
+  // and a kind that cannot be read yet raise an exception with the text for the user.
+  void OpenImageFile(const std::string& file, const std::vector<int>& indices = std::vector<int>(901, -1));
+  // File > Open: asks for files and opens each; errors are shown, the next file follows.
+  void ToolButton2Click();
+  void OpenFiles(const QStringList& files);
+  void MRUFileList1MRUItemClick(const std::string& file);
+
+  // Save in place; false when nothing was written (the error was shown).
+  bool Save1Click();
+  // Save As by document kind; false when cancelled or failed.
+  bool ToolButton4Click();
+  void Close2Click();
+  void CloseAll1Click();
+  TFileMenuState File1Click() const;
+
+  // Writes a document to a file by its kind; on success the caption becomes the file and
+  // Modified is cleared, on failure the error is shown and the document stays modified.
+  bool SaveDocumentAs(TChildForm& form, const std::string& file);
+  // Save by kind as the close query and Save use it.
+  bool SaveByKind(TChildForm& form);
+
+  // Undo and redo commands.
+  void Undo2Click();
+  void ToolButton5Click() { Undo2Click(); }
+  void ToolButton6Click();
+  void UndoAll1Click();
+  void UndoOn1Click();
+  // Switches recording on or off: the active document's chain is emptied and, when on,
+  // starts again with the present state.
+  void SetUndoOn(bool on);
+  bool UndoOnChecked() const;
+  // The history pop-ups: rows for the current image's undo (or redo) steps; a chosen row
+  // undoes until its state is current (or redoes through it). capWidth: the tool buttons'
+  // pop-ups are at most 100 pixels wide. The pop-up opens at `at` (screen).
+  void ShowHistory(bool redo, bool capWidth, QPoint at);
+  // Steps to take for row k of `count` rows: undos for the undo list, redos for the redo list.
+  static int HistorySteps(bool redo, int count, int k) { return redo ? k + 1 : count - k - 1; }
+  // Chooses a row of a history pop-up (tests); -1 cancels. Without it the pop-up is shown.
+  std::function<int(int rows)> ChooseHistoryRow;
+
+  // The window built by the last New or Open (null when it failed).
+  TChildForm* ChildForm = nullptr;
+  int UntitledCounter = 1;
+  int MaxMru = 8;
+  std::deque<std::string> MRUFileList1, MRUFileList2;
+  std::string ImageDir;
+
+  // Called after a file was added to one of the recent-files lists (the main window's menus).
+  std::function<void(const std::string& file, bool library)> OnAddToMru;
+
+  // Dialog hooks (tests replace them): files to open, a file name to save as.
+  std::function<QStringList()> ChooseFilesToOpen;
+  std::function<std::string(TChildForm&)> ChooseSaveAsFile;
+
+  // The filter texts of File > Open.
+  static const char* kOpenFilter;
+  // "A|*.X;*.Y|B|*.Z" as a Qt file dialog filter.
+  static QString ToQtFilter(const std::string& filter);
+
+ private:
+  TChildForm* CreateChild(const std::string& caption);
+  void AddToMru(const std::string& file, bool library);
+  QMdiArea* area_;
+  QWidget* mainWindow_;
+};

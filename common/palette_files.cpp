@@ -1,0 +1,198 @@
+#include "common/palette_files.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
+#include <climits>
+
+#include "platform/binary_file.h"
+#include "platform/errors.h"
+
+namespace {
+
+std::vector<uint8_t> ReadPaletteBytes(const std::string& fileName) {
+  BinaryFile f(fileName, BinaryFile::Mode::Read);
+  int64_t size = f.Size();
+  if (size > kMaxPaletteFileBytes) throw EInOutError(ioInvalidFormat, fileName + ": too large for a palette file");
+  std::vector<uint8_t> bytes(static_cast<size_t>(size));
+  if (size > 0) f.Read(bytes.data(), bytes.size());
+  return bytes;
+}
+
+[[noreturn]] void InvalidFormat() { throw EInOutError(ioInvalidFormat, "Invalid file format!"); }
+
+// Text read the way the palette files were written: lines end at CR, LF or CR LF; numbers
+// are whitespace-separated decimal integers and a number missing at the end reads as 0.
+class PaletteText {
+ public:
+  explicit PaletteText(const std::vector<uint8_t>& bytes) : b_(bytes) {}
+
+  bool AtEnd() const { return pos_ >= b_.size(); }
+
+  std::string ReadLine() {
+    std::string line;
+    while (pos_ < b_.size() && b_[pos_] != '\r' && b_[pos_] != '\n') line += static_cast<char>(b_[pos_++]);
+    SkipLineEnd();
+    return line;
+  }
+
+  void SkipLine() {
+    while (pos_ < b_.size() && b_[pos_] != '\r' && b_[pos_] != '\n') ++pos_;
+    SkipLineEnd();
+  }
+
+  // Skips blanks, tabs and line ends, then reads one token; an empty token at the end is 0.
+  int64_t ReadInteger() {
+    while (pos_ < b_.size() && IsBlank(b_[pos_])) ++pos_;
+    size_t start = pos_;
+    while (pos_ < b_.size() && !IsBlank(b_[pos_])) ++pos_;
+    if (start == pos_) return 0;
+    return ToInteger(start, pos_);
+  }
+
+ private:
+  static bool IsBlank(uint8_t c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == 0x1A; }
+
+  void SkipLineEnd() {
+    if (pos_ < b_.size() && b_[pos_] == '\r') ++pos_;
+    if (pos_ < b_.size() && b_[pos_] == '\n') ++pos_;
+  }
+
+  int64_t ToInteger(size_t start, size_t end) const {
+    size_t i = start;
+    bool negative = false;
+    if (b_[i] == '+' || b_[i] == '-') negative = b_[i++] == '-';
+    if (i == end) InvalidFormat();
+    int64_t value = 0;
+    for (; i < end; ++i) {
+      if (!std::isdigit(b_[i])) InvalidFormat();
+      value = value * 10 + (b_[i] - '0');
+      if (value > int64_t{INT32_MAX} + 1) InvalidFormat();
+    }
+    value = negative ? -value : value;
+    if (value > INT32_MAX) InvalidFormat();
+    return value;
+  }
+
+  const std::vector<uint8_t>& b_;
+  size_t pos_ = 0;
+};
+
+std::string Upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+uint8_t LowByte(int64_t v) { return static_cast<uint8_t>(static_cast<uint64_t>(v) & 0xFF); }
+
+void ParseRiff(const std::vector<uint8_t>& b, LogPalette& out) {
+  int64_t size = static_cast<int64_t>(b.size());
+  int64_t count = 0;
+  if (size >= 18) count = (int64_t{b[16]} | (int64_t{b[17]} << 8)) - 4;
+  count = count < 0 ? 0 : count / 4;
+  // The count comes from the file; it can only name entries the file holds.
+  count = std::min(count, size / 4);
+  int64_t first = size - count * 4;
+  for (int64_t i = 0; i < count && i < 256; ++i) {
+    const uint8_t* e = &b[static_cast<size_t>(first + i * 4)];
+    out.entries[i] = PaletteEntry{e[0], e[1], e[2], 0};
+  }
+}
+
+void ParseJasc(const std::vector<uint8_t>& b, LogPalette& out) {
+  PaletteText text(b);
+  if (Upper(text.ReadLine()) != "JASC-PAL") return;
+  text.SkipLine();
+  int64_t count = text.ReadInteger();
+  text.SkipLine();
+  // Numbers missing at the end read as 0, so a file that ends early leaves the remaining
+  // named entries black; entries past 255 are read by nobody.
+  for (int64_t i = 0; i < count && i < 256; ++i) {
+    int64_t r = text.ReadInteger(), g = text.ReadInteger(), bl = text.ReadInteger();
+    text.SkipLine();
+    out.entries[i] = PaletteEntry{LowByte(r), LowByte(g), LowByte(bl), 0};
+  }
+}
+
+}  // namespace
+
+LogPalette ParsePaletteFile(const std::vector<uint8_t>& bytes, const LogPalette& base) {
+  if (bytes.empty()) throw EInOutError(ioReadPastEnd, "Read beyond end of file");
+  LogPalette out = base;
+  out.count = 256;
+  if (bytes.size() == 768) {
+    for (int i = 0; i < 256; ++i) out.entries[i] = PaletteEntry{bytes[i * 3], bytes[i * 3 + 1], bytes[i * 3 + 2], 0};
+  } else if (bytes[0] == 'R') {
+    ParseRiff(bytes, out);
+  } else {
+    ParseJasc(bytes, out);
+  }
+  return out;
+}
+
+void LoadPaletteFile(const std::string& fileName) {
+  std::vector<uint8_t> bytes = ReadPaletteBytes(fileName);
+  PaletteHandle fresh;
+  CreateSystemPalette(fresh);
+  LogPalette base = fresh ? *fresh : LogPalette{};
+  LogPalette parsed = ParsePaletteFile(bytes, base);
+  if (!fresh) fresh = std::make_shared<LogPalette>();
+  *fresh = parsed;
+  AppPalette() = std::move(fresh);
+}
+
+PaletteEntries ParseLutPaletteFile(const std::vector<uint8_t>& bytes) {
+  PaletteEntries out{};
+  size_t size = bytes.size();
+  if (size == 768 || size == 800 || size == 970) {
+    const uint8_t* planes = bytes.data() + (size - 768);
+    for (int i = 0; i < 256; ++i) out[i] = PaletteEntry{planes[i], planes[256 + i], planes[512 + i], 0};
+    return out;
+  }
+  uint8_t red[256] = {}, green[256] = {}, blue[256] = {};
+  bool wide = false, inNumber = false, inComment = false;
+  uint32_t number = 0;  // wraps like the 32-bit counter it stands for
+  int field = 0;
+  uint8_t index = 0;
+  auto take = [&](uint32_t value) {
+    uint8_t v = static_cast<uint8_t>(wide ? value / 256 : value);
+    switch (field) {
+      case 0: index = static_cast<uint8_t>(value); break;
+      case 1: red[index] = v; break;
+      case 2: green[index] = v; break;
+      case 3: blue[index] = v; break;
+    }
+    field = (field + 1) % 4;
+  };
+  for (uint8_t c : bytes) {
+    if (inComment) {
+      if (c == '\r' || c == '\n') inComment = false;
+      continue;
+    }
+    if (c >= '0' && c <= '9') {
+      number = inNumber ? number * 10u + static_cast<uint32_t>(c - '0') : static_cast<uint32_t>(c - '0');
+      inNumber = true;
+      continue;
+    }
+    if (inNumber) {
+      take(number);
+      inNumber = false;
+    }
+    if (c == '*') inComment = true;
+    else if (c == 'L' || c == 'l') wide = true;
+    else if (c == 'S' || c == 's') wide = false;
+  }
+  for (int i = 0; i < 256; ++i) out[i] = PaletteEntry{red[i], green[i], blue[i], 0};
+  return out;
+}
+
+void LoadLutPaletteFile(const std::string& fileName) {
+  struct stat st {};
+  if (::stat(fileName.c_str(), &st) != 0) return;
+  PaletteEntries entries = ParseLutPaletteFile(ReadPaletteBytes(fileName));
+  PaletteHandle& palette = AppPalette();
+  if (!palette) return;
+  palette->count = 256;
+  palette->entries = entries;
+}

@@ -1,0 +1,31 @@
+#pragma once
+// Reading palette files into the program-wide palette.
+//
+// Palette files (.PAL, .ACT) are recognised by content: exactly 768 bytes is a raw RGB table,
+// a first byte "R" a RIFF palette, anything else JASC-PAL text. Colour lookup tables (.LUT)
+// are 768, 800 or 970 bytes of planar red, green and blue values, or text.
+//
+// Both loaders parse the whole file before anything changes: a file that cannot be read or
+// holds a malformed number raises EInOutError and leaves the palette as it was.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "common/app_palette.h"
+
+// Palette files larger than this are refused (code 106) before they are read.
+inline constexpr int64_t kMaxPaletteFileBytes = 16 * 1024 * 1024;
+
+// The palette a palette file gives: the entries it supplies over base (the rest keep base).
+// A text file that is not JASC-PAL gives base unchanged. Raises EInOutError: 100 for an
+// empty file, 106 for a malformed number.
+LogPalette ParsePaletteFile(const std::vector<uint8_t>& bytes, const LogPalette& base);
+// Replaces AppPalette with a new palette: a copy of the system palette with the file's
+// entries over it. Does not realise it; callers refresh what shows it.
+void LoadPaletteFile(const std::string& fileName);
+
+// The 256 entries of a lookup table; entries a text table does not name are black.
+PaletteEntries ParseLutPaletteFile(const std::vector<uint8_t>& bytes);
+// Sets the 256 entries of AppPalette from a lookup table. A missing file does nothing.
+void LoadLutPaletteFile(const std::string& fileName);

@@ -1,0 +1,40 @@
+#pragma once
+// Resizing by separable convolution with one of seven reconstruction kernels.
+//
+// The first destination pixel is centred on the first source pixel and the last on the last
+// (scale = (dst - 1) / (src - 1)). Only red, green and blue are filtered; callers that must
+// keep transparency resample the alpha channel as a separate grey image. Weights are not
+// normalised and every sum is clamped to 0..255 and rounded half to even, in 32-bit floats,
+// so results are the same on every machine.
+
+#include <string>
+
+#include "platform/pixels.h"
+
+using ResampleKernel = float (*)(float x);
+
+float BoxFilter(float x);
+float TriangleFilter(float x);
+float HermiteFilter(float x);
+float BellFilter(float x);
+float SplineFilter(float x);
+float Lanczos3Filter(float x);
+float MitchellFilter(float x);
+
+struct ResampleFilterInfo {
+  const char* name;
+  ResampleKernel filter;
+  float support;
+};
+// Box, Triangle, Hermite, Bell, B-Spline, Lanczos3, Mitchell, in this order.
+inline constexpr int kResampleFilterCount = 7;
+extern const ResampleFilterInfo ResampleFilters[kResampleFilterCount];
+
+// Writes the dstWidth x dstHeight area of dst (pixels outside dst are skipped) from the
+// srcWidth x srcHeight area of src. The result is opaque (alpha 255), as a plain bitmap is.
+// Raises Exception("Source bitmap too small") when a source side is below 1, before writing.
+void ResampleBitmap(PixelView dst, int dstWidth, int dstHeight, PixelView src, int srcWidth, int srcHeight,
+                    ResampleKernel filter, float support);
+// The same for paint surfaces; like every device-layer write it leaves alpha 0.
+void ResampleBitmap32(PixelView dst, int dstWidth, int dstHeight, PixelView src, int srcWidth, int srcHeight,
+                      ResampleKernel filter, float support);

@@ -1,0 +1,766 @@
+#include "editor/child_form.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+
+#include "common/error_report.h"
+#include "common/app_palette.h"
+#include "common/message_boxes.h"
+#include "formats/format_services.h"
+#include "formats/ico_format.h"
+#include "editor/image_strip.h"
+#include "editor/img_view32.h"
+#include "paint/brush_tips.h"
+#include "platform/numeric.h"
+
+namespace {
+
+// Sets a flag for a scope and clears it on every way out, also when a handler throws.
+class FlagGuard {
+ public:
+  explicit FlagGuard(bool& flag) : flag_(flag) { flag_ = true; }
+  ~FlagGuard() { flag_ = false; }
+  FlagGuard(const FlagGuard&) = delete;
+  FlagGuard& operator=(const FlagGuard&) = delete;
+
+ private:
+  bool& flag_;
+};
+
+bool HasModuleExtension(const QString& caption) {
+  static const char* kModules[] = {".EXE", ".DLL", ".OCX", ".CPL", ".VBX", ".DRV", ".SKL"};
+  std::string ext = std::filesystem::path(caption.toStdString()).extension().string();
+  std::transform(ext.begin(), ext.end(), ext.begin(), ::toupper);
+  for (const char* m : kModules)
+    if (ext == m) return true;
+  return false;
+}
+
+bool DefaultLoadPicture(const std::string& file, TBitmap32& into) {
+  std::string ext = std::filesystem::path(file).extension().string();
+  std::transform(ext.begin(), ext.end(), ext.begin(), ::toupper);
+  if (ext == ".ICO" || ext == ".CUR") {
+    // An icon or cursor gives its first image, read into a bitmap of the canvas's size.
+    TStandaloneFormatServices services;
+    services.Paper = Host().Tools().PaperColor;
+    TImageDocument scratch(services);
+    if (LoadFirstIconImage(into, file, scratch) == 0) throw std::runtime_error("Unable to read the icon " + file);
+    return true;
+  }
+  QImage img(QString::fromStdString(file));
+  if (img.isNull()) throw std::runtime_error("Unable to read the picture " + file);
+  img = img.convertToFormat(QImage::Format_ARGB32);
+  into.SetSize(img.width(), img.height());
+  for (int y = 0; y < img.height(); ++y) {
+    const auto* row = reinterpret_cast<const TColor32*>(img.constScanLine(y));
+    std::copy(row, row + img.width(), into.ScanLine(y));
+  }
+  return true;
+}
+
+// The preview pane: the image at actual size from the scroll position.
+class PreviewPane : public QWidget {
+ public:
+  PreviewPane(TChildForm& form, QWidget* parent) : QWidget(parent), form_(form) { setFixedSize(70, 62); }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.fillRect(rect(), palette().window());
+    const TBitmap32& c = form_.doc.Canvas;
+    if (c.Empty()) return;
+    QImage img(c.Width(), c.Height(), QImage::Format_ARGB32);
+    TColor32 paper = Host().Tools().PaperColor | 0xFF000000u;
+    for (int y = 0; y < c.Height(); ++y) {
+      auto* row = reinterpret_cast<TColor32*>(img.scanLine(y));
+      for (int x = 0; x < c.Width(); ++x) row[x] = AlphaOf(c.Pixel(x, y)) ? (c.Pixel(x, y) | 0xFF000000u) : paper;
+    }
+    p.drawImage(0, 0, img);
+  }
+
+ private:
+  TChildForm& form_;
+};
+
+}  // namespace
+
+std::function<void(TChildForm&)> TChildForm::SaveByKind;
+std::function<void(TChildForm&, int)> TChildForm::ReplaceIconInModule;
+std::function<bool(const std::string&, TBitmap32&)> TChildForm::LoadPictureFile = DefaultLoadPicture;
+
+TChildForm::TChildForm(QWidget* parent) : QWidget(parent), engine_(doc.Canvas, Context, DabSettings) {
+  setAttribute(Qt::WA_DeleteOnClose);
+  setMinimumSize(325, 300);
+  ToolBoxState& tools = Host().Tools();
+
+  auto* outer = new QHBoxLayout(this);
+  outer->setContentsMargins(2, 2, 2, 2);
+
+  // Left panel: labels, magnification, preview.
+  auto* left = new QWidget(this);
+  auto* leftLayout = new QVBoxLayout(left);
+  leftLayout->setContentsMargins(0, 0, 0, 0);
+  SizeLabel = new QLabel(left);
+  SizeLabel->setFixedWidth(81);
+  ColorLabel = new QLabel(left);
+  ColorLabel->setFixedWidth(81);
+  slider1 = new QScrollBar(Qt::Vertical, left);
+  slider1->setRange(1, 30);
+  slider1->setFixedHeight(93);
+  PaintBox2 = new PreviewPane(*this, left);
+  leftLayout->addWidget(SizeLabel);
+  leftLayout->addWidget(ColorLabel);
+  leftLayout->addWidget(slider1);
+  leftLayout->addWidget(PaintBox2);
+  leftLayout->addStretch();
+  outer->addWidget(left);
+
+  // Centre: channel tabs over the canvas.
+  auto* centre = new QWidget(this);
+  auto* centreLayout = new QVBoxLayout(centre);
+  centreLayout->setContentsMargins(0, 0, 0, 0);
+  TabSet1 = new QTabBar(centre);
+  TabSet1->addTab("Color Channel");
+  TabSet1->addTab("Alpha Channel");
+  TabSet1->addTab("Composite Channel");
+  TabSet1->setVisible(false);
+  ImgView321 = new TImgView32(centre);
+  ImgView321->setObjectName("ImgView321");
+  ImgView321->SetBitmap(&doc.Canvas);
+  centreLayout->addWidget(TabSet1);
+  centreLayout->addWidget(ImgView321, 1);
+  outer->addWidget(centre, 1);
+
+  // Right: the image strip.
+  StripPanel = new QWidget(this);
+  auto* stripLayout = new QHBoxLayout(StripPanel);
+  stripLayout->setContentsMargins(0, 0, 0, 0);
+  GaugeBar1 = new QScrollBar(Qt::Vertical, StripPanel);
+  GaugeBar1->setRange(0, 0);
+  PaintBox3 = new TImageStrip(doc, GaugeBar1, StripPanel);
+  PaintBox3->setObjectName("PaintBox3");
+  Label12 = new QLabel(this);
+  Label12->setVisible(false);
+  auto* stripColumn = new QVBoxLayout();
+  stripColumn->addWidget(Label12);
+  stripColumn->addWidget(PaintBox3, 1);
+  stripLayout->addLayout(stripColumn);
+  stripLayout->addWidget(GaugeBar1);
+  StripPanel->setFixedWidth(100);
+  outer->addWidget(StripPanel);
+
+  // Wiring.
+  ImgView321->OnMouseDown = [this](int b, int m, int x, int y) { PaintBox1MouseDown(b, m, x, y); };
+  ImgView321->OnMouseMove = [this](int, int m, int x, int y) { PaintBox1MouseMove(m, x, y); };
+  ImgView321->OnMouseUp = [this](int b, int m, int x, int y) { PaintBox1MouseUp(b, m, x, y); };
+  PaintBox3->OnClick = [this](int index) {
+    doc.StoreCurrentImage();
+    LoadImageIntoCanvas(index);
+  };
+  PaintBox3->OnReorder = [this](int from, int to) {
+    if (doc.MoveImage(from, to)) {
+      UpdateLabels();
+      UpdateUndoButtons();
+      RefreshView();
+    }
+  };
+  connect(slider1, &QScrollBar::valueChanged, this, [this] { Slider1Change(); });
+  connect(TabSet1, &QTabBar::currentChanged, this, [this](int tab) {
+    ImgView321->ChannelView = tab;
+    ApplyToolChange();
+    RefreshView();
+  });
+  doc.OnCanvasReplaced = [this] {
+    UpdateLabels();
+    RefreshView();
+  };
+  doc.OnApplyToolChange = [this] { ApplyToolChange(); };
+  doc.Canvas.OnChange = [this] { ImgView321->viewport()->update(); };
+
+  // Drawing context and brush.
+  BrushShape = tools.PenStyle;
+  doc.UndoLevels = std::max(2, tools.UndoLevels);
+  doc.UndoOn = tools.UndoOn;
+  Context.Alpha = tools.Intensity;
+  RebuildBrush();
+  CurrentTool = DrawingTool;
+  ToolVariant = tools.Variant;
+  slider1->setValue(std::clamp(tools.Magnify, 1, 30));
+  Slider1Change();
+}
+
+TChildForm::~TChildForm() {
+  doc.Canvas.OnChange = nullptr;
+  doc.OnCanvasReplaced = nullptr;
+  doc.OnApplyToolChange = nullptr;
+}
+
+void TChildForm::RefreshView() {
+  ImgView321->HasAlpha = doc.DepthIndex == 4;
+  ImgView321->PaperColor = Host().Tools().PaperColor;
+  ImgView321->GridColor = Host().Tools().GridColor;
+  ImgView321->ShowGrid = Host().Tools().ShowGrid;
+  ImgView321->InvertedDrawn = InvertedDrawn;
+  ImgView321->SetBitmap(&doc.Canvas);
+  PaintBox3->update();
+  PaintBox2->update();
+}
+
+void TChildForm::RepaintView() { RefreshView(); }
+
+void TChildForm::UpdateLabels() {
+  SizeLabel->setText(QString("%1 x %2").arg(doc.Canvas.Width()).arg(doc.Canvas.Height()));
+  ColorLabel->setText(QString::fromStdString(Document::DepthCaption(Document::ColorsOfDepthIndex(doc.DepthIndex))));
+  const bool alpha = doc.DepthIndex == 4;
+  TabSet1->setVisible(alpha);
+  if (!alpha && TabSet1->currentIndex() != 0) TabSet1->setCurrentIndex(0);
+  GaugeBar1->setRange(0, std::max(0, doc.ImageCount() - 1));
+  if (doc.DocKind == dkAnimation) {
+    Label12->setText(QString("Frame %1/%2").arg(doc.CurrentIndex() + 1).arg(doc.ImageCount()));
+    Label12->setVisible(true);
+  } else if (doc.DocKind == dkLibrary) {
+    Label12->setText(QString("Icon %1/%2").arg(doc.CurrentIndex() + 1).arg(doc.ImageCount()));
+  }
+}
+
+void TChildForm::ShowDocument(int index) {
+  StripPanel->setVisible(doc.ImageCount() > 1 || doc.DocKind != dkIcon);
+  LoadImageIntoCanvas(std::clamp(index, 0, std::max(0, doc.ImageCount() - 1)));
+  doc.Modified = false;
+}
+
+void TChildForm::LoadImageIntoCanvas(int index) {
+  doc.LoadImageIntoCanvas(index);
+  UpdateLabels();
+  UpdateUndoButtons();
+  RefreshView();
+}
+
+void TChildForm::UpdateUndoButtons() {
+  Host().SetUndoButtons(doc.CanUndo(), doc.CanRedo());
+  Host().SetSaveButton(doc.Modified);
+}
+
+void TChildForm::PushUndo() {
+  doc.PushUndo();
+  UpdateUndoButtons();
+}
+
+void TChildForm::Undo() {
+  doc.UndoStep();
+  UpdateUndoButtons();
+  RefreshView();
+}
+
+void TChildForm::Redo() {
+  doc.RedoStep();
+  UpdateUndoButtons();
+  RefreshView();
+}
+
+void TChildForm::RecolorTransparentPixels() {
+  doc.StoreCurrentImage();
+  doc.RecolorTransparentPixels(Host().Tools().PaperColor);
+  const TColor32 rgb = Host().Tools().PaperColor & 0x00FFFFFFu;
+  TColor32* p = doc.Canvas.Bits();
+  for (int64_t i = 0, n = int64_t(doc.Canvas.Width()) * doc.Canvas.Height(); i < n; ++i)
+    if (AlphaOf(p[i]) == 0) p[i] = rgb;
+  RefreshView();
+}
+
+bool TChildForm::AlphaEditing() const { return doc.DepthIndex == 4 && TabSet1->currentIndex() == 1; }
+
+void TChildForm::PaintStep(const std::function<void()>& step) {
+  if (!AlphaEditing()) {
+    step();
+    return;
+  }
+  TBitmap32& canvas = doc.Canvas;
+  const int64_t n = int64_t(canvas.Width()) * canvas.Height();
+  std::vector<TColor32> colours(canvas.Bits(), canvas.Bits() + n);
+  TColor32* p = canvas.Bits();
+  for (int64_t i = 0; i < n; ++i) {
+    uint8_t a = AlphaOf(p[i]);
+    p[i] = MakeColor32(a, a, a);
+  }
+  step();
+  for (int64_t i = 0; i < n; ++i) p[i] = (colours[i] & 0x00FFFFFFu) | (TColor32(TipIntensity(p[i])) << 24);
+  canvas.NotifyChange();
+}
+
+void TChildForm::SpeedButton20Click() {
+  if (slider1->value() == 1) {
+    SetMagnification(SavedZoom > 1 ? SavedZoom : 1);
+    ImgView321->SetScroll(SavedScrollX, SavedScrollY);
+  } else {
+    SavedScrollX = ImgView321->ScrollX();
+    SavedScrollY = ImgView321->ScrollY();
+    SetMagnification(1);
+  }
+  PaintBox2->update();
+}
+
+void TChildForm::SetMagnification(int factor) { slider1->setValue(std::clamp(factor, 1, 30)); }
+
+void TChildForm::Slider1Change() {
+  int p = slider1->value();
+  if (p > 1) SavedZoom = p;
+  Magnification = float(p);
+  ImgView321->SetScale(p);
+  Host().Tools().Magnify = p;
+}
+
+void TChildForm::Activate() {
+  if (SkipFocusSync || InFocusSync) return;
+  FlagGuard sync(InFocusSync);
+  ToolBoxState& tools = Host().Tools();
+  if (doc.DepthIndex < 3) {
+    Host().SetCurrentColor(2, PrimaryColor);
+    Host().SetCurrentColor(3, SecondaryColor);
+  }
+  // The program-wide palette shows this document's colours.
+  if (PaletteHandle& app = AppPalette()) {
+    const int n = doc.DepthIndex < 2 ? 16 : 256;
+    app->count = 256;
+    std::copy(doc.DocPalette.entries.begin(), doc.DocPalette.entries.begin() + n, app->entries.begin());
+    RealizeAppPalette();
+  }
+  tools.Tool = CurrentTool;
+  tools.Variant = ToolVariant;
+  if (!tools.PaintImageFile.empty() && ToolVariant == bvPaintWithImage) LoadPaintImage(tools.PaintImageFile);
+  UpdateUndoButtons();
+  RefreshView();
+}
+
+void TChildForm::FlattenLayers() {
+  // Floating and selection layers arrive with the selection and text tools; what is pending
+  // here is only typed text.
+  Typing = false;
+  TypedText.clear();
+  doc.StoreCurrentImage();
+  PaintBox3->update();
+}
+
+void TChildForm::ApplyToolChange() {
+  ToolBoxState& tools = Host().Tools();
+  Host().SetSaveButton(doc.Modified);
+  CurrentTool = tools.Tool;
+  ToolVariant = tools.Variant;
+  if (!Typing) TypedText.clear();
+  FlattenLayers();
+  Context.Alpha = tools.Intensity;
+}
+
+void TChildForm::RebuildBrush() {
+  const ToolBoxState& tools = Host().Tools();
+  TBitmap32 brush;
+  const int kind = tools.PenStyle == 1 ? tkBox : tkRound;
+  RenderBrushTip(brush, 0xFFFFFFFF, 0xFF000000, kind, BrushShape, 257 - tools.BrushEdge, 32, 32);
+  SetBrushTip(brush);
+}
+
+void TChildForm::SetBrushTip(const TBitmap32& brush) {
+  const ToolBoxState& tools = Host().Tools();
+  const int lw = tools.LineWidth;
+  const int w = brush.Width(), h = brush.Height();
+  int tw = int(Trunc(w * double(lw) / 100)), th = int(Trunc(h * double(lw) / 100));
+  if (tw < 1 || th < 1) tw = th = 1;
+  TBitmap32 t(tw, th);
+  // Scale about the centres: source pixel of each tip pixel, the paper colour outside.
+  const double s = lw / 100.0;
+  for (int y = 0; y < th; ++y)
+    for (int x = 0; x < tw; ++x) {
+      double sx = (x - (tw - 1) / 2.0) / s + (w - 1) / 2.0, sy = (y - (th - 1) / 2.0) / s + (h - 1) / 2.0;
+      int ix = int(std::floor(sx + 0.5)), iy = int(std::floor(sy + 0.5));
+      t.SetPixel(x, y, (ix >= 0 && iy >= 0 && ix < w && iy < h) ? brush.Pixel(ix, iy) : tools.PaperColor);
+    }
+  if (lw <= 1) t.Clear(0xFFFFFFFF);
+  if (lw == 3 && BrushShape == 0 && tw >= 3 && th >= 3)
+    for (auto [cx, cy] : {std::pair{0, 0}, {2, 0}, {0, 2}, {2, 2}}) t.SetPixel(cx, cy, 0xFF000000);
+  Context.Tip = t;
+  if (lw <= 1) t.Clear(PrimaryColor & 0x00FFFFFFu);
+  CursorTip = t;
+  Context.Dab = t;
+  Context.Work.SetSize(tw, th);
+  DabSettings.linewidth = lw;
+  if (ImgView321) ImgView321->viewport()->update();
+}
+
+bool TChildForm::LoadPaintImage(const std::string& file) {
+  std::error_code ec;
+  if (file.empty() || !std::filesystem::exists(file, ec)) return false;
+  Host().SetSaveButton(doc.Modified);
+  try {
+    TBitmap32 picture;
+    picture.SetSize(doc.Canvas.Width(), doc.Canvas.Height());
+    picture.Clear(Host().Tools().PaperColor & 0x00FFFFFFu);
+    LoadPictureFile(file, picture);
+    const int cw = doc.Canvas.Width(), ch = doc.Canvas.Height();
+    TBitmap32 source(cw, ch);
+    const int w = picture.Width(), h = picture.Height();
+    const ToolBoxState& tools = Host().Tools();
+    auto blit = [&](int ox, int oy) {
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) source.SetPixelS(ox + x, oy + y, picture.Pixel(x, y));
+    };
+    switch (tools.ImageLayout) {
+      case 0:
+        for (int y = 0; y < ch && h > 0; y += h)
+          for (int x = 0; x < cw && w > 0; x += w) blit(x, y);
+        break;
+      case 1:
+        for (int y = 0; y < ch && w > 0 && h > 0; ++y)
+          for (int x = 0; x < cw; ++x) source.SetPixel(x, y, picture.Pixel(x * w / cw, y * h / ch));
+        break;
+      case 2:
+        source.Assign(doc.Canvas);
+        blit(cw / 2 - w / 2, ch / 2 - h / 2);
+        break;
+      case 3:
+        source.Assign(doc.Canvas);
+        blit(tools.ImageStartX, tools.ImageStartY);
+        break;
+      default:
+        break;
+    }
+    source.OnChange = nullptr;
+    Context.Source = source;
+    return true;
+  } catch (const std::exception& e) {
+    // The document stays open: only the paint image could not be prepared.
+    ShowExceptionMessage(e);
+    return false;
+  }
+}
+
+// ---- Pointer dispatch ----
+
+QPoint TChildForm::ViewToImage(int X, int Y, int shift, bool release, bool move) const {
+  const double m = Magnification;
+  const int H = ImgView321->ScrollX(), V = ImgView321->ScrollY();
+  const int half = release ? slider1->value() / 2 : int(Trunc(m / 2));
+  int x = int(Round((X + H - half) / m));
+  int y = int(Round((Y + V - half) / m));
+  const ToolBoxState& tools = Host().Tools();
+  if (tools.SnapToGrid) {
+    int gx = tools.GridX, gy = tools.GridY;
+    if (gx == 0 || gy == 0) {
+      if (move || release) {
+        gx = gx == 0 ? 1 : gx;
+        gy = gy == 0 ? 1 : gy;
+      }
+    }
+    if (gx != 0) x = int(Div(x + Div(gx, 2), gx) * gx);
+    if (gy != 0) y = int(Div(y + Div(gy, 2), gy) * gy);
+  }
+  if ((move || release) && (shift & Qt::AltModifier)) {
+    x = int(Div(x, 4) * 4 + Mod(BandStartX, 4));
+    y = int(Div(y, 4) * 4 + Mod(BandStartY, 4));
+  }
+  return {x, y};
+}
+
+int TChildForm::StrokeAlpha(int button) const {
+  const ToolBoxState& t = Host().Tools();
+  if (button == Qt::LeftButton) {
+    if (t.LeftTransparent) return 0;
+    if (t.LeftInverted) return 1;
+  } else if (button == Qt::RightButton) {
+    if (t.RightTransparent) return 0;
+    if (t.RightInverted) return 1;
+  }
+  return t.Intensity;
+}
+
+void TChildForm::PickColor(int button, int x, int y) {
+  ToolBoxState& t = Host().Tools();
+  TColor32 pixel = doc.Canvas.PixelS(x, y);
+  if (t.Tool == NeedleTool && t.Variant != 0) {
+    t.PaperColor = pixel;
+  } else if (button == Qt::RightButton) {
+    SecondaryColor = pixel | 0xFF000000u;
+    Host().SetCurrentColor(1, SecondaryColor);
+  } else {
+    PrimaryColor = pixel | 0xFF000000u;
+    PrimaryColorIndex = doc.DocPalette.NearestIndex(PrimaryColor);
+    Host().SetCurrentColor(0, PrimaryColor);
+  }
+  if (TabSet1->isVisible() && TabSet1->currentIndex() == 1) t.Intensity = AlphaOf(pixel);
+}
+
+void TChildForm::PaintBox1MouseDown(int button, int shift, int X, int Y) {
+  ToolBoxState& tools = Host().Tools();
+  DabSettings.EdgeColor = tools.PaperColor;
+  tools.DrawFromCenter = (shift & Qt::ShiftModifier) != 0;
+  tools.DrawSquare = (shift & Qt::ControlModifier) != 0;
+  pressButton_ = button;
+  if (button == Qt::LeftButton) {
+    DrawColor = PrimaryColor;
+    DabSettings.PenColor = SecondaryColor;
+  } else {
+    DrawColor = SecondaryColor;
+    DabSettings.PenColor = PrimaryColor;
+  }
+  DabSettings.RandomRotate = tools.RandomRotate;
+  DabSettings.SampleSource = false;
+  QPoint p = ViewToImage(X, Y, shift, false, false);
+  MirrorCenterX = BandStartX = BandEndX = p.x();
+  MirrorCenterY = BandStartY = BandEndY = p.y();
+  const int tool = tools.Tool, variant = tools.Variant;
+  if ((tools.UpdateAfterEveryOperation && !(tool == EraseTool && variant == evChannel)) ||
+      (tool == EraseTool && variant == evColorToColor)) {
+    Context.Source = doc.Canvas;
+    Context.Source.OnChange = nullptr;
+  }
+  const bool alt = (shift & Qt::AltModifier) != 0;
+  if (alt) {
+    PickColor(button, p.x(), p.y());
+  } else if (tool == DrawingTool) {
+    BrushPress(p.x(), p.y());
+  } else if (tool == EraseTool) {
+    ErasePress(p.x(), p.y());
+  } else {
+    Host().ToolNotAvailable(tool);
+  }
+  if (!alt) MouseIsDown = true;
+  if (tools.Fade != 0) {
+    DabSettings.Fade = true;
+    DabSettings.FadePressure = tools.Intensity;
+    DabSettings.FadeStep = tools.Fade / 1000.0;
+  } else {
+    DabSettings.Fade = false;
+  }
+}
+
+void TChildForm::PaintBox1MouseMove(int shift, int X, int Y) {
+  ToolBoxState& tools = Host().Tools();
+  if (tools.DrawFromCenter) {
+    BandStartX = 2 * MirrorCenterX - BandEndX;
+    BandStartY = 2 * MirrorCenterY - BandEndY;
+  }
+  QPoint p = ViewToImage(X, Y, shift, false, true);
+  Host().SetStatus(1, "X:" + std::to_string(p.x()) + " Y:" + std::to_string(p.y()));
+  if (AlphaEditing() || tools.Tool == NeedleTool) {
+    const TColor32 c = doc.Canvas.PixelS(p.x(), p.y());
+    auto number = [&](int v) {
+      if (!tools.StatusIsHex) return std::to_string(v);
+      char hex[3];
+      std::snprintf(hex, sizeof hex, "%02X", v);
+      return std::string(hex);
+    };
+    if (AlphaEditing())
+      Host().SetStatus(2, "Alpha:" + number(AlphaOf(c)));
+    else
+      Host().SetStatus(2, "R:" + number(RedOf(c)) + " G:" + number(GreenOf(c)) + " B:" + number(BlueOf(c)));
+  }
+  if (MouseIsDown) {
+    if (tools.Tool == DrawingTool) BrushDrag(p.x(), p.y());
+    else if (tools.Tool == EraseTool) EraseDrag(p.x(), p.y());
+  }
+  BandEndX = p.x();
+  BandEndY = p.y();
+}
+
+void TChildForm::PaintBox1MouseUp(int button, int shift, int X, int Y) {
+  ToolBoxState& tools = Host().Tools();
+  if (DabSettings.Fade) {
+    DabSettings.Fade = false;
+    Context.Alpha = tools.Intensity;
+  }
+  QPoint p = ViewToImage(X, Y, shift, true, false);
+  BandEndX = p.x();
+  BandEndY = p.y();
+  const bool wasDown = MouseIsDown;
+  MouseIsDown = false;
+  if ((button == Qt::LeftButton && tools.LeftInverted) || (button == Qt::RightButton && tools.RightInverted))
+    InvertedDrawn = true;
+  if (tools.DrawSquare) {
+    int s = std::max(BandEndX - BandStartX, BandEndY - BandStartY);
+    BandEndX = BandStartX + s;
+    BandEndY = BandStartY + s;
+  }
+  const int tool = tools.Tool;
+  if (tool != StampTool) ApplyToolChange();
+  // A stroke of a tool whose actions are built leaves one snapshot, taken at its end.
+  if (wasDown && ToolIsBuilt(tool) && tool != filltool && tool != PointerTool) {
+    doc.StoreCurrentImage();
+    PaintBox3->update();
+    PushUndo();
+  }
+  RefreshView();
+}
+
+// ---- Paint brush and eraser ----
+
+void TChildForm::BrushPress(int x, int y) {
+  const ToolBoxState& tools = Host().Tools();
+  doc.Modified = true;
+  const int variant = tools.Variant;
+  const int lw = tools.LineWidth;
+  switch (variant) {
+    case bvChalk:
+    case bvPencil:
+    case bvCrayon:
+      Context.Source = doc.Canvas;
+      Context.Source.OnChange = nullptr;
+      Context.Mode = bmPlain;
+      DabSettings.RandomRotate = true;
+      if ((variant == bvChalk && lw < 2) || (variant != bvChalk && lw < 3)) {
+        DabSettings.RandomRotate = false;
+        CursorTip.SetPixelS(0, 0, 0xFFFFFFFF);
+        Context.Tip.SetPixelS(0, 0, 0xFFFFFFFF);
+        if (lw > 1) {
+          DabSettings.RandomRotate = true;
+          CursorTip.SetPixelS(1, 1, 0xFF808080);
+          Context.Tip.SetPixelS(1, 1, 0xFF808080);
+        }
+      } else if (variant == bvPencil && lw == 4) {
+        CursorTip.SetPixelS(2, 2, 0xFF808080);
+        Context.Tip.SetPixelS(2, 2, 0xFF808080);
+      }
+      break;
+    case bvWaterColor:
+      Context.Source = doc.Canvas;
+      Context.Source.OnChange = nullptr;
+      Context.Mode = bmWaterColor;
+      break;
+    case bvPaintWithImage:
+      Context.Mode = bmPlain;
+      DabSettings.SampleSource = true;
+      break;
+    case bvOil:
+      Context.Source = doc.Canvas;
+      Context.Source.OnChange = nullptr;
+      Context.Mode = bmOil;
+      DabSettings.RandomRotate = true;
+      break;
+    default:
+      Context.Mode = bmPlain;
+      break;
+  }
+  Context.Alpha = StrokeAlpha(pressButton_);
+  PaintStep([&] {
+    TDabRect none;
+    if (variant == bvOil || variant == bvWaterColor) engine_.ApplyBrushDab(nullptr, x, y, none, DrawColor);
+    else engine_.StampBrush(x, y, DrawColor);
+  });
+  RefreshView();
+}
+
+void TChildForm::BrushDrag(int x, int y) {
+  const int variant = Host().Tools().Variant;
+  PaintStep([&] {
+    TDabRect none;
+    if (variant == bvOil || variant == bvPaintWithImage || variant == bvWaterColor)
+      engine_.BrushStrokeLine(nullptr, BandEndX, BandEndY, x, y, none, DrawColor);
+    else
+      engine_.StampBrushLine(BandEndX, BandEndY, x, y, DrawColor);
+  });
+}
+
+void TChildForm::ErasePress(int x, int y) {
+  ToolBoxState& tools = Host().Tools();
+  doc.Modified = true;
+  TDabRect none;
+  const int variant = tools.Variant;
+  if (variant == evColorToColor || variant == evChannel) {
+    if (Context.Alpha == 0 && (tools.LeftTransparent || tools.RightTransparent)) Context.Alpha = 255;
+    DabSettings.ToolStrength = tools.ColorSimilarity;
+    DabSettings.EraseToTransparent = false;
+    if (tools.LeftTransparent) {
+      DrawColor = SecondaryColor;
+      DabSettings.EraseToTransparent = true;
+    } else if (tools.RightTransparent) {
+      DrawColor = PrimaryColor;
+      DabSettings.EraseToTransparent = true;
+    }
+    Context.Mode = variant == evColorToColor ? bmColorErase : bmChannelErase;
+    PaintStep([&] { engine_.ApplyBrushDab(nullptr, x, y, none, DrawColor); });
+  } else {
+    const bool gradient = DabSettings.GradientFill;
+    DabSettings.GradientFill = false;
+    Context.Mode = bmPlain;
+    const int alpha = Context.Alpha;
+    Context.Alpha = 0;
+    PaintStep([&] { engine_.ApplyBrushDab(nullptr, x, y, none, tools.PaperColor & 0x00FFFFFFu); });
+    Context.Alpha = alpha;
+    DabSettings.GradientFill = gradient;
+  }
+  RefreshView();
+}
+
+void TChildForm::EraseDrag(int x, int y) {
+  const ToolBoxState& tools = Host().Tools();
+  const bool gradient = DabSettings.GradientFill;
+  const int alpha = Context.Alpha;
+  DabSettings.GradientFill = false;
+  TDabRect none;
+  PaintStep([&] {
+    if (tools.Variant == evErase) {
+      Context.Alpha = 0;
+      engine_.BrushStrokeLine(nullptr, BandEndX, BandEndY, x, y, none, tools.PaperColor & 0x00FFFFFFu);
+    } else {
+      engine_.BrushStrokeLine(nullptr, BandEndX, BandEndY, x, y, none, DrawColor);
+    }
+  });
+  Context.Alpha = alpha;
+  DabSettings.GradientFill = gradient;
+}
+
+// ---- Closing ----
+
+bool TChildForm::FormCloseQuery() {
+  bool canClose = true;
+  FlattenLayers();
+  if (doc.Modified) {
+    int answer = AskYesNoCancel("Save Icon", Caption().toStdString() + "\r" +
+                                                 "has been modified. Do you want to save the changes?");
+    canClose = answer == mrYes || answer == mrNo;
+    if (answer == mrYes) {
+      if (HasModuleExtension(Caption())) {
+        if (AskYesNo("Save Icon",
+                     "You are about to place an icon into an executable file, which\rmay damage that file. You "
+                     "may wish to cancel this operation\rand save a backup of the file before proceeding\r\r"
+                     "Replace existing: " +
+                         Caption().toStdString() + "?")) {
+          try {
+            for (int i = 0; i < doc.ImageCount(); ++i)
+              if (ReplaceIconInModule) ReplaceIconInModule(*this, i);
+          } catch (const std::exception& e) {
+            ShowExceptionMessage(e);
+          }
+        }
+      } else if (SaveByKind) {
+        SaveByKind(*this);
+      }
+      if (doc.Modified) canClose = false;
+    }
+  }
+  return canClose;
+}
+
+void TChildForm::closeEvent(QCloseEvent* e) {
+  if (!FormCloseQuery()) {
+    e->ignore();
+    return;
+  }
+  // The last document leaves the main window's document buttons disabled.
+  QMdiSubWindow* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
+  QMdiArea* area = sub ? sub->mdiArea() : nullptr;
+  if (!area || area->subWindowList().size() <= 1) {
+    Host().SetUndoButtons(false, false);
+    Host().SetSaveButton(false);
+  }
+  e->accept();
+}

@@ -1,0 +1,146 @@
+#pragma once
+// TChildForm: the document window. It owns one Document, shows its current image on the
+// zoomable canvas beside the image strip, turns pointer events into the actions of the tool
+// chosen in the main window's tool box, keeps the undo chain in step with the main window's
+// buttons and asks to save when it closes.
+
+#include <QWidget>
+#include <functional>
+#include <string>
+
+#include "editor/document.h"
+#include "editor/editor_host.h"
+#include "paint/brush_dabs.h"
+#include "shell/document_window.h"
+
+class QLabel;
+class QScrollBar;
+class QTabBar;
+class TImgView32;
+class TImageStrip;
+
+class TChildForm : public QWidget, public DocumentWindow {
+  Q_OBJECT
+ public:
+  explicit TChildForm(QWidget* parent = nullptr);
+  ~TChildForm() override;
+
+  // Installed by the document commands: writes the document by its kind to its file name
+  // and clears Modified on success; failures are shown to the user and leave Modified set.
+  static std::function<void(TChildForm&)> SaveByKind;
+  // Installed by the document commands: writes image `index` back into the executable the
+  // document came from.
+  static std::function<void(TChildForm&, int index)> ReplaceIconInModule;
+  // Reads a picture file for "Paint with Image"; the default reads ICO/CUR through the
+  // installed icon loader and other pictures through Qt's image readers.
+  static std::function<bool(const std::string& file, TBitmap32& into)> LoadPictureFile;
+
+  Document doc;
+
+  // Components.
+  TImgView32* ImgView321 = nullptr;
+  TImageStrip* PaintBox3 = nullptr;
+  QScrollBar* GaugeBar1 = nullptr;
+  QScrollBar* slider1 = nullptr;
+  QLabel* SizeLabel = nullptr;
+  QLabel* ColorLabel = nullptr;
+  QLabel* Label12 = nullptr;
+  QTabBar* TabSet1 = nullptr;
+  QWidget* PaintBox2 = nullptr;  // preview pane
+  QWidget* StripPanel = nullptr;
+
+  // Fields the tools work with.
+  int CurrentTool = DrawingTool;
+  int ToolVariant = 0;
+  int BrushShape = 0;
+  float Magnification = 1.0f;
+  int SavedZoom = 0;
+  int BandStartX = 0, BandStartY = 0, BandEndX = 0, BandEndY = 0;
+  int MirrorCenterX = 0, MirrorCenterY = 0;
+  TColor32 PrimaryColor = 0xFF000000;
+  TColor32 SecondaryColor = 0xFFFFFFFF;
+  TColor32 DrawColor = 0xFF000000;
+  int PrimaryColorIndex = 0;
+  bool MouseIsDown = false;
+  bool InvertedDrawn = false;
+  bool InFocusSync = false;
+  bool SkipFocusSync = false;
+  bool Typing = false;
+  std::string TypedText;
+
+  // Drawing context of the canvas.
+  TDabContext Context;
+  TDabSettings DabSettings;
+  TBitmap32 CursorTip;  // the tip shown under the pointer
+
+  // What the main window asks of a document window.
+  bool DocumentModified() const override { return doc.Modified; }
+  int DocumentDepthIndex() const override { return doc.DepthIndex; }
+  int DocumentKind() const override { return doc.DocKind; }
+  QString DocumentCaption() const override { return Caption(); }
+  void RepaintView() override;
+
+  QString Caption() const { return windowTitle(); }
+  void SetCaption(const QString& caption) { setWindowTitle(caption); }
+
+  // After a creator filled the document: shows image `index` with its labels and strip.
+  void ShowDocument(int index = 0);
+  void LoadImageIntoCanvas(int index);
+  void StoreCurrentImage() { doc.StoreCurrentImage(); }
+
+  // Activation of the window's frame: brings the main window in step with this document.
+  void Activate();
+  // The close query; true when the window may close.
+  bool FormCloseQuery();
+
+  void ApplyToolChange();
+  void FlattenLayers();
+  void SetBrushTip(const TBitmap32& brush);
+  // Rebuilds the default round brush from the tool box's shape and softness.
+  void RebuildBrush();
+  bool LoadPaintImage(const std::string& file);
+
+  void PushUndo();
+  void Undo();
+  void Redo();
+  void UpdateUndoButtons();
+
+  // Canvas pointer handlers; button is a Qt::MouseButton, shift Qt::KeyboardModifiers, X and
+  // Y viewport pixels.
+  void PaintBox1MouseDown(int button, int shift, int X, int Y);
+  void PaintBox1MouseMove(int shift, int X, int Y);
+  void PaintBox1MouseUp(int button, int shift, int X, int Y);
+  // View pixel to image pixel, with the grid snap and the Alt lattice.
+  QPoint ViewToImage(int X, int Y, int shift, bool release, bool move) const;
+
+  // Gives every transparent pixel of every image the paper colour (alpha stays 0).
+  void RecolorTransparentPixels();
+  // True while the Alpha Channel tab of a 32-bit image is chosen: brushes paint the alpha.
+  bool AlphaEditing() const;
+  // The magnification toggle: between 1 and the last level chosen.
+  void SpeedButton20Click();
+  int SavedScrollX = 0, SavedScrollY = 0;
+
+  void Slider1Change();
+  void SetMagnification(int factor);
+  void UpdateLabels();
+
+ protected:
+  void closeEvent(QCloseEvent* e) override;
+
+ private:
+  int StrokeAlpha(int button) const;
+  void PickColor(int button, int x, int y);
+  void BrushPress(int x, int y);
+  void BrushDrag(int x, int y);
+  void ErasePress(int x, int y);
+  void EraseDrag(int x, int y);
+  bool ToolIsBuilt(int tool) const { return tool == DrawingTool || tool == EraseTool; }
+  void RefreshView();
+  // Runs one dab or line of a brush tool; in alpha editing the canvas shows its alpha as grey
+  // for the tool and the painted grey goes back into the alpha.
+  void PaintStep(const std::function<void()>& step);
+
+  TBrushEngine engine_;
+  int pressButton_ = 0;
+};

@@ -1,0 +1,96 @@
+#pragma once
+// What the document windows read from and tell the main window: the tool box state (which
+// tool and variant is down, the colours' flags, line width, intensity, grid and undo
+// settings) and the buttons that follow the active document. The main window implements
+// EditorHost; tests use the plain one. This is the program-wide tool state, reached through
+// one accessor.
+
+#include <string>
+
+#include "platform/pixels.h"
+
+// Tools of the tool box, by the value a document window keeps in CurrentTool.
+enum TToolId : int {
+  DrawingTool = 0,
+  NeedleTool = 1,
+  RectangleTool = 2,
+  CircleTool = 3,
+  LineTool = 4,
+  SpecialTool = 5,
+  PointerTool = 6,
+  SelectorTool = 7,
+  MagnifyTool = 8,
+  filltool = 9,
+  EraseTool = 10,
+  TextTool = 11,
+  CloneTool = 12,
+  StampTool = 13,
+  EffectTool = 14,
+  rect3dtool = 15,
+  puttytool = 17,
+};
+
+// Paint brush variants (the tool button's Tag).
+enum TBrushVariant : int { bvNormal = 0, bvChalk = 1, bvOil = 2, bvPencil = 3, bvPaintWithImage = 4, bvWaterColor = 5, bvCrayon = 8 };
+// Eraser variants.
+enum TEraseVariant : int { evErase = 0, evColorToColor = 1, evChannel = 2 };
+
+struct ToolBoxState {
+  int Tool = DrawingTool;
+  int Variant = bvPencil;
+  TColor32 PaperColor = 0xFFFFFFFF;
+  TColor32 GridColor = 0xFF808080;
+  int LineWidth = 1;
+  int Intensity = 255;         // "Intensity:" 0..255
+  int Fade = 0;                // "Fade:" 0..100
+  int ColorSimilarity = 0;     // 0..100
+  int PenStyle = 0;            // brush shape
+  int BrushEdge = 255;         // softness slider
+  bool RandomRotate = false;
+  bool LeftTransparent = false, RightTransparent = false;
+  bool LeftInverted = false, RightInverted = false;
+  bool SnapToGrid = false;
+  int GridX = 1, GridY = 1;
+  bool DrawFromCenter = false;  // set by Shift at a press
+  bool DrawSquare = false;      // set by Ctrl at a press
+  bool UpdateAfterEveryOperation = false;
+  bool ShowGrid = true;
+  bool ShowShadow = false;
+  bool NoCursor = false;
+  bool StatusIsHex = false;
+  int Magnify = 1;
+  int UndoLevels = 8;
+  bool UndoOn = true;
+  std::string PaintImageFile;  // "Image to Paint With:"
+  int ImageLayout = 0;         // 0 tile, 1 stretch, 2 centre, 3 start point
+  int ImageStartX = 0, ImageStartY = 0;
+};
+
+class EditorHost {
+ public:
+  virtual ~EditorHost() = default;
+  virtual ToolBoxState& Tools() { return tools_; }
+  // Buttons that follow the active document.
+  virtual void SetUndoButtons(bool undoEnabled, bool redoEnabled) {
+    undoEnabled_ = undoEnabled;
+    redoEnabled_ = redoEnabled;
+  }
+  virtual void SetSaveButton(bool enabled) { saveEnabled_ = enabled; }
+  // Announces a drawing colour (mode 0/2 primary, 1/3 secondary) to the colour bar.
+  virtual void SetCurrentColor(int /*mode*/, TColor32 /*color*/) {}
+  virtual void SetStatus(int /*panel*/, const std::string& /*text*/) {}
+  // A tool whose canvas actions are not built yet was used on the canvas.
+  virtual void ToolNotAvailable(int /*tool*/) {}
+
+  bool UndoEnabled() const { return undoEnabled_; }
+  bool RedoEnabled() const { return redoEnabled_; }
+  bool SaveEnabled() const { return saveEnabled_; }
+
+ private:
+  ToolBoxState tools_;
+  bool undoEnabled_ = false, redoEnabled_ = false, saveEnabled_ = false;
+};
+
+// The installed host; a plain one until the main window installs itself.
+EditorHost& Host();
+void SetEditorHost(EditorHost* host);

@@ -1,0 +1,63 @@
+#pragma once
+// The zoomable canvas view: a scroll area that paints the document's working bitmap
+// magnified over a transparency checkerboard, shows transparent pixels in the paper colour,
+// and draws the magnification grid after the layers. Mouse events of its viewport are handed
+// to the document window in viewport pixels.
+
+#include <QAbstractScrollArea>
+#include <QImage>
+#include <functional>
+
+#include "paint/bitmap32.h"
+
+class QPainter;
+
+class TImgView32 : public QAbstractScrollArea {
+  Q_OBJECT
+ public:
+  explicit TImgView32(QWidget* parent = nullptr);
+
+  void SetBitmap(TBitmap32* bitmap);
+  TBitmap32* Bitmap() const { return bitmap_; }
+  // Magnification factor 1..30; the scroll position snaps to whole image pixels.
+  void SetScale(int scale);
+  int Scale() const { return scale_; }
+  int ScrollX() const;
+  int ScrollY() const;
+  void SetScroll(int x, int y);
+
+  // View settings read at every paint.
+  TColor32 PaperColor = 0xFFFFFFFF;
+  TColor32 GridColor = 0xFF808080;
+  bool ShowGrid = true;
+  bool HasAlpha = false;      // the image is 32-bit: partial alpha blends over the board
+  bool InvertedDrawn = false;
+  // Channel view: 0 colour, 1 alpha as grey, 2 composite over the paper colour.
+  int ChannelView = 0;
+
+  // Extra painters drawn after the image and before the grid (floating layers, previews).
+  std::vector<std::function<void(QPainter&)>> Layers;
+
+  // Pointer events in viewport pixels: button is Qt::MouseButton, modifiers Qt::KeyboardModifiers.
+  std::function<void(int button, int modifiers, int x, int y)> OnMouseDown, OnMouseUp;
+  std::function<void(int buttons, int modifiers, int x, int y)> OnMouseMove;
+
+  // Renders the view's buffer (what paintEvent shows) for a viewport of the given size.
+  QImage RenderBuffer(int width, int height) const;
+
+  static constexpr TColor32 kCheckerLight = 0xFFFFFFFF;
+  static constexpr TColor32 kCheckerDark = 0xFF66FFFF;
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+  void resizeEvent(QResizeEvent*) override;
+  void scrollContentsBy(int dx, int dy) override;
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseMoveEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
+
+ private:
+  void UpdateScrollBars();
+  TBitmap32* bitmap_ = nullptr;
+  int scale_ = 1;
+};

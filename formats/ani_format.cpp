@@ -1,0 +1,290 @@
+#include "formats/ani_format.h"
+
+#include <cstring>
+#include <map>
+#include <memory>
+
+#include "platform/binary_file.h"
+#include "platform/random.h"
+
+namespace {
+
+uint32_t U32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
+         (static_cast<uint32_t>(p[3]) << 24);
+}
+bool IdIs(const uint8_t* p, const char* id) { return std::memcmp(p, id, 4) == 0; }
+
+struct Span {
+  const uint8_t* data = nullptr;
+  size_t size = 0;
+};
+
+// Everything the reader takes from the file, gathered by one walk over the chunks.
+struct AniContents {
+  bool hasHeader = false;
+  uint32_t steps = 0;
+  uint32_t displayRate = 0;
+  bool hasRate = false;
+  bool hasSeq = false;
+  std::vector<uint32_t> rates;
+  std::vector<uint32_t> seq;
+  std::vector<Span> frames;
+  bool hasInfo = false;
+  std::string title;
+  std::string author;
+  std::string damage;  // first problem met while walking
+};
+
+std::string TextOf(Span s) {
+  size_t n = 0;
+  while (n < s.size && s.data[n] != 0) ++n;  // the text ends at its first zero byte
+  return std::string(reinterpret_cast<const char*>(s.data), n);
+}
+
+// Walks the chunks of data[begin, end); calls visit(id, span) for each. Odd sizes are followed
+// by a pad byte. A chunk running past the end is cut there and noted as damage.
+template <typename Visit>
+void WalkChunks(const uint8_t* data, size_t begin, size_t end, AniContents& out, Visit&& visit) {
+  size_t pos = begin;
+  while (pos < end && end - pos >= 8) {
+    const uint8_t* id = data + pos;
+    uint64_t size = U32(data + pos + 4);
+    const size_t start = pos + 8;
+    if (size > end - start) {
+      if (out.damage.empty())
+        out.damage = "chunk \"" + std::string(reinterpret_cast<const char*>(id), 4) + "\" cut short";
+      size = end - start;
+    }
+    visit(id, Span{data + start, static_cast<size_t>(size)});
+    pos = start + static_cast<size_t>(size);
+    if ((size & 1) && pos < end) ++pos;
+  }
+}
+
+std::vector<uint32_t> Dwords(Span s) {
+  std::vector<uint32_t> v(s.size / 4);
+  for (size_t i = 0; i < v.size(); ++i) v[i] = U32(s.data + 4 * i);
+  return v;
+}
+
+AniContents ReadContents(const uint8_t* data, size_t size) {
+  AniContents c;
+  const size_t riffEnd = std::min<uint64_t>(size, 8ull + U32(data + 4));
+  WalkChunks(data, 12, riffEnd, c, [&](const uint8_t* id, Span s) {
+    if (IdIs(id, "LIST") && s.size >= 4) {
+      const size_t listBegin = static_cast<size_t>(s.data - data) + 4;
+      const size_t listEnd = static_cast<size_t>(s.data - data) + s.size;
+      if (IdIs(s.data, "INFO")) {
+        c.hasInfo = true;
+        WalkChunks(data, listBegin, listEnd, c, [&](const uint8_t* sid, Span t) {
+          if (IdIs(sid, "INAM"))
+            c.title = TextOf(t);
+          else if (IdIs(sid, "IART"))
+            c.author = TextOf(t);
+        });
+      } else if (IdIs(s.data, "fram")) {
+        WalkChunks(data, listBegin, listEnd, c, [&](const uint8_t* sid, Span t) {
+          if (IdIs(sid, "icon")) c.frames.push_back(t);
+        });
+      }
+    } else if (IdIs(id, "anih")) {
+      if (s.size < 36) {
+        if (c.damage.empty()) c.damage = "animation header cut short";
+        return;
+      }
+      c.hasHeader = true;
+      c.steps = U32(s.data + 8);
+      c.displayRate = U32(s.data + 28);
+    } else if (IdIs(id, "rate")) {
+      c.hasRate = true;
+      c.rates = Dwords(s);
+    } else if (IdIs(id, "seq ")) {
+      c.hasSeq = true;
+      c.seq = Dwords(s);
+    }
+  });
+  return c;
+}
+
+void PutU32(std::vector<uint8_t>& out, uint32_t v) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+void PutId(std::vector<uint8_t>& out, const char* id) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(id[i]));
+}
+void SetU32(std::vector<uint8_t>& out, size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) out[at + i] = static_cast<uint8_t>(v >> (8 * i));
+}
+void PutText(std::vector<uint8_t>& out, const char* id, const std::string& text) {
+  const uint32_t n = AniTextLength(text.size());
+  PutId(out, id);
+  PutU32(out, n);
+  out.insert(out.end(), text.begin(), text.end());
+  out.insert(out.end(), n - text.size(), 0);
+}
+
+}  // namespace
+
+uint32_t AniTextLength(size_t textLength) { return static_cast<uint32_t>(2 * ((textLength + 1) / 2) + 2); }
+
+TIconReadResult LoadAniData(TImageDocument& doc, const uint8_t* data, size_t size, const std::string& fileName) {
+  TIconReadResult result;
+  if (size < 12 || !IdIs(data, "RIFF")) {
+    result.Damaged = true;
+    result.Error = "not an animated cursor (no RIFF header)";
+    return result;
+  }
+  AniContents c = ReadContents(data, size);
+  if (c.hasInfo) {
+    doc.AnimTitle = c.title;
+    doc.AnimAuthor = c.author;
+  }
+  if (!c.hasHeader) {
+    result.Damaged = true;
+    result.Error = c.damage.empty() ? "no animation header" : c.damage;
+    return result;
+  }
+
+  // Steps: one per rate entry, else one per sequence entry, else the header's count.
+  const int32_t defaultDelay =
+      c.displayRate > 0 && c.displayRate <= 0x7FFFFFFF ? static_cast<int32_t>(c.displayRate) : 10;
+  uint64_t steps = c.hasRate ? c.rates.size() : c.hasSeq ? c.seq.size() : c.steps;
+  if (steps > kMaxAnimationSteps) {
+    result.Damaged = true;
+    result.Error = "too many animation steps (" + std::to_string(steps) + ")";
+    steps = kMaxAnimationSteps;
+  }
+  result.ImagesInFile = static_cast<int>(steps);
+
+  TFormatServices& services = doc.Services();
+  std::map<uint32_t, const tMultiRec*> decoded;  // frame index -> first step showing it (in the list)
+  int64_t totalBytes = 0;
+  const int32_t savedIndex = doc.ReadImageIndex;
+  doc.ReadImageIndex = -1;
+  bool last32 = false;
+  for (uint64_t i = 0; i < steps; ++i) {
+    const bool fromSeq = c.hasSeq && i < c.seq.size();
+    const uint32_t frame = fromSeq ? c.seq[i] : static_cast<uint32_t>(i);
+    if (frame >= c.frames.size()) {
+      result.Damaged = true;
+      result.Error = "step " + std::to_string(i + 1) + " shows frame " + std::to_string(frame + 1) + " of " +
+                     std::to_string(c.frames.size());
+      break;
+    }
+    std::unique_ptr<tMultiRec> step = std::make_unique<tMultiRec>();
+    auto known = decoded.find(frame);
+    if (known != decoded.end()) {
+      const tMultiRec& source = *known->second;
+      step->Image = source.Image;
+      step->Palette = source.Palette;
+      step->Width = source.Width;
+      step->Height = source.Height;
+      step->Colors = source.Colors;
+      step->HotSpotX = source.HotSpotX;
+      step->HotSpotY = source.HotSpotY;
+    } else {
+      const Span s = c.frames[frame];
+      step->UniqueId = Random(934233) + 1;
+      TIconReadResult one = LoadIconData(doc, s.data, s.size, step.get(), fileName, true);
+      if (one.ImagesRead == 0) {
+        result.Damaged = true;
+        result.Error = "frame " + std::to_string(frame + 1) + ": " + one.Error;
+        break;
+      }
+      step->BytesInRes = static_cast<int32_t>(s.size);
+      TIconDirectory dir = ReadIconDirectory(s.data, s.size);
+      doc.FrameWidth = dir.Entries.front().Width;
+      doc.FrameHeight = dir.Entries.front().Height;
+      doc.HotSpotX = step->HotSpotX;
+      doc.HotSpotY = step->HotSpotY;
+      last32 = step->Colors == kColors32Bit;
+    }
+    totalBytes += int64_t{step->Image.Width()} * step->Image.Height() * 4;
+    if (totalBytes > kMaxImageBytes) {
+      result.Damaged = true;
+      result.Error = "the animation is too large";
+      break;
+    }
+    step->SeqIndex = static_cast<int32_t>(frame);
+    step->Delay = c.hasRate ? static_cast<int32_t>(c.rates[i] & 0x7FFFFFFF) : defaultDelay;
+    tMultiRec* added = doc.Images.Append(std::move(step));
+    if (known == decoded.end()) decoded.emplace(frame, added);
+    ++result.ImagesRead;
+  }
+  doc.ReadImageIndex = savedIndex;
+  if (!result.Damaged && !c.damage.empty()) {
+    result.Damaged = true;
+    result.Error = c.damage;
+  }
+
+  if (!doc.Images.Empty()) {
+    tMultiRec* head = doc.Images.Head();
+    doc.DocKind = dkAnimation;
+    doc.Caption = fileName;
+    doc.CurrentIndex = 0;
+    doc.ImageCount = doc.Images.Count();
+    doc.View().ShowChannelTabs(last32);
+    doc.ShowImage(*head);
+    doc.RenumberImages();
+    doc.View().PushUndo();
+    services.AppPalette() = head->Palette;
+    doc.DocPalette = head->Palette;
+    services.RealizeAppPalette();
+    doc.View().StripChanged();
+  }
+  return result;
+}
+
+TIconReadResult LoadAniFile(TImageDocument& doc, const std::string& fileName) {
+  std::vector<uint8_t> bytes = ReadFileBytes(fileName);
+  return LoadAniData(doc, bytes.data(), bytes.size(), fileName);
+}
+
+std::vector<uint8_t> EncodeAniFile(TImageDocument& doc) {
+  const int count = doc.Images.Count();
+  if (count == 0) throw EIconFormatError("The animation holds no frames to write.");
+  std::vector<uint8_t> out;
+  PutId(out, "RIFF");
+  PutU32(out, 0);
+  PutId(out, "ACON");
+  if (!doc.AnimTitle.empty() || !doc.AnimAuthor.empty()) {
+    uint32_t listSize = 4;
+    if (!doc.AnimTitle.empty()) listSize += 8 + AniTextLength(doc.AnimTitle.size());
+    if (!doc.AnimAuthor.empty()) listSize += 8 + AniTextLength(doc.AnimAuthor.size());
+    PutId(out, "LIST");
+    PutU32(out, listSize);
+    PutId(out, "INFO");
+    if (!doc.AnimTitle.empty()) PutText(out, "INAM", doc.AnimTitle);
+    if (!doc.AnimAuthor.empty()) PutText(out, "IART", doc.AnimAuthor);
+  }
+  PutId(out, "anih");
+  PutU32(out, 36);
+  const uint32_t header[9] = {36, static_cast<uint32_t>(count), static_cast<uint32_t>(count), 0, 0, 0, 0, 10, 1};
+  for (uint32_t v : header) PutU32(out, v);
+  PutId(out, "rate");
+  PutU32(out, 4 * static_cast<uint32_t>(count));
+  for (tMultiRec* r = doc.Images.Head(); r != nullptr; r = r->Next) PutU32(out, static_cast<uint32_t>(r->Delay));
+
+  PutId(out, "LIST");
+  const size_t framSizeAt = out.size();
+  PutU32(out, 0);
+  PutId(out, "fram");
+  for (tMultiRec* r = doc.Images.Head(); r != nullptr; r = r->Next) {
+    // Frames are one-image cursors carrying their hot spot.
+    std::vector<uint8_t> icon = EncodeSingleIcon(doc, "frame.cur", r);
+    PutId(out, "icon");
+    PutU32(out, static_cast<uint32_t>(icon.size()));
+    out.insert(out.end(), icon.begin(), icon.end());
+    if (icon.size() & 1) out.push_back(0);
+  }
+  SetU32(out, framSizeAt, static_cast<uint32_t>(out.size() - framSizeAt - 4));
+  SetU32(out, 4, static_cast<uint32_t>(out.size() - 8));
+  return out;
+}
+
+void WriteAniFile(TImageDocument& doc, const std::string& fileName) {
+  std::vector<uint8_t> bytes = EncodeAniFile(doc);
+  WriteFileAtomically(fileName, bytes);
+  doc.Modified = false;
+}

@@ -1,0 +1,84 @@
+#pragma once
+// Random-access reading of outside bytes, from a file or from memory, with every read bounded
+// by the data's size. The executable and library readers work on this so that the same code
+// runs on a user's file, on a buffer in a test and under the fuzzer.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class ByteSource {
+ public:
+  virtual ~ByteSource() = default;
+  virtual uint64_t Size() const = 0;
+  // Reads exactly count bytes at position; false (and nothing promised in buffer) when any of
+  // them lies past the end.
+  virtual bool ReadAt(uint64_t position, void* buffer, size_t count) const = 0;
+
+  bool Contains(uint64_t position, uint64_t count) const {
+    return position <= Size() && count <= Size() - position;
+  }
+  // Little-endian values; false past the end.
+  bool U8At(uint64_t position, uint8_t& value) const { return ReadAt(position, &value, 1); }
+  bool U16At(uint64_t position, uint16_t& value) const;
+  bool U32At(uint64_t position, uint32_t& value) const;
+};
+
+// A byte block the source does not own; the caller keeps it alive.
+class MemoryByteSource : public ByteSource {
+ public:
+  MemoryByteSource(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+  explicit MemoryByteSource(const std::vector<uint8_t>& bytes) : data_(bytes.data()), size_(bytes.size()) {}
+  uint64_t Size() const override { return size_; }
+  bool ReadAt(uint64_t position, void* buffer, size_t count) const override;
+
+ private:
+  const uint8_t* data_;
+  size_t size_;
+};
+
+// A file opened for reading and held open for the life of the source. Other handles on the
+// same file (the caller's own, a writer working on a copy) can be open at the same time.
+class FileByteSource : public ByteSource {
+ public:
+  // Raises EInOutError with the system's code when the file cannot be opened.
+  explicit FileByteSource(const std::string& path);
+  ~FileByteSource() override;
+  FileByteSource(const FileByteSource&) = delete;
+  FileByteSource& operator=(const FileByteSource&) = delete;
+  uint64_t Size() const override { return size_; }
+  bool ReadAt(uint64_t position, void* buffer, size_t count) const override;
+  const std::string& Path() const { return path_; }
+
+ private:
+  int fd_ = -1;
+  uint64_t size_ = 0;
+  std::string path_;
+};
+
+// Little-endian values out of a byte block (no bounds check: callers index inside the block).
+inline uint16_t GetU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+inline uint32_t GetU32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
+         (static_cast<uint32_t>(p[3]) << 24);
+}
+inline void PutU16(uint8_t* p, uint16_t v) {
+  p[0] = static_cast<uint8_t>(v);
+  p[1] = static_cast<uint8_t>(v >> 8);
+}
+inline void PutU32(uint8_t* p, uint32_t v) {
+  PutU16(p, static_cast<uint16_t>(v));
+  PutU16(p + 2, static_cast<uint16_t>(v >> 16));
+}
+// Appending writers for building files in memory.
+inline void AppendU8(std::vector<uint8_t>& out, uint8_t v) { out.push_back(v); }
+inline void AppendU16(std::vector<uint8_t>& out, uint16_t v) {
+  out.push_back(static_cast<uint8_t>(v));
+  out.push_back(static_cast<uint8_t>(v >> 8));
+}
+inline void AppendU32(std::vector<uint8_t>& out, uint32_t v) {
+  AppendU16(out, static_cast<uint16_t>(v));
+  AppendU16(out, static_cast<uint16_t>(v >> 16));
+}

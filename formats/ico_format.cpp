@@ -1,0 +1,327 @@
+#include "formats/ico_format.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "formats/png_icon.h"
+#include "platform/binary_file.h"
+#include "platform/random.h"
+
+namespace {
+
+uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint32_t U32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
+         (static_cast<uint32_t>(p[3]) << 24);
+}
+int32_t I32(const uint8_t* p) { return static_cast<int32_t>(U32(p)); }
+
+uint8_t Expand5(unsigned v) { return static_cast<uint8_t>((v << 3) | (v >> 2)); }
+
+// Palette recreated from the system palette with the image's colour table over it, entries
+// after the table zero (monochrome images take the 16 standard colours).
+LogPalette ImagePalette(const TFormatServices& services, const TIconImage& image) {
+  LogPalette p = services.SystemPalette();
+  p.count = 256;
+  if (image.HasPalette) p.entries = image.Palette.entries;
+  return p;
+}
+
+// Leaves the image's colour table in the program-wide palette, as every icon reader does.
+void PublishPalette(TImageDocument& doc, const TIconImage& image) {
+  TFormatServices& services = doc.Services();
+  services.CreateSystemPalette(256);
+  if (image.HasPalette) services.AppPalette().entries = image.Palette.entries;
+  services.RealizeAppPalette();
+  doc.DocPalette = services.AppPalette();
+}
+
+void DecodeFromEntry(const uint8_t* data, size_t size, const TIconDirEntry& entry, TColor32 paper,
+                     const LogPalette& default16, TIconImage& out) {
+  if (entry.Offset >= size) throw EIconFormatError("image data lies beyond the end of the file");
+  size_t available = size - entry.Offset;
+  const uint8_t* p = data + entry.Offset;
+  // A PNG image ends where its directory entry says when that fits; bitmap images are
+  // measured by their own header.
+  if (IsPngData(p, available) && entry.Size > 0 && entry.Size < available) available = entry.Size;
+  DecodeIconImage(p, available, paper, default16, out, entry.Size);
+}
+
+}  // namespace
+
+std::string TIconReadResult::Describe(const std::string& fileName) const {
+  std::string text = fileName.empty() ? Error : fileName + ": " + Error;
+  text += " (" + std::to_string(ImagesRead) + " of " + std::to_string(ImagesInFile) + " images read)";
+  return text;
+}
+
+void DecodeIconImage(const uint8_t* data, size_t size, TColor32 paper, const LogPalette& default16, TIconImage& out,
+                     size_t declaredSize) {
+  const TColor32 clear = paper & 0x00FFFFFF;
+  TBitmap32& bitmap = out.Bitmap();
+  out.FromPng = false;
+  out.HasPalette = false;
+  out.Palette = LogPalette{};
+  out.Palette.count = 256;
+  if (IsPngData(data, size)) {
+    DecodePngIcon(data, size, paper, bitmap);
+    out.FromPng = true;
+    out.Colors = kColors32Bit;
+    out.Width = bitmap.Width();
+    out.Height = bitmap.Height();
+    return;
+  }
+  if (size < 40) throw EIconFormatError("image header cut short");
+  const uint32_t headerSize = U32(data);
+  if (headerSize < 40 || headerSize > size)
+    throw EIconFormatError("unsupported image header (size " + std::to_string(headerSize) + ")");
+  const int32_t width = I32(data + 4);
+  const int32_t height = I32(data + 8) / 2;
+  const int bitCount = U16(data + 14);
+  const uint32_t compression = U32(data + 16);
+  const uint32_t colorsUsed = U32(data + 32);
+  if (width <= 0 || height <= 0 || width > kMaxImageSide || height > kMaxImageSide)
+    throw EIconFormatError("bad image size " + std::to_string(width) + " x " + std::to_string(height));
+  if (compression != 0) throw EIconFormatError("compressed bitmap images are not supported");
+  if (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 16 && bitCount != 24 && bitCount != 32)
+    throw EIconFormatError("unsupported bit count " + std::to_string(bitCount));
+  const int32_t colors = ColorCountFromBitCount(bitCount);
+
+  uint64_t offset = headerSize;
+  if (bitCount <= 8) {
+    uint32_t entries = 1u << bitCount;
+    if (colorsUsed > 0 && colorsUsed < entries) entries = colorsUsed;
+    if (offset + 4ull * entries > size) throw EIconFormatError("palette cut short");
+    if (colors == 2) {
+      for (int i = 0; i < 16; ++i) out.Palette.entries[i] = default16.entries[i];
+    } else {
+      for (uint32_t i = 0; i < entries; ++i) {
+        const uint8_t* e = data + offset + 4 * i;
+        out.Palette.entries[i] = PaletteEntry{e[2], e[1], e[0], 0};
+      }
+    }
+    out.HasPalette = true;
+    offset += 4ull * entries;
+  }
+
+  const uint64_t xorRow = static_cast<uint64_t>(RowBytesOf(int64_t{width} * bitCount));
+  const uint64_t andRow = static_cast<uint64_t>(RowBytesOf(width));
+  const uint64_t xorBytes = xorRow * static_cast<uint64_t>(height);
+  const uint64_t andBytes = andRow * static_cast<uint64_t>(height);
+  if (offset + xorBytes > size) throw EIconFormatError("pixel data cut short");
+  // A 32-bit image carries its transparency in the pixels; its mask is not needed. Some
+  // writers store a short mask (unpadded rows) or none: the bytes missing count as 0 (opaque),
+  // and a mask never reaches past the size the directory gives the image.
+  const bool useMask = colors != kColors32Bit;
+  uint64_t maskEnd = size;
+  if (declaredSize >= offset + xorBytes && declaredSize < maskEnd) maskEnd = declaredSize;
+  const uint64_t maskAvailable = std::min<uint64_t>(andBytes, maskEnd - (offset + xorBytes));
+
+  out.Colors = colors;
+  out.Width = width;
+  out.Height = height;
+  bitmap.SetSize(width, height);
+  const LogPalette& pal = out.Palette;
+  for (int32_t row = 0; row < height; ++row) {
+    const uint8_t* src = data + offset + xorRow * static_cast<uint64_t>(row);
+    TColor32* dst = bitmap.ScanLine(height - 1 - row);
+    switch (bitCount) {
+      case 1:
+        for (int32_t x = 0; x < width; ++x) dst[x] = (src[x >> 3] & (0x80 >> (x & 7))) ? 0xFFFFFFFFu : 0xFF000000u;
+        break;
+      case 4:
+        for (int32_t x = 0; x < width; ++x) {
+          int index = (x & 1) ? (src[x >> 1] & 0x0F) : (src[x >> 1] >> 4);
+          dst[x] = pal.Color32(index);
+        }
+        break;
+      case 8:
+        for (int32_t x = 0; x < width; ++x) dst[x] = pal.Color32(src[x]);
+        break;
+      case 16:
+        for (int32_t x = 0; x < width; ++x) {
+          unsigned v = U16(src + 2 * x);
+          dst[x] = MakeColor32(Expand5((v >> 10) & 31), Expand5((v >> 5) & 31), Expand5(v & 31));
+        }
+        break;
+      case 24:
+        for (int32_t x = 0; x < width; ++x) {
+          const uint8_t* p = src + 3 * x;
+          dst[x] = MakeColor32(p[2], p[1], p[0]);
+        }
+        break;
+      default:
+        for (int32_t x = 0; x < width; ++x) {
+          const uint8_t* p = src + 4 * x;
+          dst[x] = p[3] > 0 ? MakeColor32(p[2], p[1], p[0], p[3]) : clear;
+        }
+        break;
+    }
+  }
+  if (!useMask) return;
+  offset += xorBytes;
+  for (int32_t row = 0; row < height; ++row) {
+    const uint64_t rowStart = andRow * static_cast<uint64_t>(row);
+    const uint8_t* src = data + offset + rowStart;
+    TColor32* dst = bitmap.ScanLine(height - 1 - row);
+    for (int32_t x = 0; x < width; ++x) {
+      const uint64_t at = rowStart + static_cast<uint64_t>(x >> 3);
+      if (at < maskAvailable && (src[x >> 3] & (0x80 >> (x & 7)))) {
+        // Set over white: a pixel that inverts the screen, marked by alpha 1.
+        dst[x] = dst[x] == 0xFFFFFFFFu ? (clear | 0x01000000u) : clear;
+      } else {
+        dst[x] |= 0xFF000000u;
+      }
+    }
+  }
+}
+
+TIconDirectory ReadIconDirectory(const uint8_t* data, size_t size) {
+  if (size < 6) throw EIconFormatError("file too short for an icon header");
+  TIconDirectory dir;
+  const uint16_t reserved = U16(data);
+  dir.Type = U16(data + 2);
+  const uint16_t count = U16(data + 4);
+  if (reserved != 0 || (dir.Type != 1 && dir.Type != 2)) throw EIconFormatError("not an icon or cursor file");
+  if (count == 0) throw EIconFormatError("the file holds no images");
+  if (6 + 16ull * count > size) throw EIconFormatError("icon directory cut short");
+  dir.Entries.resize(count);
+  for (uint16_t i = 0; i < count; ++i) {
+    const uint8_t* e = data + 6 + 16 * i;
+    TIconDirEntry& entry = dir.Entries[i];
+    entry.Width = e[0];
+    entry.Height = e[1];
+    entry.ColorCount = e[2];
+    entry.Word1 = U16(e + 4);
+    entry.Word2 = U16(e + 6);
+    entry.Size = U32(e + 8);
+    entry.Offset = U32(e + 12);
+  }
+  return dir;
+}
+
+TIconReadResult LoadIconData(TImageDocument& doc, const uint8_t* data, size_t size, tMultiRec* target,
+                             const std::string& caption, bool alwaysHotSpot) {
+  TIconReadResult result;
+  TFormatServices& services = doc.Services();
+  const TColor32 paper = services.PaperColor();
+  TIconDirectory dir;
+  try {
+    dir = ReadIconDirectory(data, size);
+  } catch (const EIconFormatError& e) {
+    result.Damaged = true;
+    result.Error = e.what();
+    return result;
+  }
+  result.ImagesInFile = static_cast<int>(dir.Entries.size());
+  // The two words after the reserved byte are a hot spot only in cursors; in icons they are
+  // the planes and the bit count.
+  const bool hotSpots = alwaysHotSpot || dir.Type == 2;
+
+  if (target != nullptr) {
+    const int wanted = doc.ReadImageIndex == -1 ? 1 : doc.ReadImageIndex;
+    if (wanted < 1 || wanted > result.ImagesInFile) {
+      result.Damaged = true;
+      result.Error = "the file has no image " + std::to_string(wanted);
+      return result;
+    }
+    const TIconDirEntry& entry = dir.Entries[static_cast<size_t>(wanted - 1)];
+    TIconImage image;
+    try {
+      DecodeFromEntry(data, size, entry, paper, services.Default16Palette(), image);
+    } catch (const Exception& e) {
+      result.Damaged = true;
+      result.Error = "image " + std::to_string(wanted) + ": " + e.what();
+      return result;
+    }
+    target->Palette = ImagePalette(services, image);
+    target->Width = image.Width;
+    target->Height = image.Height;
+    target->Colors = image.Colors;
+    target->HotSpotX = hotSpots ? entry.Word1 : 0;
+    target->HotSpotY = hotSpots ? entry.Word2 : 0;
+    target->Image.Assign(image.Image);
+    PublishPalette(doc, image);
+    result.ImagesRead = 1;
+    return result;
+  }
+
+  for (int i = 1; i <= result.ImagesInFile; ++i) {
+    const TIconDirEntry& entry = dir.Entries[static_cast<size_t>(i - 1)];
+    auto record = std::make_unique<tMultiRec>();
+    TIconImage image;
+    image.Target = &record->Image;
+    try {
+      DecodeFromEntry(data, size, entry, paper, services.Default16Palette(), image);
+    } catch (const Exception& e) {
+      result.Damaged = true;
+      result.Error = "image " + std::to_string(i) + ": " + e.what();
+      break;
+    }
+    record->Palette = ImagePalette(services, image);
+    record->Width = image.Width;
+    record->Height = image.Height;
+    record->Colors = image.Colors;
+    record->HotSpotX = hotSpots ? entry.Word1 : 0;
+    record->HotSpotY = hotSpots ? entry.Word2 : 0;
+    record->GroupIndex = i;
+    record->UniqueId = Random(934233) + 1;
+    PublishPalette(doc, image);
+    doc.Images.Append(std::move(record));
+    ++result.ImagesRead;
+  }
+
+  if (!doc.Images.Empty()) {
+    tMultiRec* head = doc.Images.Head();
+    doc.Caption = caption;
+    doc.ImageCount = doc.Images.Count();
+    doc.CurrentIndex = 0;
+    services.AppPalette() = head->Palette;
+    doc.DocPalette = head->Palette;
+    services.RealizeAppPalette();
+    doc.RenumberImages();
+    doc.ShowImage(*head);
+    doc.View().PushUndo();
+    doc.View().StripChanged();
+  }
+  return result;
+}
+
+TIconReadResult LoadIconFile(TImageDocument& doc, const std::string& fileName, const std::vector<uint8_t>* stream,
+                             tMultiRec* target) {
+  if (stream != nullptr) return LoadIconData(doc, stream->data(), stream->size(), target, fileName);
+  std::vector<uint8_t> bytes = ReadFileBytes(fileName);
+  return LoadIconData(doc, bytes.data(), bytes.size(), target, fileName);
+}
+
+int LoadFirstIconImage(TBitmap32& bitmap, const std::string& fileName, TImageDocument& active) {
+  try {
+    std::vector<uint8_t> bytes = ReadFileBytes(fileName);
+    TIconDirectory dir = ReadIconDirectory(bytes.data(), bytes.size());
+    const TIconDirEntry& entry = dir.Entries.front();
+    TFormatServices& services = active.Services();
+    active.CurrentWidth = entry.Width == 0 ? 256 : entry.Width;
+    active.CurrentHeight = entry.Height == 0 ? 256 : entry.Height;
+    active.HotSpotX = dir.Type == 2 ? entry.Word1 : 0;
+    active.HotSpotY = dir.Type == 2 ? entry.Word2 : 0;
+    TIconImage image;
+    DecodeFromEntry(bytes.data(), bytes.size(), entry, services.PaperColor(), services.Default16Palette(), image);
+    if (image.HasPalette) {
+      services.AppPalette().entries = image.Palette.entries;
+      active.DocPalette.entries = image.Palette.entries;
+      services.RealizeAppPalette();
+    }
+    const TColor32 clear = services.PaperColor() & 0x00FFFFFF;
+    const int w = std::min(image.Width, bitmap.Width());
+    const int h = std::min(image.Height, bitmap.Height());
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        TColor32 c = image.Image.Pixel(x, y);
+        // Only plain transparency here: a screen-inverting pixel counts as transparent.
+        bitmap.SetPixel(x, y, AlphaOf(c) <= 1 && image.Colors != kColors32Bit ? clear : c);
+      }
+    return image.Colors;
+  } catch (const std::exception&) {
+    return 0;
+  }
+}

@@ -1,0 +1,97 @@
+#pragma once
+// The program's own ICO and CUR codec: a 6-byte header, 16-byte directory entries and per
+// image a 40-byte bitmap header, a palette (2, 16 or 256 colours), the colour rows and the
+// AND mask rows, bottom row first, each padded to 4 bytes. Images stored as PNG (the large
+// images of newer icon files) are read as 32-bit images.
+//
+// The readers fill a TImageDocument; the document window wraps them and shows the result.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "formats/image_list.h"
+#include "platform/errors.h"
+
+// Bad icon data: the text says what was wrong.
+class EIconFormatError : public Exception {
+ public:
+  explicit EIconFormatError(const std::string& message) : Exception(message) {}
+};
+
+// How a read went. A damaged file keeps the images read before the damage.
+struct TIconReadResult {
+  int ImagesInFile = 0;
+  int ImagesRead = 0;
+  bool Damaged = false;
+  std::string Error;  // what was wrong; empty when the whole file was read
+  // "name: message (n of m images read)", for the message box.
+  std::string Describe(const std::string& fileName) const;
+};
+
+// One decoded image of an icon file.
+struct TIconImage {
+  TBitmap32 Image;
+  // Decode into this bitmap instead of Image (saves copying large images).
+  TBitmap32* Target = nullptr;
+  TBitmap32& Bitmap() { return Target != nullptr ? *Target : Image; }
+  LogPalette Palette;  // the colour table read (entries after it zero); unused for 24/32 bits
+  bool HasPalette = false;
+  int32_t Colors = 0;
+  int32_t Width = 0;
+  int32_t Height = 0;
+  bool FromPng = false;
+};
+
+// Decodes the image stored at data[0 .. size) (bitmap or PNG). paper is the colour of
+// transparent pixels; default16 gives the colours of a monochrome image's palette;
+// declaredSize (0: unknown) is the image size its directory entry gives, which bounds the mask.
+// Raises EIconFormatError on bad data.
+void DecodeIconImage(const uint8_t* data, size_t size, TColor32 paper, const LogPalette& default16, TIconImage& out,
+                     size_t declaredSize = 0);
+
+// The header and directory of an icon file, checked against the data length.
+struct TIconDirEntry {
+  uint8_t Width = 0;
+  uint8_t Height = 0;
+  uint8_t ColorCount = 0;
+  uint16_t Word1 = 0;  // planes of an icon, hot spot X of a cursor
+  uint16_t Word2 = 0;  // bit count of an icon, hot spot Y of a cursor
+  uint32_t Size = 0;
+  uint32_t Offset = 0;
+};
+struct TIconDirectory {
+  uint16_t Type = 0;
+  std::vector<TIconDirEntry> Entries;
+};
+// Raises EIconFormatError when the header or the directory does not fit the data.
+TIconDirectory ReadIconDirectory(const uint8_t* data, size_t size);
+
+// Reads an icon or cursor. With target nullptr every image is appended to the document's list
+// and the first one is shown; with a target the image chosen by doc.ReadImageIndex (1-based,
+// -1 the first) is read into it and the list stays as it is. Each image is read at the offset
+// its directory entry gives; in a cursor it keeps that entry's hot spot. I/O failures raise EInOutError;
+// bad data is reported in the result.
+TIconReadResult LoadIconFile(TImageDocument& doc, const std::string& fileName,
+                             const std::vector<uint8_t>* stream = nullptr, tMultiRec* target = nullptr);
+// alwaysHotSpot takes the hot spot from the directory also when the data is typed as an icon
+// (the frames of animated cursors are cursors whatever their type word says).
+TIconReadResult LoadIconData(TImageDocument& doc, const uint8_t* data, size_t size, tMultiRec* target,
+                             const std::string& caption, bool alwaysHotSpot = false);
+
+// Reads the first image of an icon file into bitmap (sized by the caller; pixels outside it
+// are dropped). Transparent pixels become the paper colour with alpha 0. Result: the colour
+// code, 0 when nothing was read. Never raises.
+int LoadFirstIconImage(TBitmap32& bitmap, const std::string& fileName, TImageDocument& active);
+
+// Writers. The Encode functions build the bytes; the Write functions replace the file
+// atomically (raise EInOutError on failure, leaving the old file as it was).
+std::vector<uint8_t> EncodeIconFile(TImageDocument& doc);
+void WriteIconFile(TImageDocument& doc, const std::string& fileName);
+// One image: the record, or the canvas with the document's hot spot and depth when record is
+// nullptr. The type is 2 (cursor, with the hot spot) when fileName ends in ".CUR" (any case),
+// else 1 (icon, with planes and bit count).
+std::vector<uint8_t> EncodeSingleIcon(TImageDocument& doc, const std::string& fileName, tMultiRec* record);
+void WriteSingleIcon(TImageDocument& doc, const std::string& fileName, tMultiRec* record,
+                     std::vector<uint8_t>* stream = nullptr);

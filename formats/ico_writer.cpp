@@ -1,0 +1,309 @@
+// The ICO and CUR writers. WriteIconFile writes every image of a document; WriteSingleIcon one
+// image (also the frames of animated cursors and the icons of libraries). The two differ in
+// how they treat pixels that invert the screen (alpha 1): the single-image writer keeps them
+// (AND bit over white), the multi-image writer writes them as opaque pixels.
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cctype>
+#include <cstring>
+
+#include "formats/ico_format.h"
+#include "platform/binary_file.h"
+
+namespace {
+
+enum class WriterKind { Single, Multi };
+
+constexpr TColor32 kOpaqueWhite = 0xFFFFFFFFu;
+
+void PutU16(std::vector<uint8_t>& out, uint32_t v) {
+  out.push_back(static_cast<uint8_t>(v));
+  out.push_back(static_cast<uint8_t>(v >> 8));
+}
+void PutU32(std::vector<uint8_t>& out, uint32_t v) {
+  PutU16(out, v & 0xFFFF);
+  PutU16(out, v >> 16);
+}
+void PutEntry(std::vector<uint8_t>& out, const PaletteEntry& e) {
+  out.push_back(e.blue);
+  out.push_back(e.green);
+  out.push_back(e.red);
+  out.push_back(0);
+}
+
+// Nearest palette entry with a small memo: icons repeat few colours, so most lookups hit.
+class NearestIndex {
+ public:
+  NearestIndex(const LogPalette& palette, int entries) : palette_(palette) {
+    palette_.count = entries;
+    keys_.fill(0);
+  }
+  int operator()(TColor32 color) {
+    const uint32_t rgb = color & 0x00FFFFFF;
+    const uint32_t slot = (rgb * 2654435761u) >> 20;  // 12 bits
+    if (keys_[slot] == rgb + 1) return values_[slot];
+    const int index = palette_.NearestIndex(rgb);
+    keys_[slot] = rgb + 1;
+    values_[slot] = static_cast<int16_t>(index);
+    return index;
+  }
+
+ private:
+  LogPalette palette_;
+  std::array<uint32_t, 4096> keys_;
+  std::array<int16_t, 4096> values_{};
+};
+
+struct ImageToWrite {
+  const TBitmap32* bitmap;
+  int32_t colors;
+  int32_t hotSpotX;  // directory words of the single-image writer
+  int32_t hotSpotY;
+};
+
+uint32_t ImageSize(const TBitmap32& b, int32_t colors) {
+  return static_cast<uint32_t>(ComputeBytesInRes(b.Width(), b.Height(), colors));
+}
+
+void PutDirectoryEntry(std::vector<uint8_t>& out, const TBitmap32& b, int32_t colors, uint16_t word1, uint16_t word2,
+                       uint32_t offset) {
+  out.push_back(static_cast<uint8_t>(b.Width()));
+  out.push_back(static_cast<uint8_t>(b.Height()));
+  const int bpp = BitsPerPixelOf(colors);
+  out.push_back(static_cast<uint8_t>(bpp <= 4 ? colors : 0));
+  out.push_back(0);
+  PutU16(out, word1);
+  PutU16(out, word2);
+  PutU32(out, ImageSize(b, colors));
+  PutU32(out, offset);
+}
+
+// Bitmap header, palette, colour rows and AND rows of one image. palette holds the entries
+// written (already prepared by the caller); lookup maps a colour to its index.
+void PutImage(std::vector<uint8_t>& out, WriterKind kind, const TBitmap32& b, int32_t colors, const LogPalette& palette,
+              LogPalette* lookupPalette, int lookupEntries) {
+  const int32_t w = b.Width(), h = b.Height();
+  const int bpp = BitsPerPixelOf(colors);
+  const int64_t xorRow = RowBytesOf(int64_t{w} * bpp);
+  const int64_t andRow = RowBytesOf(w);
+  PutU32(out, 40);
+  PutU32(out, static_cast<uint32_t>(w));
+  PutU32(out, static_cast<uint32_t>(2 * h));
+  PutU16(out, 1);
+  PutU16(out, static_cast<uint32_t>(bpp));
+  PutU32(out, 0);
+  PutU32(out, static_cast<uint32_t>((xorRow + andRow) * h));
+  for (int i = 0; i < 4; ++i) PutU32(out, 0);
+
+  const int entries = PaletteEntriesOf(colors);
+  for (int i = 0; i < entries; ++i) PutEntry(out, palette.entries[static_cast<size_t>(i)]);
+
+  const bool single = kind == WriterKind::Single;
+  NearestIndex nearest(lookupPalette != nullptr ? *lookupPalette : palette, lookupEntries);
+  const size_t base = out.size();
+  out.resize(base + static_cast<size_t>((xorRow + andRow) * h), 0);
+  uint8_t* row = out.data() + base;
+  for (int32_t y = h - 1; y >= 0; --y, row += xorRow) {
+    const TColor32* src = b.ScanLine(y);
+    switch (bpp) {
+      case 1:
+        for (int32_t x = 0; x < w; ++x) {
+          const TColor32 c = src[x];
+          if (c == kOpaqueWhite || (single && AlphaOf(c) == 1)) row[x >> 3] |= static_cast<uint8_t>(0x80 >> (x & 7));
+        }
+        break;
+      case 4:
+        for (int32_t x = 0; x < w; ++x) {
+          const TColor32 c = src[x];
+          const uint8_t a = AlphaOf(c);
+          int index;
+          if (single)
+            index = a == 0 ? 0 : a == 1 ? nearest(kOpaqueWhite) : nearest(c);
+          else
+            index = nearest(a == 0 ? 0 : c);
+          row[x >> 1] |= static_cast<uint8_t>((x & 1) ? index : index << 4);
+        }
+        break;
+      case 8:
+        for (int32_t x = 0; x < w; ++x) {
+          const TColor32 c = src[x];
+          const uint8_t a = AlphaOf(c);
+          int index;
+          if (single)
+            index = a == 0 ? 0 : a == 1 ? 255 : nearest(c);
+          else
+            index = nearest(a == 0 ? 0 : c);
+          row[x] = static_cast<uint8_t>(index);
+        }
+        break;
+      case 24:
+        for (int32_t x = 0; x < w; ++x) {
+          TColor32 c = src[x];
+          const uint8_t a = AlphaOf(c);
+          if (a == 0) continue;
+          if (single && a == 1) c = kOpaqueWhite;
+          uint8_t* p = row + 3 * x;
+          p[0] = BlueOf(c);
+          p[1] = GreenOf(c);
+          p[2] = RedOf(c);
+        }
+        break;
+      default:
+        // Blue, green, red, alpha: the colour's own little-endian bytes.
+        for (int32_t x = 0; x < w; ++x) {
+          TColor32 c = AlphaOf(src[x]) == 0 ? 0 : src[x];
+          if constexpr (std::endian::native == std::endian::big) c = __builtin_bswap32(c);
+          std::memcpy(row + 4 * x, &c, 4);
+        }
+        break;
+    }
+  }
+  // Transparent (and, for the single writer, inverting) pixels: alpha below the limit.
+  const TColor32 limit = single ? 0x02000000u : 0x01000000u;
+  for (int32_t y = h - 1; y >= 0; --y, row += andRow) {
+    const TColor32* src = b.ScanLine(y);
+    int32_t x0 = 0;
+    for (; x0 + 8 <= w; x0 += 8) {
+      const TColor32* p = src + x0;
+      row[x0 >> 3] =
+          static_cast<uint8_t>((p[0] < limit) << 7 | (p[1] < limit) << 6 | (p[2] < limit) << 5 | (p[3] < limit) << 4 |
+                               (p[4] < limit) << 3 | (p[5] < limit) << 2 | (p[6] < limit) << 1 | (p[7] < limit));
+    }
+    for (int32_t k = 0; x0 + k < w; ++k)
+      if (src[x0 + k] < limit) row[x0 >> 3] |= static_cast<uint8_t>(0x80 >> k);
+  }
+}
+
+bool IsCursorName(const std::string& fileName) {
+  if (fileName.size() < 4) return false;
+  std::string ext = fileName.substr(fileName.size() - 4);
+  for (char& ch : ext) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  return ext == ".CUR";
+}
+
+void SetBlackWhiteEnds(LogPalette& p) {
+  p.entries[0] = PaletteEntry{0, 0, 0, 0};
+  p.entries[255] = PaletteEntry{255, 255, 255, 0};
+}
+
+}  // namespace
+
+std::vector<uint8_t> EncodeIconFile(TImageDocument& doc) {
+  TFormatServices& services = doc.Services();
+  const int count = doc.Images.Count();
+  if (count == 0) throw EIconFormatError("The document holds no images to write.");
+  if (count > 65535) throw EIconFormatError("An icon file holds at most 65535 images.");
+  struct PaletteReset {
+    TImageDocument& doc;
+    ~PaletteReset() { doc.Services().CreateSystemPalette(doc.DepthIndex <= 1 ? 16 : 256); }
+  } reset{doc};
+
+  std::vector<uint8_t> out;
+  uint64_t total = 6 + 16 * static_cast<uint64_t>(count);
+  for (tMultiRec* r = doc.Images.Head(); r != nullptr; r = r->Next) total += ImageSize(r->Image, r->Colors);
+  out.reserve(static_cast<size_t>(total));
+  PutU16(out, 0);
+  PutU16(out, 1);
+  PutU16(out, static_cast<uint32_t>(count));
+  uint32_t offset = 6 + 16 * static_cast<uint32_t>(count);
+  for (tMultiRec* r = doc.Images.Head(); r != nullptr; r = r->Next) {
+    PutDirectoryEntry(out, r->Image, r->Colors, 1, static_cast<uint16_t>(BitsPerPixelOf(r->Colors)), offset);
+    offset += ImageSize(r->Image, r->Colors);
+  }
+  for (tMultiRec* r = doc.Images.Head(); r != nullptr; r = r->Next) {
+    const int bpp = BitsPerPixelOf(r->Colors);
+    services.CreateSystemPalette(bpp <= 4 ? 16 : 256);
+    LogPalette& app = services.AppPalette();
+    app.entries = r->Palette.entries;
+    services.RealizeAppPalette();
+    LogPalette written = app;
+    if (bpp == 1) {
+      written.entries[1] = app.entries[15];
+      PutImage(out, WriterKind::Multi, r->Image, r->Colors, written, nullptr, 0);
+    } else if (bpp == 4) {
+      LogPalette sixteen = r->Palette;  // the record's own first 16 colours
+      PutImage(out, WriterKind::Multi, r->Image, r->Colors, written, &sixteen, 16);
+    } else if (bpp == 8) {
+      SetBlackWhiteEnds(app);
+      PutImage(out, WriterKind::Multi, r->Image, r->Colors, app, nullptr, 256);
+    } else {
+      PutImage(out, WriterKind::Multi, r->Image, r->Colors, written, nullptr, 0);
+    }
+  }
+  return out;
+}
+
+void WriteIconFile(TImageDocument& doc, const std::string& fileName) {
+  std::vector<uint8_t> bytes = EncodeIconFile(doc);
+  WriteFileAtomically(fileName, bytes);
+  doc.Modified = false;
+}
+
+std::vector<uint8_t> EncodeSingleIcon(TImageDocument& doc, const std::string& fileName, tMultiRec* record) {
+  TFormatServices& services = doc.Services();
+  const TBitmap32* bitmap;
+  int32_t colors;
+  if (record != nullptr) {
+    bitmap = &record->Image;
+    colors = record->Colors;
+    doc.HotSpotX = record->HotSpotX;
+    doc.HotSpotY = record->HotSpotY;
+    services.CreateSystemPalette(256);
+    services.AppPalette().entries = record->Palette.entries;
+  } else {
+    bitmap = &doc.Canvas;
+    colors = ColorCountOfDepthIndex(doc.DepthIndex);
+  }
+  if (bitmap->Empty()) throw EIconFormatError("The image is empty.");
+  doc.CurrentWidth = bitmap->Width();
+  doc.CurrentHeight = bitmap->Height();
+  // A hot spot must lie inside the image.
+  if (doc.HotSpotX < 0 || doc.HotSpotX >= doc.CurrentWidth) doc.HotSpotX = 0;
+  if (doc.HotSpotY < 0 || doc.HotSpotY >= doc.CurrentHeight) doc.HotSpotY = 0;
+
+  std::vector<uint8_t> out;
+  PutU16(out, 0);
+  const bool cursor = IsCursorName(fileName);
+  PutU16(out, cursor ? 2 : 1);
+  PutU16(out, 1);
+  // Only a cursor has a hot spot; an icon's entry carries its planes and bit count, which other
+  // readers rely on (for example to find the alpha channel of a 32-bit image).
+  if (cursor) {
+    PutDirectoryEntry(out, *bitmap, colors, static_cast<uint16_t>(doc.HotSpotX), static_cast<uint16_t>(doc.HotSpotY),
+                      22);
+  } else {
+    PutDirectoryEntry(out, *bitmap, colors, 1, static_cast<uint16_t>(BitsPerPixelOf(colors)), 22);
+  }
+
+  LogPalette& app = services.AppPalette();
+  const int bpp = BitsPerPixelOf(colors);
+  if (bpp == 1) {
+    LogPalette bw;
+    bw.count = 2;
+    bw.entries[1] = PaletteEntry{255, 255, 255, 0};
+    PutImage(out, WriterKind::Single, *bitmap, colors, bw, nullptr, 0);
+  } else if (bpp == 4) {
+    for (int i = 16; i < 256; ++i) app.entries[static_cast<size_t>(i)] = PaletteEntry{};
+    // Only the 16 entries written can be chosen: a pixel must never get an index the file
+    // does not have.
+    PutImage(out, WriterKind::Single, *bitmap, colors, app, nullptr, 16);
+  } else if (bpp == 8) {
+    SetBlackWhiteEnds(app);
+    PutImage(out, WriterKind::Single, *bitmap, colors, app, nullptr, 256);
+  } else {
+    PutImage(out, WriterKind::Single, *bitmap, colors, app, nullptr, 0);
+  }
+  return out;
+}
+
+void WriteSingleIcon(TImageDocument& doc, const std::string& fileName, tMultiRec* record,
+                     std::vector<uint8_t>* stream) {
+  std::vector<uint8_t> bytes = EncodeSingleIcon(doc, fileName, record);
+  if (stream != nullptr) {
+    *stream = std::move(bytes);
+    return;
+  }
+  WriteFileAtomically(fileName, bytes);
+}

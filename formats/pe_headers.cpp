@@ -1,0 +1,83 @@
+#include "formats/pe_headers.h"
+
+#include <string.h>
+#include <strings.h>
+
+#include <algorithm>
+
+namespace {
+constexpr uint16_t kMagicPe32 = 0x10B;
+constexpr uint16_t kMagicPe32Plus = 0x20B;
+constexpr uint32_t kMaxDataDirectories = 16;
+}  // namespace
+
+const PeSection* PeHeaders::SectionOf(uint32_t rva) const {
+  for (const auto& s : sections)
+    if (rva >= s.virtualAddress && uint64_t{rva} < uint64_t{s.virtualAddress} + s.rawSize) return &s;
+  return nullptr;
+}
+
+std::optional<uint64_t> PeHeaders::FilePosition(uint32_t rva, uint64_t* bytesToSectionEnd) const {
+  const PeSection* s = SectionOf(rva);
+  if (!s) return std::nullopt;
+  const uint32_t delta = rva - s->virtualAddress;
+  if (bytesToSectionEnd) *bytesToSectionEnd = s->rawSize - delta;
+  return uint64_t{s->rawOffset} + delta;
+}
+
+const PeSection* PeHeaders::FindSection(const std::string& name) const {
+  for (const auto& s : sections)
+    if (strcasecmp(s.name.c_str(), name.c_str()) == 0) return &s;
+  return nullptr;
+}
+
+std::optional<PeHeaders> ReadPeHeaders(const ByteSource& source) {
+  uint16_t mz = 0;
+  uint32_t newHeader = 0;
+  if (!source.U16At(0, mz) || mz != 0x5A4D || !source.U32At(60, newHeader) || newHeader == 0) return std::nullopt;
+  uint8_t file[24];
+  if (!source.ReadAt(newHeader, file, sizeof file) || GetU32(file) != kPeSignature) return std::nullopt;
+  PeHeaders h;
+  h.headerPosition = newHeader;
+  const uint16_t sectionCount = GetU16(file + 6);
+  const uint16_t optionalSize = GetU16(file + 20);
+  const uint64_t optional = uint64_t{newHeader} + 24;
+  std::vector<uint8_t> opt(optionalSize);
+  if (optionalSize < 2 || !source.ReadAt(optional, opt.data(), opt.size())) return std::nullopt;
+  const uint16_t magic = GetU16(opt.data());
+  size_t countAt = 0;
+  if (magic == kMagicPe32) {
+    countAt = 92;
+  } else if (magic == kMagicPe32Plus) {
+    countAt = 108;
+    h.is64 = true;
+  } else {
+    return std::nullopt;
+  }
+  if (opt.size() >= countAt + 4) {
+    uint32_t count = std::min(GetU32(opt.data() + countAt), kMaxDataDirectories);
+    for (uint32_t i = 0; i < count; ++i) {
+      size_t at = countAt + 4 + i * 8;
+      if (at + 8 > opt.size()) break;  // declared entries past the optional header are not there
+      h.dataDirectories.emplace_back(GetU32(opt.data() + at), GetU32(opt.data() + at + 4));
+    }
+  }
+  const uint64_t table = optional + optionalSize;
+  // The section count is 16-bit; the file must hold every header it claims.
+  std::vector<uint8_t> headers(size_t{sectionCount} * 40);
+  if (!headers.empty() && !source.ReadAt(table, headers.data(), headers.size())) return std::nullopt;
+  for (size_t i = 0; i < sectionCount; ++i) {
+    const uint8_t* s = headers.data() + i * 40;
+    PeSection sec;
+    sec.name.assign(reinterpret_cast<const char*>(s), strnlen(reinterpret_cast<const char*>(s), 8));
+    sec.virtualSize = GetU32(s + 8);
+    sec.virtualAddress = GetU32(s + 12);
+    sec.rawSize = GetU32(s + 16);
+    sec.rawOffset = GetU32(s + 20);
+    // Raw bytes past the end of the file do not exist; keep only what the file holds.
+    if (sec.rawOffset >= source.Size()) sec.rawSize = 0;
+    else sec.rawSize = static_cast<uint32_t>(std::min<uint64_t>(sec.rawSize, source.Size() - sec.rawOffset));
+    h.sections.push_back(sec);
+  }
+  return h;
+}

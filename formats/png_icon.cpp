@@ -1,0 +1,103 @@
+#include "formats/png_icon.h"
+
+#include <png.h>
+
+#include <csetjmp>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "formats/ico_format.h"
+#include "platform/pixels.h"
+
+namespace {
+
+struct PngSource {
+  const uint8_t* data;
+  size_t size;
+  size_t pos;
+};
+
+// Everything the decoder allocates lives here, outside the frame that libpng may longjmp out
+// of, so nothing with a destructor is skipped.
+struct PngState {
+  PngSource source{};
+  char error[200] = {};
+  uint32_t width = 0;
+  uint32_t height = 0;
+  std::vector<uint8_t> pixels;  // RGBA rows
+  std::vector<png_bytep> rows;
+};
+
+void ReadFromMemory(png_structp png, png_bytep out, png_size_t count) {
+  auto* src = static_cast<PngSource*>(png_get_io_ptr(png));
+  if (count > src->size - src->pos) png_error(png, "PNG data ends early");
+  std::memcpy(out, src->data + src->pos, count);
+  src->pos += count;
+}
+
+void OnError(png_structp png, png_const_charp message) {
+  auto* state = static_cast<PngState*>(png_get_error_ptr(png));
+  std::snprintf(state->error, sizeof state->error, "%s", message);
+  png_longjmp(png, 1);
+}
+
+void OnWarning(png_structp, png_const_charp) {}
+
+// Plain C-style body: libpng reports errors by longjmp to the setjmp below.
+bool DecodeRaw(PngState& state) {
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &state, OnError, OnWarning);
+  if (png == nullptr) return false;
+  png_infop info = png_create_info_struct(png);
+  if (info == nullptr) {
+    png_destroy_read_struct(&png, nullptr, nullptr);
+    return false;
+  }
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    return false;
+  }
+  png_set_user_limits(png, kMaxImageSide, kMaxImageSide);
+  png_set_read_fn(png, &state.source, ReadFromMemory);
+  png_read_info(png, info);
+  state.width = png_get_image_width(png, info);
+  state.height = png_get_image_height(png, info);
+  if (static_cast<int64_t>(state.width) * state.height * 4 > kMaxImageBytes) png_error(png, "PNG image too large");
+  png_set_expand(png);
+  png_set_strip_16(png);
+  png_set_gray_to_rgb(png);
+  png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+  png_set_interlace_handling(png);
+  png_read_update_info(png, info);
+  if (png_get_rowbytes(png, info) != static_cast<size_t>(state.width) * 4) png_error(png, "unexpected PNG row size");
+  state.pixels.resize(static_cast<size_t>(state.width) * state.height * 4);
+  state.rows.resize(state.height);
+  for (uint32_t y = 0; y < state.height; ++y)
+    state.rows[y] = state.pixels.data() + static_cast<size_t>(y) * state.width * 4;
+  png_read_image(png, state.rows.data());
+  png_read_end(png, nullptr);
+  png_destroy_read_struct(&png, &info, nullptr);
+  return true;
+}
+
+}  // namespace
+
+bool IsPngData(const uint8_t* data, size_t size) {
+  static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+  return size >= 8 && std::memcmp(data, kSignature, 8) == 0;
+}
+
+void DecodePngIcon(const uint8_t* data, size_t size, TColor32 paper, TBitmap32& image) {
+  PngState state;
+  state.source = PngSource{data, size, 0};
+  if (!DecodeRaw(state))
+    throw EIconFormatError(std::string("Bad PNG image: ") + (state.error[0] ? state.error : "cannot decode"));
+  if (state.width == 0 || state.height == 0) throw EIconFormatError("Bad PNG image: empty");
+  image.SetSize(static_cast<int>(state.width), static_cast<int>(state.height));
+  const TColor32 clear = paper & 0x00FFFFFF;
+  for (uint32_t y = 0; y < state.height; ++y) {
+    const uint8_t* p = state.rows[y];
+    TColor32* out = image.ScanLine(static_cast<int>(y));
+    for (uint32_t x = 0; x < state.width; ++x, p += 4) out[x] = p[3] == 0 ? clear : MakeColor32(p[0], p[1], p[2], p[3]);
+  }
+}

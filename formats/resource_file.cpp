@@ -1,0 +1,145 @@
+#include "formats/resource_file.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+constexpr uint16_t kMzSignature = 0x5A4D;
+constexpr uint16_t kNeSignature = 0x454E;
+constexpr uint32_t kSubdirectory = 0x80000000u;
+constexpr uint32_t kPeTypeIcon = 3;
+constexpr uint32_t kPeTypeGroupIcon = 14;
+}  // namespace
+
+TResourceFile::TResourceFile(const char* fileName) {
+  if (fileName == nullptr || *fileName == '\0') throw EResourceError("File name is NIL");
+  FileName_ = fileName;
+  try {
+    ImageFile_ = std::make_unique<FileByteSource>(FileName_);
+  } catch (const EInOutError&) {
+    throw EResourceError("Unable to open file");
+  }
+  Classify();
+}
+
+TResourceFile::TResourceFile(std::unique_ptr<ByteSource> source) : ImageFile_(std::move(source)) {
+  if (!ImageFile_) throw EResourceError("File name is NIL");
+  Classify();
+}
+
+void TResourceFile::Classify() {
+  uint8_t dos[64];
+  if (!ImageFile_->ReadAt(0, dos, sizeof dos) || GetU16(dos) != kMzSignature || GetU32(dos + 60) == 0)
+    throw EResourceError("Invalid image");
+  newHeader_ = GetU32(dos + 60);
+  uint8_t ne[64];
+  if (!ImageFile_->ReadAt(newHeader_, ne, sizeof ne)) throw EResourceError("Invalid image");
+  if (GetU16(ne) == kNeSignature) {
+    IsPE_ = false;
+    return;
+  }
+  if (GetU32(ne) != kPeSignature) throw EResourceError("Invalid image, must be a PE or NE.");
+  pe_ = ReadPeHeaders(*ImageFile_);
+  if (!pe_) throw EResourceError("Invalid image");
+  IsPE_ = true;
+  if (pe_->dataDirectories.size() > kPeResourceDirectory) {
+    const uint32_t rva = pe_->dataDirectories[kPeResourceDirectory].first;
+    if (rva != 0) resourceRoot_ = pe_->FilePosition(rva);
+  }
+}
+
+std::vector<TResourceFile::DirectoryEntry> TResourceFile::ReadDirectory(uint64_t position) const {
+  std::vector<DirectoryEntry> entries;
+  uint8_t head[16];
+  if (!ImageFile_->ReadAt(position, head, sizeof head)) return entries;
+  const uint32_t count = uint32_t{GetU16(head + 12)} + GetU16(head + 14);
+  std::vector<uint8_t> raw(size_t{count} * 8);
+  // A directory that claims more entries than the file holds is read as far as it goes.
+  const uint64_t available = (ImageFile_->Size() - std::min(ImageFile_->Size(), position + 16)) / 8;
+  raw.resize(std::min<uint64_t>(count, available) * 8);
+  if (!raw.empty() && !ImageFile_->ReadAt(position + 16, raw.data(), raw.size())) return entries;
+  entries.reserve(raw.size() / 8);
+  for (size_t i = 0; i < raw.size(); i += 8) entries.push_back({GetU32(raw.data() + i), GetU32(raw.data() + i + 4)});
+  return entries;
+}
+
+const std::vector<TResourceFile::DirectoryEntry>& TResourceFile::TypeEntries(uint32_t type) {
+  auto it = typeEntries_.find(type);
+  if (it != typeEntries_.end()) return it->second;
+  std::vector<DirectoryEntry> entries;
+  if (resourceRoot_) {
+    for (const auto& e : ReadDirectory(*resourceRoot_)) {
+      if (e.nameOrId != type) continue;
+      // Only a subdirectory can hold resources; the first entry of the type is followed.
+      if (e.offset & kSubdirectory) entries = ReadDirectory(*resourceRoot_ + (e.offset & ~kSubdirectory));
+      break;
+    }
+  }
+  return typeEntries_.emplace(type, std::move(entries)).first->second;
+}
+
+ResourceLocation TResourceFile::DataOf(const DirectoryEntry& resource) const {
+  ResourceLocation none;
+  if (!(resource.offset & kSubdirectory)) return none;
+  // The resource's language level: the first language is used, whatever it is.
+  uint8_t head[16], first[8], data[16];
+  const uint64_t languages = *resourceRoot_ + (resource.offset & ~kSubdirectory);
+  if (!ImageFile_->ReadAt(languages, head, 16)) return none;
+  if (uint32_t{GetU16(head + 12)} + GetU16(head + 14) == 0) return none;
+  if (!ImageFile_->ReadAt(languages + 16, first, 8)) return none;
+  const uint32_t dataOffset = GetU32(first + 4);
+  if (dataOffset & kSubdirectory) return none;
+  if (!ImageFile_->ReadAt(*resourceRoot_ + dataOffset, data, 16)) return none;
+  const uint32_t rva = GetU32(data);
+  const uint32_t size = GetU32(data + 4);
+  auto position = pe_->FilePosition(rva);
+  if (!position || *position == 0 || !ImageFile_->Contains(*position, size)) return none;
+  return {*position, size};
+}
+
+// The last resource of an NE file may be padded to its unit past the end of the file: its
+// size is cut at the end, and a resource that starts past the end is not there.
+ResourceLocation TResourceFile::NeLocation(const NeResource& r) const {
+  if (r.position == 0 || r.position >= ImageFile_->Size()) return {};
+  return {r.position, std::min<uint64_t>(r.length, ImageFile_->Size() - r.position)};
+}
+
+const NeResourceTable& TResourceFile::NeTable() {
+  if (!neTable_) neTable_ = ReadNeResourceTable(*ImageFile_, newHeader_);
+  return *neTable_;
+}
+
+ResourceLocation TResourceFile::GroupIconAt(int32_t index) {
+  ResourceLocation none;
+  if (index < 0) return none;
+  if (IsPE_) {
+    const auto& groups = TypeEntries(kPeTypeGroupIcon);
+    if (static_cast<size_t>(index) >= groups.size()) return none;
+    return DataOf(groups[static_cast<size_t>(index)]);
+  }
+  const NeResourceType* type = NeTable().FindNumberedType(kNeTypeGroupIcon);
+  if (!type || static_cast<size_t>(index) >= type->resources.size()) return none;
+  return NeLocation(type->resources[static_cast<size_t>(index)]);
+}
+
+ResourceLocation TResourceFile::IconAt(uint16_t index) {
+  ResourceLocation none;
+  if (IsPE_) {
+    const uint32_t wanted = static_cast<uint16_t>(index + 1);
+    for (const auto& e : TypeEntries(kPeTypeIcon)) {
+      if (e.nameOrId != wanted) continue;
+      ResourceLocation at = DataOf(e);
+      if (at.Found()) return at;
+    }
+    return none;
+  }
+  const NeResourceType* type = NeTable().FindNumberedType(kNeTypeIcon);
+  if (!type || index >= type->resources.size()) return none;
+  return NeLocation(type->resources[index]);
+}
+
+int TResourceFile::CountGroupIcons() {
+  if (IsPE_) return static_cast<int>(TypeEntries(kPeTypeGroupIcon).size());
+  const NeResourceType* type = NeTable().FindNumberedType(kNeTypeGroupIcon);
+  return type ? static_cast<int>(type->resources.size()) : 0;
+}

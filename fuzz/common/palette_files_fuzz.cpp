@@ -1,0 +1,20 @@
+// Palette files and colour lookup tables come from anywhere the user points the palette
+// editor or the palette window.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "common/palette_files.h"
+#include "platform/errors.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::vector<uint8_t> bytes(data, data + size);
+  LogPalette base{};
+  try {
+    LogPalette p = ParsePaletteFile(bytes, base);
+    if (p.count != 256) __builtin_trap();
+  } catch (const EInOutError&) {
+  }
+  ParseLutPaletteFile(bytes);
+  return 0;
+}

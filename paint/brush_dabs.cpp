@@ -1,0 +1,356 @@
+#include "paint/brush_dabs.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+
+#include "paint/brush_tips.h"
+#include "platform/numeric.h"
+
+namespace {
+
+std::map<int, DabModeHandler>& ModeHandlers() {
+  static std::map<int, DabModeHandler> handlers;
+  return handlers;
+}
+
+int ChannelDistance(TColor32 a, TColor32 b) {
+  return std::max({std::abs(RedOf(a) - RedOf(b)), std::abs(GreenOf(a) - GreenOf(b)), std::abs(BlueOf(a) - BlueOf(b))});
+}
+
+void PlainColorize(TBitmap32& dab, TColor32 from, TColor32 to, int alpha, int tolerance) {
+  TColor32* p = dab.Bits();
+  for (int64_t i = 0, n = int64_t(dab.Width()) * dab.Height(); i < n; ++i)
+    if (ChannelDistance(p[i], from) <= tolerance) p[i] = (to & 0x00FFFFFFu) | (TColor32(alpha & 255) << 24);
+}
+
+ColorizeFunction& Colorize() {
+  static ColorizeFunction f = PlainColorize;
+  return f;
+}
+
+// Modes whose dab is built by the filter code; until it registers them they draw nothing.
+bool IsFilterMode(int mode) {
+  return (mode >= 3 && mode <= 10) || (mode >= 16 && mode <= 28 && mode != bmCopyOnly) || mode == bmClone ||
+         mode == 80 || mode == bmStamp || mode == 220;
+}
+
+void FillRgbAlpha0(TBitmap32& b, TColor32 color) {
+  TColor32 c = color & 0x00FFFFFFu;
+  std::fill(b.Bits(), b.Bits() + int64_t(b.Width()) * b.Height(), c);
+}
+
+}  // namespace
+
+void RegisterDabMode(int mode, DabModeHandler handler) { ModeHandlers()[mode] = std::move(handler); }
+bool HasDabMode(int mode) { return ModeHandlers().count(mode) != 0; }
+void SetColorizeBrush(ColorizeFunction f) { Colorize() = f ? std::move(f) : PlainColorize; }
+
+TColor32 BlendOver(TColor32 src, TColor32 dst, int a) {
+  if (a <= 0) return dst;
+  if (a >= 255) return src | 0xFF000000u;
+  auto mix = [a](int s, int d) { return d + ((s - d) * a + (s > d ? 127 : -127)) / 255; };
+  int alpha = AlphaOf(dst) + ((255 - AlphaOf(dst)) * a + 127) / 255;
+  return MakeColor32(uint8_t(mix(RedOf(src), RedOf(dst))), uint8_t(mix(GreenOf(src), GreenOf(dst))),
+                     uint8_t(mix(BlueOf(src), BlueOf(dst))), uint8_t(alpha));
+}
+
+TColor32 CombineColors(TColor32 a, TColor32 b, int w) {
+  w = std::clamp(w, 0, 255);
+  auto mix = [w](int x, int y) { return (x * w + y * (255 - w) + 127) / 255; };
+  return MakeColor32(uint8_t(mix(RedOf(a), RedOf(b))), uint8_t(mix(GreenOf(a), GreenOf(b))),
+                     uint8_t(mix(BlueOf(a), BlueOf(b))), AlphaOf(a));
+}
+
+bool TBrushEngine::CopyIn(TBitmap32& target, int x, int y) {
+  const TBitmap32& src = ctx_.Source;
+  int w = target.Width(), h = target.Height();
+  if (src.Empty() || w == 0 || x >= src.Width() || y >= src.Height() || x + w <= 0 || y + h <= 0) return false;
+  for (int j = 0; j < h; ++j) {
+    int sy = y + j;
+    if (sy < 0 || sy >= src.Height()) continue;
+    for (int i = 0; i < w; ++i) {
+      int sx = x + i;
+      if (sx >= 0 && sx < src.Width()) target.SetPixel(i, j, src.Pixel(sx, sy));
+    }
+  }
+  return true;
+}
+
+void TBrushEngine::MaskDab(const TBitmap32& mask) { TipIntensityToAlpha(ctx_.Dab, mask); }
+
+void TBrushEngine::PrepareRotatedMask(TBitmap32& into) {
+  into.SetSize(ctx_.Tip.Width(), ctx_.Tip.Height());
+  into.Clear(0xFF000000u);
+  RotateTipInto(into, ctx_.Tip, Rng().Next(360));
+}
+
+void TBrushEngine::EraseWrite(int x, int y, uint8_t alpha) {
+  image_.SetPixelS(x, y, (s_.EdgeColor & 0x00FFFFFFu) | (TColor32(alpha) << 24));
+}
+
+void TBrushEngine::DrawDab(int x, int y, bool makeOpaque) {
+  const TBitmap32& dab = ctx_.Dab;
+  const int master = std::clamp(ctx_.Alpha, 0, 255);
+  for (int j = 0; j < dab.Height(); ++j) {
+    int iy = y + j;
+    if (iy < 0 || iy >= image_.Height()) continue;
+    const TColor32* d = dab.ScanLine(j);
+    TColor32* row = image_.ScanLine(iy);
+    for (int i = 0; i < dab.Width(); ++i) {
+      int ix = x + i;
+      if (ix < 0 || ix >= image_.Width()) continue;
+      int a = (AlphaOf(d[i]) * master + 127) / 255;
+      if (a == 0) continue;
+      TColor32 out = BlendOver(d[i], row[ix], a);
+      row[ix] = makeOpaque ? (out | 0xFF000000u) : out;
+    }
+  }
+}
+
+void TBrushEngine::ColorEraseFinish(int x, int y, bool erasing) {
+  const TBitmap32& dab = ctx_.Dab;
+  const TBitmap32& tip = ctx_.Tip;
+  for (int j = 0; j < dab.Height(); ++j) {
+    for (int i = 0; i < dab.Width(); ++i) {
+      int px = x + i, py = y + j;
+      if (px < 0 || py < 0 || px >= image_.Width() || py >= image_.Height()) continue;
+      TColor32 t = tip.PixelS(i, j);
+      if (erasing) {
+        if (t != 0) EraseWrite(px, py, 0);
+      } else if (ctx_.Alpha != 0) {
+        if (AlphaOf(image_.Pixel(px, py)) == 0) ctx_.Dab.SetPixel(i, j, dab.Pixel(i, j) & 0x00FFFFFFu);
+      } else if (t != 0) {
+        TColor32 d = dab.Pixel(i, j);
+        image_.SetPixel(px, py, AlphaOf(d) ? d : (s_.EdgeColor & 0x00FFFFFFu));
+      }
+    }
+  }
+}
+
+void TBrushEngine::ApplyBrushDab(TBitmap32* dst, int x, int y, TDabRect& /*cloneRect*/, TColor32 color) {
+  if (s_.Fade) {
+    s_.FadePressure -= s_.FadeStep;
+    ctx_.Alpha = int(Round(s_.FadePressure));
+  }
+  const int mode = ctx_.Mode;
+  if (mode == bmStamp) {
+    auto it = ModeHandlers().find(mode);
+    if (it != ModeHandlers().end()) it->second(*this, dst, x, y, color);
+    return;
+  }
+  if (s_.linewidth > 1) {
+    x -= ctx_.Dab.Width() / 2;
+    y -= ctx_.Dab.Height() / 2;
+  }
+  TBitmap32& dab = ctx_.Dab;
+  const int w = dab.Width(), h = dab.Height();
+  if (w == 0 || h == 0) return;
+
+  if (mode == bmOil) {
+    s_.BlendLimit = 300 - ctx_.Alpha;
+    if (s_.BlendLimit > 250) s_.BlendLimit = 255;
+    TColor32 picked = ctx_.Source.PixelS(x + w / 2, y + h / 2) | 0xFF000000u;
+    color = CombineColors(picked, color, s_.BlendLimit);
+  }
+
+  bool erasing = false;
+  if (mode <= bmOil) {
+    if (s_.SampleSource) {
+      if (mode == bmPlain && !CopyIn(dab, x, y)) return;
+    } else if ((!s_.GradientFill || mode == bmOil) && mode != bmWaterColor) {
+      FillRgbAlpha0(dab, color);
+    }
+  } else if (mode == bmColorErase) {
+    if (!CopyIn(dab, x, y)) return;
+    erasing = ctx_.Alpha < 2 || s_.EraseToTransparent;
+    Colorize()(dab, color, s_.PenColor, erasing ? 0 : ctx_.Alpha, s_.ToolStrength);
+  } else if (mode == bmChannelErase || mode == bmCopyOnly) {
+    if (!CopyIn(dab, x, y)) return;
+  } else if (IsFilterMode(mode)) {
+    auto it = ModeHandlers().find(mode);
+    if (it == ModeHandlers().end() || !it->second(*this, dst, x, y, color)) return;
+  }
+
+  if (mode == bmWaterColor) {
+    const TBitmap32& src = ctx_.Source;
+    for (int f = 0; f < h; ++f) {
+      for (int e = 0; e < w; ++e) {
+        TColor32 c = s_.OnlyWater ? src.PixelS(x + e, y + f) : color;
+        int r = RedOf(c), g = GreenOf(c), b = BlueOf(c);
+        for (int dy = -2; dy <= 2; ++dy) {
+          for (int dx = -2; dx <= 2; ++dx) {
+            TColor32 p = src.Empty() ? c
+                                     : src.Pixel(std::clamp(x + e + dx, 0, src.Width() - 1),
+                                                 std::clamp(y + f + dy, 0, src.Height() - 1));
+            r += RedOf(p);
+            g += GreenOf(p);
+            b += BlueOf(p);
+          }
+        }
+        dab.SetPixel(e, f, MakeColor32(uint8_t(r / 26), uint8_t(g / 26), uint8_t(b / 26), 255));
+      }
+    }
+    // Later dabs pick up the wet paint.
+    if (!ctx_.Source.Empty()) {
+      TBrushEngine onSource(ctx_.Source, ctx_, s_);
+      onSource.DrawDab(x, y, false);
+    }
+  }
+
+  // Mask by the tip.
+  if (s_.RandomRotate && mode != 3 && mode != 4) {
+    PrepareRotatedMask(ctx_.Work);
+    MaskDab(ctx_.Work);
+  } else if (mode != 3 && mode != 4 && mode != bmColorErase) {
+    MaskDab(ctx_.Tip);
+  }
+
+  if (mode == bmColorErase) {
+    if (!erasing && ctx_.Alpha > 0) MaskDab(ctx_.Tip);
+    ColorEraseFinish(x, y, erasing);
+  }
+
+  if (ctx_.Alpha <= 1 && mode != bmColorErase && mode != 3) {
+    if (s_.linewidth > 1) {
+      const TBitmap32& tip = ctx_.Tip;
+      uint8_t a = ctx_.Alpha != 0 ? 1 : 0;
+      for (int j = 0; j < std::min(h, tip.Height()); ++j)
+        for (int i = 0; i < std::min(w, tip.Width()); ++i) {
+          TColor32 t = tip.Pixel(i, j);
+          if (t != 0 && AlphaOf(t) == 0) EraseWrite(x + i, y + j, a);
+        }
+    } else {
+      EraseWrite(x, y, 0);
+    }
+    image_.NotifyChange();
+  } else if (mode != 3 && !(mode == bmColorErase && ctx_.Alpha <= 1)) {
+    DrawDab(x, y, false);
+  }
+
+  if (s_.AlphaImage && mode != bmColorErase && mode != 3 && mode != 4) {
+    const TBitmap32& tip = ctx_.Tip;
+    for (int j = 0; j < tip.Height(); ++j)
+      for (int i = 0; i < tip.Width(); ++i)
+        if (RedOf(tip.Pixel(i, j)) > 0) {
+          int px = x + i, py = y + j;
+          if (px >= 0 && py >= 0 && px < image_.Width() && py < image_.Height())
+            image_.SetPixel(px, py, (image_.Pixel(px, py) & 0x00FFFFFFu) | (TColor32(ctx_.Alpha & 255) << 24));
+        }
+  }
+  image_.NotifyChange();
+}
+
+void TBrushEngine::StampBrush(int x, int y, TColor32 color) {
+  if (s_.Fade) {
+    s_.FadePressure -= s_.FadePressure / 2 * s_.FadeStep;
+    if (s_.FadePressure > 2) ctx_.Alpha = int(Round(s_.FadePressure));
+  }
+  TBitmap32& dab = ctx_.Dab;
+  if (s_.linewidth > 1) {
+    x -= dab.Width() / 2;
+    y -= dab.Height() / 2;
+  }
+  const int w = dab.Width(), h = dab.Height();
+  if (w == 0 || h == 0) return;
+  const int mode = ctx_.Mode;
+  if (s_.SampleSource) {
+    if (mode == bmPlain && !CopyIn(dab, x, y)) return;
+  } else if (!s_.GradientFill && mode != bmWaterColor) {
+    FillRgbAlpha0(dab, color);
+  }
+  const TBitmap32* mask = &ctx_.Tip;
+  if (s_.RandomRotate) {
+    PrepareRotatedMask(ctx_.Work);
+    mask = &ctx_.Work;
+    MaskDab(ctx_.Work);
+  } else if (mode != 3 && mode != 4) {
+    MaskDab(ctx_.Tip);
+  }
+
+  if (ctx_.Alpha <= 1) {
+    if (s_.linewidth > 1) {
+      uint8_t a = ctx_.Alpha != 0 ? 1 : 0;
+      for (int j = 0; j < std::min(h, mask->Height()); ++j)
+        for (int i = 0; i < std::min(w, mask->Width()); ++i) {
+          TColor32 t = mask->Pixel(i, j);
+          if (t != 0 && AlphaOf(t) == 0) EraseWrite(x + i, y + j, a);
+        }
+    } else {
+      EraseWrite(x, y, ctx_.Alpha == 1 ? 1 : 0);
+    }
+  } else if (s_.AlphaImage) {
+    for (int j = 0; j < h; ++j)
+      for (int i = 0; i < w; ++i) {
+        int px = x + i, py = y + j;
+        if (px < 0 || py < 0 || px >= image_.Width() || py >= image_.Height()) continue;
+        TColor32 d = dab.Pixel(i, j);
+        TColor32 out = CombineColors(d, image_.Pixel(px, py), AlphaOf(d));
+        out = (out & 0x00FFFFFFu) | (image_.Pixel(px, py) & 0xFF000000u);
+        if (RedOf(mask->PixelS(i, j)) > 0) out = (out & 0x00FFFFFFu) | (TColor32(ctx_.Alpha & 255) << 24);
+        image_.SetPixel(px, py, out);
+      }
+  } else {
+    DrawDab(x, y, true);
+  }
+  image_.NotifyChange();
+}
+
+namespace {
+
+// Bresenham's walk along the longer axis, both ends included; step(x, y, dx, dy) gets the
+// point and the move made to reach it.
+template <typename Step>
+void WalkLine(int x1, int y1, int x2, int y2, Step step) {
+  int dx = std::abs(x2 - x1), dy = std::abs(y2 - y1);
+  int sx = x2 >= x1 ? 1 : -1, sy = y2 >= y1 ? 1 : -1;
+  bool sameDirection = (sx == sy);
+  bool xMajor = dx >= dy;
+  int major = xMajor ? dx : dy, minor = xMajor ? dy : dx;
+  int d = 2 * minor - major;
+  int x = x1, y = y1;
+  step(x, y, 0, 0);
+  for (int k = 0; k < major; ++k) {
+    int mx = 0, my = 0;
+    bool grow = sameDirection ? d < 0 : d <= 0;
+    if (grow) {
+      d += 2 * minor;
+    } else {
+      d += 2 * (minor - major);
+      if (xMajor) my = sy;
+      else mx = sx;
+    }
+    if (xMajor) mx = sx;
+    else my = sy;
+    x += mx;
+    y += my;
+    step(x, y, mx, my);
+  }
+}
+
+}  // namespace
+
+void TBrushEngine::StampBrushLine(int x1, int y1, int x2, int y2, TColor32 color) {
+  WalkLine(x1, y1, x2, y2, [&](int x, int y, int, int) { StampBrush(x, y, color); });
+  image_.NotifyChange();
+}
+
+void TBrushEngine::BrushStrokeLine(TBitmap32* dst, int x1, int y1, int x2, int y2, TDabRect& cloneRect,
+                                   TColor32 color) {
+  bool track = !cloneRect.IsMarker();
+  try {
+    WalkLine(x1, y1, x2, y2, [&](int x, int y, int mx, int my) {
+      if (track) {
+        cloneRect.Left += mx;
+        cloneRect.Right += mx;
+        cloneRect.Top += my;
+        cloneRect.Bottom += my;
+      }
+      ApplyBrushDab(dst, x, y, cloneRect, color);
+    });
+  } catch (...) {
+    image_.NotifyChange();
+    throw;
+  }
+  image_.NotifyChange();
+}

@@ -1,0 +1,112 @@
+#pragma once
+// The dab engine: every freehand tool paints by repeating one dab, a small coloured bitmap
+// shaped by the brush tip (an intensity mask) and drawn onto the image. ApplyBrushDab prepares
+// and draws a dab for every brush mode; StampBrush is the lighter dab of freehand strokes;
+// StampBrushLine and BrushStrokeLine lay dabs along a line.
+//
+// The modes the paint brush, pencil and eraser use are built here. Modes that rest on the
+// filters (texture, colour, convolution, distortion, lighting) are registered by the code that
+// owns those filters through RegisterDabMode; an unregistered mode draws nothing.
+
+#include <functional>
+
+#include "paint/bitmap32.h"
+#include "platform/random.h"
+
+struct TDabRect {
+  int Left = -1, Top = -1, Right = -1, Bottom = -1;
+  bool IsMarker() const { return Left == -1 && Right == -1; }
+};
+
+// Brush modes named by the tools that choose them.
+enum TDabMode : int {
+  bmPlain = 0,
+  bmWaterColor = 1,
+  bmOil = 2,
+  bmColorErase = 12,
+  bmChannelErase = 13,
+  bmCopyOnly = 18,
+  bmClone = 40,
+  bmStamp = 100,
+};
+
+// The drawing context the dab routines work with.
+struct TDabContext {
+  int Mode = bmPlain;
+  TBitmap32 Tip;     // intensity mask: bright paints, black does not
+  TBitmap32 Stamp;   // clip-art image of the stamp mode
+  TBitmap32 Work;    // scratch of the dab size
+  TBitmap32 Source;  // what sampling dabs read: stroke-start copy, paint image, clone source
+  TBitmap32 Dab;     // the dab being built; its size is the brush size
+  int Alpha = 255;   // 0 and 1 make an erasing dab
+  TColor32 Color = 0;
+};
+
+// Tool settings of the image that the dab routines read.
+struct TDabSettings {
+  int linewidth = 1;
+  bool Fade = false;
+  double FadeStep = 0;
+  double FadePressure = 0;
+  int BlendLimit = 0;
+  bool SampleSource = false;
+  bool EraseToTransparent = false;
+  bool KeepSource = false;
+  bool GradientFill = false;
+  bool AlphaImage = false;
+  bool OnlyWater = false;
+  bool RandomRotate = false;
+  TColor32 EdgeColor = 0;  // colour written by erasing dabs (with alpha 0)
+  TColor32 PenColor = 0;
+  int ToolStrength = 0;    // tolerance of the colour eraser
+  RandomGenerator* Random = nullptr;  // null: the program-wide generator
+};
+
+class TBrushEngine;
+// Prepares ctx.Dab for a mode built elsewhere; returns false to end the dab without drawing.
+using DabModeHandler = std::function<bool(TBrushEngine& engine, TBitmap32* dst, int x, int y, TColor32 color)>;
+void RegisterDabMode(int mode, DabModeHandler handler);
+bool HasDabMode(int mode);
+
+// Colour replacement inside the dab used by the colour eraser: pixels within `tolerance` of
+// `from` become `to` with the given alpha. The fill-tool code may install a richer one.
+using ColorizeFunction = std::function<void(TBitmap32& dab, TColor32 from, TColor32 to, int alpha, int tolerance)>;
+void SetColorizeBrush(ColorizeFunction f);
+
+class TBrushEngine {
+ public:
+  TBrushEngine(TBitmap32& image, TDabContext& context, TDabSettings& settings)
+      : image_(image), ctx_(context), s_(settings) {}
+
+  TBitmap32& Image() { return image_; }
+  TDabContext& Context() { return ctx_; }
+  TDabSettings& Settings() { return s_; }
+
+  // One dab at (x, y): its centre when linewidth is above 1, else its top-left corner.
+  void ApplyBrushDab(TBitmap32* dst, int x, int y, TDabRect& cloneRect, TColor32 color);
+  void StampBrush(int x, int y, TColor32 color);
+  // Dabs at every point of the line, both ends included.
+  void StampBrushLine(int x1, int y1, int x2, int y2, TColor32 color);
+  void BrushStrokeLine(TBitmap32* dst, int x1, int y1, int x2, int y2, TDabRect& cloneRect, TColor32 color);
+
+  // Copies the Source area under the dab into target; false when the area lies wholly
+  // outside the Source.
+  bool CopyIn(TBitmap32& target, int x, int y);
+  RandomGenerator& Rng() { return s_.Random ? *s_.Random : ProgramRandom(); }
+
+ private:
+  void MaskDab(const TBitmap32& mask);
+  void PrepareRotatedMask(TBitmap32& into);
+  void EraseWrite(int x, int y, uint8_t alpha);
+  void DrawDab(int x, int y, bool makeOpaque);
+  void ColorEraseFinish(int x, int y, bool erasing);
+
+  TBitmap32& image_;
+  TDabContext& ctx_;
+  TDabSettings& s_;
+};
+
+// Blends src over dst with weight a (0..255); dst's alpha grows as paint is laid over it.
+TColor32 BlendOver(TColor32 src, TColor32 dst, int a);
+// Per channel: w = 255 gives a, w = 0 gives b (alpha from a).
+TColor32 CombineColors(TColor32 a, TColor32 b, int w);

@@ -1,0 +1,44 @@
+#pragma once
+// The codecs behind the registry of file types, one source file each. Readers decode a whole
+// file held in memory; writers give the bytes of the file. `extension` is the upper-cased
+// extension with its dot, for codecs that serve several (".RLE" asks for RLE bitmaps, ".PGM"
+// for grey levels).
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/imageio/raster_image.h"
+
+RasterImage ReadBmp(const uint8_t* data, size_t size);
+std::vector<uint8_t> WriteBmp(const RasterImage& image, const std::string& extension);
+// The device-independent bitmap of a BMP file without its 14-byte file header (header,
+// colour table, pixels): what AVI frames and metafiles embed.
+std::vector<uint8_t> EncodeDib(const ImageFrame& frame, int bits, const LogPalette& palette, bool bottomUp = true);
+
+RasterImage ReadPcx(const uint8_t* data, size_t size);
+std::vector<uint8_t> WritePcx(const RasterImage& image, const std::string& extension);
+
+RasterImage ReadTga(const uint8_t* data, size_t size);
+std::vector<uint8_t> WriteTga(const RasterImage& image, const std::string& extension);
+
+RasterImage ReadPnm(const uint8_t* data, size_t size);
+std::vector<uint8_t> WritePnm(const RasterImage& image, const std::string& extension);
+
+RasterImage ReadPng(const uint8_t* data, size_t size);
+std::vector<uint8_t> WritePng(const RasterImage& image, const std::string& extension);
+
+RasterImage ReadJpeg(const uint8_t* data, size_t size);
+std::vector<uint8_t> WriteJpeg(const RasterImage& image, const std::string& extension);
+
+RasterImage ReadGif(const uint8_t* data, size_t size);
+std::vector<uint8_t> WriteGif(const RasterImage& image, const std::string& extension);
+
+RasterImage ReadTiff(const uint8_t* data, size_t size);
+std::vector<uint8_t> WriteTiff(const RasterImage& image, const std::string& extension);
+
+// Placeable Windows metafile and enhanced metafile, each one stretched device-independent
+// bitmap of the image.
+std::vector<uint8_t> WriteWmf(const RasterImage& image, const std::string& extension);
+std::vector<uint8_t> WriteEmf(const RasterImage& image, const std::string& extension);

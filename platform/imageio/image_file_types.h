@@ -1,0 +1,38 @@
+#pragma once
+// The registry of image file types: extension -> reader and writer. Extensions match without
+// regard to case; files are opened and written under their real names. Every write goes to a
+// temporary file beside the target that replaces it only when complete.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/imageio/raster_image.h"
+
+using ImageReadFunction = RasterImage (*)(const uint8_t* data, size_t size);
+using ImageWriteFunction = std::vector<uint8_t> (*)(const RasterImage& image, const std::string& extension);
+
+struct ImageFileType {
+  std::string name;                     // "BMP"
+  std::string description;              // "Windows or OS/2 bitmap"
+  std::vector<std::string> extensions;  // upper case with the dot: ".BMP", ".DIB", ".RLE"
+  ImageReadFunction read = nullptr;     // null: not read by this layer
+  ImageWriteFunction write = nullptr;   // null: not written by this layer
+};
+
+const std::vector<ImageFileType>& ImageFileTypes();
+
+// The upper-cased extension of a file name with its dot (".PNG"), empty when it has none.
+std::string UpperExtension(const std::string& fileName);
+// The type for a file name or an extension (".png", "x.Png", "PNG"); nullptr when none.
+const ImageFileType* FindImageFileType(const std::string& fileNameOrExtension);
+bool CanReadImageFile(const std::string& fileName);
+bool CanWriteImageFile(const std::string& fileName);
+
+// Decoding and encoding by extension; an unknown extension raises EInvalidImage.
+RasterImage DecodeImage(const uint8_t* data, size_t size, const std::string& fileNameOrExtension);
+std::vector<uint8_t> EncodeImage(const RasterImage& image, const std::string& fileNameOrExtension);
+
+RasterImage ReadImageFile(const std::string& path);
+void WriteImageFile(const std::string& path, const RasterImage& image);

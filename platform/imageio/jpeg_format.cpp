@@ -1,0 +1,151 @@
+// JPEG through libjpeg-turbo: reads grey, colour and CMYK pictures, baseline or progressive;
+// writes 24-bit colour with the quality, smoothing and progressive options.
+
+#include <cstddef>
+#include <cstdio>
+
+#include <jpeglib.h>
+
+#include <algorithm>
+#include <cmath>
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "platform/imageio/image_codecs.h"
+
+namespace {
+
+struct JpegError {
+  jpeg_error_mgr manager;
+  jmp_buf jump;
+  char message[JMSG_LENGTH_MAX];
+};
+
+void OnError(j_common_ptr info) {
+  auto* error = reinterpret_cast<JpegError*>(info->err);
+  (*info->err->format_message)(info, error->message);
+  longjmp(error->jump, 1);
+}
+
+void OnMessage(j_common_ptr) {}
+
+}  // namespace
+
+RasterImage ReadJpeg(const uint8_t* data, size_t size) {
+  if (size < 3 || data[0] != 0xFF || data[1] != 0xD8) throw EInvalidImage("Invalid JPEG file: missing JPEG signature");
+  struct State {
+    jpeg_decompress_struct info;
+    JpegError error;
+    RasterImage image;
+    ImageFrame frame;
+    std::vector<uint8_t> line;
+  };
+  auto state = std::make_unique<State>();
+  jpeg_decompress_struct& info = state->info;
+  info.err = jpeg_std_error(&state->error.manager);
+  state->error.manager.error_exit = OnError;
+  state->error.manager.output_message = OnMessage;
+  volatile bool created = false;
+  if (setjmp(state->error.jump)) {
+    if (created) jpeg_destroy_decompress(&info);
+    throw EInvalidImage(std::string("Invalid JPEG file: ") + state->error.message);
+  }
+  jpeg_create_decompress(&info);
+  created = true;
+  info.mem->max_memory_to_use = static_cast<long>(kMaxImageBytes);
+  jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
+  jpeg_read_header(&info, TRUE);
+  if (info.image_width == 0 || info.image_height == 0 || info.image_width > kMaxImageSide ||
+      info.image_height > kMaxImageSide ||
+      static_cast<int64_t>(info.image_width) * info.image_height * 4 > kMaxImageBytes) {
+    jpeg_destroy_decompress(&info);
+    throw EInvalidImage("Invalid JPEG file: image too large or empty");
+  }
+  const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+  info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRA;
+  RasterImage& image = state->image;
+  image.bitsPerPixel = info.num_components * 8;
+  image.grayscale = info.jpeg_color_space == JCS_GRAYSCALE;
+  image.options.jpegProgressive = info.progressive_mode;
+  image.compression = "jpeg";
+  if (info.density_unit == 1) {
+    image.dpiX = info.X_density;
+    image.dpiY = info.Y_density;
+  } else if (info.density_unit == 2) {
+    image.dpiX = info.X_density * 2.54;
+    image.dpiY = info.Y_density * 2.54;
+  }
+  jpeg_start_decompress(&info);
+  ImageFrame& frame = state->frame;
+  frame.width = static_cast<int>(info.output_width);
+  frame.height = static_cast<int>(info.output_height);
+  frame.pixels.assign(static_cast<size_t>(frame.width) * frame.height, 0xFF000000u);
+  state->line.resize(static_cast<size_t>(frame.width) * 4);
+  while (info.output_scanline < info.output_height) {
+    int y = static_cast<int>(info.output_scanline);
+    TColor32* row = frame.pixels.data() + static_cast<size_t>(y) * frame.width;
+    JSAMPROW target = cmyk ? state->line.data() : reinterpret_cast<JSAMPROW>(row);
+    if (jpeg_read_scanlines(&info, &target, 1) != 1) break;
+    if (cmyk) {
+      // Adobe writes CMYK inverted; the usual reading.
+      const uint8_t* p = state->line.data();
+      for (int x = 0; x < frame.width; ++x, p += 4)
+        row[x] = MakeColor32(uint8_t(p[0] * p[3] / 255), uint8_t(p[1] * p[3] / 255), uint8_t(p[2] * p[3] / 255));
+    }
+  }
+  jpeg_finish_decompress(&info);
+  jpeg_destroy_decompress(&info);
+  for (TColor32& c : frame.pixels) c |= 0xFF000000u;
+  image.frames.push_back(std::move(frame));
+  return std::move(image);
+}
+
+std::vector<uint8_t> WriteJpeg(const RasterImage& image, const std::string&) {
+  const ImageFrame& frame = image.First();
+  struct State {
+    jpeg_compress_struct info;
+    JpegError error;
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+  };
+  auto state = std::make_unique<State>();
+  jpeg_compress_struct& info = state->info;
+  info.err = jpeg_std_error(&state->error.manager);
+  state->error.manager.error_exit = OnError;
+  state->error.manager.output_message = OnMessage;
+  volatile bool created = false;
+  if (setjmp(state->error.jump)) {
+    if (created) jpeg_destroy_compress(&info);
+    std::free(state->buffer);
+    throw EInvalidImage(std::string("Error writing JPEG file: ") + state->error.message);
+  }
+  jpeg_create_compress(&info);
+  created = true;
+  jpeg_mem_dest(&info, &state->buffer, &state->size);
+  info.image_width = static_cast<JDIMENSION>(frame.width);
+  info.image_height = static_cast<JDIMENSION>(frame.height);
+  info.input_components = 4;
+  info.in_color_space = JCS_EXT_BGRX;
+  jpeg_set_defaults(&info);
+  jpeg_set_quality(&info, std::clamp(image.options.jpegQuality, 1, 100), TRUE);
+  info.smoothing_factor = std::clamp(image.options.jpegSmoothing, 0, 100);
+  if (image.options.jpegProgressive) jpeg_simple_progression(&info);
+  if (image.dpiX > 0 && image.dpiY > 0) {
+    info.density_unit = 1;
+    info.X_density = static_cast<UINT16>(std::clamp(std::lround(image.dpiX), 1L, 65535L));
+    info.Y_density = static_cast<UINT16>(std::clamp(std::lround(image.dpiY), 1L, 65535L));
+  }
+  jpeg_start_compress(&info, TRUE);
+  while (info.next_scanline < info.image_height) {
+    JSAMPROW row = reinterpret_cast<JSAMPROW>(const_cast<TColor32*>(frame.pixels.data()) +
+                                              static_cast<size_t>(info.next_scanline) * frame.width);
+    jpeg_write_scanlines(&info, &row, 1);
+  }
+  jpeg_finish_compress(&info);
+  std::vector<uint8_t> out(state->buffer, state->buffer + state->size);
+  jpeg_destroy_compress(&info);
+  std::free(state->buffer);
+  return out;
+}

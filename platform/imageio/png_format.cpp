@@ -1,0 +1,240 @@
+// PNG through libpng: every colour type and depth is read as 32-bit pixels; writes palette
+// images of 1, 4 or 8 bits (with a transparent entry), RGB and RGBA, interlaced or not, with
+// a chosen filter and compression level.
+
+#include <png.h>
+
+#include <algorithm>
+#include <cmath>
+#include <csetjmp>
+#include <cstring>
+#include <memory>
+
+#include "platform/imageio/image_codecs.h"
+
+namespace {
+
+struct MemoryInput {
+  const uint8_t* data;
+  size_t size;
+  size_t pos;
+};
+
+void ReadFromMemory(png_structp png, png_bytep out, png_size_t count) {
+  auto* in = static_cast<MemoryInput*>(png_get_io_ptr(png));
+  if (count > in->size - in->pos) png_error(png, "unexpected end of file");
+  std::memcpy(out, in->data + in->pos, count);
+  in->pos += count;
+}
+
+void WriteToMemory(png_structp png, png_bytep data, png_size_t count) {
+  auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+  out->insert(out->end(), data, data + count);
+}
+
+void FlushNothing(png_structp) {}
+
+// libpng reports errors by long jump; the message is kept so it can be thrown afterwards.
+struct ErrorState {
+  char message[200] = "";
+};
+
+void OnError(png_structp png, png_const_charp message) {
+  auto* state = static_cast<ErrorState*>(png_get_error_ptr(png));
+  std::snprintf(state->message, sizeof state->message, "%s", message);
+  png_longjmp(png, 1);
+}
+
+void OnWarning(png_structp, png_const_charp) {}
+
+}  // namespace
+
+RasterImage ReadPng(const uint8_t* data, size_t size) {
+  if (size < 8 || png_sig_cmp(data, 0, 8) != 0) throw EInvalidImage("Invalid PNG file: missing PNG signature");
+  // Everything libpng's long jump may cross lives on the heap, out of the jump's way.
+  struct State {
+    RasterImage image;
+    ImageFrame frame;
+    std::vector<png_bytep> rows;
+    ErrorState errors;
+  };
+  auto state = std::make_unique<State>();
+  RasterImage& image = state->image;
+  ImageFrame& frame = state->frame;
+  std::vector<png_bytep>& rows = state->rows;
+  ErrorState& errors = state->errors;
+  MemoryInput input{data, size, 0};
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &errors, OnError, OnWarning);
+  if (!png) throw EOutOfMemory();
+  png_infop info = png_create_info_struct(png);
+  if (!info) {
+    png_destroy_read_struct(&png, nullptr, nullptr);
+    throw EOutOfMemory();
+  }
+  volatile bool failed = false;
+  if (setjmp(png_jmpbuf(png))) {
+    failed = true;
+  } else {
+    png_set_read_fn(png, &input, ReadFromMemory);
+    png_set_user_limits(png, kMaxImageSide, kMaxImageSide);
+    png_set_chunk_malloc_max(png, 16 * 1024 * 1024);
+    png_read_info(png, info);
+    png_uint_32 width = png_get_image_width(png, info), height = png_get_image_height(png, info);
+    int bitDepth = png_get_bit_depth(png, info), colorType = png_get_color_type(png, info);
+    int channels = png_get_channels(png, info);
+    if (static_cast<int64_t>(width) * height * 4 > kMaxImageBytes) png_error(png, "image too large");
+    image.bitsPerPixel = bitDepth * channels;
+    image.grayscale = (colorType & PNG_COLOR_MASK_COLOR) == 0;
+    image.options.pngInterlace = png_get_interlace_type(png, info) == PNG_INTERLACE_ADAM7;
+    image.compression = "deflate";
+    if (colorType == PNG_COLOR_TYPE_PALETTE) {
+      png_colorp palette = nullptr;
+      int count = 0;
+      if (png_get_PLTE(png, info, &palette, &count) && palette) {
+        image.palette.count = std::min(count, 256);
+        for (int i = 0; i < image.palette.count; ++i)
+          image.palette.entries[i] = {palette[i].red, palette[i].green, palette[i].blue, 0};
+      }
+    }
+    if (png_get_valid(png, info, PNG_INFO_tRNS)) {
+      png_bytep alphas = nullptr;
+      int count = 0;
+      png_color_16p key = nullptr;
+      png_get_tRNS(png, info, &alphas, &count, &key);
+      image.options.transparent = true;
+      if (colorType == PNG_COLOR_TYPE_PALETTE && alphas) {
+        for (int i = 0; i < count && i < image.palette.count; ++i)
+          if (alphas[i] == 0) {
+            image.options.transparentColor = image.palette.Color32(i) & 0xFFFFFF;
+            break;
+          }
+      } else if (key) {
+        int shift = bitDepth == 16 ? 8 : 0;
+        if (image.grayscale) {
+          int g = key->gray >> shift;
+          if (bitDepth < 8) g = g * 255 / ((1 << bitDepth) - 1);
+          image.options.transparentColor = MakeColor32(uint8_t(g), uint8_t(g), uint8_t(g), 0);
+        } else {
+          image.options.transparentColor =
+              MakeColor32(uint8_t(key->red >> shift), uint8_t(key->green >> shift), uint8_t(key->blue >> shift), 0);
+        }
+      }
+    }
+    png_uint_32 resX = 0, resY = 0;
+    int unit = 0;
+    if (png_get_pHYs(png, info, &resX, &resY, &unit) && unit == PNG_RESOLUTION_METER) {
+      image.dpiX = resX * 0.0254;
+      image.dpiY = resY * 0.0254;
+    }
+
+    // Everything becomes 8-bit BGRA, which is 0xAARRGGBB in memory on this little-endian CPU.
+    if (colorType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
+    if (colorType == PNG_COLOR_TYPE_GRAY && bitDepth < 8) png_set_expand_gray_1_2_4_to_8(png);
+    if (png_get_valid(png, info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(png);
+    if (bitDepth == 16) png_set_strip_16(png);
+    if (!(colorType & PNG_COLOR_MASK_COLOR)) png_set_gray_to_rgb(png);
+    png_set_bgr(png);
+    png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    if (png_get_rowbytes(png, info) != static_cast<size_t>(width) * 4) png_error(png, "unexpected row layout");
+
+    frame.width = static_cast<int>(width);
+    frame.height = static_cast<int>(height);
+    frame.pixels.assign(static_cast<size_t>(width) * height, 0);
+    rows.resize(height);
+    for (png_uint_32 y = 0; y < height; ++y) rows[y] = reinterpret_cast<png_bytep>(frame.pixels.data() + static_cast<size_t>(y) * width);
+    png_read_image(png, rows.data());
+    png_read_end(png, nullptr);
+  }
+  png_destroy_read_struct(&png, &info, nullptr);
+  if (failed) throw EInvalidImage(std::string("Invalid PNG file: ") + errors.message);
+  if (frame.width <= 0 || frame.height <= 0) throw EInvalidImage("Invalid PNG file: empty image");
+  image.frames.push_back(std::move(frame));
+  return image;
+}
+
+std::vector<uint8_t> WritePng(const RasterImage& image, const std::string&) {
+  const ImageFrame& frame = image.First();
+  const ImageOptions& o = image.options;
+  const int w = frame.width, h = frame.height;
+  const int bits = image.bitsPerPixel <= 1 ? 1 : image.bitsPerPixel <= 4 ? 4 : image.bitsPerPixel <= 8 ? 8
+                   : image.bitsPerPixel <= 24 && !o.transparent ? 24 : 32;
+  IndexedPixels indexed;
+  int transparentIndex = -1;
+  if (bits <= 8) indexed = IndexFrame(image, frame, bits, o.transparent ? &transparentIndex : nullptr);
+  const TColor32 key = o.transparentColor & 0xFFFFFF;
+
+  // Rows in PNG's own layout, prepared before libpng runs so nothing throws inside it.
+  const size_t rowBytes = bits <= 8 ? (static_cast<size_t>(w) * bits + 7) / 8 : static_cast<size_t>(w) * (bits / 8);
+  std::vector<uint8_t> raster(rowBytes * h, 0);
+  for (int y = 0; y < h; ++y) {
+    uint8_t* row = raster.data() + rowBytes * y;
+    for (int x = 0; x < w; ++x) {
+      if (bits <= 8) {
+        int shift = 8 - bits - (x * bits) % 8;
+        row[(x * bits) / 8] |= static_cast<uint8_t>(indexed.At(x, y) << shift);
+      } else {
+        TColor32 c = frame.At(x, y);
+        uint8_t* p = row + static_cast<size_t>(x) * (bits / 8);
+        p[0] = RedOf(c);
+        p[1] = GreenOf(c);
+        p[2] = BlueOf(c);
+        if (bits == 32) {
+          uint8_t a = image.bitsPerPixel >= 32 ? AlphaOf(c) : 255;
+          if (o.transparent && (c & 0xFFFFFF) == key) a = 0;
+          p[3] = a;
+        }
+      }
+    }
+  }
+
+  auto out = std::make_unique<std::vector<uint8_t>>();
+  std::vector<png_bytep> rows(h);
+  for (int y = 0; y < h; ++y) rows[y] = raster.data() + rowBytes * y;
+  png_color palette[256];
+  png_byte alphas[256];
+  int paletteCount = 1 << bits;
+  if (bits <= 8) {
+    for (int i = 0; i < paletteCount; ++i)
+      palette[i] = {indexed.palette.entries[i].red, indexed.palette.entries[i].green, indexed.palette.entries[i].blue};
+    std::fill(std::begin(alphas), std::end(alphas), 255);
+    if (transparentIndex >= 0) alphas[transparentIndex] = 0;
+  }
+
+  ErrorState errors;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &errors, OnError, OnWarning);
+  if (!png) throw EOutOfMemory();
+  png_infop info = png_create_info_struct(png);
+  if (!info) {
+    png_destroy_write_struct(&png, nullptr);
+    throw EOutOfMemory();
+  }
+  volatile bool failed = false;
+  if (setjmp(png_jmpbuf(png))) {
+    failed = true;
+  } else {
+    png_set_write_fn(png, out.get(), WriteToMemory, FlushNothing);
+    int colorType = bits <= 8 ? PNG_COLOR_TYPE_PALETTE : bits == 24 ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA;
+    png_set_IHDR(png, info, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h), bits <= 8 ? bits : 8, colorType,
+                 o.pngInterlace ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    if (bits <= 8) {
+      png_set_PLTE(png, info, palette, paletteCount);
+      if (transparentIndex >= 0) png_set_tRNS(png, info, alphas, transparentIndex + 1, nullptr);
+    }
+    if (image.dpiX > 0 && image.dpiY > 0)
+      png_set_pHYs(png, info, static_cast<png_uint_32>(std::lround(image.dpiX / 0.0254)),
+                   static_cast<png_uint_32>(std::lround(image.dpiY / 0.0254)), PNG_RESOLUTION_METER);
+    png_set_compression_level(png, std::clamp(o.pngCompression, 0, 9));
+    static constexpr int kFilters[] = {PNG_FILTER_NONE, PNG_FILTER_SUB, PNG_FILTER_UP, PNG_FILTER_AVG, PNG_FILTER_PAETH};
+    if (o.pngFilter >= 0 && o.pngFilter <= 4) png_set_filter(png, PNG_FILTER_TYPE_BASE, kFilters[o.pngFilter]);
+    png_write_info(png, info);
+    if (o.pngInterlace) png_set_interlace_handling(png);
+    png_write_image(png, rows.data());
+    png_write_end(png, nullptr);
+  }
+  png_destroy_write_struct(&png, &info);
+  if (failed) throw EInvalidImage(std::string("Error Writing PNG File! ") + errors.message);
+  return std::move(*out);
+}

@@ -1,0 +1,106 @@
+#pragma once
+// The image type of the image I/O layer: one or more frames of 32-bit 0xAARRGGBB pixels, the
+// depth and colour table they are (or are to be) stored with, and the options of the format.
+// Readers fill it from a file; writers store it. It is plain C++ so the codecs can be fuzzed.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/errors.h"
+#include "platform/palette.h"
+#include "platform/pixels.h"
+#include "platform/quantize/quantize.h"
+
+// Bad or unsupported image data; the message names what is wrong.
+class EInvalidImage : public Exception {
+ public:
+  explicit EInvalidImage(const std::string& message) : Exception(message) {}
+};
+
+struct ImageFrame {
+  int width = 0;
+  int height = 0;
+  std::vector<TColor32> pixels;  // rows from the top, no padding
+  int delay = 0;                 // display time in 1/100 s (animated GIF)
+
+  ImageFrame() = default;
+  ImageFrame(int w, int h, TColor32 fill = 0xFF000000u);
+  TColor32& At(int x, int y) { return pixels[static_cast<size_t>(y) * width + x]; }
+  TColor32 At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+  PixelView View() { return {width, height, pixels.data()}; }
+  PixelView View() const { return {width, height, const_cast<TColor32*>(pixels.data())}; }
+};
+
+enum class BmpVersion : int {
+  OldWindows = 0,  // the 12-byte core header of the first Windows bitmaps
+  Windows3 = 1,    // 40-byte information header
+  Os2v1 = 2,       // 12-byte core header
+  Os2v2 = 3,       // 64-byte OS/2 2.x header
+};
+
+enum class TiffCompression : int {
+  None = 0,
+  CcittHuffman = 1,  // modified Huffman run lengths (bilevel)
+  Group3_1D = 2,     // bilevel
+  Group3_2D = 3,     // bilevel
+  Group4 = 4,        // bilevel
+  PackBits = 5,
+  Lzw = 6,
+  Deflate = 7,
+  Jpeg = 8,
+};
+
+struct ImageOptions {
+  BmpVersion bmpVersion = BmpVersion::Windows3;
+  bool bmpRle = false;  // RLE4/RLE8 for 4- and 8-bit bitmaps
+  int jpegQuality = 75;  // 1..100
+  int jpegSmoothing = 0;  // 0..100
+  bool jpegProgressive = false;
+  bool pngInterlace = false;
+  int pngCompression = 9;  // zlib level 0..9
+  int pngFilter = -1;      // 0..4 one filter for every row, -1 let the encoder choose
+  bool gifInterlace = false;
+  // Pixels whose red, green and blue equal transparentColor are written transparent (GIF, PNG);
+  // a reader sets it when the file marks a colour transparent.
+  bool transparent = false;
+  TColor32 transparentColor = 0;
+  bool gifLoop = true;    // write the looping extension
+  int gifLoopCount = 0;   // 0 = for ever
+  TiffCompression tiffCompression = TiffCompression::None;
+  bool tgaRle = false;
+  // How colours are reduced when a depth of 8 bits or less is written without a given palette
+  // (or to it).
+  DitherMethod dither = DitherMethod::None;
+};
+
+struct RasterImage {
+  std::vector<ImageFrame> frames;
+  // Stored depth: 1, 4, 8, 24 or 32 to write; what the file held after reading (also 2, 15,
+  // 16, 48...).
+  int bitsPerPixel = 24;
+  bool grayscale = false;  // read: the file stores grey levels
+  // Colour table: read, the file's table; write, the table to use for depths of 8 bits or less
+  // (count 0: the writer builds an optimised one).
+  LogPalette palette;
+  double dpiX = 0, dpiY = 0;  // 0 when unknown
+  ImageOptions options;
+  std::string compression;  // read: the file's compression, in words ("none", "rle8", "lzw"...)
+
+  RasterImage() = default;
+  explicit RasterImage(ImageFrame frame, int bits = 24) : bitsPerPixel(bits) { frames.push_back(std::move(frame)); }
+  int Width() const { return frames.empty() ? 0 : frames[0].width; }
+  int Height() const { return frames.empty() ? 0 : frames[0].height; }
+  const ImageFrame& First() const;
+  ImageFrame& First();
+};
+
+// Refuses sizes the program does not handle: a side of 0 or above kMaxImageSide, or more
+// than kMaxImageBytes of pixels.
+void CheckImageSize(int64_t width, int64_t height, const char* format);
+
+// Palette indices for writing a frame with at most 2^bits colours: maps to image.palette when
+// it has entries, else builds an optimised palette. With options.transparent, one palette slot
+// holds transparentColor and every pixel of that colour gets it; transparentIndex gives it
+// (-1 otherwise).
+IndexedPixels IndexFrame(const RasterImage& image, const ImageFrame& frame, int bits, int* transparentIndex = nullptr);

@@ -1,0 +1,304 @@
+// TIFF through libtiff: reads the first page of any TIFF libtiff can turn into RGBA; writes
+// bilevel pages with the CCITT compressions, palette pages of 1, 4 or 8 bits and RGB or RGBA
+// pages, uncompressed or with PackBits, LZW, Deflate or JPEG.
+
+#include <tiffio.h>
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "platform/imageio/image_codecs.h"
+
+namespace {
+
+// A TIFF file held in memory, for reading or for writing.
+struct MemoryFile {
+  const uint8_t* input = nullptr;
+  std::vector<uint8_t>* output = nullptr;
+  uint64_t size = 0;
+  uint64_t pos = 0;
+  std::string error;
+};
+
+tmsize_t ReadProc(thandle_t h, void* buffer, tmsize_t count) {
+  auto* f = static_cast<MemoryFile*>(h);
+  if (!f->input || count < 0 || f->pos >= f->size) return 0;
+  uint64_t n = std::min<uint64_t>(static_cast<uint64_t>(count), f->size - f->pos);
+  std::memcpy(buffer, f->input + f->pos, n);
+  f->pos += n;
+  return static_cast<tmsize_t>(n);
+}
+
+tmsize_t WriteProc(thandle_t h, void* buffer, tmsize_t count) {
+  auto* f = static_cast<MemoryFile*>(h);
+  if (!f->output || count < 0) return 0;
+  uint64_t end = f->pos + static_cast<uint64_t>(count);
+  if (end > static_cast<uint64_t>(kMaxImageBytes) * 2) return 0;
+  if (end > f->output->size()) f->output->resize(end);
+  std::memcpy(f->output->data() + f->pos, buffer, static_cast<size_t>(count));
+  f->pos = end;
+  f->size = std::max(f->size, end);
+  return count;
+}
+
+toff_t SeekProc(thandle_t h, toff_t offset, int whence) {
+  auto* f = static_cast<MemoryFile*>(h);
+  uint64_t base = whence == SEEK_CUR ? f->pos : whence == SEEK_END ? f->size : 0;
+  uint64_t target = base + offset;
+  if (target > static_cast<uint64_t>(kMaxImageBytes) * 2) return static_cast<toff_t>(-1);
+  f->pos = target;
+  return f->pos;
+}
+
+int CloseProc(thandle_t) { return 0; }
+toff_t SizeProc(thandle_t h) { return static_cast<MemoryFile*>(h)->size; }
+int MapProc(thandle_t, void**, toff_t*) { return 0; }
+void UnmapProc(thandle_t, void*, toff_t) {}
+
+int OnError(TIFF*, void* user, const char* module, const char* format, va_list args) {
+  auto* f = static_cast<MemoryFile*>(user);
+  if (f->error.empty()) {
+    char text[300];
+    std::vsnprintf(text, sizeof text, format, args);
+    f->error = std::string(module ? module : "") + (module ? ": " : "") + text;
+  }
+  return 1;
+}
+int OnWarning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+
+struct TiffCloser {
+  void operator()(TIFF* tif) const { TIFFClose(tif); }
+};
+
+std::unique_ptr<TIFF, TiffCloser> OpenMemory(MemoryFile& file, const char* mode) {
+  TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+  TIFFOpenOptionsSetMaxSingleMemAlloc(options, static_cast<tmsize_t>(kMaxImageBytes));
+  TIFFOpenOptionsSetErrorHandlerExtR(options, OnError, &file);
+  TIFFOpenOptionsSetWarningHandlerExtR(options, OnWarning, &file);
+  TIFF* tif = TIFFClientOpenExt("memory", mode, &file, ReadProc, WriteProc, SeekProc, CloseProc, SizeProc, MapProc,
+                                UnmapProc, options);
+  TIFFOpenOptionsFree(options);
+  return std::unique_ptr<TIFF, TiffCloser>(tif);
+}
+
+std::string CompressionName(uint16_t c) {
+  switch (c) {
+    case COMPRESSION_NONE: return "none";
+    case COMPRESSION_CCITTRLE: return "ccitt-huffman";
+    case COMPRESSION_CCITTFAX3: return "group3";
+    case COMPRESSION_CCITTFAX4: return "group4";
+    case COMPRESSION_LZW: return "lzw";
+    case COMPRESSION_PACKBITS: return "packbits";
+    case COMPRESSION_ADOBE_DEFLATE:
+    case COMPRESSION_DEFLATE: return "deflate";
+    case COMPRESSION_JPEG: return "jpeg";
+    default: return "other";
+  }
+}
+
+}  // namespace
+
+RasterImage ReadTiff(const uint8_t* data, size_t size) {
+  if (size < 8 || !((data[0] == 'I' && data[1] == 'I') || (data[0] == 'M' && data[1] == 'M')))
+    throw EInvalidImage("Invalid TIFF file: missing TIFF signature");
+  MemoryFile file;
+  file.input = data;
+  file.size = size;
+  auto tif = OpenMemory(file, "rm");
+  if (!tif) throw EInvalidImage("Invalid TIFF file: " + file.error);
+  uint32_t width = 0, height = 0;
+  uint16_t bps = 1, spp = 1, compression = COMPRESSION_NONE, photometric = 0, unit = RESUNIT_INCH;
+  float xres = 0, yres = 0;
+  TIFFGetField(tif.get(), TIFFTAG_IMAGEWIDTH, &width);
+  TIFFGetField(tif.get(), TIFFTAG_IMAGELENGTH, &height);
+  TIFFGetFieldDefaulted(tif.get(), TIFFTAG_BITSPERSAMPLE, &bps);
+  TIFFGetFieldDefaulted(tif.get(), TIFFTAG_SAMPLESPERPIXEL, &spp);
+  TIFFGetFieldDefaulted(tif.get(), TIFFTAG_COMPRESSION, &compression);
+  TIFFGetField(tif.get(), TIFFTAG_PHOTOMETRIC, &photometric);
+  CheckImageSize(width, height, "TIFF");
+  char message[1024] = "";
+  if (!TIFFRGBAImageOK(tif.get(), message)) throw EInvalidImage(std::string("Unsupported TIFF file: ") + message);
+
+  RasterImage image;
+  image.bitsPerPixel = bps * spp;
+  image.grayscale = photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE;
+  image.compression = CompressionName(compression);
+  switch (compression) {
+    case COMPRESSION_CCITTRLE: image.options.tiffCompression = TiffCompression::CcittHuffman; break;
+    case COMPRESSION_CCITTFAX3: {
+      uint32_t t4 = 0;
+      TIFFGetField(tif.get(), TIFFTAG_GROUP3OPTIONS, &t4);
+      image.options.tiffCompression = (t4 & GROUP3OPT_2DENCODING) ? TiffCompression::Group3_2D : TiffCompression::Group3_1D;
+      break;
+    }
+    case COMPRESSION_CCITTFAX4: image.options.tiffCompression = TiffCompression::Group4; break;
+    case COMPRESSION_PACKBITS: image.options.tiffCompression = TiffCompression::PackBits; break;
+    case COMPRESSION_LZW: image.options.tiffCompression = TiffCompression::Lzw; break;
+    case COMPRESSION_ADOBE_DEFLATE:
+    case COMPRESSION_DEFLATE: image.options.tiffCompression = TiffCompression::Deflate; break;
+    case COMPRESSION_JPEG: image.options.tiffCompression = TiffCompression::Jpeg; break;
+    default: break;
+  }
+  if (TIFFGetField(tif.get(), TIFFTAG_XRESOLUTION, &xres) && TIFFGetField(tif.get(), TIFFTAG_YRESOLUTION, &yres)) {
+    TIFFGetFieldDefaulted(tif.get(), TIFFTAG_RESOLUTIONUNIT, &unit);
+    double f = unit == RESUNIT_CENTIMETER ? 2.54 : 1.0;
+    image.dpiX = xres * f;
+    image.dpiY = yres * f;
+  }
+  if (photometric == PHOTOMETRIC_PALETTE && bps <= 8) {
+    uint16_t *r = nullptr, *g = nullptr, *b = nullptr;
+    if (TIFFGetField(tif.get(), TIFFTAG_COLORMAP, &r, &g, &b)) {
+      image.palette.count = 1 << bps;
+      for (int i = 0; i < image.palette.count; ++i)
+        image.palette.entries[i] = {uint8_t(r[i] >> 8), uint8_t(g[i] >> 8), uint8_t(b[i] >> 8), 0};
+    }
+  }
+
+  // Plain 8-bit RGB and RGBA strips are read as they are: the RGBA interface would hand back
+  // unassociated alpha premultiplied, losing the colours of translucent pixels.
+  uint16_t planar = PLANARCONFIG_CONTIG, extraCount = 0;
+  uint16_t* extra = nullptr;
+  TIFFGetFieldDefaulted(tif.get(), TIFFTAG_PLANARCONFIG, &planar);
+  TIFFGetFieldDefaulted(tif.get(), TIFFTAG_EXTRASAMPLES, &extraCount, &extra);
+  const bool straightAlpha = spp == 4 && extraCount == 1 && extra && extra[0] == EXTRASAMPLE_UNASSALPHA;
+  if (!TIFFIsTiled(tif.get()) && photometric == PHOTOMETRIC_RGB && bps == 8 && planar == PLANARCONFIG_CONTIG &&
+      (spp == 3 || straightAlpha) && TIFFScanlineSize64(tif.get()) == static_cast<uint64_t>(width) * spp) {
+    ImageFrame frame(static_cast<int>(width), static_cast<int>(height));
+    std::vector<uint8_t> line(static_cast<size_t>(width) * spp);
+    for (uint32_t y = 0; y < height; ++y) {
+      if (TIFFReadScanline(tif.get(), line.data(), y, 0) < 0)
+        throw EInvalidImage("Invalid TIFF file: " + (file.error.empty() ? std::string("cannot decode the image") : file.error));
+      for (uint32_t x = 0; x < width; ++x) {
+        const uint8_t* p = line.data() + static_cast<size_t>(x) * spp;
+        frame.At(static_cast<int>(x), static_cast<int>(y)) = MakeColor32(p[0], p[1], p[2], spp == 4 ? p[3] : 255);
+      }
+    }
+    image.frames.push_back(std::move(frame));
+    return image;
+  }
+
+  std::vector<uint32_t> raster(static_cast<size_t>(width) * height);
+  if (!TIFFReadRGBAImageOriented(tif.get(), width, height, raster.data(), ORIENTATION_TOPLEFT, 0))
+    throw EInvalidImage("Invalid TIFF file: " + (file.error.empty() ? std::string("cannot decode the image") : file.error));
+  ImageFrame frame(static_cast<int>(width), static_cast<int>(height));
+  for (size_t i = 0; i < raster.size(); ++i) {
+    uint32_t p = raster[i];  // A B G R from high to low byte
+    frame.pixels[i] = MakeColor32(uint8_t(TIFFGetR(p)), uint8_t(TIFFGetG(p)), uint8_t(TIFFGetB(p)), uint8_t(TIFFGetA(p)));
+  }
+  image.frames.push_back(std::move(frame));
+  return image;
+}
+
+std::vector<uint8_t> WriteTiff(const RasterImage& image, const std::string&) {
+  const ImageFrame& frame = image.First();
+  const int w = frame.width, h = frame.height;
+  const TiffCompression tc = image.options.tiffCompression;
+  const bool bilevel = tc == TiffCompression::CcittHuffman || tc == TiffCompression::Group3_1D ||
+                       tc == TiffCompression::Group3_2D || tc == TiffCompression::Group4;
+  int bits = image.bitsPerPixel <= 1 ? 1 : image.bitsPerPixel <= 4 ? 4 : image.bitsPerPixel <= 8 ? 8
+             : image.bitsPerPixel <= 24 ? 24 : 32;
+  if (bilevel) bits = 1;
+  if (tc == TiffCompression::Jpeg) bits = 24;
+
+  // Rows in the TIFF layout, prepared first.
+  IndexedPixels indexed;
+  int black = 0;
+  if (bits <= 8) {
+    RasterImage source = image;
+    if (bilevel) source.palette = {};
+    indexed = IndexFrame(source, frame, bits);
+    if (bilevel) {
+      auto luma = [&](int i) {
+        const PaletteEntry& e = indexed.palette.entries[i];
+        return 299 * e.red + 587 * e.green + 114 * e.blue;
+      };
+      black = indexed.palette.count < 2 ? (luma(0) < 128000 ? 0 : -1) : (luma(0) <= luma(1) ? 0 : 1);
+    }
+  }
+  const int spp = bits == 24 ? 3 : bits == 32 ? 4 : 1;
+  const size_t rowBytes = bits <= 8 ? (static_cast<size_t>(w) * bits + 7) / 8 : static_cast<size_t>(w) * spp;
+  std::vector<uint8_t> raster(rowBytes * h, 0);
+  for (int y = 0; y < h; ++y) {
+    uint8_t* row = raster.data() + rowBytes * y;
+    for (int x = 0; x < w; ++x) {
+      if (bilevel) {
+        if (indexed.At(x, y) == black) row[x >> 3] |= static_cast<uint8_t>(0x80 >> (x & 7));  // 1 = black
+      } else if (bits <= 8) {
+        int shift = 8 - bits - (x * bits) % 8;
+        row[(x * bits) / 8] |= static_cast<uint8_t>(indexed.At(x, y) << shift);
+      } else {
+        TColor32 c = frame.At(x, y);
+        uint8_t* p = row + static_cast<size_t>(x) * spp;
+        p[0] = RedOf(c);
+        p[1] = GreenOf(c);
+        p[2] = BlueOf(c);
+        if (spp == 4) p[3] = AlphaOf(c);
+      }
+    }
+  }
+
+  std::vector<uint8_t> out;
+  MemoryFile file;
+  file.output = &out;
+  {
+    auto tif = OpenMemory(file, "w");
+    if (!tif) throw EInvalidImage("Error writing TIFF file: " + file.error);
+    TIFF* t = tif.get();
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(w));
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(h));
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, static_cast<uint16_t>(bits <= 8 ? bits : 8));
+    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, static_cast<uint16_t>(spp));
+    TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(t, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
+    uint16_t compression = COMPRESSION_NONE;
+    switch (tc) {
+      case TiffCompression::CcittHuffman: compression = COMPRESSION_CCITTRLE; break;
+      case TiffCompression::Group3_1D:
+      case TiffCompression::Group3_2D: compression = COMPRESSION_CCITTFAX3; break;
+      case TiffCompression::Group4: compression = COMPRESSION_CCITTFAX4; break;
+      case TiffCompression::PackBits: compression = COMPRESSION_PACKBITS; break;
+      case TiffCompression::Lzw: compression = COMPRESSION_LZW; break;
+      case TiffCompression::Deflate: compression = COMPRESSION_ADOBE_DEFLATE; break;
+      case TiffCompression::Jpeg: compression = COMPRESSION_JPEG; break;
+      case TiffCompression::None: break;
+    }
+    TIFFSetField(t, TIFFTAG_COMPRESSION, compression);
+    if (tc == TiffCompression::Group3_2D) TIFFSetField(t, TIFFTAG_GROUP3OPTIONS, static_cast<uint32_t>(GROUP3OPT_2DENCODING));
+    if (tc == TiffCompression::Jpeg) TIFFSetField(t, TIFFTAG_JPEGQUALITY, std::clamp(image.options.jpegQuality, 1, 100));
+    std::vector<uint16_t> map[3];
+    if (bilevel) {
+      TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+    } else if (bits <= 8) {
+      TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_PALETTE);
+      for (auto& m : map) m.assign(static_cast<size_t>(1) << bits, 0);
+      for (int i = 0; i < (1 << bits); ++i) {
+        const PaletteEntry& e = indexed.palette.entries[i];
+        map[0][i] = static_cast<uint16_t>(e.red * 257);
+        map[1][i] = static_cast<uint16_t>(e.green * 257);
+        map[2][i] = static_cast<uint16_t>(e.blue * 257);
+      }
+      TIFFSetField(t, TIFFTAG_COLORMAP, map[0].data(), map[1].data(), map[2].data());
+    } else {
+      TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+      if (spp == 4) {
+        uint16_t extra = EXTRASAMPLE_UNASSALPHA;
+        TIFFSetField(t, TIFFTAG_EXTRASAMPLES, 1, &extra);
+      }
+    }
+    if (image.dpiX > 0 && image.dpiY > 0) {
+      TIFFSetField(t, TIFFTAG_XRESOLUTION, static_cast<float>(image.dpiX));
+      TIFFSetField(t, TIFFTAG_YRESOLUTION, static_cast<float>(image.dpiY));
+      TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+    }
+    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(t, 0));
+    for (int y = 0; y < h; ++y)
+      if (TIFFWriteScanline(t, raster.data() + rowBytes * y, static_cast<uint32_t>(y), 0) < 0)
+        throw EInvalidImage("Error writing TIFF file: " + file.error);
+    if (!TIFFWriteDirectory(t)) throw EInvalidImage("Error writing TIFF file: " + file.error);
+  }
+  out.resize(file.size);
+  return out;
+}

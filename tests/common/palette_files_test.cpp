@@ -1,0 +1,214 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "common/palette_files.h"
+#include "common/shared_helpers.h"
+#include "platform/errors.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+std::vector<uint8_t> RiffPalette(const std::vector<PaletteEntry>& entries, int declared = -1) {
+  int n = declared < 0 ? static_cast<int>(entries.size()) : declared;
+  uint32_t chunk = 4 + 4 * static_cast<uint32_t>(n);
+  std::vector<uint8_t> b = {'R', 'I', 'F', 'F'};
+  auto u32 = [&](uint32_t v) {
+    for (int i = 0; i < 4; ++i) b.push_back(uint8_t(v >> (8 * i)));
+  };
+  auto u16 = [&](uint16_t v) {
+    b.push_back(uint8_t(v));
+    b.push_back(uint8_t(v >> 8));
+  };
+  u32(4 + 8 + chunk);
+  for (char c : std::string("PAL data")) b.push_back(uint8_t(c));
+  u32(chunk);
+  u16(0x300);
+  u16(uint16_t(n));
+  for (const PaletteEntry& e : entries) b.insert(b.end(), {e.red, e.green, e.blue, 0x55});
+  return b;
+}
+
+class PaletteFilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // A palette display, so "kept the system palette's colours" is visible (white at 255).
+    SetDisplayBitsPerPixel(8);
+    Default256Palette() = BuiltInDefault256Palette();
+    StartAppPalette();
+  }
+  void TearDown() override {
+    SetDisplayBitsPerPixel(0);
+    StartAppPalette();
+  }
+  PaletteEntry At(int i) const { return AppPalette()->entries[i]; }
+  TempDir dir;
+};
+
+TEST_F(PaletteFilesTest, RawTableOfExactly768BytesWhateverTheName) {
+  std::vector<uint8_t> raw(768, 0);
+  WriteBytes(dir.File("zeros.txt"), raw);
+  LoadPaletteFile(dir.File("zeros.txt"));
+  for (int i = 0; i < 256; ++i) ASSERT_EQ(At(i), PaletteEntry{}) << i;
+
+  for (int i = 0; i < 256; ++i) raw[i * 3] = uint8_t(i), raw[i * 3 + 1] = uint8_t(255 - i), raw[i * 3 + 2] = 9;
+  WriteBytes(dir.File("table.act"), raw);
+  LoadPaletteFile(dir.File("table.act"));
+  EXPECT_EQ(At(10), (PaletteEntry{10, 245, 9, 0}));
+  EXPECT_EQ(At(255), (PaletteEntry{255, 0, 9, 0}));
+}
+
+TEST_F(PaletteFilesTest, AnActFileWithItsTrailerIsTextUnlessItStartsWithR) {
+  std::vector<uint8_t> act(772, 0x11);
+  WriteBytes(dir.File("trailer.act"), act);
+  LoadPaletteFile(dir.File("trailer.act"));
+  EXPECT_EQ(At(100), ScreenSystemPalette()[100]) << "not JASC-PAL: the system palette's colours";
+  EXPECT_EQ(At(0), (PaletteEntry{0, 0, 0, 0}));
+
+  act[0] = 82;  // "R": read as RIFF; count = (0x1111 - 4) / 4, clamped to the file
+  WriteBytes(dir.File("r.act"), act);
+  LoadPaletteFile(dir.File("r.act"));
+  EXPECT_EQ(At(5), (PaletteEntry{0x11, 0x11, 0x11, 0}));
+}
+
+TEST_F(PaletteFilesTest, RiffPaletteSetsItsEntriesAndKeepsTheRest) {
+  std::vector<PaletteEntry> entries;
+  for (int i = 0; i < 16; ++i) entries.push_back({uint8_t(i * 10), 1, 2, 0});
+  WriteBytes(dir.File("p.pal"), RiffPalette(entries));
+  LoadPaletteFile(dir.File("p.pal"));
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(At(i), (PaletteEntry{uint8_t(i * 10), 1, 2, 0})) << "flags dropped";
+  EXPECT_EQ(At(255), (PaletteEntry{255, 255, 255, 0})) << "system palette beyond the file's entries";
+  EXPECT_EQ(At(16), ScreenSystemPalette()[16]);
+}
+
+TEST_F(PaletteFilesTest, HostileRiffCountsNeverReadOutsideTheFile) {
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+  } cases[] = {
+      {"count larger than the file", RiffPalette({{1, 2, 3, 0}}, 60000)},
+      {"chunk size below 4", RiffPalette({{1, 2, 3, 0}}, -1)},
+      {"header cut short", {'R', 'I', 'F'}},
+      {"lone R", {'R'}},
+  };
+  cases[1].bytes[16] = 2;
+  cases[1].bytes[17] = 0;
+  for (const Case& c : cases) {
+    WriteBytes(dir.File("h.pal"), c.bytes);
+    EXPECT_NO_THROW(LoadPaletteFile(dir.File("h.pal"))) << c.what;
+    ASSERT_TRUE(AppPalette()) << c.what;
+  }
+  // 60000 entries declared in a 28-byte file: the 7 four-byte groups of the file are all
+  // that can be read, the last one being the real entry.
+  std::vector<uint8_t> b = RiffPalette({{1, 2, 3, 0}}, 60000);
+  LogPalette base{};
+  LogPalette p = ParsePaletteFile(b, base);
+  EXPECT_EQ(p.entries[6], (PaletteEntry{1, 2, 3, 0}));
+  EXPECT_EQ(p.entries[0], (PaletteEntry{'R', 'I', 'F', 0}));
+  EXPECT_EQ(p.entries[7], PaletteEntry{});
+}
+
+TEST_F(PaletteFilesTest, JascTextInItsVariants) {
+  struct Case {
+    const char* what;
+    std::string text;
+    int index;
+    PaletteEntry expected;
+  } cases[] = {
+      {"CR LF", "JASC-PAL\r\n0100\r\n3\r\n1 2 3\r\n4 5 6\r\n7 8 9\r\n", 2, {7, 8, 9, 0}},
+      {"LF and lower case header", "jasc-pal\n0100\n2\n10 20 30\n40 50 60\n", 1, {40, 50, 60, 0}},
+      {"rest of the line skipped", "JASC-PAL\n0100\n2\n1 2 3 comment 99\n4 5 6\n", 1, {4, 5, 6, 0}},
+      {"numbers across lines", "JASC-PAL\n0100\n1\n11\n12\n13\n", 0, {11, 12, 13, 0}},
+      {"low byte of each number", "JASC-PAL\n0100\n1\n256 257 -1\n", 0, {0, 1, 255, 0}},
+      {"file ends early: black", "JASC-PAL\n0100\n4\n9 9 9\n", 3, {0, 0, 0, 0}},
+      {"beyond the count: system", "JASC-PAL\n0100\n1\n9 9 9\n", 255, {255, 255, 255, 0}},
+  };
+  for (const Case& c : cases) {
+    WriteText(dir.File("j.pal"), c.text);
+    LoadPaletteFile(dir.File("j.pal"));
+    EXPECT_EQ(At(c.index), c.expected) << c.what;
+  }
+  std::string big = "JASC-PAL\n0100\n300\n";
+  for (int i = 0; i < 300; ++i) big += std::to_string(i % 256) + " 0 0\n";
+  WriteText(dir.File("big.pal"), big);
+  LoadPaletteFile(dir.File("big.pal"));
+  EXPECT_EQ(At(255), (PaletteEntry{255, 0, 0, 0})) << "entries past 255 are ignored";
+}
+
+TEST_F(PaletteFilesTest, ABadFileLeavesThePaletteAsItWasAndReportsTheError) {
+  PaletteHandle before = AppPalette();
+  LogPalette saved = *before;
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    int code;
+  } cases[] = {
+      {"malformed number", std::vector<uint8_t>{'J', 'A', 'S', 'C', '-', 'P', 'A', 'L', '\n', '1', '\n', '2', '\n',
+                                                '1', ' ', '2', ' ', '3', '\n', 'x', 'y', ' ', '1', ' ', '1', '\n'},
+       ioInvalidFormat},
+      {"malformed count", std::vector<uint8_t>{'J', 'A', 'S', 'C', '-', 'P', 'A', 'L', '\n', '1', '\n', '#', '\n'},
+       ioInvalidFormat},
+      {"empty file", {}, ioReadPastEnd},
+  };
+  for (const Case& c : cases) {
+    WriteBytes(dir.File("bad.pal"), c.bytes);
+    try {
+      LoadPaletteFile(dir.File("bad.pal"));
+      ADD_FAILURE() << c.what << ": no error";
+    } catch (const EInOutError& e) {
+      EXPECT_EQ(e.ErrorCode, c.code) << c.what;
+    }
+    EXPECT_EQ(AppPalette(), before) << c.what << ": the same palette stays";
+    EXPECT_EQ(*AppPalette(), saved) << c.what;
+  }
+  try {
+    LoadPaletteFile(dir.File("missing.pal"));
+    ADD_FAILURE() << "no error for a missing file";
+  } catch (const EInOutError& e) {
+    EXPECT_EQ(e.ErrorCode, ioFileNotFound);
+  }
+}
+
+TEST_F(PaletteFilesTest, RawLookupTablesUseTheirLast768Bytes) {
+  for (int size : {768, 800, 970}) {
+    std::vector<uint8_t> b(size, 0xEE);  // the header bytes must not show
+    uint8_t* planes = b.data() + size - 768;
+    for (int i = 0; i < 256; ++i) planes[i] = uint8_t(i), planes[256 + i] = 7, planes[512 + i] = uint8_t(255 - i);
+    WriteBytes(dir.File("t.lut"), b);
+    LoadLutPaletteFile(dir.File("t.lut"));
+    EXPECT_EQ(At(0), (PaletteEntry{0, 7, 255, 0})) << size;
+    EXPECT_EQ(At(200), (PaletteEntry{200, 7, 55, 0})) << size;
+  }
+}
+
+TEST_F(PaletteFilesTest, TextLookupTables) {
+  struct Case {
+    const char* what;
+    std::string text;
+    int index;
+    PaletteEntry expected;
+  } cases[] = {
+      {"16-bit values", "L\n10 65535 0 32768\n", 10, {255, 0, 128, 0}},
+      {"comment line ignored", "* 5 1 1 1\n5 9 8 7\n", 5, {9, 8, 7, 0}},
+      {"8-bit after S", "l\ns\n3 1 2 3\n", 3, {1, 2, 3, 0}},
+      {"any separator", "4,100;101:102\n", 4, {100, 101, 102, 0}},
+      {"index low byte", "260 1 2 3\n", 4, {1, 2, 3, 0}},
+      {"unnamed entries black", "4 1 2 3\n", 7, {0, 0, 0, 0}},
+      {"last number needs an end", "6 1 2 3", 6, {1, 2, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    WriteText(dir.File("t.lut"), c.text);
+    LoadLutPaletteFile(dir.File("t.lut"));
+    EXPECT_EQ(At(c.index), c.expected) << c.what;
+  }
+}
+
+TEST_F(PaletteFilesTest, MissingLookupTableDoesNothing) {
+  PaletteEntries before = AppPalette()->entries;
+  EXPECT_NO_THROW(LoadLutPaletteFile(dir.File("none.lut")));
+  EXPECT_EQ(AppPalette()->entries, before);
+}
+
+}  // namespace

@@ -1,0 +1,259 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/resample.h"
+#include "platform/errors.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+struct Image {
+  int w = 0, h = 0;
+  std::vector<TColor32> px;
+  Image() = default;
+  Image(int w_, int h_, TColor32 fill = 0) : w(w_), h(h_), px(size_t(w_) * h_, fill) {}
+  PixelView View() { return PixelView{w, h, px.data()}; }
+  TColor32& At(int x, int y) { return px[size_t(y) * w + x]; }
+};
+
+Image Resampled(Image& src, int dw, int dh, const ResampleFilterInfo& f) {
+  Image dst(dw, dh, 0x12345678);
+  ResampleBitmap(dst.View(), dw, dh, src.View(), src.w, src.h, f.filter, f.support);
+  return dst;
+}
+
+const ResampleFilterInfo& Filter(const std::string& name) {
+  for (const auto& f : ResampleFilters)
+    if (name == f.name) return f;
+  throw std::runtime_error("no filter " + name);
+}
+
+TEST(ResampleKernels, ShapesAndSupports) {
+  EXPECT_EQ(BoxFilter(0.5f), 1.0f) << "the interval is half open";
+  EXPECT_EQ(BoxFilter(-0.5f), 0.0f);
+  EXPECT_FLOAT_EQ(TriangleFilter(0.25f), 0.75f);
+  EXPECT_FLOAT_EQ(HermiteFilter(0.5f), 0.5f);
+  EXPECT_FLOAT_EQ(BellFilter(0.0f), 0.75f);
+  EXPECT_FLOAT_EQ(BellFilter(1.0f), 0.125f);
+  EXPECT_FLOAT_EQ(SplineFilter(0.0f), 2.0f / 3.0f);
+  EXPECT_FLOAT_EQ(SplineFilter(1.0f), 1.0f / 6.0f);
+  EXPECT_FLOAT_EQ(Lanczos3Filter(0.0f), 1.0f);
+  EXPECT_NEAR(Lanczos3Filter(1.0f), 0.0f, 1e-6);
+  EXPECT_LT(Lanczos3Filter(1.5f), 0.0f) << "negative lobe";
+  EXPECT_FLOAT_EQ(MitchellFilter(0.0f), 8.0f / 9.0f);
+  EXPECT_NEAR(MitchellFilter(1.0f), 1.0f / 18.0f, 1e-6);
+  const char* names[] = {"Box", "Triangle", "Hermite", "Bell", "B-Spline", "Lanczos3", "Mitchell"};
+  float supports[] = {0.5f, 1.0f, 1.0f, 1.5f, 2.0f, 3.0f, 2.0f};
+  for (int i = 0; i < kResampleFilterCount; ++i) {
+    EXPECT_STREQ(ResampleFilters[i].name, names[i]);
+    EXPECT_EQ(ResampleFilters[i].support, supports[i]);
+    EXPECT_EQ(ResampleFilters[i].filter(supports[i] + 0.01f), 0.0f) << names[i] << " vanishes past its support";
+  }
+}
+
+Image Distinct(int w, int h) {
+  Image img(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) img.At(x, y) = MakeColor32(uint8_t(x * 7 + 3), uint8_t(y * 9 + 1), uint8_t(x * y), 0x40);
+  return img;
+}
+
+TEST(ResampleBitmap, SameSizeIsTheIdentityAndOpaque) {
+  Image src = Distinct(32, 32);
+  Image dst = Resampled(src, 32, 32, Filter("Triangle"));
+  for (size_t i = 0; i < src.px.size(); ++i) ASSERT_EQ(dst.px[i], src.px[i] | 0xFF000000u) << i;
+}
+
+TEST(ResampleBitmap, EnlargementMapsFirstToFirstAndLastToLast) {
+  Image src = Distinct(16, 16);
+  for (const auto& f : ResampleFilters) {
+    if (std::string(f.name) != "Triangle" && std::string(f.name) != "Box") continue;
+    Image dst = Resampled(src, 32, 32, f);
+    EXPECT_EQ(dst.At(0, 0) & 0xFFFFFF, src.At(0, 0) & 0xFFFFFF) << f.name;
+    EXPECT_EQ(dst.At(31, 31) & 0xFFFFFF, src.At(15, 15) & 0xFFFFFF) << f.name;
+    EXPECT_EQ(dst.At(31, 0) & 0xFFFFFF, src.At(15, 0) & 0xFFFFFF) << f.name;
+  }
+}
+
+TEST(ResampleBitmap, SinglePixelSourceGivesAUniformImage) {
+  Image src(1, 1, MakeColor32(10, 200, 77));
+  for (const auto& f : {Filter("Triangle"), Filter("Box"), Filter("Hermite")}) {
+    Image dst = Resampled(src, 4, 4, f);
+    for (TColor32 c : dst.px) ASSERT_EQ(c, MakeColor32(10, 200, 77)) << f.name;
+  }
+}
+
+TEST(ResampleBitmap, BoxHalfWayTakesTheLeftPixel) {
+  Image src(2, 1);
+  src.At(0, 0) = MakeColor32(10, 10, 10);
+  src.At(1, 0) = MakeColor32(200, 200, 200);
+  Image dst = Resampled(src, 3, 1, Filter("Box"));  // scale 2: pixel 1 sits at 0.5
+  EXPECT_EQ(dst.At(1, 0), MakeColor32(10, 10, 10));
+  EXPECT_EQ(dst.At(2, 0), MakeColor32(200, 200, 200));
+}
+
+TEST(ResampleBitmap, NegativeLobesAreClampedNotWrapped) {
+  Image src(8, 1);
+  for (int x = 0; x < 8; ++x) src.At(x, 0) = x < 4 ? MakeColor32(0, 0, 0) : MakeColor32(255, 255, 255);
+  for (const char* name : {"Lanczos3", "Mitchell"}) {
+    Image dst = Resampled(src, 36, 1, Filter(name));
+    for (int x = 0; x < 36; ++x) {
+      int r = RedOf(dst.At(x, 0));
+      if (x < 14) {
+        EXPECT_LT(r, 60) << name << " at " << x;
+      } else if (x > 21) {
+        EXPECT_GT(r, 195) << name << " at " << x;
+      }
+    }
+    EXPECT_EQ(RedOf(dst.At(35, 0)), 255) << name;
+  }
+}
+
+TEST(ResampleBitmap, EmptySourceRaisesAndWritesNothing) {
+  Image src(0, 0), dst(4, 4, 0xDEADBEEF);
+  try {
+    ResampleBitmap(dst.View(), 4, 4, src.View(), 0, 5, TriangleFilter, 1.0f);
+    FAIL() << "no exception";
+  } catch (const Exception& e) {
+    EXPECT_STREQ(e.what(), "Source bitmap too small");
+  }
+  for (TColor32 c : dst.px) EXPECT_EQ(c, 0xDEADBEEFu);
+}
+
+TEST(ResampleBitmap, OnePixelDestinationFromALargerSource) {
+  Image uniform(10, 6, MakeColor32(30, 60, 90));
+  Image ramp(9, 9);
+  for (int y = 0; y < 9; ++y)
+    for (int x = 0; x < 9; ++x) ramp.At(x, y) = MakeColor32(uint8_t(x * 20), 0, 0);
+  for (const auto& f : ResampleFilters) {
+    Image one = Resampled(uniform, 1, 1, f);
+    EXPECT_NEAR(RedOf(one.px[0]), 30, 2) << f.name;
+    EXPECT_NEAR(BlueOf(one.px[0]), 90, 3) << f.name;
+    Image column = Resampled(uniform, 1, 6, f);
+    EXPECT_NEAR(GreenOf(column.At(0, 3)), 60, 2) << f.name;
+    Image mid = Resampled(ramp, 1, 1, f);
+    EXPECT_NEAR(RedOf(mid.px[0]), 80, 4) << f.name << ": the middle of the ramp";
+  }
+}
+
+TEST(ResampleBitmap, WritesOnlyInsideTheDestination) {
+  Image src = Distinct(8, 8);
+  Image dst(3, 3, 0);
+  ResampleBitmap(dst.View(), 12, 12, src.View(), 8, 8, Lanczos3Filter, 3.0f);
+  EXPECT_EQ(dst.At(0, 0) & 0xFFFFFF, src.At(0, 0) & 0xFFFFFF);
+}
+
+TEST(ResampleBitmap32, LeavesAlphaZeroLikeEveryDeviceWrite) {
+  Image src = Distinct(8, 8);
+  Image dst(4, 4, 0xFFFFFFFF);
+  ResampleBitmap32(dst.View(), 4, 4, src.View(), 8, 8, MitchellFilter, 2.0f);
+  for (TColor32 c : dst.px) EXPECT_EQ(AlphaOf(c), 0);
+}
+
+// --- Comparison with ImageMagick -------------------------------------------------------------
+// ImageMagick places sample centres at (i + 0.5) / factor - 0.5, we place the first pixel on
+// the first and the last on the last. Padding the source by p pixels the way our edge
+// reflection sees them, and asking for k extra destination pixels each side, makes the two
+// geometries the same when (k + 0.5) * r = p + 0.5 with r = (src - 1) / (dst - 1); the k
+// extra pixels are cut off again. ImageMagick normalises its weights; these kernels sum to
+// one (Lanczos3 nearly), so the images agree within rounding.
+
+void WritePpm(const std::string& path, Image& img) {
+  std::string s = "P6\n" + std::to_string(img.w) + " " + std::to_string(img.h) + "\n255\n";
+  std::vector<uint8_t> b(s.begin(), s.end());
+  for (TColor32 c : img.px) b.insert(b.end(), {RedOf(c), GreenOf(c), BlueOf(c)});
+  WriteBytes(path, b);
+}
+
+Image ReadPpm(const std::string& path) {
+  std::vector<uint8_t> b = ReadBytes(path);
+  size_t pos = 0;
+  auto token = [&]() {
+    while (pos < b.size() && std::isspace(b[pos])) ++pos;
+    std::string t;
+    while (pos < b.size() && !std::isspace(b[pos])) t += char(b[pos++]);
+    return t;
+  };
+  if (token() != "P6") return {};
+  int w = std::stoi(token()), h = std::stoi(token());
+  token();
+  ++pos;
+  Image img(w, h);
+  for (size_t i = 0; i < img.px.size() && pos + 2 < b.size() + 0; ++i, pos += 3)
+    img.px[i] = MakeColor32(b[pos], b[pos + 1], b[pos + 2]);
+  return img;
+}
+
+int Reflect(int j, int n) { return j < 0 ? -j : (j >= n ? 2 * n - j - 1 : j); }
+
+Image Padded(Image& src, int p) {
+  Image out(src.w + 2 * p, src.h + 2 * p);
+  for (int y = 0; y < out.h; ++y)
+    for (int x = 0; x < out.w; ++x) out.At(x, y) = src.At(Reflect(x - p, src.w), Reflect(y - p, src.h));
+  return out;
+}
+
+Image Smooth(int n) {
+  Image img(n, n);
+  for (int y = 0; y < n; ++y)
+    for (int x = 0; x < n; ++x) {
+      double fx = double(x) / (n - 1), fy = double(y) / (n - 1);
+      img.At(x, y) = MakeColor32(uint8_t(128 + 70 * std::sin(fx * 6.0) * std::cos(fy * 4.0)), uint8_t(50 + 150 * fx),
+                                 uint8_t(60 + 120 * fy * fy));
+    }
+  return img;
+}
+
+struct Comparison {
+  int srcSide, dstSide, pad, extra;
+};
+
+TEST(ResampleBitmap, AgreesWithImageMagick) {
+  REQUIRE_PROGRAM("convert");
+  const char* imName[] = {"Box", "Triangle", "Hermite", "Quadratic", "Spline", "Lanczos", "Mitchell"};
+  // Enlarging 16 -> 46 (r = 1/3) and reducing 46 -> 16 (r = 3).
+  const Comparison runs[] = {{16, 46, 3, 10}, {46, 16, 10, 3}};
+  // Stated tolerance: at most 2 levels in any channel (we round the intermediate rows to
+  // 8 bits, ImageMagick keeps 16), and under half a level on average. Lanczos3's weights sum
+  // to within about one percent of one and are not normalised here, so it may differ by 3
+  // levels and by one level on average.
+  auto maxDiffOf = [](const std::string& name) { return name == "Lanczos3" ? 3 : 2; };
+  auto meanDiffOf = [](const std::string& name) { return name == "Lanczos3" ? 1.0 : 0.5; };
+  TempDir dir;
+  for (const Comparison& run : runs) {
+    Image src = Smooth(run.srcSide);
+    Image padded = Padded(src, run.pad);
+    WritePpm(dir.File("in.ppm"), padded);
+    int bigSide = run.dstSide + 2 * run.extra;
+    for (int k = 0; k < kResampleFilterCount; ++k) {
+      const ResampleFilterInfo& f = ResampleFilters[k];
+      std::string cmd = "convert " + dir.File("in.ppm") + " -filter " + imName[k] + " -resize " +
+                        std::to_string(bigSide) + "x" + std::to_string(bigSide) + "! " + dir.File("out.ppm");
+      ASSERT_EQ(RunCommand(cmd), 0) << cmd;
+      Image theirs = ReadPpm(dir.File("out.ppm"));
+      ASSERT_EQ(theirs.w, bigSide);
+      Image ours = Resampled(src, run.dstSide, run.dstSide, f);
+      int maxDiff = 0;
+      double sum = 0;
+      for (int y = 0; y < run.dstSide; ++y)
+        for (int x = 0; x < run.dstSide; ++x) {
+          TColor32 a = ours.At(x, y), b = theirs.At(x + run.extra, y + run.extra);
+          for (int shift : {0, 8, 16}) {
+            int d = std::abs(int((a >> shift) & 255) - int((b >> shift) & 255));
+            maxDiff = std::max(maxDiff, d);
+            sum += d;
+          }
+        }
+      double mean = sum / (3.0 * run.dstSide * run.dstSide);
+      EXPECT_LE(maxDiff, maxDiffOf(f.name)) << f.name << " " << run.srcSide << "->" << run.dstSide;
+      EXPECT_LT(mean, meanDiffOf(f.name)) << f.name << " " << run.srcSide << "->" << run.dstSide;
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,267 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "formats/format_services.h"
+#include "formats/ico_format.h"
+#include "icon_fixtures.h"
+#include "tests/support/test_support.h"
+
+using namespace fixtures;
+
+namespace {
+
+constexpr TColor32 kPaper = 0xFF336699;
+constexpr TColor32 kClear = 0x00336699;
+
+class IcoReaderTest : public ::testing::Test {
+ protected:
+  IcoReaderTest() { services.Paper = kPaper; }
+  TIconReadResult Read(const std::vector<uint8_t>& bytes, tMultiRec* target = nullptr) {
+    return LoadIconFile(doc, "mem.ico", &bytes, target);
+  }
+  TStandaloneFormatServices services;
+  TImageDocument doc{services};
+};
+
+BmpImage Gray16(int w, int h) {
+  BmpImage b{w, h, 4};
+  for (int i = 0; i < 16; ++i) b.palette.push_back({uint8_t(i * 17), uint8_t(i * 17), uint8_t(255 - i * 17)});
+  for (int i = 0; i < w * h; ++i) b.pixels.push_back(static_cast<uint32_t>(i % 16));
+  return b;
+}
+BmpImage Pal256(int w, int h) {
+  BmpImage b{w, h, 8};
+  for (int i = 0; i < 256; ++i) b.palette.push_back({uint8_t(i), uint8_t(255 - i), uint8_t(i / 2)});
+  for (int i = 0; i < w * h; ++i) b.pixels.push_back(static_cast<uint32_t>((i * 7) % 256));
+  return b;
+}
+BmpImage Argb(int w, int h) {
+  BmpImage b{w, h, 32};
+  for (int i = 0; i < w * h; ++i) b.pixels.push_back(i % 3 == 0 ? 0x00ABCDEFu : (0x80000000u | uint32_t(i * 99)));
+  return b;
+}
+
+TEST_F(IcoReaderTest, ThreeImagesInOrderWithCodesAndPositions) {
+  auto bytes = IconFile(1, {MakeEntry(Gray16(16, 16)), MakeEntry(Pal256(32, 32)), MakeEntry(Argb(48, 48))});
+  TIconReadResult r = Read(bytes);
+  EXPECT_FALSE(r.Damaged) << r.Error;
+  EXPECT_EQ(r.ImagesRead, 3);
+  ASSERT_EQ(doc.Images.Count(), 3);
+  const int32_t codes[] = {16, 256, 32}, sides[] = {16, 32, 48};
+  int i = 0;
+  for (tMultiRec* rec = doc.Images.Head(); rec; rec = rec->Next, ++i) {
+    EXPECT_EQ(rec->Colors, codes[i]);
+    EXPECT_EQ(rec->Width, sides[i]);
+    EXPECT_EQ(rec->Position, i + 1);
+    EXPECT_EQ(rec->GroupIndex, i + 1);
+    EXPECT_EQ(rec->BytesInRes, 766);
+  }
+  // Pixels: palette colours for 16 and 256, alpha 0 becomes the paper for 32 bits.
+  tMultiRec* a = doc.Images.Head();
+  EXPECT_EQ(a->Image.Pixel(5, 0), MakeColor32(85, 85, 170));
+  EXPECT_EQ(a->Palette.entries[5], (PaletteEntry{85, 85, 170, 0}));
+  EXPECT_EQ(a->Palette.entries[16], PaletteEntry{});
+  tMultiRec* b = a->Next;
+  EXPECT_EQ(b->Image.Pixel(1, 0), MakeColor32(7, 248, 3));
+  tMultiRec* c = b->Next;
+  EXPECT_EQ(c->Image.Pixel(0, 0), kClear);
+  EXPECT_EQ(c->Image.Pixel(1, 0), 0x80000000u | 99u);
+  // The head is shown and its palette left in the program-wide palette.
+  EXPECT_EQ(doc.Canvas.Width(), 16);
+  EXPECT_EQ(doc.DepthIndex, 1);
+  EXPECT_EQ(services.AppPalette().entries[5], (PaletteEntry{85, 85, 170, 0}));
+  EXPECT_EQ(doc.Caption, "mem.ico");
+}
+
+TEST_F(IcoReaderTest, MasksMonochromeAndInvertedPixels) {
+  // 4-bit image: index 15 white, index 3 some colour; AND bits set on both.
+  BmpImage b{2, 2, 4};
+  for (int i = 0; i < 16; ++i) b.palette.push_back({uint8_t(i * 10), 0, 0});
+  b.palette[15] = {255, 255, 255};
+  b.pixels = {15, 3, 3, 15};
+  b.andBits = {1, 1, 0, 0};
+  BmpImage mono{9, 1, 1};
+  mono.palette = {{10, 20, 30}, {40, 50, 60}};  // ignored: monochrome reads as black and white
+  mono.pixels = {1, 0, 1, 0, 1, 0, 1, 0, 1};
+  BmpImage argb{2, 1, 32};
+  argb.pixels = {0xFF010203, 0x7F040506};
+  argb.andBits = {1, 1};  // not applied to 32-bit images
+  auto bytes = IconFile(1, {MakeEntry(b), MakeEntry(mono), MakeEntry(argb)});
+  ASSERT_FALSE(Read(bytes).Damaged);
+  tMultiRec* r = doc.Images.Head();
+  EXPECT_EQ(r->Image.Pixel(0, 0), kClear | 0x01000000u);  // white under the mask: inverts
+  EXPECT_EQ(r->Image.Pixel(1, 0), kClear);                // any other colour: transparent
+  EXPECT_EQ(r->Image.Pixel(1, 1), 0xFFFFFFFFu);
+  EXPECT_EQ(r->Image.Pixel(0, 1), MakeColor32(30, 0, 0));
+  tMultiRec* m = r->Next;
+  EXPECT_EQ(m->Colors, 2);
+  EXPECT_EQ(m->Image.Pixel(8, 0), 0xFFFFFFFFu);
+  EXPECT_EQ(m->Image.Pixel(7, 0), 0xFF000000u);
+  EXPECT_EQ(m->Palette.entries[15], (PaletteEntry{255, 255, 255, 0}));  // standard 16 colours
+  tMultiRec* a = m->Next;
+  EXPECT_EQ(a->Image.Pixel(0, 0), 0xFF010203u);
+  EXPECT_EQ(a->Image.Pixel(1, 0), 0x7F040506u);
+}
+
+TEST_F(IcoReaderTest, RowPaddingOf24And16Bits) {
+  BmpImage rgb{5, 2, 24};
+  for (int i = 0; i < 10; ++i) rgb.pixels.push_back(0x102030u + static_cast<uint32_t>(i));
+  BmpImage hi{3, 1, 16};
+  hi.pixels = {0x7C00, 0x03E0, 0x0421};  // red, green, (1,1,1) in 5-5-5
+  auto bytes = IconFile(1, {MakeEntry(rgb), MakeEntry(hi)});
+  ASSERT_FALSE(Read(bytes).Damaged);
+  tMultiRec* r = doc.Images.Head();
+  EXPECT_EQ(r->Colors, 257);
+  EXPECT_EQ(r->Image.Pixel(4, 0), 0xFF102034u);
+  EXPECT_EQ(r->Image.Pixel(0, 1), 0xFF102035u);
+  tMultiRec* h = r->Next;
+  EXPECT_EQ(h->Colors, 257);
+  EXPECT_EQ(h->Image.Pixel(0, 0), 0xFFFF0000u);
+  EXPECT_EQ(h->Image.Pixel(1, 0), 0xFF00FF00u);
+  EXPECT_EQ(h->Image.Pixel(2, 0), 0xFF080808u);
+}
+
+TEST_F(IcoReaderTest, DirectoryOffsetsAndPerImageHotSpots) {
+  // Data stored in reverse order; a cursor whose images carry different hot spots.
+  auto bytes = IconFileReversedData(2, {MakeEntry(Gray16(16, 16), 3, 4), MakeEntry(Argb(32, 32), 30, 31)});
+  ASSERT_FALSE(Read(bytes).Damaged);
+  tMultiRec* a = doc.Images.Head();
+  EXPECT_EQ(a->Width, 16);
+  EXPECT_EQ(a->HotSpotX, 3);
+  EXPECT_EQ(a->HotSpotY, 4);
+  EXPECT_EQ(a->Next->Width, 32);
+  EXPECT_EQ(a->Next->HotSpotX, 30);
+  EXPECT_EQ(a->Next->HotSpotY, 31);
+  // In an icon the same words are planes and bit count, not a hot spot.
+  TImageDocument icon(services);
+  auto ico = IconFile(1, {MakeEntry(Gray16(16, 16), 1, 4)});
+  ASSERT_FALSE(LoadIconFile(icon, "i.ico", &ico).Damaged);
+  EXPECT_EQ(icon.Images.Head()->HotSpotX, 0);
+  EXPECT_EQ(icon.Images.Head()->HotSpotY, 0);
+}
+
+TEST_F(IcoReaderTest, TargetGetsTheChosenImageAndListStays) {
+  auto bytes = IconFile(1, {MakeEntry(Gray16(16, 16)), MakeEntry(Pal256(32, 32)), MakeEntry(Argb(48, 48))});
+  tMultiRec target;
+  doc.ReadImageIndex = 2;
+  ASSERT_FALSE(Read(bytes, &target).Damaged);
+  EXPECT_EQ(doc.Images.Count(), 0);
+  EXPECT_EQ(target.Width, 32);
+  EXPECT_EQ(target.Colors, 256);
+  doc.ReadImageIndex = -1;  // the first image
+  ASSERT_FALSE(Read(bytes, &target).Damaged);
+  EXPECT_EQ(target.Width, 16);
+  doc.ReadImageIndex = 4;
+  EXPECT_TRUE(Read(bytes, &target).Damaged);
+}
+
+TEST_F(IcoReaderTest, PngEntriesAreReadAs32Bit) {
+  std::vector<uint32_t> px(256 * 256);
+  for (size_t i = 0; i < px.size(); ++i) px[i] = (i % 5 == 0) ? 0x00000000u : (0xC0000000u | uint32_t(i & 0xFFFFFF));
+  Entry png;
+  png.data = PngBytes(256, 256, px);
+  png.word1 = 1;
+  png.word2 = 32;
+  auto bytes = IconFile(1, {MakeEntry(Gray16(16, 16)), png});
+  TIconReadResult r = Read(bytes);
+  ASSERT_FALSE(r.Damaged) << r.Error;
+  tMultiRec* p = doc.Images.Tail();
+  EXPECT_EQ(p->Width, 256);
+  EXPECT_EQ(p->Colors, 32);
+  EXPECT_EQ(p->Image.Pixel(0, 0), kClear);
+  EXPECT_EQ(p->Image.Pixel(1, 0), 0xC0000001u);
+  EXPECT_EQ(p->Image.Pixel(1, 255), px[255 * 256 + 1]);
+}
+
+TEST_F(IcoReaderTest, DamagedFilesReportWhatWasRead) {
+  auto good = IconFile(1, {MakeEntry(Gray16(16, 16)), MakeEntry(Pal256(32, 32))});
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    int read;
+  };
+  std::vector<Case> cases;
+  cases.push_back({"truncated second image", std::vector<uint8_t>(good.begin(), good.end() - 500), 1});
+  cases.push_back({"empty", {}, 0});
+  cases.push_back({"not an icon", {'G', 'I', 'F', '8', '9', 'a', 1, 0}, 0});
+  cases.push_back({"directory cut", std::vector<uint8_t>(good.begin(), good.begin() + 30), 0});
+  auto wild = good;
+  wild[6 + 16 + 12] = 0xFF;  // second offset far past the end
+  wild[6 + 16 + 15] = 0x7F;
+  cases.push_back({"offset past end", wild, 1});
+  auto huge = good;
+  huge[38 + 4] = 0xFF;  // first image width 0x7FFFFFFF... the header is checked before allocating
+  huge[38 + 7] = 0x7F;
+  cases.push_back({"huge width", huge, 0});
+  auto bits = good;
+  bits[38 + 14] = 3;
+  cases.push_back({"bit count 3", bits, 0});
+  auto badPng = IconFile(1, {Entry{{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0}}});
+  cases.push_back({"bad png", badPng, 0});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TImageDocument d(services);
+    TIconReadResult r = LoadIconFile(d, "x.ico", &c.bytes);
+    EXPECT_TRUE(r.Damaged);
+    EXPECT_FALSE(r.Error.empty());
+    EXPECT_EQ(r.ImagesRead, c.read);
+    EXPECT_EQ(d.Images.Count(), c.read);
+  }
+  TImageDocument d(services);
+  TIconReadResult r = LoadIconFile(d, "x.ico", &cases[0].bytes);
+  EXPECT_EQ(r.Describe("x.ico"), "x.ico: image 2: pixel data cut short (1 of 2 images read)");
+}
+
+TEST_F(IcoReaderTest, ShortMasksReadAsOpaque) {
+  // Some writers store unpadded mask rows or no mask: the bytes missing count as opaque, and
+  // the mask stops at the image size of the directory entry (here the next image follows).
+  BmpImage b(8, 2, 24);
+  b.pixels.assign(16, 0x112233);
+  b.andBits.assign(16, 1);
+  Entry e = MakeEntry(b);
+  e.data.resize(e.data.size() - 6);  // second mask row gone, and 2 bytes of the first
+  auto bytes = IconFile(1, {e, MakeEntry(Gray16(4, 4))});
+  TIconReadResult r = Read(bytes);
+  ASSERT_FALSE(r.Damaged) << r.Error;
+  tMultiRec* rec = doc.Images.Head();
+  EXPECT_EQ(rec->Image.Pixel(0, 1), kClear);       // bottom row: its mask byte is there
+  EXPECT_EQ(rec->Image.Pixel(0, 0), 0xFF112233u);  // top row: mask missing, opaque
+  EXPECT_EQ(doc.Images.Count(), 2);
+}
+
+TEST_F(IcoReaderTest, MissingFileRaises) { EXPECT_THROW(LoadIconFile(doc, "/nonexistent/a.ico"), EInOutError); }
+
+TEST_F(IcoReaderTest, FirstImageForPaintWithImage) {
+  TempDir dir;
+  auto bytes = IconFile(2, {MakeEntry(Gray16(4, 4), 2, 3), MakeEntry(Argb(48, 48))});
+  WriteBytes(dir.File("a.cur"), bytes);
+  TBitmap32 bitmap(3, 3);
+  EXPECT_EQ(LoadFirstIconImage(bitmap, dir.File("a.cur"), doc), 16);
+  EXPECT_EQ(doc.HotSpotX, 2);
+  EXPECT_EQ(doc.CurrentWidth, 4);
+  EXPECT_EQ(bitmap.Pixel(1, 0), MakeColor32(17, 17, 238));
+  EXPECT_EQ(LoadFirstIconImage(bitmap, dir.File("missing.cur"), doc), 0);
+}
+
+TEST(IcoCorpus, FilesOfOtherSoftwareRead) {
+  std::string corpus = CorpusDir();
+  if (corpus.empty()) GTEST_SKIP() << "no corpus";
+  struct Case {
+    const char* file;
+    int images;
+    int32_t firstCode;
+  } cases[] = {{"hopper.ico", 1, 256}, {"hopper_draw.ico", 1, 32}, {"python.ico", 3, 32}, {"deerstalker.cur", 1, 32}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    TStandaloneFormatServices services;
+    TImageDocument doc(services);
+    TIconReadResult r = LoadIconFile(doc, corpus + "/pillow/" + c.file);
+    EXPECT_FALSE(r.Damaged) << r.Error;
+    EXPECT_EQ(doc.Images.Count(), c.images);
+    ASSERT_NE(doc.Images.Head(), nullptr);
+    EXPECT_EQ(doc.Images.Head()->Colors, c.firstCode);
+  }
+}
+
+}  // namespace

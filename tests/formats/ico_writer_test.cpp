@@ -1,0 +1,207 @@
+#include <gtest/gtest.h>
+
+#include "formats/format_services.h"
+#include "formats/ico_format.h"
+#include "icon_fixtures.h"
+#include "tests/support/test_support.h"
+
+using namespace fixtures;
+
+namespace {
+
+uint16_t U16At(const std::vector<uint8_t>& b, size_t at) { return static_cast<uint16_t>(b[at] | (b[at + 1] << 8)); }
+uint32_t U32At(const std::vector<uint8_t>& b, size_t at) { return U16At(b, at) | (uint32_t{U16At(b, at + 2)} << 16); }
+
+class IcoWriterTest : public ::testing::Test {
+ protected:
+  tMultiRec* Add(int w, int h, int32_t colors, int seed = 1) {
+    return doc.Images.Append(PatternRecord(w, h, colors, seed));
+  }
+  TStandaloneFormatServices services;
+  TImageDocument doc{services};
+};
+
+TEST_F(IcoWriterTest, DirectoryAndHeadersOfTwoImages) {
+  Add(16, 16, 16);
+  Add(32, 32, 256);
+  auto b = EncodeIconFile(doc);
+  EXPECT_EQ(U16At(b, 0), 0);
+  EXPECT_EQ(U16At(b, 2), 1);
+  EXPECT_EQ(U16At(b, 4), 2);
+  // Entry 1: 16 x 16, 16 colours, planes 1, 4 bits, 296 bytes at 38.
+  const uint8_t first[16] = {16, 16, 16, 0, 1, 0, 4, 0, 40, 1, 0, 0, 38, 0, 0, 0};
+  EXPECT_TRUE(std::equal(first, first + 16, b.begin() + 6));
+  EXPECT_EQ(b[22], 32);
+  EXPECT_EQ(b[24], 0);  // colour-count byte 0 for 256 colours
+  EXPECT_EQ(U16At(b, 28), 8);
+  EXPECT_EQ(U32At(b, 30), 2216u);
+  EXPECT_EQ(U32At(b, 34), 334u);
+  EXPECT_EQ(b.size(), 334u + 2216u);
+  // Bitmap header of the first image.
+  EXPECT_EQ(U32At(b, 38), 40u);
+  EXPECT_EQ(U32At(b, 42), 16u);
+  EXPECT_EQ(U32At(b, 46), 32u);
+  EXPECT_EQ(U16At(b, 50), 1);
+  EXPECT_EQ(U16At(b, 52), 4);
+  EXPECT_EQ(U32At(b, 54), 0u);
+  EXPECT_EQ(U32At(b, 58), 128u + 64u);
+  for (size_t i = 62; i < 78; ++i) EXPECT_EQ(b[i], 0) << i;
+}
+
+TEST_F(IcoWriterTest, TrueColourSizesAndTransparentPixels) {
+  Add(48, 48, 257);
+  auto b = EncodeIconFile(doc);
+  EXPECT_EQ(U32At(b, 14), 7336u);
+  EXPECT_EQ(U16At(b, 12), 24);
+  EXPECT_EQ(U16At(b, 22 + 14), 24);
+
+  TImageDocument d32(services);
+  tMultiRec* r = d32.Images.Append(PatternRecord(8, 1, 32, 0));
+  r->Image.SetPixel(0, 0, 0x00FFFFFF);  // transparent, white paper
+  r->Image.SetPixel(1, 0, 0x80102030);
+  auto c = EncodeIconFile(d32);
+  EXPECT_EQ(c[8], 0);  // no colour count
+  EXPECT_EQ(U32At(c, 14), 40u + 32u + 4u);
+  const size_t pixels = 22 + 40;  // no palette
+  EXPECT_EQ(U32At(c, pixels), 0u);
+  EXPECT_EQ(U32At(c, pixels + 4), 0x80102030u);
+  EXPECT_EQ(c[pixels + 32] & 0xC0, 0x80);  // AND bit for the transparent pixel only
+}
+
+TEST_F(IcoWriterTest, SingleImageTypeHotSpotAndClamp) {
+  tMultiRec* r = Add(32, 32, 32);
+  // A cursor carries the (clamped) hot spot; an icon planes 1 and its bit count.
+  struct Case {
+    const char* name;
+    int x, y;
+    uint16_t type, word1, word2;
+    int hx, hy;
+  } cases[] = {{"Arrow.cur", 7, 9, 2, 7, 9, 7, 9}, {"Arrow.ico", 7, 9, 1, 1, 32, 7, 9},
+               {"a.Cur", 40, 5, 2, 0, 5, 0, 5},    {"a.CUR", 5, 40, 2, 5, 0, 5, 0},
+               {"a.cur", 32, 31, 2, 0, 31, 0, 31}, {"a.cur", -1, 31, 2, 0, 31, 0, 31}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    r->HotSpotX = c.x;
+    r->HotSpotY = c.y;
+    std::vector<uint8_t> b;
+    WriteSingleIcon(doc, c.name, r, &b);
+    EXPECT_EQ(U16At(b, 2), c.type);
+    EXPECT_EQ(U16At(b, 4), 1);
+    EXPECT_EQ(U16At(b, 10), c.word1);
+    EXPECT_EQ(U16At(b, 12), c.word2);
+    EXPECT_EQ(U32At(b, 18), 22u);
+    EXPECT_EQ(doc.HotSpotX, c.hx);
+    EXPECT_EQ(doc.HotSpotY, c.hy);
+  }
+}
+
+TEST_F(IcoWriterTest, InvertingPixelsDifferBetweenTheWriters) {
+  tMultiRec* r = Add(1, 1, 2);
+  r->Image.SetPixel(0, 0, 0x01FFFFFF);  // alpha 1: inverts the screen
+  std::vector<uint8_t> single;
+  WriteSingleIcon(doc, "x.ico", r, &single);
+  const size_t xorAt = 22 + 40 + 8;
+  EXPECT_EQ(single[xorAt], 0x80);
+  EXPECT_EQ(single[xorAt + 4], 0x80);
+  auto multi = EncodeIconFile(doc);
+  EXPECT_EQ(multi[xorAt], 0x00);
+  EXPECT_EQ(multi[xorAt + 4], 0x00);
+  // And both read back the way they were meant.
+  TImageDocument back(services);
+  ASSERT_FALSE(LoadIconFile(back, "s.ico", &single).Damaged);
+  EXPECT_EQ(AlphaOf(back.Images.Head()->Image.Pixel(0, 0)), 1);
+}
+
+TEST_F(IcoWriterTest, RowPaddingForOddWidths) {
+  tMultiRec* r = Add(5, 2, 16);
+  auto b = EncodeIconFile(doc);
+  // 5 pixels at 4 bits: 3 data bytes and 1 zero byte a row; 40 + 64 + 8 + 8.
+  EXPECT_EQ(U32At(b, 14), 120u);
+  const size_t row0 = 22 + 40 + 64;
+  EXPECT_EQ(b[row0 + 3], 0);
+  EXPECT_EQ(b[row0 + 2] & 0x0F, 0);
+  (void)r;
+}
+
+TEST_F(IcoWriterTest, SixteenColourSingleWriterNeverUsesMissingEntries) {
+  tMultiRec* r = Add(2, 1, 16);
+  // A palette without black: black pixels must still map to one of the 16 entries written.
+  for (int i = 0; i < 16; ++i) r->Palette.entries[i] = PaletteEntry{uint8_t(100 + i), 100, 100, 0};
+  r->Image.SetPixel(0, 0, 0xFF000000);
+  r->Image.SetPixel(1, 0, 0xFF6F6464);
+  std::vector<uint8_t> b;
+  WriteSingleIcon(doc, "x.ico", r, &b);
+  const size_t xorAt = 22 + 40 + 64;
+  EXPECT_EQ(b[xorAt], 0x0B);  // black -> entry 0 (nearest of the 16), (111,100,100) -> 11
+}
+
+// Every colour code through both writers and the reader: pixels come back exactly.
+TEST_F(IcoWriterTest, RoundTripsAtEveryColourCode) {
+  const int32_t codes[] = {2, 16, 256, 257, 32};
+  for (int32_t code : codes) {
+    SCOPED_TRACE(code);
+    TImageDocument d(services);
+    tMultiRec* a = d.Images.Append(PatternRecord(13, 7, code, 3));
+    d.Images.Append(PatternRecord(32, 32, code, 4));
+    auto multi = EncodeIconFile(d);
+    TImageDocument back(services);
+    ASSERT_FALSE(LoadIconFile(back, "m.ico", &multi).Damaged);
+    ASSERT_EQ(back.Images.Count(), 2);
+    tMultiRec* r = back.Images.Head();
+    EXPECT_EQ(r->Colors, code);
+    for (tMultiRec *x = a, *y = r; x; x = x->Next, y = y->Next)
+      for (int j = 0; j < x->Image.Height(); ++j)
+        for (int i = 0; i < x->Image.Width(); ++i)
+          ASSERT_EQ(y->Image.Pixel(i, j), x->Image.Pixel(i, j)) << i << "," << j;
+
+    a->HotSpotX = 5;
+    a->HotSpotY = 6;
+    std::vector<uint8_t> single;
+    WriteSingleIcon(d, "c.cur", a, &single);
+    TImageDocument one(services);
+    ASSERT_FALSE(LoadIconFile(one, "c.cur", &single).Damaged);
+    tMultiRec* s = one.Images.Head();
+    EXPECT_EQ(s->HotSpotX, 5);
+    EXPECT_EQ(s->HotSpotY, 6);
+    for (int j = 0; j < a->Image.Height(); ++j)
+      for (int i = 0; i < a->Image.Width(); ++i) ASSERT_EQ(s->Image.Pixel(i, j), a->Image.Pixel(i, j));
+    // Written again, the bytes are the same.
+    std::vector<uint8_t> again;
+    WriteSingleIcon(one, "c.cur", s, &again);
+    EXPECT_EQ(again, single);
+  }
+}
+
+TEST_F(IcoWriterTest, FilesAreReplacedOnlyWhenComplete) {
+  TempDir dir;
+  Add(16, 16, 32);
+  doc.Modified = true;
+  WriteIconFile(doc, dir.File("a.ico"));
+  EXPECT_FALSE(doc.Modified);
+  EXPECT_EQ(ReadBytes(dir.File("a.ico")), EncodeIconFile(doc));
+  doc.Modified = true;
+  EXPECT_THROW(WriteIconFile(doc, dir.File("missing/a.ico")), EInOutError);
+  EXPECT_TRUE(doc.Modified);
+  TImageDocument empty(services);
+  EXPECT_THROW(WriteIconFile(empty, dir.File("b.ico")), EIconFormatError);
+  // The program-wide palette is rebuilt after writing, by the depth of the current image.
+  doc.DepthIndex = 1;
+  EncodeIconFile(doc);
+  EXPECT_EQ(services.AppPalette().count, 16);
+}
+
+TEST_F(IcoWriterTest, CanvasIsWrittenWithTheDocumentDepthAndHotSpot) {
+  doc.Canvas.SetSize(4, 4);
+  doc.Canvas.Clear(0xFF00FF00);
+  doc.DepthIndex = 3;
+  doc.HotSpotX = 2;
+  doc.HotSpotY = 3;
+  std::vector<uint8_t> b;
+  WriteSingleIcon(doc, "x.cur", nullptr, &b);
+  EXPECT_EQ(U16At(b, 10), 2);
+  EXPECT_EQ(U16At(b, 12), 3);
+  EXPECT_EQ(U16At(b, 22 + 14), 24);
+  EXPECT_EQ(doc.CurrentWidth, 4);
+}
+
+}  // namespace

@@ -1,0 +1,178 @@
+#include "formats/image_list.h"
+
+#include <gtest/gtest.h>
+
+#include "formats/format_services.h"
+
+namespace {
+
+struct RecordingView : TDocumentView {
+  std::vector<int32_t> undoIndices;
+  int pushes = 0;
+  void PushUndo() override { ++pushes; }
+  void ForEachUndoIndex(const std::function<void(int32_t&)>& visit) override {
+    for (int32_t& i : undoIndices) visit(i);
+  }
+};
+
+TEST(ColorCodes, BitCountsDepthsCaptionsAndSizes) {
+  struct Case {
+    int bits;
+    int32_t code;
+    int depth;
+    const char* caption;
+  } cases[] = {{1, 2, 0, "2 Colors"},      {4, 16, 1, "16 Colors"},    {8, 256, 2, "256 Colors"},
+               {24, 257, 3, "16M Colors"}, {16, 257, 3, "16M Colors"}, {32, 32, 4, "32 bit xp"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bits);
+    EXPECT_EQ(ColorCountFromBitCount(c.bits), c.code);
+    EXPECT_EQ(DepthIndexOf(c.code), c.depth);
+    EXPECT_EQ(ColorCaption(c.code), c.caption);
+    if (c.bits != 16) {
+      EXPECT_EQ(ColorCountOfDepthIndex(c.depth), c.code);
+    }
+  }
+  // Codes between the five: up to 16 is depth 1, 17..32 depth 4, 33..256 depth 2.
+  EXPECT_EQ(DepthIndexOf(8), 1);
+  EXPECT_EQ(DepthIndexOf(20), 4);
+  EXPECT_EQ(DepthIndexOf(100), 2);
+  EXPECT_EQ(ColorCaption(100), "100 Colors");
+
+  EXPECT_EQ(ComputeBytesInRes(32, 32, 16), 744);
+  EXPECT_EQ(ComputeBytesInRes(16, 16, 32), 1128);
+  EXPECT_EQ(ComputeBytesInRes(16, 16, 257), 872);
+  EXPECT_EQ(ComputeBytesInRes(32, 32, 2), 304);
+  EXPECT_EQ(ComputeBytesInRes(48, 48, 257), 7336);
+}
+
+TEST(ImageList, LinksAndRemoval) {
+  TImageList list;
+  tMultiRec* a = list.Append(std::make_unique<tMultiRec>());
+  tMultiRec* c = list.Append(std::make_unique<tMultiRec>());
+  tMultiRec* b = list.InsertAfter(a, std::make_unique<tMultiRec>());
+  tMultiRec* z = list.InsertBefore(a, std::make_unique<tMultiRec>());
+  ASSERT_EQ(list.Count(), 4);
+  EXPECT_EQ(list.Head(), z);
+  EXPECT_EQ(list.Tail(), c);
+  EXPECT_EQ(list.At(2), b);
+  EXPECT_EQ(b->Prev, a);
+  EXPECT_EQ(c->Prev, b);
+  auto removed = list.Remove(c);
+  EXPECT_EQ(removed.get(), c);
+  EXPECT_EQ(list.Tail(), b);
+  EXPECT_EQ(b->Next, nullptr);
+  EXPECT_EQ(list.Remove(c), nullptr);  // no longer a member
+  EXPECT_EQ(list.IndexOf(b), 2);
+}
+
+class NewMultiIconTest : public ::testing::Test {
+ protected:
+  TStandaloneFormatServices services;
+  RecordingView view;
+  TImageDocument doc{services, &view};
+};
+
+TEST_F(NewMultiIconTest, FirstImageWithAndWithoutAnchor) {
+  services.Paper = 0xFF336699;
+  tMultiRec* r = doc.NewMultiIcon(16, 16, true, nullptr, 32);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(doc.Images.Count(), 1);
+  EXPECT_EQ(r->Position, 1);
+  EXPECT_EQ(r->Image.Pixel(3, 3), 0x00336699u);  // paper colour, alpha 0
+  EXPECT_EQ(r->Name, "Untitled");
+  EXPECT_EQ(r->Delay, 10);
+  EXPECT_EQ(r->BytesInRes, 1128);
+  EXPECT_GE(r->UniqueId, 1);
+  EXPECT_LE(r->UniqueId, 934233);
+  EXPECT_EQ(r->Palette, services.Default256Palette());
+  EXPECT_EQ(doc.DepthIndex, 4);
+  EXPECT_EQ(doc.Canvas.Width(), 16);
+  EXPECT_TRUE(doc.Modified);
+  EXPECT_EQ(view.pushes, 1);
+
+  TImageDocument other(services);
+  tMultiRec dangling;  // an anchor that is not in the (empty) list
+  tMultiRec* only = other.NewMultiIcon(32, 32, false, &dangling, 2);
+  EXPECT_EQ(other.Images.Head(), only);
+  EXPECT_EQ(only->Position, 1);
+  EXPECT_EQ(only->BytesInRes, 304);
+}
+
+TEST_F(NewMultiIconTest, DuplicateResolutionAsksInIconDocuments) {
+  tMultiRec* first = doc.NewMultiIcon(32, 32, true, nullptr, 256);
+  first->Image.SetPixel(0, 0, 0xFF123456);
+  services.Answer = false;
+  tMultiRec* second = doc.NewMultiIcon(32, 32, true, nullptr, 256);
+  EXPECT_NE(second, first);
+  EXPECT_EQ(doc.Images.Count(), 2);
+  EXPECT_EQ(services.LastQuestion,
+            "Warning|The icon resolution that you have selected already exists.\rDo you wish to OverWrite the "
+            "existing 32x32x256 icon?");
+
+  services.Answer = true;
+  tMultiRec* again = doc.NewMultiIcon(32, 32, true, first, 256);
+  // The first match from the head is the one overwritten: that is the newer image.
+  EXPECT_EQ(again, second);
+  EXPECT_EQ(doc.Images.Count(), 2);
+  EXPECT_EQ(services.QuestionCount, 2);
+
+  for (TDocKind kind : {dkAnimation, dkLibrary}) {
+    TImageDocument other(services);
+    other.DocKind = kind;
+    other.NewMultiIcon(32, 32, true, nullptr, 256);
+    other.NewMultiIcon(32, 32, true, nullptr, 256);
+    EXPECT_EQ(other.Images.Count(), 2);
+  }
+  EXPECT_EQ(services.QuestionCount, 2);
+}
+
+TEST_F(NewMultiIconTest, InsertionPlacesAndAnchorPalette) {
+  tMultiRec* a = doc.NewMultiIcon(16, 16, true, nullptr, 16);
+  a->Delay = 33;
+  a->Palette.entries[5] = PaletteEntry{1, 2, 3, 0};
+  tMultiRec* before = doc.NewMultiIcon(24, 24, true, a, 16);
+  tMultiRec* after = doc.NewMultiIcon(32, 32, false, a, 16);
+  EXPECT_EQ(doc.Images.Head(), before);
+  EXPECT_EQ(doc.Images.Tail(), after);
+  EXPECT_EQ(before->Position, 1);
+  EXPECT_EQ(a->Position, 2);
+  EXPECT_EQ(after->Position, 3);
+  EXPECT_EQ(after->Delay, 33);
+  EXPECT_EQ(after->Palette.entries[5], (PaletteEntry{1, 2, 3, 0}));
+  EXPECT_EQ(services.AppPalette().entries[5], (PaletteEntry{1, 2, 3, 0}));
+  EXPECT_EQ(doc.DocPalette.entries[5], (PaletteEntry{1, 2, 3, 0}));
+  EXPECT_EQ(doc.ImageCount, 3);
+
+  tMultiRec* head = doc.NewImageOfDepth(16, 16, 3);
+  EXPECT_EQ(doc.Images.Head(), head);
+  EXPECT_EQ(head->Colors, 257);
+  EXPECT_EQ(head->BytesInRes, 872);
+}
+
+TEST_F(NewMultiIconTest, RenumberMovesUndoSnapshotsWithTheirImages) {
+  doc.DocKind = dkAnimation;
+  std::vector<tMultiRec*> recs;
+  for (int i = 0; i < 5; ++i) recs.push_back(doc.NewMultiIcon(8, 8, false, recs.empty() ? nullptr : recs.back(), 32));
+  view.undoIndices = {2, 0, 1, 4, 17};
+  // Image 3 of 5 to the front.
+  auto moved = doc.Images.Remove(recs[2]);
+  doc.Images.Prepend(std::move(moved));
+  doc.RenumberImages();
+  EXPECT_EQ(view.undoIndices, (std::vector<int32_t>{0, 1, 2, 4, 17}));
+  EXPECT_EQ(recs[2]->Position, 1);
+  EXPECT_EQ(recs[0]->Position, 2);
+}
+
+TEST_F(NewMultiIconTest, StoreCurrentImageCopiesTheCanvas) {
+  doc.DocKind = dkAnimation;
+  doc.NewMultiIcon(4, 4, true, nullptr, 32);
+  tMultiRec* second = doc.NewMultiIcon(4, 4, false, doc.Images.Head(), 32);
+  doc.CurrentIndex = 1;
+  doc.Canvas.Clear(0xFF00FF00);
+  doc.StoreCurrentImage();
+  EXPECT_EQ(second->Image.Pixel(2, 2), 0xFF00FF00u);
+  doc.CurrentIndex = 7;  // past the end: nothing happens
+  doc.StoreCurrentImage();
+}
+
+}  // namespace
