@@ -241,6 +241,7 @@ class TMainForm : public QMainWindow, public MainSettings {
   bool created_ = false;
   bool destroyed_ = false;
   bool toolBoxLeft_ = false;
+  bool resizingPanels_ = false;
 };
 
 // The create-icon assistant's size mask walked into images: bit k stands for size number

@@ -16,7 +16,11 @@ Xvfb "$display" -screen 0 1280x900x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
 editor=
 cleanup() {
-  [ -n "$editor" ] && kill "$editor" 2>/dev/null || true
+  # The editor closes its window on the signal and writes its settings before it ends.
+  if [ -n "$editor" ]; then
+    kill "$editor" 2>/dev/null || true
+    wait "$editor" 2>/dev/null || true
+  fi
   kill "$xvfb" 2>/dev/null || true
   rm -rf "$home"
 }
