@@ -68,6 +68,35 @@ static void BM_MainFormShown(benchmark::State& state) {
 }
 BENCHMARK(BM_MainFormShown)->Unit(benchmark::kMillisecond);
 
+// A first start, the whole process: from exec until its window is shown and its event loop
+// answers a hand-over (the loop runs only after the main window was shown).
+static void BM_FirstStartUntilShown(benchmark::State& state) {
+  App();
+  fs::path program = fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "bin/tessarine";
+  if (!fs::exists(program)) {
+    state.SkipWithError("tessarine not built");
+    return;
+  }
+  std::string socket = (BenchHome() / "run/tessarine7/handover").string();
+  for (auto _ : state) {
+    QProcess first;
+    first.start(QString::fromStdString(program.string()), {});
+    first.waitForStarted(5000);
+    while (HandOverToRunningCopy({}, socket, 2000) != HandOverResult::HandedOver) {
+      if (first.state() == QProcess::NotRunning) {
+        state.SkipWithError("the first start ended");
+        return;
+      }
+      ::usleep(500);
+    }
+    state.PauseTiming();
+    first.terminate();
+    first.waitForFinished(10000);
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_FirstStartUntilShown)->Unit(benchmark::kMillisecond)->Iterations(20);
+
 // A second start: the whole process, from exec to its end after the hand-over.
 static void BM_SecondStartHandOver(benchmark::State& state) {
   App();
