@@ -581,7 +581,6 @@ void TMainForm::GatherSettingsFromWindow() {
     if (checked(dithers[i])) dither = i + 1;
   Dithermethod = DithermethodToWrite(dither);
   MaxMru = MRUFileList1->Maximum();
-  LineWidth = std::max(1, Edit7->text().toInt());
   MRU.clear();
   for (int i = 1; i < edit2->count(); ++i) MRU.push_back(edit2->itemText(i).toStdString());
   auto order = [](TCoolBar* bar, const std::array<QWidget*, 3>& panels) {

@@ -2,6 +2,7 @@
 // the commands that only change the frame.
 #include <QAction>
 #include <QActionGroup>
+#include <algorithm>
 #include <QApplication>
 #include <QComboBox>
 #include <QDesktopServices>
@@ -119,6 +120,12 @@ void TMainForm::BuildFrame() {
   Edit7 = new QLineEdit(EPanel4);
   Edit7->setObjectName("Edit7");
   Edit7->setGeometry(46, 3, 40, 22);
+  connect(Edit7, &QLineEdit::editingFinished, this, [this] {
+    bool ok = false;
+    int width = Edit7->text().toInt(&ok);
+    if (ok) LineWidth = std::clamp(width, 1, 300);
+    Edit7->setText(QString::number(LineWidth));
+  });
   EPanel4->resize(240, 27);
   // Tool option panels: the lists of pictures to paint and fill with and the clip art.
   edit2 = new QComboBox(EPanel9);
