@@ -357,6 +357,7 @@ void TChildForm::ApplyToolChange() {
   Host().SetSaveButton(doc.Modified);
   CurrentTool = tools.Tool;
   ToolVariant = tools.Variant;
+  if (tools.LineWidth != DabSettings.linewidth) RebuildBrush();
   if (!Typing) TypedText.clear();
   FlattenLayers();
   Context.Alpha = tools.Intensity;
@@ -501,6 +502,8 @@ void TChildForm::PickColor(int button, int x, int y) {
 
 void TChildForm::PaintBox1MouseDown(int button, int shift, int X, int Y) {
   ToolBoxState& tools = Host().Tools();
+  // The line width may have changed since the tip was made.
+  if (tools.LineWidth != DabSettings.linewidth) RebuildBrush();
   DabSettings.EdgeColor = tools.PaperColor;
   tools.DrawFromCenter = (shift & Qt::ShiftModifier) != 0;
   tools.DrawSquare = (shift & Qt::ControlModifier) != 0;
