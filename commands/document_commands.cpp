@@ -10,6 +10,7 @@
 
 #include "commands/document_file_types.h"
 #include "commands/formats_bridge.h"
+#include "commands/image_file_registration.h"
 #include "common/app_palette.h"
 #include "common/error_report.h"
 #include "common/new_icon_form.h"
@@ -110,6 +111,7 @@ QString TDocumentCommands::ToQtFilter(const std::string& filter) {
 TDocumentCommands::TDocumentCommands(QMdiArea* area, QWidget* mainWindow) : area_(area), mainWindow_(mainWindow) {
   RegisterFormatCodecs();
   TChildForm::SaveByKind = [this](TChildForm& form) { SaveByKind(form); };
+  RegisterImageFileTypes();
 }
 
 TDocumentCommands::~TDocumentCommands() {
@@ -337,7 +339,32 @@ bool TDocumentCommands::SaveDocumentAs(TChildForm& form, const std::string& file
   }
 }
 
+// Icon, picture and animation documents are saved by the image save routines, which pick
+// the writer by extension and ask the questions of their formats.
+static void PrepareImageSave(TImageSave& save, TChildForm& form, const std::function<std::string(TChildForm&)>& choose,
+                             const std::function<void(const std::string&)>& addToMru,
+                             const std::function<void(const std::string&)>& removeFromMru) {
+  form.doc.FileName = form.Caption().toStdString();
+  ConnectImageSave(save, form);
+  save.AddToMru = addToMru;
+  save.RemoveFromMru = removeFromMru;
+  if (choose)
+    save.ChooseSaveFile = [&form, choose](const TSaveDialogRequest&) {
+      TSaveChoice choice;
+      choice.FileName = choose(form);
+      return choice;
+    };
+}
+
 bool TDocumentCommands::SaveByKind(TChildForm& form) {
+  if (form.doc.DocKind != dkLibrary) {
+    TImageSave save(form.doc, SaveSettings());
+    PrepareImageSave(save, form, ChooseSaveAsFile, [this](const std::string& f) { AddToMru(f, false); },
+                     [this](const std::string& f) { std::erase(MRUFileList1, f); });
+    bool saved = form.doc.DocKind == dkIcon ? save.SaveImage() : save.SaveAnimation();
+    form.UpdateUndoButtons();
+    return saved;
+  }
   const std::string caption = form.Caption().toStdString();
   const TDocumentFileType* type = TDocumentFileTypes::Instance().ForFile(caption);
   if (!type || !type->Write || !fs::path(caption).has_parent_path()) {
@@ -383,6 +410,14 @@ bool TDocumentCommands::Save1Click() {
 bool TDocumentCommands::ToolButton4Click() {
   TChildForm* form = ActiveChild();
   if (!form) return false;
+  if (form->doc.DocKind != dkLibrary) {
+    TImageSave save(form->doc, SaveSettings());
+    PrepareImageSave(save, *form, ChooseSaveAsFile, [this](const std::string& f) { AddToMru(f, false); },
+                     [this](const std::string& f) { std::erase(MRUFileList1, f); });
+    bool saved = form->doc.DocKind == dkIcon ? save.SaveImageAs(0) : save.SaveAnimationAs();
+    form->UpdateUndoButtons();
+    return saved;
+  }
   std::string file;
   if (ChooseSaveAsFile) {
     file = ChooseSaveAsFile(*form);

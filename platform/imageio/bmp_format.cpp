@@ -32,19 +32,24 @@ struct Channel {
   bool Contiguous() const { return mask == 0 || ((mask >> shift) & ((mask >> shift) + 1)) == 0; }
   uint8_t Scale(uint32_t value) const {
     if (!mask) return 0;
+    // Narrow fields are widened by repeating their bits, as other readers do (5 bits abcde
+    // become abcdeabc).
     uint32_t v = (value & mask) >> shift;
-    uint32_t max = bits >= 32 ? 0xFFFFFFFFu : (1u << bits) - 1;
-    return static_cast<uint8_t>((static_cast<uint64_t>(v) * 255 + max / 2) / max);
+    if (bits >= 8) return static_cast<uint8_t>(v >> (bits - 8));
+    uint32_t r = 0;
+    for (int s = 8 - bits; s > -bits; s -= bits) r |= s >= 0 ? v << s : v >> -s;
+    return static_cast<uint8_t>(r);
   }
 };
 
 size_t RowBytes(int64_t width, int bits) { return static_cast<size_t>(((width * bits + 31) / 32) * 4); }
 
-void DecodeRle(ByteReader& in, int width, int height, bool four, std::vector<int>& index) {
+template <typename Put>
+void DecodeRle(ByteReader& in, int width, int height, bool four, Put&& store) {
   int x = 0, y = 0;  // y counts from the bottom row
   auto put = [&](int value) {
     if (x >= width || y >= height) in.Fail("RLE data runs outside the image");
-    index[static_cast<size_t>(height - 1 - y) * width + x] = value;
+    store(static_cast<size_t>(height - 1 - y) * width + x, value);
     ++x;
   };
   while (true) {
@@ -198,10 +203,13 @@ RasterImage ReadBmp(const uint8_t* data, size_t size) {
     }
   }
 
-  ImageFrame frame(static_cast<int>(width), static_cast<int>(height));
-  const int w = frame.width, h = frame.height;
   if (bitsOffset == 0 || bitsOffset < in.Position()) bitsOffset = static_cast<uint32_t>(in.Position());
   in.Seek(bitsOffset);
+  if (compression != kBiRle4 && compression != kBiRle8 &&
+      static_cast<uint64_t>(RowBytes(width, bits)) * static_cast<uint64_t>(height) > in.Remaining())
+    in.Fail("unexpected end of file");
+  ImageFrame frame(static_cast<int>(width), static_cast<int>(height));
+  const int w = frame.width, h = frame.height;
 
   auto colorOf = [&](int index) -> TColor32 {
     if (index >= image.palette.count) in.Fail("pixel refers to a colour beyond the colour table");
@@ -209,10 +217,9 @@ RasterImage ReadBmp(const uint8_t* data, size_t size) {
   };
 
   if (compression == kBiRle4 || compression == kBiRle8) {
-    std::vector<int> index(static_cast<size_t>(w) * h, -1);
-    DecodeRle(in, w, h, compression == kBiRle4, index);
-    for (size_t i = 0; i < index.size(); ++i)
-      frame.pixels[i] = index[i] < 0 ? (colorOf(0) & 0x00FFFFFFu) : colorOf(index[i]);  // skipped: transparent
+    // Pixels the runs skip over stay transparent.
+    std::fill(frame.pixels.begin(), frame.pixels.end(), colorOf(0) & 0x00FFFFFFu);
+    DecodeRle(in, w, h, compression == kBiRle4, [&](size_t at, int value) { frame.pixels[at] = colorOf(value); });
   } else {
     const size_t stride = RowBytes(w, bits);
     const uint8_t* pixels = in.Take(static_cast<uint64_t>(stride) * h);

@@ -78,12 +78,14 @@ RasterImage ReadTga(const uint8_t* data, size_t size) {
       case 3: return MakeColor32(p[0], p[0], p[0], depth == 16 ? p[1] : 255);
       default:
         if (bytesPerPixel == 2) return From16(static_cast<uint16_t>(p[0] | p[1] << 8), alphaBits > 0);
-        return MakeColor32(p[2], p[1], p[0], bytesPerPixel == 4 && alphaBits > 0 ? p[3] : 255);
+        return MakeColor32(p[2], p[1], p[0], bytesPerPixel == 4 ? p[3] : 255);
     }
   };
 
   const size_t count = static_cast<size_t>(width) * height;
-  std::vector<TColor32> linear(count);
+  if (!rle && static_cast<uint64_t>(count) * bytesPerPixel > in.Remaining()) in.Fail("unexpected end of file");
+  ImageFrame frame(width, height);
+  std::vector<TColor32>& linear = frame.pixels;  // in file order; turned upright below
   if (!rle) {
     const uint8_t* p = in.Take(static_cast<uint64_t>(count) * bytesPerPixel);
     for (size_t i = 0; i < count; ++i) linear[i] = decode(p + i * bytesPerPixel);
@@ -103,16 +105,20 @@ RasterImage ReadTga(const uint8_t* data, size_t size) {
     }
   }
 
-  ImageFrame frame(width, height);
+  // Many writers leave the alpha bits of the descriptor at 0 although the fourth byte holds
+  // alpha; a fourth byte that is 0 everywhere means an opaque picture.
+  if (kind == 2 && bytesPerPixel == 4 && alphaBits == 0 &&
+      std::all_of(linear.begin(), linear.end(), [](TColor32 c) { return AlphaOf(c) == 0; }))
+    for (TColor32& c : linear) c |= 0xFF000000u;
+
   const bool topDown = descriptor & 0x20, rightToLeft = descriptor & 0x10;
-  for (int y = 0; y < height; ++y) {
-    const TColor32* src = linear.data() + static_cast<size_t>(topDown ? y : height - 1 - y) * width;
-    TColor32* dst = frame.pixels.data() + static_cast<size_t>(y) * width;
-    if (rightToLeft)
-      std::reverse_copy(src, src + width, dst);
-    else
-      std::copy(src, src + width, dst);
-  }
+  if (!topDown)
+    for (int y = 0; y < height / 2; ++y)
+      std::swap_ranges(linear.begin() + static_cast<ptrdiff_t>(y) * width, linear.begin() + static_cast<ptrdiff_t>(y + 1) * width,
+                       linear.begin() + static_cast<ptrdiff_t>(height - 1 - y) * width);
+  if (rightToLeft)
+    for (int y = 0; y < height; ++y)
+      std::reverse(linear.begin() + static_cast<ptrdiff_t>(y) * width, linear.begin() + static_cast<ptrdiff_t>(y + 1) * width);
   image.frames.push_back(std::move(frame));
   return image;
 }

@@ -157,6 +157,29 @@ RasterImage ReadTiff(const uint8_t* data, size_t size) {
     }
   }
 
+  // Plain 8-bit RGB and RGBA strips are read as they are: the RGBA interface would hand back
+  // unassociated alpha premultiplied, losing the colours of translucent pixels.
+  uint16_t planar = PLANARCONFIG_CONTIG, extraCount = 0;
+  uint16_t* extra = nullptr;
+  TIFFGetFieldDefaulted(tif.get(), TIFFTAG_PLANARCONFIG, &planar);
+  TIFFGetFieldDefaulted(tif.get(), TIFFTAG_EXTRASAMPLES, &extraCount, &extra);
+  const bool straightAlpha = spp == 4 && extraCount == 1 && extra && extra[0] == EXTRASAMPLE_UNASSALPHA;
+  if (!TIFFIsTiled(tif.get()) && photometric == PHOTOMETRIC_RGB && bps == 8 && planar == PLANARCONFIG_CONTIG &&
+      (spp == 3 || straightAlpha) && TIFFScanlineSize64(tif.get()) == static_cast<uint64_t>(width) * spp) {
+    ImageFrame frame(static_cast<int>(width), static_cast<int>(height));
+    std::vector<uint8_t> line(static_cast<size_t>(width) * spp);
+    for (uint32_t y = 0; y < height; ++y) {
+      if (TIFFReadScanline(tif.get(), line.data(), y, 0) < 0)
+        throw EInvalidImage("Invalid TIFF file: " + (file.error.empty() ? std::string("cannot decode the image") : file.error));
+      for (uint32_t x = 0; x < width; ++x) {
+        const uint8_t* p = line.data() + static_cast<size_t>(x) * spp;
+        frame.At(static_cast<int>(x), static_cast<int>(y)) = MakeColor32(p[0], p[1], p[2], spp == 4 ? p[3] : 255);
+      }
+    }
+    image.frames.push_back(std::move(frame));
+    return image;
+  }
+
   std::vector<uint32_t> raster(static_cast<size_t>(width) * height);
   if (!TIFFReadRGBAImageOriented(tif.get(), width, height, raster.data(), ORIENTATION_TOPLEFT, 0))
     throw EInvalidImage("Invalid TIFF file: " + (file.error.empty() ? std::string("cannot decode the image") : file.error));

@@ -1,0 +1,88 @@
+#include "commands/image_file_registration.h"
+
+#include <QAction>
+
+#include "commands/document_file_types.h"
+#include "common/app_palette.h"
+#include "editor/child_form.h"
+#include "formats/imageio_bridge.h"
+#include "platform/imageio/image_file_types.h"
+#include "shell/main_form.h"
+
+void ReadRasterDocument(const std::string& file, Document& doc) {
+  RasterImage image = ReadImageFile(file);
+  doc.DocKind = image.frames.size() > 1 ? dkAnimation : dkIcon;
+  // The colour code follows the stored depth: 2, 16 and 256 colours for paletted files, 32-bit
+  // for files with an alpha channel, 24-bit for the rest.
+  const bool alpha = image.bitsPerPixel == 32 || (image.bitsPerPixel == 16 && image.grayscale);
+  const int colors = image.bitsPerPixel <= 1 ? 2 : image.bitsPerPixel <= 4 ? 16 : image.bitsPerPixel <= 8 ? 256
+                     : alpha ? 32 : 257;
+  for (const ImageFrame& frame : image.frames) {
+    DocImage& record = doc.AddImage(frame.width, frame.height, colors);
+    ImageFrame opaque = frame;
+    if (!alpha && !image.options.transparent)
+      for (TColor32& c : opaque.pixels) c |= 0xFF000000u;
+    FrameToBitmap(opaque, record.Image);
+    if (image.palette.count > 0) record.Palette = image.palette;
+    if (doc.DocKind == dkAnimation) record.Delay = std::max(1, TicksOfGifDelay(frame.delay));
+  }
+  doc.Modified = false;
+}
+
+void RegisterImageFileTypes() {
+  for (const ImageFileType& type : ImageFileTypes()) {
+    if (!type.read) continue;
+    TDocumentFileType row;
+    row.Name = type.description;
+    for (const std::string& ext : type.extensions)
+      if (ext != ".DCX" && ext != ".TARGA" && ext != ".VDA" && ext != ".ICB" && ext != ".VST")
+        row.Extensions.push_back(ext);
+    row.Read = [](const std::string& file, Document& doc, const std::vector<int>&) { ReadRasterDocument(file, doc); };
+    // Save and Save As go through the save routines, which ask their questions first; this
+    // row serves callers that hand over a file name directly (the settings decide).
+    row.Write = [](Document& doc, const std::string& file) {
+      TImageSave save(doc, SaveSettings());
+      save.WritePicture(file);
+    };
+    TDocumentFileTypes::Instance().Register(std::move(row));
+  }
+}
+
+MainSettings& SaveSettings() {
+  if (TMainForm* main = TMainForm::Instance()) return *main;
+  static MainSettings defaults;
+  return defaults;
+}
+
+void ConnectImageSave(TImageSave& save, TChildForm& form) {
+  save.SetCaption = [&form](const std::string& caption) { form.SetCaption(QString::fromStdString(caption)); };
+  save.FlattenLayers = [&form] { form.FlattenLayers(); };
+  save.ApplyToolChange = [&form] { form.ApplyToolChange(); };
+  if (TChildForm::ReplaceIconInModule)
+    save.ReplaceIconInModule = [&form](int index) { TChildForm::ReplaceIconInModule(form, index); };
+  save.WriteDocumentFile = [](Document& doc, const std::string& file) {
+    const TDocumentFileType* type = TDocumentFileTypes::Instance().ForFile(file);
+    if (!type || !type->Write) return false;
+    type->Write(doc, file);
+    return true;
+  };
+  save.AppPalette = []() -> LogPalette& {
+    static LogPalette fallback = [] {
+      LogPalette p;
+      p.count = 256;
+      for (int i = 0; i < 256; ++i) p.entries[i] = Default256Palette()[static_cast<size_t>(i)];
+      return p;
+    }();
+    PaletteHandle& handle = ::AppPalette();
+    return handle ? *handle : fallback;
+  };
+  if (TMainForm* main = TMainForm::Instance()) {
+    // The Dithering menu's checked item, as the menu shows it now.
+    static const char* items[] = {"Burkes1", "Bayer1", "Floyd1", "Median1"};
+    for (int i = 0; i < 4; ++i)
+      if (QAction* a = main->MenuItem(items[i]); a && a->isChecked()) {
+        save.Dithermethod = i + 1;
+        break;
+      }
+  }
+}

@@ -1,0 +1,641 @@
+#include "commands/image_save.h"
+
+#include <QFileDialog>
+#include <QString>
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cerrno>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include "common/error_report.h"
+#include "common/message_boxes.h"
+#include "platform/avi_writer.h"
+#include "platform/binary_file.h"
+#include "platform/imageio/image_file_types.h"
+#include "platform/messages.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* kOnlyFormats =
+    "You may only save images in *.ICO *.BMP *.PCX *.JPG *.PNG *.TIF *.TGA *.GIF\r*.EMF *.WMF *.EPS *.RLE *.DIB *.PBM "
+    "*.FAX formats.";
+const char* kModuleQuestion =
+    "You are about to place an icon into an executable file, which\rmay damage that file. You may wish to cancel "
+    "this operation\rand save a backup of the file before proceeding\r\rReplace existing: ";
+const char* kGifQuestion =
+    "Because you have chosen to save this icon as a GIF, you\rmay also save the transparent areas of your icon "
+    "along with the file.\rNOTE: The transparent color may be changed under Set Preferences.\r\rDo you wish to save "
+    "this file as a transparent GIF?";
+const char* kPngQuestion =
+    "Do you wish to save this file as a transparent PNG?\rNOTE: The Paper color will be used as the transparent "
+    "color.";
+const char* kImageFilter =
+    "Image files|*.BMP;*.PCX;*.PNG;*.JPG;*.TIF;*.TGA;*.GIF;*.ICO;*.CUR;*.PBM;*.PGM;*.PPM;*.DIB;*.RLE;*.FAX;*.EMF;*.WMF;"
+    "*.WPG;*.EPS|Icon File (ICO)|*.ICO|Cursor File (CUR)|*.CUR|Animated Cursor File (ANI)|*.ANI|Unix Files "
+    "(XBM,XPM,WBMP)|*.XBM;*.XPM;*.WBMP|Bitmap File (BMP)|*.Bmp|BitMap File (PCX)|*.Pcx|BitMap File (JPG)|*.JPG|BitMap "
+    "File (PNG)|*.Png|BitMap File (TIF)|*.Tif|BitMap File (GIF)|*.GIF|All files (*.*)|*.*";
+const char* kAnimationFilter =
+    "Animation files|*.ANI;*.AVI;*.GIF;*.TIF;*.BMP|Video Files (AVI)|*.AVI|Animated GIF (GIF)|*.GIF|Bitmap "
+    "(BMP)|*.BMP|All files (*.*)|*.*";
+const char* kStripExtensions[] = {".BMP", ".PNG", ".JPG", ".TIF", ".TGA", ".PCX"};
+
+bool IsOneOf(const std::string& ext, std::initializer_list<const char*> list) {
+  return std::any_of(list.begin(), list.end(), [&](const char* e) { return ext == e; });
+}
+
+bool IsStripExtension(const std::string& ext) {
+  return std::any_of(std::begin(kStripExtensions), std::end(kStripExtensions), [&](const char* e) { return ext == e; });
+}
+
+std::string FilePart(const std::string& name) { return fs::path(name).filename().string(); }
+
+// A file is read-only when nobody may write it (the old read-only attribute).
+bool IsReadOnly(const std::string& file) {
+  struct stat st {};
+  return ::stat(file.c_str(), &st) == 0 && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
+
+// A raw deflate stream (no zlib, gzip or zip wrapper) of the bytes at the given level.
+std::vector<uint8_t> RawDeflate(const std::vector<uint8_t>& in, int level) {
+  z_stream z{};
+  if (deflateInit2(&z, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) throw EOutOfMemory();
+  std::vector<uint8_t> out(deflateBound(&z, static_cast<uLong>(in.size())));
+  z.next_in = const_cast<Bytef*>(in.data());
+  z.avail_in = static_cast<uInt>(in.size());
+  z.next_out = out.data();
+  z.avail_out = static_cast<uInt>(out.size());
+  int rc = deflate(&z, Z_FINISH);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  if (rc != Z_STREAM_END) throw Exception("Unable to compress the skin file");
+  return out;
+}
+
+}  // namespace
+
+TImageSave::TImageSave(Document& doc, MainSettings& settings) : doc_(doc), settings_(settings) {
+  Dithermethod = settings.Dithermethod;
+  // Until the editor hands over its program-wide palette: the 16 standard colours, a colour
+  // cube and a grey ramp.
+  static const uint8_t c16[16][3] = {{0, 0, 0},       {128, 0, 0},   {0, 128, 0}, {128, 128, 0},
+                                     {0, 0, 128},     {128, 0, 128}, {0, 128, 128}, {128, 128, 128},
+                                     {192, 192, 192}, {255, 0, 0},   {0, 255, 0}, {255, 255, 0},
+                                     {0, 0, 255},     {255, 0, 255}, {0, 255, 255}, {255, 255, 255}};
+  ownPalette_.count = 256;
+  for (int i = 0; i < 16; ++i) ownPalette_.entries[i] = {c16[i][0], c16[i][1], c16[i][2], 0};
+  int i = 16;
+  for (int r = 0; r < 6; ++r)
+    for (int g = 0; g < 6; ++g)
+      for (int b = 0; b < 6; ++b) ownPalette_.entries[i++] = {uint8_t(r * 51), uint8_t(g * 51), uint8_t(b * 51), 0};
+  for (int k = 0; i < 256; ++i, ++k) ownPalette_.entries[i] = {uint8_t(k * 255 / 39), uint8_t(k * 255 / 39), uint8_t(k * 255 / 39), 0};
+}
+
+LogPalette& TImageSave::AppPal() { return AppPalette ? AppPalette() : ownPalette_; }
+
+LogPalette TImageSave::AppPaletteOf(int entries) {
+  LogPalette p = AppPal();
+  p.count = entries;
+  return p;
+}
+
+DitherMethod TImageSave::Dither() const {
+  switch (Dithermethod) {
+    case 1: return DitherMethod::Burkes;
+    case 2: return DitherMethod::Bayer;
+    case 3: return DitherMethod::FloydSteinberg;
+    case 4: return DitherMethod::MedianCut;
+    default: return DitherMethod::None;
+  }
+}
+
+void TImageSave::SetName(const std::string& name) {
+  doc_.FileName = name;
+  if (SetCaption) SetCaption(name);
+}
+
+std::string TImageSave::StartFolder() const {
+  const std::string caption = FilePart(doc_.FileName);
+  if (caption.rfind("New Brush", 0) == 0) return settings_.BrushDir;
+  if (caption.rfind("New Pattern", 0) == 0) return settings_.TextureDir;
+  return settings_.SaveImageDir;
+}
+
+TSaveChoice TImageSave::Choose(const TSaveDialogRequest& request) {
+  if (ChooseSaveFile) return ChooseSaveFile(request);
+  // A plain file dialog until the program's own selectors take this place.
+  TSaveChoice choice;
+  QStringList filters;
+  QStringList parts = QString::fromStdString(request.Filter).split('|');
+  for (int i = 0; i + 1 < parts.size(); i += 2) filters << parts[i] + " (" + QString(parts[i + 1]).replace(';', ' ') + ")";
+  QString start = QString::fromStdString(request.InitialDir.empty() ? request.FileName
+                                                                     : request.InitialDir + "/" + request.FileName);
+  choice.FileName = QFileDialog::getSaveFileName(nullptr, QString::fromStdString(request.Title), start, filters.join(";;"),
+                                                 nullptr, QFileDialog::DontConfirmOverwrite)
+                        .toStdString();
+  return choice;
+}
+
+void TImageSave::Backup(const std::string& file) {
+  if (!settings_.SaveBackUp) return;
+  std::error_code ec;
+  // A backup that cannot be made does not stop the save; the save itself replaces the file
+  // only when it is complete.
+  fs::copy_file(file, fs::path(settings_.TempDir) / ("Backup of " + FilePart(file)), fs::copy_options::overwrite_existing,
+                ec);
+}
+
+bool TImageSave::ResolveReadOnly(const std::string& file) {
+  if (!IsReadOnly(file)) return true;
+  if (!AskYesNo("Warning",
+                "Tessarine has determined that the file is set to Read Only and\rmay not be modified. If you continue "
+                "with the saving process the\rRead Only attribute will be removed and the file will be "
+                "overwritten.\r\rDo you wish to proceed by saving over the existing file?"))
+    return false;
+  struct stat st {};
+  if (::stat(file.c_str(), &st) == 0) ::chmod(file.c_str(), st.st_mode | S_IWUSR);
+  if (IsReadOnly(file)) {
+    AlertMessage("Warning", "The file " + file + " is still read-only and was not saved.");
+    return false;
+  }
+  return true;
+}
+
+bool TImageSave::PaletteChoice() {
+  if (!settings_.PalPrompt || (doc_.DepthIndex != 1 && doc_.DepthIndex != 2)) return false;
+  TSaveOptionsAnswer answer;
+  answer.UseDefaultPalette = settings_.OptPal;
+  answer.ShowDoNotPrompt = settings_.UseMFStyle;
+  if (ShowSaveOptionsDialog) ShowSaveOptionsDialog(answer);
+  settings_.PalPrompt = !answer.DoNotPromptAgain;
+  settings_.OptPal = answer.UseDefaultPalette;
+  if (answer.UseWindows16) {
+    static const uint8_t c16[16][3] = {{0, 0, 0},       {128, 0, 0},   {0, 128, 0}, {128, 128, 0},
+                                       {0, 0, 128},     {128, 0, 128}, {0, 128, 128}, {128, 128, 128},
+                                       {192, 192, 192}, {255, 0, 0},   {0, 255, 0}, {255, 255, 0},
+                                       {0, 0, 255},     {255, 0, 255}, {0, 255, 255}, {255, 255, 255}};
+    for (int i = 0; i < 16; ++i) AppPal().entries[i] = {c16[i][0], c16[i][1], c16[i][2], 0};
+  }
+  return true;
+}
+
+void TImageSave::OptimizePalettes() {
+  doc_.StoreCurrentImage();
+  bool changed = false;
+  for (auto& record : doc_.Images) {
+    if (record->Colors != 256 && record->Colors != 16) continue;
+    TBitmap32& image = record->Image;
+    if (image.Empty()) continue;
+    const TColor32* p = image.Bits();
+    const size_t n = static_cast<size_t>(image.Width()) * image.Height();
+    const bool oneColour = std::all_of(p, p + n, [&](TColor32 c) { return (c & 0xFFFFFF) == (p[0] & 0xFFFFFF); });
+    if (oneColour) continue;
+    IndexedPixels reduced = ReduceColors(image.View(), record->Colors, Dither());
+    DrawIndexed(reduced, image.View());  // alpha stays as it was
+    AppPal() = reduced.palette;
+    doc_.DocPalette = reduced.palette;
+    record->Palette = reduced.palette;
+    changed = true;
+  }
+  if (changed && doc_.Current()) doc_.LoadImageIntoCanvas(doc_.CurrentIndex());
+}
+
+TImageSave::WriteResult TImageSave::WriteStep(const WriteRequest& r) {
+  const std::string& ext = r.ext;
+  const bool useWord = r.saveAs && r.fromSelector && settings_.UseMFStyle;
+  const int depth = doc_.DepthIndex;
+
+  if (ext == ".ICO" || ext == ".CUR" || ext == ".ANI" || ext == ".XPM" || ext == ".XBM" || ext == ".WBMP") {
+    if (ext != ".ANI" && !r.saveAs && !settings_.OptPal) OptimizePalettes();
+    if (!WriteDocumentFile || !WriteDocumentFile(doc_, r.file))
+      throw Exception("Unable to save " + FilePart(r.file) + ": " + ext.substr(1) + " files cannot be written in this version.");
+    return WriteResult::Written;
+  }
+  if (IsOneOf(ext, {".WPG", ".EPS"})) return WriteResult::NoWriter;
+  const bool skin = ext == ".SKN";
+  if (!skin && !CanWriteImageFile(r.file)) return WriteResult::NoWriter;
+
+  // Questions.
+  bool pngTransparent = false, gifTransparent = false;
+  const bool ask = !r.strip && !r.quiet;
+  if (ask && ext == ".PNG") {
+    pngTransparent = useWord ? ((r.word >> 6) & 1) != 0 : AskYesNo("PNG Format", kPngQuestion);
+  } else if (ask && ext == ".GIF") {
+    gifTransparent = useWord && r.showOptions ? (r.word & 1) != 0 : AskYesNo("GIF Format", kGifQuestion);
+  }
+
+  RasterImage image = BitmapToRasterImage(*r.source, 24);
+  ImageOptions& o = image.options;
+  // Depth: 2 colours 1 bit, 16 colours 4 bits, 256 colours (and every GIF) 8 bits, else 24.
+  image.bitsPerPixel = depth == 0 ? 1 : depth == 1 ? 4 : (depth == 2 || ext == ".GIF") ? 8 : 24;
+  if (r.strip) image.bitsPerPixel = std::array<int, 5>{1, 4, 8, 8, 24}[static_cast<size_t>(std::clamp(depth, 0, 4))];
+  if (r.saveAs && ext == ".JPG") image.bitsPerPixel = 24;
+  const bool paletted = image.bitsPerPixel <= 8;
+  // The program-wide palette is the colour table when the default palette is kept (and for
+  // transparent PNGs); otherwise the writers build an optimised one.
+  if (paletted && depth != 0 && (settings_.OptPal || pngTransparent))
+    image.palette = AppPaletteOf(image.bitsPerPixel == 4 ? 16 : 256);
+  o.dither = DitherMethod::None;
+
+  if (ext == ".PNG" && pngTransparent && depth <= 2) {
+    // The paper colour takes entry 0 of the palette and the entry nearest to it gets entry 0's
+    // old colour; the program-wide and the document's palette become that palette.
+    LogPalette& app = AppPal();
+    const TColor32 paper = settings_.PaperColor;
+    int nearest = app.NearestIndex(paper);
+    PaletteEntry first = app.entries[0];
+    app.entries[0] = {RedOf(paper), GreenOf(paper), BlueOf(paper), 0};
+    app.entries[static_cast<size_t>(nearest)] = first;
+    if (nearest == 0) app.entries[0] = {RedOf(paper), GreenOf(paper), BlueOf(paper), 0};
+    doc_.DocPalette = app;
+    image.palette = app;
+    image.palette.count = 256;
+    image.bitsPerPixel = 8;
+  }
+  if (pngTransparent || gifTransparent) {
+    o.transparent = true;
+    o.transparentColor = settings_.PaperColor;
+  }
+  image.dpiX = image.dpiY = 96;
+
+  if (ext == ".BMP" || ext == ".DIB" || ext == ".RLE" || skin) {
+    o.bmpVersion = useWord ? static_cast<BmpVersion>(std::clamp<int>(r.word & 0xFF, 0, 3)) : BmpVersion::Windows3;
+    if (useWord && (r.word & 0xFF) <= 3 && depth == 0 && settings_.OptPal) image.palette = {};
+  } else if (ext == ".PNG") {
+    o.pngFilter = 2;
+    o.pngCompression = 9;
+    if (!pngTransparent) {
+      o.pngInterlace = useWord ? (r.word & 1) != 0 : settings_.Interlace;
+      int level = PngLevelOfChoice(useWord ? static_cast<int>((r.word >> 1) & 0x0F) : 2);
+      if (level >= 0) o.pngCompression = level;
+    }
+  } else if (ext == ".JPG") {
+    if (useWord) {
+      o.jpegProgressive = (r.word & 1) != 0;
+      o.jpegSmoothing = static_cast<int>((r.word >> 1) & 0x7F);
+      o.jpegQuality = std::max(1, static_cast<int>((r.word >> 8) & 0x7F));
+    } else {
+      o.jpegQuality = settings_.JPegQuality;
+      o.jpegSmoothing = settings_.JPegSmoothing;
+    }
+  } else if (ext == ".TIF") {
+    o.tiffCompression = TiffCompressionOfIndex(useWord ? static_cast<int>(r.word & 0x0F) : settings_.TifCompression);
+  } else if (ext == ".FAX") {
+    o.tiffCompression = TiffCompression::Group3_1D;
+  } else if (ext == ".GIF") {
+    o.gifInterlace = useWord ? ((r.word >> 4) & 1) != 0 : settings_.Interlace;
+    o.gifLoop = false;
+  } else if (ext == ".TGA") {
+    o.tgaRle = false;
+  }
+
+  if (skin) {
+    // A skin file is the bitmap as one raw deflate stream.
+    std::vector<uint8_t> bmp = EncodeImage(image, ".BMP");
+    WriteFileAtomically(r.file, RawDeflate(bmp, 5));
+    return WriteResult::Written;
+  }
+  WriteImageFile(r.file, image);
+  return WriteResult::Written;
+}
+
+void TImageSave::WritePicture(const std::string& file) {
+  doc_.StoreCurrentImage();
+  WriteRequest request;
+  request.file = file;
+  request.ext = UpperExtension(file);
+  request.source = &doc_.Canvas;
+  request.quiet = true;
+  if (WriteStep(request) == WriteResult::NoWriter) throw Exception(kOnlyFormats);
+}
+
+bool TImageSave::SaveImage() {
+  if (FlattenLayers) FlattenLayers();
+  struct ToolChangeAtEnd {
+    TImageSave* self;
+    ~ToolChangeAtEnd() {
+      if (self->ApplyToolChange) self->ApplyToolChange();
+    }
+  } atEnd{this};
+  const std::string name = doc_.FileName;
+  const std::string ext = UpperExtension(name);
+  if (!ext.empty() && std::string(".PSD.CUT.DXF.DICOM").find(ext) != std::string::npos) {
+    AlertMessage("Warning", "Sorry, at this time Tessarine is unable to save " + ext + " format files.");
+    return false;
+  }
+  std::error_code ec;
+  if (!fs::exists(name, ec)) return doc_.DocKind == dkIcon ? SaveImageAs(0) : SaveAnimationAs();
+  if (settings_.SavePrompt && !AskYesNo("Save", "Replace existing: " + name + "?")) return false;
+  PaletteChoice();
+  Backup(name);
+  if (!ResolveReadOnly(name)) return false;
+  if (AddToMru) AddToMru(name);
+  try {
+    doc_.StoreCurrentImage();
+    WriteRequest request;
+    request.file = name;
+    request.ext = ext;
+    request.source = &doc_.Canvas;
+    if (WriteStep(request) == WriteResult::NoWriter) {
+      AlertMessage("Save As", kOnlyFormats);
+      doc_.Modified = true;
+      return false;
+    }
+  } catch (const std::exception& e) {
+    // The user learns why; the document keeps its changes and stays modified.
+    ShowExceptionMessage(e);
+    doc_.Modified = true;
+    return false;
+  }
+  doc_.Modified = false;
+  for (auto& record : doc_.Images) record->Modified = false;
+  return true;
+}
+
+bool TImageSave::SaveImageAs(int mode, const std::string& given) {
+  TSaveChoice choice;
+  if (mode == 3) {
+    choice.FileName = given;
+  } else {
+    TSaveDialogRequest request;
+    request.Title = "Save Icon";
+    request.Filter = kImageFilter;
+    request.FileName = FilePart(doc_.FileName).empty() ? doc_.FileName : FilePart(doc_.FileName);
+    request.InitialDir = StartFolder();
+    choice = Choose(request);
+  }
+  std::string name = choice.FileName;
+  if (!name.empty() && UpperExtension(name).empty()) {
+    static const char* extensions[] = {nullptr, ".BMP", ".PCX", ".JPG", ".TIF", ".PNG", ".GIF"};
+    if (settings_.Deffileext == 0)
+      name += MadeAsCursor ? ".CUR" : ".ICO";
+    else if (settings_.Deffileext >= 1 && settings_.Deffileext <= 6)
+      name += extensions[settings_.Deffileext];
+  }
+  const std::string ext = UpperExtension(name);
+  if (ext == ".PSD" || ext == ".CUT") {
+    AlertMessage("Warning", "Sorry, at this time Tessarine is unable to save " + ext + " format files.");
+    return false;
+  }
+  if (name.empty()) return false;
+  PaletteChoice();
+  settings_.SaveImageDir = fs::path(name).parent_path().string();
+
+  if (IsOneOf(ext, {".EXE", ".DLL", ".OCX", ".CPL", ".VBX", ".DRV", ".SKL"})) {
+    SetName(name);
+    if (!AskYesNo("Save Icon", kModuleQuestion + name + "?")) return false;
+    try {
+      if (!ReplaceIconInModule) throw Exception("Writing icons into executables is not available in this version.");
+      for (int i = 0; i < doc_.ImageCount(); ++i)
+        if (doc_.Images[static_cast<size_t>(i)]->Modified) ReplaceIconInModule(i);
+    } catch (const std::exception& e) {
+      ShowExceptionMessage(e);
+      return false;
+    }
+    return true;
+  }
+  std::error_code ec;
+  if (fs::exists(name, ec) && !AskYesNo("Save As", "Replace existing: " + name + "?")) return false;
+  // Only now, with the write confirmed, may the palette optimisation change the images.
+  if (!settings_.OptPal) OptimizePalettes();
+
+  if (FlattenLayers) FlattenLayers();
+  const std::string oldCaption = doc_.FileName;
+  if (doc_.DocKind == dkIcon) SetName(name);
+  if (AddToMru) AddToMru(name);
+  auto undo = [&] {
+    SetName(oldCaption);
+    if (RemoveFromMru) RemoveFromMru(name);
+    doc_.Modified = true;
+  };
+  try {
+    doc_.StoreCurrentImage();
+    WriteRequest request;
+    request.file = name;
+    request.ext = ext;
+    request.source = &doc_.Canvas;
+    request.saveAs = true;
+    request.word = choice.SaveOptions;
+    request.fromSelector = choice.FromSelector;
+    request.showOptions = choice.ShowSaveOptions;
+    if (WriteStep(request) == WriteResult::NoWriter) {
+      AlertMessage("Save As", kOnlyFormats);
+      undo();
+      return false;
+    }
+  } catch (const std::exception& e) {
+    ShowExceptionMessage(e);
+    undo();
+    return false;
+  }
+  doc_.Modified = false;
+  for (auto& record : doc_.Images) record->Modified = false;
+  return true;
+}
+
+bool TImageSave::SaveAnimation() {
+  std::string name = doc_.FileName;
+  std::error_code ec;
+  if (!fs::exists(name, ec)) return SaveAnimationAs();
+  if (settings_.SavePrompt && !AskYesNo("Save", "Replace existing: " + name + "?")) return false;
+  Backup(name);
+  if (UpperExtension(name).empty()) name += ".GIF";
+  if (AddToMru) AddToMru(name);
+  const std::string ext = UpperExtension(name);
+  bool written = false;
+  try {
+    if (ext == ".GIF") {
+      written = WriteAnimatedGif(name, 0, AskYesNo("GIF Format", kGifQuestion));
+    } else if (ext == ".AVI") {
+      written = WriteAviFile(name);
+    } else if (IsStripExtension(ext)) {
+      written = WriteFrameStrip(name);
+    } else if (ext == ".ANI") {
+      if (!WriteDocumentFile || !WriteDocumentFile(doc_, name))
+        throw Exception("Unable to save " + FilePart(name) + ": ANI files cannot be written in this version.");
+      written = true;
+    } else {
+      AlertMessage("Save", "Animations can only be saved in *.GIF *.AVI *.ANI *.BMP *.PNG *.JPG *.TIF *.TGA *.PCX formats.");
+    }
+  } catch (const std::exception& e) {
+    ShowExceptionMessage(e);
+    written = false;
+  }
+  if (written) doc_.Modified = false;
+  return written;
+}
+
+bool TImageSave::SaveAnimationAs() {
+  std::error_code ec;
+  std::string defaultName = doc_.FileName;
+  if (!fs::exists(defaultName, ec)) defaultName += settings_.Aniasgif ? ".gif" : ".ani";
+  TSaveDialogRequest request;
+  request.Title = "Save animation as...";
+  request.Filter = kAnimationFilter;
+  request.FileName = FilePart(defaultName);
+  request.InitialDir = settings_.SaveImageDir;
+  TSaveChoice choice = Choose(request);
+  std::string name = choice.FileName;
+  if (name.empty()) return false;
+  if (UpperExtension(name).empty()) name += settings_.UseMFStyle ? ".ANI" : ".GIF";
+  if (fs::exists(name, ec) && !AskYesNo("Save Animation", "Replace existing: " + name + "?")) return false;
+  const std::string ext = UpperExtension(name);
+  const std::string oldCaption = doc_.FileName;
+  SetName(name);
+  if (AddToMru) AddToMru(name);
+  bool written = false;
+  try {
+    if (ext == ".GIF") {
+      written = WriteAnimatedGif(name, 0, false);
+    } else if (ext == ".AVI") {
+      written = WriteAviFile(name);
+    } else if (IsStripExtension(ext)) {
+      written = WriteFrameStrip(name);
+    } else if (ext == ".ANI") {
+      if (!WriteDocumentFile || !WriteDocumentFile(doc_, name))
+        throw Exception("Unable to save " + FilePart(name) + ": ANI files cannot be written in this version.");
+      written = true;
+    } else if (settings_.UseMFStyle) {
+      SetName(oldCaption);
+      return SaveImageAs(3, name);
+    } else {
+      AlertMessage("Save", "Animations can only be saved in *.GIF *.AVI *.ANI *.BMP *.PNG *.JPG *.TIF *.TGA *.PCX formats.");
+    }
+  } catch (const std::exception& e) {
+    ShowExceptionMessage(e);
+    written = false;
+  }
+  if (written) {
+    doc_.Modified = false;
+  } else {
+    SetName(oldCaption);
+    if (RemoveFromMru) RemoveFromMru(name);
+  }
+  return written;
+}
+
+bool TImageSave::WriteAnimatedGif(const std::string& file, uint32_t flags, bool transparent) {
+  if (doc_.ImageCount() == 0) return false;
+  doc_.StoreCurrentImage();
+  const int loop = settings_.Loop > 1 ? settings_.Loop - 1 : settings_.Loop;
+  std::error_code ec;
+  if (fs::exists(file, ec)) Backup(file);
+
+  RasterImage animation;
+  const int depth = doc_.DepthIndex;
+  animation.bitsPerPixel = depth == 0 ? 1 : depth == 1 ? 4 : 8;
+  if (depth != 0) animation.palette = AppPaletteOf(depth == 1 ? 16 : 256);
+  animation.options.transparent = (flags & 1) != 0 || transparent;
+  animation.options.transparentColor = settings_.PaperColor;
+  animation.options.gifInterlace = (flags & 0x10) != 0 || settings_.Interlace;
+  animation.options.gifLoop = true;
+  animation.options.gifLoopCount = loop;
+  animation.dpiX = animation.dpiY = 96;
+  const int width = doc_.Canvas.Width(), height = doc_.Canvas.Height();
+
+  auto progress = Messages().BeginProgress("Progress");
+  progress->SetMaximum(doc_.ImageCount());
+  progress->SetProgress(1);
+  bool cancelled = false;
+  for (int i = 0; i < doc_.ImageCount(); ++i) {
+    const DocImage& record = *doc_.Images[static_cast<size_t>(i)];
+    ImageFrame frame(width, height, 0xFF000000u | (settings_.PaperColor & 0xFFFFFF));
+    for (int y = 0; y < std::min(height, record.Image.Height()); ++y)
+      for (int x = 0; x < std::min(width, record.Image.Width()); ++x) frame.At(x, y) = record.Image.Pixel(x, y);
+    // Frame delays are kept in 1/60 s; GIF counts 1/100 s.
+    frame.delay = GifDelayOfTicks(record.Delay);
+    animation.frames.push_back(std::move(frame));
+    progress->SetStatus("Progress", "Saving frame " + std::to_string(progress->Progress()) + " of " +
+                                        std::to_string(doc_.ImageCount()));
+    progress->Step();
+    progress->ProcessEvents();
+    if (progress->Cancelled()) {
+      cancelled = true;
+      break;
+    }
+  }
+  progress.reset();
+  std::vector<uint8_t> bytes = EncodeImage(animation, ".GIF");
+  if (settings_.Loop == 1) DisableGifLooping(bytes);
+  WriteFileAtomically(file, bytes);
+  return !cancelled;
+}
+
+bool TImageSave::WriteFrameStrip(const std::string& file) {
+  const bool vertical = AskVerticalOrHorizontal(
+      "Saving Animation as BMP",
+      "Note: All individual frames will be assembled into one\rcontinuous BMP file. This resulting BMP file will "
+      "no\rlonger be an animation so you may wish to resave\rit as an AVI or GIF file.\r\rDo you wish to assemble the "
+      "frames vertically or\rhorizontally?");
+  doc_.StoreCurrentImage();
+  const int n = doc_.ImageCount(), w = doc_.Canvas.Width(), h = doc_.Canvas.Height();
+  if (!FrameStripFits(n, w, h, vertical)) {
+    AlertMessage("Error in saving Animation",
+                 "Not enough memory to compile animation frames into a single BMP file.Try reducing the size of "
+                 "each frame before saving.");
+    return false;
+  }
+  auto progress = Messages().BeginProgress("Progress");
+  progress->SetMaximum(n);
+  std::vector<const TBitmap32*> frames;
+  for (int i = 0; i < n; ++i) {
+    frames.push_back(&doc_.Images[static_cast<size_t>(i)]->Image);
+    progress->Step();
+    progress->SetStatus("Progress", "Saving frame " + std::to_string(i + 1) + " of " + std::to_string(n));
+  }
+  TBitmap32 strip;
+  FrameToBitmap(BuildFrameStrip(frames, w, h, vertical), strip);
+  if (AddToMru) AddToMru(file);
+  WriteRequest request;
+  request.file = file;
+  request.ext = UpperExtension(file);
+  request.source = &strip;
+  request.strip = true;
+  return WriteStep(request) == WriteResult::Written;
+}
+
+bool TImageSave::WriteAviFile(const std::string& file) {
+  if (doc_.ImageCount() == 0) return false;
+  int frames = 10, seconds = 1;
+  if (AskAviSpeed && !AskAviSpeed(frames, seconds)) return false;
+  doc_.StoreCurrentImage();
+  const int depth = doc_.DepthIndex;
+  AviVideoFormat format;
+  format.width = doc_.Canvas.Width();
+  format.height = doc_.Canvas.Height();
+  format.rate = static_cast<uint32_t>(std::max(frames, 1));
+  format.scale = static_cast<uint32_t>(std::max(seconds, 1));
+  // 16 and 256 colours use the program-wide palette; two-colour documents get their own two
+  // colours (the first two entries of the program-wide palette would turn white to maroon);
+  // 24-bit and 32-bit documents are written as 24-bit video.
+  format.bitsPerPixel = depth == 0 ? 1 : depth == 1 ? 4 : depth == 2 ? 8 : 24;
+  if (depth == 1 || depth == 2) format.palette = AppPaletteOf(depth == 1 ? 16 : 256);
+
+  auto progress = Messages().BeginProgress("Progress");
+  const int n = doc_.ImageCount();
+  progress->SetMaximum(n);
+  int taken = 0;
+  bool cancelled = false;
+  for (int i = 0; i < n; ++i) {
+    progress->ProcessEvents();
+    if (progress->Cancelled()) {
+      cancelled = true;
+      break;
+    }
+    progress->Step();
+    progress->SetStatus("Progress", "Saving frame " + std::to_string(progress->Progress()) + " of " + std::to_string(n));
+    ++taken;
+  }
+  progress.reset();
+  format.motionJpeg = AskYesNo("Save Avi File", "Do you wish to compress this Avi File?");
+  format.jpegQuality = settings_.JPegQuality;
+  AviWriter writer(file, format);
+  for (int i = 0; i < taken; ++i) writer.AddFrame(BitmapToFrame(doc_.Images[static_cast<size_t>(i)]->Image));
+  writer.Finish();
+  return !cancelled;
+}

@@ -1,0 +1,112 @@
+#pragma once
+// Save and Save As of image and animation documents: the writer is picked by the file's
+// extension, the main window's settings and the save selector's option word choose depth,
+// palette, compression, transparency and interlacing, and animations are written as animated
+// GIF, AVI video or one image of all frames. Files are replaced only when completely written;
+// the document stays modified until a write has succeeded.
+//
+// The dialogs these routines open are reached through hooks, so a test or a later dialog can
+// stand in for the plain Qt dialogs used by default.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "editor/document.h"
+#include "formats/imageio_bridge.h"
+#include "platform/imageio/raster_image.h"
+#include "shell/settings.h"
+
+// The name chosen in a save dialog, with the option word when the save selector was used.
+struct TSaveChoice {
+  std::string FileName;       // empty: cancelled
+  uint32_t SaveOptions = 0;   // the selector's option word
+  bool FromSelector = false;  // the program's own save selector (with its option pages) was used
+  bool ShowSaveOptions = false;
+};
+
+struct TSaveDialogRequest {
+  std::string Title;
+  std::string Filter;  // "Description|*.A;*.B|..."
+  std::string FileName;
+  std::string InitialDir;
+};
+
+// The "Save Options" dialog's answers.
+struct TSaveOptionsAnswer {
+  bool DoNotPromptAgain = false;
+  bool UseDefaultPalette = false;  // else "Optimize Palette"
+  bool UseWindows16 = false;
+  bool ShowDoNotPrompt = false;  // shown only with the program's own selectors
+};
+
+class TImageSave {
+ public:
+  TImageSave(Document& doc, MainSettings& settings);
+
+  // Save in place (icon and picture documents); false when nothing was written.
+  bool SaveImage();
+  // Save As: mode 0 asks for the name, mode 3 takes `name`.
+  bool SaveImageAs(int mode, const std::string& name = {});
+  bool SaveAnimation();
+  bool SaveAnimationAs();
+  // flags: bit 0 transparent, bit 4 interlaced. True when every frame was written.
+  bool WriteAnimatedGif(const std::string& file, uint32_t flags, bool transparent);
+  bool WriteFrameStrip(const std::string& file);
+  bool WriteAviFile(const std::string& file);
+  // The write step without questions (no transparency; options from the settings); raises
+  // on failure, including a type no writer takes.
+  void WritePicture(const std::string& file);
+
+  // ---- Hooks.
+  std::function<TSaveChoice(const TSaveDialogRequest&)> ChooseSaveFile;
+  std::function<void(TSaveOptionsAnswer&)> ShowSaveOptionsDialog;
+  // The "Avi speed" dialog: frames per this many seconds; false when cancelled.
+  std::function<bool(int& frames, int& seconds)> AskAviSpeed;
+  // Writers the formats library provides for the document kinds of its own (ICO, CUR, ANI,
+  // XPM, XBM, WBMP): false when there is none for the extension.
+  std::function<bool(Document&, const std::string& file)> WriteDocumentFile;
+  // Writes image `index` back into the executable the document names.
+  std::function<void(int index)> ReplaceIconInModule;
+  std::function<void()> FlattenLayers;
+  std::function<void()> ApplyToolChange;
+  std::function<void(const std::string&)> SetCaption;  // the window's caption; doc.FileName follows
+  std::function<void(const std::string&)> AddToMru;
+  std::function<void(const std::string&)> RemoveFromMru;
+
+  // The document was made as a cursor (a name without extension then gets ".CUR").
+  bool MadeAsCursor = false;
+  // The dither of the Dithering menu: 0 none, 1 Burkes, 2 Bayer, 3 Floyd-Steinberg, 4 median.
+  int Dithermethod = 0;
+  // The program-wide palette (the editor's AppPalette); a private standard one when unset.
+  std::function<LogPalette&()> AppPalette;
+
+ private:
+  enum class WriteResult { Written, NoWriter };
+  struct WriteRequest {
+    std::string file;
+    std::string ext;
+    const TBitmap32* source = nullptr;
+    bool saveAs = false;
+    bool strip = false;  // the image of all frames: no questions, no transparency
+    bool quiet = false;  // no questions, no transparency
+    uint32_t word = 0;
+    bool fromSelector = false;
+    bool showOptions = false;
+  };
+  WriteResult WriteStep(const WriteRequest& request);
+  bool PaletteChoice();
+  void OptimizePalettes();
+  void Backup(const std::string& file);
+  bool ResolveReadOnly(const std::string& file);
+  void SetName(const std::string& name);
+  LogPalette& AppPal();
+  LogPalette AppPaletteOf(int entries);
+  DitherMethod Dither() const;
+  std::string StartFolder() const;
+  TSaveChoice Choose(const TSaveDialogRequest& request);
+
+  Document& doc_;
+  MainSettings& settings_;
+  LogPalette ownPalette_;
+};

@@ -1,0 +1,112 @@
+#include "formats/imageio_bridge.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+#include "platform/imageio/image_file_types.h"
+
+int BitsOfDepthIndex(int depthIndex) {
+  switch (depthIndex) {
+    case 0: return 1;
+    case 1: return 4;
+    case 2: return 8;
+    case 3: return 24;
+    default: return 32;
+  }
+}
+
+int DepthIndexOfBits(int bits) {
+  if (bits <= 1) return 0;
+  if (bits <= 4) return 1;
+  if (bits <= 8) return 2;
+  if (bits <= 24) return 3;
+  return 4;
+}
+
+ImageFrame BitmapToFrame(const TBitmap32& bitmap) {
+  ImageFrame frame(bitmap.Width(), bitmap.Height());
+  if (!bitmap.Empty()) std::copy_n(bitmap.Bits(), frame.pixels.size(), frame.pixels.begin());
+  return frame;
+}
+
+RasterImage BitmapToRasterImage(const TBitmap32& bitmap, int bits) { return RasterImage(BitmapToFrame(bitmap), bits); }
+
+void FrameToBitmap(const ImageFrame& frame, TBitmap32& bitmap) {
+  bitmap.SetSize(frame.width, frame.height);
+  if (!frame.pixels.empty()) std::copy(frame.pixels.begin(), frame.pixels.end(), bitmap.Bits());
+}
+
+uint32_t PackSaveOptions(const std::string& fileName, const TSaveOptionPages& p) {
+  const std::string ext = UpperExtension(fileName);
+  auto bit = [](bool b) { return b ? 1u : 0u; };
+  auto field = [](int v, uint32_t mask) { return static_cast<uint32_t>(v) & mask; };
+  if (ext == ".BMP") return soBmp | field(p.BmpVersion, 0xFF);
+  if (ext == ".PCX") return soPcx;
+  if (ext == ".JPG")
+    return soJpg | ((field(p.JpegQuality, 0x7F) << 7 | field(p.JpegSmoothness, 0x7F)) << 1) | bit(p.JpegProgressive);
+  if (ext == ".TIF") return soTif | field(p.TifCompression, 0xFF);
+  if (ext == ".PNG") return soPng | ((bit(p.PngTransparent) << 5 | field(p.PngCompression, 0x1F)) << 1) | bit(p.PngInterlace);
+  if (ext == ".GIF") return soGif | bit(p.GifInterlace) << 4 | bit(p.GifTransparent);
+  return 0;
+}
+
+TiffCompression TiffCompressionOfIndex(int index) {
+  switch (index) {
+    case 1: return TiffCompression::CcittHuffman;
+    case 2: return TiffCompression::Group3_1D;
+    case 3: return TiffCompression::Group3_2D;
+    case 4: return TiffCompression::Group4;
+    case 5: return TiffCompression::PackBits;
+    case 6: return TiffCompression::Lzw;
+    default: return TiffCompression::None;
+  }
+}
+
+int PngLevelOfChoice(int choice) {
+  switch (choice) {
+    case 0: return 0;
+    case 1: return 4;
+    case 2: return 9;
+    default: return -1;
+  }
+}
+
+int GifDelayOfTicks(int ticks60) { return std::max(0, (ticks60 * 100 + 30) / 60); }
+int TicksOfGifDelay(int hundredths) { return std::max(0, (hundredths * 60 + 50) / 100); }
+
+bool FrameStripFits(int frames, int width, int height, bool vertical) {
+  const int64_t n = frames;
+  if (vertical) return n * height <= 6000 && width <= 5000;
+  return n * width <= 6000 && height <= 5000;
+}
+
+ImageFrame BuildFrameStrip(const std::vector<const TBitmap32*>& frames, int width, int height, bool vertical) {
+  const int n = static_cast<int>(frames.size());
+  ImageFrame strip(vertical ? width : n * width, vertical ? n * height : height, 0);
+  for (int i = 0; i < n; ++i) {
+    const TBitmap32& b = *frames[static_cast<size_t>(i)];
+    const int ox = vertical ? 0 : i * width, oy = vertical ? i * height : 0;
+    for (int y = 0; y < b.Height() && oy + y < strip.height; ++y)
+      for (int x = 0; x < b.Width() && ox + x < strip.width; ++x) strip.At(ox + x, oy + y) = b.Pixel(x, y);
+  }
+  return strip;
+}
+
+bool DisableGifLooping(std::vector<uint8_t>& gif) {
+  auto isNetscape = [&](size_t at) {
+    if (at + 8 > gif.size()) return false;
+    for (size_t i = 0; i < 8; ++i)
+      if (std::toupper(gif[at + i]) != "NETSCAPE"[i]) return false;
+    return true;
+  };
+  size_t pos = 0;
+  while (pos + 8 <= gif.size()) {
+    if (isNetscape(pos)) {
+      gif[pos + 1] = 'A';
+      return true;
+    }
+    pos += pos <= 10 ? 8 : 1;
+  }
+  return false;
+}

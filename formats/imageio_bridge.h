@@ -1,0 +1,71 @@
+#pragma once
+// Conversions between the document's images and the image I/O layer, and the pure pieces of
+// the save routines: the save-options word of the save selector, the image of all frames of
+// an animation, and the GIF delay and looping details.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "paint/bitmap32.h"
+#include "platform/imageio/raster_image.h"
+
+// Bits per pixel written for a depth index: 0 -> 1, 1 -> 4, 2 -> 8, 3 -> 24, 4 -> 32.
+int BitsOfDepthIndex(int depthIndex);
+// The depth index of a bit count read from a file (2 colours, 16, 256, 24-bit, 32-bit).
+int DepthIndexOfBits(int bits);
+
+// One frame of the bitmap's pixels, written with the given bit count.
+RasterImage BitmapToRasterImage(const TBitmap32& bitmap, int bits);
+ImageFrame BitmapToFrame(const TBitmap32& bitmap);
+void FrameToBitmap(const ImageFrame& frame, TBitmap32& bitmap);
+
+// The save-options word the save selector hands to Save As: a flag per format in bits 24 to
+// 29 and the options of the chosen format below it.
+enum : uint32_t {
+  soBmp = 0x01000000,
+  soPcx = 0x02000000,
+  soJpg = 0x04000000,
+  soTif = 0x08000000,
+  soPng = 0x10000000,
+  soGif = 0x20000000,
+};
+
+// The values of the selector's option pages.
+struct TSaveOptionPages {
+  int BmpVersion = 1;         // "BMP Version:" 0..3
+  int TifCompression = 5;     // "Compression:" 0..5
+  int JpegQuality = 100;      // 1..100
+  int JpegSmoothness = 0;     // 0..100
+  bool JpegProgressive = false;
+  bool GifInterlace = false;
+  bool GifTransparent = false;
+  bool PngInterlace = false;
+  int PngCompression = 2;     // "None", "Average", "Most"
+  bool PngTransparent = false;
+};
+
+// Packs the page of the format named by the file's extension (".BMP", ".PCX", ".JPG", ".TIF",
+// ".PNG", ".GIF"; any other gives 0). Fields wider than their bits are cut to them.
+uint32_t PackSaveOptions(const std::string& fileName, const TSaveOptionPages& pages);
+
+// The TIFF compression of a compression index (0 none, 1 CCITT 1D Huffman, 2 Group 3 1D,
+// 3 Group 3 2D, 4 Group 4, 5 PackBits, 6 LZW); other values give none.
+TiffCompression TiffCompressionOfIndex(int index);
+// The zlib level of the PNG compression choice: 0 "None" -> 0, 1 "Average" -> 4, 2 "Most" -> 9;
+// -1 for any other (the level is left as it was).
+int PngLevelOfChoice(int choice);
+
+// Frame delays are kept in 1/60 s; GIF stores 1/100 s.
+int GifDelayOfTicks(int ticks60);
+int TicksOfGifDelay(int hundredths);
+
+// Writers of the image of all frames refuse strips beyond these sizes.
+bool FrameStripFits(int frames, int width, int height, bool vertical);
+// All bitmaps side by side (or one above the other), each at its own size, in a strip of
+// frames x width by height (or width by frames x height); the rest is transparent black.
+ImageFrame BuildFrameStrip(const std::vector<const TBitmap32*>& frames, int width, int height, bool vertical);
+
+// Makes a written GIF play once in every viewer: the first "NETSCAPE" identifier (searched 8
+// bytes at a time up to offset 10, then byte by byte) becomes "NATSCAPE". False when none.
+bool DisableGifLooping(std::vector<uint8_t>& gif);

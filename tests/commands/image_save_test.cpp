@@ -1,0 +1,423 @@
+// Save, Save As and the animation exports on a document model, with the questions answered
+// from a script and the written files checked by PIL, ImageMagick, tiffinfo and a RIFF walk.
+
+#include "commands/image_save.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <zlib.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <filesystem>
+
+#include "platform/imageio/image_file_types.h"
+#include "platform/messages.h"
+#include "tests/support/test_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+uint32_t U32(const std::vector<uint8_t>& b, size_t at) {
+  return b.at(at) | b.at(at + 1) << 8 | b.at(at + 2) << 16 | static_cast<uint32_t>(b.at(at + 3)) << 24;
+}
+
+QJsonObject Pil(const std::string& path) {
+  std::string out;
+  RunCommand("/usr/bin/python3 '" TESS_SOURCE_DIR "/tests/platform/imageio_check.py' '" + path + "' 2>&1", &out);
+  return QJsonDocument::fromJson(QByteArray::fromStdString(out)).object();
+}
+
+class ImageSaveTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    settings.TempDir = dir.Path();
+    settings.SaveImageDir = dir.Path();
+    settings.SavePrompt = false;
+    settings.SaveBackUp = false;
+    settings.PalPrompt = false;
+    messages.defaultAnswer = mrNo;
+  }
+
+  // n images of w x h in the colour code, each a different pattern; delays 6, 12, 18... 1/60 s.
+  void MakeDocument(int n, int w, int h, int colors, TDocKind kind = dkIcon) {
+    doc.DocKind = kind;
+    for (int i = 0; i < n; ++i) {
+      DocImage& img = doc.AddImage(w, h, colors);
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+          img.Image.SetPixel(x, y, MakeColor32(uint8_t(x * 255 / std::max(1, w - 1)), uint8_t((y * 37 + i * 60) & 255),
+                                               uint8_t((x + y) & 1 ? 200 : 40)));
+      img.Delay = 6 * (i + 1);
+    }
+    doc.LoadImageIntoCanvas(0);
+    doc.Modified = true;
+  }
+
+  TImageSave Saver() {
+    TImageSave saver(doc, settings);
+    saver.SetCaption = [this](const std::string& c) { caption = c; };
+    saver.AddToMru = [this](const std::string& f) { mru.push_back(f); };
+    saver.RemoveFromMru = [this](const std::string& f) { std::erase(mru, f); };
+    return saver;
+  }
+
+  TempDir dir;
+  ScriptedMessages messages;
+  MainSettings settings;
+  Document doc;
+  std::string caption;
+  std::vector<std::string> mru;
+};
+
+TEST_F(ImageSaveTest, SaveWritesThePictureAndClearsModifiedAfterwards) {
+  REQUIRE_PROGRAM("/usr/bin/python3");
+  MakeDocument(1, 40, 30, 257);
+  doc.FileName = dir.File("pic.png");
+  WriteText(doc.FileName, "old");
+  settings.Interlace = true;
+  messages.Answer(mrNo);  // not a transparent PNG
+  EXPECT_TRUE(Saver().SaveImage());
+  EXPECT_FALSE(doc.Modified);
+  QJsonObject pil = Pil(doc.FileName);
+  EXPECT_EQ(pil["format"].toString(), "PNG");
+  EXPECT_EQ(pil["mode"].toString(), "RGB");
+  EXPECT_EQ(pil["width"].toInt(), 40);
+  EXPECT_EQ(pil["info"].toObject()["interlace"].toInt(), 1);
+  ASSERT_EQ(messages.questions.size(), 1u);
+  EXPECT_EQ(messages.questions[0].caption, "PNG Format");
+  EXPECT_EQ(mru, std::vector<std::string>{doc.FileName});
+}
+
+TEST_F(ImageSaveTest, AFailedWriteKeepsTheOldFileTheChangesAndTellsTheUser) {
+  MakeDocument(1, 16, 16, 257);
+  // The target is a folder: the finished temporary file cannot replace it.
+  doc.FileName = dir.File("pic.bmp");
+  fs::create_directory(doc.FileName);
+  WriteText(doc.FileName + "/inside", "kept");
+  EXPECT_FALSE(Saver().SaveImage());
+  EXPECT_TRUE(doc.Modified);
+  ASSERT_FALSE(messages.alerts.empty());
+  EXPECT_TRUE(fs::exists(doc.FileName + "/inside"));
+  // Save As into a folder that is a plain file: nothing written, caption and list restored.
+  WriteText(dir.File("plain"), "x");
+  caption = "before";
+  EXPECT_FALSE(Saver().SaveImageAs(3, dir.File("plain/new.bmp")));
+  EXPECT_TRUE(doc.Modified);
+  EXPECT_EQ(doc.FileName, dir.File("pic.bmp"));
+  EXPECT_TRUE(mru.empty() || mru.back() != dir.File("plain/new.bmp"));
+}
+
+TEST_F(ImageSaveTest, RefusedAndUnknownExtensionsWriteNothing) {
+  MakeDocument(1, 8, 8, 257);
+  doc.FileName = dir.File("a.psd");
+  WriteText(doc.FileName, "x");
+  EXPECT_FALSE(Saver().SaveImage());
+  EXPECT_EQ(messages.alerts.back().text, "Sorry, at this time Tessarine is unable to save .PSD format files.");
+  doc.FileName = dir.File("a.ps");  // a part of ".PSD.CUT.DXF.DICOM" is refused too
+  WriteText(doc.FileName, "x");
+  EXPECT_FALSE(Saver().SaveImage());
+  EXPECT_EQ(messages.alerts.back().text, "Sorry, at this time Tessarine is unable to save .PS format files.");
+
+  doc.FileName = dir.File("old.ico");
+  EXPECT_FALSE(Saver().SaveImageAs(3, dir.File("x.dicom")));
+  EXPECT_EQ(messages.alerts.back().caption, "Save As");
+  EXPECT_EQ(messages.alerts.back().text.rfind("You may only save images in", 0), 0u);
+  EXPECT_FALSE(fs::exists(dir.File("x.dicom")));
+  EXPECT_EQ(doc.FileName, dir.File("old.ico"));
+  EXPECT_TRUE(doc.Modified);
+  EXPECT_TRUE(mru.empty());
+}
+
+TEST_F(ImageSaveTest, ReadOnlyFileIsOverwrittenOnlyWhenTheUserAgrees) {
+  MakeDocument(1, 8, 8, 257);
+  doc.FileName = dir.File("ro.bmp");
+  WriteText(doc.FileName, "old");
+  ::chmod(doc.FileName.c_str(), 0444);
+  messages.Answer(mrNo);
+  EXPECT_FALSE(Saver().SaveImage());
+  EXPECT_TRUE(doc.Modified);
+  EXPECT_EQ(ReadBytes(doc.FileName).size(), 3u);
+  messages.Answer(mrYes);
+  EXPECT_TRUE(Saver().SaveImage());
+  EXPECT_EQ(ReadImageFile(doc.FileName).Width(), 8);
+  EXPECT_FALSE(doc.Modified);
+}
+
+TEST_F(ImageSaveTest, SkinFilesAreTheBitmapAsRawDeflate) {
+  MakeDocument(1, 12, 9, 257);
+  doc.FileName = dir.File("look.skn");
+  WriteText(doc.FileName, "old");
+  EXPECT_TRUE(Saver().SaveImage());
+  std::vector<uint8_t> packed = ReadBytes(doc.FileName);
+  std::vector<uint8_t> bmp(12 * 9 * 4 + 200);
+  z_stream z{};
+  ASSERT_EQ(inflateInit2(&z, -15), Z_OK);
+  z.next_in = packed.data();
+  z.avail_in = static_cast<uInt>(packed.size());
+  z.next_out = bmp.data();
+  z.avail_out = static_cast<uInt>(bmp.size());
+  EXPECT_EQ(inflate(&z, Z_FINISH), Z_STREAM_END);
+  bmp.resize(z.total_out);
+  inflateEnd(&z);
+  RasterImage image = DecodeImage(bmp.data(), bmp.size(), ".bmp");
+  EXPECT_EQ(image.Width(), 12);
+  EXPECT_EQ(image.First().At(3, 4), doc.Canvas.Pixel(3, 4) | 0xFF000000u);
+}
+
+TEST_F(ImageSaveTest, SaveAsTakesTheWholeOptionWordOfTheSelector) {
+  REQUIRE_PROGRAM("identify");
+  REQUIRE_PROGRAM("tiffinfo");
+  MakeDocument(1, 33, 21, 257);
+  doc.FileName = dir.File("Untitled1");
+  settings.UseMFStyle = true;
+  struct Case {
+    const char* file;
+    TSaveOptionPages pages;
+    std::function<void(const std::string&)> check;
+  };
+  TSaveOptionPages jpeg;
+  jpeg.JpegQuality = 75;
+  jpeg.JpegSmoothness = 10;
+  jpeg.JpegProgressive = true;
+  TSaveOptionPages gif;
+  gif.GifInterlace = true;
+  gif.GifTransparent = true;
+  TSaveOptionPages tif;
+  tif.TifCompression = 4;
+  TSaveOptionPages bmp;
+  bmp.BmpVersion = 3;
+  TSaveOptionPages png;
+  png.PngInterlace = true;
+  png.PngCompression = 0;
+  std::vector<Case> cases = {
+      {"q.jpg", jpeg, [](const std::string& f) {
+         std::string q;
+         RunCommand("identify -format %Q '" + f + "'", &q);
+         EXPECT_EQ(q, "75");
+         EXPECT_TRUE(ReadImageFile(f).options.jpegProgressive);
+       }},
+      {"t.gif", gif, [](const std::string& f) {
+         RasterImage back = ReadImageFile(f);
+         EXPECT_TRUE(back.options.transparent);
+         EXPECT_TRUE(back.options.gifInterlace);
+       }},
+      {"g4.tif", tif, [](const std::string& f) {
+         std::string info;
+         RunCommand("tiffinfo '" + f + "' 2>&1", &info);
+         EXPECT_NE(info.find("CCITT Group 4"), std::string::npos);
+       }},
+      {"os2.bmp", bmp, [](const std::string& f) { EXPECT_EQ(U32(ReadBytes(f), 14), 64u); }},
+      {"i.png", png, [](const std::string& f) {
+         auto b = ReadBytes(f);
+         EXPECT_EQ(b.at(28), 1);  // interlaced
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    TImageSave saver = Saver();
+    const std::string file = dir.File(c.file);
+    saver.ChooseSaveFile = [&](const TSaveDialogRequest& request) {
+      EXPECT_EQ(request.Title, "Save Icon");
+      TSaveChoice choice;
+      choice.FileName = file;
+      choice.SaveOptions = PackSaveOptions(file, c.pages);
+      choice.FromSelector = true;
+      choice.ShowSaveOptions = true;
+      return choice;
+    };
+    size_t questions = messages.questions.size();
+    EXPECT_TRUE(saver.SaveImageAs(0));
+    EXPECT_EQ(messages.questions.size(), questions) << "the option word answers every question";
+    EXPECT_EQ(doc.FileName, file);
+    c.check(file);
+  }
+}
+
+TEST_F(ImageSaveTest, NameWithoutExtensionGetsTheDefaultOne) {
+  MakeDocument(1, 8, 8, 257);
+  TImageSave saver = Saver();
+  saver.MadeAsCursor = true;
+  saver.WriteDocumentFile = [](Document&, const std::string& f) {
+    WriteText(f, "cursor");
+    return true;
+  };
+  EXPECT_TRUE(saver.SaveImageAs(3, dir.File("arrow")));
+  EXPECT_TRUE(fs::exists(dir.File("arrow.CUR")));
+  settings.Deffileext = 5;
+  EXPECT_TRUE(Saver().SaveImageAs(3, dir.File("pic")));
+  EXPECT_EQ(ReadImageFile(dir.File("pic.PNG")).Width(), 8);
+}
+
+TEST_F(ImageSaveTest, DecliningTheReplaceQuestionLeavesTheImagesAlone) {
+  MakeDocument(1, 16, 16, 16);  // many colours in a 16-colour image: optimisation would change it
+  const std::vector<TColor32> before(doc.Images[0]->Image.Bits(), doc.Images[0]->Image.Bits() + 256);
+  WriteText(dir.File("x.bmp"), "existing");
+  messages.Answer(mrNo);
+  EXPECT_FALSE(Saver().SaveImageAs(3, dir.File("x.bmp")));
+  EXPECT_EQ(std::vector<TColor32>(doc.Images[0]->Image.Bits(), doc.Images[0]->Image.Bits() + 256), before);
+  // Agreeing reduces the image to 16 colours and writes 4 bits.
+  messages.Answer(mrYes);
+  EXPECT_TRUE(Saver().SaveImageAs(3, dir.File("x.bmp")));
+  RasterImage back = ReadImageFile(dir.File("x.bmp"));
+  EXPECT_EQ(back.bitsPerPixel, 4);
+}
+
+TEST_F(ImageSaveTest, AnimationToAnUnknownExtensionWritesNothingAndStaysModified) {
+  MakeDocument(2, 8, 8, 257, dkAnimation);
+  doc.FileName = dir.File("anim.xyz");
+  WriteText(doc.FileName, "old");
+  EXPECT_FALSE(Saver().SaveAnimation());
+  EXPECT_TRUE(doc.Modified);
+  EXPECT_EQ(ReadBytes(doc.FileName).size(), 3u);
+  EXPECT_FALSE(messages.alerts.empty());
+}
+
+TEST_F(ImageSaveTest, AnimatedGifHasTheFramesDelaysAndLoopCount) {
+  REQUIRE_PROGRAM("/usr/bin/python3");
+  MakeDocument(3, 20, 14, 256, dkAnimation);
+  struct Case {
+    int loop;
+    int expected;  // -1: the looping extension is disabled
+  } cases[] = {{0, 0}, {3, 2}, {1, -1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.loop);
+    settings.Loop = c.loop;
+    doc.FileName = dir.File("anim" + std::to_string(c.loop) + ".gif");
+    WriteText(doc.FileName, "old");
+    doc.Modified = true;
+    messages.Answer(mrNo);  // not transparent
+    EXPECT_TRUE(Saver().SaveAnimation());
+    EXPECT_FALSE(doc.Modified);
+    QJsonObject pil = Pil(doc.FileName);
+    EXPECT_EQ(pil["frames"].toInt(), 3);
+    QJsonArray durations = pil["durations"].toArray();
+    ASSERT_EQ(durations.size(), 3);
+    // 6, 12 and 18 sixtieths of a second are 10, 20 and 30 hundredths.
+    EXPECT_EQ(durations[0].toInt(), 100);
+    EXPECT_EQ(durations[1].toInt(), 200);
+    EXPECT_EQ(durations[2].toInt(), 300);
+    auto bytes = ReadBytes(doc.FileName);
+    std::string text(bytes.begin(), bytes.end());
+    if (c.expected < 0) {
+      EXPECT_FALSE(pil["info"].toObject().contains("loop"));
+      EXPECT_NE(text.find("NATSCAPE2.0"), std::string::npos);
+    } else {
+      EXPECT_EQ(pil["info"].toObject()["loop"].toInt(), c.expected);
+    }
+  }
+}
+
+TEST_F(ImageSaveTest, SixteenColourGifHasFourBitPalettes) {
+  MakeDocument(2, 10, 10, 16, dkAnimation);
+  doc.FileName = dir.File("a16.gif");
+  EXPECT_TRUE(Saver().WriteAnimatedGif(doc.FileName, 0, false));
+  auto bytes = ReadBytes(doc.FileName);
+  EXPECT_EQ(bytes[10] & 7, 3);
+  EXPECT_EQ(ReadImageFile(doc.FileName).palette.count, 16);
+}
+
+TEST_F(ImageSaveTest, FrameStripAssemblesFramesWithinItsLimits) {
+  MakeDocument(10, 64, 64, 32, dkAnimation);  // 32-bit frames make a 24-bit strip
+  doc.FileName = dir.File("strip.bmp");
+  messages.Answer(mrNo);  // horizontally
+  EXPECT_TRUE(Saver().WriteFrameStrip(doc.FileName));
+  RasterImage strip = ReadImageFile(doc.FileName);
+  EXPECT_EQ(strip.Width(), 640);
+  EXPECT_EQ(strip.Height(), 64);
+  EXPECT_EQ(strip.bitsPerPixel, 24);
+  EXPECT_EQ(strip.First().At(64 * 3 + 5, 7), doc.Images[3]->Image.Pixel(5, 7) | 0xFF000000u);
+
+  Document big;
+  for (int i = 0; i < 100; ++i) big.AddImage(64, 64, 257);
+  big.LoadImageIntoCanvas(0);
+  TImageSave saver(big, settings);
+  messages.Answer(mrYes);  // vertically: 64 x 6400
+  EXPECT_FALSE(saver.WriteFrameStrip(dir.File("big.bmp")));
+  EXPECT_EQ(messages.alerts.back().caption, "Error in saving Animation");
+  EXPECT_FALSE(fs::exists(dir.File("big.bmp")));
+}
+
+struct AviFacts {
+  uint32_t rate = 0, scale = 0, strfSize = 0, bits = 0, frames = 0;
+  std::string handler;
+};
+
+AviFacts WalkAvi(const std::string& path) {
+  auto b = ReadBytes(path);
+  AviFacts f;
+  for (size_t at = 12; at + 8 <= b.size();) {
+    std::string id(b.begin() + at, b.begin() + at + 4);
+    uint32_t size = U32(b, at + 4);
+    if (id == "LIST") {
+      at += 12;
+      continue;
+    }
+    if (id == "strh") {
+      f.handler = std::string(b.begin() + at + 12, b.begin() + at + 16);
+      f.scale = U32(b, at + 28);
+      f.rate = U32(b, at + 32);
+    } else if (id == "strf") {
+      f.strfSize = size;
+      f.bits = b.at(at + 8 + 14);
+    } else if (id == "00db" || id == "00dc") {
+      ++f.frames;
+    }
+    at += 8 + size + (size & 1);
+  }
+  return f;
+}
+
+TEST_F(ImageSaveTest, AviExportFollowsTheSpeedDialogAndKeepsModifiedWhenCancelled) {
+  MakeDocument(5, 16, 12, 16, dkAnimation);
+  const std::string file = dir.File("v.avi");
+  WriteText(file, "old video");
+  {
+    TImageSave saver = Saver();
+    saver.AskAviSpeed = [](int&, int&) { return false; };
+    EXPECT_FALSE(saver.WriteAviFile(file));
+    EXPECT_EQ(ReadBytes(file).size(), 9u) << "Cancel in the speed dialog writes nothing";
+  }
+  {
+    TImageSave saver = Saver();
+    saver.AskAviSpeed = [](int& frames, int& seconds) {
+      frames = 25;
+      seconds = 2;
+      return true;
+    };
+    messages.Answer(mrNo);  // uncompressed
+    EXPECT_TRUE(saver.WriteAviFile(file));
+    AviFacts f = WalkAvi(file);
+    EXPECT_EQ(f.rate, 25u);
+    EXPECT_EQ(f.scale, 2u);
+    EXPECT_EQ(f.bits, 4u);
+    EXPECT_EQ(f.strfSize, 40u + 64u);
+    EXPECT_EQ(f.frames, 5u);
+  }
+  {
+    TImageSave saver = Saver();
+    saver.AskAviSpeed = [](int& frames, int& seconds) {
+      frames = 10;
+      seconds = 0;  // clamped to one second
+      return true;
+    };
+    messages.Answer(mrYes);  // compressed
+    EXPECT_TRUE(saver.WriteAviFile(file));
+    AviFacts f = WalkAvi(file);
+    EXPECT_EQ(f.scale, 1u);
+    EXPECT_EQ(f.handler, "MJPG");
+  }
+  // Stop pressed after three frames: a file of three frames, and the document stays modified.
+  doc.FileName = file;
+  doc.Modified = true;
+  messages.cancelAfterSteps = 3;
+  messages.Answer(mrNo);
+  TImageSave saver = Saver();
+  EXPECT_FALSE(saver.SaveAnimation());
+  EXPECT_TRUE(doc.Modified);
+  EXPECT_EQ(WalkAvi(file).frames, 3u);
+}
+
+}  // namespace

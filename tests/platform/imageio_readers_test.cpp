@@ -1,0 +1,315 @@
+// Our own readers on real files made by other programs, on damaged files, and the other
+// behaviours of the layer: animation, transparency, metafiles, the registry and atomic writes.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/binary_file.h"
+#include "platform/imageio/image_codecs.h"
+#include "platform/imageio/image_file_types.h"
+#include "tests/platform/imageio_support.h"
+#include "tests/support/test_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::string> FilesIn(const std::string& folder, const std::string& extension) {
+  std::vector<std::string> files;
+  if (!fs::is_directory(folder)) return files;
+  for (const auto& entry : fs::directory_iterator(folder))
+    if (UpperExtension(entry.path().string()) == UpperExtension("x" + extension)) files.push_back(entry.path().string());
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// Compares our reading of a file with PIL's, pixel for pixel.
+void ExpectSameAsPil(const std::string& path, bool withAlpha) {
+  SCOPED_TRACE(path);
+  RasterImage ours = ReadImageFile(path);
+  PilReport pil = InspectWithPil(path);
+  ASSERT_TRUE(pil.ok) << pil.json["error"].toString().toStdString();
+  EXPECT_EQ(ours.Width(), pil.json["width"].toInt());
+  EXPECT_EQ(ours.Height(), pil.json["height"].toInt());
+  std::vector<uint8_t> theirs = pil.rgba;
+  theirs.resize(static_cast<size_t>(ours.Width()) * ours.Height() * 4);
+  if (!withAlpha)
+    for (size_t i = 3; i < theirs.size(); i += 4) theirs[i] = 255;
+  EXPECT_EQ(ToRgba(ours.First(), withAlpha), theirs);
+}
+
+// Compares our reading of a file with ImageMagick's.
+void ExpectSameAsMagick(const std::string& path) {
+  SCOPED_TRACE(path);
+  RasterImage ours = ReadImageFile(path);
+  std::string raw;
+  ASSERT_EQ(RunCommand("convert '" + path + "' -depth 8 rgba:-", &raw), 0);
+  EXPECT_EQ(ToRgba(ours.First(), true), std::vector<uint8_t>(raw.begin(), raw.end()));
+}
+
+TEST(ImageReaders, GoodBitmapsOfTheSuiteAgreeWithImageMagick) {
+  REQUIRE_PROGRAM("convert");
+  std::string corpus = CorpusDir();
+  if (corpus.empty()) GTEST_SKIP() << "no corpus";
+  auto files = FilesIn(corpus + "/pillow/bmp/g", ".bmp");
+  ASSERT_FALSE(files.empty());
+  for (const std::string& file : files) ExpectSameAsMagick(file);
+}
+
+TEST(ImageReaders, BadBitmapsAreRefusedWithAnError) {
+  std::string corpus = CorpusDir();
+  if (corpus.empty()) GTEST_SKIP() << "no corpus";
+  auto files = FilesIn(corpus + "/pillow/bmp/b", ".bmp");
+  ASSERT_FALSE(files.empty());
+  for (const std::string& file : files) {
+    SCOPED_TRACE(file);
+    EXPECT_THROW(ReadImageFile(file), EInvalidImage);
+  }
+  // Questionable files may be read or refused, but only cleanly.
+  for (const std::string& file : FilesIn(corpus + "/pillow/bmp/q", ".bmp")) {
+    try {
+      ReadImageFile(file);
+    } catch (const EInvalidImage&) {
+    }
+  }
+}
+
+TEST(ImageReaders, TargaFilesMatchTheirReferencePictures) {
+  std::string corpus = CorpusDir();
+  if (corpus.empty()) GTEST_SKIP() << "no corpus";
+  auto files = FilesIn(corpus + "/pillow/tga/common", ".tga");
+  ASSERT_FALSE(files.empty());
+  for (const std::string& file : files) {
+    SCOPED_TRACE(file);
+    std::string name = fs::path(file).stem().string();        // 200x32_la_bl_rle
+    std::string reference = name.substr(0, name.rfind('_'));  // 200x32_la_bl
+    reference = reference.substr(0, reference.rfind('_'));    // 200x32_la
+    RasterImage image = ReadImageFile(file);
+    RasterImage expected = ReadImageFile(corpus + "/pillow/tga/common/" + reference + ".png");
+    ASSERT_EQ(image.Width(), expected.Width());
+    ASSERT_EQ(image.Height(), expected.Height());
+    EXPECT_EQ(ToRgba(image.First(), true), ToRgba(expected.First(), true));
+    EXPECT_EQ(image.options.tgaRle, ReadBytes(file)[2] >= 9);
+  }
+}
+
+TEST(ImageReaders, PcxTgaAndPortableMapsAgreeWithPilAndImageMagick) {
+  REQUIRE_PROGRAM("/usr/bin/python3");
+  REQUIRE_PROGRAM("convert");
+  std::string corpus = CorpusDir();
+  if (corpus.empty()) GTEST_SKIP() << "no corpus";
+  const std::string dir = corpus + "/pillow/";
+  for (const char* name : {"pil184.pcx", "odd_stride.pcx", "hopper_8bit.ppm", "hopper_8bit.pgm", "hopper_1bit.pbm"})
+    ExpectSameAsPil(dir + name, false);
+  for (const char* name : {"la.tga", "p_16.tga", "rgb32rle.tga", "cross_scan_line.tga", "200x32_p_bl_raw_origin.tga"})
+    ExpectSameAsPil(dir + name, true);
+  // PIL reads these two differently from the format's definition (16-bit grey clipped, planes
+  // of 16-colour PCX taken as unpadded).
+  for (const char* name : {"p_4_planes.pcx", "hopper_16bit.pgm"}) ExpectSameAsMagick(dir + name);
+}
+
+TEST(ImageReaders, DamagedFilesOfTheCorpusAreRefused) {
+  std::string corpus = CorpusDir();
+  if (corpus.empty()) GTEST_SKIP() << "no corpus";
+  for (const char* name : {"ossfuzz-4836216264589312.pcx", "01r_00.pcx", "negative_size.ppm", "p_8.tga", "cross_scan_line_truncated.tga"}) {
+    SCOPED_TRACE(name);
+    EXPECT_THROW(ReadImageFile(corpus + "/pillow/" + name), EInvalidImage);
+  }
+}
+
+// Every prefix of a valid file and a few corrupted bytes: an error or an image, never a crash
+// (the sanitizer build watches the memory).
+TEST(ImageReaders, TruncatedAndCorruptedFilesNeverCrash) {
+  const char* extensions[] = {".bmp", ".rle", ".png", ".jpg", ".gif", ".tif", ".pcx", ".tga", ".ppm", ".pgm", ".pbm"};
+  for (const char* ext : extensions) {
+    SCOPED_TRACE(ext);
+    RasterImage image(TestPicture(19, 7, std::string(ext) == ".pbm" ? 2 : 16), 8);
+    std::vector<uint8_t> bytes = EncodeImage(image, ext);
+    for (size_t n = 0; n < bytes.size(); n += std::max<size_t>(1, bytes.size() / 97)) {
+      try {
+        DecodeImage(bytes.data(), n, ext);
+      } catch (const EInvalidImage&) {
+      }
+    }
+    for (size_t i = 0; i < bytes.size(); i += 3) {
+      std::vector<uint8_t> bad = bytes;
+      bad[i] ^= 0xA5;
+      try {
+        DecodeImage(bad.data(), bad.size(), ext);
+      } catch (const EInvalidImage&) {
+      }
+    }
+  }
+}
+
+TEST(ImageReaders, OversizedDimensionsAreRefusedBeforeAllocating) {
+  // A PPM header announcing 60000 x 60000 pixels with no data behind it.
+  std::string ppm = "P6\n60000 60000\n255\n";
+  EXPECT_THROW(DecodeImage(reinterpret_cast<const uint8_t*>(ppm.data()), ppm.size(), ".ppm"), EInvalidImage);
+  std::string pbm = "P4 70000 1\n";
+  EXPECT_THROW(DecodeImage(reinterpret_cast<const uint8_t*>(pbm.data()), pbm.size(), ".pbm"), EInvalidImage);
+}
+
+TEST(AnimatedGif, FramesDelaysAndLoopCountReachPil) {
+  REQUIRE_PROGRAM("/usr/bin/python3");
+  TempDir dir;
+  for (int loop : {0, 2}) {
+    SCOPED_TRACE(loop);
+    RasterImage animation;
+    animation.bitsPerPixel = 8;
+    for (int i = 0; i < 3; ++i) {
+      ImageFrame frame = TestPicture(24, 16, 20 + i * 40);
+      frame.delay = 10 * (i + 1);
+      animation.frames.push_back(frame);
+    }
+    animation.options.gifLoopCount = loop;
+    std::string path = dir.File("anim" + std::to_string(loop) + ".gif");
+    WriteImageFile(path, animation);
+    PilReport pil = InspectWithPil(path);
+    ASSERT_TRUE(pil.ok);
+    EXPECT_EQ(pil.json["frames"].toInt(), 3);
+    QJsonArray durations = pil.json["durations"].toArray();
+    ASSERT_EQ(durations.size(), 3);
+    EXPECT_EQ(durations[0].toInt(), 100);
+    EXPECT_EQ(durations[1].toInt(), 200);
+    EXPECT_EQ(durations[2].toInt(), 300);
+    EXPECT_EQ(pil.json["info"].toObject()["loop"].toInt(), loop);
+    std::vector<uint8_t> all;
+    for (const ImageFrame& f : animation.frames) {
+      auto rgba = ToRgba(f, false);
+      all.insert(all.end(), rgba.begin(), rgba.end());
+    }
+    EXPECT_EQ(pil.rgba, all);
+
+    RasterImage back = ReadImageFile(path);
+    ASSERT_EQ(back.frames.size(), 3u);
+    EXPECT_EQ(back.frames[2].delay, 30);
+    EXPECT_TRUE(back.options.gifLoop);
+    EXPECT_EQ(back.options.gifLoopCount, loop);
+  }
+}
+
+TEST(Transparency, KeyColourBecomesTransparentInGifAndPng) {
+  REQUIRE_PROGRAM("/usr/bin/python3");
+  TempDir dir;
+  const TColor32 paper = 0xFFC0C0C0;
+  ImageFrame frame = TestPicture(20, 10, 0);
+  for (int x = 0; x < 20; ++x) frame.At(x, 4) = paper;
+  struct Case {
+    const char* file;
+    int bits;
+  } cases[] = {{"t.gif", 8}, {"t4.gif", 4}, {"t.png", 24}, {"t8.png", 8}, {"t32.png", 32}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    RasterImage image(frame, c.bits);
+    image.options.transparent = true;
+    image.options.transparentColor = paper;
+    std::string path = dir.File(c.file);
+    WriteImageFile(path, image);
+    PilReport pil = InspectWithPil(path);
+    ASSERT_TRUE(pil.ok);
+    for (int y = 0; y < 10; ++y)
+      for (int x = 0; x < 20; ++x) {
+        uint8_t alpha = pil.rgba[static_cast<size_t>(y * 20 + x) * 4 + 3];
+        ASSERT_EQ(alpha, y == 4 ? 0 : 255) << x << "," << y;
+      }
+    RasterImage back = ReadImageFile(path);
+    EXPECT_EQ(AlphaOf(back.First().At(3, 4)), 0);
+    if (c.bits <= 8) {
+      EXPECT_TRUE(back.options.transparent);
+      EXPECT_EQ(back.options.transparentColor & 0xFFFFFF, paper & 0xFFFFFF);
+    }
+  }
+}
+
+TEST(Metafiles, PlaceableWmfAndEmfCarryTheBitmap) {
+  REQUIRE_PROGRAM("/usr/bin/python3");
+  TempDir dir;
+  RasterImage image(TestPicture(30, 20, 0), 24);
+  image.dpiX = image.dpiY = 96;
+  for (const char* name : {"m.wmf", "m.emf"}) {
+    SCOPED_TRACE(name);
+    std::string path = dir.File(name);
+    WriteImageFile(path, image);
+    PilReport pil = InspectWithPil(path);
+    ASSERT_TRUE(pil.ok) << pil.json["error"].toString().toStdString();
+    EXPECT_EQ(pil.json["format"].toString(), "WMF");
+    std::vector<uint8_t> bytes = ReadBytes(path);
+    // The embedded bitmap starts with its 40-byte header and holds the pixels bottom-up.
+    auto find = [&](uint32_t value) {
+      for (size_t i = 0; i + 4 <= bytes.size(); ++i)
+        if ((bytes[i] | bytes[i + 1] << 8 | bytes[i + 2] << 16 | uint32_t(bytes[i + 3]) << 24) == value &&
+            bytes[i + 4] == 30 && bytes[i + 8] == 20)
+          return i;
+      return std::string::npos;
+    };
+    size_t dib = find(40);
+    ASSERT_NE(dib, std::string::npos);
+    size_t bottomRow = dib + 40;
+    TColor32 c = image.First().At(0, 19);
+    EXPECT_EQ(bytes[bottomRow], BlueOf(c));
+    EXPECT_EQ(bytes[bottomRow + 2], RedOf(c));
+  }
+  auto wmf = ReadBytes(dir.File("m.wmf"));
+  EXPECT_EQ(wmf[0], 0xD7);  // placeable key
+  auto emf = ReadBytes(dir.File("m.emf"));
+  EXPECT_EQ(emf.size(), static_cast<size_t>(emf[48] | emf[49] << 8 | emf[50] << 16 | emf[51] << 24));
+}
+
+TEST(ImageFileRegistry, ExtensionsMatchWithoutRegardToCase) {
+  ASSERT_NE(FindImageFileType("photo.JpG"), nullptr);
+  EXPECT_EQ(FindImageFileType("photo.JpG")->name, "JPEG");
+  EXPECT_EQ(FindImageFileType(".tiff")->name, "TIFF");
+  EXPECT_EQ(FindImageFileType("PBM")->name, "PNM");
+  EXPECT_EQ(FindImageFileType("x.rle")->name, "BMP");
+  EXPECT_EQ(FindImageFileType("dir.png/noext"), nullptr);
+  EXPECT_EQ(FindImageFileType("x.dicom"), nullptr);
+  EXPECT_TRUE(CanWriteImageFile("a.EMF"));
+  EXPECT_FALSE(CanReadImageFile("a.EMF"));
+  EXPECT_TRUE(CanReadImageFile("/tmp/A.Gif"));
+}
+
+TEST(ImageFileRegistry, FailedWritesLeaveThePreviousFile) {
+  TempDir dir;
+  const std::string path = dir.File("keep.png");
+  WriteText(path, "old contents");
+  RasterImage image(TestPicture(8, 8, 0), 24);
+  // Unknown type: nothing is written.
+  EXPECT_THROW(WriteImageFile(dir.File("keep.xyz"), image), EInvalidImage);
+  EXPECT_FALSE(fs::exists(dir.File("keep.xyz")));
+  // An encoder failing midway (no frames to write) leaves the old file as it was.
+  RasterImage empty;
+  EXPECT_THROW(WriteImageFile(path, empty), EInvalidImage);
+  auto bytes = ReadBytes(path);
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "old contents");
+  // A folder that is a plain file: an I/O error, and no stray temporary file beside it.
+  WriteText(dir.File("plain"), "x");
+  EXPECT_THROW(WriteImageFile(dir.File("plain/inside.png"), image), EInOutError);
+  size_t count = 0;
+  for (const auto& e : fs::directory_iterator(dir.Path())) count += e.is_regular_file();
+  EXPECT_EQ(count, 2u);
+  // A successful write replaces it.
+  WriteImageFile(path, image);
+  EXPECT_EQ(ReadImageFile(path).Width(), 8);
+}
+
+TEST(ImageFileRegistry, DepthsAboveEightBitsNeedNoPaletteAndBelowGetAnOptimisedOne) {
+  // 300 colours written at 8 bits: reduced to 256, close to the original.
+  RasterImage image(TestPicture(30, 30, 0), 8);
+  RasterImage back;
+  auto bytes = EncodeImage(image, ".bmp");
+  back = DecodeImage(bytes.data(), bytes.size(), ".bmp");
+  EXPECT_EQ(back.bitsPerPixel, 8);
+  EXPECT_EQ(back.palette.count, 256);
+  EXPECT_LT(MeanDifference(ToRgba(back.First(), false), ToRgba(image.First(), false)), 4.0);
+  // A given palette is used as it is.
+  image.palette.count = 2;
+  image.palette.entries[0] = {255, 0, 0, 0};
+  image.palette.entries[1] = {0, 0, 255, 0};
+  bytes = EncodeImage(image, ".pcx");
+  back = DecodeImage(bytes.data(), bytes.size(), ".pcx");
+  for (TColor32 c : back.First().pixels) EXPECT_TRUE(c == 0xFFFF0000u || c == 0xFF0000FFu);
+}
+
+}  // namespace
