@@ -68,6 +68,7 @@ TEST(MainFormCommands, OpenDrawUndoSaveThroughTheMainWindow) {
   form->RunCommand("Redo1");
   EXPECT_EQ(child->doc.Canvas.Pixel(5, 2), 0xFF000000u);
 
+  messages.Answer(mrYes);  // "Replace existing" when the save prompt is on
   form->RunCommand("Save1");
   EXPECT_FALSE(child->DocumentModified());
   EXPECT_TRUE(messages.alerts.empty());
