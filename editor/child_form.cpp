@@ -96,6 +96,7 @@ class PreviewPane : public QWidget {
 }  // namespace
 
 std::function<void(TChildForm&)> TChildForm::SaveByKind;
+std::function<bool(TChildForm&, int, int)> TChildForm::SelectByFillingAction;
 std::function<void(TChildForm&, int)> TChildForm::ReplaceIconInModule;
 std::function<bool(const std::string&, TBitmap32&)> TChildForm::LoadPictureFile = DefaultLoadPicture;
 
@@ -361,6 +362,15 @@ void TChildForm::ApplyToolChange() {
   if (!Typing) TypedText.clear();
   FlattenLayers();
   Context.Alpha = tools.Intensity;
+}
+
+bool TChildForm::SelectByFilling(int x, int y) {
+  if (x < 0 || y < 0 || x >= doc.Canvas.Width() || y >= doc.Canvas.Height()) return false;
+  if (!SelectByFillingAction) {
+    Host().ToolNotAvailable(SelectorTool);
+    return false;
+  }
+  return SelectByFillingAction(*this, x, y);
 }
 
 void TChildForm::RebuildBrush() {
