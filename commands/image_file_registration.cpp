@@ -1,8 +1,13 @@
 #include "commands/image_file_registration.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QFrame>
+#include <QRadioButton>
+#include <QSpinBox>
 
 #include "commands/document_file_types.h"
+#include "commands/save_dialogs.h"
 #include "common/app_palette.h"
 #include "editor/child_form.h"
 #include "formats/imageio_bridge.h"
@@ -75,6 +80,24 @@ void ConnectImageSave(TImageSave& save, TChildForm& form) {
     }();
     PaletteHandle& handle = ::AppPalette();
     return handle ? *handle : fallback;
+  };
+  save.ShowSaveOptionsDialog = [&form](TSaveOptionsAnswer& answer) {
+    TMediaform dialog(&form);
+    dialog.spSkinCheckRadioBox3->setChecked(answer.UseDefaultPalette);
+    dialog.spSkinCheckRadioBox2->setChecked(!answer.UseDefaultPalette);
+    dialog.spSkinCheckRadioBox1->setVisible(answer.ShowDoNotPrompt);
+    dialog.spSkinBevel2->setVisible(answer.ShowDoNotPrompt);
+    dialog.exec();
+    answer.DoNotPromptAgain = dialog.spSkinCheckRadioBox1->isChecked();
+    answer.UseDefaultPalette = dialog.spSkinCheckRadioBox3->isChecked();
+    answer.UseWindows16 = dialog.spSkinCheckRadioBox4->isChecked();
+  };
+  save.AskAviSpeed = [&form](int& frames, int& seconds) {
+    Tavispeedform dialog(&form);
+    bool ok = dialog.exec() == QDialog::Accepted;
+    frames = dialog.SpinEdit1->value();
+    seconds = dialog.SpinEdit2->value();
+    return ok;
   };
   if (TMainForm* main = TMainForm::Instance()) {
     // The Dithering menu's checked item, as the menu shows it now.

@@ -25,6 +25,7 @@ TEST(ImageOpenSave, RasterFilesOpenAsDocumentsAndSaveBack) {
   TDocumentCommands commands(nullptr, nullptr);
   SaveSettings().SavePrompt = false;
   SaveSettings().SaveBackUp = false;
+  SaveSettings().PalPrompt = false;  // no palette dialog in a test
   struct Case {
     const char* file;
     int bits;

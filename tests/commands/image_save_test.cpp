@@ -421,3 +421,60 @@ TEST_F(ImageSaveTest, AviExportFollowsTheSpeedDialogAndKeepsModifiedWhenCancelle
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ImageSaveTest, BackupAndTheSaveOptionsDialog) {
+  MakeDocument(1, 8, 8, 16);
+  doc.FileName = dir.File("x.bmp");
+  WriteText(doc.FileName, "previous");
+  settings.SaveBackUp = true;
+  settings.PalPrompt = true;
+  int shown = 0;
+  TImageSave saver = Saver();
+  saver.ShowSaveOptionsDialog = [&](TSaveOptionsAnswer& answer) {
+    ++shown;
+    answer.DoNotPromptAgain = true;
+    answer.UseDefaultPalette = true;
+  };
+  EXPECT_TRUE(saver.SaveImage());
+  EXPECT_EQ(shown, 1);
+  EXPECT_FALSE(settings.PalPrompt);
+  EXPECT_TRUE(settings.OptPal);
+  auto backup = ReadBytes(dir.File("Backup of x.bmp"));
+  EXPECT_EQ(std::string(backup.begin(), backup.end()), "previous");
+  // With the default palette kept, the 16-colour bitmap carries the program's 16 colours.
+  RasterImage back = ReadImageFile(doc.FileName);
+  EXPECT_EQ(back.bitsPerPixel, 4);
+  EXPECT_EQ(back.palette.Color32(9), 0xFFFF0000u);
+  // 24-bit and 2-colour images get no Save Options dialog.
+  settings.PalPrompt = true;
+  for (int colors : {257, 32, 2}) {
+    Document other;
+    other.AddImage(4, 4, colors);
+    other.LoadImageIntoCanvas(0);
+    other.FileName = doc.FileName;
+    TImageSave s(other, settings);
+    s.ShowSaveOptionsDialog = [&](TSaveOptionsAnswer&) { ++shown; };
+    EXPECT_TRUE(s.SaveImage());
+  }
+  EXPECT_EQ(shown, 1);
+}
+
+TEST_F(ImageSaveTest, TransparentGifAndPngUseThePaperColour) {
+  MakeDocument(1, 10, 10, 257);
+  settings.PaperColor = 0xFF123456;
+  for (int y = 0; y < 10; ++y) doc.Canvas.SetPixel(2, y, 0xFF123456);
+  for (const char* name : {"t.gif", "t.png"}) {
+    SCOPED_TRACE(name);
+    doc.FileName = dir.File(name);
+    WriteText(doc.FileName, "x");
+    messages.Answer(mrYes);
+    EXPECT_TRUE(Saver().SaveImage());
+    RasterImage back = ReadImageFile(doc.FileName);
+    EXPECT_EQ(AlphaOf(back.First().At(2, 5)), 0);
+    EXPECT_EQ(AlphaOf(back.First().At(3, 5)), 255);
+  }
+}
+
+}  // namespace
