@@ -9,11 +9,15 @@
 #include <fstream>
 
 #include "commands/document_file_types.h"
+#include "commands/formats_bridge.h"
 #include "commands/image_file_registration.h"
+#include "common/app_palette.h"
 #include "common/error_report.h"
+#include "common/new_icon_form.h"
 #include "common/message_boxes.h"
 #include "editor/child_form.h"
 #include "editor/editor_host.h"
+#include "editor/undo_list_form.h"
 #include "platform/errors.h"
 #include "platform/random.h"
 
@@ -30,28 +34,42 @@ bool InList(const std::string& ext, std::initializer_list<const char*> list) {
 const std::initializer_list<const char*> kModuleExtensions = {".EXE", ".DLL", ".OCX", ".CPL", ".VBX", ".DRV", ".SKL"};
 const std::initializer_list<const char*> kLibraryExtensions = {".ICL", ".CUL", ".NIL"};
 
-// The 16 standard colours, then black.
-LogPalette Palette16() {
-  static const uint8_t c[16][3] = {{0, 0, 0},     {128, 0, 0},   {0, 128, 0},   {128, 128, 0},
-                                   {0, 0, 128},   {128, 0, 128}, {0, 128, 128}, {128, 128, 128},
-                                   {192, 192, 192}, {255, 0, 0}, {0, 255, 0},   {255, 255, 0},
-                                   {0, 0, 255},   {255, 0, 255}, {0, 255, 255}, {255, 255, 255}};
+LogPalette FromEntries(const PaletteEntries& entries) {
   LogPalette p;
   p.count = 256;
-  for (int i = 0; i < 16; ++i) p.entries[i] = {c[i][0], c[i][1], c[i][2], 0};
+  p.entries = entries;
   return p;
 }
 
-// The 16 standard colours, a 6 x 6 x 6 cube and a grey ramp, white last.
-LogPalette Palette256() {
-  LogPalette p = Palette16();
-  int i = 16;
-  for (int r = 0; r < 6; ++r)
-    for (int g = 0; g < 6; ++g)
-      for (int b = 0; b < 6; ++b) p.entries[i++] = {uint8_t(r * 51), uint8_t(g * 51), uint8_t(b * 51), 0};
-  for (int k = 0; i < 255; ++i, ++k) p.entries[i] = {uint8_t(k * 255 / 38), uint8_t(k * 255 / 38), uint8_t(k * 255 / 38), 0};
-  p.entries[255] = {255, 255, 255, 0};
-  return p;
+LogPalette Palette16() { return FromEntries(Default16Palette()); }
+LogPalette Palette256() { return FromEntries(Default256Palette()); }
+
+// The New dialog: its size list, its colour list by caption (the list may be shortened), the
+// custom size.
+bool RunNewIconForm(QWidget* parent, const std::string& prompt, int& width, int& height, int& depthIndex) {
+  TNewIconForm dialog(parent);
+  if (!prompt.empty()) dialog.Label1->setText(QString::fromStdString(prompt));
+  dialog.ComboBox1->setCurrentIndex(std::clamp(TNewIconForm::StoredNewSize(), 0, dialog.ComboBox1->count() - 1));
+  if (AppPaletteSize() == 16) {
+    dialog.ComboBox2->removeItem(2);
+    dialog.ComboBox2->removeItem(3);
+  }
+  dialog.ComboBox2->setCurrentIndex(std::clamp(TNewIconForm::StoredNewRes(), 0, dialog.ComboBox2->count() - 1));
+  if (dialog.exec() != mrOk) return false;
+  static const int kSizes[] = {16, 24, 32, 48, 64, 72};
+  int size = dialog.ComboBox1->currentIndex();
+  if (size >= 0 && size < 6) {
+    width = height = kSizes[size];
+  } else {
+    width = dialog.SpinEdit1->value();
+    height = dialog.SpinEdit2->value();
+  }
+  static const char* kColours[] = {"2", "16", "256", "16.7 Million", "16.7M (32 bit XP)"};
+  const QString chosen = dialog.ComboBox2->currentText();
+  depthIndex = 1;
+  for (int i = 0; i < 5; ++i)
+    if (chosen == kColours[i]) depthIndex = i;
+  return true;
 }
 
 int ColorsOfIndex(int colorIndex) {
@@ -91,6 +109,7 @@ QString TDocumentCommands::ToQtFilter(const std::string& filter) {
 }
 
 TDocumentCommands::TDocumentCommands(QMdiArea* area, QWidget* mainWindow) : area_(area), mainWindow_(mainWindow) {
+  RegisterFormatCodecs();
   TChildForm::SaveByKind = [this](TChildForm& form) { SaveByKind(form); };
   RegisterImageFileTypes();
 }
@@ -126,6 +145,14 @@ std::string TDocumentCommands::GetNewName(const std::string& prefix) const {
     bool taken = std::any_of(children.begin(), children.end(), [&](TChildForm* c) { return c->Caption() == name; });
     if (!taken) return name.toStdString();
   }
+}
+
+TChildForm* TDocumentCommands::NewFromDialog(int kind, const std::string& prompt) {
+  int width = 32, height = 32, depth = 1;
+  bool ok = AskNewImage ? AskNewImage(prompt, width, height, depth)
+                        : RunNewIconForm(mainWindow_, prompt, width, height, depth);
+  if (!ok) return nullptr;
+  return NewFile(GetNewName("Untitled  "), width, height, depth, kind);
 }
 
 TChildForm* TDocumentCommands::NewFile(const std::string& /*name*/, int width, int height, int colorIndex,
@@ -177,6 +204,7 @@ TChildForm* TDocumentCommands::NewFile(const std::string& /*name*/, int width, i
   }
   doc.RenumberImages();
   for (auto& img : doc.Images) img->Palette = doc.DocPalette;
+  SetAppPaletteEntries(doc.DocPalette.entries, (colorIndex == 1 && kind != nkSingleIcon) ? 16 : 256);
   ChildForm = form;
   form->ShowDocument(0);
   if (area_) {
@@ -194,6 +222,7 @@ void TDocumentCommands::AddToMru(const std::string& file, bool library) {
   std::erase(list, file);
   list.push_front(file);
   while (int(list.size()) > MaxMru) list.pop_back();
+  if (OnAddToMru) OnAddToMru(file, library);
 }
 
 void TDocumentCommands::OpenImageFile(const std::string& file, const std::vector<int>& indices) {
@@ -459,13 +488,36 @@ void TDocumentCommands::UndoAll1Click() {
 
 bool TDocumentCommands::UndoOnChecked() const { return Host().Tools().UndoOn; }
 
-void TDocumentCommands::UndoOn1Click() {
+void TDocumentCommands::UndoOn1Click() { SetUndoOn(!Host().Tools().UndoOn); }
+
+void TDocumentCommands::SetUndoOn(bool on) {
   ToolBoxState& tools = Host().Tools();
-  tools.UndoOn = !tools.UndoOn;
+  tools.UndoOn = on;
   if (TChildForm* form = ActiveChild()) {
     form->doc.UndoOn = tools.UndoOn;
     form->doc.ClearUndo();
   }
   for (TChildForm* child : Children()) child->doc.UndoOn = tools.UndoOn;
   Host().SetUndoButtons(false, false);
+}
+
+void TDocumentCommands::ShowHistory(bool redo, bool capWidth, QPoint at) {
+  TChildForm* form = ActiveChild();
+  if (!form) return;
+  TUndoListForm popup(form->doc.Undo, mainWindow_);
+  for (int position : form->doc.Undo.Positions(form->doc.CurrentIndex(), redo)) popup.AddRow(position, capWidth ? 100 : 0);
+  const int rows = popup.RowCount();
+  int k = -1;
+  if (ChooseHistoryRow) k = ChooseHistoryRow(rows);
+  else if (popup.Popup(at) == mrOk) k = popup.ChosenRow();
+  if (k < 0 || k >= rows) return;
+  try {
+    for (int i = HistorySteps(redo, rows, k); i > 0; --i) {
+      if (redo) form->Redo();
+      else form->Undo();
+    }
+  } catch (const std::exception& e) {
+    ShowExceptionMessage(e);
+  }
+  form->setFocus();
 }

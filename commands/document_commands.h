@@ -4,6 +4,7 @@
 // They act on the active MDI child when it is a document window and do nothing without one.
 
 #include <QObject>
+#include <QPoint>
 #include <QStringList>
 #include <deque>
 #include <functional>
@@ -43,6 +44,12 @@ class TDocumentCommands : public QObject {
   // New documents. colorIndex is a depth index 0..4.
   TChildForm* NewFile(const std::string& name, int width, int height, int colorIndex, int kind);
   std::string GetNewName(const std::string& prefix) const;
+  // The New dialog commands: the dialog, then NewFile with the kind of the command.
+  // kind: nkSingleIcon, nkSingleCursor, nkMultiIcon, nkAnimation or nkLibrary; `prompt` is the
+  // dialog's question (empty keeps the dialog's own). Null when cancelled.
+  TChildForm* NewFromDialog(int kind, const std::string& prompt);
+  // Size, depth index; false when cancelled. Replaceable for tests.
+  std::function<bool(const std::string& prompt, int& width, int& height, int& depthIndex)> AskNewImage;
 
   // The open dispatcher: routes by the file's exact extension (and an icon's first bytes) to
   // the reader that makes the document window. A missing file is ignored; a reader's failure
@@ -73,7 +80,18 @@ class TDocumentCommands : public QObject {
   void ToolButton6Click();
   void UndoAll1Click();
   void UndoOn1Click();
+  // Switches recording on or off: the active document's chain is emptied and, when on,
+  // starts again with the present state.
+  void SetUndoOn(bool on);
   bool UndoOnChecked() const;
+  // The history pop-ups: rows for the current image's undo (or redo) steps; a chosen row
+  // undoes until its state is current (or redoes through it). capWidth: the tool buttons'
+  // pop-ups are at most 100 pixels wide. The pop-up opens at `at` (screen).
+  void ShowHistory(bool redo, bool capWidth, QPoint at);
+  // Steps to take for row k of `count` rows: undos for the undo list, redos for the redo list.
+  static int HistorySteps(bool redo, int count, int k) { return redo ? k + 1 : count - k - 1; }
+  // Chooses a row of a history pop-up (tests); -1 cancels. Without it the pop-up is shown.
+  std::function<int(int rows)> ChooseHistoryRow;
 
   // The window built by the last New or Open (null when it failed).
   TChildForm* ChildForm = nullptr;
@@ -81,6 +99,9 @@ class TDocumentCommands : public QObject {
   int MaxMru = 8;
   std::deque<std::string> MRUFileList1, MRUFileList2;
   std::string ImageDir;
+
+  // Called after a file was added to one of the recent-files lists (the main window's menus).
+  std::function<void(const std::string& file, bool library)> OnAddToMru;
 
   // Dialog hooks (tests replace them): files to open, a file name to save as.
   std::function<QStringList()> ChooseFilesToOpen;

@@ -11,10 +11,14 @@
 #include <QTabBar>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 
 #include "common/error_report.h"
+#include "common/app_palette.h"
 #include "common/message_boxes.h"
+#include "formats/format_services.h"
+#include "formats/ico_format.h"
 #include "editor/image_strip.h"
 #include "editor/img_view32.h"
 #include "paint/brush_tips.h"
@@ -44,6 +48,16 @@ bool HasModuleExtension(const QString& caption) {
 }
 
 bool DefaultLoadPicture(const std::string& file, TBitmap32& into) {
+  std::string ext = std::filesystem::path(file).extension().string();
+  std::transform(ext.begin(), ext.end(), ext.begin(), ::toupper);
+  if (ext == ".ICO" || ext == ".CUR") {
+    // An icon or cursor gives its first image, read into a bitmap of the canvas's size.
+    TStandaloneFormatServices services;
+    services.Paper = Host().Tools().PaperColor;
+    TImageDocument scratch(services);
+    if (LoadFirstIconImage(into, file, scratch) == 0) throw std::runtime_error("Unable to read the icon " + file);
+    return true;
+  }
   QImage img(QString::fromStdString(file));
   if (img.isNull()) throw std::runtime_error("Unable to read the picture " + file);
   img = img.convertToFormat(QImage::Format_ARGB32);
@@ -203,6 +217,8 @@ void TChildForm::RefreshView() {
   PaintBox2->update();
 }
 
+void TChildForm::RepaintView() { RefreshView(); }
+
 void TChildForm::UpdateLabels() {
   SizeLabel->setText(QString("%1 x %2").arg(doc.Canvas.Width()).arg(doc.Canvas.Height()));
   ColorLabel->setText(QString::fromStdString(Document::DepthCaption(Document::ColorsOfDepthIndex(doc.DepthIndex))));
@@ -253,6 +269,48 @@ void TChildForm::Redo() {
   RefreshView();
 }
 
+void TChildForm::RecolorTransparentPixels() {
+  doc.StoreCurrentImage();
+  doc.RecolorTransparentPixels(Host().Tools().PaperColor);
+  const TColor32 rgb = Host().Tools().PaperColor & 0x00FFFFFFu;
+  TColor32* p = doc.Canvas.Bits();
+  for (int64_t i = 0, n = int64_t(doc.Canvas.Width()) * doc.Canvas.Height(); i < n; ++i)
+    if (AlphaOf(p[i]) == 0) p[i] = rgb;
+  RefreshView();
+}
+
+bool TChildForm::AlphaEditing() const { return doc.DepthIndex == 4 && TabSet1->currentIndex() == 1; }
+
+void TChildForm::PaintStep(const std::function<void()>& step) {
+  if (!AlphaEditing()) {
+    step();
+    return;
+  }
+  TBitmap32& canvas = doc.Canvas;
+  const int64_t n = int64_t(canvas.Width()) * canvas.Height();
+  std::vector<TColor32> colours(canvas.Bits(), canvas.Bits() + n);
+  TColor32* p = canvas.Bits();
+  for (int64_t i = 0; i < n; ++i) {
+    uint8_t a = AlphaOf(p[i]);
+    p[i] = MakeColor32(a, a, a);
+  }
+  step();
+  for (int64_t i = 0; i < n; ++i) p[i] = (colours[i] & 0x00FFFFFFu) | (TColor32(TipIntensity(p[i])) << 24);
+  canvas.NotifyChange();
+}
+
+void TChildForm::SpeedButton20Click() {
+  if (slider1->value() == 1) {
+    SetMagnification(SavedZoom > 1 ? SavedZoom : 1);
+    ImgView321->SetScroll(SavedScrollX, SavedScrollY);
+  } else {
+    SavedScrollX = ImgView321->ScrollX();
+    SavedScrollY = ImgView321->ScrollY();
+    SetMagnification(1);
+  }
+  PaintBox2->update();
+}
+
 void TChildForm::SetMagnification(int factor) { slider1->setValue(std::clamp(factor, 1, 30)); }
 
 void TChildForm::Slider1Change() {
@@ -270,6 +328,13 @@ void TChildForm::Activate() {
   if (doc.DepthIndex < 3) {
     Host().SetCurrentColor(2, PrimaryColor);
     Host().SetCurrentColor(3, SecondaryColor);
+  }
+  // The program-wide palette shows this document's colours.
+  if (PaletteHandle& app = AppPalette()) {
+    const int n = doc.DepthIndex < 2 ? 16 : 256;
+    app->count = 256;
+    std::copy(doc.DocPalette.entries.begin(), doc.DocPalette.entries.begin() + n, app->entries.begin());
+    RealizeAppPalette();
   }
   tools.Tool = CurrentTool;
   tools.Variant = ToolVariant;
@@ -338,6 +403,8 @@ bool TChildForm::LoadPaintImage(const std::string& file) {
   Host().SetSaveButton(doc.Modified);
   try {
     TBitmap32 picture;
+    picture.SetSize(doc.Canvas.Width(), doc.Canvas.Height());
+    picture.Clear(Host().Tools().PaperColor & 0x00FFFFFFu);
     LoadPictureFile(file, picture);
     const int cw = doc.Canvas.Width(), ch = doc.Canvas.Height();
     TBitmap32 source(cw, ch);
@@ -484,6 +551,19 @@ void TChildForm::PaintBox1MouseMove(int shift, int X, int Y) {
   }
   QPoint p = ViewToImage(X, Y, shift, false, true);
   Host().SetStatus(1, "X:" + std::to_string(p.x()) + " Y:" + std::to_string(p.y()));
+  if (AlphaEditing() || tools.Tool == NeedleTool) {
+    const TColor32 c = doc.Canvas.PixelS(p.x(), p.y());
+    auto number = [&](int v) {
+      if (!tools.StatusIsHex) return std::to_string(v);
+      char hex[3];
+      std::snprintf(hex, sizeof hex, "%02X", v);
+      return std::string(hex);
+    };
+    if (AlphaEditing())
+      Host().SetStatus(2, "Alpha:" + number(AlphaOf(c)));
+    else
+      Host().SetStatus(2, "R:" + number(RedOf(c)) + " G:" + number(GreenOf(c)) + " B:" + number(BlueOf(c)));
+  }
   if (MouseIsDown) {
     if (tools.Tool == DrawingTool) BrushDrag(p.x(), p.y());
     else if (tools.Tool == EraseTool) EraseDrag(p.x(), p.y());
@@ -570,19 +650,23 @@ void TChildForm::BrushPress(int x, int y) {
       break;
   }
   Context.Alpha = StrokeAlpha(pressButton_);
-  TDabRect none;
-  if (variant == bvOil || variant == bvWaterColor) engine_.ApplyBrushDab(nullptr, x, y, none, DrawColor);
-  else engine_.StampBrush(x, y, DrawColor);
+  PaintStep([&] {
+    TDabRect none;
+    if (variant == bvOil || variant == bvWaterColor) engine_.ApplyBrushDab(nullptr, x, y, none, DrawColor);
+    else engine_.StampBrush(x, y, DrawColor);
+  });
   RefreshView();
 }
 
 void TChildForm::BrushDrag(int x, int y) {
   const int variant = Host().Tools().Variant;
-  TDabRect none;
-  if (variant == bvOil || variant == bvPaintWithImage || variant == bvWaterColor)
-    engine_.BrushStrokeLine(nullptr, BandEndX, BandEndY, x, y, none, DrawColor);
-  else
-    engine_.StampBrushLine(BandEndX, BandEndY, x, y, DrawColor);
+  PaintStep([&] {
+    TDabRect none;
+    if (variant == bvOil || variant == bvPaintWithImage || variant == bvWaterColor)
+      engine_.BrushStrokeLine(nullptr, BandEndX, BandEndY, x, y, none, DrawColor);
+    else
+      engine_.StampBrushLine(BandEndX, BandEndY, x, y, DrawColor);
+  });
 }
 
 void TChildForm::ErasePress(int x, int y) {
@@ -602,14 +686,14 @@ void TChildForm::ErasePress(int x, int y) {
       DabSettings.EraseToTransparent = true;
     }
     Context.Mode = variant == evColorToColor ? bmColorErase : bmChannelErase;
-    engine_.ApplyBrushDab(nullptr, x, y, none, DrawColor);
+    PaintStep([&] { engine_.ApplyBrushDab(nullptr, x, y, none, DrawColor); });
   } else {
     const bool gradient = DabSettings.GradientFill;
     DabSettings.GradientFill = false;
     Context.Mode = bmPlain;
     const int alpha = Context.Alpha;
     Context.Alpha = 0;
-    engine_.ApplyBrushDab(nullptr, x, y, none, tools.PaperColor & 0x00FFFFFFu);
+    PaintStep([&] { engine_.ApplyBrushDab(nullptr, x, y, none, tools.PaperColor & 0x00FFFFFFu); });
     Context.Alpha = alpha;
     DabSettings.GradientFill = gradient;
   }
@@ -622,12 +706,14 @@ void TChildForm::EraseDrag(int x, int y) {
   const int alpha = Context.Alpha;
   DabSettings.GradientFill = false;
   TDabRect none;
-  if (tools.Variant == evErase) {
-    Context.Alpha = 0;
-    engine_.BrushStrokeLine(nullptr, BandEndX, BandEndY, x, y, none, tools.PaperColor & 0x00FFFFFFu);
-  } else {
-    engine_.BrushStrokeLine(nullptr, BandEndX, BandEndY, x, y, none, DrawColor);
-  }
+  PaintStep([&] {
+    if (tools.Variant == evErase) {
+      Context.Alpha = 0;
+      engine_.BrushStrokeLine(nullptr, BandEndX, BandEndY, x, y, none, tools.PaperColor & 0x00FFFFFFu);
+    } else {
+      engine_.BrushStrokeLine(nullptr, BandEndX, BandEndY, x, y, none, DrawColor);
+    }
+  });
   Context.Alpha = alpha;
   DabSettings.GradientFill = gradient;
 }

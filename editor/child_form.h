@@ -11,6 +11,7 @@
 #include "editor/document.h"
 #include "editor/editor_host.h"
 #include "paint/brush_dabs.h"
+#include "shell/document_window.h"
 
 class QLabel;
 class QScrollBar;
@@ -18,7 +19,7 @@ class QTabBar;
 class TImgView32;
 class TImageStrip;
 
-class TChildForm : public QWidget {
+class TChildForm : public QWidget, public DocumentWindow {
   Q_OBJECT
  public:
   explicit TChildForm(QWidget* parent = nullptr);
@@ -72,6 +73,13 @@ class TChildForm : public QWidget {
   TDabSettings DabSettings;
   TBitmap32 CursorTip;  // the tip shown under the pointer
 
+  // What the main window asks of a document window.
+  bool DocumentModified() const override { return doc.Modified; }
+  int DocumentDepthIndex() const override { return doc.DepthIndex; }
+  int DocumentKind() const override { return doc.DocKind; }
+  QString DocumentCaption() const override { return Caption(); }
+  void RepaintView() override;
+
   QString Caption() const { return windowTitle(); }
   void SetCaption(const QString& caption) { setWindowTitle(caption); }
 
@@ -105,6 +113,14 @@ class TChildForm : public QWidget {
   // View pixel to image pixel, with the grid snap and the Alt lattice.
   QPoint ViewToImage(int X, int Y, int shift, bool release, bool move) const;
 
+  // Gives every transparent pixel of every image the paper colour (alpha stays 0).
+  void RecolorTransparentPixels();
+  // True while the Alpha Channel tab of a 32-bit image is chosen: brushes paint the alpha.
+  bool AlphaEditing() const;
+  // The magnification toggle: between 1 and the last level chosen.
+  void SpeedButton20Click();
+  int SavedScrollX = 0, SavedScrollY = 0;
+
   void Slider1Change();
   void SetMagnification(int factor);
   void UpdateLabels();
@@ -121,6 +137,9 @@ class TChildForm : public QWidget {
   void EraseDrag(int x, int y);
   bool ToolIsBuilt(int tool) const { return tool == DrawingTool || tool == EraseTool; }
   void RefreshView();
+  // Runs one dab or line of a brush tool; in alpha editing the canvas shows its alpha as grey
+  // for the tool and the painted grey goes back into the alpha.
+  void PaintStep(const std::function<void()>& step);
 
   TBrushEngine engine_;
   int pressButton_ = 0;

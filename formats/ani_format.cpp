@@ -47,12 +47,13 @@ std::string TextOf(Span s) {
 template <typename Visit>
 void WalkChunks(const uint8_t* data, size_t begin, size_t end, AniContents& out, Visit&& visit) {
   size_t pos = begin;
-  while (end - pos >= 8) {
+  while (pos < end && end - pos >= 8) {
     const uint8_t* id = data + pos;
     uint64_t size = U32(data + pos + 4);
     const size_t start = pos + 8;
     if (size > end - start) {
-      if (out.damage.empty()) out.damage = "chunk \"" + std::string(reinterpret_cast<const char*>(id), 4) + "\" cut short";
+      if (out.damage.empty())
+        out.damage = "chunk \"" + std::string(reinterpret_cast<const char*>(id), 4) + "\" cut short";
       size = end - start;
     }
     visit(id, Span{data + start, static_cast<size_t>(size)});
@@ -77,8 +78,10 @@ AniContents ReadContents(const uint8_t* data, size_t size) {
       if (IdIs(s.data, "INFO")) {
         c.hasInfo = true;
         WalkChunks(data, listBegin, listEnd, c, [&](const uint8_t* sid, Span t) {
-          if (IdIs(sid, "INAM")) c.title = TextOf(t);
-          else if (IdIs(sid, "IART")) c.author = TextOf(t);
+          if (IdIs(sid, "INAM"))
+            c.title = TextOf(t);
+          else if (IdIs(sid, "IART"))
+            c.author = TextOf(t);
         });
       } else if (IdIs(s.data, "fram")) {
         WalkChunks(data, listBegin, listEnd, c, [&](const uint8_t* sid, Span t) {
@@ -144,7 +147,8 @@ TIconReadResult LoadAniData(TImageDocument& doc, const uint8_t* data, size_t siz
   }
 
   // Steps: one per rate entry, else one per sequence entry, else the header's count.
-  const int32_t defaultDelay = c.displayRate > 0 && c.displayRate <= 0x7FFFFFFF ? static_cast<int32_t>(c.displayRate) : 10;
+  const int32_t defaultDelay =
+      c.displayRate > 0 && c.displayRate <= 0x7FFFFFFF ? static_cast<int32_t>(c.displayRate) : 10;
   uint64_t steps = c.hasRate ? c.rates.size() : c.hasSeq ? c.seq.size() : c.steps;
   if (steps > kMaxAnimationSteps) {
     result.Damaged = true;
@@ -154,7 +158,7 @@ TIconReadResult LoadAniData(TImageDocument& doc, const uint8_t* data, size_t siz
   result.ImagesInFile = static_cast<int>(steps);
 
   TFormatServices& services = doc.Services();
-  std::map<uint32_t, std::unique_ptr<tMultiRec>> decoded;  // frame index -> first step showing it
+  std::map<uint32_t, const tMultiRec*> decoded;  // frame index -> first step showing it (in the list)
   int64_t totalBytes = 0;
   const int32_t savedIndex = doc.ReadImageIndex;
   doc.ReadImageIndex = -1;
@@ -182,7 +186,7 @@ TIconReadResult LoadAniData(TImageDocument& doc, const uint8_t* data, size_t siz
     } else {
       const Span s = c.frames[frame];
       step->UniqueId = Random(934233) + 1;
-      TIconReadResult one = LoadIconData(doc, s.data, s.size, step.get(), fileName);
+      TIconReadResult one = LoadIconData(doc, s.data, s.size, step.get(), fileName, true);
       if (one.ImagesRead == 0) {
         result.Damaged = true;
         result.Error = "frame " + std::to_string(frame + 1) + ": " + one.Error;
@@ -205,17 +209,7 @@ TIconReadResult LoadAniData(TImageDocument& doc, const uint8_t* data, size_t siz
     step->SeqIndex = static_cast<int32_t>(frame);
     step->Delay = c.hasRate ? static_cast<int32_t>(c.rates[i] & 0x7FFFFFFF) : defaultDelay;
     tMultiRec* added = doc.Images.Append(std::move(step));
-    if (known == decoded.end()) {
-      auto copy = std::make_unique<tMultiRec>();
-      copy->Image = added->Image;
-      copy->Palette = added->Palette;
-      copy->Width = added->Width;
-      copy->Height = added->Height;
-      copy->Colors = added->Colors;
-      copy->HotSpotX = added->HotSpotX;
-      copy->HotSpotY = added->HotSpotY;
-      decoded.emplace(frame, std::move(copy));
-    }
+    if (known == decoded.end()) decoded.emplace(frame, added);
     ++result.ImagesRead;
   }
   doc.ReadImageIndex = savedIndex;

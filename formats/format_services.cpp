@@ -9,10 +9,10 @@ void SetEntry(LogPalette& palette, int index, uint8_t r, uint8_t g, uint8_t b) {
 }  // namespace
 
 LogPalette StandardPalette16() {
-  static const uint8_t kColors[16][3] = {
-      {0, 0, 0},       {128, 0, 0},   {0, 128, 0},   {128, 128, 0}, {0, 0, 128},   {128, 0, 128},
-      {0, 128, 128},   {128, 128, 128}, {192, 192, 192}, {255, 0, 0}, {0, 255, 0},   {255, 255, 0},
-      {0, 0, 255},     {255, 0, 255}, {0, 255, 255}, {255, 255, 255}};
+  static const uint8_t kColors[16][3] = {{0, 0, 0},       {128, 0, 0},   {0, 128, 0},   {128, 128, 0},
+                                         {0, 0, 128},     {128, 0, 128}, {0, 128, 128}, {128, 128, 128},
+                                         {192, 192, 192}, {255, 0, 0},   {0, 255, 0},   {255, 255, 0},
+                                         {0, 0, 255},     {255, 0, 255}, {0, 255, 255}, {255, 255, 255}};
   LogPalette p;
   p.count = 256;
   for (int i = 0; i < 16; ++i) SetEntry(p, i, kColors[i][0], kColors[i][1], kColors[i][2]);
@@ -25,8 +25,7 @@ LogPalette StandardPalette256() {
   for (int r = 0; r < 6; ++r)
     for (int g = 0; g < 6; ++g)
       for (int b = 0; b < 6; ++b)
-        SetEntry(p, index++, static_cast<uint8_t>(r * 51), static_cast<uint8_t>(g * 51),
-                 static_cast<uint8_t>(b * 51));
+        SetEntry(p, index++, static_cast<uint8_t>(r * 51), static_cast<uint8_t>(g * 51), static_cast<uint8_t>(b * 51));
   // 232 .. 255: a grey ramp ending in white.
   for (int i = 0; index < 256; ++i, ++index) {
     auto v = static_cast<uint8_t>(8 + i * 247 / 23);

@@ -49,8 +49,8 @@ class TStandaloneFormatServices : public TFormatServices {
   bool AskYesNo(const std::string& caption, const std::string& text) override;
 
   TColor32 Paper = 0xFFFFFFFF;
-  bool Answer = false;            // reply to every question
-  std::string LastQuestion;       // caption and text of the last question, joined by "|"
+  bool Answer = false;       // reply to every question
+  std::string LastQuestion;  // caption and text of the last question, joined by "|"
   int QuestionCount = 0;
   int RealizeCount = 0;
 

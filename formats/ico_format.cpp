@@ -44,7 +44,7 @@ void DecodeFromEntry(const uint8_t* data, size_t size, const TIconDirEntry& entr
   // A PNG image ends where its directory entry says when that fits; bitmap images are
   // measured by their own header.
   if (IsPngData(p, available) && entry.Size > 0 && entry.Size < available) available = entry.Size;
-  DecodeIconImage(p, available, paper, default16, out);
+  DecodeIconImage(p, available, paper, default16, out, entry.Size);
 }
 
 }  // namespace
@@ -55,19 +55,20 @@ std::string TIconReadResult::Describe(const std::string& fileName) const {
   return text;
 }
 
-void DecodeIconImage(const uint8_t* data, size_t size, TColor32 paper, const LogPalette& default16,
-                     TIconImage& out) {
+void DecodeIconImage(const uint8_t* data, size_t size, TColor32 paper, const LogPalette& default16, TIconImage& out,
+                     size_t declaredSize) {
   const TColor32 clear = paper & 0x00FFFFFF;
+  TBitmap32& bitmap = out.Bitmap();
   out.FromPng = false;
   out.HasPalette = false;
   out.Palette = LogPalette{};
   out.Palette.count = 256;
   if (IsPngData(data, size)) {
-    DecodePngIcon(data, size, paper, out.Image);
+    DecodePngIcon(data, size, paper, bitmap);
     out.FromPng = true;
     out.Colors = kColors32Bit;
-    out.Width = out.Image.Width();
-    out.Height = out.Image.Height();
+    out.Width = bitmap.Width();
+    out.Height = bitmap.Height();
     return;
   }
   if (size < 40) throw EIconFormatError("image header cut short");
@@ -108,22 +109,25 @@ void DecodeIconImage(const uint8_t* data, size_t size, TColor32 paper, const Log
   const uint64_t xorBytes = xorRow * static_cast<uint64_t>(height);
   const uint64_t andBytes = andRow * static_cast<uint64_t>(height);
   if (offset + xorBytes > size) throw EIconFormatError("pixel data cut short");
-  // A 32-bit image carries its transparency in the pixels; its mask is not needed.
+  // A 32-bit image carries its transparency in the pixels; its mask is not needed. Some
+  // writers store a short mask (unpadded rows) or none: the bytes missing count as 0 (opaque),
+  // and a mask never reaches past the size the directory gives the image.
   const bool useMask = colors != kColors32Bit;
-  if (useMask && offset + xorBytes + andBytes > size) throw EIconFormatError("transparency mask cut short");
+  uint64_t maskEnd = size;
+  if (declaredSize >= offset + xorBytes && declaredSize < maskEnd) maskEnd = declaredSize;
+  const uint64_t maskAvailable = std::min<uint64_t>(andBytes, maskEnd - (offset + xorBytes));
 
   out.Colors = colors;
   out.Width = width;
   out.Height = height;
-  out.Image.SetSize(width, height);
+  bitmap.SetSize(width, height);
   const LogPalette& pal = out.Palette;
   for (int32_t row = 0; row < height; ++row) {
     const uint8_t* src = data + offset + xorRow * static_cast<uint64_t>(row);
-    TColor32* dst = out.Image.ScanLine(height - 1 - row);
+    TColor32* dst = bitmap.ScanLine(height - 1 - row);
     switch (bitCount) {
       case 1:
-        for (int32_t x = 0; x < width; ++x)
-          dst[x] = (src[x >> 3] & (0x80 >> (x & 7))) ? 0xFFFFFFFFu : 0xFF000000u;
+        for (int32_t x = 0; x < width; ++x) dst[x] = (src[x >> 3] & (0x80 >> (x & 7))) ? 0xFFFFFFFFu : 0xFF000000u;
         break;
       case 4:
         for (int32_t x = 0; x < width; ++x) {
@@ -157,10 +161,12 @@ void DecodeIconImage(const uint8_t* data, size_t size, TColor32 paper, const Log
   if (!useMask) return;
   offset += xorBytes;
   for (int32_t row = 0; row < height; ++row) {
-    const uint8_t* src = data + offset + andRow * static_cast<uint64_t>(row);
-    TColor32* dst = out.Image.ScanLine(height - 1 - row);
+    const uint64_t rowStart = andRow * static_cast<uint64_t>(row);
+    const uint8_t* src = data + offset + rowStart;
+    TColor32* dst = bitmap.ScanLine(height - 1 - row);
     for (int32_t x = 0; x < width; ++x) {
-      if (src[x >> 3] & (0x80 >> (x & 7))) {
+      const uint64_t at = rowStart + static_cast<uint64_t>(x >> 3);
+      if (at < maskAvailable && (src[x >> 3] & (0x80 >> (x & 7)))) {
         // Set over white: a pixel that inverts the screen, marked by alpha 1.
         dst[x] = dst[x] == 0xFFFFFFFFu ? (clear | 0x01000000u) : clear;
       } else {
@@ -195,7 +201,7 @@ TIconDirectory ReadIconDirectory(const uint8_t* data, size_t size) {
 }
 
 TIconReadResult LoadIconData(TImageDocument& doc, const uint8_t* data, size_t size, tMultiRec* target,
-                             const std::string& caption) {
+                             const std::string& caption, bool alwaysHotSpot) {
   TIconReadResult result;
   TFormatServices& services = doc.Services();
   const TColor32 paper = services.PaperColor();
@@ -208,6 +214,9 @@ TIconReadResult LoadIconData(TImageDocument& doc, const uint8_t* data, size_t si
     return result;
   }
   result.ImagesInFile = static_cast<int>(dir.Entries.size());
+  // The two words after the reserved byte are a hot spot only in cursors; in icons they are
+  // the planes and the bit count.
+  const bool hotSpots = alwaysHotSpot || dir.Type == 2;
 
   if (target != nullptr) {
     const int wanted = doc.ReadImageIndex == -1 ? 1 : doc.ReadImageIndex;
@@ -229,9 +238,9 @@ TIconReadResult LoadIconData(TImageDocument& doc, const uint8_t* data, size_t si
     target->Width = image.Width;
     target->Height = image.Height;
     target->Colors = image.Colors;
-    target->HotSpotX = entry.Word1;
-    target->HotSpotY = entry.Word2;
-    target->Image = std::move(image.Image);
+    target->HotSpotX = hotSpots ? entry.Word1 : 0;
+    target->HotSpotY = hotSpots ? entry.Word2 : 0;
+    target->Image.Assign(image.Image);
     PublishPalette(doc, image);
     result.ImagesRead = 1;
     return result;
@@ -239,7 +248,9 @@ TIconReadResult LoadIconData(TImageDocument& doc, const uint8_t* data, size_t si
 
   for (int i = 1; i <= result.ImagesInFile; ++i) {
     const TIconDirEntry& entry = dir.Entries[static_cast<size_t>(i - 1)];
+    auto record = std::make_unique<tMultiRec>();
     TIconImage image;
+    image.Target = &record->Image;
     try {
       DecodeFromEntry(data, size, entry, paper, services.Default16Palette(), image);
     } catch (const Exception& e) {
@@ -247,16 +258,14 @@ TIconReadResult LoadIconData(TImageDocument& doc, const uint8_t* data, size_t si
       result.Error = "image " + std::to_string(i) + ": " + e.what();
       break;
     }
-    auto record = std::make_unique<tMultiRec>();
     record->Palette = ImagePalette(services, image);
     record->Width = image.Width;
     record->Height = image.Height;
     record->Colors = image.Colors;
-    record->HotSpotX = entry.Word1;
-    record->HotSpotY = entry.Word2;
+    record->HotSpotX = hotSpots ? entry.Word1 : 0;
+    record->HotSpotY = hotSpots ? entry.Word2 : 0;
     record->GroupIndex = i;
     record->UniqueId = Random(934233) + 1;
-    record->Image = std::move(image.Image);
     PublishPalette(doc, image);
     doc.Images.Append(std::move(record));
     ++result.ImagesRead;
@@ -293,8 +302,8 @@ int LoadFirstIconImage(TBitmap32& bitmap, const std::string& fileName, TImageDoc
     TFormatServices& services = active.Services();
     active.CurrentWidth = entry.Width == 0 ? 256 : entry.Width;
     active.CurrentHeight = entry.Height == 0 ? 256 : entry.Height;
-    active.HotSpotX = entry.Word1;
-    active.HotSpotY = entry.Word2;
+    active.HotSpotX = dir.Type == 2 ? entry.Word1 : 0;
+    active.HotSpotY = dir.Type == 2 ? entry.Word2 : 0;
     TIconImage image;
     DecodeFromEntry(bytes.data(), bytes.size(), entry, services.PaperColor(), services.Default16Palette(), image);
     if (image.HasPalette) {

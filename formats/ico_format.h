@@ -33,6 +33,9 @@ struct TIconReadResult {
 // One decoded image of an icon file.
 struct TIconImage {
   TBitmap32 Image;
+  // Decode into this bitmap instead of Image (saves copying large images).
+  TBitmap32* Target = nullptr;
+  TBitmap32& Bitmap() { return Target != nullptr ? *Target : Image; }
   LogPalette Palette;  // the colour table read (entries after it zero); unused for 24/32 bits
   bool HasPalette = false;
   int32_t Colors = 0;
@@ -42,10 +45,11 @@ struct TIconImage {
 };
 
 // Decodes the image stored at data[0 .. size) (bitmap or PNG). paper is the colour of
-// transparent pixels; default16 gives the colours of a monochrome image's palette.
+// transparent pixels; default16 gives the colours of a monochrome image's palette;
+// declaredSize (0: unknown) is the image size its directory entry gives, which bounds the mask.
 // Raises EIconFormatError on bad data.
-void DecodeIconImage(const uint8_t* data, size_t size, TColor32 paper, const LogPalette& default16,
-                     TIconImage& out);
+void DecodeIconImage(const uint8_t* data, size_t size, TColor32 paper, const LogPalette& default16, TIconImage& out,
+                     size_t declaredSize = 0);
 
 // The header and directory of an icon file, checked against the data length.
 struct TIconDirEntry {
@@ -67,12 +71,14 @@ TIconDirectory ReadIconDirectory(const uint8_t* data, size_t size);
 // Reads an icon or cursor. With target nullptr every image is appended to the document's list
 // and the first one is shown; with a target the image chosen by doc.ReadImageIndex (1-based,
 // -1 the first) is read into it and the list stays as it is. Each image is read at the offset
-// its directory entry gives and keeps that entry's hot spot. I/O failures raise EInOutError;
+// its directory entry gives; in a cursor it keeps that entry's hot spot. I/O failures raise EInOutError;
 // bad data is reported in the result.
 TIconReadResult LoadIconFile(TImageDocument& doc, const std::string& fileName,
                              const std::vector<uint8_t>* stream = nullptr, tMultiRec* target = nullptr);
+// alwaysHotSpot takes the hot spot from the directory also when the data is typed as an icon
+// (the frames of animated cursors are cursors whatever their type word says).
 TIconReadResult LoadIconData(TImageDocument& doc, const uint8_t* data, size_t size, tMultiRec* target,
-                             const std::string& caption);
+                             const std::string& caption, bool alwaysHotSpot = false);
 
 // Reads the first image of an icon file into bitmap (sized by the caller; pixels outside it
 // are dropped). Transparent pixels become the paper colour with alpha 0. Result: the colour
@@ -84,7 +90,8 @@ int LoadFirstIconImage(TBitmap32& bitmap, const std::string& fileName, TImageDoc
 std::vector<uint8_t> EncodeIconFile(TImageDocument& doc);
 void WriteIconFile(TImageDocument& doc, const std::string& fileName);
 // One image: the record, or the canvas with the document's hot spot and depth when record is
-// nullptr. The type is 2 (cursor) when fileName ends in ".CUR" (any case), else 1.
+// nullptr. The type is 2 (cursor, with the hot spot) when fileName ends in ".CUR" (any case),
+// else 1 (icon, with planes and bit count).
 std::vector<uint8_t> EncodeSingleIcon(TImageDocument& doc, const std::string& fileName, tMultiRec* record);
 void WriteSingleIcon(TImageDocument& doc, const std::string& fileName, tMultiRec* record,
                      std::vector<uint8_t>* stream = nullptr);

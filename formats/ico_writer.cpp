@@ -3,8 +3,11 @@
 // how they treat pixels that invert the screen (alpha 1): the single-image writer keeps them
 // (AND bit over white), the multi-image writer writes them as opaque pixels.
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cctype>
+#include <cstring>
 
 #include "formats/ico_format.h"
 #include "platform/binary_file.h"
@@ -79,8 +82,8 @@ void PutDirectoryEntry(std::vector<uint8_t>& out, const TBitmap32& b, int32_t co
 
 // Bitmap header, palette, colour rows and AND rows of one image. palette holds the entries
 // written (already prepared by the caller); lookup maps a colour to its index.
-void PutImage(std::vector<uint8_t>& out, WriterKind kind, const TBitmap32& b, int32_t colors,
-              const LogPalette& palette, LogPalette* lookupPalette, int lookupEntries) {
+void PutImage(std::vector<uint8_t>& out, WriterKind kind, const TBitmap32& b, int32_t colors, const LogPalette& palette,
+              LogPalette* lookupPalette, int lookupEntries) {
   const int32_t w = b.Width(), h = b.Height();
   const int bpp = BitsPerPixelOf(colors);
   const int64_t xorRow = RowBytesOf(int64_t{w} * bpp);
@@ -99,67 +102,77 @@ void PutImage(std::vector<uint8_t>& out, WriterKind kind, const TBitmap32& b, in
 
   const bool single = kind == WriterKind::Single;
   NearestIndex nearest(lookupPalette != nullptr ? *lookupPalette : palette, lookupEntries);
-  std::vector<uint8_t> row(static_cast<size_t>(xorRow));
-  for (int32_t y = h - 1; y >= 0; --y) {
-    std::fill(row.begin(), row.end(), 0);
+  const size_t base = out.size();
+  out.resize(base + static_cast<size_t>((xorRow + andRow) * h), 0);
+  uint8_t* row = out.data() + base;
+  for (int32_t y = h - 1; y >= 0; --y, row += xorRow) {
     const TColor32* src = b.ScanLine(y);
-    for (int32_t x = 0; x < w; ++x) {
-      const TColor32 c = src[x];
-      const uint8_t a = AlphaOf(c);
-      switch (bpp) {
-        case 1: {
-          const bool set = c == kOpaqueWhite || (single && a == 1);
-          if (set) row[static_cast<size_t>(x >> 3)] |= static_cast<uint8_t>(0x80 >> (x & 7));
-          break;
+    switch (bpp) {
+      case 1:
+        for (int32_t x = 0; x < w; ++x) {
+          const TColor32 c = src[x];
+          if (c == kOpaqueWhite || (single && AlphaOf(c) == 1)) row[x >> 3] |= static_cast<uint8_t>(0x80 >> (x & 7));
         }
-        case 4: {
+        break;
+      case 4:
+        for (int32_t x = 0; x < w; ++x) {
+          const TColor32 c = src[x];
+          const uint8_t a = AlphaOf(c);
           int index;
-          if (single) index = a == 0 ? 0 : a == 1 ? nearest(kOpaqueWhite) : nearest(c);
-          else index = nearest(a == 0 ? 0 : c);
-          row[static_cast<size_t>(x >> 1)] |= static_cast<uint8_t>((x & 1) ? index : index << 4);
-          break;
+          if (single)
+            index = a == 0 ? 0 : a == 1 ? nearest(kOpaqueWhite) : nearest(c);
+          else
+            index = nearest(a == 0 ? 0 : c);
+          row[x >> 1] |= static_cast<uint8_t>((x & 1) ? index : index << 4);
         }
-        case 8: {
+        break;
+      case 8:
+        for (int32_t x = 0; x < w; ++x) {
+          const TColor32 c = src[x];
+          const uint8_t a = AlphaOf(c);
           int index;
-          if (single) index = a == 0 ? 0 : a == 1 ? 255 : nearest(c);
-          else index = nearest(a == 0 ? 0 : c);
-          row[static_cast<size_t>(x)] = static_cast<uint8_t>(index);
-          break;
+          if (single)
+            index = a == 0 ? 0 : a == 1 ? 255 : nearest(c);
+          else
+            index = nearest(a == 0 ? 0 : c);
+          row[x] = static_cast<uint8_t>(index);
         }
-        case 24: {
-          uint8_t* p = &row[static_cast<size_t>(3 * x)];
-          if (a == 0) break;
-          if (single && a == 1) {
-            p[0] = p[1] = p[2] = 255;
-          } else {
-            p[0] = BlueOf(c);
-            p[1] = GreenOf(c);
-            p[2] = RedOf(c);
-          }
-          break;
-        }
-        default: {
-          if (a == 0) break;
-          uint8_t* p = &row[static_cast<size_t>(4 * x)];
+        break;
+      case 24:
+        for (int32_t x = 0; x < w; ++x) {
+          TColor32 c = src[x];
+          const uint8_t a = AlphaOf(c);
+          if (a == 0) continue;
+          if (single && a == 1) c = kOpaqueWhite;
+          uint8_t* p = row + 3 * x;
           p[0] = BlueOf(c);
           p[1] = GreenOf(c);
           p[2] = RedOf(c);
-          p[3] = a;
-          break;
         }
-      }
+        break;
+      default:
+        // Blue, green, red, alpha: the colour's own little-endian bytes.
+        for (int32_t x = 0; x < w; ++x) {
+          TColor32 c = AlphaOf(src[x]) == 0 ? 0 : src[x];
+          if constexpr (std::endian::native == std::endian::big) c = __builtin_bswap32(c);
+          std::memcpy(row + 4 * x, &c, 4);
+        }
+        break;
     }
-    out.insert(out.end(), row.begin(), row.end());
   }
-  std::vector<uint8_t> mask(static_cast<size_t>(andRow));
-  for (int32_t y = h - 1; y >= 0; --y) {
-    std::fill(mask.begin(), mask.end(), 0);
+  // Transparent (and, for the single writer, inverting) pixels: alpha below the limit.
+  const TColor32 limit = single ? 0x02000000u : 0x01000000u;
+  for (int32_t y = h - 1; y >= 0; --y, row += andRow) {
     const TColor32* src = b.ScanLine(y);
-    for (int32_t x = 0; x < w; ++x) {
-      const uint8_t a = AlphaOf(src[x]);
-      if (a == 0 || (single && a == 1)) mask[static_cast<size_t>(x >> 3)] |= static_cast<uint8_t>(0x80 >> (x & 7));
+    int32_t x0 = 0;
+    for (; x0 + 8 <= w; x0 += 8) {
+      const TColor32* p = src + x0;
+      row[x0 >> 3] =
+          static_cast<uint8_t>((p[0] < limit) << 7 | (p[1] < limit) << 6 | (p[2] < limit) << 5 | (p[3] < limit) << 4 |
+                               (p[4] < limit) << 3 | (p[5] < limit) << 2 | (p[6] < limit) << 1 | (p[7] < limit));
     }
-    out.insert(out.end(), mask.begin(), mask.end());
+    for (int32_t k = 0; x0 + k < w; ++k)
+      if (src[x0 + k] < limit) row[x0 >> 3] |= static_cast<uint8_t>(0x80 >> k);
   }
 }
 
@@ -188,6 +201,9 @@ std::vector<uint8_t> EncodeIconFile(TImageDocument& doc) {
   } reset{doc};
 
   std::vector<uint8_t> out;
+  uint64_t total = 6 + 16 * static_cast<uint64_t>(count);
+  for (tMultiRec* r = doc.Images.Head(); r != nullptr; r = r->Next) total += ImageSize(r->Image, r->Colors);
+  out.reserve(static_cast<size_t>(total));
   PutU16(out, 0);
   PutU16(out, 1);
   PutU16(out, static_cast<uint32_t>(count));
@@ -249,9 +265,17 @@ std::vector<uint8_t> EncodeSingleIcon(TImageDocument& doc, const std::string& fi
 
   std::vector<uint8_t> out;
   PutU16(out, 0);
-  PutU16(out, IsCursorName(fileName) ? 2 : 1);
+  const bool cursor = IsCursorName(fileName);
+  PutU16(out, cursor ? 2 : 1);
   PutU16(out, 1);
-  PutDirectoryEntry(out, *bitmap, colors, static_cast<uint16_t>(doc.HotSpotX), static_cast<uint16_t>(doc.HotSpotY), 22);
+  // Only a cursor has a hot spot; an icon's entry carries its planes and bit count, which other
+  // readers rely on (for example to find the alpha channel of a 32-bit image).
+  if (cursor) {
+    PutDirectoryEntry(out, *bitmap, colors, static_cast<uint16_t>(doc.HotSpotX), static_cast<uint16_t>(doc.HotSpotY),
+                      22);
+  } else {
+    PutDirectoryEntry(out, *bitmap, colors, 1, static_cast<uint16_t>(BitsPerPixelOf(colors)), 22);
+  }
 
   LogPalette& app = services.AppPalette();
   const int bpp = BitsPerPixelOf(colors);

@@ -19,11 +19,16 @@ int DepthIndexOf(int32_t colorCount) {
 
 int32_t ColorCountOfDepthIndex(int depthIndex) {
   switch (depthIndex) {
-    case 0: return 2;
-    case 1: return 16;
-    case 2: return 256;
-    case 3: return kColors24Bit;
-    default: return kColors32Bit;
+    case 0:
+      return 2;
+    case 1:
+      return 16;
+    case 2:
+      return 256;
+    case 3:
+      return kColors24Bit;
+    default:
+      return kColors32Bit;
   }
 }
 
@@ -35,20 +40,29 @@ std::string ColorCaption(int32_t colorCount) {
 
 int BitsPerPixelOf(int32_t colorCount) {
   switch (DepthIndexOf(colorCount)) {
-    case 0: return 1;
-    case 1: return 4;
-    case 2: return 8;
-    case 3: return 24;
-    default: return 32;
+    case 0:
+      return 1;
+    case 1:
+      return 4;
+    case 2:
+      return 8;
+    case 3:
+      return 24;
+    default:
+      return 32;
   }
 }
 
 int PaletteEntriesOf(int32_t colorCount) {
   switch (DepthIndexOf(colorCount)) {
-    case 0: return 2;
-    case 1: return 16;
-    case 2: return 256;
-    default: return 0;
+    case 0:
+      return 2;
+    case 1:
+      return 16;
+    case 2:
+      return 256;
+    default:
+      return 0;
   }
 }
 
@@ -108,8 +122,10 @@ tMultiRec* TImageList::InsertAfter(tMultiRec* anchor, std::unique_ptr<tMultiRec>
   tMultiRec* r = record.release();
   r->Prev = anchor;
   r->Next = anchor->Next;
-  if (anchor->Next != nullptr) anchor->Next->Prev = r;
-  else tail_ = r;
+  if (anchor->Next != nullptr)
+    anchor->Next->Prev = r;
+  else
+    tail_ = r;
   anchor->Next = r;
   ++count_;
   return r;
@@ -117,10 +133,14 @@ tMultiRec* TImageList::InsertAfter(tMultiRec* anchor, std::unique_ptr<tMultiRec>
 
 std::unique_ptr<tMultiRec> TImageList::Remove(tMultiRec* record) {
   if (record == nullptr || IndexOf(record) < 0) return nullptr;
-  if (record->Prev != nullptr) record->Prev->Next = record->Next;
-  else head_ = record->Next;
-  if (record->Next != nullptr) record->Next->Prev = record->Prev;
-  else tail_ = record->Prev;
+  if (record->Prev != nullptr)
+    record->Prev->Next = record->Next;
+  else
+    head_ = record->Next;
+  if (record->Next != nullptr)
+    record->Next->Prev = record->Prev;
+  else
+    tail_ = record->Prev;
   record->Prev = record->Next = nullptr;
   --count_;
   return std::unique_ptr<tMultiRec>(record);
@@ -146,8 +166,7 @@ TImageDocument::TImageDocument(TFormatServices& services, TDocumentView* view)
 
 void TImageDocument::SetView(TDocumentView* view) { view_ = view != nullptr ? view : &defaultView_; }
 
-std::unique_ptr<tMultiRec> TImageDocument::MakeRecord(int32_t width, int32_t height,
-                                                      int32_t colorCount) const {
+std::unique_ptr<tMultiRec> TImageDocument::MakeRecord(int32_t width, int32_t height, int32_t colorCount) const {
   auto r = std::make_unique<tMultiRec>();
   r->Image.SetSize(width, height);
   r->Image.Clear(TransparentPaper());
@@ -167,8 +186,8 @@ void TImageDocument::ShowImage(const tMultiRec& record) {
   view_->CanvasChanged();
 }
 
-tMultiRec* TImageDocument::NewMultiIcon(int32_t width, int32_t height, bool insertBefore,
-                                        tMultiRec* anchor, int32_t colorCount) {
+tMultiRec* TImageDocument::NewMultiIcon(int32_t width, int32_t height, bool insertBefore, tMultiRec* anchor,
+                                        int32_t colorCount) {
   if (DocKind != dkAnimation) {
     tMultiRec* duplicate = nullptr;
     for (tMultiRec* r = Images.Head(); r != nullptr; r = r->Next)

@@ -25,10 +25,10 @@ struct tMultiRec {
   int32_t Position = 0;  // 1-based, kept by RenumberImages
   int32_t HotSpotX = 0;
   int32_t HotSpotY = 0;
-  int32_t Delay = 10;     // display time of an animation frame in 1/60 s
-  int32_t SeqIndex = 0;   // animation sequence entry, -1 when the file had none
-  int32_t GroupIndex = 0; // 1-based place in the ICO/CUR file read, or group running number
-  int32_t Colors = 0;     // colour code: 2, 16, 256, 257 (24-bit) or 32 (32-bit with alpha)
+  int32_t Delay = 10;      // display time of an animation frame in 1/60 s
+  int32_t SeqIndex = 0;    // animation sequence entry, -1 when the file had none
+  int32_t GroupIndex = 0;  // 1-based place in the ICO/CUR file read, or group running number
+  int32_t Colors = 0;      // colour code: 2, 16, 256, 257 (24-bit) or 32 (32-bit with alpha)
   int32_t Height = 0;
   int32_t Width = 0;
   int32_t GroupSize = 0;
@@ -145,8 +145,7 @@ class TImageDocument {
 
   // Adds an image of the given size and colour code (or, in an icon document, offers to
   // overwrite an existing image of the same size and code); see the .cpp for the rules.
-  tMultiRec* NewMultiIcon(int32_t width, int32_t height, bool insertBefore, tMultiRec* anchor,
-                          int32_t colorCount);
+  tMultiRec* NewMultiIcon(int32_t width, int32_t height, bool insertBefore, tMultiRec* anchor, int32_t colorCount);
   tMultiRec* NewImageOfDepth(int32_t width, int32_t height, int depthIndex);
   void RenumberImages();
   void StoreCurrentImage();

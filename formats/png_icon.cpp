@@ -62,8 +62,7 @@ bool DecodeRaw(PngState& state) {
   png_read_info(png, info);
   state.width = png_get_image_width(png, info);
   state.height = png_get_image_height(png, info);
-  if (static_cast<int64_t>(state.width) * state.height * 4 > kMaxImageBytes)
-    png_error(png, "PNG image too large");
+  if (static_cast<int64_t>(state.width) * state.height * 4 > kMaxImageBytes) png_error(png, "PNG image too large");
   png_set_expand(png);
   png_set_strip_16(png);
   png_set_gray_to_rgb(png);
@@ -73,7 +72,8 @@ bool DecodeRaw(PngState& state) {
   if (png_get_rowbytes(png, info) != static_cast<size_t>(state.width) * 4) png_error(png, "unexpected PNG row size");
   state.pixels.resize(static_cast<size_t>(state.width) * state.height * 4);
   state.rows.resize(state.height);
-  for (uint32_t y = 0; y < state.height; ++y) state.rows[y] = state.pixels.data() + static_cast<size_t>(y) * state.width * 4;
+  for (uint32_t y = 0; y < state.height; ++y)
+    state.rows[y] = state.pixels.data() + static_cast<size_t>(y) * state.width * 4;
   png_read_image(png, state.rows.data());
   png_read_end(png, nullptr);
   png_destroy_read_struct(&png, &info, nullptr);
@@ -98,7 +98,6 @@ void DecodePngIcon(const uint8_t* data, size_t size, TColor32 paper, TBitmap32& 
   for (uint32_t y = 0; y < state.height; ++y) {
     const uint8_t* p = state.rows[y];
     TColor32* out = image.ScanLine(static_cast<int>(y));
-    for (uint32_t x = 0; x < state.width; ++x, p += 4)
-      out[x] = p[3] == 0 ? clear : MakeColor32(p[0], p[1], p[2], p[3]);
+    for (uint32_t x = 0; x < state.width; ++x, p += 4) out[x] = p[3] == 0 ? clear : MakeColor32(p[0], p[1], p[2], p[3]);
   }
 }

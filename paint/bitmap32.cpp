@@ -1,32 +1,419 @@
 #include "paint/bitmap32.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <new>
 
+#include "paint/blend.h"
+#include "paint/canvas.h"
+#include "paint/colors.h"
+#include "paint/form_bitmap.h"
+#include "paint/picture_loader.h"
+#include "platform/binary_file.h"
 #include "platform/errors.h"
 
-void TBitmap32::SetSize(int width, int height) {
-  width = std::max(width, 0);
-  height = std::max(height, 0);
-  if (width == 0 || height == 0) width = height = 0;
-  if (width > kMaxImageSide || height > kMaxImageSide ||
-      static_cast<int64_t>(width) * height * 4 > kMaxImageBytes)
-    throw EOutOfMemory("Image too large: " + std::to_string(width) + " x " + std::to_string(height));
-  if (width == width_ && height == height_) return;
-  pixels_.assign(static_cast<size_t>(width) * height, 0);
-  width_ = width;
-  height_ = height;
+namespace {
+
+// Lock counts of all surfaces change under one lock.
+std::mutex& LockCountMutex() {
+  static std::mutex m;
+  return m;
 }
+
+uint32_t ReadLE32(const uint8_t* p) {
+  return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
+}
+
+void AppendLE32(std::vector<uint8_t>& out, uint32_t v) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+}  // namespace
+
+const uint8_t* SharedFalloffTable() {
+  static const std::vector<uint8_t> table = [] {
+    std::vector<uint8_t> t(65536);
+    for (int y = 0; y < 256; ++y) {
+      for (int x = 0; x < 256; ++x) {
+        double dx = (x - 128) / 128.0, dy = (y - 128) / 128.0;
+        double v = 1.0 - std::sqrt(dx * dx + dy * dy);
+        if (v < 0) v = 0;
+        t[y * 256 + x] = static_cast<uint8_t>(std::min(255, static_cast<int>(std::trunc(v * 256))));
+      }
+    }
+    return t;
+  }();
+  return table.data();
+}
+
+TBitmap32::TBitmap32() = default;
+
+TBitmap32::TBitmap32(int width, int height) { SetSize(width, height); }
+
+TBitmap32::TBitmap32(const TBitmap32& other) { Assign(other); }
+
+TBitmap32& TBitmap32::operator=(const TBitmap32& other) {
+  if (this != &other) Assign(other);
+  return *this;
+}
+
+TBitmap32::TBitmap32(TBitmap32&& other) noexcept
+    : TBitmap32Fields(std::move(other)),
+      OnChange(std::move(other.OnChange)),
+      OnResize(std::move(other.OnResize)),
+      width_(other.width_),
+      height_(other.height_),
+      changeHold_(other.changeHold_),
+      pixels_(std::move(other.pixels_)) {
+  other.width_ = other.height_ = 0;
+  other.pixels_.clear();
+}
+
+TBitmap32& TBitmap32::operator=(TBitmap32&& other) noexcept {
+  if (this == &other) return *this;
+  canvas_.reset();  // a canvas draws on one object; the next use makes a new one
+  static_cast<TBitmap32Fields&>(*this) = std::move(other);
+  OnChange = std::move(other.OnChange);
+  OnResize = std::move(other.OnResize);
+  width_ = other.width_;
+  height_ = other.height_;
+  changeHold_ = other.changeHold_;
+  pixels_ = std::move(other.pixels_);
+  other.width_ = other.height_ = 0;
+  other.pixels_.clear();
+  return *this;
+}
+
+TBitmap32::~TBitmap32() {
+  HoldChanges();
+  canvas_.reset();
+}
+
+bool TBitmap32::SetDimensions(int width, int height) {
+  if (width < 1 || height < 1) width = height = 0;
+  if (width == width_ && height == height_) return false;
+  pixels_.clear();
+  pixels_.shrink_to_fit();
+  width_ = height_ = 0;
+  bool tooLarge = width > kMaxImageSide || height > kMaxImageSide ||
+                  static_cast<int64_t>(width) * height * 4 > kMaxImageBytes;
+  bool failed = tooLarge;
+  if (!tooLarge && width > 0) {
+    try {
+      pixels_.assign(static_cast<size_t>(width) * height, 0);
+      width_ = width;
+      height_ = height;
+    } catch (const std::bad_alloc&) {
+      failed = true;
+    }
+  }
+  NotifyHandleChange();
+  NotifyChange();
+  NotifyResize();
+  if (failed)
+    throw EOutOfMemory("Can't allocate the DIB handle (" + std::to_string(width) + " x " + std::to_string(height) +
+                       ")");
+  return true;
+}
+
+void TBitmap32::SetSize(int width, int height) { SetDimensions(width, height); }
 
 void TBitmap32::Clear(TColor32 color) {
   std::fill(pixels_.begin(), pixels_.end(), color);
   NotifyChange();
 }
 
-void TBitmap32::Assign(const TBitmap32& other) {
-  width_ = other.width_;
-  height_ = other.height_;
-  pixels_ = other.pixels_;
-  OuterColor = other.OuterColor;
-  MasterAlpha = other.MasterAlpha;
+void TBitmap32::ResetAlpha() {
+  for (TColor32& p : pixels_) p |= 0xFF000000u;
   NotifyChange();
+}
+
+void TBitmap32::FillRectRaw(int x1, int y1, int x2, int y2, TColor32 color) {
+  for (int y = y1; y < y2; ++y) std::fill(ScanLine(y) + x1, ScanLine(y) + x2, color);
+  NotifyChange();
+}
+
+void TBitmap32::FillRectClipped(int x1, int y1, int x2, int y2, TColor32 color) {
+  if (x1 >= x2 || y1 >= y2 || x1 >= width_ || y1 >= height_ || x2 <= 0 || y2 <= 0) return;
+  FillRectRaw(std::max(x1, 0), std::max(y1, 0), std::min(x2, width_), std::min(y2, height_), color);
+}
+
+void TBitmap32::FillRectInRegion(const TRect& rect, const TRegion* region, TColor32 color) {
+  if (Empty()) return;
+  TCanvas& c = Canvas();
+  std::optional<TRegion> saved;
+  if (c.ClipRegion()) saved = *c.ClipRegion();
+  TBrush savedBrush = c.Brush;
+  try {
+    c.SetClipRegion(region);
+    c.Brush.Style = bsSolid;
+    c.Brush.Color = Color32ToWinColor(color);
+    c.FillRect(rect);
+  } catch (...) {
+    c.SetClipRegion(saved ? &*saved : nullptr);
+    c.Brush = savedBrush;
+    throw;
+  }
+  c.SetClipRegion(saved ? &*saved : nullptr);
+  c.Brush = savedBrush;
+  NotifyChange();
+}
+
+void TBitmap32::SetPixelBlended(int x, int y, TColor32 c) { BlendMem(c, pixels_[static_cast<size_t>(y) * width_ + x]); }
+
+void TBitmap32::SetPixelBlendedClipped(int x, int y, TColor32 c) {
+  if (x >= 0 && y >= 0 && x < width_ && y < height_) SetPixelBlended(x, y, c);
+}
+
+void TBitmap32::SetPixelSubpixel(int x, int y, TColor32 c) {
+  const auto& gamma = GammaTable();
+  int fx = x & 0xFF, fy = y & 0xFF;
+  int ix = x >> 8, iy = y >> 8;
+  uint32_t a = c >> 24;
+  uint32_t wx0 = gamma[255 - fx], wx1 = gamma[fx], wy0 = gamma[255 - fy], wy1 = gamma[fy];
+  TColor32 rgb = c & 0x00FFFFFF;
+  auto put = [&](int px, int py, uint32_t w) {
+    uint32_t alpha = (w * a) >> 16;
+    SetPixelBlended(px, py, rgb | (alpha << 24));
+  };
+  put(ix, iy, wx0 * wy0);
+  put(ix + 1, iy, wx1 * wy0);
+  put(ix, iy + 1, wx0 * wy1);
+  put(ix + 1, iy + 1, wx1 * wy1);
+}
+
+void TBitmap32::SetPixelSubpixelClipped(int x, int y, TColor32 c) {
+  if (x < -256 || y < -256) return;
+  int ix = x >> 8, iy = y >> 8;
+  if (ix >= width_ || iy >= height_) return;
+  const auto& gamma = GammaTable();
+  int fx = x & 0xFF, fy = y & 0xFF;
+  uint32_t a = c >> 24;
+  uint32_t wx0 = gamma[255 - fx], wx1 = gamma[fx], wy0 = gamma[255 - fy], wy1 = gamma[fy];
+  TColor32 rgb = c & 0x00FFFFFF;
+  auto put = [&](int px, int py, uint32_t w) {
+    uint32_t alpha = (w * a) >> 16;
+    SetPixelBlendedClipped(px, py, rgb | (alpha << 24));
+  };
+  put(ix, iy, wx0 * wy0);
+  put(ix + 1, iy, wx1 * wy0);
+  put(ix, iy + 1, wx0 * wy1);
+  put(ix + 1, iy + 1, wx1 * wy1);
+}
+
+void TBitmap32::Assign(const TBitmap32& other) {
+  if (&other == this) return;
+  HoldChanges();
+  try {
+    SetSize(other.width_, other.height_);
+    if (!other.Empty()) {
+      pixels_ = other.pixels_;
+      DrawMode = other.DrawMode;
+      MasterAlpha = other.MasterAlpha;
+      OuterColor = other.OuterColor;
+      StretchFilter = other.StretchFilter;
+    }
+  } catch (...) {
+    ReleaseChanges();
+    NotifyChange();
+    throw;
+  }
+  ReleaseChanges();
+  NotifyChange();
+}
+
+void TBitmap32::Assign(const TBitmap& picture) {
+  HoldChanges();
+  try {
+    SetSize(picture.Width(), picture.Height());
+    for (int y = 0; y < height_; ++y) {
+      TColor32* row = ScanLine(y);
+      for (int x = 0; x < width_; ++x) row[x] = picture.PixelColor(x, y);
+    }
+  } catch (...) {
+    ReleaseChanges();
+    NotifyChange();
+    throw;
+  }
+  ReleaseChanges();
+  NotifyChange();
+}
+
+void TBitmap32::AssignTo(TBitmap& dest) const { dest.Assign(*this); }
+
+void TBitmap32::LoadPictureFile(const std::string& fileName) {
+  TBitmap32 loaded;
+  LoadPicture(fileName, loaded);
+  Assign(loaded);
+}
+
+void TBitmap32::SaveBmpFile(const std::string& fileName) const {
+  TBitmap temp;
+  AssignTo(temp);
+  temp.SaveToFile(fileName);
+}
+
+void TBitmap32::LoadBmpStream(const std::vector<uint8_t>& bytes) {
+  TBitmap temp;
+  try {
+    temp.LoadFromStream(bytes);
+  } catch (...) {
+    NotifyChange();
+    throw;
+  }
+  Assign(temp);
+  NotifyChange();
+}
+
+std::vector<uint8_t> TBitmap32::SaveBmpStream() const {
+  TBitmap temp;
+  AssignTo(temp);
+  return temp.SaveToStream();
+}
+
+bool TBitmap32::EqualsBitmap(const TBitmap32* other) const {
+  bool thisEmpty = Empty(), otherEmpty = other == nullptr || other->Empty();
+  if (thisEmpty && otherEmpty) return true;
+  if (thisEmpty != otherEmpty) return false;
+  return SaveBmpStream() == other->SaveBmpStream();
+}
+
+void TBitmap32::WritePixelData(std::vector<uint8_t>& out) const {
+  out.reserve(out.size() + 8 + pixels_.size() * 4);
+  AppendLE32(out, static_cast<uint32_t>(width_));
+  AppendLE32(out, static_cast<uint32_t>(height_));
+  for (TColor32 p : pixels_) AppendLE32(out, p);
+}
+
+size_t TBitmap32::ReadPixelData(const uint8_t* data, size_t size) {
+  if (size < 8) throw EInOutError(ioReadPastEnd, "Stream read error: the picture data is cut short");
+  int32_t w = static_cast<int32_t>(ReadLE32(data));
+  int32_t h = static_cast<int32_t>(ReadLE32(data + 4));
+  if (w < 1 || h < 1) w = h = 0;
+  if (w > kMaxImageSide || h > kMaxImageSide || static_cast<int64_t>(w) * h * 4 > kMaxImageBytes)
+    throw EInOutError(ioInvalidFormat, "Stream read error: picture size " + std::to_string(w) + " x " +
+                                           std::to_string(h) + " is too large");
+  size_t count = static_cast<size_t>(w) * static_cast<size_t>(h);
+  if (size - 8 < count * 4) throw EInOutError(ioReadPastEnd, "Stream read error: the picture data is cut short");
+  // Everything is checked before the bitmap changes, so a bad stream leaves it as it was.
+  SetDimensions(w, h);
+  const uint8_t* p = data + 8;
+  for (size_t i = 0; i < count; ++i, p += 4) pixels_[i] = ReadLE32(p);
+  NotifyChange();
+  return 8 + count * 4;
+}
+
+bool TBitmap32::DataIsStored(const TBitmap32* ancestor) const {
+  if (ancestor == nullptr) return !Empty();
+  return !EqualsBitmap(ancestor);
+}
+
+void TBitmap32::Lock() {
+  {
+    std::lock_guard<std::mutex> g(LockCountMutex());
+    ++lockCount_;
+  }
+  lock_.lock();
+}
+
+void TBitmap32::Unlock() {
+  lock_.unlock();
+  std::lock_guard<std::mutex> g(LockCountMutex());
+  --lockCount_;
+}
+
+TCanvas& TBitmap32::Canvas() {
+  if (!canvas_) canvas_ = std::make_unique<TCanvas>(std::make_unique<TBitmap32Target>(*this));
+  return *canvas_;
+}
+
+void TBitmap32::SetDrawMode(TDrawMode mode) {
+  if (DrawMode != mode) {
+    DrawMode = mode;
+    NotifyChange();
+  }
+}
+
+void TBitmap32::SetMasterAlpha(uint32_t alpha) {
+  if (MasterAlpha != alpha) {
+    MasterAlpha = alpha;
+    NotifyChange();
+  }
+}
+
+void TBitmap32::SetStretchFilter(TStretchFilter filter) {
+  if (StretchFilter != filter) {
+    StretchFilter = filter;
+    NotifyChange();
+  }
+}
+
+void TBitmap32::Settextdir(TTextDir dir) {
+  if (textdir != dir) {
+    textdir = dir;
+    NotifyChange();
+  }
+}
+
+void TBitmap32::SetTextureFile(const std::string& fileName) {
+  if (fileName == TextureFile) return;
+  TextureFile = fileName;
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(fileName, ec)) return;
+  if (!Texture) Texture = std::make_unique<TBitmap32>();
+  Texture->LoadPictureFile(fileName);
+  if (!TileTexture && !Empty()) {
+    TBitmap32 temp;
+    temp.LoadPictureFile(fileName);
+    Texture->SetSize(width_, height_);
+    temp.StretchWholeTo(*Texture, Texture->BoundsRect());
+  }
+}
+
+void TBitmap32::SetFont(const TFont& font) {
+  Font.Assign(font);
+  FontChanged();
+}
+
+TSize TBitmap32::MeasureText(const std::string& text) {
+  TTextRasterizer* r = TextRasterizer();
+  return r ? r->Measure(Font, text) : TSize{};
+}
+
+void TBitmap32::TextOut(int x, int y, const std::string& text) {
+  TCanvas& c = Canvas();
+  c.Font.Assign(Font);
+  TBrush saved = c.Brush;
+  c.Brush.Style = bsClear;
+  c.TextOut(x, y, text);
+  c.Brush = saved;
+  NotifyChange();
+}
+
+void TBitmap32::DrawTextInRect(const TRect& rect, uint32_t format, const std::string& text) {
+  TCanvas& c = Canvas();
+  c.Font.Assign(Font);
+  TBrush saved = c.Brush;
+  c.Brush.Style = bsClear;
+  c.DrawText(rect, text, format);
+  c.Brush = saved;
+  NotifyChange();
+}
+
+std::unique_ptr<TDrawContext> TDrawContext::Create() {
+  auto c = std::make_unique<TDrawContext>();
+  c->Tip = std::make_unique<TBitmap32>();
+  c->Stamp = std::make_unique<TBitmap32>();
+  c->Work = std::make_unique<TBitmap32>();
+  c->Source = std::make_unique<TBitmap32>();
+  c->Dab = std::make_unique<TBitmap32>();
+  return c;
+}
+
+TDrawContext::~TDrawContext() {
+  // Unlinks the rest of the list one record at a time so a long list cannot exhaust the stack.
+  std::unique_ptr<TDrawContext> next = std::move(Next);
+  while (next) next = std::move(next->Next);
 }

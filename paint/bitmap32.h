@@ -1,43 +1,161 @@
 #pragma once
 // TBitmap32: the program's one in-memory raster, a 32-bit ARGB surface (0xAARRGGBB, rows from
 // the top) with the settings of the drawing tools, so one object can be handed to any drawing
-// routine of the paint engine.
+// routine of the paint engine. Pure C++: the Qt display bridge lives in bitmap32_qt.h.
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
 #include <vector>
 
+#include "paint/geometry.h"
+#include "paint/text_seam.h"
 #include "platform/pixels.h"
 
-class TBitmap32 {
+class TBitmap32;
+class TBitmap;
+class TCanvas;
+class TRegion;
+struct TDrawContext;
+
+enum class TTextDir : uint8_t { mfLeft = 0, mfCenter = 1, mfRight = 2 };
+enum TDrawMode : uint8_t { dmOpaque = 0, dmBlend = 1, dmCustom = 2 };
+enum TStretchFilter : uint8_t { sfNearest = 0, sfLinear = 1, sfLinear2 = 2, sfSpline = 3 };
+
+// Combines one source pixel F into the destination pixel B (changed in place).
+using TPixelCombineEvent = std::function<void(TColor32 f, TColor32& b, uint32_t masterAlpha)>;
+// Asked for the next clip-art stamp; leaves null when there is none.
+using TStampEvent = std::function<void(TBitmap32& sender, TDrawContext*& context)>;
+
+// The 256 x 256 radial falloff used by the brush routines; one immutable table shared by
+// every surface. Entry [y * 256 + x] is min(255, trunc(256 * max(0, 1 - distance))) with the
+// centre at (128, 128) and a radius of 128.
+const uint8_t* SharedFalloffTable();
+
+// The settings of the drawing tools that travel with a surface (the drawing routines read
+// them from the bitmap they are called on), and the surface's own transfer settings.
+struct TBitmap32Fields {
+  TTextDir textdir = TTextDir::mfLeft;
+  uint16_t linewidth = 1;
+  float ArrowThickness = 2.0f;
+  float ArrowLength = 2.0f;
+  uint8_t ArrowDirection = 0;
+  uint8_t LineOctant = 1;
+  const uint8_t* FalloffTable = SharedFalloffTable();
+  TPoint ArrowBase;
+  TPoint ArrowWings[2];
+  TDrawMode DrawMode = dmOpaque;
+  TFont Font;
+  uint32_t MasterAlpha = 255;   // extra alpha applied when blending this bitmap onto another
+  TColor32 OuterColor = 0;      // value of pixel reads outside the bitmap
+  TColor32 PenColor = 0xFFFFFFFF;
+  TStretchFilter StretchFilter = sfNearest;
+  std::function<void()> OnHandleChanged;
+  TPixelCombineEvent OnPixelCombine;
+  TStampEvent OnStampEvent;
+  std::string TextureFile;
+  TRect DrawnBounds;
+  int StrokeQuadrant = 0;
+  TFixed RasterXF = 0;
+  TFixed RasterYF = 0;
+  int ExtrudeDirX = 1;
+  int ExtrudeDirY = -1;
+  int ExtrudeStepX = 20;
+  int ExtrudeStepY = 20;
+  int ExtrudeDepth = 20;
+  bool ExtrudeText = false;
+  bool TileTexture = true;
+  bool Fade = false;
+  long double FadeStep = 1.0L;
+  long double FadePressure = 0.0L;
+  TDrawContext* StampContext = nullptr;  // not owned
+  int ToolStrength = 0;
+  int ButtonStyle = 0;
+  int PolygonSides = 6;
+  int CornerRadius = 50;
+  int ShadowAlpha = 96;
+  int ShadeAmount = 80;
+  int BlendLimit = 170;
+  uint8_t BevelStyle = 2;
+  int GradientStyle = 0;
+  int LightAngle = 90;
+  int GradientAngle = 0;
+  int ShadowDirection = 0;  // 0 none, 1 left, 2 right, 3 up, 4 down, 5..8 the diagonals
+  int ShadowOffset = 2;
+  int BevelOption = 0;
+  int ScaleX = 100;
+  int ScaleY = 100;
+  int DragDX = 0;
+  int DragDY = 0;
+  bool SampleSource = false;
+  bool EraseToTransparent = false;
+  bool TextureFill = false;
+  bool GradientFill = false;
+  bool Hollow = false;
+  bool AlphaImage = false;
+  bool OnlyWater = false;
+  bool JustArrowhead = false;
+  bool RandomRotate = false;
+  std::unique_ptr<TDrawContext> Context;  // head of the drawing-context list, owned
+  int MarkX = 0;
+  int MarkY = 0;
+  int GradientCenterX = 55;
+  int GradientCenterY = 50;
+  TColor32 ShadowColor = 0xFF000000;
+  TColor32 EdgeColor = 0xFF808080;
+  TColor32 TextureMixColor = 0;
+  std::unique_ptr<TBitmap32> Texture;
+  int ColorizeMode = 0;
+  int TextEdge = 0;
+  bool KeepSource = false;
+
+};
+
+class TBitmap32 : public TBitmap32Fields {
  public:
-  TBitmap32() = default;
-  TBitmap32(int width, int height) { SetSize(width, height); }
-  TBitmap32(const TBitmap32& other) { Assign(other); }
-  TBitmap32& operator=(const TBitmap32& other) {
-    if (this != &other) Assign(other);
-    return *this;
-  }
-  virtual ~TBitmap32() = default;
+  TBitmap32();
+  TBitmap32(int width, int height);
+  // A copy has the default tool fields and the pixels, draw mode, master alpha, outer colour
+  // and stretch filter of the original (what Assign copies).
+  TBitmap32(const TBitmap32& other);
+  TBitmap32& operator=(const TBitmap32& other);
+  // Moving keeps everything: pixels, tool fields, texture and drawing contexts.
+  TBitmap32(TBitmap32&& other) noexcept;
+  TBitmap32& operator=(TBitmap32&& other) noexcept;
+  virtual ~TBitmap32();
 
   int Width() const { return width_; }
   int Height() const { return height_; }
   bool Empty() const { return width_ == 0 || height_ == 0; }
+  bool IsEmpty() const { return Empty(); }
+  TRect BoundsRect() const { return {0, 0, width_, height_}; }
 
-  // Resizes; the pixels become undefined (zero for a new buffer). Negative sizes count as 0.
-  // Raises EOutOfMemory beyond kMaxImageSide or kMaxImageBytes.
+  // Resizes; new pixels are zero. Sizes below 1 make the bitmap empty. Beyond kMaxImageSide
+  // or kMaxImageBytes (or out of memory) the bitmap is left empty, the change and resize
+  // notifications are sent and EOutOfMemory is raised.
   void SetSize(int width, int height);
   void SetSizeFrom(const TBitmap32& other) { SetSize(other.Width(), other.Height()); }
+  // As SetSize; gives false when the size was already the one asked for.
+  bool SetDimensions(int width, int height);
+  void SetWidth(int w) { SetDimensions(w, height_); }
+  void SetHeight(int h) { SetDimensions(width_, h); }
+  void MakeEmpty() { SetDimensions(0, 0); }
 
   TColor32* Bits() { return pixels_.data(); }
   const TColor32* Bits() const { return pixels_.data(); }
   TColor32* ScanLine(int y) { return pixels_.data() + static_cast<int64_t>(y) * width_; }
   const TColor32* ScanLine(int y) const { return pixels_.data() + static_cast<int64_t>(y) * width_; }
+  TColor32* RowAddress(int y) { return ScanLine(y); }
+  TColor32* PixelAddress(int x, int y) { return ScanLine(y) + x; }
   PixelView View() { return PixelView{width_, height_, pixels_.data()}; }
 
   // Unchecked access: callers keep x, y inside.
   TColor32 Pixel(int x, int y) const { return pixels_[static_cast<size_t>(y) * width_ + x]; }
   void SetPixel(int x, int y, TColor32 c) { pixels_[static_cast<size_t>(y) * width_ + x] = c; }
+  TColor32 GetPixelRaw(int x, int y) const { return Pixel(x, y); }
+  void SetPixelRaw(int x, int y, TColor32 c) { SetPixel(x, y, c); }
   // Checked access: outside reads give OuterColor, outside writes do nothing.
   TColor32 PixelS(int x, int y) const {
     return (x >= 0 && y >= 0 && x < width_ && y < height_) ? Pixel(x, y) : OuterColor;
@@ -45,29 +163,161 @@ class TBitmap32 {
   void SetPixelS(int x, int y, TColor32 c) {
     if (x >= 0 && y >= 0 && x < width_ && y < height_) SetPixel(x, y, c);
   }
+  TColor32 GetPixelClipped(int x, int y) const { return PixelS(x, y); }
+  void SetPixelClipped(int x, int y, TColor32 c) { SetPixelS(x, y, c); }
+
+  // Colour blended over the pixel by its alpha.
+  void SetPixelBlended(int x, int y, TColor32 c);
+  void SetPixelBlendedClipped(int x, int y, TColor32 c);
+  // X and Y in 24.8 fixed point: the colour spread over the four pixels around the point
+  // with gamma-corrected weights.
+  void SetPixelSubpixel(int x, int y, TColor32 c);
+  void SetPixelSubpixelClipped(int x, int y, TColor32 c);
+  // X and Y in 16.16 fixed point.
+  void SetPixelFixedClipped(TFixed x, TFixed y, TColor32 c) {
+    SetPixelSubpixelClipped((x + 127) >> 8, (y + 127) >> 8, c);
+  }
 
   void Clear(TColor32 color = 0);
-  // Copies size, pixels and tool fields.
+  void ClearToColor(TColor32 color) {
+    if (!Empty()) Clear(color);
+  }
+  void ClearToBlack() { ClearToColor(0xFF000000); }
+  void ResetAlpha();
+  // Rows y1..y2-1, columns x1..x2-1, no clipping, no blending.
+  void FillRectRaw(int x1, int y1, int x2, int y2, TColor32 color);
+  void FillRectClipped(int x1, int y1, int x2, int y2, TColor32 color);
+  // Fills through the device canvas, clipped to the region (null: no clip); device pixels
+  // get alpha 0.
+  void FillRectInRegion(const TRect& rect, const TRegion* region, TColor32 color);
+
+  // Pixels, draw mode, master alpha, outer colour and stretch filter; no tool field.
   void Assign(const TBitmap32& other);
+  // A form-library bitmap: 32-bit pictures keep their alpha, others become opaque.
+  void Assign(const TBitmap& picture);
+  // Into a form-library bitmap: 32-bit, same size, every byte copied.
+  void AssignTo(TBitmap& dest) const;
+
+  // Windows bitmap files and streams (through the form-library bitmap).
+  void LoadPictureFile(const std::string& fileName);
+  void SaveBmpFile(const std::string& fileName) const;
+  void LoadBmpStream(const std::vector<uint8_t>& bytes);
+  std::vector<uint8_t> SaveBmpStream() const;
+  bool EqualsBitmap(const TBitmap32* other) const;
+
+  // The binary "Data" property: width, height (32-bit little endian), then the pixels row by
+  // row from the top, 4 bytes each (blue, green, red, alpha).
+  void WritePixelData(std::vector<uint8_t>& out) const;
+  // Reads "Data" from the bytes and gives the number of bytes used. A short or oversized
+  // stream raises EInOutError (read past end) and leaves the bitmap as it was.
+  size_t ReadPixelData(const uint8_t* data, size_t size);
+  // Whether "Data" is written for this bitmap against an ancestor (null: none).
+  bool DataIsStored(const TBitmap32* ancestor) const;
 
   // Change notification: fires OnChange unless changes are held.
   void NotifyChange() {
     if (changeHold_ == 0 && OnChange) OnChange();
   }
+  void NotifyResize() {
+    if (OnResize) OnResize();
+  }
+  void NotifyHandleChange() {
+    if (OnHandleChanged) OnHandleChanged();
+  }
   void HoldChanges() { ++changeHold_; }
   void ReleaseChanges() {
     if (changeHold_ > 0) --changeHold_;
   }
+  int ChangeHoldCount() const { return changeHold_; }
   std::function<void()> OnChange;
+  std::function<void()> OnResize;
 
-  // Value of pixel reads outside the bitmap.
-  TColor32 OuterColor = 0;
-  // Extra alpha applied when blending this bitmap onto another.
-  uint32_t MasterAlpha = 255;
+  // Views may lock a bitmap while painting it.
+  void Lock();
+  void Unlock();
+  int LockCount() const { return lockCount_; }
+
+  // The raster canvas drawing on these pixels ("device" drawing: alpha 0 on written pixels).
+  TCanvas& Canvas();
+  bool HasCanvas() const { return canvas_ != nullptr; }
+
+  // Published setters: notify only when the value changes.
+  void SetDrawMode(TDrawMode mode);
+  void SetMasterAlpha(uint32_t alpha);
+  void SetStretchFilter(TStretchFilter filter);
+  void Settextdir(TTextDir dir);
+  void Setlinewidth(int width) { linewidth = static_cast<uint16_t>(width); }
+
+  // Loads the texture picture when the name changes and the file exists.
+  void SetTextureFile(const std::string& fileName);
+  void SetFont(const TFont& font);
+  void FontChanged() {}
+
+  // Text through the installed text rasterizer (see text_seam.h).
+  TSize MeasureText(const std::string& text);
+  int MeasureTextWidth(const std::string& text) { return MeasureText(text).cx; }
+  int MeasureTextHeight(const std::string& text) { return MeasureText(text).cy; }
+  void TextOut(int x, int y, const std::string& text);
+  // Formatted text (TTextFormat flags) in the rectangle.
+  void DrawTextInRect(const TRect& rect, uint32_t format, const std::string& text);
+
+  // Surface transfer (bitmap32_transfer.cpp). Nothing happens when either bitmap is empty;
+  // the destination is notified after every transfer.
+  void DrawWholeTo(TBitmap32& dst) const;
+  void DrawToAt(TBitmap32& dst, int x, int y) const;
+  void StretchWholeTo(TBitmap32& dst, const TRect& dstRect) const;
+  // Stretched copy with a drop shadow when ShadowDirection is set. Degenerate rectangles draw
+  // nothing; any other failure propagates after the destination was notified.
+  void StretchDrawTo(TBitmap32& dst, const TRect& dstRect, const TRect& srcRect) const;
+  // The clipped copy of the brush routines; false when the transfer failed.
+  bool CopyRectTo(TBitmap32& dst, TRect dstRect, bool stretch, TRect srcRect) const;
+  void DrawAt(int x, int y, const TBitmap32* src);
+  void DrawStretched(const TRect& dstRect, const TRect& srcRect, const TBitmap32* src);
+
+  // Surface and device canvas.
+  void BlitToDC(TCanvas& dc, int x, int y) const;
+  void StretchToDC(TCanvas& dc, const TRect& dstRect, bool useDIB, const TRect& srcRect) const;
+  void CopyToDC(TCanvas& dc, const TBitmap32* other, int dx, int dy, int dw, int dh, int sx, int sy, int sw,
+                int sh) const;
+  void StretchFromDC(const TRect& dstRect, const TRect& srcRect, TCanvas& srcDC);
 
  private:
   int width_ = 0;
   int height_ = 0;
   int changeHold_ = 0;
+  int lockCount_ = 0;
+  std::recursive_mutex lock_;
   std::vector<TColor32> pixels_;
+  std::unique_ptr<TCanvas> canvas_;
+};
+
+// The brush record of a document view, hung on the bitmap's Context list; the bitmap owns
+// the list and every bitmap in it.
+struct TDrawContext {
+  int Mode = 0;
+  std::unique_ptr<TBitmap32> Tip;
+  std::unique_ptr<TBitmap32> Stamp;
+  std::unique_ptr<TBitmap32> Work;
+  std::unique_ptr<TBitmap32> Source;
+  std::unique_ptr<TBitmap32> Dab;
+  int Alpha = 255;
+  TColor32 Color = 0;
+  std::unique_ptr<TDrawContext> Next;
+
+  // A record with its five bitmaps created.
+  static std::unique_ptr<TDrawContext> Create();
+  ~TDrawContext();
+};
+
+// The program's own display paths (screen, printer previews) hold surfaces through this
+// guard while they paint them.
+class TBitmap32Lock {
+ public:
+  explicit TBitmap32Lock(TBitmap32& b) : b_(b) { b_.Lock(); }
+  ~TBitmap32Lock() { b_.Unlock(); }
+  TBitmap32Lock(const TBitmap32Lock&) = delete;
+  TBitmap32Lock& operator=(const TBitmap32Lock&) = delete;
+
+ private:
+  TBitmap32& b_;
 };

@@ -18,10 +18,14 @@ sanitized=(test_platform test_common test_paint test_formats)
 if [ ! -f build-asan/build.ninja ]; then
   cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTESS_SANITIZE=ON -DTESS_BENCH=OFF >/dev/null
 fi
+# Only the libraries that have tests yet; the list of targets is read once (grep -q would
+# close the pipe early and fail the pipeline).
+targets=$(ninja -C build-asan -t targets all 2>/dev/null || true)
 built=()
 for t in "${sanitized[@]}"; do
-  if ninja -C build-asan -t targets all 2>/dev/null | grep -q "^$t:"; then built+=("$t"); fi
+  if grep -q "^tests/$t:\|^$t:" <<<"$targets"; then built+=("$t"); fi
 done
+find build-asan -path '*_autogen/timestamp' -delete 2>/dev/null || true
 cmake --build build-asan -j"$jobs" --target "${built[@]}"
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
@@ -35,6 +39,7 @@ if [ ! -f build-fuzz/build.ninja ]; then
   CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESS_FUZZ=ON \
     -DTESS_BENCH=OFF >/dev/null
 fi
+find build-fuzz -path '*_autogen/timestamp' -delete 2>/dev/null || true
 cmake --build build-fuzz -j"$jobs" --target fuzzers
 for f in build-fuzz/fuzz/fuzz_*; do
   [ -f "$f" ] && [ -x "$f" ] || continue

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QTimer>
@@ -72,7 +73,8 @@ struct TInstanceServer::Connection {
 };
 
 TInstanceServer::TInstanceServer(QObject* parent) : QObject(parent), server_(std::make_unique<QLocalServer>()) {
-  server_->setSocketOptions(QLocalServer::UserAccessOption);
+  // No access option: Qt would then make the socket elsewhere and rename it into place,
+  // replacing the socket of a copy that is running. The private folder keeps others out.
   connect(server_.get(), &QLocalServer::newConnection, this, &TInstanceServer::OnNewConnection);
 }
 
@@ -87,8 +89,7 @@ bool TInstanceServer::Listen(const std::string& path, std::string* reason) {
   std::string folder = path_.substr(0, path_.rfind('/'));
   if (!PrepareInstanceFolder(folder, reason)) return false;
   QString name = QString::fromStdString(path_);
-  if (server_->listen(name)) return true;
-  if (server_->serverError() == QAbstractSocket::AddressInUseError) {
+  if (QFileInfo::exists(name)) {
     // Either a copy is running or a crashed one left its socket behind.
     QLocalSocket probe;
     probe.connectToServer(name);
@@ -97,8 +98,8 @@ bool TInstanceServer::Listen(const std::string& path, std::string* reason) {
       return false;
     }
     QLocalServer::removeServer(name);
-    if (server_->listen(name)) return true;
   }
+  if (server_->listen(name)) return true;
   if (reason) *reason = server_->errorString().toStdString();
   return false;
 }

@@ -3,6 +3,7 @@
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QUrl>
 #include <algorithm>
 #include <cctype>
@@ -121,6 +122,10 @@ bool StartUserProgram(const std::string& program) {
   // anything but itself.
   if (info.isFile() && info.isExecutable()) return QProcess::startDetached(info.absoluteFilePath(), {});
   if (info.exists()) return QDesktopServices::openUrl(QUrl::fromLocalFile(info.absoluteFilePath()));
+  if (!path.contains('/')) {
+    QString found = QStandardPaths::findExecutable(path);
+    if (!found.isEmpty()) return QProcess::startDetached(found, {});
+  }
   QUrl url(path);
   if (url.isValid() && !url.scheme().isEmpty() && url.scheme() != "file") return QDesktopServices::openUrl(url);
   return false;

@@ -5,6 +5,11 @@
 #include "editor/child_form.h"
 #include "editor/img_view32.h"
 #include "platform/messages.h"
+#include "tests/support/test_support.h"
+#include <QTabBar>
+#include <QApplication>
+#include <QMouseEvent>
+#include "editor/image_strip.h"
 
 namespace {
 
@@ -210,4 +215,145 @@ TEST(CanvasView, GridMarksCellBordersAndTransparentCentres) {
   view.SetScale(2);
   buffer = view.RenderBuffer(8, 8);
   EXPECT_EQ(TColor32(buffer.pixel(0, 0)), 0xFF00FF00u);  // no grid at magnification 2
+}
+
+TEST(PaintWithImage, AFailingPictureIsReportedAndTheDocumentStaysOpen) {
+  Window w;
+  ScriptedMessages messages;
+  TempDir dir;
+  WriteText(dir.File("broken.png"), "not a picture");
+  w.form->show();
+  EXPECT_FALSE(w.form->LoadPaintImage(dir.File("broken.png")));
+  ASSERT_EQ(messages.alerts.size(), 1u);
+  EXPECT_TRUE(w.form->isVisible());
+  EXPECT_FALSE(w.form->LoadPaintImage(dir.File("missing.png")));  // silently nothing
+  EXPECT_EQ(messages.alerts.size(), 1u);
+}
+
+TEST(PaintWithImage, TiledPictureBecomesTheSourceAndPaints) {
+  Window w;
+  TempDir dir;
+  QImage tile(2, 2, QImage::Format_ARGB32);
+  tile.fill(QColor(255, 0, 0));
+  tile.setPixel(1, 1, qRgb(0, 0, 255));
+  ASSERT_TRUE(tile.save(QString::fromStdString(dir.File("tile.png"))));
+  ASSERT_TRUE(w.form->LoadPaintImage(dir.File("tile.png")));
+  EXPECT_EQ(w.form->Context.Source.Width(), 32);
+  EXPECT_EQ(w.form->Context.Source.Pixel(3, 3), 0xFF0000FFu);
+  EXPECT_EQ(w.form->Context.Source.Pixel(2, 3), 0xFFFF0000u);
+  w.host.Tools().Variant = bvPaintWithImage;
+  w.Stroke({{3, 3}, {6, 3}});
+  EXPECT_EQ(w.Px(3, 3), 0xFF0000FFu);
+  EXPECT_EQ(w.Px(4, 3), 0xFFFF0000u);
+}
+
+TEST(Activation, TheSyncFlagIsClearedEvenWhenAHandlerFails) {
+  struct ThrowingHost : EditorHost {
+    void SetCurrentColor(int, TColor32) override { throw std::runtime_error("colour bar failed"); }
+  };
+  ThrowingHost host;
+  SetEditorHost(&host);
+  {
+    TChildForm form;
+    form.doc.AddImage(8, 8, 16);
+    form.ShowDocument(0);
+    EXPECT_THROW(form.Activate(), std::runtime_error);
+    EXPECT_FALSE(form.InFocusSync);
+    form.SkipFocusSync = true;
+    EXPECT_NO_THROW(form.Activate());  // held off: nothing runs
+  }
+  SetEditorHost(nullptr);
+}
+
+TEST(AlphaEditing, BrushPaintsTheAlphaChannelAndKeepsTheColours) {
+  Window w;
+  w.form->doc.Canvas.Clear(0x80FF0000);
+  w.form->TabSet1->setCurrentIndex(1);
+  ASSERT_TRUE(w.form->AlphaEditing());
+  w.form->PrimaryColor = 0xFFFFFFFF;  // white paints full opacity
+  w.Stroke({{2, 2}});
+  EXPECT_EQ(w.Px(2, 2), 0xFFFF0000u);
+  EXPECT_EQ(w.Px(3, 2), 0x80FF0000u);
+}
+
+TEST(CanvasView, MagnificationToggleAndPaperRecolouring) {
+  Window w;
+  w.form->SetMagnification(6);
+  w.form->SpeedButton20Click();
+  EXPECT_EQ(w.form->Magnification, 1.0f);
+  w.form->SpeedButton20Click();
+  EXPECT_EQ(w.form->Magnification, 6.0f);
+  w.host.Tools().PaperColor = 0xFF102030;
+  w.form->doc.Canvas.SetPixel(0, 0, 0x01ABCDEF);  // alpha 1: kept
+  w.form->RecolorTransparentPixels();
+  EXPECT_EQ(w.Px(1, 1), 0x00102030u);
+  EXPECT_EQ(w.Px(0, 0), 0x01ABCDEFu);
+  EXPECT_EQ(w.form->doc.Images[0]->Image.Pixel(5, 5), 0x00102030u);
+}
+
+TEST(ImageStrip, ClickChoosesAndDragMovesTheCellUnderThePointer) {
+  EditorHost host;
+  SetEditorHost(&host);
+  {
+    TChildForm form;
+    for (int side : {16, 24, 32}) form.doc.AddImage(side, side, 32);
+    form.ShowDocument(0);
+    form.resize(500, 400);
+    TImageStrip* strip = form.PaintBox3;
+    strip->resize(80, 300);
+    auto send = [&](QEvent::Type type, int y, Qt::MouseButton button) {
+      QPointF p(40, y);
+      QMouseEvent e(type, p, strip->mapToGlobal(p), button,
+                    type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button), Qt::NoModifier);
+      QApplication::sendEvent(strip, &e);
+    };
+    // A click on the second cell makes the 24 x 24 image current.
+    send(QEvent::MouseButtonPress, 90, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, 90, Qt::LeftButton);
+    EXPECT_EQ(form.doc.CurrentIndex(), 1);
+    EXPECT_EQ(form.doc.Canvas.Width(), 24);
+    EXPECT_EQ(strip->StripRec, 1);
+    // Dragging: the click completes where the pointer is when the drag starts (third cell),
+    // the drop on the first cell moves that image to the head.
+    send(QEvent::MouseButtonPress, 170, Qt::LeftButton);
+    send(QEvent::MouseMove, 200, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, 10, Qt::LeftButton);
+    EXPECT_EQ(form.doc.Images[0]->Width, 32);
+    EXPECT_EQ(form.doc.Images[1]->Width, 16);
+    EXPECT_EQ(form.doc.CurrentIndex(), 0);
+    EXPECT_TRUE(form.doc.Modified);
+    // Below the last cell nothing is picked.
+    send(QEvent::MouseButtonPress, 280, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, 280, Qt::LeftButton);
+    EXPECT_EQ(strip->StripRec, -1);
+    EXPECT_EQ(form.doc.CurrentIndex(), 0);
+    EXPECT_EQ(TImageStrip::CellLabel(form.doc, 0), "32x32x32 bit");
+  }
+  SetEditorHost(nullptr);
+}
+
+TEST(CanvasPointer, StatusShowsThePositionAndTheColourUnderTheExtractor) {
+  struct StatusHost : EditorHost {
+    std::string panel1, panel2;
+    void SetStatus(int panel, const std::string& text) override { (panel == 1 ? panel1 : panel2) = text; }
+  };
+  StatusHost host;
+  SetEditorHost(&host);
+  {
+    TChildForm form;
+    form.doc.AddImage(8, 8, 32);
+    form.ShowDocument(0);
+    form.doc.Canvas.SetPixel(3, 4, 0x80FF1002);
+    form.PaintBox1MouseMove(0, 3, 4);
+    EXPECT_EQ(host.panel1, "X:3 Y:4");
+    EXPECT_EQ(host.panel2, "");
+    host.Tools().Tool = NeedleTool;
+    form.PaintBox1MouseMove(0, 3, 4);
+    EXPECT_EQ(host.panel2, "R:255 G:16 B:2");
+    host.Tools().StatusIsHex = true;
+    form.TabSet1->setCurrentIndex(1);
+    form.PaintBox1MouseMove(0, 3, 4);
+    EXPECT_EQ(host.panel2, "Alpha:80");
+  }
+  SetEditorHost(nullptr);
 }

@@ -58,7 +58,9 @@ std::vector<uint8_t> Frames(std::initializer_list<uint32_t> colors) {
 
 class AniTest : public ::testing::Test {
  protected:
-  TIconReadResult Read(const std::vector<uint8_t>& bytes) { return LoadAniData(doc, bytes.data(), bytes.size(), "a.ani"); }
+  TIconReadResult Read(const std::vector<uint8_t>& bytes) {
+    return LoadAniData(doc, bytes.data(), bytes.size(), "a.ani");
+  }
   TStandaloneFormatServices services;
   TImageDocument doc{services};
 };
@@ -96,7 +98,8 @@ TEST_F(AniTest, WrittenLayoutWithTitle) {
 
 TEST_F(AniTest, TextLengths) {
   // n = 2 * floor((L + 1) / 2) + 2, the text and one or two zero bytes, also for long texts.
-  const std::pair<size_t, uint32_t> cases[] = {{0, 2}, {3, 6}, {4, 6}, {5, 8}, {6, 8}, {253, 256}, {254, 256}, {300, 302}};
+  const std::pair<size_t, uint32_t> cases[] = {{0, 2}, {3, 6},     {4, 6},     {5, 8},
+                                               {6, 8}, {253, 256}, {254, 256}, {300, 302}};
   for (auto [l, n] : cases) EXPECT_EQ(AniTextLength(l), n) << l;
 }
 
@@ -144,13 +147,24 @@ TEST_F(AniTest, ReaderCases) {
     std::vector<int32_t> delays;
   };
   const std::vector<Case> cases = {
-      {"no info list, rate", Riff(Cat({Anih(3, 3), Chunk("rate", Dwords({4, 5, 6})), Frames({A, B, C})})), {A, B, C}, {4, 5, 6}},
-      {"rate then seq", Riff(Cat({Anih(3, 4), Chunk("rate", Dwords({1, 2, 3, 4})), Chunk("seq ", Dwords({0, 1, 2, 1})), Frames({A, B, C})})),
-       {A, B, C, B}, {1, 2, 3, 4}},
-      {"seq only: header rate", Riff(Cat({Anih(2, 3, 6), Chunk("seq ", Dwords({1, 0, 1})), Frames({A, B})})), {B, A, B}, {6, 6, 6}},
+      {"no info list, rate",
+       Riff(Cat({Anih(3, 3), Chunk("rate", Dwords({4, 5, 6})), Frames({A, B, C})})),
+       {A, B, C},
+       {4, 5, 6}},
+      {"rate then seq",
+       Riff(Cat(
+           {Anih(3, 4), Chunk("rate", Dwords({1, 2, 3, 4})), Chunk("seq ", Dwords({0, 1, 2, 1})), Frames({A, B, C})})),
+       {A, B, C, B},
+       {1, 2, 3, 4}},
+      {"seq only: header rate",
+       Riff(Cat({Anih(2, 3, 6), Chunk("seq ", Dwords({1, 0, 1})), Frames({A, B})})),
+       {B, A, B},
+       {6, 6, 6}},
       {"neither: one frame a step", Riff(Cat({Anih(3, 3), Frames({A, B, C})})), {A, B, C}, {10, 10, 10}},
-      {"chunks in another order", Riff(Cat({Frames({A, B}), Chunk("seq ", Dwords({1, 1})), Chunk("rate", Dwords({7, 8})), Anih(2, 2)})),
-       {B, B}, {7, 8}},
+      {"chunks in another order",
+       Riff(Cat({Frames({A, B}), Chunk("seq ", Dwords({1, 1})), Chunk("rate", Dwords({7, 8})), Anih(2, 2)})),
+       {B, B},
+       {7, 8}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -206,6 +220,8 @@ TEST_F(AniTest, HostileFilesAreRefusedCleanly) {
       {"more steps than frames", Riff(Cat({Anih(9, 9), Frames({A, A})})), 2},
       {"huge step count", Riff(Cat({Anih(1, 0xFFFFFFF0u), Frames({A})})), 1},
       {"truncated", std::vector<uint8_t>(good.begin(), good.end() - 30), 1},
+      {"RIFF size below its form type",
+       Cat({std::vector<uint8_t>{'R', 'I', 'F', 'F', 0, 0, 0, 0, 'A', 'C', 'O', 'N'}, Anih(1, 1), Frames({A})}), 0},
       {"bad frame", Riff(Cat({Anih(1, 1), List("fram", Chunk("icon", {1, 2, 3}))})), 0},
   };
   for (const Case& c : cases) {

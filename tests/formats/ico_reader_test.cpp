@@ -133,6 +133,12 @@ TEST_F(IcoReaderTest, DirectoryOffsetsAndPerImageHotSpots) {
   EXPECT_EQ(a->Next->Width, 32);
   EXPECT_EQ(a->Next->HotSpotX, 30);
   EXPECT_EQ(a->Next->HotSpotY, 31);
+  // In an icon the same words are planes and bit count, not a hot spot.
+  TImageDocument icon(services);
+  auto ico = IconFile(1, {MakeEntry(Gray16(16, 16), 1, 4)});
+  ASSERT_FALSE(LoadIconFile(icon, "i.ico", &ico).Damaged);
+  EXPECT_EQ(icon.Images.Head()->HotSpotX, 0);
+  EXPECT_EQ(icon.Images.Head()->HotSpotY, 0);
 }
 
 TEST_F(IcoReaderTest, TargetGetsTheChosenImageAndListStays) {
@@ -207,9 +213,24 @@ TEST_F(IcoReaderTest, DamagedFilesReportWhatWasRead) {
   EXPECT_EQ(r.Describe("x.ico"), "x.ico: image 2: pixel data cut short (1 of 2 images read)");
 }
 
-TEST_F(IcoReaderTest, MissingFileRaises) {
-  EXPECT_THROW(LoadIconFile(doc, "/nonexistent/a.ico"), EInOutError);
+TEST_F(IcoReaderTest, ShortMasksReadAsOpaque) {
+  // Some writers store unpadded mask rows or no mask: the bytes missing count as opaque, and
+  // the mask stops at the image size of the directory entry (here the next image follows).
+  BmpImage b(8, 2, 24);
+  b.pixels.assign(16, 0x112233);
+  b.andBits.assign(16, 1);
+  Entry e = MakeEntry(b);
+  e.data.resize(e.data.size() - 6);  // second mask row gone, and 2 bytes of the first
+  auto bytes = IconFile(1, {e, MakeEntry(Gray16(4, 4))});
+  TIconReadResult r = Read(bytes);
+  ASSERT_FALSE(r.Damaged) << r.Error;
+  tMultiRec* rec = doc.Images.Head();
+  EXPECT_EQ(rec->Image.Pixel(0, 1), kClear);       // bottom row: its mask byte is there
+  EXPECT_EQ(rec->Image.Pixel(0, 0), 0xFF112233u);  // top row: mask missing, opaque
+  EXPECT_EQ(doc.Images.Count(), 2);
 }
+
+TEST_F(IcoReaderTest, MissingFileRaises) { EXPECT_THROW(LoadIconFile(doc, "/nonexistent/a.ico"), EInOutError); }
 
 TEST_F(IcoReaderTest, FirstImageForPaintWithImage) {
   TempDir dir;

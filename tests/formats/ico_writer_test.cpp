@@ -70,12 +70,15 @@ TEST_F(IcoWriterTest, TrueColourSizesAndTransparentPixels) {
 
 TEST_F(IcoWriterTest, SingleImageTypeHotSpotAndClamp) {
   tMultiRec* r = Add(32, 32, 32);
+  // A cursor carries the (clamped) hot spot; an icon planes 1 and its bit count.
   struct Case {
     const char* name;
     int x, y;
-    uint16_t type, wx, wy;
-  } cases[] = {{"Arrow.cur", 7, 9, 2, 7, 9},   {"Arrow.ico", 7, 9, 1, 7, 9},  {"a.Cur", 40, 5, 2, 0, 5},
-               {"a.CUR", 5, 40, 2, 5, 0},      {"a.cur", 32, 31, 2, 0, 31},   {"a.cur", -1, 31, 2, 0, 31}};
+    uint16_t type, word1, word2;
+    int hx, hy;
+  } cases[] = {{"Arrow.cur", 7, 9, 2, 7, 9, 7, 9}, {"Arrow.ico", 7, 9, 1, 1, 32, 7, 9},
+               {"a.Cur", 40, 5, 2, 0, 5, 0, 5},    {"a.CUR", 5, 40, 2, 5, 0, 5, 0},
+               {"a.cur", 32, 31, 2, 0, 31, 0, 31}, {"a.cur", -1, 31, 2, 0, 31, 0, 31}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     r->HotSpotX = c.x;
@@ -84,10 +87,11 @@ TEST_F(IcoWriterTest, SingleImageTypeHotSpotAndClamp) {
     WriteSingleIcon(doc, c.name, r, &b);
     EXPECT_EQ(U16At(b, 2), c.type);
     EXPECT_EQ(U16At(b, 4), 1);
-    EXPECT_EQ(U16At(b, 10), c.wx);
-    EXPECT_EQ(U16At(b, 12), c.wy);
+    EXPECT_EQ(U16At(b, 10), c.word1);
+    EXPECT_EQ(U16At(b, 12), c.word2);
     EXPECT_EQ(U32At(b, 18), 22u);
-    EXPECT_EQ(doc.HotSpotX, c.wx);
+    EXPECT_EQ(doc.HotSpotX, c.hx);
+    EXPECT_EQ(doc.HotSpotY, c.hy);
   }
 }
 

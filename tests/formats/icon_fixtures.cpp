@@ -45,10 +45,19 @@ std::vector<uint8_t> BmpImage::Bytes() const {
     for (int x = 0; x < width; ++x) {
       uint32_t v = pixels[static_cast<size_t>(y * width + x)];
       switch (bitCount) {
-        case 1: if (v) row[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8)); break;
-        case 4: row[x / 2] |= static_cast<uint8_t>(x % 2 ? v : v << 4); break;
-        case 8: row[x] = static_cast<uint8_t>(v); break;
-        case 16: row[2 * x] = static_cast<uint8_t>(v); row[2 * x + 1] = static_cast<uint8_t>(v >> 8); break;
+        case 1:
+          if (v) row[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+          break;
+        case 4:
+          row[x / 2] |= static_cast<uint8_t>(x % 2 ? v : v << 4);
+          break;
+        case 8:
+          row[x] = static_cast<uint8_t>(v);
+          break;
+        case 16:
+          row[2 * x] = static_cast<uint8_t>(v);
+          row[2 * x + 1] = static_cast<uint8_t>(v >> 8);
+          break;
         case 24:
           row[3 * x] = static_cast<uint8_t>(v);
           row[3 * x + 1] = static_cast<uint8_t>(v >> 8);
@@ -63,7 +72,8 @@ std::vector<uint8_t> BmpImage::Bytes() const {
   for (int y = height - 1; y >= 0; --y) {
     std::vector<uint8_t> row(static_cast<size_t>(andRow), 0);
     for (int x = 0; x < width; ++x)
-      if (!andBits.empty() && andBits[static_cast<size_t>(y * width + x)]) row[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+      if (!andBits.empty() && andBits[static_cast<size_t>(y * width + x)])
+        row[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
     out.insert(out.end(), row.begin(), row.end());
   }
   return out;
@@ -127,8 +137,8 @@ std::vector<uint8_t> PngBytes(int width, int height, const std::vector<uint32_t>
   png_infop info = png_create_info_struct(png);
   if (setjmp(png_jmpbuf(png))) throw std::runtime_error("png write failed");
   png_set_write_fn(png, &out, PngWrite, PngFlush);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-               PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGBA,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
   std::vector<uint8_t> row(static_cast<size_t>(width) * 4);
   for (int y = 0; y < height; ++y) {
@@ -156,10 +166,16 @@ void FillPattern(tMultiRec& record, int seed) {
       const int v = (x * 7 + y * 13 + seed * 31) & 0xFF;
       const bool transparent = (x + y + seed) % 5 == 0;
       switch (record.Colors) {
-        case 2: c = (v & 1) ? 0xFFFFFFFFu : 0xFF000000u; break;
+        case 2:
+          c = (v & 1) ? 0xFFFFFFFFu : 0xFF000000u;
+          break;
         case 16:
-        case 256: c = pal.Color32(v % colorsInCode); break;
-        case kColors24Bit: c = MakeColor32(static_cast<uint8_t>(v), static_cast<uint8_t>(x * 5), static_cast<uint8_t>(y * 3)); break;
+        case 256:
+          c = pal.Color32(v % colorsInCode);
+          break;
+        case kColors24Bit:
+          c = MakeColor32(static_cast<uint8_t>(v), static_cast<uint8_t>(x * 5), static_cast<uint8_t>(y * 3));
+          break;
         default:
           c = MakeColor32(static_cast<uint8_t>(v), static_cast<uint8_t>(x * 5), static_cast<uint8_t>(y * 3),
                           static_cast<uint8_t>(2 + (x * 11 + y) % 254));

@@ -1,7 +1,8 @@
+#include "formats/image_list.h"
+
 #include <gtest/gtest.h>
 
 #include "formats/format_services.h"
-#include "formats/image_list.h"
 
 namespace {
 
@@ -20,8 +21,8 @@ TEST(ColorCodes, BitCountsDepthsCaptionsAndSizes) {
     int32_t code;
     int depth;
     const char* caption;
-  } cases[] = {{1, 2, 0, "2 Colors"},       {4, 16, 1, "16 Colors"},       {8, 256, 2, "256 Colors"},
-               {24, 257, 3, "16M Colors"},  {16, 257, 3, "16M Colors"},    {32, 32, 4, "32 bit xp"}};
+  } cases[] = {{1, 2, 0, "2 Colors"},      {4, 16, 1, "16 Colors"},    {8, 256, 2, "256 Colors"},
+               {24, 257, 3, "16M Colors"}, {16, 257, 3, "16M Colors"}, {32, 32, 4, "32 bit xp"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bits);
     EXPECT_EQ(ColorCountFromBitCount(c.bits), c.code);

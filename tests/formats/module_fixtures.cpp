@@ -23,6 +23,21 @@ BEGIN
   END
   MENUITEM "&Help", 200
 END
+2 MENU
+BEGIN
+  POPUP "&A"
+  BEGIN
+    MENUITEM "x", 1
+  END
+  POPUP "&B"
+  BEGIN
+    MENUITEM "y", 2
+    POPUP "&C"
+    BEGIN
+      MENUITEM "z", 3
+    END
+  END
+END
 STRINGTABLE
 BEGIN
   1 "Hello"

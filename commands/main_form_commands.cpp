@@ -1,0 +1,176 @@
+#include "commands/main_form_commands.h"
+
+#include <QAction>
+#include <QCursor>
+#include <QFileDialog>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QStatusBar>
+#include <QToolButton>
+
+#include "commands/document_commands.h"
+#include "editor/child_form.h"
+#include "editor/editor_host.h"
+#include "shell/main_form.h"
+#include "shell/mru_file_list.h"
+
+namespace {
+
+// The editor's view of the main window: the tool box as its buttons stand, the settings, and
+// the buttons that follow the active document.
+class TMainFormHost : public EditorHost {
+ public:
+  explicit TMainFormHost(TMainForm& form) : form_(form) {}
+
+  ToolBoxState& Tools() override {
+    ToolBoxState& t = EditorHost::Tools();
+    static const std::pair<const char*, int> kTools[] = {
+        {"DrawingTool", DrawingTool}, {"NeedleTool", NeedleTool},   {"RectangleTool", RectangleTool},
+        {"CircleTool", CircleTool},   {"LineTool", LineTool},       {"SpecialTool", SpecialTool},
+        {"PointerTool", PointerTool}, {"SelectorTool", SelectorTool}, {"MagnifyTool", MagnifyTool},
+        {"filltool", filltool},       {"EraseTool", EraseTool},     {"TextTool", TextTool},
+        {"CloneTool", CloneTool},     {"StampTool", StampTool},     {"EffectTool", EffectTool},
+        {"rect3dtool", rect3dtool},   {"puttytool", puttytool}};
+    for (auto [name, id] : kTools) {
+      auto it = form_.ToolBoxButtons.find(name);
+      if (it != form_.ToolBoxButtons.end() && it->second->isChecked()) {
+        t.Tool = id;
+        t.Variant = it->second->property("Tag").toInt();
+        break;
+      }
+    }
+    t.PaperColor = form_.PaperColor;
+    t.LineWidth = form_.LineWidth;
+    t.GridX = form_.GridX;
+    t.GridY = form_.GridY;
+    t.ShowGrid = form_.ShowGrid;
+    t.GridColor = 0xFF000000u | ((uint32_t(form_.GridColor) & 0xFF) << 16) | (uint32_t(form_.GridColor) & 0xFF00) |
+                  ((uint32_t(form_.GridColor) >> 16) & 0xFF);
+    t.UndoLevels = form_.UndoLevels;
+    t.UndoOn = form_.UndoOn;
+    t.NoCursor = form_.NoCursor;
+    t.StatusIsHex = form_.StatusIsHex;
+    t.ShowShadow = form_.ShowShadow;
+    t.BrushEdge = form_.brushedge;
+    t.PenStyle = form_.PenStyle;
+    t.LeftTransparent = form_.LeftTransparent;
+    t.RightTransparent = form_.RightTransparent;
+    t.LeftInverted = form_.LeftInverted;
+    t.RightInverted = form_.RightInverted;
+    if (QAction* snap = form_.MenuItem("SnaptoGrid1")) t.SnapToGrid = snap->isChecked();
+    return t;
+  }
+
+  void SetUndoButtons(bool undo, bool redo) override {
+    EditorHost::SetUndoButtons(undo, redo);
+    if (QToolButton* b = form_.ToolButton(5)) b->setEnabled(undo);
+    if (QToolButton* b = form_.ToolButton(6)) b->setEnabled(redo);
+    if (QAction* a = form_.MenuItem("Undo2")) a->setEnabled(undo);
+    if (QAction* a = form_.MenuItem("Redo1")) a->setEnabled(redo);
+  }
+  void SetSaveButton(bool enabled) override {
+    EditorHost::SetSaveButton(enabled);
+    if (QToolButton* b = form_.ToolButton(3)) b->setEnabled(enabled);
+  }
+  void SetStatus(int, const std::string& text) override {
+    if (form_.spSkinStatusBar1) form_.spSkinStatusBar1->showMessage(QString::fromStdString(text));
+  }
+  void ToolNotAvailable(int) override {
+    if (form_.spSkinStatusBar1)
+      form_.spSkinStatusBar1->showMessage("This tool cannot draw on the canvas in this version.", 4000);
+  }
+
+ private:
+  TMainForm& form_;
+};
+
+const char* kLibraryFilter =
+    "*.ICL *.NIL *.CUL *.DLL|*.ICL;*.NIL;*.CUL;*.DLL|*.ICL|*.ICL|*.CUL|*.CUL|*.DLL|*.DLL|*.NIL|*.NIL";
+
+}  // namespace
+
+TDocumentCommands& InstallDocumentCommands(TMainForm& form) {
+  auto* host = new TMainFormHost(form);
+  SetEditorHost(host);
+  auto* commands = new TDocumentCommands(form.MDIArea(), &form);
+  commands->setParent(&form);
+  QObject::connect(commands, &QObject::destroyed, [host] {
+    SetEditorHost(nullptr);
+    delete host;
+  });
+  commands->UntitledCounter = form.UntitledCounter;
+  commands->MaxMru = form.MaxMru;
+  commands->ImageDir = form.ImageDir;
+  commands->OnAddToMru = [&form](const std::string& file, bool library) {
+    if (TMRUFileList* list = library ? form.MRUFileList2 : form.MRUFileList1) list->AddItem(file);
+  };
+
+  form.SetOpenImageFileHook([commands](TMainForm&, const std::string& file, const std::vector<int>& indices) {
+    commands->OpenImageFile(file, indices);
+  });
+  form.SetNewFileHook([commands](TMainForm&, const std::string& name, int w, int h, int depth, int kind) -> QWidget* {
+    return commands->NewFile(name, w, h, depth, kind);
+  });
+  QObject::connect(form.MDIArea(), &QMdiArea::subWindowActivated, commands, [](QMdiSubWindow* sub) {
+    if (auto* child = sub ? qobject_cast<TChildForm*>(sub->widget()) : nullptr) child->Activate();
+  });
+
+  auto newDoc = [&form, commands](int kind, int w, int h, int depth) {
+    return [&form, commands, kind, w, h, depth] {
+      commands->NewFile(commands->GetNewName("Favicon "), w, h, depth, kind);
+      form.UntitledCounter = commands->UntitledCounter;
+    };
+  };
+  auto newDialog = [&form, commands](int kind, const char* prompt) {
+    return [&form, commands, kind, prompt] {
+      commands->NewFromDialog(kind, prompt);
+      form.UntitledCounter = commands->UntitledCounter;
+    };
+  };
+  for (const char* item : {"NewIcon1", "NewIcon2"}) form.SetCommand(item, newDialog(nkSingleIcon, ""));
+  for (const char* item : {"NewCursor1", "NewCursor2"})
+    form.SetCommand(item, newDialog(nkSingleCursor, "Please choose the size and number of colors for this cursor:"));
+  for (const char* item : {"NewMultiResolutionIcon1", "NewMultiResolutionIcon2"})
+    form.SetCommand(item, newDialog(nkMultiIcon, ""));
+  for (const char* item : {"NewAnimatedIcon1", "NewAnimatedIcon2"})
+    form.SetCommand(item, newDialog(nkAnimation, "Please choose the size and number of colors for this animated icon:"));
+  for (const char* item : {"NewAnimatedCursor1", "NewAnimatedCursor2"})
+    form.SetCommand(item, newDialog(nkAnimation, "Please choose the size and number of colors for this animated cursor:"));
+  for (const char* item : {"NewIconLibraryICL1", "NewIconLibrary2"})
+    form.SetCommand(item, newDialog(nkLibrary, "Please choose the size and number of colors of the first icon in the library:"));
+  for (const char* item : {"New1ImageFavicon1", "NewFavicon1"}) form.SetCommand(item, newDoc(nkMultiIcon, 16, 16, 1));
+  // The two- and four-image favicons and the Windows CE icon report a failure like every
+  // other command instead of dropping it.
+  for (const char* item : {"New2ImageFavicon1", "New2ImageFavicon2"}) form.SetCommand(item, newDoc(nkFavicon2, 16, 16, 1));
+  for (const char* item : {"New4ImageFavicon1", "New4ImageFavicon2"}) form.SetCommand(item, newDoc(nkFavicon4, 16, 16, 1));
+  form.SetCommand("NewWindowsCEIcon1", newDoc(nkWindowsCE, 16, 16, 1));
+
+  form.SetCommand("Open1", [commands] { commands->ToolButton2Click(); });
+  form.SetCommand("OpenIconLibrary1", [&form, commands] {
+    QString file = QFileDialog::getOpenFileName(&form, "Select an Icon Library", QString::fromStdString(commands->ImageDir),
+                                                TDocumentCommands::ToQtFilter(kLibraryFilter));
+    if (!file.isEmpty()) commands->OpenFiles({file});
+  });
+  form.SetCommand("Save1", [commands] { commands->Save1Click(); });
+  form.SetCommand("SaveAs1", [commands] { commands->ToolButton4Click(); });
+  form.SetCommand("Close2", [commands] { commands->Close2Click(); });
+  form.SetCommand("CloseAll1", [commands] { commands->CloseAll1Click(); });
+  form.SetCommand("Undo2", [commands] { commands->Undo2Click(); });
+  form.SetCommand("Redo1", [commands] { commands->ToolButton6Click(); });
+  form.SetCommand("UndoAll1", [commands] { commands->UndoAll1Click(); });
+  form.SetCommand("ViewUndoHistory1", [&form, commands] {
+    QToolButton* b = form.ToolButton(5);
+    commands->ShowHistory(false, false, b ? b->mapToGlobal(QPoint(0, b->height())) : QCursor::pos());
+  });
+  form.SetCommand("ViewRedoHistory1", [&form, commands] {
+    QToolButton* b = form.ToolButton(6);
+    commands->ShowHistory(true, false, b ? b->mapToGlobal(QPoint(0, b->height())) : QCursor::pos());
+  });
+  form.SetCommand("UndoOn1", [&form, commands] {
+    form.UndoOn = form.MenuItem("UndoOn1")->isChecked();
+    commands->SetUndoOn(form.UndoOn);
+  });
+  // Undo and Redo follow the active document, not merely whether a command exists.
+  host->SetUndoButtons(false, false);
+  return *commands;
+}

@@ -1,0 +1,31 @@
+#pragma once
+// The program's message service: alerts, questions and progress windows shown with the
+// program's own dialogs. The editor makes one at start-up, calls CreateAlertDialog right
+// after the main window exists, and installs it with SetMessageService.
+
+#include <QPointer>
+#include <memory>
+
+#include "common/alert_dialog.h"
+#include "platform/messages.h"
+
+class DialogMessageService : public MessageService {
+ public:
+  DialogMessageService();
+  ~DialogMessageService() override;
+
+  // Makes the shared alert dialog kept for the program's lifetime.
+  void CreateAlertDialog(QWidget* owner = nullptr);
+  TAlertDialog* AlertDialog() const { return alert_; }
+
+  void Alert(const std::string& caption, const std::string& text) override;
+  int Ask(const std::string& caption, const std::string& text, const std::string& yesCaption,
+          const std::string& noCaption, const std::string& cancelCaption, const PictureView& picture) override;
+  std::unique_ptr<ProgressReporter> BeginProgress(const std::string& caption) override;
+
+ private:
+  QPointer<TAlertDialog> alert_;
+};
+
+// The plain system message box, used while the alert is already on screen or has failed.
+void PlainMessageBox(const std::string& caption, const std::string& text);

@@ -1,0 +1,35 @@
+#pragma once
+// What the shared dialogs take from the main window: the application title, the skin's
+// picture list with the index of the picture dialogs show, the shared background picture
+// their panels tile, and the help file. The main window implements this and installs itself
+// at creation; until then (and in tools without a main window) MainWindow() is null and the
+// dialogs show without skin pictures or background.
+
+#include <QImage>
+#include <string>
+
+class TEBackImage;
+
+class MainWindowServices {
+ public:
+  virtual ~MainWindowServices() = default;
+  // The application title ("Tessarine " once the program has started).
+  virtual std::string AppTitle() const = 0;
+  // Index into the skin's picture list of the picture dialogs show beside their texts.
+  virtual int DialogBackPictureIndex() const = 0;
+  // A copy of the skin's picture at index; a null image when the skin has no such entry.
+  virtual QImage SkinPicture(int index) const = 0;
+  // The main window's background picture (EBackImage1); may be null.
+  virtual TEBackImage* EBackImage1() const = 0;
+  // Opens the help file at a context number.
+  virtual void ShowHelpContext(int context) = 0;
+};
+
+MainWindowServices* MainWindow();
+// Installs the main window (not owned); nullptr removes it again.
+void SetMainWindowServices(MainWindowServices* services);
+
+// The skin picture dialogs show, or a null image without main window or picture.
+QImage DialogBackPicture();
+// Opens help at a context number when a main window is installed.
+void ShowHelpContext(int context);

@@ -1,0 +1,59 @@
+#include "editor/undo_list_form.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QListWidget>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <iterator>
+
+#include "editor/undo_chain.h"
+#include "platform/messages.h"
+
+TUndoListForm::TUndoListForm(const UndoChain& chain, QWidget* parent)
+    : QDialog(parent, Qt::Popup | Qt::FramelessWindowHint), chain_(chain) {
+  setWindowTitle("Undo");
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  ListBox1 = new QListWidget(this);
+  ListBox1->setObjectName("ListBox1");
+  layout->addWidget(ListBox1);
+  resize(90, 40);
+  connect(ListBox1, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+    chosen_ = ListBox1->row(item);
+    done(mrOk);
+  });
+}
+
+void TUndoListForm::AddRow(int position, int maxWidth) {
+  const auto& records = chain_.Records();
+  if (position < 0 || position >= int(records.size())) return;
+  const tUndoRec& rec = *std::next(records.begin(), position);
+  QImage picture(rec.Bitmap.Width(), rec.Bitmap.Height(), QImage::Format_ARGB32);
+  for (int y = 0; y < rec.Bitmap.Height(); ++y)
+    std::copy(rec.Bitmap.ScanLine(y), rec.Bitmap.ScanLine(y) + rec.Bitmap.Width(),
+              reinterpret_cast<TColor32*>(picture.scanLine(y)));
+  // Pictures larger than a row are scaled down with nearest-neighbour sampling.
+  if (picture.width() > 80 || picture.height() > 40)
+    picture = picture.scaled(std::max(1, rec.Width), std::max(1, rec.Height), Qt::KeepAspectRatio, Qt::FastTransformation);
+  auto* item = new QListWidgetItem(QIcon(QPixmap::fromImage(picture)), QString::number(position));
+  item->setSizeHint(QSize(rec.Width + 36, rec.Height + 12));
+  ListBox1->addItem(item);
+  ListBox1->setIconSize(QSize(rec.Width, rec.Height));
+  int width = rec.Width + 36;
+  if (maxWidth > 0) width = std::min(width, maxWidth);
+  resize(width, std::min(600, (rec.Height + 12) * ListBox1->count() + 4));
+}
+
+int TUndoListForm::RowCount() const { return ListBox1->count(); }
+
+int TUndoListForm::Popup(QPoint at) {
+  if (QScreen* screen = QGuiApplication::screenAt(at)) {
+    QRect area = screen->availableGeometry();
+    at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() - width())));
+    at.setY(std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() - height())));
+  }
+  move(at);
+  return exec();
+}

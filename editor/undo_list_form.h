@@ -1,0 +1,31 @@
+#pragma once
+// The pop-up list of undo (or redo) steps: one row per snapshot of the current image, showing
+// the snapshot's picture; the row's text is the snapshot's position in the whole chain. A
+// click on a row closes the pop-up with OK.
+
+#include <QDialog>
+
+class QListWidget;
+class UndoChain;
+
+class TUndoListForm : public QDialog {
+  Q_OBJECT
+ public:
+  TUndoListForm(const UndoChain& chain, QWidget* parent = nullptr);
+
+  // Adds the row of the snapshot at `position` in the chain; the list's row height becomes
+  // the snapshot's height + 12 and the pop-up's width its width + 36 (at most maxWidth when
+  // maxWidth > 0).
+  void AddRow(int position, int maxWidth);
+  int RowCount() const;
+  // The clicked row (0-based), or -1.
+  int ChosenRow() const { return chosen_; }
+  // Shows the pop-up at a screen point (moved inside the screen); the modal result.
+  int Popup(QPoint at);
+
+  QListWidget* ListBox1 = nullptr;
+
+ private:
+  const UndoChain& chain_;
+  int chosen_ = -1;
+};

@@ -1,0 +1,464 @@
+#include "formats/module_icons.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <memory>
+
+#include "common/error_report.h"
+#include "common/shared_helpers.h"
+#include "formats/byte_source.h"
+#include "formats/ico_format.h"
+#include "formats/icon_library.h"
+#include "formats/ne_resources.h"
+#include "formats/resource_file.h"
+#include "platform/binary_file.h"
+#include "platform/folders.h"
+#include "platform/pixels.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string UpperExtension(const std::string& fileName) {
+  std::string ext = fs::path(fileName).extension().string();
+  for (auto& c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return ext;
+}
+
+// The images a choice takes, walked in ascending image number.
+class Choice {
+ public:
+  explicit Choice(const std::vector<int>& choice) : choice_(choice), all_(choice.empty() || choice.front() == -1) {}
+  bool Take(int number) {
+    if (all_) return true;
+    if (next_ < choice_.size() && choice_[next_] == number) {
+      ++next_;
+      return true;
+    }
+    return false;
+  }
+  bool Done() const { return !all_ && next_ >= choice_.size(); }
+
+ private:
+  const std::vector<int>& choice_;
+  bool all_;
+  size_t next_ = 0;
+};
+
+// Decodes one stored image into a new record of the document's list.
+tMultiRec* AddImage(TImageDocument& doc, const GroupIconEntry& entry, const std::vector<uint8_t>& image,
+                    const std::string& fileName, std::string& problem) {
+  const int32_t colors = StoredImageColorCode(image, entry.colorCount);
+  if (colors == 0) {
+    problem = "an icon image has an unknown depth";
+    return nullptr;
+  }
+  auto record = doc.MakeRecord(entry.Width(), entry.Height(), colors);
+  const std::vector<uint8_t> icon = SingleImageIconFile(entry, image);
+  const int32_t saved = doc.ReadImageIndex;
+  doc.ReadImageIndex = 1;
+  const TIconReadResult read = LoadIconData(doc, icon.data(), icon.size(), record.get(), fileName);
+  doc.ReadImageIndex = saved;
+  if (read.ImagesRead != 1) {
+    problem = read.Error.empty() ? "an icon image could not be read" : read.Error;
+    return nullptr;
+  }
+  record->BytesInRes = static_cast<int32_t>(ComputeBytesInRes(record->Width, record->Height, record->Colors));
+  return doc.Images.Append(std::move(record));
+}
+
+void FinishLibraryDocument(TImageDocument& doc, const std::string& fileName) {
+  if (doc.Images.Empty()) return;
+  tMultiRec* head = doc.Images.Head();
+  head->Selected = 1;
+  head->Marked = 1;
+  doc.DocKind = dkLibrary;
+  doc.Caption = fileName;
+  doc.ImageCount = doc.Images.Count();
+  doc.CurrentIndex = 0;
+  doc.Services().AppPalette() = head->Palette;
+  doc.DocPalette = head->Palette;
+  doc.Services().RealizeAppPalette();
+  doc.RenumberImages();
+  doc.ShowImage(*head);
+  doc.View().PushUndo();
+  doc.View().StripChanged();
+}
+
+void LoadFromExecutable(TImageDocument& doc, const std::string& fileName, const std::vector<int>& choiceList,
+                        MessageService& messages, ModuleLoadResult& result) {
+  TResourceFile res(fileName);
+  const ByteSource& src = res.Source();
+  const int groups = res.CountGroupIcons();
+  if (groups == 0) return;
+  auto progress = messages.BeginProgress("Progress");
+  progress->SetMaximum(groups);
+  Choice choice(choiceList);
+  int number = 0;  // running number over the entries of all groups
+  for (int g = 0; g < groups && !choice.Done(); ++g) {
+    if (progress->Cancelled()) {
+      result.cancelled = true;
+      break;
+    }
+    const ResourceLocation group = res.GroupIconAt(g);
+    if (!group.Found() || group.position >= src.Size()) break;
+    progress->Step();
+    progress->SetStatus("Progress", "Loading Icon " + std::to_string(progress->Progress()));
+    progress->ProcessEvents();
+    uint16_t count = 0;
+    if (group.size < 6 || !src.U16At(group.position + 4, count)) {
+      result.problem = "icon group " + std::to_string(g + 1) + " is damaged";
+      break;
+    }
+    count = static_cast<uint16_t>(std::min<uint64_t>(count, (group.size - 6) / 14));
+    std::vector<uint8_t> dir(6 + 14 * size_t{count});
+    src.ReadAt(group.position, dir.data(), dir.size());
+    for (uint16_t k = 0; k < count && result.problem.empty(); ++k, ++number) {
+      ++result.imagesOffered;
+      if (!choice.Take(number)) continue;
+      const GroupIconEntry entry = GroupIconEntry::Parse(&dir[6 + 14 * size_t{k}]);
+      const ResourceLocation at = res.IconAt(static_cast<uint16_t>(entry.id - 1));
+      if (!at.Found() || entry.bytesInRes < 16 || entry.bytesInRes > at.size ||
+          entry.bytesInRes > static_cast<uint64_t>(kMaxImageBytes)) {
+        result.problem = "icon image " + std::to_string(entry.id) + " is missing or damaged";
+        break;
+      }
+      std::vector<uint8_t> image(entry.bytesInRes);
+      if (!src.ReadAt(at.position, image.data(), image.size())) {
+        result.problem = "icon image " + std::to_string(entry.id) + " lies past the end of the file";
+        break;
+      }
+      tMultiRec* r = AddImage(doc, entry, image, fileName, result.problem);
+      if (!r) break;
+      r->Name = "Untitled";
+      r->GroupIndex = number;
+      r->UniqueId = static_cast<int32_t>(std::min<uint64_t>(group.position, INT32_MAX));
+      r->GroupEntryPos = 0;
+      r->ImagePos = 0;
+      r->HotSpotX = 0;
+      r->HotSpotY = 0;
+      ++result.imagesRead;
+      result.maxWidth = std::max(result.maxWidth, r->Width);
+      result.maxHeight = std::max(result.maxHeight, r->Height);
+    }
+    if (!result.problem.empty()) break;
+  }
+}
+
+void LoadFromLibrary(TImageDocument& doc, const std::string& fileName, const std::vector<int>& choiceList,
+                     MessageService& messages, ModuleLoadResult& result) {
+  FileByteSource src(fileName);
+  if (!IsNeImage(src)) {
+    messages.Alert("Icon Library", "\"" + fs::path(fileName).filename().string() +
+                                       "\" is not an icon library (a 16-bit NE file), so no icons can be read from "
+                                       "it as a library." +
+                                       (IsMzFile(src) ? " Programs and DLLs are opened by their own extension." : ""));
+    result.problem = "not an icon library";
+    return;
+  }
+  const LibraryLayout layout = ReadLibraryLayout(src);
+  result.imagesOffered = layout.iconResources;
+  result.problem = layout.problem;
+  const bool nil = UpperExtension(fileName) == ".NIL";
+  Choice choice(choiceList);
+  for (const auto& slot : layout.slots) {
+    if (choice.Done()) break;
+    if (!choice.Take(slot.tableIndex)) continue;
+    std::vector<uint8_t> image;
+    try {
+      image = ReadLibraryImage(src, slot);
+    } catch (const Exception& e) {
+      result.problem = e.what();
+      break;
+    }
+    std::string problem;
+    tMultiRec* r = AddImage(doc, slot.entry, image, fileName, problem);
+    if (!r) {
+      result.problem = "icon image " + std::to_string(slot.tableIndex + 1) + ": " + problem;
+      break;
+    }
+    r->Name = (nil || slot.name.empty() || slot.name == "@") ? "Untitled" : slot.name;
+    r->GroupIndex = slot.tableIndex;
+    r->UniqueId = static_cast<int32_t>(std::min<uint64_t>(slot.groupPos, INT32_MAX));
+    r->GroupEntryPos = static_cast<int32_t>(std::min<uint64_t>(slot.groupEntryPos, INT32_MAX));
+    r->ImagePos = static_cast<int32_t>(std::min<uint64_t>(slot.imagePos, INT32_MAX));
+    r->HotSpotX = slot.entry.planes;
+    r->HotSpotY = slot.entry.bitCount;
+    ++result.imagesRead;
+    result.maxWidth = std::max(result.maxWidth, r->Width);
+    result.maxHeight = std::max(result.maxHeight, r->Height);
+  }
+}
+
+}  // namespace
+
+bool IsExecutableFileName(const std::string& fileName) {
+  static const char* kExtensions[] = {".EXE", ".DLL", ".CPL", ".VBX", ".OCX", ".DRV", ".SKL"};
+  const std::string ext = UpperExtension(fileName);
+  return std::any_of(std::begin(kExtensions), std::end(kExtensions), [&](const char* e) { return ext == e; });
+}
+
+bool IsLibrarySaveName(const std::string& fileName) {
+  const std::string ext = UpperExtension(fileName);
+  return ext == ".ICL" || ext == ".CUL";
+}
+
+ModuleLoadResult LoadIconsFromModule(TImageDocument& doc, const std::string& fileName, const std::vector<int>& choice,
+                                     MessageService& messages) {
+  ModuleLoadResult result;
+  try {
+    if (IsExecutableFileName(fileName))
+      LoadFromExecutable(doc, fileName, choice, messages, result);
+    else
+      LoadFromLibrary(doc, fileName, choice, messages, result);
+  } catch (const std::exception& e) {
+    result.problem = ExceptionMessageText(e);
+  }
+  FinishLibraryDocument(doc, fileName);
+  if (!result.problem.empty() && result.problem != "not an icon library") {
+    messages.Alert(CapturedAppTitle(), fs::path(fileName).filename().string() + ": " + result.problem + " (" +
+                                           std::to_string(result.imagesRead) + " of " +
+                                           std::to_string(result.imagesOffered) + " images read)");
+  }
+  return result;
+}
+
+// ---------------------------------------------------------------------------------------
+
+std::vector<uint8_t> BuildIconLibraryBytes(TImageDocument& doc) {
+  if (doc.Images.Count() > kMaxDocumentLibraryImages)
+    throw Exception("An icon library can hold at most 255 images, and this document has " +
+                    std::to_string(doc.Images.Count()) + ". Remove some images or save them in two libraries.");
+  std::vector<LibraryImage> images;
+  const int32_t hotX = doc.HotSpotX, hotY = doc.HotSpotY;
+  for (tMultiRec* r = doc.Images.Head(); r != nullptr; r = r->Next) {
+    std::vector<uint8_t> icon = EncodeSingleIcon(doc, "image.ico", r);
+    LibraryImage im;
+    im.data.assign(icon.begin() + 22, icon.end());
+    im.width = r->Width;
+    im.height = r->Height;
+    im.colors = r->Colors;
+    im.planes = 1;
+    im.bitCount = static_cast<uint16_t>(BitsPerPixelOf(r->Colors));
+    im.groupKey = r->UniqueId;
+    im.name = r->Name;
+    r->BytesInRes = static_cast<int32_t>(im.data.size());
+    images.push_back(std::move(im));
+  }
+  doc.HotSpotX = hotX;
+  doc.HotSpotY = hotY;
+  // GroupSize: the image count on a group's last record, 0 on the others.
+  int run = 0;
+  for (tMultiRec* r = doc.Images.Head(); r != nullptr; r = r->Next) {
+    ++run;
+    const bool last = r->Next == nullptr || r->Next->UniqueId != r->UniqueId;
+    r->GroupSize = last ? run : 0;
+    if (last) run = 0;
+  }
+  return BuildDocumentLibrary(images);
+}
+
+bool WriteIconLibrary(TImageDocument& doc, std::string fileName, const ModuleSaveSettings& settings,
+                      MessageService& messages, std::string* writtenName) {
+  if (fileName.empty()) fileName = doc.Caption;
+  if (fileName.empty()) return false;
+  std::error_code ec;
+  if (fs::exists(fileName, ec) && settings.SavePrompt &&
+      messages.Ask("Save", "Replace existing: " + fileName + "?", "Yes", "No", "", {}) != mrYes)
+    return false;
+  if (fs::path(fileName).extension().empty()) fileName += ".ICL";
+  doc.Caption = fileName;
+  try {
+    const std::vector<uint8_t> bytes = BuildIconLibraryBytes(doc);
+    if (settings.SaveBackUp && fs::exists(fileName, ec)) {
+      ModuleSaveSession session(settings, messages);
+      session.BackupOnce(fileName);
+    }
+    WriteFileAtomically(fileName, bytes);
+  } catch (const std::exception& e) {
+    messages.Alert(CapturedAppTitle(), ExceptionMessageText(e));
+    return false;
+  }
+  doc.Modified = false;
+  if (writtenName) *writtenName = fileName;
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------
+
+void ModuleSaveSession::BackupOnce(const std::string& moduleName) {
+  if (backedUp_ || !settings_.SaveBackUp) return;
+  std::error_code ec;
+  if (!fs::exists(moduleName, ec)) return;
+  std::string folder = settings_.TempDir.empty() ? UserTempFolder() : settings_.TempDir;
+  backupFile_ = JoinPath(folder, "Backup of " + fs::path(moduleName).filename().string());
+  // A copy that cannot be made stops the save: the user asked for one before any change.
+  const std::vector<uint8_t> bytes = ReadFileBytes(moduleName);
+  WriteFileAtomically(backupFile_, bytes);
+  backedUp_ = true;
+}
+
+namespace {
+
+struct StoredIcon {
+  bool found = false;
+  int width = 0;
+  int height = 0;
+  int colors = 256;
+  uint64_t position = 0;
+  uint64_t size = 0;
+  std::vector<uint8_t> bytes;
+};
+
+}  // namespace
+
+int StoredIconColorCount(uint8_t entryCount, const std::vector<uint8_t>& image) {
+  int colors = entryCount;
+  if (colors == 4) colors = 16;
+  else if (colors == 8 || colors > 24) colors = 256;
+  else if (colors == 24) colors = 257;
+  static const uint8_t kPng[4] = {0x89, 'P', 'N', 'G'};
+  if (image.size() >= 4 && std::equal(kPng, kPng + 4, image.begin())) return 32;
+  const uint16_t bits = image.size() >= 16 ? GetU16(&image[14]) : 0;
+  if (bits == 32) colors = 32;
+  else if (colors == 0) colors = bits < 31 ? (1 << bits) : 0;
+  return colors > 256 ? 257 : colors;
+}
+
+namespace {
+
+// The entry number-th directory entry over all groups, in group order, and its image.
+StoredIcon FindStoredIcon(TResourceFile& res, int number) {
+  StoredIcon stored;
+  const ByteSource& src = res.Source();
+  int n = 0;
+  for (int g = 0; n <= number; ++g) {
+    const ResourceLocation group = res.GroupIconAt(g);
+    if (!group.Found() || group.size < 6) return stored;
+    uint16_t count = 0;
+    src.U16At(group.position + 4, count);
+    count = static_cast<uint16_t>(std::min<uint64_t>(count, (group.size - 6) / 14));
+    if (number >= n + count) {
+      n += count;
+      continue;
+    }
+    uint8_t raw[14];
+    if (!src.ReadAt(group.position + 6 + 14 * uint64_t(number - n), raw, 14)) return stored;
+    const GroupIconEntry entry = GroupIconEntry::Parse(raw);
+    const ResourceLocation at = res.IconAt(static_cast<uint16_t>(entry.id - 1));
+    if (!at.Found() || entry.bytesInRes > at.size || entry.bytesInRes > static_cast<uint64_t>(kMaxImageBytes))
+      return stored;
+    stored.bytes.resize(entry.bytesInRes);
+    if (!src.ReadAt(at.position, stored.bytes.data(), stored.bytes.size())) return stored;
+    stored.found = true;
+    stored.position = at.position;
+    stored.size = entry.bytesInRes;
+    stored.colors = StoredIconColorCount(entry.colorCount, stored.bytes);
+    static const uint8_t kPng[4] = {0x89, 'P', 'N', 'G'};
+    const bool png = stored.bytes.size() >= 4 && std::equal(kPng, kPng + 4, stored.bytes.begin());
+    if (!png && stored.bytes.size() >= 12) {
+      stored.width = static_cast<int32_t>(GetU32(&stored.bytes[4]));
+      stored.height = static_cast<int32_t>(GetU32(&stored.bytes[8])) / 2;
+    } else {
+      stored.width = entry.Width();
+      stored.height = entry.Height();
+    }
+    return stored;
+  }
+  return stored;
+}
+
+// Writes a copy of the module with the stored icon's bytes replaced and renames it over the
+// module. The bytes there must still be the ones checked, or the module changed meanwhile.
+void WritePatchedCopy(const std::string& module, const StoredIcon& stored, const std::vector<uint8_t>& data) {
+  FileByteSource original(module);
+  AtomicFileWriter writer(module);
+  constexpr uint64_t kChunk = 1 << 20;
+  std::vector<uint8_t> buffer;
+  const uint64_t size = original.Size();
+  for (uint64_t at = 0; at < size;) {
+    const uint64_t end = at < stored.position ? std::min(stored.position, at + kChunk)
+                         : at < stored.position + stored.size ? stored.position + stored.size
+                                                              : std::min(size, at + kChunk);
+    buffer.resize(end - at);
+    if (!original.ReadAt(at, buffer.data(), buffer.size())) throw EInOutError(ioReadPastEnd, module + ": the file changed while it was saved");
+    if (at == stored.position) {
+      if (buffer != stored.bytes) throw Exception(module + ": the file changed while the icon was being saved; nothing was written.");
+      writer.File().Write(data.data(), data.size());
+    } else {
+      writer.File().Write(buffer.data(), buffer.size());
+    }
+    at = end;
+  }
+  writer.File().Flush();
+  writer.Commit();
+}
+
+}  // namespace
+
+bool ReplaceIconInModule(TImageDocument& doc, int index, ModuleSaveSession& session) {
+  MessageService& messages = session.Messages();
+  doc.StoreCurrentImage();
+  tMultiRec* record = doc.Images.At(index);
+  if (record == nullptr) return false;
+  const std::string module = doc.Caption;
+  StoredIcon stored;
+  {
+    TResourceFile res(module);
+    stored = FindStoredIcon(res, record->GroupIndex);
+  }
+  if (!stored.found || record->Width != stored.width || record->Height != stored.height ||
+      record->Colors != stored.colors) {
+    messages.Alert("Error Saving Icon",
+                   "The current icon can not be saved due to an incompatible\nicon resolution. The icon must be in a " +
+                       std::to_string(stored.width) + "x" + std::to_string(stored.height) + "x" +
+                       std::to_string(stored.colors) + " color format.");
+    return false;
+  }
+  const int32_t hotX = doc.HotSpotX, hotY = doc.HotSpotY;
+  const std::vector<uint8_t> icon = EncodeSingleIcon(doc, "image.ico", record);
+  doc.HotSpotX = hotX;
+  doc.HotSpotY = hotY;
+  const std::vector<uint8_t> data(icon.begin() + 22, icon.end());
+  if (data.size() != stored.size) {
+    messages.Alert("Error Saving Icon", "The current icon can not be saved: its image takes " +
+                                            std::to_string(data.size()) + " bytes, but the icon stored in the file takes " +
+                                            std::to_string(stored.size) +
+                                            " bytes. Only an icon of exactly the stored size can be written back.");
+    return false;
+  }
+  session.BackupOnce(module);
+  WritePatchedCopy(module, stored, data);
+  record->Modified = 0;
+  bool anyModified = false;
+  doc.Images.ForEach([&](const tMultiRec& r) { anyModified = anyModified || r.Modified != 0; });
+  doc.Modified = anyModified;
+  return true;
+}
+
+void SaveLibraryAs(TImageDocument& doc, std::string fileName, const ModuleSaveSettings& settings,
+                   MessageService& messages, const std::function<void(const std::string&)>& saveImage) {
+  if (fileName.empty()) return;
+  if (fs::path(fileName).extension().empty()) fileName += ".icl";
+  if (IsExecutableFileName(fileName)) {
+    doc.Caption = fileName;
+    const std::string text =
+        "You are about to place an icon into an executable file, which\nmay damage that file. You may wish to cancel "
+        "this operation\nand save a backup of the file before proceeding\n\nReplace existing: " +
+        fileName + "?";
+    if (messages.Ask("Save Icon", text, "Yes", "No", "", {}) != mrYes) return;
+    ModuleSaveSession session(settings, messages);
+    for (int i = 0; i < doc.Images.Count(); ++i) {
+      tMultiRec* r = doc.Images.At(i);
+      if (r && r->Modified) ReplaceIconInModule(doc, i, session);
+    }
+  } else if (IsLibrarySaveName(fileName)) {
+    doc.Caption = fileName;
+    WriteIconLibrary(doc, fileName, settings, messages);
+  } else {
+    saveImage(fileName);
+    doc.Caption = fileName;
+    doc.DocKind = dkIcon;
+  }
+}

@@ -1,0 +1,692 @@
+#include "paint/canvas.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "paint/bitmap32.h"
+#include "paint/form_bitmap.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// Dash patterns of the styled one-pixel pens, in pixels: on, off, on, off...
+const std::vector<int>& DashPattern(TPenStyle style) {
+  static const std::vector<int> kDash{18, 6}, kDot{3, 3}, kDashDot{9, 6, 3, 6}, kDashDotDot{9, 3, 3, 3, 3, 3},
+      kSolid{};
+  switch (style) {
+    case psDash: return kDash;
+    case psDot: return kDot;
+    case psDashDot: return kDashDot;
+    case psDashDotDot: return kDashDotDot;
+    default: return kSolid;
+  }
+}
+
+bool PatternOn(const std::vector<int>& pattern, int step) {
+  int period = 0;
+  for (int v : pattern) period += v;
+  step %= period;
+  for (size_t i = 0; i < pattern.size(); ++i) {
+    if (step < pattern[i]) return i % 2 == 0;
+    step -= pattern[i];
+  }
+  return true;
+}
+
+TRect Normalised(int x1, int y1, int x2, int y2) {
+  return {std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)};
+}
+
+// Pixels of a figure whose polar angle (from the figure's centre, anticlockwise on screen)
+// lies on the anticlockwise sweep from the radial through (x3, y3) to that through (x4, y4).
+TRegion SweepPart(const TRegion& figure, const TRect& box, int x3, int y3, int x4, int y4, bool keepCentre) {
+  int sx = box.Left + box.Right, sy = box.Top + box.Bottom;  // doubled centre
+  double a3 = std::atan2(-(2.0 * y3 - sy), 2.0 * x3 - sx);
+  double a4 = std::atan2(-(2.0 * y4 - sy), 2.0 * x4 - sx);
+  double span = std::fmod(a4 - a3 + 4 * kPi, 2 * kPi);
+  bool full = span == 0;
+  TRegion out;
+  for (int y = figure.Top(); y < figure.Bottom(); ++y) {
+    std::vector<TSpan> spans;
+    for (const TSpan& s : figure.Row(y)) {
+      for (int x = s.Left; x < s.Right; ++x) {
+        int u = 2 * x + 1 - sx, v = 2 * y + 1 - sy;
+        bool in = full || (keepCentre && std::abs(u) <= 1 && std::abs(v) <= 1);
+        if (!in) {
+          double rel = std::fmod(std::atan2(-static_cast<double>(v), u) - a3 + 4 * kPi, 2 * kPi);
+          in = rel <= span;
+        }
+        if (!in) continue;
+        if (!spans.empty() && spans.back().Right == x)
+          ++spans.back().Right;
+        else
+          spans.push_back({x, x + 1});
+      }
+    }
+    out.AddRow(y, std::move(spans));
+  }
+  return out;
+}
+
+// The ring a centred pen of width w draws around a figure in box: the figure grown by w / 2
+// to the top and left and (w - 1) / 2 to the right and bottom, less the figure shrunk so
+// that the ring is w pixels thick.
+template <typename Make>
+TRegion WideRing(const TRect& box, int w, Make make) {
+  int out1 = w / 2, out2 = (w - 1) / 2;
+  TRect outer{box.Left - out1, box.Top - out1, box.Right + out2, box.Bottom + out2};
+  TRect inner{box.Left + out2 + 1, box.Top + out2 + 1, box.Right - 1 - out1, box.Bottom - 1 - out1};
+  TRegion ring = make(outer, w - 1);
+  if (!IsRectEmpty(inner)) ring = TRegion::Combine(ring, make(inner, -(w - 1)), TRegionCombine::rcDiff);
+  return ring;
+}
+
+}  // namespace
+
+// ---- TBitmap32Target ----
+
+int TBitmap32Target::Width() const { return b_.Width(); }
+int TBitmap32Target::Height() const { return b_.Height(); }
+uint32_t TBitmap32Target::Get(int x, int y) const { return b_.Pixel(x, y); }
+void TBitmap32Target::Put(int x, int y, uint32_t value) { b_.SetPixel(x, y, value); }
+void TBitmap32Target::FillSpan(int y, int x1, int x2, uint32_t value) {
+  TColor32* row = b_.ScanLine(y);
+  std::fill(row + x1, row + x2, value);
+}
+void TBitmap32Target::Changed() { b_.NotifyChange(); }
+
+// ---- TCanvas ----
+
+TCanvas::TCanvas(TRasterTarget& target) : target_(&target) {}
+TCanvas::TCanvas(std::unique_ptr<TRasterTarget> target) : owned_(std::move(target)), target_(owned_.get()) {}
+TCanvas::~TCanvas() = default;
+
+void TCanvas::SetClipRegion(const TRegion* region) {
+  if (region)
+    clip_ = *region;
+  else
+    clip_.reset();
+}
+
+TRect TCanvas::ClipRect() const {
+  TRect bounds{0, 0, Width(), Height()};
+  if (!clip_) return bounds;
+  TRect r;
+  IntersectRect(r, bounds, clip_->Bounds());
+  return r;
+}
+
+bool TCanvas::Visible(int x, int y) const {
+  if (x < 0 || y < 0 || x >= Width() || y >= Height()) return false;
+  return !clip_ || clip_->Contains(x, y);
+}
+
+uint32_t TCanvas::ValueMask() const {
+  int bpp = target_->BitsPerPixel();
+  return bpp >= 24 ? 0x00FFFFFFu : ((1u << bpp) - 1);
+}
+
+uint32_t TCanvas::DeviceValue(TColor color) const {
+  TColor32 c = Color32ToWinColor(ColorToRGB(color) & 0xFFFFFF);
+  if (const LogPalette* pal = target_->Palette()) return static_cast<uint32_t>(pal->NearestIndex(c));
+  return c;
+}
+
+TColor32 TCanvas::ColorOfValue(uint32_t value) const {
+  if (const LogPalette* pal = target_->Palette()) return pal->Color32(static_cast<int>(value)) & 0x00FFFFFF;
+  return value & 0x00FFFFFF;
+}
+
+TColor TCanvas::Pixels(int x, int y) const {
+  if (x < 0 || y < 0 || x >= Width() || y >= Height()) return 0xFFFFFFFF;
+  return Color32ToWinColor(ColorOfValue(target_->Get(x, y)));
+}
+
+void TCanvas::SetPixels(int x, int y, TColor color) {
+  PutRop(x, y, DeviceValue(color), pmCopy);
+  Changed();
+}
+
+void TCanvas::PutRop(int x, int y, uint32_t value, TPenMode mode) {
+  if (!Visible(x, y)) return;
+  if (mode == pmCopy) {
+    target_->Put(x, y, value & ValueMask());
+  } else if (mode != pmNop) {
+    target_->Put(x, y, ApplyRop2(mode, value, target_->Get(x, y)) & ValueMask());
+  }
+}
+
+void TCanvas::FillSpanRop(int y, int x1, int x2, uint32_t value, TPenMode mode) {
+  if (y < 0 || y >= Height()) return;
+  x1 = std::max(x1, 0);
+  x2 = std::min(x2, Width());
+  if (x1 >= x2 || mode == pmNop) return;
+  auto fill = [&](int a, int b) {
+    if (mode == pmCopy) {
+      target_->FillSpan(y, a, b, value & ValueMask());
+    } else {
+      for (int x = a; x < b; ++x) target_->Put(x, y, ApplyRop2(mode, value, target_->Get(x, y)) & ValueMask());
+    }
+  };
+  if (!clip_) return fill(x1, x2);
+  for (const TSpan& s : clip_->Row(y)) {
+    int a = std::max(s.Left, x1), b = std::min(s.Right, x2);
+    if (a < b) fill(a, b);
+  }
+}
+
+bool TCanvas::BrushBit(int x, int y) const {
+  int px = x & 7, py = y & 7;
+  bool h = py == 0, v = px == 0, fd = ((px - py) & 7) == 0, bd = ((px + py) & 7) == 7;
+  switch (Brush.Style) {
+    case bsHorizontal: return h;
+    case bsVertical: return v;
+    case bsFDiagonal: return fd;
+    case bsBDiagonal: return bd;
+    case bsCross: return h || v;
+    case bsDiagCross: return fd || bd;
+    case bsPattern: return (Brush.Pattern[py] >> (7 - px)) & 1;
+    case bsClear: return false;
+    default: return true;
+  }
+}
+
+void TCanvas::FillRegionWith(const TRegion& region, bool useBrush, uint32_t value, TPenMode mode) {
+  if (!useBrush || Brush.Style == bsSolid) {
+    for (int y = region.Top(); y < region.Bottom(); ++y)
+      for (const TSpan& s : region.Row(y)) FillSpanRop(y, s.Left, s.Right, value, mode);
+    return;
+  }
+  if (Brush.Style == bsClear) return;
+  uint32_t background = DeviceValue(Brush.PatternBackground);
+  for (int y = region.Top(); y < region.Bottom(); ++y)
+    for (const TSpan& s : region.Row(y))
+      for (int x = s.Left; x < s.Right; ++x) {
+        if (BrushBit(x, y))
+          PutRop(x, y, value, mode);
+        else if (Brush.Style == bsPattern)
+          PutRop(x, y, background, mode);
+      }
+}
+
+void TCanvas::FillBrushRegion(const TRegion& region) { FillRegionWith(region, true, DeviceValue(Brush.Color), Pen.Mode); }
+
+void TCanvas::DrawPenRegion(const TRegion& region) {
+  if (Pen.Style == psClear) return;
+  FillRegionWith(region, false, DeviceValue(Pen.Color), Pen.Mode);
+}
+
+void TCanvas::FillRegion(const TRegion& region) {
+  if (Brush.Style == bsClear) return;
+  FillRegionWith(region, true, DeviceValue(Brush.Color), pmCopy);
+  Changed();
+}
+
+void TCanvas::FrameRegion(const TRegion& region) {
+  FillRegionWith(region.Boundary(), true, DeviceValue(Brush.Color), pmCopy);
+  Changed();
+}
+
+// ---- lines ----
+
+void TCanvas::PenPixel(int x, int y, bool on) {
+  if (on)
+    PutRop(x, y, DeviceValue(Pen.Color), Pen.Mode);
+  else if (OpaqueBackground())
+    PutRop(x, y, DeviceValue(Brush.Color), Pen.Mode);
+}
+
+TRegion TCanvas::WideSegment(int x0, int y0, int x1, int y1) const {
+  using Wide = __int128;
+  int w = Pen.Width;
+  TRegion region;
+  int dx = x1 - x0, dy = y1 - y0;
+  Wide len2 = Wide{dx} * dx + Wide{dy} * dy;
+  Wide w2 = Wide{w} * w;
+  for (int y = std::min(y0, y1) - w; y <= std::max(y0, y1) + w; ++y) {
+    if (y < -w || y > Height() + w) continue;
+    std::vector<TSpan> spans;
+    for (int x = std::max(std::min(x0, x1) - w, -w); x <= std::min(std::max(x0, x1) + w, Width() + w); ++x) {
+      int px = x - x0, py = y - y0;
+      Wide t = Wide{px} * dx + Wide{py} * dy;
+      Wide num, den;
+      int vy, vx;  // direction from the nearest point of the segment (only its sign matters)
+      if (len2 == 0 || t <= 0) {
+        num = Wide{px} * px + Wide{py} * py;
+        den = 1;
+        vx = px, vy = py;
+      } else if (t >= len2) {
+        int qx = x - x1, qy = y - y1;
+        num = Wide{qx} * qx + Wide{qy} * qy;
+        den = 1;
+        vx = qx, vy = qy;
+      } else {
+        Wide cross = Wide{px} * dy - Wide{py} * dx;
+        num = cross * cross;
+        den = len2;
+        Wide ny = Wide{py} * len2 - t * dy, nx = Wide{px} * len2 - t * dx;
+        vy = ny < 0 ? -1 : (ny > 0 ? 1 : 0);
+        vx = nx < 0 ? -1 : (nx > 0 ? 1 : 0);
+      }
+      Wide lhs = 4 * num, rhs = w2 * den;
+      // Pixels exactly on the pen's edge go to the top and left side.
+      bool in = lhs < rhs || (lhs == rhs && (vy < 0 || (vy == 0 && vx < 0)));
+      if (!in) continue;
+      if (!spans.empty() && spans.back().Right == x)
+        ++spans.back().Right;
+      else
+        spans.push_back({x, x + 1});
+    }
+    region.AddRow(y, std::move(spans));
+  }
+  return region;
+}
+
+void TCanvas::DrawSegment(int x0, int y0, int x1, int y1, bool includeEnd) {
+  if (Pen.Style == psClear) return;
+  if (Pen.Width > 1) {
+    DrawPenRegion(WideSegment(x0, y0, x1, y1));
+    return;
+  }
+  const std::vector<int>& pattern = DashPattern(Pen.Style);
+  int adx = std::abs(x1 - x0), ady = std::abs(y1 - y0);
+  int sx = x1 >= x0 ? 1 : -1, sy = y1 >= y0 ? 1 : -1;
+  int steps = std::max(adx, ady);
+  int count = includeEnd ? steps + 1 : steps;
+  for (int i = 0; i < count; ++i) {
+    int x, y;
+    // The minor axis offset is i * minor / major rounded, halves toward the start point.
+    if (adx >= ady) {
+      x = x0 + sx * i;
+      y = y0 + sy * static_cast<int>((2LL * i * ady + adx - 1) / (2LL * adx));
+    } else {
+      y = y0 + sy * i;
+      x = x0 + sx * static_cast<int>((2LL * i * adx + ady - 1) / (2LL * ady));
+    }
+    bool on = pattern.empty() || PatternOn(pattern, styleStep_);
+    PenPixel(x, y, on);
+    ++styleStep_;
+  }
+}
+
+void TCanvas::MoveTo(int x, int y) {
+  PenPos = {x, y};
+  styleStep_ = 0;
+}
+
+void TCanvas::LineTo(int x, int y) {
+  DrawSegment(PenPos.X, PenPos.Y, x, y, false);
+  PenPos = {x, y};
+  Changed();
+}
+
+void TCanvas::Polyline(const std::vector<TPoint>& points) {
+  if (points.empty()) return;
+  TPoint saved = PenPos;
+  MoveTo(points[0].X, points[0].Y);
+  if (Pen.Width > 1 && Pen.Style != psClear) {
+    TRegion all;
+    for (size_t i = 1; i < points.size(); ++i)
+      all = TRegion::Combine(all, WideSegment(points[i - 1].X, points[i - 1].Y, points[i].X, points[i].Y),
+                             TRegionCombine::rcOr);
+    DrawPenRegion(all);
+  } else {
+    for (size_t i = 1; i < points.size(); ++i)
+      DrawSegment(points[i - 1].X, points[i - 1].Y, points[i].X, points[i].Y, false);
+  }
+  PenPos = saved;
+  Changed();
+}
+
+void TCanvas::PolyBezier(const std::vector<TPoint>& points) {
+  if (points.size() < 4) return;
+  std::vector<TPoint> flat{points[0]};
+  for (size_t i = 0; i + 3 < points.size(); i += 3) {
+    const TPoint &p0 = points[i], &p1 = points[i + 1], &p2 = points[i + 2], &p3 = points[i + 3];
+    double len = std::hypot(p1.X - p0.X, p1.Y - p0.Y) + std::hypot(p2.X - p1.X, p2.Y - p1.Y) +
+                 std::hypot(p3.X - p2.X, p3.Y - p2.Y);
+    int n = std::clamp(static_cast<int>(len / 3), 2, 1000);
+    for (int k = 1; k <= n; ++k) {
+      double t = static_cast<double>(k) / n, s = 1 - t;
+      double x = s * s * s * p0.X + 3 * s * s * t * p1.X + 3 * s * t * t * p2.X + t * t * t * p3.X;
+      double y = s * s * s * p0.Y + 3 * s * s * t * p1.Y + 3 * s * t * t * p2.Y + t * t * t * p3.Y;
+      TPoint q{static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y))};
+      if (!(q == flat.back())) flat.push_back(q);
+    }
+    flat.back() = p3;
+  }
+  Polyline(flat);
+}
+
+// ---- figures ----
+
+void TCanvas::ClosedFigure(const TRegion& figure, const TRegion* outline) {
+  if (outline) {
+    FillBrushRegion(TRegion::Combine(figure, *outline, TRegionCombine::rcDiff));
+    DrawPenRegion(*outline);
+  } else {
+    FillBrushRegion(figure);
+  }
+  Changed();
+}
+
+void TCanvas::Rectangle(int x1, int y1, int x2, int y2) {
+  TRect box = Normalised(x1, y1, x2, y2);
+  if (Pen.Style == psClear) {
+    // Without a pen the fill stops one pixel short on the right and bottom.
+    ClosedFigure(TRegion::FromRect({box.Left, box.Top, box.Right - 1, box.Bottom - 1}), nullptr);
+    return;
+  }
+  TRegion figure = TRegion::FromRect(box);
+  if (Pen.Width <= 1 && Pen.Style != psSolid) {
+    FillBrushRegion(TRegion::FromRect({box.Left + 1, box.Top + 1, box.Right - 1, box.Bottom - 1}));
+    int r = box.Right - 1, b = box.Bottom - 1;
+    MoveTo(box.Left, box.Top);
+    DrawSegment(box.Left, box.Top, r, box.Top, false);
+    DrawSegment(r, box.Top, r, b, false);
+    DrawSegment(r, b, box.Left, b, false);
+    DrawSegment(box.Left, b, box.Left, box.Top, false);
+    Changed();
+    return;
+  }
+  TRegion outline = Pen.Width <= 1 ? figure.Boundary()
+                                   : WideRing(box, Pen.Width, [](const TRect& r, int) { return TRegion::FromRect(r); });
+  ClosedFigure(figure, &outline);
+}
+
+void TCanvas::FillRect(const TRect& r) {
+  if (Brush.Style == bsClear) return;
+  FillRegionWith(TRegion::FromRect(Normalised(r.Left, r.Top, r.Right, r.Bottom)), true, DeviceValue(Brush.Color),
+                 pmCopy);
+  Changed();
+}
+
+void TCanvas::FrameRect(const TRect& r) {
+  if (Brush.Style == bsClear) return;
+  TRegion ring = TRegion::FromRect(Normalised(r.Left, r.Top, r.Right, r.Bottom)).Boundary();
+  FillRegionWith(ring, true, DeviceValue(Brush.Color), pmCopy);
+  Changed();
+}
+
+void TCanvas::RoundRect(int x1, int y1, int x2, int y2, int cw, int ch) {
+  TRect box = Normalised(x1, y1, x2, y2);
+  if (Pen.Style == psClear) {
+    ClosedFigure(TRegion::RoundRect({box.Left, box.Top, box.Right - 1, box.Bottom - 1}, cw, ch), nullptr);
+    return;
+  }
+  TRegion figure = TRegion::RoundRect(box, cw, ch);
+  TRegion outline = Pen.Width <= 1 ? figure.Boundary() : WideRing(box, Pen.Width, [&](const TRect& r, int grow) {
+    return TRegion::RoundRect(r, cw + grow, ch + grow);
+  });
+  ClosedFigure(figure, &outline);
+}
+
+void TCanvas::Ellipse(int x1, int y1, int x2, int y2) {
+  TRect box = Normalised(x1, y1, x2, y2);
+  if (Pen.Style == psClear) {
+    ClosedFigure(TRegion::Ellipse({box.Left, box.Top, box.Right - 1, box.Bottom - 1}), nullptr);
+    return;
+  }
+  TRegion figure = TRegion::Ellipse(box);
+  TRegion outline = Pen.Width <= 1 ? figure.Boundary()
+                                   : WideRing(box, Pen.Width, [](const TRect& r, int) { return TRegion::Ellipse(r); });
+  ClosedFigure(figure, &outline);
+}
+
+void TCanvas::Arc(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) {
+  if (Pen.Style == psClear) return;
+  TRect box = Normalised(x1, y1, x2, y2);
+  TRegion ring = Pen.Width <= 1 ? TRegion::Ellipse(box).Boundary()
+                                : WideRing(box, Pen.Width, [](const TRect& r, int) { return TRegion::Ellipse(r); });
+  DrawPenRegion(SweepPart(ring, box, x3, y3, x4, y4, false));
+  Changed();
+}
+
+void TCanvas::Pie(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) {
+  TRect box = Normalised(x1, y1, x2, y2);
+  TRect fillBox = Pen.Style == psClear ? TRect{box.Left, box.Top, box.Right - 1, box.Bottom - 1} : box;
+  TRegion sector = SweepPart(TRegion::Ellipse(fillBox), fillBox, x3, y3, x4, y4, true);
+  if (Pen.Style == psClear) return ClosedFigure(sector, nullptr);
+  TRegion outline = sector.Boundary();
+  if (Pen.Width > 1) {
+    TRegion ring = WideRing(box, Pen.Width, [](const TRect& r, int) { return TRegion::Ellipse(r); });
+    outline = TRegion::Combine(SweepPart(ring, box, x3, y3, x4, y4, false), outline, TRegionCombine::rcOr);
+  }
+  ClosedFigure(sector, &outline);
+}
+
+void TCanvas::Polygon(const std::vector<TPoint>& points, TFillMode mode) { PolyPolygon({points}, mode); }
+
+void TCanvas::PolyPolygon(const std::vector<std::vector<TPoint>>& polygons, TFillMode mode) {
+  FillBrushRegion(TRegion::PolyPolygon(polygons, mode));
+  if (Pen.Style != psClear) {
+    for (const auto& poly : polygons) {
+      if (poly.size() < 2) continue;
+      std::vector<TPoint> closed = poly;
+      closed.push_back(poly.front());
+      Polyline(closed);
+    }
+  }
+  Changed();
+}
+
+// ---- block transfers ----
+
+uint32_t TCanvas::SourceValue(const TCanvas& src, int sx, int sy) const {
+  uint32_t sv = src.target_->Get(sx, sy);
+  int sb = src.target_->BitsPerPixel(), db = target_->BitsPerPixel();
+  if (sb == db) {
+    if (sb > 8) return sv;
+    if (*src.target_->Palette() == *target_->Palette()) return sv;
+  }
+  // Monochrome sources take the text colour for 0 bits and the background for 1 bits;
+  // monochrome targets get 1 where the source shows its background colour.
+  if (sb == 1 && db != 1) return sv ? DeviceValue(Brush.Color) : DeviceValue(Font.Color);
+  TColor32 c = src.ColorOfValue(sv);
+  if (db == 1) return c == (Color32ToWinColor(ColorToRGB(src.Brush.Color) & 0xFFFFFF)) ? 1 : 0;
+  if (const LogPalette* pal = target_->Palette()) return static_cast<uint32_t>(pal->NearestIndex(c));
+  if (db == 32 && sb == 32) return sv;
+  return c;
+}
+
+void TCanvas::BitBlt(int dx, int dy, int w, int h, const TCanvas& src, int sx, int sy, TCopyMode rop) {
+  StretchBlt(dx, dy, w, h, src, sx, sy, w, h, rop);
+}
+
+void TCanvas::StretchBlt(int dx, int dy, int dw, int dh, const TCanvas& src, int sx, int sy, int sw, int sh,
+                         TCopyMode rop) {
+  if (dw == 0 || dh == 0 || sw == 0 || sh == 0) return;
+  // A mirrored side: negative sizes on one side flip the picture.
+  bool flipX = (dw < 0) != (sw < 0), flipY = (dh < 0) != (sh < 0);
+  if (dw < 0) dx += dw, dw = -dw;
+  if (dh < 0) dy += dh, dh = -dh;
+  if (sw < 0) sx += sw, sw = -sw;
+  if (sh < 0) sy += sh, sh = -sh;
+  int x0 = std::max(dx, 0), y0 = std::max(dy, 0);
+  int x1 = std::min(dx + dw, Width()), y1 = std::min(dy + dh, Height());
+  if (x0 >= x1 || y0 >= y1) return;
+  bool usesSource = (((rop >> 2) ^ rop) & 0x330000) != 0;
+  bool usesPattern = (((rop >> 4) ^ rop) & 0x0F0000) != 0;
+  uint32_t mask = target_->BitsPerPixel() == 32 ? 0xFFFFFFFFu : ValueMask();
+  uint32_t brushValue = DeviceValue(Brush.Color);
+  uint32_t patternBackground = DeviceValue(Brush.PatternBackground);
+  std::vector<int> mapX(x1 - x0);
+  for (int x = x0; x < x1; ++x) {
+    int i = x - dx;
+    if (flipX) i = dw - 1 - i;
+    mapX[x - x0] = sx + static_cast<int>((2LL * i + 1) * sw / (2LL * dw));
+  }
+  std::vector<int> mapY(y1 - y0);
+  for (int y = y0; y < y1; ++y) {
+    int j = y - dy;
+    if (flipY) j = dh - 1 - j;
+    mapY[y - y0] = sy + static_cast<int>((2LL * j + 1) * sh / (2LL * dh));
+  }
+  int srcW = src.Width(), srcH = src.Height();
+  // Source values are read before anything is written, so a transfer within one surface
+  // sees the pixels as they were; pixels mapped outside the source are left alone.
+  size_t cols = static_cast<size_t>(x1 - x0);
+  std::vector<uint32_t> source;
+  std::vector<uint8_t> inside;
+  if (usesSource) {
+    source.resize(cols * (y1 - y0));
+    inside.resize(cols * (y1 - y0));
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) {
+        int px = mapX[x - x0], py = mapY[y - y0];
+        size_t k = (y - y0) * cols + (x - x0);
+        inside[k] = px >= 0 && py >= 0 && px < srcW && py < srcH;
+        if (inside[k]) source[k] = SourceValue(src, px, py);
+      }
+  }
+  for (int y = y0; y < y1; ++y) {
+    for (int x = x0; x < x1; ++x) {
+      if (clip_ && !clip_->Contains(x, y)) continue;
+      uint32_t s = 0;
+      if (usesSource) {
+        size_t k = (y - y0) * cols + (x - x0);
+        if (!inside[k]) continue;
+        s = source[k];
+      }
+      uint32_t p = 0;
+      if (usesPattern) {
+        if (BrushBit(x, y))
+          p = brushValue;
+        else
+          p = Brush.Style == bsPattern ? patternBackground : target_->Get(x, y);
+      }
+      uint32_t d = target_->Get(x, y);
+      target_->Put(x, y, ApplyRop3(rop, p, s, d) & mask);
+    }
+  }
+  Changed();
+}
+
+void TCanvas::TransparentCopy(const TRect& dst, const TCanvas& src, const TRect& srcRect, TColor keyColor) {
+  int dw = dst.Width(), dh = dst.Height(), sw = srcRect.Width(), sh = srcRect.Height();
+  if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0) return;
+  TColor32 key = Color32ToWinColor(ColorToRGB(keyColor) & 0xFFFFFF);
+  for (int y = std::max(dst.Top, 0); y < std::min(dst.Bottom, Height()); ++y) {
+    int syy = srcRect.Top + static_cast<int>((2LL * (y - dst.Top) + 1) * sh / (2LL * dh));
+    if (syy < 0 || syy >= src.Height()) continue;
+    for (int x = std::max(dst.Left, 0); x < std::min(dst.Right, Width()); ++x) {
+      int sxx = srcRect.Left + static_cast<int>((2LL * (x - dst.Left) + 1) * sw / (2LL * dw));
+      if (sxx < 0 || sxx >= src.Width() || !Visible(x, y)) continue;
+      uint32_t sv = src.target_->Get(sxx, syy);
+      if (src.ColorOfValue(sv) == key) continue;
+      target_->Put(x, y, SourceValue(src, sxx, syy) & (target_->BitsPerPixel() == 32 ? 0xFFFFFFFFu : ValueMask()));
+    }
+  }
+  Changed();
+}
+
+void TCanvas::Draw(int x, int y, TBitmap32& picture) {
+  BitBlt(x, y, picture.Width(), picture.Height(), picture.Canvas(), 0, 0, CopyMode);
+}
+
+void TCanvas::Draw(int x, int y, TBitmap& picture) {
+  BitBlt(x, y, picture.Width(), picture.Height(), picture.Canvas(), 0, 0, CopyMode);
+}
+
+void TCanvas::StretchDraw(const TRect& r, TBitmap32& picture) {
+  StretchBlt(r.Left, r.Top, r.Width(), r.Height(), picture.Canvas(), 0, 0, picture.Width(), picture.Height(),
+             CopyMode);
+}
+
+void TCanvas::StretchDraw(const TRect& r, TBitmap& picture) {
+  StretchBlt(r.Left, r.Top, r.Width(), r.Height(), picture.Canvas(), 0, 0, picture.Width(), picture.Height(),
+             CopyMode);
+}
+
+// ---- text ----
+
+TSize TCanvas::TextExtent(const std::string& text) const {
+  TTextRasterizer* r = TextRasterizer();
+  return r ? r->Measure(Font, text) : TSize{};
+}
+
+void TCanvas::TextOut(int x, int y, const std::string& text) {
+  TTextRasterizer* r = TextRasterizer();
+  if (!r) return;
+  TSize extent = r->Measure(Font, text);
+  if (OpaqueBackground())
+    FillRegionWith(TRegion::FromRect({x, y, x + extent.cx, y + extent.cy}), false, DeviceValue(Brush.Color), pmCopy);
+  TGlyphMask mask = r->Render(Font, text);
+  TColor32 ink = Color32ToWinColor(ColorToRGB(Font.Color) & 0xFFFFFF);
+  uint32_t inkValue = DeviceValue(Font.Color);
+  for (int my = 0; my < mask.Height; ++my)
+    for (int mx = 0; mx < mask.Width; ++mx) {
+      uint8_t c = mask.At(mx, my);
+      int px = x + mask.Left + mx, py = y + mask.Top + my;
+      if (c == 0 || !Visible(px, py)) continue;
+      if (!Font.Antialiased || target_->Indexed()) {
+        if (c >= 128) target_->Put(px, py, inkValue);
+        continue;
+      }
+      TColor32 under = ColorOfValue(target_->Get(px, py));
+      TColor32 mixed = 0;
+      for (int sh = 0; sh < 24; sh += 8) {
+        uint32_t a = (ink >> sh) & 0xFF, b = (under >> sh) & 0xFF;
+        mixed |= ((a * c + b * (255 - c) + 127) / 255) << sh;
+      }
+      target_->Put(px, py, mixed);
+    }
+  PenPos = {x + extent.cx, y};
+  Changed();
+}
+
+void TCanvas::TextRect(const TRect& r, int x, int y, const std::string& text) {
+  std::optional<TRegion> saved = clip_;
+  TRegion box = TRegion::FromRect(r);
+  clip_ = saved ? TRegion::Combine(*saved, box, TRegionCombine::rcAnd) : box;
+  if (OpaqueBackground()) FillRegionWith(box, false, DeviceValue(Brush.Color), pmCopy);
+  TBrushStyle style = Brush.Style;
+  Brush.Style = bsClear;
+  TextOut(x, y, text);
+  Brush.Style = style;
+  clip_ = saved;
+  Changed();
+}
+
+int TCanvas::DrawText(const TRect& r, const std::string& text, uint32_t format) {
+  std::vector<std::string> lines;
+  if (format & tfSingleLine) {
+    std::string one = text;
+    std::replace(one.begin(), one.end(), '\n', ' ');
+    lines.push_back(one);
+  } else {
+    size_t start = 0;
+    while (true) {
+      size_t nl = text.find('\n', start);
+      std::string line = text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      lines.push_back(line);
+      if (nl == std::string::npos) break;
+      start = nl + 1;
+    }
+  }
+  int lineHeight = TextHeight("Wg");
+  int total = lineHeight * static_cast<int>(lines.size());
+  int y = r.Top;
+  if (format & tfSingleLine) {
+    if (format & tfVCenter) y = r.Top + (r.Height() - total) / 2;
+    if (format & tfBottom) y = r.Bottom - total;
+  }
+  std::optional<TRegion> saved = clip_;
+  if (!(format & tfNoClip)) {
+    TRegion box = TRegion::FromRect(r);
+    clip_ = saved ? TRegion::Combine(*saved, box, TRegionCombine::rcAnd) : box;
+  }
+  for (const std::string& line : lines) {
+    int w = TextWidth(line);
+    int x = r.Left;
+    if (format & tfCenter) x = r.Left + (r.Width() - w) / 2;
+    if (format & tfRight) x = r.Right - w;
+    TextOut(x, y, line);
+    y += lineHeight;
+  }
+  clip_ = saved;
+  return total;
+}

@@ -1,0 +1,16 @@
+#pragma once
+// Loading a picture file of any registered format into a surface. Windows bitmaps are read
+// here; the image I/O layer adds the other formats by installing a loader.
+
+#include <functional>
+#include <string>
+
+class TBitmap32;
+
+// Gives true when it recognised and loaded the file (raising on a damaged one), false to let
+// the built-in bitmap reader try.
+using TPictureLoader = std::function<bool(const std::string& path, TBitmap32& out)>;
+void SetPictureLoader(TPictureLoader loader);
+
+// Raises EInOutError when the file is missing or in no format that can be read.
+void LoadPicture(const std::string& path, TBitmap32& out);

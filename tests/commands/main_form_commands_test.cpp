@@ -1,0 +1,90 @@
+// The commands installed in the real main window: its open hook, its menu items and its Undo,
+// Redo and Save buttons follow the active document.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QToolButton>
+
+#include "commands/document_commands.h"
+#include "commands/document_file_types.h"
+#include "commands/main_form_commands.h"
+#include "editor/child_form.h"
+#include "platform/messages.h"
+#include "shell/main_form.h"
+#include "tests/support/test_support.h"
+
+TEST(MainFormCommands, OpenDrawUndoSaveThroughTheMainWindow) {
+  TempDir dir;
+  ScriptedMessages messages;
+  auto* form = new TMainForm({"tessarine"});
+  form->DontSaveSettings = true;
+  TDocumentCommands& commands = InstallDocumentCommands(*form);
+  form->resize(1000, 760);
+  form->show();
+  QApplication::processEvents();
+
+  const std::string file = dir.File("road.ico");
+  Document made;
+  made.AddImage(16, 16, 32);
+  TDocumentFileTypes::Instance().ForFile(file)->Write(made, file);
+
+  form->OpenImageFile(file, std::vector<int>(901, -1));
+  QApplication::processEvents();
+  ASSERT_EQ(form->MDIChildCount(), 1);
+  auto* child = dynamic_cast<TChildForm*>(form->ActiveDocument());
+  ASSERT_NE(child, nullptr);
+  EXPECT_EQ(child->DocumentCaption().toStdString(), file);
+  EXPECT_FALSE(form->ToolButton(5)->isEnabled());
+
+  form->ToolBoxButtons["DrawingTool"]->setChecked(true);
+  form->ToolBoxButtons["DrawingTool"]->setProperty("Tag", int(bvPencil));
+  form->LineWidth = 1;
+  child->SetMagnification(1);
+  child->PaintBox1MouseDown(Qt::LeftButton, 0, 2, 2);
+  child->PaintBox1MouseMove(Qt::NoModifier, 9, 2);
+  child->PaintBox1MouseUp(Qt::LeftButton, 0, 9, 2);
+  EXPECT_EQ(child->doc.Canvas.Pixel(5, 2), 0xFF000000u);
+  EXPECT_TRUE(form->ToolButton(5)->isEnabled());
+  EXPECT_TRUE(form->ToolButton(3)->isEnabled());
+  EXPECT_TRUE(child->DocumentModified());
+
+  form->RunCommand("Undo2");
+  EXPECT_EQ(child->doc.Canvas.Pixel(5, 2), 0x00FFFFFFu & form->PaperColor);
+  EXPECT_FALSE(form->ToolButton(5)->isEnabled());
+  EXPECT_TRUE(form->ToolButton(6)->isEnabled());
+  form->RunCommand("Redo1");
+  EXPECT_EQ(child->doc.Canvas.Pixel(5, 2), 0xFF000000u);
+
+  form->RunCommand("Save1");
+  EXPECT_FALSE(child->DocumentModified());
+  EXPECT_TRUE(messages.alerts.empty());
+
+  // The eraser from the tool box.
+  form->ToolBoxButtons["EraseTool"]->setChecked(true);
+  child->PaintBox1MouseDown(Qt::LeftButton, 0, 5, 2);
+  child->PaintBox1MouseUp(Qt::LeftButton, 0, 5, 2);
+  EXPECT_EQ(AlphaOf(child->doc.Canvas.Pixel(5, 2)), 0);
+
+  // New from the menu makes a second window.
+  commands.AskNewImage = [](const std::string&, int& w, int& h, int& d) {
+    w = h = 24;
+    d = 4;
+    return true;
+  };
+  form->RunCommand("NewIcon1");
+  QApplication::processEvents();
+  EXPECT_EQ(form->MDIChildCount(), 2);
+  (void)commands;
+  for (QMdiSubWindow* sub : form->MDIArea()->subWindowList())
+    if (auto* f = qobject_cast<TChildForm*>(sub->widget())) f->doc.Modified = false;
+  // Close the documents first: the main window's own handlers must not see document windows
+  // while it is being torn down.
+  form->MDIArea()->closeAllSubWindows();
+  QApplication::processEvents();
+  delete form;
+  QApplication::processEvents();
+}

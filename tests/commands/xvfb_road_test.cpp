@@ -1,0 +1,29 @@
+// The road under a real X server: the script starts the main window under Xvfb, draws with
+// xdotool and saves; here the saved icon is read back with the program's own reader.
+
+#include <gtest/gtest.h>
+
+#include "commands/document_file_types.h"
+#include "commands/formats_bridge.h"
+#include "tests/support/test_support.h"
+
+TEST(XvfbRoad, DrawWithTheMouseAndSave) {
+#if defined(TESS_ROAD) && defined(TESS_ROAD_SCRIPT)
+  REQUIRE_PROGRAM("Xvfb");
+  REQUIRE_PROGRAM("xdotool");
+  TempDir dir;
+  std::string output;
+  int rc = RunCommand(std::string("sh '") + TESS_ROAD_SCRIPT + "' '" + TESS_ROAD + "' '" + dir.Path() + "' 2>&1",
+                      &output);
+  ASSERT_EQ(rc, 0) << output;
+  RegisterFormatCodecs();
+  Document doc;
+  TDocumentFileTypes::Instance().ForFile("x.ico")->Read(dir.File("sample.ico"), doc, {});
+  ASSERT_EQ(doc.ImageCount(), 1);
+  const TBitmap32& img = doc.Images[0]->Image;
+  for (int x = 4; x <= 27; ++x) EXPECT_EQ(img.Pixel(x, 10), 0xFF000000u) << x;
+  EXPECT_EQ(img.Pixel(4, 12), 0xFFFFFFFFu);
+#else
+  GTEST_SKIP() << "tess-road is not part of this build";
+#endif
+}

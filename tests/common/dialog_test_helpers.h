@@ -1,0 +1,60 @@
+#pragma once
+// Driving modal dialogs in offscreen tests, and a main window that tests control.
+
+#include <QApplication>
+#include <QImage>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "common/epanel.h"
+#include "common/main_window_services.h"
+
+// Runs action on the next modal dialog once it is on screen (polled on the event loop, so
+// it works from inside a modal loop too). A dialog already up when called is skipped when
+// skip is given.
+inline void WhenModal(std::function<void(QWidget*)> action, QWidget* skip = nullptr, int triesLeft = 500) {
+  QTimer::singleShot(5, [action, skip, triesLeft] {
+    QWidget* w = QApplication::activeModalWidget();
+    if (w && w != skip && w->isVisible()) {
+      action(w);
+    } else if (triesLeft > 0) {
+      WhenModal(action, skip, triesLeft - 1);
+    }
+  });
+}
+
+template <class T>
+T* Child(QWidget* parent, const char* name) {
+  return parent->findChild<T*>(name);
+}
+
+class FakeMainWindow : public MainWindowServices {
+ public:
+  FakeMainWindow() { SetMainWindowServices(this); }
+  ~FakeMainWindow() override { SetMainWindowServices(nullptr); }
+
+  std::string AppTitle() const override { return title; }
+  int DialogBackPictureIndex() const override { return backPictureIndex; }
+  QImage SkinPicture(int index) const override {
+    auto it = pictures.find(index);
+    return it == pictures.end() ? QImage() : it->second;
+  }
+  TEBackImage* EBackImage1() const override { return backImage; }
+  void ShowHelpContext(int context) override { helpContexts.push_back(context); }
+
+  std::string title = "Tessarine ";
+  int backPictureIndex = 21;
+  std::map<int, QImage> pictures;
+  TEBackImage* backImage = nullptr;
+  std::vector<int> helpContexts;
+};
+
+inline QImage SolidImage(int w, int h, QRgb colour) {
+  QImage img(w, h, QImage::Format_ARGB32);
+  img.fill(colour);
+  return img;
+}

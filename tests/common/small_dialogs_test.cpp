@@ -1,0 +1,181 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPainter>
+
+#include "common/app_palette.h"
+#include "common/dpi_form.h"
+#include "common/dup_form.h"
+#include "common/merge_image_form.h"
+#include "common/new_icon_form.h"
+#include "common/shared_helpers.h"
+#include "platform/messages.h"
+#include "platform/registry.h"
+#include "tests/common/dialog_test_helpers.h"
+
+namespace {
+
+class SmallDialogsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Registry::User().DeleteKey(kSettingsKey);
+  }
+  void TearDown() override {
+    SetDisplayBitsPerPixel(0);
+    StartAppPalette();
+  }
+  FakeMainWindow main;
+};
+
+TEST_F(SmallDialogsTest, NewIconColourListDependsOnTheDisplay) {
+  SetDisplayBitsPerPixel(24);
+  StartAppPalette();
+  TNewIconForm trueColour;
+  EXPECT_EQ(trueColour.ComboBox2->count(), 5);
+  EXPECT_EQ(trueColour.ComboBox2->currentIndex(), -1);
+  SetDisplayBitsPerPixel(8);
+  StartAppPalette();
+  TNewIconForm palette;
+  ASSERT_EQ(palette.ComboBox2->count(), 4);
+  EXPECT_EQ(palette.ComboBox2->itemText(3), "16.7M (32 bit XP)");
+  EXPECT_EQ(palette.ComboBox2->itemText(2), "256");
+}
+
+TEST_F(SmallDialogsTest, NewIconCustomSizeAndScaleInterlocks) {
+  TNewIconForm form;
+  EXPECT_EQ(form.size(), QSize(328, 248));
+  EXPECT_EQ(form.SpinEdit1->value(), 32);
+  EXPECT_EQ(form.SpinEdit1->maximum(), 1024);
+  form.ComboBox1->setCurrentIndex(6);
+  emit form.ComboBox1->activated(6);
+  EXPECT_TRUE(form.Panel3->isVisibleTo(&form)) << "Custom... shows width and height";
+  form.ComboBox1->setCurrentIndex(2);
+  emit form.ComboBox1->activated(2);
+  EXPECT_FALSE(form.Panel3->isVisibleTo(&form));
+
+  // With the size list visible the scale box changes nothing.
+  form.CheckBox1->show();
+  form.CheckBox1->click();
+  EXPECT_TRUE(form.SpinEdit1->isEnabled());
+  // The custom-size use: the caller hides both lists.
+  form.ComboBox1->hide();
+  form.ComboBox2->hide();
+  form.Panel3->show();
+  form.CheckBox1->setChecked(false);
+  form.CheckBox1->click();  // now checked: scale, so no sizes
+  EXPECT_FALSE(form.SpinEdit1->isEnabled());
+  EXPECT_FALSE(form.SpinEdit2->isEnabled());
+  form.CheckBox1->click();
+  EXPECT_TRUE(form.SpinEdit1->isEnabled());
+}
+
+TEST_F(SmallDialogsTest, NewIconOkRemembersTheChoicesAndCancelDoesNot) {
+  EXPECT_EQ(TNewIconForm::StoredNewSize(), 2);
+  EXPECT_EQ(TNewIconForm::StoredNewRes(), 1);
+  {
+    TNewIconForm form;
+    form.ComboBox1->setCurrentIndex(4);
+    WhenModal([](QWidget* w) { Child<QPushButton>(w, "NeoBitBtn3")->click(); });
+    EXPECT_EQ(form.exec(), mrCancel);
+    EXPECT_FALSE(Registry::User().ValueExists(std::string(kSettingsKey), "NewSize"));
+  }
+  TNewIconForm form;
+  form.ComboBox1->setCurrentIndex(4);
+  WhenModal([](QWidget* w) { Child<QPushButton>(w, "NeoBitBtn1")->click(); });
+  EXPECT_EQ(form.exec(), mrOk);
+  EXPECT_EQ(TNewIconForm::StoredNewSize(), 4);
+  EXPECT_EQ(TNewIconForm::StoredNewRes(), -1) << "no colour chosen";
+  Registry::User().Reload();
+  EXPECT_EQ(TNewIconForm::StoredNewSize(), 4) << "written to the settings file";
+  form.NeoBitBtn2->click();
+  ASSERT_EQ(main.helpContexts.size(), 1u);
+  EXPECT_EQ(main.helpContexts[0], 80);
+}
+
+TEST_F(SmallDialogsTest, MergeImageInterlocks) {
+  TmergeImageForm form;
+  EXPECT_TRUE(form.RadioButton4->isChecked());
+  form.RadioButton2->setChecked(true);
+  form.SpinEdit2->setValue(7);
+  EXPECT_TRUE(form.RadioButton4->isChecked()) << "a start point chooses the start-point mode";
+
+  form.CheckBox1->click();  // emboss
+  form.CheckBox2->click();  // tint after emboss
+  EXPECT_TRUE(form.CheckBox2->isChecked());
+  EXPECT_FALSE(form.CheckBox1->isChecked()) << "tint and emboss exclude each other";
+  form.TrackBar1->setValue(40);
+  EXPECT_TRUE(form.CheckBox1->isChecked()) << "the intensity bar chooses emboss";
+  EXPECT_FALSE(form.CheckBox2->isChecked());
+  EXPECT_EQ(form.TrackBar1->minimum(), 1);
+  EXPECT_EQ(form.TrackBar1->maximum(), 100);
+  form.BitBtn6->click();
+  EXPECT_EQ(main.helpContexts.back(), 1590);
+}
+
+TEST_F(SmallDialogsTest, DpiFormPictureAndValues) {
+  {
+    TdpiForm form;
+    EXPECT_TRUE(form.Image2->pixmap().isNull()) << "a skin with fewer pictures: empty, no error";
+  }
+  main.pictures[21] = SolidImage(50, 70, qRgb(1, 2, 3));
+  TdpiForm form;
+  EXPECT_EQ(form.Image2->size(), QSize(50, 70));
+  EXPECT_EQ(form.SpinEdit1->value(), 100);
+  EXPECT_EQ(form.SpinEdit2->minimum(), 2);
+  EXPECT_EQ(form.SpinEdit2->maximum(), 999999);
+  EXPECT_EQ(form.Prompt->Caption(), "Images may be saved or printed using a specific dots per inch (DPI). ");
+  EXPECT_EQ(form.Prompt->StemOffset(), 15);
+  form.SetDecimals(2);
+  form.SpinEdit1->setValue(12.5);
+  WhenModal([](QWidget* w) { Child<QPushButton>(w, "NeoBitBtn1")->click(); });
+  EXPECT_EQ(form.exec(), mrOk);
+  EXPECT_DOUBLE_EQ(form.SpinEdit1->value(), 12.5) << "read back after the dialog";
+}
+
+TEST(DupForm, DescriptionsAndItemPlaces) {
+  struct Case {
+    int w, h, colors;
+    const char* text;
+  } cases[] = {{32, 32, 256, "32x32x256"}, {16, 16, 2, "16x16x2"}, {48, 48, 16, "48x48x16"},
+               {48, 48, 257, "48x48x16M"}, {256, 256, 32, "256x256x32bit XP"}};
+  for (const Case& c : cases) EXPECT_EQ(DupImageDescription(c.w, c.h, c.colors), c.text);
+  EXPECT_EQ(DupItemImageRect(QRect(0, 120, 300, 60)), QRect(4, 124, 32, 51));
+}
+
+TEST(DupForm, SelectAllAndDrawnItems) {
+  TDupform form;
+  std::vector<DupImageInfo> images = {{SolidImage(16, 16, qRgb(255, 0, 0)), 16, 16, 256},
+                                      {SolidImage(32, 32, qRgb(0, 0, 255)), 32, 32, 32}};
+  form.FirstImage = [&](int steps) -> std::optional<DupImageInfo> {
+    if (steps < 0 || steps >= int(images.size())) return std::nullopt;
+    return images[size_t(steps)];
+  };
+  form.FillList(3);  // one more than there are images: that item draws nothing
+  ASSERT_EQ(form.CheckListBox1->count(), 3);
+  EXPECT_EQ(form.CheckListBox1->item(1)->text(), "1");
+  form.CheckBox1->click();
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(form.CheckListBox1->item(i)->checkState(), Qt::Checked);
+  form.CheckBox1->click();
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(form.CheckListBox1->item(i)->checkState(), Qt::Unchecked);
+
+  form.show();
+  QApplication::processEvents();
+  QWidget* view = form.CheckListBox1->viewport();
+  QImage shot = view->grab().toImage();
+  auto countColour = [&](QRect r, QRgb c) {
+    int n = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+      for (int x = r.left(); x <= r.right(); ++x)
+        if (shot.pixel(x, y) == c) ++n;
+    return n;
+  };
+  QRect item0 = form.CheckListBox1->visualItemRect(form.CheckListBox1->item(0));
+  QRect item1 = form.CheckListBox1->visualItemRect(form.CheckListBox1->item(1));
+  QRect item2 = form.CheckListBox1->visualItemRect(form.CheckListBox1->item(2));
+  EXPECT_EQ(item0.height(), 60);
+  EXPECT_GT(countColour(item0, qRgb(255, 0, 0)), 32 * 40) << "first image drawn 32 wide";
+  EXPECT_GT(countColour(item1, qRgb(0, 0, 255)), 32 * 40);
+  EXPECT_EQ(countColour(item2, qRgb(255, 0, 0)) + countColour(item2, qRgb(0, 0, 255)), 0);
+}
+
+}  // namespace

@@ -1,0 +1,247 @@
+// The codecs against independent readers and writers: icoutils, ImageMagick, Pillow, a struct
+// RIFF walker and the npm package ani-cursor.
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "formats/ani_format.h"
+#include "formats/format_services.h"
+#include "formats/ico_format.h"
+#include "icon_fixtures.h"
+#include "tests/support/test_support.h"
+
+using namespace fixtures;
+
+namespace {
+
+const std::string kPython = "/usr/bin/python3";
+const std::string kCheckers = std::string(TESS_SOURCE_DIR) + "/tests/formats/checkers/";
+
+std::string Quote(const std::string& s) { return "'" + s + "'"; }
+
+std::string Shell(const std::string& command, int expectedStatus = 0) {
+  std::string output;
+  int status = RunCommand(command + " 2>&1", &output);
+  EXPECT_EQ(status, expectedStatus) << command << "\n" << output;
+  return output;
+}
+
+bool HavePil() { return RunCommand(kPython + " -c 'import PIL' >/dev/null 2>&1") == 0; }
+
+#define REQUIRE_PIL()                                        \
+  do {                                                       \
+    REQUIRE_PROGRAM(kPython);                                \
+    if (!HavePil()) {                                        \
+      if (RunningUnderCi()) FAIL() << "python3-pil missing"; \
+      GTEST_SKIP() << "python3-pil missing";                 \
+    }                                                        \
+  } while (0)
+
+// Pillow's decoding of every image of an icon file, in directory order.
+std::vector<TBitmap32> PilDecode(const TempDir& dir, const std::string& file) {
+  std::string out =
+      Shell(kPython + " " + kCheckers + "pil_icon_dump.py " + Quote(file) + " " + Quote(dir.File("pil_")));
+  std::vector<TBitmap32> images;
+  std::istringstream lines(out);
+  int index, w, h;
+  while (lines >> index >> w >> h) {
+    std::vector<uint8_t> rgba = ReadBytes(dir.File("pil_" + std::to_string(index) + ".rgba"));
+    TBitmap32 b(w, h);
+    for (int i = 0; i < w * h; ++i)
+      b.Bits()[i] = MakeColor32(rgba[4 * i], rgba[4 * i + 1], rgba[4 * i + 2], rgba[4 * i + 3]);
+    images.push_back(std::move(b));
+  }
+  return images;
+}
+
+// Same picture: equal alpha (ours 0 or 1 counts as transparent unless the image is 32-bit),
+// equal colour wherever a pixel is visible.
+::testing::AssertionResult SamePixels(const TBitmap32& ours, const TBitmap32& theirs, bool trueAlpha) {
+  if (ours.Width() != theirs.Width() || ours.Height() != theirs.Height())
+    return ::testing::AssertionFailure() << "size " << ours.Width() << "x" << ours.Height() << " vs " << theirs.Width()
+                                         << "x" << theirs.Height();
+  for (int y = 0; y < ours.Height(); ++y)
+    for (int x = 0; x < ours.Width(); ++x) {
+      TColor32 a = ours.Pixel(x, y), b = theirs.Pixel(x, y);
+      uint8_t alpha = AlphaOf(a);
+      if (!trueAlpha) alpha = alpha <= 1 ? 0 : 255;
+      if (alpha != AlphaOf(b) || (alpha != 0 && (a & 0xFFFFFF) != (b & 0xFFFFFF)))
+        return ::testing::AssertionFailure()
+               << "pixel " << x << "," << y << ": ours " << std::hex << a << " theirs " << b;
+    }
+  return ::testing::AssertionSuccess();
+}
+
+class InteropTest : public ::testing::Test {
+ protected:
+  void MakeSources() { Shell(kPython + " " + kCheckers + "make_sources.py " + Quote(dir.Path())); }
+  // Reads with our reader and compares every image with Pillow's decoding.
+  void CheckAgainstPil(const std::string& file, int images) {
+    SCOPED_TRACE(file);
+    TImageDocument doc(services);
+    TIconReadResult r = LoadIconFile(doc, file);
+    ASSERT_FALSE(r.Damaged) << r.Error;
+    ASSERT_EQ(doc.Images.Count(), images);
+    std::vector<TBitmap32> pil = PilDecode(dir, file);
+    ASSERT_EQ(static_cast<int>(pil.size()), images);
+    int i = 0;
+    for (tMultiRec* rec = doc.Images.Head(); rec; rec = rec->Next, ++i)
+      EXPECT_TRUE(SamePixels(rec->Image, pil[static_cast<size_t>(i)], rec->Colors == 32)) << "image " << i;
+  }
+  TStandaloneFormatServices services;
+  TempDir dir;
+};
+
+TEST_F(InteropTest, OthersReadWhatWeWriteAtEveryColourCode) {
+  REQUIRE_PROGRAM("icotool");
+  REQUIRE_PIL();
+  const std::pair<int32_t, int> codes[] = {{2, 1}, {16, 4}, {256, 8}, {257, 24}, {32, 32}};
+  for (auto [code, bits] : codes) {
+    SCOPED_TRACE(code);
+    TImageDocument doc(services);
+    for (int side : {16, 32, 48}) doc.Images.Append(PatternRecord(side, side, code, side));
+    const std::string file = dir.File("ours" + std::to_string(code) + ".ico");
+    WriteIconFile(doc, file);
+    std::string listing = Shell("icotool -l " + Quote(file));
+    for (int side : {16, 32, 48})
+      EXPECT_NE(listing.find("--width=" + std::to_string(side) + " --height=" + std::to_string(side) +
+                             " --bit-depth=" + std::to_string(bits)),
+                std::string::npos)
+          << listing;
+    std::vector<TBitmap32> pil = PilDecode(dir, file);
+    ASSERT_EQ(pil.size(), 3u);
+    int i = 0;
+    for (tMultiRec* r = doc.Images.Head(); r; r = r->Next, ++i)
+      EXPECT_TRUE(SamePixels(r->Image, pil[static_cast<size_t>(i)], code == 32)) << "image " << i;
+
+    // One image as a cursor with its hot spot, and as an icon.
+    tMultiRec* head = doc.Images.Head();
+    head->HotSpotX = 5;
+    head->HotSpotY = 6;
+    const std::string cur = dir.File("ours" + std::to_string(code) + ".cur");
+    WriteSingleIcon(doc, cur, head);
+    EXPECT_NE(Shell("icotool -l " + Quote(cur))
+                  .find("--cursor --index=1 --width=16 --height=16 --bit-depth=" + std::to_string(bits)),
+              std::string::npos);
+    EXPECT_NE(Shell("icotool -l " + Quote(cur)).find("--hotspot-x=5 --hotspot-y=6"), std::string::npos);
+    pil = PilDecode(dir, cur);
+    ASSERT_EQ(pil.size(), 1u);
+    EXPECT_TRUE(SamePixels(head->Image, pil[0], code == 32));
+    const std::string ico = dir.File("single" + std::to_string(code) + ".ico");
+    WriteSingleIcon(doc, ico, head);
+    pil = PilDecode(dir, ico);
+    ASSERT_EQ(pil.size(), 1u);
+    EXPECT_TRUE(SamePixels(head->Image, pil[0], code == 32));
+  }
+}
+
+TEST_F(InteropTest, WeReadWhatIcotoolWrites) {
+  REQUIRE_PROGRAM("icotool");
+  REQUIRE_PIL();
+  MakeSources();
+  const std::string ico = dir.File("icotool.ico");
+  Shell("cd " + Quote(dir.Path()) +
+        " && icotool -c -o icotool.ico rgba16.png rgba32.png opaque32.png rgba48.png -r rgba256.png");
+  CheckAgainstPil(ico, 5);
+  TImageDocument doc(services);
+  ASSERT_FALSE(LoadIconFile(doc, ico).Damaged);
+  EXPECT_EQ(doc.Images.Tail()->Width, 256);  // the PNG image
+  EXPECT_EQ(doc.Images.Tail()->Colors, 32);
+
+  const std::string cur = dir.File("icotool.cur");
+  Shell("cd " + Quote(dir.Path()) + " && icotool -c --cursor --hotspot-x=3 --hotspot-y=4 -o icotool.cur rgba32.png");
+  CheckAgainstPil(cur, 1);
+  TImageDocument c(services);
+  ASSERT_FALSE(LoadIconFile(c, cur).Damaged);
+  EXPECT_EQ(c.Images.Head()->HotSpotX, 3);
+  EXPECT_EQ(c.Images.Head()->HotSpotY, 4);
+}
+
+TEST_F(InteropTest, WeReadWhatImageMagickAndPillowWrite) {
+  REQUIRE_PROGRAM("convert");
+  REQUIRE_PIL();
+  MakeSources();
+  const std::string magick = dir.File("magick.ico");
+  Shell("convert " + Quote(dir.File("rgba256.png")) + " -define icon:auto-resize=256,48,32,16 " + Quote(magick));
+  CheckAgainstPil(magick, 4);
+  const std::string few = dir.File("magick_few.ico");
+  Shell("convert " + Quote(dir.File("opaque32.png")) + " " + Quote(few));
+  CheckAgainstPil(few, 1);
+  CheckAgainstPil(dir.File("pil_png.ico"), 4);
+  CheckAgainstPil(dir.File("pil_bmp.ico"), 3);
+  // Pillow's 24-bit icon has a short mask (it reads back opaque); compare with its picture.
+  TImageDocument doc(services);
+  TIconReadResult r = LoadIconFile(doc, dir.File("pil_rgb.ico"));
+  ASSERT_FALSE(r.Damaged) << r.Error;
+  Shell(kPython + " -c \"from PIL import Image; open('" + dir.File("rgb16.rgba") + "', 'wb').write(Image.open('" +
+        dir.File("rgb16.png") + "').convert('RGBA').tobytes())\"");
+  std::vector<uint8_t> rgba = ReadBytes(dir.File("rgb16.rgba"));
+  TBitmap32 picture(16, 16);
+  for (int i = 0; i < 256; ++i) picture.Bits()[i] = MakeColor32(rgba[4 * i], rgba[4 * i + 1], rgba[4 * i + 2], 255);
+  EXPECT_TRUE(SamePixels(doc.Images.Head()->Image, picture, false));
+}
+
+TEST_F(InteropTest, RoundTripToolFeedsTheCheckers) {
+  REQUIRE_PROGRAM("icotool");
+  REQUIRE_PIL();
+  MakeSources();
+  const std::string tool = TESS_ROUNDTRIP;
+  // PNG images come back as 32-bit bitmap images with the same pixels.
+  const std::string out = dir.File("again.ico");
+  Shell(Quote(tool) + " " + Quote(dir.File("pil_png.ico")) + " " + Quote(out));
+  EXPECT_NE(Shell("icotool -l " + Quote(out)).find("--width=256 --height=256 --bit-depth=32"), std::string::npos);
+  std::vector<TBitmap32> before = PilDecode(dir, dir.File("pil_png.ico"));
+  std::vector<TBitmap32> after = PilDecode(dir, out);
+  ASSERT_EQ(after.size(), before.size());
+  for (size_t i = 0; i < before.size(); ++i) EXPECT_TRUE(SamePixels(before[i], after[i], true)) << i;
+
+  EXPECT_EQ(Shell(Quote(tool) + " --list " + Quote(out)),
+            "0 16 16 32 0 0\n1 32 32 32 0 0\n2 48 48 32 0 0\n3 256 256 32 0 0\n");
+  // Errors: status 1 and a message.
+  std::string message = Shell(Quote(tool) + " " + Quote(dir.File("none.ico")) + " " + Quote(dir.File("x.ico")), 1);
+  EXPECT_NE(message.find("none.ico"), std::string::npos);
+  Shell(Quote(tool) + " " + Quote(dir.File("rgba16.png")) + " " + Quote(dir.File("x.ico")), 1);
+  std::vector<uint8_t> written = ReadBytes(out);
+  written.resize(3000);
+  WriteBytes(dir.File("cut.ico"), written);
+  EXPECT_NE(
+      Shell(Quote(tool) + " " + Quote(dir.File("cut.ico")) + " " + Quote(dir.File("x.ico")), 1).find("images read"),
+      std::string::npos);
+}
+
+TEST_F(InteropTest, AnimationsWeWriteAreWalkedByOtherReaders) {
+  REQUIRE_PIL();
+  TImageDocument doc(services);
+  const int32_t codes[] = {16, 256, 32};
+  int i = 0;
+  for (int32_t code : codes) {
+    tMultiRec* r = doc.Images.Append(PatternRecord(32, 32, code, i));
+    r->Delay = 4 + i;
+    r->HotSpotX = 2 * i;
+    r->HotSpotY = 3 * i;
+    ++i;
+  }
+  doc.AnimTitle = "Walker";
+  doc.AnimAuthor = "Tess";
+  const std::string ani = dir.File("walk.ani");
+  WriteAniFile(doc, ani);
+  EXPECT_EQ(Shell(kPython + " " + kCheckers + "ani_walk.py " + Quote(ani)),
+            "title Walker\nauthor Tess\nanih 3 3 10 1\nrate 4 5 6\n"
+            "frame 0 32 32 4 0 0\nframe 1 32 32 8 2 3\nframe 2 32 32 32 4 6\nframes 3\n");
+  EXPECT_EQ(Shell(Quote(std::string(TESS_ROUNDTRIP)) + " --list " + Quote(ani)),
+            "0 32 32 16 0 0 4\n1 32 32 256 2 3 5\n2 32 32 32 4 6 6\n");
+
+  // The npm package, when it is installed.
+  std::string root;
+  if (RunCommand("npm root -g 2>/dev/null", &root) != 0 || !HaveProgram("node")) GTEST_SKIP() << "no node";
+  while (!root.empty() && (root.back() == '\n' || root.back() == '\r')) root.pop_back();
+  if (RunCommand("NODE_PATH=" + Quote(root) + " node -e 'require(\"ani-cursor/dist/parser\")' >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "ani-cursor not installed";
+  std::string json = Shell("NODE_PATH=" + Quote(root) + " node " + kCheckers + "ani_cursor_check.js " + Quote(ani));
+  EXPECT_EQ(json,
+            "{\"frames\":3,\"steps\":3,\"rate\":[4,5,6],\"seq\":null,\"title\":\"Walker\",\"artist\":\"Tess\","
+            "\"images\":3}\n");
+}
+
+}  // namespace

@@ -1,0 +1,550 @@
+// Icons of executables and libraries in a document: loading with progress and choice, writing
+// libraries that other tools read, and writing an edited icon back into a DLL in place.
+
+#include "formats/module_icons.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "formats/ico_format.h"
+#include "formats/icon_library.h"
+#include "formats/resource_file.h"
+#include "tests/formats/icon_fixtures.h"
+#include "tests/formats/module_fixtures.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+// The pattern of make_test_icons.py.
+TColor32 ExpectedPixel(int x, int y, int bits) {
+  int r, g, b, a;
+  if (bits == 1) {
+    // Monochrome images are read in black and white, whatever their two colours.
+    r = g = b = ((x + 2 * y) % 2) ? 255 : 0;
+  } else if (bits <= 8) {
+    const int i = (x + 2 * y) % (1 << bits);
+    r = (i * 37) % 256, g = (i * 91) % 256, b = (i * 53) % 256;
+  } else {
+    r = (x * 8) % 256, g = (y * 8) % 256, b = (x + y) % 256;
+  }
+  a = bits == 32 ? (x * 16 + y) % 256 : ((x + y) % 7 == 0 ? 0 : 255);
+  return MakeColor32(static_cast<uint8_t>(r), static_cast<uint8_t>(g), static_cast<uint8_t>(b),
+                     static_cast<uint8_t>(a));
+}
+
+// Visible pixels match exactly; transparent ones only need alpha 0.
+void ExpectPattern(const tMultiRec& r, int bits) {
+  int wrong = 0;
+  for (int y = 0; y < r.Height; ++y)
+    for (int x = 0; x < r.Width; ++x) {
+      const TColor32 want = ExpectedPixel(x, y, bits), got = r.Image.Pixel(x, y);
+      // Alpha 1 marks a masked pixel that inverts the screen; it is transparent too.
+      const bool ok = AlphaOf(want) == 0 ? AlphaOf(got) <= 1 : got == want;
+      if (!ok && ++wrong < 4) ADD_FAILURE() << r.Width << "x" << r.Height << " at " << x << "," << y << std::hex
+                                            << " got " << got << " want " << want;
+    }
+  EXPECT_EQ(wrong, 0);
+}
+
+struct Expected {
+  int w, h, colors, bits;
+};
+// The images of the test DLL in group order: MAINICON, ZED, 1, 7.
+const Expected kImages[] = {{32, 32, 32, 32},   {16, 16, 256, 8}, {16, 16, 16, 4}, {32, 32, 256, 8},
+                            {32, 32, 2, 1},     {48, 48, 257, 24}, {256, 256, 32, 32}, {32, 32, 32, 32}};
+
+class ModuleIcons : public ::testing::TestWithParam<bool> {
+ protected:
+  std::string Dll() const { return GetParam() ? BuiltTestModules().dll64 : BuiltTestModules().dll32; }
+  TStandaloneFormatServices services;
+};
+
+TEST_P(ModuleIcons, LoadsEveryImageOfEveryGroup) {
+  REQUIRE_MODULE_TOOLS();
+  ScriptedMessages messages;
+  TImageDocument doc(services);
+  const ModuleLoadResult result = LoadIconsFromModule(doc, Dll(), {-1}, messages);
+  EXPECT_TRUE(result.problem.empty()) << result.problem;
+  EXPECT_TRUE(messages.alerts.empty());
+  ASSERT_EQ(doc.ImageCount, 8);
+  EXPECT_EQ(doc.DocKind, dkLibrary);
+  EXPECT_EQ(doc.Caption, Dll());
+  EXPECT_EQ(result.maxWidth, 256);
+  int i = 0;
+  for (tMultiRec* r = doc.Images.Head(); r; r = r->Next, ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(r->Width, kImages[i].w);
+    EXPECT_EQ(r->Height, kImages[i].h);
+    EXPECT_EQ(r->Colors, kImages[i].colors);
+    EXPECT_EQ(r->GroupIndex, i);
+    EXPECT_EQ(r->Name, "Untitled");
+    EXPECT_EQ(r->Position, i + 1);
+    EXPECT_EQ(r->Selected, i == 0 ? 1 : 0);
+    ExpectPattern(*r, kImages[i].bits);
+  }
+  // Images of one group share its UniqueId, other groups differ.
+  EXPECT_EQ(doc.Images.At(2)->UniqueId, doc.Images.At(5)->UniqueId);
+  EXPECT_NE(doc.Images.At(1)->UniqueId, doc.Images.At(2)->UniqueId);
+  EXPECT_EQ(doc.Images.At(6)->UniqueId, doc.Images.At(7)->UniqueId);
+  ASSERT_EQ(messages.progress.size(), 1u);
+  EXPECT_EQ(messages.progress[0]->maximum, 4);
+  EXPECT_EQ(messages.progress[0]->statuses.front(), "Loading Icon 1");
+  EXPECT_TRUE(messages.progress[0]->finished);
+}
+
+TEST_P(ModuleIcons, StopKeepsTheImagesRead) {
+  REQUIRE_MODULE_TOOLS();
+  ScriptedMessages messages;
+  messages.cancelAfterSteps = 2;
+  TImageDocument doc(services);
+  const ModuleLoadResult result = LoadIconsFromModule(doc, Dll(), {}, messages);
+  EXPECT_TRUE(result.cancelled);
+  EXPECT_EQ(doc.ImageCount, 2);  // MAINICON and ZED
+  EXPECT_EQ(doc.DocKind, dkLibrary);
+}
+
+TEST_P(ModuleIcons, ChoiceOfImages) {
+  REQUIRE_MODULE_TOOLS();
+  ScriptedMessages messages;
+  struct {
+    std::vector<int> choice;
+    std::vector<int> images;
+  } cases[] = {{{1, 3}, {1, 3}}, {{3, 1}, {3}}, {{7}, {7}}, {{0, 5, 6}, {0, 5, 6}}};
+  for (const auto& c : cases) {
+    TImageDocument doc(services);
+    LoadIconsFromModule(doc, Dll(), c.choice, messages);
+    std::vector<int> got;
+    doc.Images.ForEach([&](const tMultiRec& r) { got.push_back(r.GroupIndex); });
+    EXPECT_EQ(got, c.images);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Bits, ModuleIcons, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? std::string("Pe64") : std::string("Pe32"); });
+
+// Writes the pixels of the records as RGBA rows, for PIL to compare with.
+void WriteRgba(const std::string& path, const tMultiRec& r) {
+  std::ofstream out(path, std::ios::binary);
+  for (int y = 0; y < r.Height; ++y)
+    for (int x = 0; x < r.Width; ++x) {
+      const TColor32 c = r.Image.Pixel(x, y);
+      const char px[4] = {static_cast<char>(RedOf(c)), static_cast<char>(GreenOf(c)), static_cast<char>(BlueOf(c)),
+                          static_cast<char>(AlphaOf(c))};
+      out.write(px, 4);
+    }
+}
+
+// A library written from a module's icons is listed by wrestool, its groups extracted by
+// wrestool decode in PIL to our pixels, and it reads back with names and groups.
+TEST(ModuleLibrary, WrittenLibraryReadsEverywhere) {
+  REQUIRE_MODULE_TOOLS();
+  REQUIRE_PROGRAM("wrestool");
+  TStandaloneFormatServices services;
+  ScriptedMessages messages;
+  TImageDocument doc(services);
+  LoadIconsFromModule(doc, BuiltTestModules().dll64, {-1}, messages);
+  ASSERT_EQ(doc.ImageCount, 8);
+  // Names per group: MAINICON "Sun", ZED "Moon", group 1 "@" (no name), group 7 "Stars".
+  const char* names[] = {"Sun", "Moon", "@", "@", "@", "@", "Stars", "Stars"};
+  for (int i = 0; i < 8; ++i) doc.Images.At(i)->Name = names[i];
+  doc.Modified = true;
+  TempDir dir;
+  const std::string path = dir.File("icons");
+  std::string written;
+  ASSERT_TRUE(WriteIconLibrary(doc, path, {}, messages, &written)) << (messages.alerts.empty() ? "" : messages.alerts[0].text);
+  EXPECT_EQ(written, path + ".ICL");
+  EXPECT_EQ(doc.Caption, written);
+  EXPECT_FALSE(doc.Modified);
+  EXPECT_EQ(doc.Images.At(5)->GroupSize, 4);
+  EXPECT_EQ(doc.Images.At(4)->GroupSize, 0);
+
+  const int groupOf[] = {1, 2, 3, 3, 3, 3, 4, 4};
+  TImageDocument back(services);
+  const ModuleLoadResult result = LoadIconsFromModule(back, written, {-1}, messages);
+  EXPECT_TRUE(result.problem.empty()) << result.problem;
+  ASSERT_EQ(back.ImageCount, 8);
+  const char* readNames[] = {"Sun", "Moon", "Untitled", "Untitled", "Untitled", "Untitled", "Stars", "Stars"};
+  for (int i = 0; i < 8; ++i) {
+    SCOPED_TRACE(i);
+    const tMultiRec& a = *doc.Images.At(i);
+    const tMultiRec& b = *back.Images.At(i);
+    EXPECT_EQ(b.Name, readNames[i]);
+    EXPECT_EQ(b.GroupIndex, i);
+    EXPECT_EQ(b.Width, a.Width);
+    EXPECT_EQ(b.Colors, a.Colors);
+    EXPECT_EQ(b.HotSpotX, 1);  // planes
+    EXPECT_EQ(b.HotSpotY, BitsPerPixelOf(a.Colors));
+    // Monochrome images are written in black and white, the others keep their colours.
+    for (int y = 0; a.Colors != 2 && y < a.Height; y += 3)
+      for (int x = 0; x < a.Width; x += 3) {
+        if (AlphaOf(a.Image.Pixel(x, y)) <= 1) {
+          ASSERT_LE(AlphaOf(b.Image.Pixel(x, y)), 1);
+        } else {
+          ASSERT_EQ(b.Image.Pixel(x, y), a.Image.Pixel(x, y)) << x << "," << y;
+        }
+      }
+    if (i > 0) {
+      EXPECT_EQ(b.UniqueId == back.Images.At(i - 1)->UniqueId, groupOf[i] == groupOf[i - 1]);
+    }
+  }
+  EXPECT_EQ(back.Images.At(3)->GroupEntryPos - back.Images.At(2)->GroupEntryPos, 14);
+
+  // What other tools decode is what we read back.
+  std::string out;
+  ASSERT_EQ(RunCommand("wrestool -l '" + written + "'", &out), 0);
+  EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 12) << out;
+  ASSERT_EQ(RunCommand("cd '" + dir.Path() + "' && wrestool -x --type=14 -o . icons.ICL 2>/dev/null"), 0);
+  // Group g of the library holds images first..first+k-1 of the document.
+  std::string script = "from PIL import Image\nimport sys\nd = sys.argv[1]\n";
+  for (int i = 0; i < 8; ++i) {
+    const tMultiRec& r = *back.Images.At(i);
+    WriteRgba(dir.File("img" + std::to_string(i) + ".rgba"), r);
+    script += "a = Image.open(d + '/icons.ICL_14_" + std::to_string(groupOf[i]) + ".ico')\n";
+    script += "f = [a.ico.frame(j) for j in range(len(a.ico.entry)) if a.ico.entry[j]['width'] == " +
+              std::to_string(r.Width) + " and a.ico.entry[j]['bpp'] == " +
+              std::to_string(BitsPerPixelOf(r.Colors)) + "][0].convert('RGBA')\n";
+    script += "want = open(d + '/img" + std::to_string(i) + ".rgba', 'rb').read()\n";
+    script += "got = f.tobytes()\n";
+    script += "bad = [p for p in range(0, len(want), 4) if (want[p+3] > 1 or got[p+3] > 1) and want[p:p+4] != "
+              "got[p:p+4]]\n";
+    script += "assert f.size == (" + std::to_string(r.Width) + ", " + std::to_string(r.Height) + ") and not bad, ('" +
+              std::to_string(i) + "', len(bad))\n";
+  }
+  script += "print('ok')\n";
+  WriteText(dir.File("check.py"), script);
+  EXPECT_EQ(RunCommand(std::string(kPython) + " '" + dir.File("check.py") + "' '" + dir.Path() + "' 2>&1", &out), 0)
+      << out;
+  EXPECT_EQ(out, "ok\n");
+
+}
+
+TEST(ModuleLibrary, OtherFilesOfferedAsLibrariesAreRefusedWithAnAlert) {
+  TStandaloneFormatServices services;
+  TempDir dir;
+  std::vector<uint8_t> pe(512, 0);
+  pe[0] = 'M';
+  pe[1] = 'Z';
+  pe[60] = 64;
+  pe[64] = 'P';
+  pe[65] = 'E';
+  WriteBytes(dir.File("renamed.icl"), pe);
+  WriteBytes(dir.File("text.icl"), std::vector<uint8_t>(100, 'x'));
+  for (const char* name : {"renamed.icl", "text.icl"}) {
+    ScriptedMessages messages;
+    TImageDocument doc(services);
+    LoadIconsFromModule(doc, dir.File(name), {-1}, messages);
+    EXPECT_EQ(doc.ImageCount, 0);
+    ASSERT_EQ(messages.alerts.size(), 1u) << name;
+    EXPECT_NE(messages.alerts[0].text.find("is not an icon library"), std::string::npos);
+  }
+}
+
+// A damaged library keeps the images read before the damage and says so.
+TEST(ModuleLibrary, PartialLoadIsReported) {
+  TStandaloneFormatServices services;
+  ScriptedMessages messages;
+  TImageDocument doc(services);
+  for (int i = 0; i < 3; ++i) {
+    auto r = fixtures::PatternRecord(16, 16, 16, i);
+    r->Name = "N" + std::to_string(i);
+    r->UniqueId = i + 1;
+    doc.Images.Append(std::move(r));
+  }
+  TempDir dir;
+  ASSERT_TRUE(WriteIconLibrary(doc, dir.File("d.icl"), {}, messages));
+  auto bytes = ReadBytes(dir.File("d.icl"));
+  bytes.resize(bytes.size() - 200);  // the last image loses its end
+  WriteBytes(dir.File("d.icl"), bytes);
+  TImageDocument back(services);
+  const ModuleLoadResult result = LoadIconsFromModule(back, dir.File("d.icl"), {-1}, messages);
+  EXPECT_EQ(result.imagesRead, 2);
+  EXPECT_EQ(back.ImageCount, 2);
+  ASSERT_EQ(messages.alerts.size(), 1u);
+  EXPECT_NE(messages.alerts[0].text.find("2 of 3 images read"), std::string::npos) << messages.alerts[0].text;
+}
+
+TEST(ModuleLibrary, RefusalsAndFailuresKeepTheOldFile) {
+  TStandaloneFormatServices services;
+  TempDir dir;
+  const std::string path = dir.File("keep.icl");
+  WriteText(path, "old library");
+  {
+    ScriptedMessages messages;
+    TImageDocument doc(services);
+    for (int i = 0; i < 256; ++i) doc.Images.Append(fixtures::PatternRecord(16, 16, 2, i));
+    doc.Modified = true;
+    EXPECT_FALSE(WriteIconLibrary(doc, path, {}, messages));
+    ASSERT_EQ(messages.alerts.size(), 1u);
+    EXPECT_NE(messages.alerts[0].text.find("at most 255 images"), std::string::npos);
+    EXPECT_TRUE(doc.Modified);
+  }
+  {
+    // The user declines to replace the file.
+    ScriptedMessages messages;
+    messages.Answer(mrNo);
+    TImageDocument doc(services);
+    doc.Images.Append(fixtures::PatternRecord(16, 16, 16, 1));
+    ModuleSaveSettings settings;
+    settings.SavePrompt = true;
+    EXPECT_FALSE(WriteIconLibrary(doc, path, settings, messages));
+    ASSERT_EQ(messages.questions.size(), 1u);
+    EXPECT_EQ(messages.questions[0].text, "Replace existing: " + path + "?");
+  }
+  {
+    // A folder cannot be written: the failure is shown, nothing is lost.
+    ScriptedMessages messages;
+    TImageDocument doc(services);
+    doc.Images.Append(fixtures::PatternRecord(16, 16, 16, 1));
+    doc.Modified = true;
+    std::filesystem::create_directory(dir.File("folder.icl"));
+    EXPECT_FALSE(WriteIconLibrary(doc, dir.File("folder.icl"), {}, messages));
+    EXPECT_EQ(messages.alerts.size(), 1u);
+    EXPECT_TRUE(doc.Modified);
+  }
+  EXPECT_EQ(ReadBytes(path), std::vector<uint8_t>({'o', 'l', 'd', ' ', 'l', 'i', 'b', 'r', 'a', 'r', 'y'}));
+}
+
+TEST(ModuleIconRules, StoredColorCount) {
+  auto header = [](uint16_t bits) {
+    std::vector<uint8_t> h(40, 0);
+    h[0] = 40;
+    h[14] = static_cast<uint8_t>(bits);
+    return h;
+  };
+  struct {
+    uint8_t entry;
+    uint16_t bits;
+    int colors;
+  } cases[] = {{4, 4, 16}, {8, 8, 256}, {24, 24, 257}, {16, 4, 16}, {0, 4, 16}, {0, 8, 256},
+               {0, 24, 257}, {0, 32, 32}, {2, 1, 2}, {0, 1, 2}, {200, 8, 256}, {16, 32, 32}};
+  for (const auto& c : cases)
+    EXPECT_EQ(StoredIconColorCount(c.entry, header(c.bits)), c.colors) << int(c.entry) << " " << c.bits;
+  const std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  EXPECT_EQ(StoredIconColorCount(0, png), 32);
+}
+
+// A 16-bit NE program holds its icons the way a library does: a library renamed to ".EXE"
+// is read through the resource reader and takes an edited icon in place.
+TEST(ModuleIconRules, NeProgramsReadAndTakeIconsBack) {
+  TStandaloneFormatServices services;
+  ScriptedMessages messages;
+  TImageDocument doc(services);
+  const int32_t codes[] = {16, 256, 32};
+  for (int i = 0; i < 3; ++i) {
+    auto r = fixtures::PatternRecord(32, 32, codes[i], i);
+    r->UniqueId = i < 2 ? 7 : 8;
+    r->Name = "Pair";
+    doc.Images.Append(std::move(r));
+  }
+  TempDir dir;
+  const std::string lib = dir.File("old.icl"), exe = dir.File("OLD.EXE");
+  ASSERT_TRUE(WriteIconLibrary(doc, lib, {}, messages));
+  std::filesystem::copy_file(lib, exe);
+  // A ".NIL" library has no names.
+  std::filesystem::copy_file(lib, dir.File("old.nil"));
+  TImageDocument nil(services);
+  LoadIconsFromModule(nil, dir.File("old.nil"), {-1}, messages);
+  ASSERT_EQ(nil.ImageCount, 3);
+  EXPECT_EQ(nil.Images.At(0)->Name, "Untitled");
+
+  TImageDocument program(services);
+  const ModuleLoadResult result = LoadIconsFromModule(program, exe, {-1}, messages);
+  EXPECT_TRUE(result.problem.empty()) << result.problem;
+  ASSERT_EQ(program.ImageCount, 3);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(program.Images.At(i)->Colors, codes[i]);
+  EXPECT_EQ(program.Images.At(0)->UniqueId, program.Images.At(1)->UniqueId);
+  const auto before = ReadBytes(exe);
+  tMultiRec* r = program.Images.At(2);
+  fixtures::FillPattern(*r, 9);
+  ModuleSaveSession session({}, messages);
+  ASSERT_TRUE(ReplaceIconInModule(program, 2, session));
+  const auto after = ReadBytes(exe);
+  ASSERT_EQ(after.size(), before.size());
+  TImageDocument back(services);
+  LoadIconsFromModule(back, exe, {2}, messages);
+  ASSERT_EQ(back.ImageCount, 1);
+  EXPECT_EQ(back.Images.Head()->Image.Pixel(5, 3), r->Image.Pixel(5, 3));
+  EXPECT_NE(after, before);
+}
+
+// ---- Writing back into a module -------------------------------------------------------
+
+class ReplaceIcon : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!HaveProgram(kWindres) || !BuiltTestModules().ok) GTEST_SKIP() << "module tools missing";
+    module = dir.File("Tools.dll");
+    std::filesystem::copy_file(BuiltTestModules().dll64, module);
+    original = ReadBytes(module);
+    LoadIconsFromModule(doc, module, {-1}, messages);
+    ASSERT_EQ(doc.ImageCount, 8);
+    settings.TempDir = dir.File("temp");
+    std::filesystem::create_directory(settings.TempDir);
+  }
+  // The bytes that changed lie inside [position, position + size) of the icon with this id.
+  void ExpectOnlyIconChanged(uint16_t id) {
+    const auto now = ReadBytes(module);
+    ASSERT_EQ(now.size(), original.size());
+    TResourceFile res(module);
+    const ResourceLocation at = res.IconAt(static_cast<uint16_t>(id - 1));
+    size_t changed = 0;
+    for (size_t i = 0; i < now.size(); ++i) {
+      if (now[i] == original[i]) continue;
+      ++changed;
+      ASSERT_TRUE(i >= at.position && i < at.position + at.size) << "byte " << i << " outside the icon";
+    }
+    EXPECT_GT(changed, 0u);
+  }
+  TempDir dir;
+  std::string module;
+  std::vector<uint8_t> original;
+  TStandaloneFormatServices services;
+  ScriptedMessages messages;
+  TImageDocument doc{services};
+  ModuleSaveSettings settings;
+};
+
+TEST_F(ReplaceIcon, NewPixelsReachPefileAndWrestool) {
+  REQUIRE_PROGRAM("wrestool");
+  // Image 3 is the 32 x 32 256-colour image of group 1 (icon id 2 of the DLL); image 0 is
+  // shown in the canvas and is edited there.
+  tMultiRec* r = doc.Images.At(3);
+  fixtures::FillPattern(*r, 5);
+  // The writer keeps black and white at the ends of a 256-colour palette; leave those two
+  // entries of the module's own palette unused so every pixel survives exactly.
+  for (int y = 0; y < r->Height; ++y)
+    for (int x = 0; x < r->Width; ++x) {
+      const TColor32 c = r->Image.Pixel(x, y);
+      if (c == r->Palette.Color32(0) || c == r->Palette.Color32(255)) r->Image.SetPixel(x, y, r->Palette.Color32(1));
+    }
+  r->Modified = 1;
+  doc.Canvas.Clear(0xFF00FF00);  // all green, 32-bit image 0
+  doc.Images.At(0)->Modified = 1;
+  ModuleSaveSession session(settings, messages);
+  ASSERT_TRUE(ReplaceIconInModule(doc, 3, session)) << (messages.alerts.empty() ? "" : messages.alerts[0].text);
+  EXPECT_EQ(r->Modified, 0);
+  EXPECT_TRUE(doc.Modified);  // image 0 is still to be written
+  ExpectOnlyIconChanged(2);
+  original = ReadBytes(module);
+  ASSERT_TRUE(ReplaceIconInModule(doc, 0, session));
+  EXPECT_FALSE(doc.Modified);
+  // MAINICON's image: the id its group entry names.
+  TResourceFile res(module);
+  uint16_t mainId = 0;
+  ASSERT_TRUE(res.Source().U16At(res.GroupIconAt(0).position + 6 + 12, mainId));
+  ExpectOnlyIconChanged(mainId);
+
+  // pefile reads the icon resources, PIL decodes them; wrestool's extraction agrees.
+  WriteRgba(dir.File("want3.rgba"), *r);
+  const std::string script = R"(
+import io, struct, sys, pefile
+from PIL import Image
+d, module, ident3, ident0 = sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4])
+pe = pefile.PE(module)
+def icon(ident):
+    for t in pe.DIRECTORY_ENTRY_RESOURCE.entries:
+        if t.id == 3:
+            for e in t.directory.entries:
+                if e.id == ident:
+                    s = e.directory.entries[0].data.struct
+                    return pe.get_data(s.OffsetToData, s.Size)
+def decode(data):
+    w, h2, bpp = struct.unpack_from('<iiH', data, 4)[0], struct.unpack_from('<i', data, 8)[0], struct.unpack_from('<H', data, 14)[0]
+    ico = struct.pack('<HHHBBBBHHII', 0, 1, 1, w, h2 // 2, 0, 0, 1, bpp, len(data), 22) + data
+    return Image.open(io.BytesIO(ico)).convert('RGBA')
+want = open(d + '/want3.rgba', 'rb').read()
+got = decode(icon(ident3)).tobytes()
+bad = [p for p in range(0, len(want), 4) if (want[p+3] or got[p+3]) and want[p:p+4] != got[p:p+4]]
+assert not bad, [(p // 4, want[p:p+4], got[p:p+4]) for p in bad]
+g = decode(icon(ident0))
+assert set(g.getdata()) == {(0, 255, 0, 255)}, set(g.getdata())
+w = Image.open(d + '/Tools.dll_14_1.ico')
+f = [w.ico.frame(j) for j in range(len(w.ico.entry)) if w.ico.entry[j]['bpp'] == 8][0].convert('RGBA').tobytes()
+assert f == got
+print('ok')
+)";
+  WriteText(dir.File("check.py"), script);
+  ASSERT_EQ(RunCommand("cd '" + dir.Path() + "' && wrestool -x --type=14 --name=1 -o . Tools.dll"), 0);
+  std::string out;
+  EXPECT_EQ(RunCommand(std::string(kPython) + " '" + dir.File("check.py") + "' '" + dir.Path() + "' '" + module +
+                           "' 2 " + std::to_string(mainId) + " 2>&1",
+                       &out),
+            0)
+      << out;
+  EXPECT_EQ(out, "ok\n");
+}
+
+TEST_F(ReplaceIcon, MismatchesAreRefusedAndNothingIsWritten) {
+  struct Case {
+    int index;
+    int colors, width;
+    const char* text;
+  } cases[] = {
+      {3, 16, 32, "The icon must be in a 32x32x256 color format."},
+      {2, 16, 24, "The icon must be in a 16x16x16 color format."},
+      // Same size and depth, but the stored image is a PNG of a different length.
+      {6, 32, 256, "Only an icon of exactly the stored size can be written back."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.index);
+    messages.alerts.clear();
+    tMultiRec* r = doc.Images.At(c.index);
+    r->Colors = c.colors;
+    if (c.width != r->Width) {
+      r->Image.SetSize(c.width, r->Height);
+      r->Width = c.width;
+    }
+    r->Modified = 1;
+    doc.Modified = true;
+    ModuleSaveSession session(settings, messages);
+    EXPECT_FALSE(ReplaceIconInModule(doc, c.index, session));
+    ASSERT_EQ(messages.alerts.size(), 1u);
+    EXPECT_EQ(messages.alerts[0].caption, "Error Saving Icon");
+    EXPECT_NE(messages.alerts[0].text.find(c.text), std::string::npos) << messages.alerts[0].text;
+    EXPECT_EQ(r->Modified, 1);
+    EXPECT_TRUE(doc.Modified);
+    EXPECT_EQ(ReadBytes(module), original);
+  }
+  // An index past the end writes and shows nothing.
+  ModuleSaveSession session(settings, messages);
+  messages.alerts.clear();
+  EXPECT_FALSE(ReplaceIconInModule(doc, 8, session));
+  EXPECT_TRUE(messages.alerts.empty());
+}
+
+TEST_F(ReplaceIcon, BackupHoldsTheOriginalAfterSeveralImages) {
+  settings.SaveBackUp = true;
+  for (int i : {2, 3, 4}) {
+    fixtures::FillPattern(*doc.Images.At(i), i);
+    doc.Images.At(i)->Modified = 1;
+  }
+  ModuleSaveSession session(settings, messages);
+  for (int i : {2, 3, 4}) ASSERT_TRUE(ReplaceIconInModule(doc, i, session));
+  EXPECT_EQ(session.BackupFile(), settings.TempDir + "/Backup of Tools.dll");
+  EXPECT_EQ(ReadBytes(session.BackupFile()), original);
+  EXPECT_NE(ReadBytes(module), original);
+  EXPECT_EQ(ReadBytes(module).size(), original.size());
+}
+
+TEST_F(ReplaceIcon, SaveAsExecutableWritesOnlyModifiedImages) {
+  fixtures::FillPattern(*doc.Images.At(4), 9);  // 32 x 32 monochrome, icon id 3
+  doc.Images.At(4)->Modified = 1;
+  messages.Answer(mrYes);
+  bool imageSave = false;
+  SaveLibraryAs(doc, module, settings, messages, [&](const std::string&) { imageSave = true; });
+  EXPECT_FALSE(imageSave);
+  ASSERT_EQ(messages.questions.size(), 1u);
+  EXPECT_EQ(messages.questions[0].caption, "Save Icon");
+  ExpectOnlyIconChanged(3);
+  // Declined: nothing happens.
+  original = ReadBytes(module);
+  fixtures::FillPattern(*doc.Images.At(4), 10);
+  doc.Images.At(4)->Modified = 1;
+  messages.Answer(mrNo);
+  SaveLibraryAs(doc, module, settings, messages, [&](const std::string&) {});
+  EXPECT_EQ(ReadBytes(module), original);
+}
+
+}  // namespace

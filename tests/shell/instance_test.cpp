@@ -1,0 +1,212 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QLocalSocket>
+#include <QProcess>
+#include <filesystem>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "shell/handover.h"
+#include "shell/instance.h"
+#include "tests/support/test_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string EditorProgram() {
+  // The tests lie in build/tests, the programs in build/bin.
+  return (fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "bin/tessarine").string();
+}
+
+void WaitFor(const std::function<bool()>& done, int ms = 20000) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!done() && clock.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+class InstanceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* old = std::getenv("XDG_RUNTIME_DIR");
+    if (old) oldRuntime_ = old;
+    ::chmod(runtime_.Path().c_str(), 0700);
+    setenv("XDG_RUNTIME_DIR", runtime_.Path().c_str(), 1);
+  }
+  void TearDown() override {
+    if (oldRuntime_.empty())
+      unsetenv("XDG_RUNTIME_DIR");
+    else
+      setenv("XDG_RUNTIME_DIR", oldRuntime_.c_str(), 1);
+  }
+  TempDir runtime_;
+  std::string oldRuntime_;
+};
+
+TEST_F(InstanceTest, SocketLivesInAPrivateFolder) {
+  TInstanceServer server;
+  std::string reason;
+  ASSERT_TRUE(server.Listen({}, &reason)) << reason;
+  EXPECT_EQ(server.Path(), runtime_.File("tessarine7/handover"));
+  struct stat st {};
+  ASSERT_EQ(::stat(runtime_.File("tessarine7").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  // A second listener on the same path is refused while the first runs.
+  TInstanceServer second;
+  EXPECT_FALSE(second.Listen({}, &reason));
+}
+
+TEST_F(InstanceTest, FoldersOpenToOthersOrNotFoldersAreRefused) {
+  std::string reason;
+  fs::create_directory(runtime_.File("open"));
+  ::chmod(runtime_.File("open").c_str(), 0777);
+  EXPECT_FALSE(PrepareInstanceFolder(runtime_.File("open"), &reason));
+  EXPECT_NE(reason.find("other users"), std::string::npos);
+  WriteText(runtime_.File("file"), "x");
+  EXPECT_FALSE(PrepareInstanceFolder(runtime_.File("file"), &reason));
+  fs::create_symlink(runtime_.File("open"), runtime_.File("link"));
+  EXPECT_FALSE(PrepareInstanceFolder(runtime_.File("link"), &reason));
+  EXPECT_TRUE(PrepareInstanceFolder(runtime_.File("fresh"), &reason)) << reason;
+}
+
+TEST_F(InstanceTest, NoRunningCopyIsReported) {
+  EXPECT_EQ(HandOverToRunningCopy({{HandOverRequest::Kind::Text, "a|"}}, runtime_.File("none/handover"), 2000),
+            HandOverResult::NoRunningCopy);
+}
+
+TEST_F(InstanceTest, RequestsArriveInOrderAndTheSenderWaits) {
+  TInstanceServer server;
+  ASSERT_TRUE(server.Listen());
+  std::vector<std::pair<char, std::string>> got;
+  server.SetHandler([&](const HandOverRequest& r) { got.push_back({static_cast<char>(r.kind), r.payload}); });
+  // The sender blocks in its own thread of control: run it in a child process.
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    HandOverResult r = HandOverToRunningCopy(
+        {{HandOverRequest::Kind::Text, "a.ico|b.ico|"}, {HandOverRequest::Kind::OpenUrl, "c.ico\nd.ico"}}, {}, 20000);
+    ::_exit(r == HandOverResult::HandedOver ? 0 : 3);
+  }
+  int status = -1;
+  WaitFor([&] { return ::waitpid(pid, &status, WNOHANG) == pid; });
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  ASSERT_EQ(got.size(), 3u);
+  EXPECT_EQ(got[0], std::make_pair('T', std::string("a.ico|b.ico|")));
+  EXPECT_EQ(got[1], std::make_pair('U', std::string("c.ico\nd.ico")));
+  EXPECT_EQ(got[2].first, 'S');
+}
+
+TEST_F(InstanceTest, MalformedFramesEndTheConnection) {
+  TInstanceServer server;
+  ASSERT_TRUE(server.Listen());
+  int calls = 0;
+  server.SetHandler([&](const HandOverRequest&) { ++calls; });
+  QLocalSocket socket;
+  socket.connectToServer(QString::fromStdString(server.Path()));
+  ASSERT_TRUE(socket.waitForConnected(2000));
+  // An unknown kind, then a frame claiming 4 GiB.
+  socket.write(QByteArray("X\0\0\0\0", 5));
+  socket.write(QByteArray("T\xff\xff\xff\xff", 5));
+  socket.flush();
+  WaitFor([&] { return socket.state() == QLocalSocket::UnconnectedState; }, 3000);
+  EXPECT_EQ(socket.state(), QLocalSocket::UnconnectedState);
+  EXPECT_EQ(calls, 0);
+}
+
+TEST_F(InstanceTest, SecondStartHandsItsFilesToTheFirstAndEnds) {
+  std::string program = EditorProgram();
+  if (!fs::exists(program)) GTEST_SKIP() << "editor not built: " << program;
+  TInstanceServer first;
+  ASSERT_TRUE(first.Listen());
+  std::vector<std::string> opened;
+  int shows = 0;
+  first.SetHandler([&](const HandOverRequest& r) {
+    if (r.kind == HandOverRequest::Kind::Show) ++shows;
+    for (const std::string& n : SplitHandOverText(r.payload)) opened.push_back(n);
+  });
+  TempDir work;
+  QProcess second;
+  second.setWorkingDirectory(QString::fromStdString(work.Path()));
+  second.start(QString::fromStdString(program), {"a.ico", "a.ico", "B.ico", "/abs/c.icl,3"});
+  ASSERT_TRUE(second.waitForStarted(5000));
+  WaitFor([&] { return second.state() == QProcess::NotRunning; });
+  ASSERT_EQ(second.state(), QProcess::NotRunning);
+  EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
+  // Relative names are made absolute against the second start's folder; case and the icon
+  // number are kept.
+  EXPECT_EQ(opened, (std::vector<std::string>{work.File("a.ico"), work.File("B.ico"), "/abs/c.icl,3"}));
+  EXPECT_EQ(shows, 1);
+
+  // A start without arguments only brings the first copy to the front.
+  opened.clear();
+  second.start(QString::fromStdString(program), {});
+  ASSERT_TRUE(second.waitForStarted(5000));
+  WaitFor([&] { return second.state() == QProcess::NotRunning; });
+  EXPECT_EQ(second.exitCode(), 0);
+  EXPECT_TRUE(opened.empty());
+  EXPECT_EQ(shows, 2);
+}
+
+TEST(InstancePeer, SameUserIsRecognised) {
+  int fds[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+  EXPECT_TRUE(PeerIsSameUser(fds[0]));
+  ::close(fds[0]);
+  ::close(fds[1]);
+  EXPECT_FALSE(PeerIsSameUser(-1));
+}
+
+TEST(InstancePeer, AnotherUsersPeerIsRejected) {
+  if (::getuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  TempDir dir;
+  ::chmod(dir.Path().c_str(), 0777);
+  std::string path = dir.File("peer.sock");
+  int server = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", path.c_str());
+  ASSERT_EQ(::bind(server, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  ::chmod(path.c_str(), 0777);
+  ASSERT_EQ(::listen(server, 1), 0);
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::setuid(65534) != 0) ::_exit(2);
+    int c = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    if (::connect(c, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) ::_exit(3);
+    char b;
+    (void)::read(c, &b, 1);
+    ::_exit(0);
+  }
+  int conn = ::accept(server, nullptr, nullptr);
+  ASSERT_GE(conn, 0);
+  EXPECT_FALSE(PeerIsSameUser(conn));
+  ::close(conn);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ::close(server);
+
+  // And the channel's own folder keeps other users from reaching the socket at all.
+  TempDir runtime;
+  ::chmod(runtime.Path().c_str(), 0700);
+  TInstanceServer listener;
+  ASSERT_TRUE(listener.Listen(runtime.File("tessarine7/handover")));
+  pid = ::fork();
+  if (pid == 0) {
+    if (::setuid(65534) != 0) ::_exit(2);
+    int c = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    std::snprintf(a.sun_path, sizeof a.sun_path, "%s", listener.Path().c_str());
+    ::_exit(::connect(c, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 ? 1 : 0);
+  }
+  ::waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "another user reached the socket";
+}
+
+}  // namespace

@@ -1,0 +1,399 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QToolButton>
+#include <filesystem>
+
+#include "platform/messages.h"
+#include "platform/registry.h"
+#include "shell/cool_bar.h"
+#include "shell/document_window.h"
+#include "shell/main_form.h"
+#include "shell/mru_file_list.h"
+#include "tests/support/test_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kSection = "Software\\Marrowfine\\Tessarine7";
+
+class FakeDocument : public QWidget, public DocumentWindow {
+ public:
+  explicit FakeDocument(QString caption, int depth = 2) : caption_(std::move(caption)), depth_(depth) {
+    setWindowTitle(caption_);
+  }
+  bool DocumentModified() const override { return modified; }
+  int DocumentDepthIndex() const override { return depth_; }
+  int DocumentKind() const override { return 0; }
+  QString DocumentCaption() const override { return caption_; }
+  void RepaintView() override { ++repaints; }
+  bool modified = false;
+  int repaints = 0;
+
+ private:
+  QString caption_;
+  int depth_;
+};
+
+// Each test gets its own settings file, so what one start writes the next one reads.
+class MainFormTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Registry::SetUserFile(dir.File("registry.conf")); }
+  void TearDown() override { Registry::SetUserFile(dir.File("unused.conf")); }
+  Registry& Store() { return Registry::User(); }
+  std::string Value(const std::string& name) { return Store().ReadString(kSection, name).value_or("<missing>"); }
+  void Close(TMainForm& form) {
+    form.close();
+    Store().Reload();
+  }
+  static FakeDocument* AddDocument(TMainForm& form, const QString& caption, int depth = 2) {
+    auto* doc = new FakeDocument(caption, depth);
+    QMdiSubWindow* sub = form.MDIArea()->addSubWindow(doc);
+    sub->show();
+    form.MDIArea()->setActiveSubWindow(sub);
+    return doc;
+  }
+  TempDir dir;
+  ScriptedMessages messages;
+};
+
+TEST_F(MainFormTest, StartAndCloseWritesTheSettings) {
+  {
+    TMainForm form({"tessarine"});
+    form.show();
+    QApplication::processEvents();
+    EXPECT_FALSE(form.FirstActivation);
+    Close(form);
+  }
+  EXPECT_EQ(Value("PaperColor"), "-8355712");
+  EXPECT_EQ(Value("UndoLevels"), "8");
+  EXPECT_EQ(Value("ButtonBar"), "1");
+  EXPECT_EQ(Value("Dithermethod"), "1");
+  EXPECT_EQ(Value("Panel1Index"), "1");
+  EXPECT_EQ(Value("MRUCount"), "0");
+  EXPECT_NE(Value("Window"), "<missing>");
+  EXPECT_EQ(Value("AlwaysCenter"), "<missing>");  // read only
+  EXPECT_TRUE(messages.alerts.empty());
+}
+
+TEST_F(MainFormTest, StoredValuesAreClampedAppliedAndWrittenBack) {
+  for (auto [name, text] : {std::pair{"UndoLevels", "1"}, {"LineWidth", "500"}, {"Magnify", "0"}, {"FontSize", "4"},
+                            {"Window", "10 20"}, {"Dithermethod", "9"}, {"ButtonBar", "2"}, {"Panel1Index", "7"},
+                            {"MRUCount", "2"}, {"MRU1", "/p/one.bmp"}, {"MRU2", "/p/two.bmp"}, {"AntiAlias", "1"},
+                            {"DisplayToolList", "0"}, {"maxmru", "3"}})
+    Store().WriteString(kSection, name, text);
+  Store().Flush();
+  {
+    TMainForm form({"tessarine"});
+    EXPECT_EQ(form.UndoLevels, 2);
+    EXPECT_EQ(form.LineWidth, 300);
+    EXPECT_EQ(form.Edit7->text(), "300");
+    EXPECT_EQ(form.Magnify, 1);
+    EXPECT_EQ(form.FontSize, 6);
+    EXPECT_EQ(form.x(), 10);
+    EXPECT_EQ(form.y(), 20);
+    EXPECT_EQ(form.width(), 800);  // fields that are missing keep the window's own
+    for (const char* item : {"None1", "Burkes1", "Bayer1", "Floyd1", "Median1"})
+      EXPECT_FALSE(form.MenuItem(item)->isChecked()) << item;
+    EXPECT_FALSE(form.MenuItem("Small1")->isChecked());
+    EXPECT_FALSE(form.MenuItem("Large1")->isChecked());
+    for (int band = 0; band < 3; ++band) EXPECT_FALSE(form.CoolBar1->Bands(band).Visible) << band;
+    ASSERT_EQ(form.edit2->count(), 3);
+    EXPECT_EQ(form.edit2->itemText(0), "Use current image");
+    EXPECT_EQ(form.edit2->itemText(2), "/p/two.bmp");
+    EXPECT_TRUE(form.MenuItem("AntiAliasRotation1")->isChecked());
+    EXPECT_EQ(form.EPanel2->width(), 60);
+    form.show();
+    QApplication::processEvents();
+    Close(form);
+  }
+  EXPECT_EQ(Value("UndoLevels"), "2");
+  EXPECT_EQ(Value("Dithermethod"), "0");
+  EXPECT_EQ(Value("ButtonBar"), "0");
+  EXPECT_EQ(Value("Panel1Index"), "7");
+  EXPECT_EQ(Value("MRUCount"), "2");
+  EXPECT_EQ(Value("MRU2"), "/p/two.bmp");
+  EXPECT_EQ(Value("maxmru"), "3");
+  EXPECT_EQ(Value("Window").substr(0, 6), "10,20,");
+}
+
+TEST_F(MainFormTest, SettingsRoundTripThroughTheWindow) {
+  std::string first;
+  {
+    TMainForm form({"tessarine"});
+    form.MenuItem("Floyd1")->setChecked(true);
+    form.MenuItem("ShowGrid1")->trigger();  // off
+    form.MenuItem("EnhancedStyle1")->trigger();
+    form.MenuItem("Left1")->trigger();
+    form.SetButtonBar(0);
+    form.PaperColor = 0xFF00FF00u;
+    form.move(30, 40);
+    form.resize(700, 500);
+    form.show();
+    QApplication::processEvents();
+    Close(form);
+    first = Store().File();
+  }
+  std::string written = Value("Window");
+  {
+    TMainForm form({"tessarine"});
+    EXPECT_TRUE(form.MenuItem("Floyd1")->isChecked());
+    EXPECT_FALSE(form.MenuItem("ShowGrid1")->isChecked());
+    EXPECT_TRUE(form.UseMFStyle);
+    EXPECT_TRUE(form.AlignBarLeft);
+    EXPECT_TRUE(form.MenuItem("Small1")->isChecked());
+    EXPECT_EQ(form.PaperColor, 0xFF00FF00u);
+    form.show();
+    QApplication::processEvents();
+    Close(form);
+  }
+  EXPECT_EQ(Value("Window"), written);  // a second round changes nothing
+  EXPECT_EQ(Value("Dithermethod"), "3");
+  EXPECT_EQ(Value("AlignBarLeft"), "1");
+}
+
+TEST_F(MainFormTest, UserToolsFollowTheFirstItemInReverseOrder) {
+  Store().WriteString(kSection + "\\Tools", "A", "/nonexistent/a");
+  Store().WriteString(kSection + "\\Tools", "B", "/nonexistent/b");
+  TMainForm form({"tessarine"});
+  QList<QAction*> actions = form.Menu("Tools1")->actions();
+  ASSERT_GE(actions.size(), 3);
+  EXPECT_EQ(actions[0]->objectName(), "CreateExecutableLibrary1");
+  EXPECT_EQ(actions[1]->text(), "B");
+  EXPECT_EQ(actions[2]->text(), "A");
+  actions[2]->trigger();
+  ASSERT_EQ(messages.alerts.size(), 1u);
+  EXPECT_EQ(messages.alerts[0].caption, "Error in running");
+  EXPECT_EQ(messages.alerts[0].text,
+            "Unable to run A!\r\rThe program file /nonexistent/a may be missing or corrupted.");
+}
+
+TEST_F(MainFormTest, RepairStopsTheSavingButKeepsTheRecentFiles) {
+  Store().WriteString(kSection, "UndoLevels", "5");
+  Store().Flush();
+  {
+    TMainForm form({"tessarine"});
+    messages.Answer(mrNo);
+    form.MenuItem("Restore1")->trigger();
+    EXPECT_FALSE(form.DontSaveSettings);
+    EXPECT_EQ(Value("UndoLevels"), "5");
+    messages.Answer(mrYes);
+    form.MenuItem("Restore1")->trigger();
+    EXPECT_TRUE(form.DontSaveSettings);
+    EXPECT_EQ(messages.alerts.back().text,
+              "Note: Tessarine must be closed and restarted in order\rfor the changes to take effect.");
+    form.MRUFileList1->AddItem("/pictures/recent.ico");
+    form.show();
+    QApplication::processEvents();
+    Close(form);
+  }
+  EXPECT_FALSE(Store().KeyExists(kSection));
+  EXPECT_EQ(Store().ReadString("Software\\Marrowfine\\Pictorvale\\MRU TS Items", "F0").value_or(""),
+            "/pictures/recent.ico");
+}
+
+TEST_F(MainFormTest, CommandLineFilesReachTheOpenRoutineWithTheirIconNumbers) {
+  WriteText(dir.File("odd,name.ico"), "x");
+  std::vector<std::pair<std::string, int>> opened;
+  TMainForm form({"tessarine", "/t", "a.icl,3", "b.icl", "x.ico,abc", "c.exe,2\"", dir.File("odd,name.ico")});
+  form.SetOpenImageFileHook([&](TMainForm&, const std::string& name, const std::vector<int>& indices) {
+    ASSERT_EQ(indices.size(), 101u);
+    opened.push_back({name, indices[0]});
+  });
+  form.show();
+  QApplication::processEvents();
+  std::vector<std::pair<std::string, int>> expected{{"/t", -1},       {"a.icl", 3}, {"b.icl", -1},
+                                                    {"x.ico,abc", -1}, {"c.exe", 2},
+                                                    {dir.File("odd,name.ico"), -1}};
+  EXPECT_EQ(opened, expected);
+  // The trace switch showed the start-up steps.
+  ASSERT_GE(messages.alerts.size(), 7u);
+  EXPECT_EQ(messages.alerts[0].text, "Creating Main Window");
+  EXPECT_EQ(messages.alerts[6].text, "loading Defaults");
+}
+
+TEST_F(MainFormTest, WithoutDocumentCommandsAFileGetsAClearMessage) {
+  WriteText(dir.File("a.ico"), "x");
+  TMainForm form({"tessarine"});
+  form.OpenImageFile(dir.File("a.ico"), std::vector<int>(101, 0));
+  form.OpenImageFile(dir.File("missing.ico"), std::vector<int>(101, 0));
+  ASSERT_EQ(messages.alerts.size(), 1u);
+  EXPECT_NE(messages.alerts[0].text.find(dir.File("a.ico")), std::string::npos);
+}
+
+TEST_F(MainFormTest, MenuStateOnTheWindow) {
+  TMainForm form({"tessarine"});
+  bool clip = true;
+  form.ClipboardHasBitmap = [&] { return clip; };
+  for (const char* name : {"Paste1", "PasteasnewImage1", "Cut1", "Copy1", "SelectAll1", "Save1", "SetPalette1",
+                           "N16MillionColors1", "Undo2"})
+    form.SetCommand(name, [] {});
+  form.MenuBarMainMenuItemClick();
+  EXPECT_TRUE(form.MenuItem("Paste1")->isEnabled());
+  EXPECT_TRUE(form.MenuItem("PasteasnewImage1")->isEnabled());
+  EXPECT_FALSE(form.MenuItem("Cut1")->isEnabled());
+  EXPECT_FALSE(form.MenuItem("SelectAll1")->isEnabled());
+  EXPECT_FALSE(form.MenuItem("Save1")->isEnabled());
+  // An item whose command is not installed stays disabled whatever the rules say.
+  EXPECT_FALSE(form.MenuItem("SaveAs1")->isEnabled());
+  EXPECT_TRUE(form.MenuItem("SaveAs1")->isVisible());
+
+  FakeDocument* doc = AddDocument(form, "Untitled 1", 3);
+  doc->modified = true;
+  form.MenuBarMainMenuItemClick();
+  EXPECT_TRUE(form.MenuItem("Save1")->isEnabled());
+  EXPECT_TRUE(form.MenuItem("SelectAll1")->isEnabled());
+  EXPECT_FALSE(form.MenuItem("SetPalette1")->isEnabled());
+  EXPECT_FALSE(form.MenuItem("N16MillionColors1")->isEnabled());
+  EXPECT_FALSE(form.MenuItem("Cut1")->isEnabled());
+  form.ToolBoxButtons["PointerTool"]->setChecked(true);
+  form.MenuBarMainMenuItemClick();
+  EXPECT_TRUE(form.MenuItem("Cut1")->isEnabled());
+  EXPECT_TRUE(form.MenuItem("Tile1")->isEnabled());
+  EXPECT_EQ(form.GetNewName("Untitled "), "Untitled 2");
+  form.MDIArea()->closeAllSubWindows();
+}
+
+TEST_F(MainFormTest, ButtonsAndToolListsFollowTheirMenuItems) {
+  TMainForm form({"tessarine"});
+  form.SetButtonBar(1);
+  QToolButton* flip = form.ToolButton(10);
+  int expected = std::max(49, QFontMetrics(form.font()).horizontalAdvance("Flip Horz") + 10);
+  EXPECT_EQ(flip->width(), expected);
+  EXPECT_EQ(flip->height(), 41);
+  EXPECT_EQ(form.EPanel7->height(), 43);
+  EXPECT_TRUE(form.MenuItem("Large1")->isChecked());
+  EXPECT_EQ(form.ToolButton(5)->x(), form.Bevel1->x() + 2 * form.Bevel1->width());
+  form.SetButtonBar(0);
+  EXPECT_EQ(flip->size(), QSize(26, 26));
+  EXPECT_EQ(form.EPanel7->height(), 28);
+
+  EXPECT_EQ(form.EPanel2->width(), 86);
+  form.MenuItem("DisplayToolLists1")->trigger();
+  EXPECT_EQ(form.EPanel2->width(), 60);
+  EXPECT_EQ(form.ToolBoxButtons["PointerTool"]->x(), 18);
+  EXPECT_EQ(form.ToolBoxButtons["CloneTool"]->x(), 30);
+  EXPECT_TRUE(form.ToolListButtons[0]->isHidden());
+
+  // The image buttons need an open document and an installed command.
+  form.SetCommand("Rotate1", [] {});
+  EXPECT_FALSE(form.ToolButton(7)->isEnabled());
+  AddDocument(form, "Untitled 1");
+  form.UpdateToolButtons();
+  EXPECT_TRUE(form.ToolButton(7)->isEnabled());
+  EXPECT_FALSE(form.ToolButton(8)->isEnabled());
+  form.MDIArea()->closeAllSubWindows();
+  EXPECT_EQ(form.minimumSize(), QSize(640, 480));
+}
+
+TEST_F(MainFormTest, AutoHideToolBox) {
+  TMainForm form({"tessarine"});
+  form.show();
+  QApplication::processEvents();
+  form.MenuItem("AutoHideToolBar1")->setChecked(true);
+  form.AutoHideToolBar1Click();
+  EXPECT_FALSE(form.CoolBar2->isVisible());
+  EXPECT_FALSE(form.MFPanel1->isVisible());  // no document: the strip stays hidden
+  form.MenuItem("AutoHideToolBar1")->setChecked(false);
+  form.AutoHideToolBar1Click();
+  AddDocument(form, "Untitled 1");
+  form.MenuItem("AutoHideToolBar1")->setChecked(true);
+  form.AutoHideToolBar1Click();
+  EXPECT_TRUE(form.MFPanel1->isVisible());
+  form.MFPanel1MouseEnter();
+  EXPECT_TRUE(form.CoolBar2->isVisible());
+  // Moving over the tool box keeps it; moving over the documents puts it away.
+  QMouseEvent overBox(QEvent::MouseMove, QPointF(5, 5), QPointF(5, 5), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(form.EPanel2, &overBox);
+  EXPECT_TRUE(form.CoolBar2->isVisible());
+  QMouseEvent overCanvas(QEvent::MouseMove, QPointF(5, 5), QPointF(5, 5), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+  QApplication::sendEvent(form.MDIArea()->viewport(), &overCanvas);
+  EXPECT_FALSE(form.CoolBar2->isVisible());
+  form.MDIArea()->closeAllSubWindows();
+}
+
+TEST_F(MainFormTest, StartUpAndShutDownClearTheProgramsTemporaryFiles) {
+  TempDir temp;
+  Store().WriteString(kSection, "TempDir", temp.Path());
+  Store().Flush();
+  WriteText(temp.File("00000007.bmp"), "x");
+  WriteText(temp.File("12345678.bmp"), "x");
+  {
+    TMainForm form({"tessarine"});
+    EXPECT_FALSE(fs::exists(temp.File("00000007.bmp")));
+    EXPECT_TRUE(fs::exists(temp.File("12345678.bmp")));
+    EXPECT_EQ(fs::path(form.BrushTipFile).filename(), "00099991.bmp");
+    WriteText(temp.File("00000099.avi"), "x");
+  }
+  EXPECT_FALSE(fs::exists(temp.File("00000099.avi")));
+}
+
+TEST(AssistantMask, BitsWalkSizesAndDepths) {
+  EXPECT_TRUE(AssistantImagesOfMask(0).empty());  // OK with no size chosen makes no document
+  // 32 x 32 at 256 colours and 16 x 16 at 16 colours, the larger first.
+  auto images = AssistantImagesOfMask((1u << 12) | (1u << 23));
+  ASSERT_EQ(images.size(), 2u);
+  EXPECT_EQ(images[0].size, 32);
+  EXPECT_EQ(images[0].depthIndex, 2);
+  EXPECT_EQ(images[1].size, 16);
+  EXPECT_EQ(images[1].depthIndex, 1);
+  auto all = AssistantImagesOfMask(0xFFFFFFFFu);
+  ASSERT_EQ(all.size(), 30u);  // six sizes of five depths; no size below 8
+  EXPECT_EQ(all[0].size, 64);
+  EXPECT_EQ(all[0].depthIndex, 4);
+  EXPECT_EQ(all[5].size, 48);
+  EXPECT_EQ(all[10].size, 32);
+  EXPECT_EQ(all[15].size, 24);
+  EXPECT_EQ(all[20].size, 16);
+  EXPECT_EQ(all[25].size, 8);
+}
+
+// The "/r" switch of a real start erases the section with its subkeys and nothing else.
+TEST(StartSwitches, ResetErasesTheSettings) {
+  std::string program = (fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "bin/tessarine").string();
+  if (!fs::exists(program)) GTEST_SKIP() << "editor not built";
+  TempDir home;
+  fs::create_directories(home.File("config/Marrowfine"));
+  fs::create_directories(home.File("run"));
+  fs::permissions(home.File("run"), fs::perms::owner_all, fs::perm_options::replace);
+  {
+    Registry store(home.File("config/Marrowfine/registry.conf"));
+    store.WriteString(kSection, "UndoLevels", "5");
+    store.WriteString(kSection + "\\Browser", "DirCount", "1");
+    store.WriteString(kSection + "\\Tools", "Notes", "/usr/bin/true");
+    store.WriteString("Software\\Marrowfine\\Pictorvale\\MRU TS Items", "F0", "/a.ico");
+    store.Flush();
+  }
+  QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("XDG_CONFIG_HOME", QString::fromStdString(home.File("config")));
+  env.insert("XDG_RUNTIME_DIR", QString::fromStdString(home.File("run")));
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  p.setProcessEnvironment(env);
+  p.start(QString::fromStdString(program), {"/r"});
+  ASSERT_TRUE(p.waitForFinished(20000));
+  EXPECT_EQ(p.exitCode(), 0);
+  EXPECT_NE(p.readAllStandardError().toStdString().find("The Registry Defaults for Tessarine have been restored."),
+            std::string::npos);
+  Registry after(home.File("config/Marrowfine/registry.conf"));
+  EXPECT_FALSE(after.KeyExists(kSection));
+  EXPECT_FALSE(after.KeyExists(kSection + "\\Browser"));
+  EXPECT_EQ(after.ReadString("Software\\Marrowfine\\Pictorvale\\MRU TS Items", "F0").value_or(""), "/a.ico");
+  // "/b" ends at once and touches nothing.
+  p.start(QString::fromStdString(program), {"/b"});
+  ASSERT_TRUE(p.waitForFinished(20000));
+  EXPECT_EQ(p.exitCode(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "shell/temp_files.h"
+#include "tests/support/test_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+TEST(TempFiles, OnlyTheProgramsNumberedFilesAreDeleted) {
+  TempDir temp, viewers;
+  struct Case {
+    const char* name;
+    bool deleted;
+  };
+  const Case cases[] = {
+      {"00000007.bmp", true},  {"00000012.$$$", true}, {"00099991.bmp", true}, {"00000001.BMP", true},
+      {"00000002.Avi", true},  {"12345678.bmp", false}, {"000.bmp", false},    {"000 holiday.bmp", false},
+      {"0000001a.bmp", false}, {"00000003.png", false}, {"00000004.bmp.keep", false},
+  };
+  for (const Case& c : cases) WriteText(temp.File(c.name), "x");
+  // A folder whose name matches is left alone and does not stop the pass.
+  fs::create_directory(temp.File("00000005.bmp"));
+  WriteText(viewers.File("Collection.Exe"), "x");
+  WriteText(viewers.File("other.exe"), "x");
+  WriteText(viewers.File("notes.txt"), "x");
+
+  int deleted = DeleteOldTempFiles(temp.Path(), viewers.Path());
+  for (const Case& c : cases) EXPECT_EQ(!fs::exists(temp.File(c.name)), c.deleted) << c.name;
+  EXPECT_TRUE(fs::is_directory(temp.File("00000005.bmp")));
+  EXPECT_FALSE(fs::exists(viewers.File("Collection.Exe")));
+  EXPECT_FALSE(fs::exists(viewers.File("other.exe")));
+  EXPECT_TRUE(fs::exists(viewers.File("notes.txt")));
+  EXPECT_EQ(deleted, 7);
+}
+
+TEST(TempFiles, MissingFoldersAndLinksAreHarmless) {
+  EXPECT_EQ(DeleteOldTempFiles("/nonexistent/tessarine", ""), 0);
+  TempDir temp, elsewhere;
+  WriteText(elsewhere.File("precious.bmp"), "keep");
+  fs::create_symlink(elsewhere.File("precious.bmp"), temp.File("00000009.bmp"));
+  DeleteOldTempFiles(temp.Path(), "");
+  EXPECT_FALSE(fs::exists(fs::symlink_status(temp.File("00000009.bmp"))));
+  EXPECT_TRUE(fs::exists(elsewhere.File("precious.bmp")));  // a link goes, never its target
+}
+
+// Two groups: three cursors, then one.
+class FakeLibrary : public CursorLibrary {
+ public:
+  int GroupCount() const override { return 2; }
+  std::vector<LibraryGroupEntry> GroupEntries(int group) const override {
+    std::vector<LibraryGroupEntry> entries;
+    int count = group == 0 ? 3 : 1;
+    for (int i = 0; i < count; ++i) {
+      LibraryGroupEntry e;
+      uint16_t id = static_cast<uint16_t>(group * 10 + i + 1);
+      e.bytes[0] = 32;
+      e.bytes[1] = 32;
+      e.bytes[4] = 5;  // hot spot x in a cursor
+      e.bytes[6] = 7;  // hot spot y
+      e.bytes[8] = 4;  // byte count (low 16 bits used)
+      e.bytes[10] = 1; // high bits ignored
+      e.bytes[12] = static_cast<uint8_t>(id);
+      entries.push_back(e);
+    }
+    return entries;
+  }
+  std::vector<uint8_t> ImageData(uint16_t id) const override {
+    return {static_cast<uint8_t>(id), 0xAA, 0xBB, 0xCC, 0xDD, 0xEE};
+  }
+};
+
+TEST(LibraryCursor, CountedAcrossGroups) {
+  FakeLibrary lib;
+  std::vector<uint8_t> third = LibraryCursorBytes(lib, 3);
+  ASSERT_EQ(third.size(), 26u);
+  const std::vector<uint8_t> header{0, 0, 1, 0, 1, 0, 32, 32, 0, 0, 5, 0, 7, 0, 4, 0, 1, 0, 22, 0, 0, 0};
+  EXPECT_EQ(std::vector<uint8_t>(third.begin(), third.begin() + 22), header);
+  EXPECT_EQ(third[22], 11);  // the second group's image
+  EXPECT_EQ(LibraryCursorBytes(lib, 0)[22], 1);
+  EXPECT_TRUE(LibraryCursorBytes(lib, 4).empty());
+  EXPECT_TRUE(LibraryCursorBytes(lib, -1).empty());
+
+  TempDir dir;
+  EXPECT_TRUE(ExtractLibraryCursor(lib, dir.File("c.cur"), 2));
+  EXPECT_EQ(ReadBytes(dir.File("c.cur")), LibraryCursorBytes(lib, 2));
+  EXPECT_FALSE(ExtractLibraryCursor(lib, dir.File("none.cur"), 4));
+  EXPECT_FALSE(fs::exists(dir.File("none.cur")));
+}
+
+TEST(UserTools, NameWithoutTheAccelerator) {
+  EXPECT_EQ(UserToolName("&Notes"), "Notes");
+  EXPECT_EQ(UserToolName("Notes"), "Notes");
+  EXPECT_EQ(UserToolName("&&x"), "&x");
+  EXPECT_EQ(UserToolName(""), "");
+  EXPECT_FALSE(StartUserProgram(""));
+  EXPECT_FALSE(StartUserProgram("/nonexistent/tool"));
+}
+
+}  // namespace

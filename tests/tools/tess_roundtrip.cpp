@@ -1,0 +1,106 @@
+// tess-roundtrip IN OUT      read IN into one document, write it to OUT
+// tess-roundtrip --list IN   one line per image: index width height colour-code hot-spot-x
+//                            hot-spot-y, and for animations the step's rate (1/60 s)
+//
+// Readers are chosen by IN's extension as the open command chooses them, writers by OUT's
+// extension as Save does. Exit status 0 on success, 1 with the error on standard error.
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <exception>
+#include <string>
+
+#include "formats/ani_format.h"
+#include "formats/format_services.h"
+#include "formats/ico_format.h"
+
+namespace {
+
+std::string Extension(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  const size_t dot = path.find_last_of('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
+  std::string ext = path.substr(dot);
+  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+  return ext;
+}
+
+using ReadFunction = TIconReadResult (*)(TImageDocument&, const std::string&);
+using WriteFunction = void (*)(TImageDocument&, const std::string&);
+
+TIconReadResult ReadIcon(TImageDocument& doc, const std::string& path) { return LoadIconFile(doc, path); }
+
+// A document of one image is saved as a one-image file (a cursor keeps its hot spot), several
+// images as a multi-image icon.
+void WriteIcon(TImageDocument& doc, const std::string& path) {
+  if (doc.Images.Count() == 1) {
+    WriteSingleIcon(doc, path, doc.Images.Head());
+    doc.Modified = false;
+  } else {
+    WriteIconFile(doc, path);
+  }
+}
+
+struct FileType {
+  const char* extension;
+  ReadFunction read;
+  WriteFunction write;
+};
+
+const FileType kTypes[] = {
+    {".ico", ReadIcon, WriteIcon},
+    {".cur", ReadIcon, WriteIcon},
+    {".ani", LoadAniFile, WriteAniFile},
+};
+
+const FileType* TypeOf(const std::string& path) {
+  const std::string ext = Extension(path);
+  for (const FileType& t : kTypes)
+    if (ext == t.extension) return &t;
+  return nullptr;
+}
+
+void Read(TImageDocument& doc, const std::string& path) {
+  const FileType* type = TypeOf(path);
+  if (type == nullptr || type->read == nullptr) throw Exception("no reader for " + path);
+  TIconReadResult result = type->read(doc, path);
+  if (result.Damaged) throw Exception(result.Describe(path));
+}
+
+int List(const std::string& path) {
+  TStandaloneFormatServices services;
+  TImageDocument doc(services);
+  Read(doc, path);
+  int index = 0;
+  for (tMultiRec* r = doc.Images.Head(); r != nullptr; r = r->Next) {
+    std::printf("%d %d %d %d %d %d", index++, r->Image.Width(), r->Image.Height(), r->Colors, r->HotSpotX, r->HotSpotY);
+    if (doc.DocKind == dkAnimation) std::printf(" %d", r->Delay);
+    std::printf("\n");
+  }
+  return 0;
+}
+
+int Convert(const std::string& in, const std::string& out) {
+  TStandaloneFormatServices services;
+  TImageDocument doc(services);
+  Read(doc, in);
+  const FileType* type = TypeOf(out);
+  if (type == nullptr || type->write == nullptr) throw Exception("no writer for " + out);
+  type->write(doc, out);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    if (argc == 3 && std::string(argv[1]) == "--list") return List(argv[2]);
+    if (argc == 3) return Convert(argv[1], argv[2]);
+    std::fprintf(stderr, "usage: tess-roundtrip IN OUT | tess-roundtrip --list IN\n");
+    return 1;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "tess-roundtrip: %s\n", e.what());
+    return 1;
+  }
+}

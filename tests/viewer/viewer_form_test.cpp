@@ -1,0 +1,392 @@
+#include "viewer/viewer_form.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTimer>
+#include <filesystem>
+
+#include "formats/collection_file.h"
+#include "platform/imageio/image_file_types.h"
+#include "platform/messages.h"
+#include "tests/support/test_support.h"
+#include "tests/viewer/icon_fixtures.h"
+#include "viewer/export_dialogs.h"
+#include "viewer/print_layout_dialog.h"
+
+using namespace fixtures;
+namespace fs = std::filesystem;
+
+namespace {
+
+const TColor32 kRed = MakeColor32(255, 0, 0);
+const TColor32 kBlue = MakeColor32(0, 0, 255);
+
+// A collection behind a stand-in program (the window reads any file it is given).
+std::string MakeCollection(const TempDir& dir, const std::vector<std::pair<std::string, std::vector<uint8_t>>>& entries,
+                           CollectionTrailer trailer = {}) {
+  const std::string path = dir.File("viewer");
+  WriteText(path, "PROGRAM");
+  BinaryFile file(path, BinaryFile::Mode::ReadWrite);
+  CollectionWriter writer(file);
+  for (const auto& [name, bytes] : entries) writer.AddEntry(name, bytes);
+  writer.Finish(trailer);
+  return path;
+}
+
+ViewerSkin TestSkin() {
+  ViewerSkin skin;
+  QImage colour(40, 40, QImage::Format_RGB32);
+  colour.fill(QColor(10, 20, 30));
+  skin.Pictures[0] = colour;
+  return skin;
+}
+
+void Select(TForm1& form, int row) { form.ListBox1->setCurrentRow(row, QItemSelectionModel::ClearAndSelect); }
+
+std::vector<uint8_t> Text(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
+
+}  // namespace
+
+TEST(ViewerForm, ShowsEachEntryByItsExtension) {
+  ScriptedMessages messages;
+  TempDir dir;
+  auto path =
+      MakeCollection(dir, {{"First.txt", Text("line one\nline two\0hidden")},
+                           {"Deep.ico", MakeIco(16, 16, 24, Solid(kRed))},
+                           {"Spin.ANI", MakeAni({MakeIco(8, 8, 4, Solid(kRed)), MakeIco(8, 8, 4, Solid(kBlue))})},
+                           {"readme", Text("x")},
+                           {"Shape.gif", Text("GIF89a")},
+                           {"Lib.cul", MakeIconLibrary({MakeIco(16, 16, 4, Solid(kBlue))})},
+                           {"Broken.png", Text("not a png")}});
+  TForm1 form(path, TestSkin());
+  EXPECT_TRUE(messages.alerts.empty());
+  // The first entry is shown at start.
+  EXPECT_EQ(form.ShownView(), "text");
+  EXPECT_EQ(form.Memo1->toPlainText(), "line one\nline two");
+
+  Select(form, 1);
+  EXPECT_EQ(form.ShownView(), "icon");
+  EXPECT_EQ(form.spSkinStdLabel1->text().toStdString(),
+            "  16x16x16M " + std::to_string(MakeIco(16, 16, 24, Solid(kRed)).size()) + " bytes");
+  Select(form, 2);
+  EXPECT_EQ(form.ShownView(), "animation");
+  EXPECT_FALSE(form.PlayBtn->isHidden());
+  for (int row : {3, 4}) {
+    Select(form, row);
+    EXPECT_EQ(form.ShownView(), "none") << row;
+  }
+  Select(form, 5);
+  EXPECT_EQ(form.ShownView(), "library");
+  EXPECT_EQ(form.ShownPicture().pixelColor(12, 12), QColor(0, 0, 255));
+  Select(form, 6);
+  EXPECT_EQ(form.ShownView(), "image");  // the view is shown even when it cannot read the picture
+  EXPECT_TRUE(form.ShownPicture().isNull());
+  EXPECT_TRUE(messages.alerts.empty());
+
+  // Unselecting the current entry hides every view.
+  Select(form, 1);
+  form.ListBox1->item(1)->setSelected(false);
+  EXPECT_EQ(form.ShownView(), "none");
+}
+
+TEST(ViewerForm, PicturesOfThePlatformFormatsAreShown) {
+  ScriptedMessages messages;
+  TempDir dir;
+  RasterImage picture;
+  picture.frames.emplace_back(6, 4, MakeColor32(20, 200, 90));
+  std::vector<std::pair<std::string, std::vector<uint8_t>>> entries;
+  for (const char* name : {"Pic.PCX", "Pic.tif", "Pic.bmp", "Pic.png"})
+    entries.emplace_back(name, EncodeImage(picture, name));
+  auto path = MakeCollection(dir, entries);
+  TForm1 form(path, TestSkin());
+  for (int row = 0; row < 4; ++row) {
+    Select(form, row);
+    ASSERT_EQ(form.ShownView(), "image") << entries[row].first;
+    EXPECT_FALSE(form.StretchBtn->isHidden());
+    EXPECT_EQ(form.ShownPicture().pixelColor(5, 3), QColor(20, 200, 90)) << entries[row].first;
+  }
+  form.StretchBtnClick();
+  EXPECT_TRUE(form.ImageEn1->Fit());
+}
+
+TEST(ViewerForm, AnimationPlaysItsStepsWithTheirTimes) {
+  ScriptedMessages messages;
+  TempDir dir;
+  auto path = MakeCollection(
+      dir, {{"a.ani", MakeAni({MakeIco(8, 8, 4, Solid(kRed)), MakeIco(8, 8, 4, Solid(kBlue))}, {0, 12})}});
+  TForm1 form(path, TestSkin());
+  ASSERT_EQ(form.ShownView(), "animation");
+  EXPECT_EQ(form.ShownPicture().pixelColor(12, 12), QColor(255, 0, 0));
+  form.PlayBtnClick();
+  EXPECT_TRUE(form.Timer1->isActive());
+  EXPECT_FALSE(form.StopBtn->isHidden());
+  form.Timer1Timer();  // draws step 0 (0 jiffies: 1 ms) and moves on
+  EXPECT_EQ(form.Timer1->interval(), 1);
+  form.Timer1Timer();  // draws step 1 (12 jiffies: 200 ms)
+  EXPECT_EQ(form.Timer1->interval(), 200);
+  EXPECT_EQ(form.ShownPicture().pixelColor(12, 12), QColor(0, 0, 255));
+  form.StopBtnClick();
+  EXPECT_FALSE(form.Timer1->isActive());
+  EXPECT_FALSE(form.PlayBtn->isHidden());
+}
+
+TEST(ViewerForm, DamagedCollectionsAndEntriesFailCleanly) {
+  ScriptedMessages messages;
+  TempDir dir;
+  WriteText(dir.File("bare"), std::string(1000, 'x'));
+  TForm1 bare(dir.File("bare"), TestSkin());
+  ASSERT_EQ(messages.alerts.size(), 1u);
+  EXPECT_EQ(messages.alerts[0].caption, "Error");
+  EXPECT_EQ(messages.alerts[0].text, kNoCollectionMessage);
+  EXPECT_EQ(bare.ListBox1->count(), 0);
+  EXPECT_EQ(bare.windowTitle(), "DivevAziduze");
+
+  // Damaged entries are reported by their decoders and leave the view empty.
+  messages.alerts.clear();
+  auto ico = MakeIco(16, 16, 8, Solid(kRed));
+  ico.resize(ico.size() - 100);
+  auto path = MakeCollection(dir, {{"../../evil.ico", ico},
+                                   {"bad.ani", Text("RIFF\xff\xff\xff\x7f"
+                                                    "ACONanih")}});
+  TForm1 form(path, TestSkin());
+  EXPECT_EQ(form.ListBox1->item(0)->text(), "../../evil.ico");
+  EXPECT_EQ(form.ShownView(), "none");
+  EXPECT_EQ(messages.alerts.size(), 1u);
+  Select(form, 1);
+  EXPECT_EQ(messages.alerts.size(), 2u);
+  EXPECT_EQ(form.ShownPicture().isNull(), true);
+}
+
+TEST(ViewerForm, ExportWritesBaseNamesAndConvertsIconsToCursors) {
+  ScriptedMessages messages;
+  TempDir dir, out;
+  auto ico = MakeIco(16, 16, 4, Solid(kRed));
+  auto cur = MakeIco(16, 16, 4, Solid(kBlue), true);
+  CollectionTrailer trailer;
+  trailer.Flags = cfExport;
+  auto path = MakeCollection(
+      dir, {{"Arrow.ico", ico}, {"../../Escape.txt", Text("no")}, {"Hand.cur", cur}, {"..", Text("dots")}}, trailer);
+  TForm1 form(path, TestSkin());
+  EXPECT_FALSE(form.SpeedButton1->isHidden());
+  form.SelectDirectory = [&](const QString& caption, QString& folder) {
+    EXPECT_EQ(caption, "Select a Destination Directory");
+    folder = QString::fromStdString(out.File("dest"));
+    return true;
+  };
+  form.RunDialog = [](QDialog& d) {
+    if (auto* options = dynamic_cast<TForm2*>(&d)) {
+      options->SetMethod(1);
+      options->CheckBox1->setChecked(true);
+    }
+    return int(QDialog::Accepted);
+  };
+  form.SpeedButton1Click();
+  std::vector<uint8_t> expected = ico;
+  expected[2] = 2;
+  EXPECT_EQ(ReadBytes(out.File("dest/Arrow.CUR")), expected);
+  EXPECT_EQ(ReadBytes(out.File("dest/Hand.cur")), cur) << "cursors stay cursors with method 1";
+  EXPECT_EQ(ReadBytes(out.File("dest/Escape.txt")), Text("no")) << "only the base name is used";
+  EXPECT_FALSE(fs::exists(out.File("Escape.txt")));
+  EXPECT_FALSE(fs::exists(fs::path(out.Path()).parent_path() / "Escape.txt"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(out.File("dest")), fs::directory_iterator()), 3);
+  ASSERT_EQ(messages.progress.size(), 1u);
+  EXPECT_EQ(messages.progress[0]->maximum, 4);
+  EXPECT_EQ(messages.alerts.size(), 1u) << "the entry named \"..\" is reported";
+
+  // Again with method 2 over the existing files: "Yes to All" once answers every question.
+  form.RunDialog = [](QDialog& d) {
+    if (auto* options = dynamic_cast<TForm2*>(&d)) {
+      options->SetMethod(2);
+      options->CheckBox1->setChecked(true);
+    }
+    return int(QDialog::Accepted);
+  };
+  WriteText(out.File("dest/Hand.ICO"), "old");
+  messages.Answer(mrCancel);  // the third button: Yes to All
+  form.SpeedButton1Click();
+  EXPECT_EQ(messages.questions.size(), 1u);
+  EXPECT_EQ(messages.questions[0].cancelCaption, "Yes to All");
+  std::vector<uint8_t> asIcon = cur;
+  asIcon[2] = 1;
+  EXPECT_EQ(ReadBytes(out.File("dest/Hand.ICO")), asIcon) << "the new extension is written as \".ICO\"";
+
+  // "&No" skips only that file.
+  messages.questions.clear();
+  WriteText(out.File("dest/Hand.ICO"), "keep");
+  messages.Answer(mrNo);
+  messages.Answer(mrNo);
+  form.SpeedButton1Click();
+  EXPECT_EQ(ReadBytes(out.File("dest/Hand.ICO")), Text("keep"));
+}
+
+TEST(ViewerForm, ExportFolderIsMadeOnlyAfterTheUserConfirms) {
+  ScriptedMessages messages;
+  TempDir dir;
+  CollectionTrailer trailer;
+  trailer.ExportFolder = dir.File("not/yet");
+  auto path = MakeCollection(dir, {{"a.ico", MakeIco(8, 8, 4, Solid(kRed))}}, trailer);
+  TForm1 form(path, TestSkin());
+  QString offered;
+  form.SelectDirectory = [&](const QString&, QString& folder) {
+    offered = folder;
+    return false;
+  };
+  form.SpeedButton1Click();
+  EXPECT_EQ(offered.toStdString(), dir.File("not/yet"));
+  EXPECT_FALSE(fs::exists(dir.File("not")));
+  form.SelectDirectory = [](const QString&, QString&) { return true; };
+  form.RunDialog = [](QDialog&) { return int(QDialog::Accepted); };
+  form.ListBox1->selectAll();
+  form.SpeedButton1Click();
+  EXPECT_TRUE(fs::exists(dir.File("not/yet/a.ico")));
+}
+
+TEST(ViewerPrintLayout, ScaleCentreAndStretchRules) {
+  TPrintLayout layout;
+  layout.ScreenDpi = 100;
+  layout.PageWidthInches = 8;
+  layout.PageHeightInches = 10;
+  PrintItem& item = layout.AddPicture(120, 60);
+  EXPECT_EQ(item.Width, 12);
+  EXPECT_EQ(item.Height, 6);
+  struct Case {
+    int position, width, height;
+  } cases[] = {{10, 72, 36}, {1, 18, 9}, {-10, 2, 1}, {0, 12, 6}, {-1, 8, 4}};
+  for (const auto& c : cases) {
+    layout.SetScale(item, c.position);
+    EXPECT_EQ(item.Width, c.width) << c.position;
+    EXPECT_EQ(item.Height, c.height) << c.position;
+  }
+  layout.SetCenter(item, true);
+  EXPECT_EQ(item.Left, 80 / 2 - 8 / 2);
+  EXPECT_EQ(item.Top, 100 / 2 - 4 / 2);
+  layout.SetStretch(item, true);
+  EXPECT_FALSE(item.Center);
+  EXPECT_EQ(item.Width, 80);
+  int x, y, w, h;
+  layout.PrinterRect(item, 4800, 6000, x, y, w, h);
+  EXPECT_EQ(w, 4800);
+  EXPECT_EQ(h, 6000);
+  layout.SetStretch(item, false);
+  EXPECT_EQ(item.Width, 12);
+}
+
+namespace {
+
+// PDF rendering may move a colour by a step or two.
+bool Near(QColor a, QColor b) {
+  return std::abs(a.red() - b.red()) <= 6 && std::abs(a.green() - b.green()) <= 6 && std::abs(a.blue() - b.blue()) <= 6;
+}
+
+// Prints through the window with the print dialogs answered, into a PDF; gives the page as PNG.
+QImage PrintToPng(TForm1& form, const TempDir& dir, bool stretch, std::string* text = nullptr) {
+  const std::string pdf = dir.File("out.pdf");
+  form.Printer().setOutputFormat(QPrinter::PdfFormat);
+  form.Printer().setOutputFileName(QString::fromStdString(pdf));
+  form.RunDialog = [stretch](QDialog& d) {
+    if (auto* print = dynamic_cast<tKELprintdialog*>(&d)) {
+      if (stretch) print->StretchImg->click();
+      print->BitBtn3Click();
+    }
+    return int(QDialog::Accepted);
+  };
+  form.SpeedButton2Click();
+  if (text) RunCommand("pdftotext '" + pdf + "' -", text);
+  RunCommand("pdftoppm -png -r 20 -singlefile '" + pdf + "' '" + dir.File("page") + "' 2>/dev/null");
+  return QImage(QString::fromStdString(dir.File("page.png")));
+}
+
+}  // namespace
+
+TEST(ViewerPrint, IconsLibrariesAndTextPrintToPdf) {
+  REQUIRE_PROGRAM("pdftoppm");
+  REQUIRE_PROGRAM("pdftotext");
+  ScriptedMessages messages;
+  TempDir dir;
+  CollectionTrailer trailer;
+  trailer.Flags = cfPrint;
+  auto path = MakeCollection(dir,
+                             {{"Red.ico", MakeIco(32, 32, 4, Solid(kRed))},
+                              {"Lib.icl", MakeIconLibrary({MakeIco(16, 16, 4, Solid(kBlue))})},
+                              {"Notes.txt", Text("first printed line\nsecond printed line")},
+                              {"Photo.png", Text("png")}},
+                             trailer);
+  TForm1 form(path, TestSkin());
+  EXPECT_FALSE(form.SpeedButton2->isHidden());
+
+  QImage page = PrintToPng(form, dir, true);
+  ASSERT_FALSE(page.isNull());
+  EXPECT_TRUE(Near(page.pixelColor(page.width() / 2, page.height() / 2), QColor(255, 0, 0)))
+      << "the icon fills the page";
+
+  TempDir dir2;
+  Select(form, 1);
+  page = PrintToPng(form, dir2, true);
+  ASSERT_FALSE(page.isNull());
+  EXPECT_TRUE(Near(page.pixelColor(page.width() / 2, page.height() / 2), QColor(0, 0, 255)));
+  EXPECT_EQ(form.ShownView(), "library") << "the display is rebuilt after printing";
+
+  TempDir dir3;
+  Select(form, 2);
+  std::string text;
+  PrintToPng(form, dir3, false, &text);
+  EXPECT_NE(text.find("Notes.txt"), std::string::npos);
+  EXPECT_NE(text.find("second printed line"), std::string::npos);
+
+  // Pictures other than bitmaps print nothing.
+  TempDir dir4;
+  Select(form, 3);
+  EXPECT_TRUE(PrintToPng(form, dir4, false).isNull());
+  EXPECT_TRUE(messages.alerts.empty());
+}
+
+TEST(ViewerPrint, PrintFailuresAreReported) {
+  ScriptedMessages messages;
+  TempDir dir;
+  auto path = MakeCollection(dir, {{"Red.ico", MakeIco(16, 16, 4, Solid(kRed))}});
+  TForm1 form(path, TestSkin());
+  form.Printer().setOutputFormat(QPrinter::PdfFormat);
+  form.Printer().setOutputFileName(QString::fromStdString(dir.File("no/such/folder/out.pdf")));
+  form.RunDialog = [](QDialog& d) {
+    if (auto* print = dynamic_cast<tKELprintdialog*>(&d)) print->BitBtn3Click();
+    return int(QDialog::Accepted);
+  };
+  form.SpeedButton2Click();
+  ASSERT_EQ(messages.alerts.size(), 1u);
+  EXPECT_EQ(messages.alerts[0].caption, "Print");
+}
+
+TEST(ViewerForm, SlideShowSkipsTextAndCloseStopsIt) {
+  ScriptedMessages messages;
+  TempDir dir;
+  auto path = MakeCollection(
+      dir, {{"a.ico", MakeIco(8, 8, 4, Solid(kRed))}, {"b.txt", Text("t")}, {"c.ico", MakeIco(8, 8, 4, Solid(kBlue))}});
+  TForm1 form(path, TestSkin());
+  form.SlideDelayMs = 20;
+  std::vector<QString> shown;
+  QTimer sampler;
+  QObject::connect(&sampler, &QTimer::timeout, [&] { shown.push_back(form.ShownView()); });
+  sampler.start(5);
+  bool closed = true;
+  QTimer::singleShot(200, [&] { closed = form.close(); });
+  form.SpeedButton3Click();  // returns when the close request stops the show
+  EXPECT_FALSE(closed) << "the first close only stops the show";
+  EXPECT_TRUE(form.SlideStopped);
+  EXPECT_EQ(form.SpeedButton3->text(), "Start");
+  EXPECT_EQ(std::count(shown.begin(), shown.end(), QString("text")), 0);
+  EXPECT_GT(std::count(shown.begin(), shown.end(), QString("icon")), 0);
+  EXPECT_TRUE(form.close());
+
+  // A show of text alone has nothing to show and ends at once.
+  auto texts = MakeCollection(dir, {{"a.txt", Text("t")}});
+  TForm1 textOnly(texts, TestSkin());
+  textOnly.SpeedButton3Click();
+  EXPECT_TRUE(textOnly.SlideStopped);
+}

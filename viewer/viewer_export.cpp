@@ -1,0 +1,102 @@
+// Export of the viewer's entries into a folder (TForm1::SpeedButton1Click).
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QListWidget>
+#include <cctype>
+#include <filesystem>
+
+#include "common/error_report.h"
+#include "common/message_boxes.h"
+#include "common/shared_helpers.h"
+#include "platform/binary_file.h"
+#include "viewer/export_dialogs.h"
+#include "viewer/viewer_form.h"
+
+namespace {
+
+std::string Upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::string ExtensionOf(const std::string& name) {
+  size_t dot = name.rfind('.');
+  return dot == std::string::npos ? std::string() : name.substr(dot);
+}
+
+std::string WithExtension(const std::string& name, const std::string& ext) {
+  size_t dot = name.rfind('.');
+  return (dot == std::string::npos ? name : name.substr(0, dot)) + ext;
+}
+
+}  // namespace
+
+void TForm1::SpeedButton1Click() {
+  if (Entries.empty()) return;
+  QString folder = ExportFolder.empty() ? QFileInfo(QString::fromStdString(CollectionPath)).absolutePath()
+                                        : QString::fromUtf8(ExportFolder.c_str());
+  bool confirmed = false;
+  if (SelectDirectory) {
+    confirmed = SelectDirectory("Select a Destination Directory", folder);
+  } else {
+    QString chosen = QFileDialog::getExistingDirectory(this, "Select a Destination Directory", folder);
+    confirmed = !chosen.isEmpty();
+    if (confirmed) folder = chosen;
+  }
+  if (!confirmed) return;
+  const std::string destination = folder.toStdString();
+  try {
+    // Only the folder the user confirmed is created.
+    int32_t code = 0;
+    ForceFolder(destination, code);
+  } catch (const std::exception& e) {
+    ShowExceptionMessage(e);
+    return;
+  }
+
+  TForm2 options(this);
+  RunDialog(options);
+  const int method = options.Method();
+  const bool entire = options.CheckBox1->isChecked();
+  int remembered = mrNo;
+
+  QImage question = Skin.Picture(QuestionPictureIndex).convertToFormat(QImage::Format_ARGB32);
+  PictureView picture{question.width(), question.height(), reinterpret_cast<const uint32_t*>(question.constBits())};
+
+  auto progress = Messages().BeginProgress("Progress");
+  progress->SetMaximum(entire ? static_cast<int>(Entries.size()) : GetSelectednum());
+  try {
+    for (size_t i = 0; i < Entries.size() && !progress->Cancelled(); ++i) {
+      if (!entire && !ListBox1->item(static_cast<int>(i))->isSelected()) continue;
+      std::vector<uint8_t> bytes = ReadEntry(static_cast<int>(i));
+      const std::string& stored = Entries[i].Entry.Name;
+      progress->SetStatus("Exporting", stored);
+      progress->Step();
+      progress->ProcessEvents();
+      std::string name = SafeExportName(stored);
+      if (name.empty()) {
+        AlertMessage("Exporting", "The entry \"" + stored + "\" has no usable file name and was not exported.");
+        continue;
+      }
+      const std::string ext = Upper(ExtensionOf(name));
+      if (method == 1 && ext == ".ICO") {
+        if (bytes.size() >= 4) bytes[2] = 2, bytes[3] = 0;
+        name = WithExtension(name, ".CUR");
+      } else if (method == 2 && ext == ".CUR") {
+        if (bytes.size() >= 4) bytes[2] = 1, bytes[3] = 0;
+        name = WithExtension(name, ".ICO");
+      }
+      const std::string path = JoinPath(destination, name);
+      std::error_code ec;
+      if (std::filesystem::exists(path, ec) && remembered != mrYesToAll) {
+        remembered = AskYesNoAll("Exporting", "The file " + path + " already exists on system. Overwrite?", picture);
+        if (remembered == mrNo) continue;
+      }
+      WriteFileAtomically(path, bytes);
+    }
+  } catch (const std::exception& e) {
+    ShowExceptionMessage(e);
+  }
+}
