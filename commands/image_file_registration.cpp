@@ -14,7 +14,7 @@
 #include "platform/imageio/image_file_types.h"
 #include "shell/main_form.h"
 
-void ReadRasterDocument(const std::string& file, Document& doc) {
+void ReadRasterFileIntoDocument(const std::string& file, Document& doc) {
   RasterImage image = ReadImageFile(file);
   doc.DocKind = image.frames.size() > 1 ? dkAnimation : dkIcon;
   // The colour code follows the stored depth: 2, 16 and 256 colours for paletted files, 32-bit
@@ -42,7 +42,7 @@ void RegisterImageFileTypes() {
     for (const std::string& ext : type.extensions)
       if (ext != ".DCX" && ext != ".TARGA" && ext != ".VDA" && ext != ".ICB" && ext != ".VST")
         row.Extensions.push_back(ext);
-    row.Read = [](const std::string& file, Document& doc, const std::vector<int>&) { ReadRasterDocument(file, doc); };
+    row.Read = [](const std::string& file, Document& doc, const std::vector<int>&) { ReadRasterFileIntoDocument(file, doc); };
     // Save and Save As go through the save routines, which ask their questions first; this
     // row serves callers that hand over a file name directly (the settings decide).
     row.Write = [](Document& doc, const std::string& file) {

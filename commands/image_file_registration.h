@@ -12,7 +12,7 @@ class TChildForm;
 void RegisterImageFileTypes();
 
 // Reads a raster file into an empty document.
-void ReadRasterDocument(const std::string& file, Document& doc);
+void ReadRasterFileIntoDocument(const std::string& file, Document& doc);
 
 // The main window's settings, or a private set of defaults when there is no main window.
 MainSettings& SaveSettings();

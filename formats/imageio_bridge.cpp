@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "formats/image_list.h"
 #include "platform/imageio/image_file_types.h"
 
 int BitsOfDepthIndex(int depthIndex) {
@@ -109,4 +110,37 @@ bool DisableGifLooping(std::vector<uint8_t>& gif) {
     pos += pos <= 10 ? 8 : 1;
   }
   return false;
+}
+
+void ReadRasterDocument(TImageDocument& doc, const std::string& path) {
+  RasterImage image = ReadImageFile(path);
+  doc.DocKind = image.frames.size() > 1 ? dkAnimation : dkIcon;
+  const bool alpha = image.bitsPerPixel == 32 || (image.bitsPerPixel == 16 && image.grayscale);
+  const int32_t colors = image.bitsPerPixel <= 1 ? 2 : image.bitsPerPixel <= 4 ? 16 : image.bitsPerPixel <= 8 ? 256
+                         : alpha ? kColors32Bit : kColors24Bit;
+  for (const ImageFrame& frame : image.frames) {
+    std::unique_ptr<tMultiRec> record = doc.MakeRecord(frame.width, frame.height, colors);
+    FrameToBitmap(frame, record->Image);
+    if (image.palette.count > 0) record->Palette = image.palette;
+    if (doc.DocKind == dkAnimation) record->Delay = std::max(1, TicksOfGifDelay(frame.delay));
+    doc.Images.Append(std::move(record));
+  }
+  doc.ImageCount = doc.Images.Count();
+  doc.RenumberImages();
+  if (doc.Images.Head()) doc.ShowImage(*doc.Images.Head());
+}
+
+void WriteRasterDocument(TImageDocument& doc, const std::string& path) {
+  const tMultiRec* head = doc.Images.Head();
+  if (!head) throw EInvalidImage("There is no image to write");
+  RasterImage image;
+  image.bitsPerPixel = BitsPerPixelOf(head->Colors);
+  const bool animation = doc.Images.Count() > 1 && UpperExtension(path) == ".GIF";
+  for (const tMultiRec* r = head; r != nullptr; r = animation ? r->Next : nullptr) {
+    ImageFrame frame = BitmapToFrame(r->Image);
+    frame.delay = GifDelayOfTicks(r->Delay);
+    image.frames.push_back(std::move(frame));
+  }
+  image.options.gifLoop = animation;
+  WriteImageFile(path, image);
 }

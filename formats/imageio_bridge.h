@@ -69,3 +69,12 @@ ImageFrame BuildFrameStrip(const std::vector<const TBitmap32*>& frames, int widt
 // Makes a written GIF play once in every viewer: the first "NETSCAPE" identifier (searched 8
 // bytes at a time up to offset 10, then byte by byte) becomes "NATSCAPE". False when none.
 bool DisableGifLooping(std::vector<uint8_t>& gif);
+
+class TImageDocument;
+
+// Reads any raster file the image I/O layer reads into an empty image list: one image, or the
+// frames of an animated GIF as an animation (delays turned into 1/60 s).
+void ReadRasterDocument(TImageDocument& doc, const std::string& path);
+// Writes an image list by the file's extension: several images to a GIF as an animation, else
+// the first image, at the depth its colour code gives.
+void WriteRasterDocument(TImageDocument& doc, const std::string& path);
