@@ -59,7 +59,29 @@ MainSettings& SaveSettings() {
   return defaults;
 }
 
-void ConnectImageSave(TImageSave& save, TChildForm& form) {
+bool UsesImageSave(const TChildForm& form, const std::string& file) {
+  const std::string ext = UpperExtension(file);
+  if (ext.empty()) return false;
+  switch (form.doc.DocKind) {
+    case dkIcon:
+      // Also the types Save refuses, so the user hears why.
+      for (const char* e : {".SKN", ".PSD", ".CUT", ".DXF", ".DICOM", ".WPG", ".EPS"})
+        if (ext == e) return true;
+      return CanWriteImageFile(file);
+    case dkAnimation:
+      for (const char* e : {".GIF", ".AVI", ".BMP", ".PNG", ".JPG", ".TIF", ".TGA", ".PCX"})
+        if (ext == e) return true;
+      return false;
+    default: return false;
+  }
+}
+
+void ConnectImageSave(TImageSave& save, TChildForm& form, std::function<void(const std::string&)> addToMru,
+                      std::function<void(const std::string&)> removeFromMru) {
+  form.doc.FileName = form.Caption().toStdString();
+  save.AddToMru = std::move(addToMru);
+  save.RemoveFromMru = std::move(removeFromMru);
+  save.MadeAsCursor = form.property("Tag").toInt() == 1;
   save.SetCaption = [&form](const std::string& caption) { form.SetCaption(QString::fromStdString(caption)); };
   save.FlattenLayers = [&form] { form.FlattenLayers(); };
   save.ApplyToolChange = [&form] { form.ApplyToolChange(); };

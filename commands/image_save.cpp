@@ -142,7 +142,7 @@ TSaveChoice TImageSave::Choose(const TSaveDialogRequest& request) {
 }
 
 void TImageSave::Backup(const std::string& file) {
-  if (!settings_.SaveBackUp) return;
+  if (!settings_.SaveBackUp || settings_.TempDir.empty()) return;
   std::error_code ec;
   // A backup that cannot be made does not stop the save; the save itself replaces the file
   // only when it is complete.
@@ -210,15 +210,16 @@ TImageSave::WriteResult TImageSave::WriteStep(const WriteRequest& r) {
   const bool useWord = r.saveAs && r.fromSelector && settings_.UseMFStyle;
   const int depth = doc_.DepthIndex;
 
-  if (ext == ".ICO" || ext == ".CUR" || ext == ".ANI" || ext == ".XPM" || ext == ".XBM" || ext == ".WBMP") {
-    if (ext != ".ANI" && !r.saveAs && !settings_.OptPal) OptimizePalettes();
-    if (!WriteDocumentFile || !WriteDocumentFile(doc_, r.file))
-      throw Exception("Unable to save " + FilePart(r.file) + ": " + ext.substr(1) + " files cannot be written in this version.");
-    return WriteResult::Written;
-  }
-  if (IsOneOf(ext, {".WPG", ".EPS"})) return WriteResult::NoWriter;
   const bool skin = ext == ".SKN";
-  if (!skin && !CanWriteImageFile(r.file)) return WriteResult::NoWriter;
+  if (!skin && !CanWriteImageFile(r.file)) {
+    // Icons, cursors and the other document types of the formats library have writers of
+    // their own.
+    if ((ext == ".ICO" || ext == ".CUR") && !r.saveAs && !settings_.OptPal) OptimizePalettes();
+    if (WriteDocumentFile && WriteDocumentFile(doc_, r.file)) return WriteResult::Written;
+    if (IsOneOf(ext, {".ICO", ".CUR", ".ANI", ".XPM", ".XBM", ".WBMP"}))
+      throw Exception("Unable to save " + FilePart(r.file) + ": " + ext.substr(1) + " files cannot be written in this version.");
+    return WriteResult::NoWriter;
+  }
 
   // Questions.
   bool pngTransparent = false, gifTransparent = false;
@@ -480,8 +481,13 @@ bool TImageSave::SaveAnimationAs() {
   request.FileName = FilePart(defaultName);
   request.InitialDir = settings_.SaveImageDir;
   TSaveChoice choice = Choose(request);
-  std::string name = choice.FileName;
-  if (name.empty()) return false;
+  if (choice.FileName.empty()) return false;
+  return SaveAnimationTo(choice.FileName);
+}
+
+bool TImageSave::SaveAnimationTo(const std::string& chosen) {
+  std::error_code ec;
+  std::string name = chosen;
   if (UpperExtension(name).empty()) name += settings_.UseMFStyle ? ".ANI" : ".GIF";
   if (fs::exists(name, ec) && !AskYesNo("Save Animation", "Replace existing: " + name + "?")) return false;
   const std::string ext = UpperExtension(name);
