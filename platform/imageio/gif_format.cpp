@@ -216,7 +216,7 @@ std::vector<uint8_t> WriteGif(const RasterImage& image, const std::string&) {
   GifFreeMapObject(globalMap);
   if (rc == GIF_ERROR) Fail("Error writing GIF file", gif->Error);
 
-  if (o.gifLoop && image.frames.size() > 1) {
+  if (o.gifLoop) {
     const uint8_t loop[3] = {1, static_cast<uint8_t>(o.gifLoopCount & 0xFF), static_cast<uint8_t>((o.gifLoopCount >> 8) & 0xFF)};
     if (EGifPutExtensionLeader(gif.get(), APPLICATION_EXT_FUNC_CODE) == GIF_ERROR ||
         EGifPutExtensionBlock(gif.get(), 11, "NETSCAPE2.0") == GIF_ERROR ||

@@ -194,9 +194,9 @@ std::vector<uint8_t> WritePng(const RasterImage& image, const std::string&) {
   for (int y = 0; y < h; ++y) rows[y] = raster.data() + rowBytes * y;
   png_color palette[256];
   png_byte alphas[256];
-  int paletteCount = 1 << bits;
+
   if (bits <= 8) {
-    for (int i = 0; i < paletteCount; ++i)
+    for (int i = 0; i < (1 << bits); ++i)
       palette[i] = {indexed.palette.entries[i].red, indexed.palette.entries[i].green, indexed.palette.entries[i].blue};
     std::fill(std::begin(alphas), std::end(alphas), 255);
     if (transparentIndex >= 0) alphas[transparentIndex] = 0;
@@ -220,7 +220,7 @@ std::vector<uint8_t> WritePng(const RasterImage& image, const std::string&) {
                  o.pngInterlace ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
     if (bits <= 8) {
-      png_set_PLTE(png, info, palette, paletteCount);
+      png_set_PLTE(png, info, palette, 1 << bits);
       if (transparentIndex >= 0) png_set_tRNS(png, info, alphas, transparentIndex + 1, nullptr);
     }
     if (image.dpiX > 0 && image.dpiY > 0)

@@ -65,7 +65,7 @@ struct ImageOptions {
   // a reader sets it when the file marks a colour transparent.
   bool transparent = false;
   TColor32 transparentColor = 0;
-  bool gifLoop = true;    // write the looping extension
+  bool gifLoop = false;   // write the looping extension (an animation that repeats)
   int gifLoopCount = 0;   // 0 = for ever
   TiffCompression tiffCompression = TiffCompression::None;
   bool tgaRle = false;

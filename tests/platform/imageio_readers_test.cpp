@@ -163,6 +163,7 @@ TEST(AnimatedGif, FramesDelaysAndLoopCountReachPil) {
       frame.delay = 10 * (i + 1);
       animation.frames.push_back(frame);
     }
+    animation.options.gifLoop = true;
     animation.options.gifLoopCount = loop;
     std::string path = dir.File("anim" + std::to_string(loop) + ".gif");
     WriteImageFile(path, animation);
