@@ -20,8 +20,11 @@ void ReadRasterFileIntoDocument(const std::string& file, Document& doc) {
   // The colour code follows the stored depth: 2, 16 and 256 colours for paletted files, 32-bit
   // for files with an alpha channel, 24-bit for the rest.
   const bool alpha = image.bitsPerPixel == 32 || (image.bitsPerPixel == 16 && image.grayscale);
-  const int colors = image.bitsPerPixel <= 1 ? 2 : image.bitsPerPixel <= 4 ? 16 : image.bitsPerPixel <= 8 ? 256
-                     : alpha ? 32 : 257;
+  const int colors = image.bitsPerPixel <= 1   ? 2
+                     : image.bitsPerPixel <= 4 ? 16
+                     : image.bitsPerPixel <= 8 ? 256
+                     : alpha                   ? 32
+                                               : 257;
   for (const ImageFrame& frame : image.frames) {
     DocImage& record = doc.AddImage(frame.width, frame.height, colors);
     ImageFrame opaque = frame;
@@ -42,7 +45,9 @@ void RegisterImageFileTypes() {
     for (const std::string& ext : type.extensions)
       if (ext != ".DCX" && ext != ".TARGA" && ext != ".VDA" && ext != ".ICB" && ext != ".VST")
         row.Extensions.push_back(ext);
-    row.Read = [](const std::string& file, Document& doc, const std::vector<int>&) { ReadRasterFileIntoDocument(file, doc); };
+    row.Read = [](const std::string& file, Document& doc, const std::vector<int>&) {
+      ReadRasterFileIntoDocument(file, doc);
+    };
     // Save and Save As go through the save routines, which ask their questions first; this
     // row serves callers that hand over a file name directly (the settings decide).
     row.Write = [](Document& doc, const std::string& file) {
@@ -72,7 +77,8 @@ bool UsesImageSave(const TChildForm& form, const std::string& file) {
       for (const char* e : {".GIF", ".AVI", ".BMP", ".PNG", ".JPG", ".TIF", ".TGA", ".PCX"})
         if (ext == e) return true;
       return false;
-    default: return false;
+    default:
+      return false;
   }
 }
 

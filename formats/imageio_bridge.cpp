@@ -9,11 +9,16 @@
 
 int BitsOfDepthIndex(int depthIndex) {
   switch (depthIndex) {
-    case 0: return 1;
-    case 1: return 4;
-    case 2: return 8;
-    case 3: return 24;
-    default: return 32;
+    case 0:
+      return 1;
+    case 1:
+      return 4;
+    case 2:
+      return 8;
+    case 3:
+      return 24;
+    default:
+      return 32;
   }
 }
 
@@ -47,29 +52,41 @@ uint32_t PackSaveOptions(const std::string& fileName, const TSaveOptionPages& p)
   if (ext == ".JPG")
     return soJpg | ((field(p.JpegQuality, 0x7F) << 7 | field(p.JpegSmoothness, 0x7F)) << 1) | bit(p.JpegProgressive);
   if (ext == ".TIF") return soTif | field(p.TifCompression, 0xFF);
-  if (ext == ".PNG") return soPng | ((bit(p.PngTransparent) << 5 | field(p.PngCompression, 0x1F)) << 1) | bit(p.PngInterlace);
+  if (ext == ".PNG")
+    return soPng | ((bit(p.PngTransparent) << 5 | field(p.PngCompression, 0x1F)) << 1) | bit(p.PngInterlace);
   if (ext == ".GIF") return soGif | bit(p.GifInterlace) << 4 | bit(p.GifTransparent);
   return 0;
 }
 
 TiffCompression TiffCompressionOfIndex(int index) {
   switch (index) {
-    case 1: return TiffCompression::CcittHuffman;
-    case 2: return TiffCompression::Group3_1D;
-    case 3: return TiffCompression::Group3_2D;
-    case 4: return TiffCompression::Group4;
-    case 5: return TiffCompression::PackBits;
-    case 6: return TiffCompression::Lzw;
-    default: return TiffCompression::None;
+    case 1:
+      return TiffCompression::CcittHuffman;
+    case 2:
+      return TiffCompression::Group3_1D;
+    case 3:
+      return TiffCompression::Group3_2D;
+    case 4:
+      return TiffCompression::Group4;
+    case 5:
+      return TiffCompression::PackBits;
+    case 6:
+      return TiffCompression::Lzw;
+    default:
+      return TiffCompression::None;
   }
 }
 
 int PngLevelOfChoice(int choice) {
   switch (choice) {
-    case 0: return 0;
-    case 1: return 4;
-    case 2: return 9;
-    default: return -1;
+    case 0:
+      return 0;
+    case 1:
+      return 4;
+    case 2:
+      return 9;
+    default:
+      return -1;
   }
 }
 
@@ -116,8 +133,11 @@ void ReadRasterDocument(TImageDocument& doc, const std::string& path) {
   RasterImage image = ReadImageFile(path);
   doc.DocKind = image.frames.size() > 1 ? dkAnimation : dkIcon;
   const bool alpha = image.bitsPerPixel == 32 || (image.bitsPerPixel == 16 && image.grayscale);
-  const int32_t colors = image.bitsPerPixel <= 1 ? 2 : image.bitsPerPixel <= 4 ? 16 : image.bitsPerPixel <= 8 ? 256
-                         : alpha ? kColors32Bit : kColors24Bit;
+  const int32_t colors = image.bitsPerPixel <= 1   ? 2
+                         : image.bitsPerPixel <= 4 ? 16
+                         : image.bitsPerPixel <= 8 ? 256
+                         : alpha                   ? kColors32Bit
+                                                   : kColors24Bit;
   for (const ImageFrame& frame : image.frames) {
     std::unique_ptr<tMultiRec> record = doc.MakeRecord(frame.width, frame.height, colors);
     FrameToBitmap(frame, record->Image);

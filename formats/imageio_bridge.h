@@ -33,15 +33,15 @@ enum : uint32_t {
 
 // The values of the selector's option pages.
 struct TSaveOptionPages {
-  int BmpVersion = 1;         // "BMP Version:" 0..3
-  int TifCompression = 5;     // "Compression:" 0..5
-  int JpegQuality = 100;      // 1..100
-  int JpegSmoothness = 0;     // 0..100
+  int BmpVersion = 1;      // "BMP Version:" 0..3
+  int TifCompression = 5;  // "Compression:" 0..5
+  int JpegQuality = 100;   // 1..100
+  int JpegSmoothness = 0;  // 0..100
   bool JpegProgressive = false;
   bool GifInterlace = false;
   bool GifTransparent = false;
   bool PngInterlace = false;
-  int PngCompression = 2;     // "None", "Average", "Most"
+  int PngCompression = 2;  // "None", "Average", "Most"
   bool PngTransparent = false;
 };
 

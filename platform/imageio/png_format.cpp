@@ -143,7 +143,8 @@ RasterImage ReadPng(const uint8_t* data, size_t size) {
     frame.height = static_cast<int>(height);
     frame.pixels.assign(static_cast<size_t>(width) * height, 0);
     rows.resize(height);
-    for (png_uint_32 y = 0; y < height; ++y) rows[y] = reinterpret_cast<png_bytep>(frame.pixels.data() + static_cast<size_t>(y) * width);
+    for (png_uint_32 y = 0; y < height; ++y)
+      rows[y] = reinterpret_cast<png_bytep>(frame.pixels.data() + static_cast<size_t>(y) * width);
     png_read_image(png, rows.data());
     png_read_end(png, nullptr);
   }
@@ -158,8 +159,11 @@ std::vector<uint8_t> WritePng(const RasterImage& image, const std::string&) {
   const ImageFrame& frame = image.First();
   const ImageOptions& o = image.options;
   const int w = frame.width, h = frame.height;
-  const int bits = image.bitsPerPixel <= 1 ? 1 : image.bitsPerPixel <= 4 ? 4 : image.bitsPerPixel <= 8 ? 8
-                   : image.bitsPerPixel <= 24 && !o.transparent ? 24 : 32;
+  const int bits = image.bitsPerPixel <= 1                      ? 1
+                   : image.bitsPerPixel <= 4                    ? 4
+                   : image.bitsPerPixel <= 8                    ? 8
+                   : image.bitsPerPixel <= 24 && !o.transparent ? 24
+                                                                : 32;
   IndexedPixels indexed;
   int transparentIndex = -1;
   if (bits <= 8) indexed = IndexFrame(image, frame, bits, o.transparent ? &transparentIndex : nullptr);
@@ -227,7 +231,8 @@ std::vector<uint8_t> WritePng(const RasterImage& image, const std::string&) {
       png_set_pHYs(png, info, static_cast<png_uint_32>(std::lround(image.dpiX / 0.0254)),
                    static_cast<png_uint_32>(std::lround(image.dpiY / 0.0254)), PNG_RESOLUTION_METER);
     png_set_compression_level(png, std::clamp(o.pngCompression, 0, 9));
-    static constexpr int kFilters[] = {PNG_FILTER_NONE, PNG_FILTER_SUB, PNG_FILTER_UP, PNG_FILTER_AVG, PNG_FILTER_PAETH};
+    static constexpr int kFilters[] = {PNG_FILTER_NONE, PNG_FILTER_SUB, PNG_FILTER_UP, PNG_FILTER_AVG,
+                                       PNG_FILTER_PAETH};
     if (o.pngFilter >= 0 && o.pngFilter <= 4) png_set_filter(png, PNG_FILTER_TYPE_BASE, kFilters[o.pngFilter]);
     png_write_info(png, info);
     if (o.pngInterlace) png_set_interlace_handling(png);

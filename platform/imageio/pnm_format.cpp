@@ -98,7 +98,8 @@ RasterImage ReadPnm(const uint8_t* data, size_t size) {
     const size_t n = static_cast<size_t>(width) * height;
     if (maxval == 255) {  // the common case needs no scaling
       for (size_t i = 0; i < n; ++i)
-        frame.pixels[i] = channels == 3 ? MakeColor32(p[3 * i], p[3 * i + 1], p[3 * i + 2]) : MakeColor32(p[i], p[i], p[i]);
+        frame.pixels[i] =
+            channels == 3 ? MakeColor32(p[3 * i], p[3 * i + 1], p[3 * i + 2]) : MakeColor32(p[i], p[i], p[i]);
       image.frames.push_back(std::move(frame));
       return image;
     }

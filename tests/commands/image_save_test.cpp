@@ -48,8 +48,9 @@ class ImageSaveTest : public ::testing::Test {
       DocImage& img = doc.AddImage(w, h, colors);
       for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-          img.Image.SetPixel(x, y, MakeColor32(uint8_t(x * 255 / std::max(1, w - 1)), uint8_t((y * 37 + i * 60) & 255),
-                                               uint8_t((x + y) & 1 ? 200 : 40)));
+          img.Image.SetPixel(x, y,
+                             MakeColor32(uint8_t(x * 255 / std::max(1, w - 1)), uint8_t((y * 37 + i * 60) & 255),
+                                         uint8_t((x + y) & 1 ? 200 : 40)));
       img.Delay = 6 * (i + 1);
     }
     doc.LoadImageIntoCanvas(0);
@@ -193,24 +194,28 @@ TEST_F(ImageSaveTest, SaveAsTakesTheWholeOptionWordOfTheSelector) {
   png.PngInterlace = true;
   png.PngCompression = 0;
   std::vector<Case> cases = {
-      {"q.jpg", jpeg, [](const std::string& f) {
+      {"q.jpg", jpeg,
+       [](const std::string& f) {
          std::string q;
          RunCommand("identify -format %Q '" + f + "'", &q);
          EXPECT_EQ(q, "75");
          EXPECT_TRUE(ReadImageFile(f).options.jpegProgressive);
        }},
-      {"t.gif", gif, [](const std::string& f) {
+      {"t.gif", gif,
+       [](const std::string& f) {
          RasterImage back = ReadImageFile(f);
          EXPECT_TRUE(back.options.transparent);
          EXPECT_TRUE(back.options.gifInterlace);
        }},
-      {"g4.tif", tif, [](const std::string& f) {
+      {"g4.tif", tif,
+       [](const std::string& f) {
          std::string info;
          RunCommand("tiffinfo '" + f + "' 2>&1", &info);
          EXPECT_NE(info.find("CCITT Group 4"), std::string::npos);
        }},
       {"os2.bmp", bmp, [](const std::string& f) { EXPECT_EQ(U32(ReadBytes(f), 14), 64u); }},
-      {"i.png", png, [](const std::string& f) {
+      {"i.png", png,
+       [](const std::string& f) {
          auto b = ReadBytes(f);
          EXPECT_EQ(b.at(28), 1);  // interlaced
        }},

@@ -19,8 +19,8 @@ TEST(RasterRoundTrip, EveryExtensionConvertsAndImageMagickReadsTheResult) {
   const std::string tool = TESS_ROUNDTRIP;
   const std::string source = corpus + "/pillow/hopper.png";
   ASSERT_TRUE(std::filesystem::exists(source));
-  for (const char* ext : {".bmp", ".dib", ".rle", ".png", ".jpg", ".gif", ".tif", ".pcx", ".tga", ".pbm", ".pgm",
-                          ".ppm"}) {
+  for (const char* ext :
+       {".bmp", ".dib", ".rle", ".png", ".jpg", ".gif", ".tif", ".pcx", ".tga", ".pbm", ".pgm", ".ppm"}) {
     SCOPED_TRACE(ext);
     const std::string out = dir.File(std::string("out") + ext);
     ASSERT_EQ(RunCommand(Quote(tool) + " " + Quote(source) + " " + Quote(out)), 0);
