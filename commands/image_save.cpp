@@ -192,8 +192,7 @@ bool TImageSave::PaletteChoice() {
   return true;
 }
 
-void TImageSave::OptimizePalettes() {
-  doc_.StoreCurrentImage();
+void TImageSave::OptimizePalettes(bool showInCanvas) {
   bool changed = false;
   for (auto& record : doc_.Images) {
     if (record->Colors != 256 && record->Colors != 16) continue;
@@ -210,7 +209,9 @@ void TImageSave::OptimizePalettes() {
     record->Palette = reduced.palette;
     changed = true;
   }
-  if (changed && doc_.Current()) doc_.LoadImageIntoCanvas(doc_.CurrentIndex());
+  // Icon files are written from the images, so the canvas shows what was written; other
+  // formats write the canvas as it stands.
+  if (changed && showInCanvas && doc_.Current()) doc_.LoadImageIntoCanvas(doc_.CurrentIndex());
 }
 
 TImageSave::WriteResult TImageSave::WriteStep(const WriteRequest& r) {
@@ -222,7 +223,7 @@ TImageSave::WriteResult TImageSave::WriteStep(const WriteRequest& r) {
   if (!skin && !CanWriteImageFile(r.file)) {
     // Icons, cursors and the other document types of the formats library have writers of
     // their own.
-    if ((ext == ".ICO" || ext == ".CUR") && !r.saveAs && !settings_.OptPal) OptimizePalettes();
+    if ((ext == ".ICO" || ext == ".CUR") && !r.saveAs && !settings_.OptPal) OptimizePalettes(true);
     if (WriteDocumentFile && WriteDocumentFile(doc_, r.file)) return WriteResult::Written;
     if (IsOneOf(ext, {".ICO", ".CUR", ".ANI", ".XPM", ".XBM", ".WBMP"}))
       throw Exception("Unable to save " + FilePart(r.file) + ": " + ext.substr(1) +
@@ -411,10 +412,11 @@ bool TImageSave::SaveImageAs(int mode, const std::string& given) {
   }
   std::error_code ec;
   if (fs::exists(name, ec) && !AskYesNo("Save As", "Replace existing: " + name + "?")) return false;
-  // Only now, with the write confirmed, may the palette optimisation change the images.
-  if (!settings_.OptPal) OptimizePalettes();
-
   if (FlattenLayers) FlattenLayers();
+  doc_.StoreCurrentImage();
+  // Only now, with the write confirmed, may the palette optimisation change the images.
+  if (!settings_.OptPal) OptimizePalettes(ext == ".ICO" || ext == ".CUR");
+
   const std::string oldCaption = doc_.FileName;
   if (doc_.DocKind == dkIcon) SetName(name);
   if (AddToMru) AddToMru(name);
@@ -424,7 +426,6 @@ bool TImageSave::SaveImageAs(int mode, const std::string& given) {
     doc_.Modified = true;
   };
   try {
-    doc_.StoreCurrentImage();
     WriteRequest request;
     request.file = name;
     request.ext = ext;

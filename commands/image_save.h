@@ -98,7 +98,7 @@ class TImageSave {
   };
   WriteResult WriteStep(const WriteRequest& request);
   bool PaletteChoice();
-  void OptimizePalettes();
+  void OptimizePalettes(bool showInCanvas);
   void Backup(const std::string& file);
   bool ResolveReadOnly(const std::string& file);
   void SetName(const std::string& name);

@@ -270,6 +270,22 @@ TEST_F(ImageSaveTest, DecliningTheReplaceQuestionLeavesTheImagesAlone) {
   EXPECT_EQ(back.bitsPerPixel, 4);
 }
 
+TEST_F(ImageSaveTest, JpegOfASixteenColourImageIsNotReducedToItsPalette) {
+  MakeDocument(1, 32, 32, 16);
+  for (int y = 0; y < 32; ++y)  // a smooth picture of many colours
+    for (int x = 0; x < 32; ++x) doc.Canvas.SetPixel(x, y, MakeColor32(uint8_t(x * 8), uint8_t(y * 8), 128));
+  const TBitmap32 original = doc.Canvas;
+  EXPECT_TRUE(Saver().SaveImageAs(3, dir.File("x.jpg")));
+  RasterImage back = ReadImageFile(dir.File("x.jpg"));
+  EXPECT_EQ(back.bitsPerPixel, 24);
+  // The picture keeps its many colours (a 16-colour reduction of this gradient is far coarser).
+  double error = 0;
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x)
+      error += std::abs(int(RedOf(back.First().At(x, y))) - int(RedOf(original.Pixel(x, y))));
+  EXPECT_LT(error / 1024, 3.0);
+}
+
 TEST_F(ImageSaveTest, AnimationToAnUnknownExtensionWritesNothingAndStaysModified) {
   MakeDocument(2, 8, 8, 257, dkAnimation);
   doc.FileName = dir.File("anim.xyz");
