@@ -18,6 +18,7 @@
 #include "formats/ico_format.h"
 #include "formats/module_icons.h"
 #include "platform/messages.h"
+#include "formats/imageio_bridge.h"
 
 namespace {
 
@@ -73,6 +74,14 @@ struct FileType {
   WriteFunction write;
 };
 
+// Raster pictures through the image I/O layer; a GIF of several frames is an animation.
+TIconReadResult ReadRaster(TImageDocument& doc, const std::string& path) {
+  ReadRasterDocument(doc, path);
+  TIconReadResult result;
+  result.ImagesInFile = result.ImagesRead = doc.Images.Count();
+  return result;
+}
+
 const FileType kTypes[] = {
     {".ico", ReadIcon, WriteIcon},
     {".cur", ReadIcon, WriteIcon},
@@ -87,6 +96,22 @@ const FileType kTypes[] = {
     {".ocx", ReadModule, nullptr},
     {".drv", ReadModule, nullptr},
     {".skl", ReadModule, nullptr},
+    {".bmp", ReadRaster, WriteRasterDocument},
+    {".dib", ReadRaster, WriteRasterDocument},
+    {".rle", ReadRaster, WriteRasterDocument},
+    {".png", ReadRaster, WriteRasterDocument},
+    {".jpg", ReadRaster, WriteRasterDocument},
+    {".jpeg", ReadRaster, WriteRasterDocument},
+    {".gif", ReadRaster, WriteRasterDocument},
+    {".tif", ReadRaster, WriteRasterDocument},
+    {".tiff", ReadRaster, WriteRasterDocument},
+    {".pcx", ReadRaster, WriteRasterDocument},
+    {".tga", ReadRaster, WriteRasterDocument},
+    {".pbm", ReadRaster, WriteRasterDocument},
+    {".pgm", ReadRaster, WriteRasterDocument},
+    {".ppm", ReadRaster, WriteRasterDocument},
+    {".wmf", nullptr, WriteRasterDocument},
+    {".emf", nullptr, WriteRasterDocument},
 };
 
 const FileType* TypeOf(const std::string& path) {
