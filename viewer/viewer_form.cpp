@@ -278,7 +278,13 @@ void TForm1::LoadOwnIcon() {
 }
 
 std::vector<uint8_t> TForm1::ReadEntry(int index) const {
-  return ReadCollectionEntry(CollectionPath, Entries.at(static_cast<size_t>(index)).Entry);
+  const CollectionEntry& entry = Entries.at(static_cast<size_t>(index)).Entry;
+  // Entries are read whole into memory; one beyond the program's limit for a single image is
+  // refused rather than risking an allocation the size of the collection.
+  if (int64_t{entry.Size} > kMaxImageBytes)
+    throw Exception("The entry \"" + entry.Name + "\" is too large to be read (" + std::to_string(entry.Size) +
+                    " bytes).");
+  return ReadCollectionEntry(CollectionPath, entry);
 }
 
 std::string TForm1::PaddedExtension(const std::string& name) {

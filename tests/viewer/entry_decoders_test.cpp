@@ -106,7 +106,7 @@ TEST(ViewerIconDecoder, DamagedIconsRaiseInsteadOfReadingWild) {
     const char* what;
     std::function<void(std::vector<uint8_t>&)> damage;
   } cases[] = {
-      {"truncated pixels", [](auto& b) { b.resize(b.size() - 20); }},
+      {"truncated pixels", [](auto& b) { b.resize(b.size() - 100); }},  // past the mask into the colours
       {"image offset past the end", [](auto& b) { b[21] = 0x7f; }},
       {"unsupported depth", [](auto& b) { b[22 + 14] = 7; }},
       {"no images", [](auto& b) { b[4] = 0; }},
@@ -152,6 +152,7 @@ TEST(ViewerAnimationDecoder, ForeignAndDamagedStreams) {
        }},
       {"chunk size past the end", [](auto& b) { b[12 + 4] = 0xff, b[12 + 5] = 0xff; }},
       {"truncated frame", [](auto& b) { b.resize(b.size() - 30); }},
+      {"RIFF size below the form type", [](auto& b) { b[4] = 0, b[5] = 0, b[6] = 0, b[7] = 0; }},
   };
   for (const auto& c : cases) {
     auto bytes = good;
