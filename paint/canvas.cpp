@@ -42,9 +42,9 @@ TRect Normalised(int x1, int y1, int x2, int y2) {
 // Pixels of a figure whose polar angle (from the figure's centre, anticlockwise on screen)
 // lies on the anticlockwise sweep from the radial through (x3, y3) to that through (x4, y4).
 TRegion SweepPart(const TRegion& figure, const TRect& box, int x3, int y3, int x4, int y4, bool keepCentre) {
-  int sx = box.Left + box.Right, sy = box.Top + box.Bottom;  // doubled centre
-  double a3 = std::atan2(-(2.0 * y3 - sy), 2.0 * x3 - sx);
-  double a4 = std::atan2(-(2.0 * y4 - sy), 2.0 * x4 - sx);
+  int64_t sx = int64_t{box.Left} + box.Right, sy = int64_t{box.Top} + box.Bottom;  // doubled centre
+  double a3 = std::atan2(-(2.0 * y3 - static_cast<double>(sy)), 2.0 * x3 - static_cast<double>(sx));
+  double a4 = std::atan2(-(2.0 * y4 - static_cast<double>(sy)), 2.0 * x4 - static_cast<double>(sx));
   double span = std::fmod(a4 - a3 + 4 * kPi, 2 * kPi);
   bool full = span == 0;
   TRegion out;
@@ -52,10 +52,10 @@ TRegion SweepPart(const TRegion& figure, const TRect& box, int x3, int y3, int x
     std::vector<TSpan> spans;
     for (const TSpan& s : figure.Row(y)) {
       for (int x = s.Left; x < s.Right; ++x) {
-        int u = 2 * x + 1 - sx, v = 2 * y + 1 - sy;
+        int64_t u = 2 * int64_t{x} + 1 - sx, v = 2 * int64_t{y} + 1 - sy;
         bool in = full || (keepCentre && std::abs(u) <= 1 && std::abs(v) <= 1);
         if (!in) {
-          double rel = std::fmod(std::atan2(-static_cast<double>(v), u) - a3 + 4 * kPi, 2 * kPi);
+          double rel = std::fmod(std::atan2(-static_cast<double>(v), static_cast<double>(u)) - a3 + 4 * kPi, 2 * kPi);
           in = rel <= span;
         }
         if (!in) continue;
@@ -84,6 +84,14 @@ TRegion WideRing(const TRect& box, int w, Make make) {
 }
 
 }  // namespace
+
+// The part of a region near the surface: one pixel of margin keeps outlines computed from it
+// right at the surface's edges, and per-pixel work never runs over pixels far outside.
+TRegion Near(const TRegion& region, int width, int height) {
+  TRect bounds = region.Bounds();
+  if (bounds.Left >= -1 && bounds.Top >= -1 && bounds.Right <= width + 1 && bounds.Bottom <= height + 1) return region;
+  return TRegion::Combine(region, TRegion::FromRect({-1, -1, width + 1, height + 1}), TRegionCombine::rcAnd);
+}
 
 // ---- TBitmap32Target ----
 
@@ -194,7 +202,8 @@ bool TCanvas::BrushBit(int x, int y) const {
   }
 }
 
-void TCanvas::FillRegionWith(const TRegion& region, bool useBrush, uint32_t value, TPenMode mode) {
+void TCanvas::FillRegionWith(const TRegion& area, bool useBrush, uint32_t value, TPenMode mode) {
+  const TRegion region = Near(area, Width(), Height());
   if (!useBrush || Brush.Style == bsSolid) {
     for (int y = region.Top(); y < region.Bottom(); ++y)
       for (const TSpan& s : region.Row(y)) FillSpanRop(y, s.Left, s.Right, value, mode);
@@ -241,46 +250,50 @@ void TCanvas::PenPixel(int x, int y, bool on) {
 
 TRegion TCanvas::WideSegment(int x0, int y0, int x1, int y1) const {
   using Wide = __int128;
-  int w = Pen.Width;
+  const int64_t w = Pen.Width;
   TRegion region;
-  int dx = x1 - x0, dy = y1 - y0;
-  Wide len2 = Wide{dx} * dx + Wide{dy} * dy;
-  Wide w2 = Wide{w} * w;
-  for (int y = std::min(y0, y1) - w; y <= std::max(y0, y1) + w; ++y) {
-    if (y < -w || y > Height() + w) continue;
+  const int64_t dx = int64_t{x1} - x0, dy = int64_t{y1} - y0;
+  const Wide len2 = Wide{dx} * dx + Wide{dy} * dy;
+  const Wide w2 = Wide{w} * w;
+  // Only rows and columns near the surface matter.
+  const int64_t yFrom = std::max<int64_t>(std::min(y0, y1) - w, -w), yTo = std::min<int64_t>(std::max(y0, y1) + w, Height() + w);
+  const int64_t xFrom = std::max<int64_t>(std::min(x0, x1) - w, -w), xTo = std::min<int64_t>(std::max(x0, x1) + w, Width() + w);
+  for (int64_t y = yFrom; y <= yTo; ++y) {
     std::vector<TSpan> spans;
-    for (int x = std::max(std::min(x0, x1) - w, -w); x <= std::min(std::max(x0, x1) + w, Width() + w); ++x) {
-      int px = x - x0, py = y - y0;
-      Wide t = Wide{px} * dx + Wide{py} * dy;
+    for (int64_t x = xFrom; x <= xTo; ++x) {
+      const int64_t px = x - x0, py = y - y0;
+      const Wide t = Wide{px} * dx + Wide{py} * dy;
       Wide num, den;
       int vy, vx;  // direction from the nearest point of the segment (only its sign matters)
       if (len2 == 0 || t <= 0) {
         num = Wide{px} * px + Wide{py} * py;
         den = 1;
-        vx = px, vy = py;
+        vx = px < 0 ? -1 : (px > 0 ? 1 : 0), vy = py < 0 ? -1 : (py > 0 ? 1 : 0);
       } else if (t >= len2) {
-        int qx = x - x1, qy = y - y1;
+        const int64_t qx = x - x1, qy = y - y1;
         num = Wide{qx} * qx + Wide{qy} * qy;
         den = 1;
-        vx = qx, vy = qy;
+        vx = qx < 0 ? -1 : (qx > 0 ? 1 : 0), vy = qy < 0 ? -1 : (qy > 0 ? 1 : 0);
       } else {
-        Wide cross = Wide{px} * dy - Wide{py} * dx;
-        num = cross * cross;
-        den = len2;
-        Wide ny = Wide{py} * len2 - t * dy, nx = Wide{px} * len2 - t * dx;
+        const Wide cross = Wide{px} * dy - Wide{py} * dx;
+        const Wide ny = Wide{py} * len2 - t * dy, nx = Wide{px} * len2 - t * dx;
         vy = ny < 0 ? -1 : (ny > 0 ? 1 : 0);
         vx = nx < 0 ? -1 : (nx > 0 ? 1 : 0);
+        const Wide limit = Wide{1} << 61;
+        if (cross <= -limit || cross >= limit) continue;  // far beyond any pen width
+        num = cross * cross;
+        den = len2;
       }
-      Wide lhs = 4 * num, rhs = w2 * den;
+      const Wide lhs = 4 * num, rhs = w2 * den;
       // Pixels exactly on the pen's edge go to the top and left side.
-      bool in = lhs < rhs || (lhs == rhs && (vy < 0 || (vy == 0 && vx < 0)));
+      const bool in = lhs < rhs || (lhs == rhs && (vy < 0 || (vy == 0 && vx < 0)));
       if (!in) continue;
       if (!spans.empty() && spans.back().Right == x)
         ++spans.back().Right;
       else
-        spans.push_back({x, x + 1});
+        spans.push_back({static_cast<int>(x), static_cast<int>(x + 1)});
     }
-    region.AddRow(y, std::move(spans));
+    region.AddRow(static_cast<int>(y), std::move(spans));
   }
   return region;
 }
@@ -396,7 +409,7 @@ void TCanvas::Rectangle(int x1, int y1, int x2, int y2) {
     ClosedFigure(TRegion::FromRect({box.Left, box.Top, box.Right - 1, box.Bottom - 1}), nullptr);
     return;
   }
-  TRegion figure = TRegion::FromRect(box);
+  TRegion figure = Near(TRegion::FromRect(box), Width(), Height());
   if (Pen.Width <= 1 && Pen.Style != psSolid) {
     FillBrushRegion(TRegion::FromRect({box.Left + 1, box.Top + 1, box.Right - 1, box.Bottom - 1}));
     int r = box.Right - 1, b = box.Bottom - 1;
@@ -433,7 +446,7 @@ void TCanvas::RoundRect(int x1, int y1, int x2, int y2, int cw, int ch) {
     ClosedFigure(TRegion::RoundRect({box.Left, box.Top, box.Right - 1, box.Bottom - 1}, cw, ch), nullptr);
     return;
   }
-  TRegion figure = TRegion::RoundRect(box, cw, ch);
+  TRegion figure = Near(TRegion::RoundRect(box, cw, ch), Width(), Height());
   TRegion outline = Pen.Width <= 1 ? figure.Boundary() : WideRing(box, Pen.Width, [&](const TRect& r, int grow) {
     return TRegion::RoundRect(r, cw + grow, ch + grow);
   });
@@ -446,7 +459,7 @@ void TCanvas::Ellipse(int x1, int y1, int x2, int y2) {
     ClosedFigure(TRegion::Ellipse({box.Left, box.Top, box.Right - 1, box.Bottom - 1}), nullptr);
     return;
   }
-  TRegion figure = TRegion::Ellipse(box);
+  TRegion figure = Near(TRegion::Ellipse(box), Width(), Height());
   TRegion outline = Pen.Width <= 1 ? figure.Boundary()
                                    : WideRing(box, Pen.Width, [](const TRect& r, int) { return TRegion::Ellipse(r); });
   ClosedFigure(figure, &outline);
@@ -455,21 +468,22 @@ void TCanvas::Ellipse(int x1, int y1, int x2, int y2) {
 void TCanvas::Arc(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) {
   if (Pen.Style == psClear) return;
   TRect box = Normalised(x1, y1, x2, y2);
-  TRegion ring = Pen.Width <= 1 ? TRegion::Ellipse(box).Boundary()
+  TRegion ring = Pen.Width <= 1 ? Near(TRegion::Ellipse(box), Width(), Height()).Boundary()
                                 : WideRing(box, Pen.Width, [](const TRect& r, int) { return TRegion::Ellipse(r); });
-  DrawPenRegion(SweepPart(ring, box, x3, y3, x4, y4, false));
+  DrawPenRegion(SweepPart(Near(ring, Width(), Height()), box, x3, y3, x4, y4, false));
   Changed();
 }
 
 void TCanvas::Pie(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) {
   TRect box = Normalised(x1, y1, x2, y2);
   TRect fillBox = Pen.Style == psClear ? TRect{box.Left, box.Top, box.Right - 1, box.Bottom - 1} : box;
-  TRegion sector = SweepPart(TRegion::Ellipse(fillBox), fillBox, x3, y3, x4, y4, true);
+  TRegion sector = SweepPart(Near(TRegion::Ellipse(fillBox), Width(), Height()), fillBox, x3, y3, x4, y4, true);
   if (Pen.Style == psClear) return ClosedFigure(sector, nullptr);
   TRegion outline = sector.Boundary();
   if (Pen.Width > 1) {
     TRegion ring = WideRing(box, Pen.Width, [](const TRect& r, int) { return TRegion::Ellipse(r); });
-    outline = TRegion::Combine(SweepPart(ring, box, x3, y3, x4, y4, false), outline, TRegionCombine::rcOr);
+    outline = TRegion::Combine(SweepPart(Near(ring, Width(), Height()), box, x3, y3, x4, y4, false), outline,
+                               TRegionCombine::rcOr);
   }
   ClosedFigure(sector, &outline);
 }
@@ -515,6 +529,7 @@ void TCanvas::BitBlt(int dx, int dy, int w, int h, const TCanvas& src, int sx, i
 void TCanvas::StretchBlt(int dx, int dy, int dw, int dh, const TCanvas& src, int sx, int sy, int sw, int sh,
                          TCopyMode rop) {
   if (dw == 0 || dh == 0 || sw == 0 || sh == 0) return;
+  if (dw == INT32_MIN || dh == INT32_MIN || sw == INT32_MIN || sh == INT32_MIN) return;
   // A mirrored side: negative sizes on one side flip the picture.
   bool flipX = (dw < 0) != (sw < 0), flipY = (dh < 0) != (sh < 0);
   if (dw < 0) dx += dw, dw = -dw;
@@ -522,7 +537,8 @@ void TCanvas::StretchBlt(int dx, int dy, int dw, int dh, const TCanvas& src, int
   if (sw < 0) sx += sw, sw = -sw;
   if (sh < 0) sy += sh, sh = -sh;
   int x0 = std::max(dx, 0), y0 = std::max(dy, 0);
-  int x1 = std::min(dx + dw, Width()), y1 = std::min(dy + dh, Height());
+  int x1 = static_cast<int>(std::min<int64_t>(int64_t{dx} + dw, Width()));
+  int y1 = static_cast<int>(std::min<int64_t>(int64_t{dy} + dh, Height()));
   if (x0 >= x1 || y0 >= y1) return;
   bool usesSource = (((rop >> 2) ^ rop) & 0x330000) != 0;
   bool usesPattern = (((rop >> 4) ^ rop) & 0x0F0000) != 0;
@@ -531,15 +547,15 @@ void TCanvas::StretchBlt(int dx, int dy, int dw, int dh, const TCanvas& src, int
   uint32_t patternBackground = DeviceValue(Brush.PatternBackground);
   std::vector<int> mapX(x1 - x0);
   for (int x = x0; x < x1; ++x) {
-    int i = x - dx;
+    int64_t i = int64_t{x} - dx;
     if (flipX) i = dw - 1 - i;
-    mapX[x - x0] = sx + static_cast<int>((2LL * i + 1) * sw / (2LL * dw));
+    mapX[x - x0] = static_cast<int>(std::clamp<int64_t>(sx + (2 * i + 1) * sw / (2LL * dw), INT32_MIN, INT32_MAX));
   }
   std::vector<int> mapY(y1 - y0);
   for (int y = y0; y < y1; ++y) {
-    int j = y - dy;
+    int64_t j = int64_t{y} - dy;
     if (flipY) j = dh - 1 - j;
-    mapY[y - y0] = sy + static_cast<int>((2LL * j + 1) * sh / (2LL * dh));
+    mapY[y - y0] = static_cast<int>(std::clamp<int64_t>(sy + (2 * j + 1) * sh / (2LL * dh), INT32_MIN, INT32_MAX));
   }
   int srcW = src.Width(), srcH = src.Height();
   // The common case, a plain copy between two 32-bit surfaces, goes row by row.
@@ -618,14 +634,15 @@ void TCanvas::StretchBlt(int dx, int dy, int dw, int dh, const TCanvas& src, int
 }
 
 void TCanvas::TransparentCopy(const TRect& dst, const TCanvas& src, const TRect& srcRect, TColor keyColor) {
-  int dw = dst.Width(), dh = dst.Height(), sw = srcRect.Width(), sh = srcRect.Height();
+  const int64_t dw = int64_t{dst.Right} - dst.Left, dh = int64_t{dst.Bottom} - dst.Top;
+  const int64_t sw = int64_t{srcRect.Right} - srcRect.Left, sh = int64_t{srcRect.Bottom} - srcRect.Top;
   if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0) return;
   TColor32 key = Color32ToWinColor(ColorToRGB(keyColor) & 0xFFFFFF);
   for (int y = std::max(dst.Top, 0); y < std::min(dst.Bottom, Height()); ++y) {
-    int syy = srcRect.Top + static_cast<int>((2LL * (y - dst.Top) + 1) * sh / (2LL * dh));
+    int syy = static_cast<int>(srcRect.Top + (2 * (int64_t{y} - dst.Top) + 1) * sh / (2 * dh));
     if (syy < 0 || syy >= src.Height()) continue;
     for (int x = std::max(dst.Left, 0); x < std::min(dst.Right, Width()); ++x) {
-      int sxx = srcRect.Left + static_cast<int>((2LL * (x - dst.Left) + 1) * sw / (2LL * dw));
+      int sxx = static_cast<int>(srcRect.Left + (2 * (int64_t{x} - dst.Left) + 1) * sw / (2 * dw));
       if (sxx < 0 || sxx >= src.Width() || !Visible(x, y)) continue;
       uint32_t sv = src.target_->Get(sxx, syy);
       if (src.ColorOfValue(sv) == key) continue;

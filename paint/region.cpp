@@ -208,7 +208,7 @@ TRegion TRegion::PolyPolygon(const std::vector<std::vector<TPoint>>& polygons, T
         int dir = b.Y > a.Y ? 1 : -1;
         double lo = std::min(a.Y, b.Y), hi = std::max(a.Y, b.Y);
         if (yc < lo || yc >= hi) continue;
-        double x = a.X + (yc - a.Y) * (b.X - a.X) / static_cast<double>(b.Y - a.Y);
+        double x = a.X + (yc - a.Y) * (static_cast<double>(b.X) - a.X) / (static_cast<double>(b.Y) - a.Y);
         crossings.push_back({x, dir});
       }
     }
