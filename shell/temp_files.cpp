@@ -76,7 +76,7 @@ int DeleteOldTempFiles(const std::string& tempDir, const std::string& viewersDir
 void SetCursorLibraryOpener(CursorLibraryOpener opener) { Opener() = std::move(opener); }
 
 std::unique_ptr<CursorLibrary> OpenCursorLibrary(const std::string& fileName) {
-  if (!Opener()) return nullptr;
+  if (!Opener()) return OpenResourceCursorLibrary(fileName);
   return Opener()(fileName);
 }
 

@@ -41,8 +41,10 @@ class CursorLibrary {
   virtual std::vector<uint8_t> ImageData(uint16_t id) const = 0;
 };
 
-// Opens a cursor library file; installed by the library that reads icon libraries. Until one
-// is installed no library can be read and the interface keeps its built-in cursors.
+// Opens a cursor library file through the executable resource reader; a file that is not a
+// library raises an error.
+std::unique_ptr<CursorLibrary> OpenResourceCursorLibrary(const std::string& fileName);
+// The opener in use (the resource reader unless a test installs another; null restores it).
 using CursorLibraryOpener = std::function<std::unique_ptr<CursorLibrary>(const std::string& fileName)>;
 void SetCursorLibraryOpener(CursorLibraryOpener opener);
 std::unique_ptr<CursorLibrary> OpenCursorLibrary(const std::string& fileName);

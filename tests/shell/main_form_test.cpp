@@ -37,8 +37,12 @@ class FakeDocument : public QWidget, public DocumentWindow {
   int DocumentKind() const override { return 0; }
   QString DocumentCaption() const override { return caption_; }
   void RepaintView() override { ++repaints; }
+  void NewImageOfDepth(int w, int h, int depth) override { added.push_back({w, h, depth}); }
+  void FinishAssistantDocument(int depth, const std::string&) override { finishedDepth = depth; }
   bool modified = false;
   int repaints = 0;
+  std::vector<std::array<int, 3>> added;
+  int finishedDepth = -1;
 
  private:
   QString caption_;
@@ -394,6 +398,67 @@ TEST(StartSwitches, ResetErasesTheSettings) {
   p.start(QString::fromStdString(program), {"/b"});
   ASSERT_TRUE(p.waitForFinished(20000));
   EXPECT_EQ(p.exitCode(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MainFormTest, TipsAndAssistantBoxesAreKeptForTheNextStart) {
+  {
+    TMainForm form({"tessarine"});
+    int tipsShown = 0, newFiles = 0;
+    form.TipsWindowHook = [&](TMainForm&, bool showTips) {
+      ++tipsShown;
+      EXPECT_TRUE(showTips);
+      return false;  // the user unticked "Show Tips at Startup"
+    };
+    form.CreateIconAssistantHook = [&](TMainForm&, bool& show, TMainForm::AssistantChoice& choice) {
+      show = false;
+      choice.sizeMask = 0;  // OK with no size chosen
+      return true;
+    };
+    form.SetNewFileHook([&](TMainForm&, const std::string&, int, int, int, int) -> QWidget* {
+      ++newFiles;
+      return nullptr;
+    });
+    form.show();
+    QApplication::processEvents();
+    EXPECT_EQ(tipsShown, 1);
+    EXPECT_EQ(newFiles, 0);  // no document, and nothing after the walk runs without one
+    EXPECT_EQ(form.MDIChildCount(), 0);
+    Close(form);
+  }
+  EXPECT_EQ(Value("ShowTips"), "0");
+  EXPECT_EQ(Value("ShowCreateIcon"), "0");
+}
+
+TEST_F(MainFormTest, AssistantDocumentHoldsEveryChosenSizeLargestFirst) {
+  TMainForm form({"tessarine"});
+  struct Made {
+    std::string name;
+    int w, depth;
+  };
+  std::vector<Made> made;
+  FakeDocument* doc = nullptr;
+  form.SetNewFileHook([&](TMainForm& f, const std::string& name, int w, int, int depth, int kind) -> QWidget* {
+    EXPECT_EQ(kind, 2);
+    made.push_back({name, w, depth});
+    doc = AddDocument(f, QString::fromStdString(name));
+    return doc;
+  });
+  TMainForm::AssistantChoice choice;
+  choice.sizeMask = (1u << 12) | (1u << 23);
+  QWidget* window = form.BuildAssistantDocument(choice);
+  ASSERT_NE(window, nullptr);
+  ASSERT_EQ(made.size(), 1u);
+  EXPECT_EQ(made[0].name, "Favicon 1");
+  EXPECT_EQ(made[0].w, 32);
+  EXPECT_EQ(made[0].depth, 2);
+  ASSERT_EQ(doc->added.size(), 1u);
+  EXPECT_EQ(doc->added[0], (std::array<int, 3>{16, 16, 1}));
+  EXPECT_EQ(doc->finishedDepth, 1);  // the depth of the last chosen size
+  form.MDIArea()->closeAllSubWindows();
 }
 
 }  // namespace

@@ -100,3 +100,54 @@ TEST(UserTools, NameWithoutTheAccelerator) {
 }
 
 }  // namespace
+
+#include "formats/icon_library.h"
+
+namespace {
+
+std::vector<uint8_t> ImageBytes(uint8_t shade) {
+  std::vector<uint8_t> b(40, 0);
+  b[0] = 40;
+  b[4] = 16;   // width
+  b[8] = 32;   // height of colour rows and mask
+  b[12] = 1;   // planes
+  b[14] = 32;  // bits
+  for (int i = 0; i < 16 * 16; ++i) b.insert(b.end(), {shade, shade, shade, 0xFF});
+  b.insert(b.end(), 64, 0);
+  return b;
+}
+
+// A real icon library: a first group of three images, a second of one.
+TEST(LibraryCursor, ReadFromAnIconLibrary) {
+  std::vector<LibraryImage> images;
+  for (int i = 0; i < 4; ++i) {
+    LibraryImage img;
+    img.data = ImageBytes(static_cast<uint8_t>(10 + i));
+    img.width = img.height = 16;
+    img.colors = 32;
+    img.bitCount = 32;
+    img.groupKey = i < 3 ? 1 : 2;
+    img.name = i < 3 ? "First" : "Second";
+    images.push_back(img);
+  }
+  TempDir dir;
+  WriteBytes(dir.File("interface.cul"), BuildDocumentLibrary(images));
+  std::unique_ptr<CursorLibrary> lib = OpenCursorLibrary(dir.File("interface.cul"));
+  ASSERT_NE(lib, nullptr);
+  EXPECT_EQ(lib->GroupCount(), 2);
+  std::vector<uint8_t> fourth = LibraryCursorBytes(*lib, 3);
+  ASSERT_EQ(fourth.size(), 22u + images[3].data.size());
+  EXPECT_EQ(fourth[2], 1);
+  EXPECT_EQ(fourth[18], 22);
+  EXPECT_EQ(std::vector<uint8_t>(fourth.begin() + 22, fourth.end()), images[3].data);
+  std::vector<uint8_t> first = LibraryCursorBytes(*lib, 0);
+  ASSERT_GT(first.size(), 22u);
+  EXPECT_EQ(std::vector<uint8_t>(first.begin() + 22, first.end()), images[0].data);
+  EXPECT_TRUE(LibraryCursorBytes(*lib, 4).empty());
+
+  // A file that is not a library is reported, not read wild.
+  WriteText(dir.File("bad.cul"), "not a library at all");
+  EXPECT_ANY_THROW(OpenCursorLibrary(dir.File("bad.cul")));
+}
+
+}  // namespace
