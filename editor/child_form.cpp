@@ -23,6 +23,7 @@
 #include "editor/img_view32.h"
 #include "paint/brush_tips.h"
 #include "platform/numeric.h"
+#include "shell/screen_cursors.h"
 
 namespace {
 
@@ -359,6 +360,8 @@ void TChildForm::ApplyToolChange() {
   CurrentTool = tools.Tool;
   ToolVariant = tools.Variant;
   if (tools.LineWidth != DabSettings.linewidth) RebuildBrush();
+  // Also brings back a cursor hidden during a stroke (NoCursor), whatever ended the stroke.
+  SetToolCursor();
   if (!Typing) TypedText.clear();
   FlattenLayers();
   Context.Alpha = tools.Intensity;
@@ -371,6 +374,36 @@ bool TChildForm::SelectByFilling(int x, int y) {
     return false;
   }
   return SelectByFillingAction(*this, x, y);
+}
+
+int TChildForm::CanvasCursorId(int tool) {
+  switch (tool) {
+    case StampTool: return -1;
+    case DrawingTool: return 5462;
+    case RectangleTool: return 5466;
+    case CircleTool: return 5465;
+    case CloneTool: return 5473;
+    case LineTool: return 5469;
+    case filltool: return 5467;
+    case EraseTool: return 5471;
+    case TextTool: return 5470;
+    case NeedleTool: return 5464;
+    case SpecialTool: return 5468;
+    case rect3dtool: return 5477;
+    case MagnifyTool: return 5475;
+    case EffectTool: return 5476;
+    case SelectorTool: return 5472;
+    case puttytool: return 5462;
+    default: return 0;
+  }
+}
+
+void TChildForm::SetToolCursor() {
+  const int id = CanvasCursorId(Host().Tools().Tool);
+  QWidget* canvas = ImgView321->viewport();
+  if (id < 0) canvas->setCursor(Qt::BlankCursor);
+  else if (id == 0) canvas->setCursor(Qt::ArrowCursor);
+  else canvas->setCursor(ScreenCursor(id));
 }
 
 void TChildForm::RebuildBrush() {
@@ -515,6 +548,7 @@ void TChildForm::PaintBox1MouseDown(int button, int shift, int X, int Y) {
   // The line width may have changed since the tip was made.
   if (tools.LineWidth != DabSettings.linewidth) RebuildBrush();
   DabSettings.EdgeColor = tools.PaperColor;
+  if (tools.NoCursor) ImgView321->viewport()->setCursor(Qt::BlankCursor);
   tools.DrawFromCenter = (shift & Qt::ShiftModifier) != 0;
   tools.DrawSquare = (shift & Qt::ControlModifier) != 0;
   pressButton_ = button;

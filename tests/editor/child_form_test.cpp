@@ -372,3 +372,16 @@ TEST(SelectByFilling, APointOutsideThePictureMakesNoLayer) {
   EXPECT_EQ(calls, 1);
   TChildForm::SelectByFillingAction = nullptr;
 }
+
+TEST(CanvasPointer, ToolCursorsAndTheHiddenCursorOfAStroke) {
+  Window w;
+  EXPECT_EQ(TChildForm::CanvasCursorId(EraseTool), 5471);
+  EXPECT_EQ(TChildForm::CanvasCursorId(CircleTool), 5465);
+  EXPECT_EQ(TChildForm::CanvasCursorId(StampTool), -1);
+  EXPECT_EQ(TChildForm::CanvasCursorId(PointerTool), 0);
+  w.host.Tools().NoCursor = true;
+  w.form->PaintBox1MouseDown(L, 0, 2, 2);
+  EXPECT_EQ(w.form->ImgView321->viewport()->cursor().shape(), Qt::BlankCursor);
+  w.form->PaintBox1MouseUp(L, 0, 2, 2);
+  EXPECT_NE(w.form->ImgView321->viewport()->cursor().shape(), Qt::BlankCursor);
+}
