@@ -188,6 +188,7 @@ TChildForm::TChildForm(QWidget* parent) : QWidget(parent), engine_(doc.Canvas, C
     RefreshView();
   };
   doc.OnApplyToolChange = [this] { ApplyToolChange(); };
+  ImgView321->Layers.push_back([this](QPainter& painter) { PaintBrushCursor(painter); });
   doc.Canvas.OnChange = [this] { ImgView321->viewport()->update(); };
 
   // Drawing context and brush.
@@ -279,6 +280,21 @@ void TChildForm::RecolorTransparentPixels() {
   for (int64_t i = 0, n = int64_t(doc.Canvas.Width()) * doc.Canvas.Height(); i < n; ++i)
     if (AlphaOf(p[i]) == 0) p[i] = rgb;
   RefreshView();
+}
+
+void TChildForm::PaintBrushCursor(QPainter& painter) const {
+  if (!brushCursorShown_ || CursorTip.Empty()) return;
+  const int w = CursorTip.Width(), h = CursorTip.Height();
+  QImage tip(w, h, QImage::Format_ARGB32);
+  for (int y = 0; y < h; ++y) {
+    auto* row = reinterpret_cast<TColor32*>(tip.scanLine(y));
+    for (int x = 0; x < w; ++x)
+      row[x] = (PrimaryColor & 0x00FFFFFFu) | (TColor32(TipIntensity(Context.Tip.PixelS(x, y))) << 24);
+  }
+  const int z = ImgView321->Scale();
+  const int left = (brushCursorAt_.x() - w / 2) * z - ImgView321->ScrollX();
+  const int top = (brushCursorAt_.y() - h / 2) * z - ImgView321->ScrollY();
+  painter.drawImage(QRect(left, top, w * z, h * z), tip);
 }
 
 bool TChildForm::AlphaEditing() const { return doc.DepthIndex == 4 && TabSet1->currentIndex() == 1; }
@@ -610,6 +626,16 @@ void TChildForm::PaintBox1MouseMove(int shift, int X, int Y) {
       Host().SetStatus(2, "Alpha:" + number(AlphaOf(c)));
     else
       Host().SetStatus(2, "R:" + number(RedOf(c)) + " G:" + number(GreenOf(c)) + " B:" + number(BlueOf(c)));
+  }
+  // The brush preview follows the pointer for the brush-type tools.
+  const bool brushTool = tools.Tool == DrawingTool || tools.Tool == EraseTool || tools.Tool == CloneTool ||
+                         tools.Tool == puttytool || tools.Tool == SpecialTool || tools.Tool == EffectTool ||
+                         (tools.Tool == LineTool && tools.Variant == 0);
+  const bool show = tools.ShowShadow && brushTool;
+  if (show || brushCursorShown_) {
+    brushCursorShown_ = show;
+    brushCursorAt_ = p;
+    ImgView321->viewport()->update();
   }
   if (MouseIsDown) {
     if (tools.Tool == DrawingTool) BrushDrag(p.x(), p.y());

@@ -151,6 +151,11 @@ class TChildForm : public QWidget, public DocumentWindow {
   // for the tool and the painted grey goes back into the alpha.
   void PaintStep(const std::function<void()>& step);
 
+  // The brush preview under the pointer (ShowShadow): image point of its centre, or none.
+  bool brushCursorShown_ = false;
+  QPoint brushCursorAt_;
+  void PaintBrushCursor(class QPainter& painter) const;
+
   TBrushEngine engine_;
   int pressButton_ = 0;
 };
