@@ -315,6 +315,14 @@ void TDocumentCommands::MRUFileList1MRUItemClick(const std::string& file) {
 }
 
 bool TDocumentCommands::SaveDocumentAs(TChildForm& form, const std::string& file) {
+  if (UsesImageSave(form, file)) {
+    TImageSave save(form.doc, SaveSettings());
+    ConnectImageSave(save, form, [this](const std::string& f) { AddToMru(f, false); },
+                     [this](const std::string& f) { std::erase(MRUFileList1, f); });
+    bool saved = form.doc.DocKind == dkIcon ? save.SaveImageAs(3, file) : save.SaveAnimationTo(file);
+    form.UpdateUndoButtons();
+    return saved;
+  }
   try {
     const TDocumentFileType* type = TDocumentFileTypes::Instance().ForFile(file);
     if (!type || !type->Write)
@@ -339,33 +347,17 @@ bool TDocumentCommands::SaveDocumentAs(TChildForm& form, const std::string& file
   }
 }
 
-// Icon, picture and animation documents are saved by the image save routines, which pick
-// the writer by extension and ask the questions of their formats.
-static void PrepareImageSave(TImageSave& save, TChildForm& form, const std::function<std::string(TChildForm&)>& choose,
-                             const std::function<void(const std::string&)>& addToMru,
-                             const std::function<void(const std::string&)>& removeFromMru) {
-  form.doc.FileName = form.Caption().toStdString();
-  ConnectImageSave(save, form);
-  save.AddToMru = addToMru;
-  save.RemoveFromMru = removeFromMru;
-  if (choose)
-    save.ChooseSaveFile = [&form, choose](const TSaveDialogRequest&) {
-      TSaveChoice choice;
-      choice.FileName = choose(form);
-      return choice;
-    };
-}
-
 bool TDocumentCommands::SaveByKind(TChildForm& form) {
-  if (form.doc.DocKind != dkLibrary) {
+  const std::string caption = form.Caption().toStdString();
+  std::error_code exists;
+  if (UsesImageSave(form, caption) && fs::exists(caption, exists)) {
     TImageSave save(form.doc, SaveSettings());
-    PrepareImageSave(save, form, ChooseSaveAsFile, [this](const std::string& f) { AddToMru(f, false); },
+    ConnectImageSave(save, form, [this](const std::string& f) { AddToMru(f, false); },
                      [this](const std::string& f) { std::erase(MRUFileList1, f); });
     bool saved = form.doc.DocKind == dkIcon ? save.SaveImage() : save.SaveAnimation();
     form.UpdateUndoButtons();
     return saved;
   }
-  const std::string caption = form.Caption().toStdString();
   const TDocumentFileType* type = TDocumentFileTypes::Instance().ForFile(caption);
   if (!type || !type->Write || !fs::path(caption).has_parent_path()) {
     // An untitled document (or one from a kind that cannot be written) asks for a name.
@@ -410,9 +402,10 @@ bool TDocumentCommands::Save1Click() {
 bool TDocumentCommands::ToolButton4Click() {
   TChildForm* form = ActiveChild();
   if (!form) return false;
-  if (form->doc.DocKind != dkLibrary) {
+  if (form->doc.DocKind != dkLibrary && !ChooseSaveAsFile) {
+    // The image save routines offer every type, with their own questions and options.
     TImageSave save(form->doc, SaveSettings());
-    PrepareImageSave(save, *form, ChooseSaveAsFile, [this](const std::string& f) { AddToMru(f, false); },
+    ConnectImageSave(save, *form, [this](const std::string& f) { AddToMru(f, false); },
                      [this](const std::string& f) { std::erase(MRUFileList1, f); });
     bool saved = form->doc.DocKind == dkIcon ? save.SaveImageAs(0) : save.SaveAnimationAs();
     form->UpdateUndoButtons();

@@ -1,22 +1,30 @@
 #include "commands/image_file_registration.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QFrame>
+#include <QRadioButton>
+#include <QSpinBox>
 
 #include "commands/document_file_types.h"
+#include "commands/save_dialogs.h"
 #include "common/app_palette.h"
 #include "editor/child_form.h"
 #include "formats/imageio_bridge.h"
 #include "platform/imageio/image_file_types.h"
 #include "shell/main_form.h"
 
-void ReadRasterDocument(const std::string& file, Document& doc) {
+void ReadRasterFileIntoDocument(const std::string& file, Document& doc) {
   RasterImage image = ReadImageFile(file);
   doc.DocKind = image.frames.size() > 1 ? dkAnimation : dkIcon;
   // The colour code follows the stored depth: 2, 16 and 256 colours for paletted files, 32-bit
   // for files with an alpha channel, 24-bit for the rest.
   const bool alpha = image.bitsPerPixel == 32 || (image.bitsPerPixel == 16 && image.grayscale);
-  const int colors = image.bitsPerPixel <= 1 ? 2 : image.bitsPerPixel <= 4 ? 16 : image.bitsPerPixel <= 8 ? 256
-                     : alpha ? 32 : 257;
+  const int colors = image.bitsPerPixel <= 1   ? 2
+                     : image.bitsPerPixel <= 4 ? 16
+                     : image.bitsPerPixel <= 8 ? 256
+                     : alpha                   ? 32
+                                               : 257;
   for (const ImageFrame& frame : image.frames) {
     DocImage& record = doc.AddImage(frame.width, frame.height, colors);
     ImageFrame opaque = frame;
@@ -37,7 +45,9 @@ void RegisterImageFileTypes() {
     for (const std::string& ext : type.extensions)
       if (ext != ".DCX" && ext != ".TARGA" && ext != ".VDA" && ext != ".ICB" && ext != ".VST")
         row.Extensions.push_back(ext);
-    row.Read = [](const std::string& file, Document& doc, const std::vector<int>&) { ReadRasterDocument(file, doc); };
+    row.Read = [](const std::string& file, Document& doc, const std::vector<int>&) {
+      ReadRasterFileIntoDocument(file, doc);
+    };
     // Save and Save As go through the save routines, which ask their questions first; this
     // row serves callers that hand over a file name directly (the settings decide).
     row.Write = [](Document& doc, const std::string& file) {
@@ -54,7 +64,30 @@ MainSettings& SaveSettings() {
   return defaults;
 }
 
-void ConnectImageSave(TImageSave& save, TChildForm& form) {
+bool UsesImageSave(const TChildForm& form, const std::string& file) {
+  const std::string ext = UpperExtension(file);
+  if (ext.empty()) return false;
+  switch (form.doc.DocKind) {
+    case dkIcon:
+      // Also the types Save refuses, so the user hears why.
+      for (const char* e : {".SKN", ".PSD", ".CUT", ".DXF", ".DICOM", ".WPG", ".EPS"})
+        if (ext == e) return true;
+      return CanWriteImageFile(file);
+    case dkAnimation:
+      for (const char* e : {".GIF", ".AVI", ".BMP", ".PNG", ".JPG", ".TIF", ".TGA", ".PCX"})
+        if (ext == e) return true;
+      return false;
+    default:
+      return false;
+  }
+}
+
+void ConnectImageSave(TImageSave& save, TChildForm& form, std::function<void(const std::string&)> addToMru,
+                      std::function<void(const std::string&)> removeFromMru) {
+  form.doc.FileName = form.Caption().toStdString();
+  save.AddToMru = std::move(addToMru);
+  save.RemoveFromMru = std::move(removeFromMru);
+  save.MadeAsCursor = form.property("Tag").toInt() == 1;
   save.SetCaption = [&form](const std::string& caption) { form.SetCaption(QString::fromStdString(caption)); };
   save.FlattenLayers = [&form] { form.FlattenLayers(); };
   save.ApplyToolChange = [&form] { form.ApplyToolChange(); };
@@ -75,6 +108,24 @@ void ConnectImageSave(TImageSave& save, TChildForm& form) {
     }();
     PaletteHandle& handle = ::AppPalette();
     return handle ? *handle : fallback;
+  };
+  save.ShowSaveOptionsDialog = [&form](TSaveOptionsAnswer& answer) {
+    TMediaform dialog(&form);
+    dialog.spSkinCheckRadioBox3->setChecked(answer.UseDefaultPalette);
+    dialog.spSkinCheckRadioBox2->setChecked(!answer.UseDefaultPalette);
+    dialog.spSkinCheckRadioBox1->setVisible(answer.ShowDoNotPrompt);
+    dialog.spSkinBevel2->setVisible(answer.ShowDoNotPrompt);
+    dialog.exec();
+    answer.DoNotPromptAgain = dialog.spSkinCheckRadioBox1->isChecked();
+    answer.UseDefaultPalette = dialog.spSkinCheckRadioBox3->isChecked();
+    answer.UseWindows16 = dialog.spSkinCheckRadioBox4->isChecked();
+  };
+  save.AskAviSpeed = [&form](int& frames, int& seconds) {
+    Tavispeedform dialog(&form);
+    bool ok = dialog.exec() == QDialog::Accepted;
+    frames = dialog.SpinEdit1->value();
+    seconds = dialog.SpinEdit2->value();
+    return ok;
   };
   if (TMainForm* main = TMainForm::Instance()) {
     // The Dithering menu's checked item, as the menu shows it now.

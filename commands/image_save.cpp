@@ -1,5 +1,9 @@
 #include "commands/image_save.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
+
 #include <QFileDialog>
 #include <QString>
 #include <algorithm>
@@ -7,9 +11,6 @@
 #include <cctype>
 #include <cerrno>
 #include <filesystem>
-#include <sys/stat.h>
-#include <unistd.h>
-#include <zlib.h>
 
 #include "common/error_report.h"
 #include "common/message_boxes.h"
@@ -83,9 +84,9 @@ TImageSave::TImageSave(Document& doc, MainSettings& settings) : doc_(doc), setti
   Dithermethod = settings.Dithermethod;
   // Until the editor hands over its program-wide palette: the 16 standard colours, a colour
   // cube and a grey ramp.
-  static const uint8_t c16[16][3] = {{0, 0, 0},       {128, 0, 0},   {0, 128, 0}, {128, 128, 0},
+  static const uint8_t c16[16][3] = {{0, 0, 0},       {128, 0, 0},   {0, 128, 0},   {128, 128, 0},
                                      {0, 0, 128},     {128, 0, 128}, {0, 128, 128}, {128, 128, 128},
-                                     {192, 192, 192}, {255, 0, 0},   {0, 255, 0}, {255, 255, 0},
+                                     {192, 192, 192}, {255, 0, 0},   {0, 255, 0},   {255, 255, 0},
                                      {0, 0, 255},     {255, 0, 255}, {0, 255, 255}, {255, 255, 255}};
   ownPalette_.count = 256;
   for (int i = 0; i < 16; ++i) ownPalette_.entries[i] = {c16[i][0], c16[i][1], c16[i][2], 0};
@@ -93,7 +94,8 @@ TImageSave::TImageSave(Document& doc, MainSettings& settings) : doc_(doc), setti
   for (int r = 0; r < 6; ++r)
     for (int g = 0; g < 6; ++g)
       for (int b = 0; b < 6; ++b) ownPalette_.entries[i++] = {uint8_t(r * 51), uint8_t(g * 51), uint8_t(b * 51), 0};
-  for (int k = 0; i < 256; ++i, ++k) ownPalette_.entries[i] = {uint8_t(k * 255 / 39), uint8_t(k * 255 / 39), uint8_t(k * 255 / 39), 0};
+  for (int k = 0; i < 256; ++i, ++k)
+    ownPalette_.entries[i] = {uint8_t(k * 255 / 39), uint8_t(k * 255 / 39), uint8_t(k * 255 / 39), 0};
 }
 
 LogPalette& TImageSave::AppPal() { return AppPalette ? AppPalette() : ownPalette_; }
@@ -106,11 +108,16 @@ LogPalette TImageSave::AppPaletteOf(int entries) {
 
 DitherMethod TImageSave::Dither() const {
   switch (Dithermethod) {
-    case 1: return DitherMethod::Burkes;
-    case 2: return DitherMethod::Bayer;
-    case 3: return DitherMethod::FloydSteinberg;
-    case 4: return DitherMethod::MedianCut;
-    default: return DitherMethod::None;
+    case 1:
+      return DitherMethod::Burkes;
+    case 2:
+      return DitherMethod::Bayer;
+    case 3:
+      return DitherMethod::FloydSteinberg;
+    case 4:
+      return DitherMethod::MedianCut;
+    default:
+      return DitherMethod::None;
   }
 }
 
@@ -132,22 +139,23 @@ TSaveChoice TImageSave::Choose(const TSaveDialogRequest& request) {
   TSaveChoice choice;
   QStringList filters;
   QStringList parts = QString::fromStdString(request.Filter).split('|');
-  for (int i = 0; i + 1 < parts.size(); i += 2) filters << parts[i] + " (" + QString(parts[i + 1]).replace(';', ' ') + ")";
+  for (int i = 0; i + 1 < parts.size(); i += 2)
+    filters << parts[i] + " (" + QString(parts[i + 1]).replace(';', ' ') + ")";
   QString start = QString::fromStdString(request.InitialDir.empty() ? request.FileName
-                                                                     : request.InitialDir + "/" + request.FileName);
-  choice.FileName = QFileDialog::getSaveFileName(nullptr, QString::fromStdString(request.Title), start, filters.join(";;"),
-                                                 nullptr, QFileDialog::DontConfirmOverwrite)
+                                                                    : request.InitialDir + "/" + request.FileName);
+  choice.FileName = QFileDialog::getSaveFileName(nullptr, QString::fromStdString(request.Title), start,
+                                                 filters.join(";;"), nullptr, QFileDialog::DontConfirmOverwrite)
                         .toStdString();
   return choice;
 }
 
 void TImageSave::Backup(const std::string& file) {
-  if (!settings_.SaveBackUp) return;
+  if (!settings_.SaveBackUp || settings_.TempDir.empty()) return;
   std::error_code ec;
   // A backup that cannot be made does not stop the save; the save itself replaces the file
   // only when it is complete.
-  fs::copy_file(file, fs::path(settings_.TempDir) / ("Backup of " + FilePart(file)), fs::copy_options::overwrite_existing,
-                ec);
+  fs::copy_file(file, fs::path(settings_.TempDir) / ("Backup of " + FilePart(file)),
+                fs::copy_options::overwrite_existing, ec);
 }
 
 bool TImageSave::ResolveReadOnly(const std::string& file) {
@@ -175,17 +183,16 @@ bool TImageSave::PaletteChoice() {
   settings_.PalPrompt = !answer.DoNotPromptAgain;
   settings_.OptPal = answer.UseDefaultPalette;
   if (answer.UseWindows16) {
-    static const uint8_t c16[16][3] = {{0, 0, 0},       {128, 0, 0},   {0, 128, 0}, {128, 128, 0},
+    static const uint8_t c16[16][3] = {{0, 0, 0},       {128, 0, 0},   {0, 128, 0},   {128, 128, 0},
                                        {0, 0, 128},     {128, 0, 128}, {0, 128, 128}, {128, 128, 128},
-                                       {192, 192, 192}, {255, 0, 0},   {0, 255, 0}, {255, 255, 0},
+                                       {192, 192, 192}, {255, 0, 0},   {0, 255, 0},   {255, 255, 0},
                                        {0, 0, 255},     {255, 0, 255}, {0, 255, 255}, {255, 255, 255}};
     for (int i = 0; i < 16; ++i) AppPal().entries[i] = {c16[i][0], c16[i][1], c16[i][2], 0};
   }
   return true;
 }
 
-void TImageSave::OptimizePalettes() {
-  doc_.StoreCurrentImage();
+void TImageSave::OptimizePalettes(bool showInCanvas) {
   bool changed = false;
   for (auto& record : doc_.Images) {
     if (record->Colors != 256 && record->Colors != 16) continue;
@@ -202,7 +209,9 @@ void TImageSave::OptimizePalettes() {
     record->Palette = reduced.palette;
     changed = true;
   }
-  if (changed && doc_.Current()) doc_.LoadImageIntoCanvas(doc_.CurrentIndex());
+  // Icon files are written from the images, so the canvas shows what was written; other
+  // formats write the canvas as it stands.
+  if (changed && showInCanvas && doc_.Current()) doc_.LoadImageIntoCanvas(doc_.CurrentIndex());
 }
 
 TImageSave::WriteResult TImageSave::WriteStep(const WriteRequest& r) {
@@ -210,15 +219,17 @@ TImageSave::WriteResult TImageSave::WriteStep(const WriteRequest& r) {
   const bool useWord = r.saveAs && r.fromSelector && settings_.UseMFStyle;
   const int depth = doc_.DepthIndex;
 
-  if (ext == ".ICO" || ext == ".CUR" || ext == ".ANI" || ext == ".XPM" || ext == ".XBM" || ext == ".WBMP") {
-    if (ext != ".ANI" && !r.saveAs && !settings_.OptPal) OptimizePalettes();
-    if (!WriteDocumentFile || !WriteDocumentFile(doc_, r.file))
-      throw Exception("Unable to save " + FilePart(r.file) + ": " + ext.substr(1) + " files cannot be written in this version.");
-    return WriteResult::Written;
-  }
-  if (IsOneOf(ext, {".WPG", ".EPS"})) return WriteResult::NoWriter;
   const bool skin = ext == ".SKN";
-  if (!skin && !CanWriteImageFile(r.file)) return WriteResult::NoWriter;
+  if (!skin && !CanWriteImageFile(r.file)) {
+    // Icons, cursors and the other document types of the formats library have writers of
+    // their own.
+    if ((ext == ".ICO" || ext == ".CUR") && !r.saveAs && !settings_.OptPal) OptimizePalettes(true);
+    if (WriteDocumentFile && WriteDocumentFile(doc_, r.file)) return WriteResult::Written;
+    if (IsOneOf(ext, {".ICO", ".CUR", ".ANI", ".XPM", ".XBM", ".WBMP"}))
+      throw Exception("Unable to save " + FilePart(r.file) + ": " + ext.substr(1) +
+                      " files cannot be written in this version.");
+    return WriteResult::NoWriter;
+  }
 
   // Questions.
   bool pngTransparent = false, gifTransparent = false;
@@ -401,10 +412,11 @@ bool TImageSave::SaveImageAs(int mode, const std::string& given) {
   }
   std::error_code ec;
   if (fs::exists(name, ec) && !AskYesNo("Save As", "Replace existing: " + name + "?")) return false;
-  // Only now, with the write confirmed, may the palette optimisation change the images.
-  if (!settings_.OptPal) OptimizePalettes();
-
   if (FlattenLayers) FlattenLayers();
+  doc_.StoreCurrentImage();
+  // Only now, with the write confirmed, may the palette optimisation change the images.
+  if (!settings_.OptPal) OptimizePalettes(ext == ".ICO" || ext == ".CUR");
+
   const std::string oldCaption = doc_.FileName;
   if (doc_.DocKind == dkIcon) SetName(name);
   if (AddToMru) AddToMru(name);
@@ -414,7 +426,6 @@ bool TImageSave::SaveImageAs(int mode, const std::string& given) {
     doc_.Modified = true;
   };
   try {
-    doc_.StoreCurrentImage();
     WriteRequest request;
     request.file = name;
     request.ext = ext;
@@ -460,7 +471,8 @@ bool TImageSave::SaveAnimation() {
         throw Exception("Unable to save " + FilePart(name) + ": ANI files cannot be written in this version.");
       written = true;
     } else {
-      AlertMessage("Save", "Animations can only be saved in *.GIF *.AVI *.ANI *.BMP *.PNG *.JPG *.TIF *.TGA *.PCX formats.");
+      AlertMessage("Save",
+                   "Animations can only be saved in *.GIF *.AVI *.ANI *.BMP *.PNG *.JPG *.TIF *.TGA *.PCX formats.");
     }
   } catch (const std::exception& e) {
     ShowExceptionMessage(e);
@@ -480,8 +492,13 @@ bool TImageSave::SaveAnimationAs() {
   request.FileName = FilePart(defaultName);
   request.InitialDir = settings_.SaveImageDir;
   TSaveChoice choice = Choose(request);
-  std::string name = choice.FileName;
-  if (name.empty()) return false;
+  if (choice.FileName.empty()) return false;
+  return SaveAnimationTo(choice.FileName);
+}
+
+bool TImageSave::SaveAnimationTo(const std::string& chosen) {
+  std::error_code ec;
+  std::string name = chosen;
   if (UpperExtension(name).empty()) name += settings_.UseMFStyle ? ".ANI" : ".GIF";
   if (fs::exists(name, ec) && !AskYesNo("Save Animation", "Replace existing: " + name + "?")) return false;
   const std::string ext = UpperExtension(name);
@@ -504,7 +521,8 @@ bool TImageSave::SaveAnimationAs() {
       SetName(oldCaption);
       return SaveImageAs(3, name);
     } else {
-      AlertMessage("Save", "Animations can only be saved in *.GIF *.AVI *.ANI *.BMP *.PNG *.JPG *.TIF *.TGA *.PCX formats.");
+      AlertMessage("Save",
+                   "Animations can only be saved in *.GIF *.AVI *.ANI *.BMP *.PNG *.JPG *.TIF *.TGA *.PCX formats.");
     }
   } catch (const std::exception& e) {
     ShowExceptionMessage(e);
@@ -628,7 +646,8 @@ bool TImageSave::WriteAviFile(const std::string& file) {
       break;
     }
     progress->Step();
-    progress->SetStatus("Progress", "Saving frame " + std::to_string(progress->Progress()) + " of " + std::to_string(n));
+    progress->SetStatus("Progress",
+                        "Saving frame " + std::to_string(progress->Progress()) + " of " + std::to_string(n));
     ++taken;
   }
   progress.reset();

@@ -50,6 +50,8 @@ class TImageSave {
   bool SaveImageAs(int mode, const std::string& name = {});
   bool SaveAnimation();
   bool SaveAnimationAs();
+  // Save As of an animation under a name already chosen.
+  bool SaveAnimationTo(const std::string& name);
   // flags: bit 0 transparent, bit 4 interlaced. True when every frame was written.
   bool WriteAnimatedGif(const std::string& file, uint32_t flags, bool transparent);
   bool WriteFrameStrip(const std::string& file);
@@ -96,7 +98,7 @@ class TImageSave {
   };
   WriteResult WriteStep(const WriteRequest& request);
   bool PaletteChoice();
-  void OptimizePalettes();
+  void OptimizePalettes(bool showInCanvas);
   void Backup(const std::string& file);
   bool ResolveReadOnly(const std::string& file);
   void SetName(const std::string& name);

@@ -4,15 +4,21 @@
 #include <cctype>
 #include <cstring>
 
+#include "formats/image_list.h"
 #include "platform/imageio/image_file_types.h"
 
 int BitsOfDepthIndex(int depthIndex) {
   switch (depthIndex) {
-    case 0: return 1;
-    case 1: return 4;
-    case 2: return 8;
-    case 3: return 24;
-    default: return 32;
+    case 0:
+      return 1;
+    case 1:
+      return 4;
+    case 2:
+      return 8;
+    case 3:
+      return 24;
+    default:
+      return 32;
   }
 }
 
@@ -46,29 +52,41 @@ uint32_t PackSaveOptions(const std::string& fileName, const TSaveOptionPages& p)
   if (ext == ".JPG")
     return soJpg | ((field(p.JpegQuality, 0x7F) << 7 | field(p.JpegSmoothness, 0x7F)) << 1) | bit(p.JpegProgressive);
   if (ext == ".TIF") return soTif | field(p.TifCompression, 0xFF);
-  if (ext == ".PNG") return soPng | ((bit(p.PngTransparent) << 5 | field(p.PngCompression, 0x1F)) << 1) | bit(p.PngInterlace);
+  if (ext == ".PNG")
+    return soPng | ((bit(p.PngTransparent) << 5 | field(p.PngCompression, 0x1F)) << 1) | bit(p.PngInterlace);
   if (ext == ".GIF") return soGif | bit(p.GifInterlace) << 4 | bit(p.GifTransparent);
   return 0;
 }
 
 TiffCompression TiffCompressionOfIndex(int index) {
   switch (index) {
-    case 1: return TiffCompression::CcittHuffman;
-    case 2: return TiffCompression::Group3_1D;
-    case 3: return TiffCompression::Group3_2D;
-    case 4: return TiffCompression::Group4;
-    case 5: return TiffCompression::PackBits;
-    case 6: return TiffCompression::Lzw;
-    default: return TiffCompression::None;
+    case 1:
+      return TiffCompression::CcittHuffman;
+    case 2:
+      return TiffCompression::Group3_1D;
+    case 3:
+      return TiffCompression::Group3_2D;
+    case 4:
+      return TiffCompression::Group4;
+    case 5:
+      return TiffCompression::PackBits;
+    case 6:
+      return TiffCompression::Lzw;
+    default:
+      return TiffCompression::None;
   }
 }
 
 int PngLevelOfChoice(int choice) {
   switch (choice) {
-    case 0: return 0;
-    case 1: return 4;
-    case 2: return 9;
-    default: return -1;
+    case 0:
+      return 0;
+    case 1:
+      return 4;
+    case 2:
+      return 9;
+    default:
+      return -1;
   }
 }
 
@@ -109,4 +127,40 @@ bool DisableGifLooping(std::vector<uint8_t>& gif) {
     pos += pos <= 10 ? 8 : 1;
   }
   return false;
+}
+
+void ReadRasterDocument(TImageDocument& doc, const std::string& path) {
+  RasterImage image = ReadImageFile(path);
+  doc.DocKind = image.frames.size() > 1 ? dkAnimation : dkIcon;
+  const bool alpha = image.bitsPerPixel == 32 || (image.bitsPerPixel == 16 && image.grayscale);
+  const int32_t colors = image.bitsPerPixel <= 1   ? 2
+                         : image.bitsPerPixel <= 4 ? 16
+                         : image.bitsPerPixel <= 8 ? 256
+                         : alpha                   ? kColors32Bit
+                                                   : kColors24Bit;
+  for (const ImageFrame& frame : image.frames) {
+    std::unique_ptr<tMultiRec> record = doc.MakeRecord(frame.width, frame.height, colors);
+    FrameToBitmap(frame, record->Image);
+    if (image.palette.count > 0) record->Palette = image.palette;
+    if (doc.DocKind == dkAnimation) record->Delay = std::max(1, TicksOfGifDelay(frame.delay));
+    doc.Images.Append(std::move(record));
+  }
+  doc.ImageCount = doc.Images.Count();
+  doc.RenumberImages();
+  if (doc.Images.Head()) doc.ShowImage(*doc.Images.Head());
+}
+
+void WriteRasterDocument(TImageDocument& doc, const std::string& path) {
+  const tMultiRec* head = doc.Images.Head();
+  if (!head) throw EInvalidImage("There is no image to write");
+  RasterImage image;
+  image.bitsPerPixel = BitsPerPixelOf(head->Colors);
+  const bool animation = doc.Images.Count() > 1 && UpperExtension(path) == ".GIF";
+  for (const tMultiRec* r = head; r != nullptr; r = animation ? r->Next : nullptr) {
+    ImageFrame frame = BitmapToFrame(r->Image);
+    frame.delay = GifDelayOfTicks(r->Delay);
+    image.frames.push_back(std::move(frame));
+  }
+  image.options.gifLoop = animation;
+  WriteImageFile(path, image);
 }

@@ -33,15 +33,15 @@ enum : uint32_t {
 
 // The values of the selector's option pages.
 struct TSaveOptionPages {
-  int BmpVersion = 1;         // "BMP Version:" 0..3
-  int TifCompression = 5;     // "Compression:" 0..5
-  int JpegQuality = 100;      // 1..100
-  int JpegSmoothness = 0;     // 0..100
+  int BmpVersion = 1;      // "BMP Version:" 0..3
+  int TifCompression = 5;  // "Compression:" 0..5
+  int JpegQuality = 100;   // 1..100
+  int JpegSmoothness = 0;  // 0..100
   bool JpegProgressive = false;
   bool GifInterlace = false;
   bool GifTransparent = false;
   bool PngInterlace = false;
-  int PngCompression = 2;     // "None", "Average", "Most"
+  int PngCompression = 2;  // "None", "Average", "Most"
   bool PngTransparent = false;
 };
 
@@ -69,3 +69,12 @@ ImageFrame BuildFrameStrip(const std::vector<const TBitmap32*>& frames, int widt
 // Makes a written GIF play once in every viewer: the first "NETSCAPE" identifier (searched 8
 // bytes at a time up to offset 10, then byte by byte) becomes "NATSCAPE". False when none.
 bool DisableGifLooping(std::vector<uint8_t>& gif);
+
+class TImageDocument;
+
+// Reads any raster file the image I/O layer reads into an empty image list: one image, or the
+// frames of an animated GIF as an animation (delays turned into 1/60 s).
+void ReadRasterDocument(TImageDocument& doc, const std::string& path);
+// Writes an image list by the file's extension: several images to a GIF as an animation, else
+// the first image, at the depth its colour code gives.
+void WriteRasterDocument(TImageDocument& doc, const std::string& path);

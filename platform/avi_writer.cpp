@@ -8,8 +8,8 @@ namespace {
 
 constexpr uint32_t kAvifHasIndex = 0x10;
 constexpr uint32_t kAviifKeyFrame = 0x10;
-constexpr int64_t kAvihAt = 32;    // "avih" data: RIFF(12) + LIST hdrl(12) + "avih" header(8)
-constexpr int64_t kStrhAt = 108;   // "strh" data: avih data(56) + LIST strl(12) + "strh" header(8)
+constexpr int64_t kAvihAt = 32;   // "avih" data: RIFF(12) + LIST hdrl(12) + "avih" header(8)
+constexpr int64_t kStrhAt = 108;  // "strh" data: avih data(56) + LIST strl(12) + "strh" header(8)
 
 uint32_t FourCc(const char* s) {
   return static_cast<uint32_t>(s[0]) | static_cast<uint32_t>(s[1]) << 8 | static_cast<uint32_t>(s[2]) << 16 |

@@ -37,8 +37,9 @@ RasterImage Picture(int which) {
       int r = static_cast<int>(255 * (0.5 + 0.5 * std::sin(fx * 9 + fy * 3))) + noise;
       int g = static_cast<int>(255 * fy) + ((x / 64 + y / 64) % 2 ? 30 : -30) + noise;
       int b = static_cast<int>(255 * (0.5 + 0.5 * std::cos(fx * fy * 20))) + noise;
-      frame.At(x, y) = MakeColor32(static_cast<uint8_t>(std::clamp(r, 0, 255)), static_cast<uint8_t>(std::clamp(g, 0, 255)),
-                                   static_cast<uint8_t>(std::clamp(b, 0, 255)));
+      frame.At(x, y) =
+          MakeColor32(static_cast<uint8_t>(std::clamp(r, 0, 255)), static_cast<uint8_t>(std::clamp(g, 0, 255)),
+                      static_cast<uint8_t>(std::clamp(b, 0, 255)));
     }
   return RasterImage(std::move(frame), 24);
 }

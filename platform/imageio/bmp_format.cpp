@@ -134,8 +134,7 @@ RasterImage ReadBmp(const uint8_t* data, size_t size) {
   if ((compression == kBiBitfields || compression == kBiAlphaBitfields) && bits != 16 && bits != 32)
     in.Fail("bit fields need 16 or 32 bits");
   if (sizeImage > static_cast<uint64_t>(kMaxImageBytes)) in.Fail("the image size field is implausible");
-  if (xPels > kMaxPelsPerMeter || yPels > kMaxPelsPerMeter || xPels < 0 || yPels < 0)
-    in.Fail("implausible resolution");
+  if (xPels > kMaxPelsPerMeter || yPels > kMaxPelsPerMeter || xPels < 0 || yPels < 0) in.Fail("implausible resolution");
   if (width <= 0) in.Fail("width must be positive");
   bool topDown = height < 0;
   if (topDown) {
@@ -180,8 +179,10 @@ RasterImage ReadBmp(const uint8_t* data, size_t size) {
   image.dpiX = xPels * 0.0254;
   image.dpiY = yPels * 0.0254;
   image.options.bmpVersion = core ? BmpVersion::Os2v1 : os2v2 ? BmpVersion::Os2v2 : BmpVersion::Windows3;
-  image.compression = compression == kBiRle8 ? "rle8" : compression == kBiRle4 ? "rle4"
-                      : compression == kBiRgb ? "none" : "bitfields";
+  image.compression = compression == kBiRle8   ? "rle8"
+                      : compression == kBiRle4 ? "rle4"
+                      : compression == kBiRgb  ? "none"
+                                               : "bitfields";
   image.options.bmpRle = compression == kBiRle4 || compression == kBiRle8;
 
   // Colour table.
@@ -233,11 +234,21 @@ RasterImage ReadBmp(const uint8_t* data, size_t size) {
       TColor32* out = frame.pixels.data() + static_cast<size_t>(y) * w;
       for (int x = 0; x < w; ++x) {
         switch (bits) {
-          case 1: out[x] = colorOf((row[x >> 3] >> (7 - (x & 7))) & 1); break;
-          case 2: out[x] = colorOf((row[x >> 2] >> (6 - 2 * (x & 3))) & 3); break;
-          case 4: out[x] = colorOf((row[x >> 1] >> ((x & 1) ? 0 : 4)) & 15); break;
-          case 8: out[x] = colorOf(row[x]); break;
-          case 24: out[x] = MakeColor32(row[3 * x + 2], row[3 * x + 1], row[3 * x]); break;
+          case 1:
+            out[x] = colorOf((row[x >> 3] >> (7 - (x & 7))) & 1);
+            break;
+          case 2:
+            out[x] = colorOf((row[x >> 2] >> (6 - 2 * (x & 3))) & 3);
+            break;
+          case 4:
+            out[x] = colorOf((row[x >> 1] >> ((x & 1) ? 0 : 4)) & 15);
+            break;
+          case 8:
+            out[x] = colorOf(row[x]);
+            break;
+          case 24:
+            out[x] = MakeColor32(row[3 * x + 2], row[3 * x + 1], row[3 * x]);
+            break;
           default: {
             uint32_t v = bits == 16 ? static_cast<uint32_t>(row[2 * x] | row[2 * x + 1] << 8)
                                     : static_cast<uint32_t>(row[4 * x]) | static_cast<uint32_t>(row[4 * x + 1]) << 8 |
@@ -284,9 +295,15 @@ int WrittenBits(const RasterImage& image, bool core) {
 void PackRow(const IndexedPixels* indexed, const ImageFrame& frame, int bits, int y, uint8_t* row) {
   for (int x = 0; x < frame.width; ++x) {
     switch (bits) {
-      case 1: row[x >> 3] |= static_cast<uint8_t>((indexed->At(x, y) & 1) << (7 - (x & 7))); break;
-      case 4: row[x >> 1] |= static_cast<uint8_t>((indexed->At(x, y) & 15) << ((x & 1) ? 0 : 4)); break;
-      case 8: row[x] = indexed->At(x, y); break;
+      case 1:
+        row[x >> 3] |= static_cast<uint8_t>((indexed->At(x, y) & 1) << (7 - (x & 7)));
+        break;
+      case 4:
+        row[x >> 1] |= static_cast<uint8_t>((indexed->At(x, y) & 15) << ((x & 1) ? 0 : 4));
+        break;
+      case 8:
+        row[x] = indexed->At(x, y);
+        break;
       case 24: {
         TColor32 c = frame.At(x, y);
         row[3 * x] = BlueOf(c);
@@ -395,7 +412,8 @@ std::vector<uint8_t> WriteBmp(const RasterImage& image, const std::string& exten
   const bool os2v2 = version == BmpVersion::Os2v2;
   const int bits = WrittenBits(image, core || os2v2);
   const bool rle = (image.options.bmpRle || extension == ".RLE") && !core && (bits == 4 || bits == 8);
-  if (core && (frame.width > 65535 || frame.height > 65535)) throw EInvalidImage("Image too large for this bitmap version");
+  if (core && (frame.width > 65535 || frame.height > 65535))
+    throw EInvalidImage("Image too large for this bitmap version");
 
   IndexedPixels indexed;
   if (bits <= 8) indexed = IndexFrame(image, frame, bits);

@@ -200,7 +200,8 @@ std::vector<uint8_t> WriteGif(const RasterImage& image, const std::string&) {
   }
   auto makeMap = [&](const LogPalette& palette) {
     std::vector<GifColorType> colors(static_cast<size_t>(mapSize));
-    for (int i = 0; i < mapSize; ++i) colors[i] = {palette.entries[i].red, palette.entries[i].green, palette.entries[i].blue};
+    for (int i = 0; i < mapSize; ++i)
+      colors[i] = {palette.entries[i].red, palette.entries[i].green, palette.entries[i].blue};
     return colors;
   };
 
@@ -216,8 +217,9 @@ std::vector<uint8_t> WriteGif(const RasterImage& image, const std::string&) {
   GifFreeMapObject(globalMap);
   if (rc == GIF_ERROR) Fail("Error writing GIF file", gif->Error);
 
-  if (o.gifLoop && image.frames.size() > 1) {
-    const uint8_t loop[3] = {1, static_cast<uint8_t>(o.gifLoopCount & 0xFF), static_cast<uint8_t>((o.gifLoopCount >> 8) & 0xFF)};
+  if (o.gifLoop) {
+    const uint8_t loop[3] = {1, static_cast<uint8_t>(o.gifLoopCount & 0xFF),
+                             static_cast<uint8_t>((o.gifLoopCount >> 8) & 0xFF)};
     if (EGifPutExtensionLeader(gif.get(), APPLICATION_EXT_FUNC_CODE) == GIF_ERROR ||
         EGifPutExtensionBlock(gif.get(), 11, "NETSCAPE2.0") == GIF_ERROR ||
         EGifPutExtensionBlock(gif.get(), 3, loop) == GIF_ERROR || EGifPutExtensionTrailer(gif.get()) == GIF_ERROR)

@@ -1,15 +1,16 @@
 // JPEG through libjpeg-turbo: reads grey, colour and CMYK pictures, baseline or progressive;
 // writes 24-bit colour with the quality, smoothing and progressive options.
 
+// jpeglib.h needs size_t and FILE declared before it.
+// clang-format off
 #include <cstddef>
 #include <cstdio>
-
 #include <jpeglib.h>
+// clang-format on
 
 #include <algorithm>
 #include <cmath>
 #include <csetjmp>
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
 

@@ -62,12 +62,13 @@ std::vector<uint8_t> WriteWmf(const RasterImage& image, const std::string&) {
     for (int16_t p : params) out.U16(static_cast<uint16_t>(p));
     out.Append(tail.data(), tail.size());
   };
-  record(0x0103, {8});      // SETMAPMODE anisotropic
-  record(0x020B, {0, 0});   // SETWINDOWORG y, x
-  record(0x020C, {h, w});   // SETWINDOWEXT y, x
+  record(0x0103, {8});     // SETMAPMODE anisotropic
+  record(0x020B, {0, 0});  // SETWINDOWORG y, x
+  record(0x020C, {h, w});  // SETWINDOWEXT y, x
   // STRETCHDIB: raster operation (two words), colour usage, source and destination in
   // reverse order, then the DIB.
-  record(0x0F43, {static_cast<int16_t>(kSrcCopy & 0xFFFF), static_cast<int16_t>(kSrcCopy >> 16), 0, h, w, 0, 0, h, w, 0, 0},
+  record(0x0F43,
+         {static_cast<int16_t>(kSrcCopy & 0xFFFF), static_cast<int16_t>(kSrcCopy >> 16), 0, h, w, 0, 0, h, w, 0, 0},
          dib);
   record(0x0000, {});  // end of file
   out.PatchU32(headerAt + 6, static_cast<uint32_t>((out.Size() - 22) / 2));
@@ -103,7 +104,7 @@ std::vector<uint8_t> WriteEmf(const RasterImage& image, const std::string&) {
   out.U16(0);
   out.U32(0);  // description
   out.U32(0);
-  out.U32(0);  // palette entries
+  out.U32(0);     // palette entries
   out.S32(1920);  // reference device in pixels
   out.S32(1080);
   out.S32(508);  // and in millimetres

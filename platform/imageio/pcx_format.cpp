@@ -30,8 +30,10 @@ RasterImage ReadPcx(const uint8_t* data, size_t size) {
   const int depth = bits * planes;
   bool known = (bits == 1 && (planes == 1 || planes == 2 || planes == 3 || planes == 4)) ||
                ((bits == 2 || bits == 4) && planes == 1) || (bits == 8 && (planes == 1 || planes == 3 || planes == 4));
-  if (!known) in.Fail("unsupported combination of " + std::to_string(bits) + " bits and " + std::to_string(planes) + " planes");
-  if (static_cast<int64_t>(bytesPerLine) * 8 < static_cast<int64_t>(width) * bits) in.Fail("line length too short for the width");
+  if (!known)
+    in.Fail("unsupported combination of " + std::to_string(bits) + " bits and " + std::to_string(planes) + " planes");
+  if (static_cast<int64_t>(bytesPerLine) * 8 < static_cast<int64_t>(width) * bits)
+    in.Fail("line length too short for the width");
 
   // Decode all scan lines into one buffer; runs may continue across lines.
   const size_t lineBytes = static_cast<size_t>(bytesPerLine) * planes;

@@ -143,7 +143,8 @@ RasterImage ReadPng(const uint8_t* data, size_t size) {
     frame.height = static_cast<int>(height);
     frame.pixels.assign(static_cast<size_t>(width) * height, 0);
     rows.resize(height);
-    for (png_uint_32 y = 0; y < height; ++y) rows[y] = reinterpret_cast<png_bytep>(frame.pixels.data() + static_cast<size_t>(y) * width);
+    for (png_uint_32 y = 0; y < height; ++y)
+      rows[y] = reinterpret_cast<png_bytep>(frame.pixels.data() + static_cast<size_t>(y) * width);
     png_read_image(png, rows.data());
     png_read_end(png, nullptr);
   }
@@ -158,8 +159,11 @@ std::vector<uint8_t> WritePng(const RasterImage& image, const std::string&) {
   const ImageFrame& frame = image.First();
   const ImageOptions& o = image.options;
   const int w = frame.width, h = frame.height;
-  const int bits = image.bitsPerPixel <= 1 ? 1 : image.bitsPerPixel <= 4 ? 4 : image.bitsPerPixel <= 8 ? 8
-                   : image.bitsPerPixel <= 24 && !o.transparent ? 24 : 32;
+  const int bits = image.bitsPerPixel <= 1                      ? 1
+                   : image.bitsPerPixel <= 4                    ? 4
+                   : image.bitsPerPixel <= 8                    ? 8
+                   : image.bitsPerPixel <= 24 && !o.transparent ? 24
+                                                                : 32;
   IndexedPixels indexed;
   int transparentIndex = -1;
   if (bits <= 8) indexed = IndexFrame(image, frame, bits, o.transparent ? &transparentIndex : nullptr);
@@ -194,9 +198,9 @@ std::vector<uint8_t> WritePng(const RasterImage& image, const std::string&) {
   for (int y = 0; y < h; ++y) rows[y] = raster.data() + rowBytes * y;
   png_color palette[256];
   png_byte alphas[256];
-  int paletteCount = 1 << bits;
+
   if (bits <= 8) {
-    for (int i = 0; i < paletteCount; ++i)
+    for (int i = 0; i < (1 << bits); ++i)
       palette[i] = {indexed.palette.entries[i].red, indexed.palette.entries[i].green, indexed.palette.entries[i].blue};
     std::fill(std::begin(alphas), std::end(alphas), 255);
     if (transparentIndex >= 0) alphas[transparentIndex] = 0;
@@ -220,14 +224,15 @@ std::vector<uint8_t> WritePng(const RasterImage& image, const std::string&) {
                  o.pngInterlace ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
     if (bits <= 8) {
-      png_set_PLTE(png, info, palette, paletteCount);
+      png_set_PLTE(png, info, palette, 1 << bits);
       if (transparentIndex >= 0) png_set_tRNS(png, info, alphas, transparentIndex + 1, nullptr);
     }
     if (image.dpiX > 0 && image.dpiY > 0)
       png_set_pHYs(png, info, static_cast<png_uint_32>(std::lround(image.dpiX / 0.0254)),
                    static_cast<png_uint_32>(std::lround(image.dpiY / 0.0254)), PNG_RESOLUTION_METER);
     png_set_compression_level(png, std::clamp(o.pngCompression, 0, 9));
-    static constexpr int kFilters[] = {PNG_FILTER_NONE, PNG_FILTER_SUB, PNG_FILTER_UP, PNG_FILTER_AVG, PNG_FILTER_PAETH};
+    static constexpr int kFilters[] = {PNG_FILTER_NONE, PNG_FILTER_SUB, PNG_FILTER_UP, PNG_FILTER_AVG,
+                                       PNG_FILTER_PAETH};
     if (o.pngFilter >= 0 && o.pngFilter <= 4) png_set_filter(png, PNG_FILTER_TYPE_BASE, kFilters[o.pngFilter]);
     png_write_info(png, info);
     if (o.pngInterlace) png_set_interlace_handling(png);

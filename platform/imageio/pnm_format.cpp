@@ -95,7 +95,15 @@ RasterImage ReadPnm(const uint8_t* data, size_t size) {
     auto sample = [&](size_t i) -> uint32_t {
       return sampleBytes == 2 ? static_cast<uint32_t>(p[2 * i] << 8 | p[2 * i + 1]) : p[i];
     };
-    for (size_t i = 0, n = static_cast<size_t>(width) * height; i < n; ++i) {
+    const size_t n = static_cast<size_t>(width) * height;
+    if (maxval == 255) {  // the common case needs no scaling
+      for (size_t i = 0; i < n; ++i)
+        frame.pixels[i] =
+            channels == 3 ? MakeColor32(p[3 * i], p[3 * i + 1], p[3 * i + 2]) : MakeColor32(p[i], p[i], p[i]);
+      image.frames.push_back(std::move(frame));
+      return image;
+    }
+    for (size_t i = 0; i < n; ++i) {
       if (channels == 3)
         frame.pixels[i] = MakeColor32(scale(sample(3 * i)), scale(sample(3 * i + 1)), scale(sample(3 * i + 2)));
       else {

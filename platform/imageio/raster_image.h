@@ -53,8 +53,8 @@ enum class TiffCompression : int {
 
 struct ImageOptions {
   BmpVersion bmpVersion = BmpVersion::Windows3;
-  bool bmpRle = false;  // RLE4/RLE8 for 4- and 8-bit bitmaps
-  int jpegQuality = 75;  // 1..100
+  bool bmpRle = false;    // RLE4/RLE8 for 4- and 8-bit bitmaps
+  int jpegQuality = 75;   // 1..100
   int jpegSmoothing = 0;  // 0..100
   bool jpegProgressive = false;
   bool pngInterlace = false;
@@ -65,8 +65,8 @@ struct ImageOptions {
   // a reader sets it when the file marks a colour transparent.
   bool transparent = false;
   TColor32 transparentColor = 0;
-  bool gifLoop = true;    // write the looping extension
-  int gifLoopCount = 0;   // 0 = for ever
+  bool gifLoop = false;  // write the looping extension (an animation that repeats)
+  int gifLoopCount = 0;  // 0 = for ever
   TiffCompression tiffCompression = TiffCompression::None;
   bool tgaRle = false;
   // How colours are reduced when a depth of 8 bits or less is written without a given palette

@@ -32,8 +32,8 @@ RasterImage ReadTga(const uint8_t* data, size_t size) {
   uint8_t descriptor = in.U8();
   const bool rle = imageType >= 9;
   const int kind = imageType & 7;  // 1 colour-mapped, 2 true colour, 3 grey
-  if (colorMapType > 1 || (imageType != 1 && imageType != 2 && imageType != 3 && imageType != 9 &&
-                           imageType != 10 && imageType != 11))
+  if (colorMapType > 1 ||
+      (imageType != 1 && imageType != 2 && imageType != 3 && imageType != 9 && imageType != 10 && imageType != 11))
     in.Fail("unsupported image type " + std::to_string(imageType));
   if (kind == 1 && (colorMapType != 1 || (depth != 8 && depth != 16))) in.Fail("bad colour-mapped image");
   if (kind == 2 && depth != 15 && depth != 16 && depth != 24 && depth != 32) in.Fail("bad true-colour depth");
@@ -57,7 +57,7 @@ RasterImage ReadTga(const uint8_t* data, size_t size) {
     for (int i = 0; i < mapLength; ++i) {
       const uint8_t* e = in.Take(static_cast<uint64_t>(entryBytes));
       TColor32 c = entryBytes == 2 ? From16(static_cast<uint16_t>(e[0] | e[1] << 8), false)
-                   : MakeColor32(e[2], e[1], e[0], entryBytes == 4 ? e[3] : 255);
+                                   : MakeColor32(e[2], e[1], e[0], entryBytes == 4 ? e[3] : 255);
       map[mapFirst + static_cast<size_t>(i)] = c;
     }
     if (kind == 1) {
@@ -75,7 +75,8 @@ RasterImage ReadTga(const uint8_t* data, size_t size) {
         if (index >= map.size()) in.Fail("pixel refers to a colour beyond the colour map");
         return map[index];
       }
-      case 3: return MakeColor32(p[0], p[0], p[0], depth == 16 ? p[1] : 255);
+      case 3:
+        return MakeColor32(p[0], p[0], p[0], depth == 16 ? p[1] : 255);
       default:
         if (bytesPerPixel == 2) return From16(static_cast<uint16_t>(p[0] | p[1] << 8), alphaBits > 0);
         return MakeColor32(p[2], p[1], p[0], bytesPerPixel == 4 ? p[3] : 255);
@@ -114,11 +115,13 @@ RasterImage ReadTga(const uint8_t* data, size_t size) {
   const bool topDown = descriptor & 0x20, rightToLeft = descriptor & 0x10;
   if (!topDown)
     for (int y = 0; y < height / 2; ++y)
-      std::swap_ranges(linear.begin() + static_cast<ptrdiff_t>(y) * width, linear.begin() + static_cast<ptrdiff_t>(y + 1) * width,
+      std::swap_ranges(linear.begin() + static_cast<ptrdiff_t>(y) * width,
+                       linear.begin() + static_cast<ptrdiff_t>(y + 1) * width,
                        linear.begin() + static_cast<ptrdiff_t>(height - 1 - y) * width);
   if (rightToLeft)
     for (int y = 0; y < height; ++y)
-      std::reverse(linear.begin() + static_cast<ptrdiff_t>(y) * width, linear.begin() + static_cast<ptrdiff_t>(y + 1) * width);
+      std::reverse(linear.begin() + static_cast<ptrdiff_t>(y) * width,
+                   linear.begin() + static_cast<ptrdiff_t>(y + 1) * width);
   image.frames.push_back(std::move(frame));
   return image;
 }

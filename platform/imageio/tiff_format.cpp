@@ -86,16 +86,25 @@ std::unique_ptr<TIFF, TiffCloser> OpenMemory(MemoryFile& file, const char* mode)
 
 std::string CompressionName(uint16_t c) {
   switch (c) {
-    case COMPRESSION_NONE: return "none";
-    case COMPRESSION_CCITTRLE: return "ccitt-huffman";
-    case COMPRESSION_CCITTFAX3: return "group3";
-    case COMPRESSION_CCITTFAX4: return "group4";
-    case COMPRESSION_LZW: return "lzw";
-    case COMPRESSION_PACKBITS: return "packbits";
+    case COMPRESSION_NONE:
+      return "none";
+    case COMPRESSION_CCITTRLE:
+      return "ccitt-huffman";
+    case COMPRESSION_CCITTFAX3:
+      return "group3";
+    case COMPRESSION_CCITTFAX4:
+      return "group4";
+    case COMPRESSION_LZW:
+      return "lzw";
+    case COMPRESSION_PACKBITS:
+      return "packbits";
     case COMPRESSION_ADOBE_DEFLATE:
-    case COMPRESSION_DEFLATE: return "deflate";
-    case COMPRESSION_JPEG: return "jpeg";
-    default: return "other";
+    case COMPRESSION_DEFLATE:
+      return "deflate";
+    case COMPRESSION_JPEG:
+      return "jpeg";
+    default:
+      return "other";
   }
 }
 
@@ -127,20 +136,34 @@ RasterImage ReadTiff(const uint8_t* data, size_t size) {
   image.grayscale = photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE;
   image.compression = CompressionName(compression);
   switch (compression) {
-    case COMPRESSION_CCITTRLE: image.options.tiffCompression = TiffCompression::CcittHuffman; break;
+    case COMPRESSION_CCITTRLE:
+      image.options.tiffCompression = TiffCompression::CcittHuffman;
+      break;
     case COMPRESSION_CCITTFAX3: {
       uint32_t t4 = 0;
       TIFFGetField(tif.get(), TIFFTAG_GROUP3OPTIONS, &t4);
-      image.options.tiffCompression = (t4 & GROUP3OPT_2DENCODING) ? TiffCompression::Group3_2D : TiffCompression::Group3_1D;
+      image.options.tiffCompression =
+          (t4 & GROUP3OPT_2DENCODING) ? TiffCompression::Group3_2D : TiffCompression::Group3_1D;
       break;
     }
-    case COMPRESSION_CCITTFAX4: image.options.tiffCompression = TiffCompression::Group4; break;
-    case COMPRESSION_PACKBITS: image.options.tiffCompression = TiffCompression::PackBits; break;
-    case COMPRESSION_LZW: image.options.tiffCompression = TiffCompression::Lzw; break;
+    case COMPRESSION_CCITTFAX4:
+      image.options.tiffCompression = TiffCompression::Group4;
+      break;
+    case COMPRESSION_PACKBITS:
+      image.options.tiffCompression = TiffCompression::PackBits;
+      break;
+    case COMPRESSION_LZW:
+      image.options.tiffCompression = TiffCompression::Lzw;
+      break;
     case COMPRESSION_ADOBE_DEFLATE:
-    case COMPRESSION_DEFLATE: image.options.tiffCompression = TiffCompression::Deflate; break;
-    case COMPRESSION_JPEG: image.options.tiffCompression = TiffCompression::Jpeg; break;
-    default: break;
+    case COMPRESSION_DEFLATE:
+      image.options.tiffCompression = TiffCompression::Deflate;
+      break;
+    case COMPRESSION_JPEG:
+      image.options.tiffCompression = TiffCompression::Jpeg;
+      break;
+    default:
+      break;
   }
   if (TIFFGetField(tif.get(), TIFFTAG_XRESOLUTION, &xres) && TIFFGetField(tif.get(), TIFFTAG_YRESOLUTION, &yres)) {
     TIFFGetFieldDefaulted(tif.get(), TIFFTAG_RESOLUTIONUNIT, &unit);
@@ -170,7 +193,8 @@ RasterImage ReadTiff(const uint8_t* data, size_t size) {
     std::vector<uint8_t> line(static_cast<size_t>(width) * spp);
     for (uint32_t y = 0; y < height; ++y) {
       if (TIFFReadScanline(tif.get(), line.data(), y, 0) < 0)
-        throw EInvalidImage("Invalid TIFF file: " + (file.error.empty() ? std::string("cannot decode the image") : file.error));
+        throw EInvalidImage("Invalid TIFF file: " +
+                            (file.error.empty() ? std::string("cannot decode the image") : file.error));
       for (uint32_t x = 0; x < width; ++x) {
         const uint8_t* p = line.data() + static_cast<size_t>(x) * spp;
         frame.At(static_cast<int>(x), static_cast<int>(y)) = MakeColor32(p[0], p[1], p[2], spp == 4 ? p[3] : 255);
@@ -182,11 +206,13 @@ RasterImage ReadTiff(const uint8_t* data, size_t size) {
 
   std::vector<uint32_t> raster(static_cast<size_t>(width) * height);
   if (!TIFFReadRGBAImageOriented(tif.get(), width, height, raster.data(), ORIENTATION_TOPLEFT, 0))
-    throw EInvalidImage("Invalid TIFF file: " + (file.error.empty() ? std::string("cannot decode the image") : file.error));
+    throw EInvalidImage("Invalid TIFF file: " +
+                        (file.error.empty() ? std::string("cannot decode the image") : file.error));
   ImageFrame frame(static_cast<int>(width), static_cast<int>(height));
   for (size_t i = 0; i < raster.size(); ++i) {
     uint32_t p = raster[i];  // A B G R from high to low byte
-    frame.pixels[i] = MakeColor32(uint8_t(TIFFGetR(p)), uint8_t(TIFFGetG(p)), uint8_t(TIFFGetB(p)), uint8_t(TIFFGetA(p)));
+    frame.pixels[i] =
+        MakeColor32(uint8_t(TIFFGetR(p)), uint8_t(TIFFGetG(p)), uint8_t(TIFFGetB(p)), uint8_t(TIFFGetA(p)));
   }
   image.frames.push_back(std::move(frame));
   return image;
@@ -198,8 +224,11 @@ std::vector<uint8_t> WriteTiff(const RasterImage& image, const std::string&) {
   const TiffCompression tc = image.options.tiffCompression;
   const bool bilevel = tc == TiffCompression::CcittHuffman || tc == TiffCompression::Group3_1D ||
                        tc == TiffCompression::Group3_2D || tc == TiffCompression::Group4;
-  int bits = image.bitsPerPixel <= 1 ? 1 : image.bitsPerPixel <= 4 ? 4 : image.bitsPerPixel <= 8 ? 8
-             : image.bitsPerPixel <= 24 ? 24 : 32;
+  int bits = image.bitsPerPixel <= 1    ? 1
+             : image.bitsPerPixel <= 4  ? 4
+             : image.bitsPerPixel <= 8  ? 8
+             : image.bitsPerPixel <= 24 ? 24
+                                        : 32;
   if (bilevel) bits = 1;
   if (tc == TiffCompression::Jpeg) bits = 24;
 
@@ -255,19 +284,36 @@ std::vector<uint8_t> WriteTiff(const RasterImage& image, const std::string&) {
     TIFFSetField(t, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
     uint16_t compression = COMPRESSION_NONE;
     switch (tc) {
-      case TiffCompression::CcittHuffman: compression = COMPRESSION_CCITTRLE; break;
+      case TiffCompression::CcittHuffman:
+        compression = COMPRESSION_CCITTRLE;
+        break;
       case TiffCompression::Group3_1D:
-      case TiffCompression::Group3_2D: compression = COMPRESSION_CCITTFAX3; break;
-      case TiffCompression::Group4: compression = COMPRESSION_CCITTFAX4; break;
-      case TiffCompression::PackBits: compression = COMPRESSION_PACKBITS; break;
-      case TiffCompression::Lzw: compression = COMPRESSION_LZW; break;
-      case TiffCompression::Deflate: compression = COMPRESSION_ADOBE_DEFLATE; break;
-      case TiffCompression::Jpeg: compression = COMPRESSION_JPEG; break;
-      case TiffCompression::None: break;
+      case TiffCompression::Group3_2D:
+        compression = COMPRESSION_CCITTFAX3;
+        break;
+      case TiffCompression::Group4:
+        compression = COMPRESSION_CCITTFAX4;
+        break;
+      case TiffCompression::PackBits:
+        compression = COMPRESSION_PACKBITS;
+        break;
+      case TiffCompression::Lzw:
+        compression = COMPRESSION_LZW;
+        break;
+      case TiffCompression::Deflate:
+        compression = COMPRESSION_ADOBE_DEFLATE;
+        break;
+      case TiffCompression::Jpeg:
+        compression = COMPRESSION_JPEG;
+        break;
+      case TiffCompression::None:
+        break;
     }
     TIFFSetField(t, TIFFTAG_COMPRESSION, compression);
-    if (tc == TiffCompression::Group3_2D) TIFFSetField(t, TIFFTAG_GROUP3OPTIONS, static_cast<uint32_t>(GROUP3OPT_2DENCODING));
-    if (tc == TiffCompression::Jpeg) TIFFSetField(t, TIFFTAG_JPEGQUALITY, std::clamp(image.options.jpegQuality, 1, 100));
+    if (tc == TiffCompression::Group3_2D)
+      TIFFSetField(t, TIFFTAG_GROUP3OPTIONS, static_cast<uint32_t>(GROUP3OPT_2DENCODING));
+    if (tc == TiffCompression::Jpeg)
+      TIFFSetField(t, TIFFTAG_JPEGQUALITY, std::clamp(image.options.jpegQuality, 1, 100));
     std::vector<uint16_t> map[3];
     if (bilevel) {
       TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);

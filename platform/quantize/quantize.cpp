@@ -104,8 +104,7 @@ void Diffuse(const PixelView& image, NearestColorFinder& finder, const LogPalett
       int index = finder.Find(r, g, b);
       dst[x] = static_cast<uint8_t>(index);
       const PaletteEntry& e = palette.entries[index];
-      float err[3] = {static_cast<float>(r - e.red), static_cast<float>(g - e.green),
-                      static_cast<float>(b - e.blue)};
+      float err[3] = {static_cast<float>(r - e.red), static_cast<float>(g - e.green), static_cast<float>(b - e.blue)};
       for (int t = 0; t < tapCount; ++t) {
         int tx = x + taps[t].dx + margin;
         float f = static_cast<float>(taps[t].weight) / static_cast<float>(divisor);
@@ -141,12 +140,13 @@ NearestColorFinder::NearestColorFinder(const LogPalette& palette, int skipIndex)
 }
 
 int NearestColorFinder::Find(int red, int green, int blue) {
-  uint32_t key = (static_cast<uint32_t>(red) << 16 | static_cast<uint32_t>(green) << 8 | static_cast<uint32_t>(blue)) + 1;
+  uint32_t key =
+      (static_cast<uint32_t>(red) << 16 | static_cast<uint32_t>(green) << 8 | static_cast<uint32_t>(blue)) + 1;
   uint32_t slot = (key * 2654435761u) >> 20;  // 12 bits
   if (cacheKey_[slot] == key) return cacheValue_[slot];
 
-  auto start = std::lower_bound(sorted_.begin(), sorted_.end(), green,
-                                [](const Entry& e, int g) { return e.green < g; });
+  auto start =
+      std::lower_bound(sorted_.begin(), sorted_.end(), green, [](const Entry& e, int g) { return e.green < g; });
   int best = -1, bestIndex = 0;
   auto consider = [&](const Entry& e) {
     int dr = e.red - red, dg = e.green - green, db = e.blue - blue;
@@ -216,8 +216,8 @@ LogPalette BuildOptimizedPalette(const TColor32* pixels, size_t count, int color
   boxes[0].last = cells.size();
   MeasureBox(cells, boxes[0]);
   while (static_cast<int>(boxes.size()) < colors) {
-    auto worst = std::max_element(boxes.begin(), boxes.end(),
-                                  [](const Box& a, const Box& b) { return a.error < b.error; });
+    auto worst =
+        std::max_element(boxes.begin(), boxes.end(), [](const Box& a, const Box& b) { return a.error < b.error; });
     if (worst->error <= 0) break;
     Box box = *worst;
     int ch = box.widestChannel;
@@ -258,7 +258,8 @@ LogPalette BuildOptimizedPalette(const TColor32* pixels, size_t count, int color
     for (int i = 0; i < palette.count; ++i) {
       const auto& s = sums[static_cast<size_t>(i)];
       if (s[3] == 0) continue;
-      palette.entries[i] = {static_cast<uint8_t>((s[0] + s[3] / 2) / s[3]), static_cast<uint8_t>((s[1] + s[3] / 2) / s[3]),
+      palette.entries[i] = {static_cast<uint8_t>((s[0] + s[3] / 2) / s[3]),
+                            static_cast<uint8_t>((s[1] + s[3] / 2) / s[3]),
                             static_cast<uint8_t>((s[2] + s[3] / 2) / s[3]), 0};
     }
   }

@@ -25,12 +25,13 @@ TEST(ImageOpenSave, RasterFilesOpenAsDocumentsAndSaveBack) {
   TDocumentCommands commands(nullptr, nullptr);
   SaveSettings().SavePrompt = false;
   SaveSettings().SaveBackUp = false;
+  SaveSettings().PalPrompt = false;  // no palette dialog in a test
   struct Case {
     const char* file;
     int bits;
     int colors;
-  } cases[] = {{"a.PNG", 24, 257}, {"b.bmp", 8, 256}, {"c.tga", 32, 32}, {"d.pcx", 4, 16}, {"e.ppm", 24, 257},
-               {"f.tif", 1, 2}, {"g.jpg", 24, 257}};
+  } cases[] = {{"a.PNG", 24, 257}, {"b.bmp", 8, 256}, {"c.tga", 32, 32}, {"d.pcx", 4, 16},
+               {"e.ppm", 24, 257}, {"f.tif", 1, 2},   {"g.jpg", 24, 257}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     const std::string path = dir.File(c.file);

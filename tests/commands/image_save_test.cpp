@@ -48,8 +48,9 @@ class ImageSaveTest : public ::testing::Test {
       DocImage& img = doc.AddImage(w, h, colors);
       for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-          img.Image.SetPixel(x, y, MakeColor32(uint8_t(x * 255 / std::max(1, w - 1)), uint8_t((y * 37 + i * 60) & 255),
-                                               uint8_t((x + y) & 1 ? 200 : 40)));
+          img.Image.SetPixel(x, y,
+                             MakeColor32(uint8_t(x * 255 / std::max(1, w - 1)), uint8_t((y * 37 + i * 60) & 255),
+                                         uint8_t((x + y) & 1 ? 200 : 40)));
       img.Delay = 6 * (i + 1);
     }
     doc.LoadImageIntoCanvas(0);
@@ -193,24 +194,28 @@ TEST_F(ImageSaveTest, SaveAsTakesTheWholeOptionWordOfTheSelector) {
   png.PngInterlace = true;
   png.PngCompression = 0;
   std::vector<Case> cases = {
-      {"q.jpg", jpeg, [](const std::string& f) {
+      {"q.jpg", jpeg,
+       [](const std::string& f) {
          std::string q;
          RunCommand("identify -format %Q '" + f + "'", &q);
          EXPECT_EQ(q, "75");
          EXPECT_TRUE(ReadImageFile(f).options.jpegProgressive);
        }},
-      {"t.gif", gif, [](const std::string& f) {
+      {"t.gif", gif,
+       [](const std::string& f) {
          RasterImage back = ReadImageFile(f);
          EXPECT_TRUE(back.options.transparent);
          EXPECT_TRUE(back.options.gifInterlace);
        }},
-      {"g4.tif", tif, [](const std::string& f) {
+      {"g4.tif", tif,
+       [](const std::string& f) {
          std::string info;
          RunCommand("tiffinfo '" + f + "' 2>&1", &info);
          EXPECT_NE(info.find("CCITT Group 4"), std::string::npos);
        }},
       {"os2.bmp", bmp, [](const std::string& f) { EXPECT_EQ(U32(ReadBytes(f), 14), 64u); }},
-      {"i.png", png, [](const std::string& f) {
+      {"i.png", png,
+       [](const std::string& f) {
          auto b = ReadBytes(f);
          EXPECT_EQ(b.at(28), 1);  // interlaced
        }},
@@ -263,6 +268,22 @@ TEST_F(ImageSaveTest, DecliningTheReplaceQuestionLeavesTheImagesAlone) {
   EXPECT_TRUE(Saver().SaveImageAs(3, dir.File("x.bmp")));
   RasterImage back = ReadImageFile(dir.File("x.bmp"));
   EXPECT_EQ(back.bitsPerPixel, 4);
+}
+
+TEST_F(ImageSaveTest, JpegOfASixteenColourImageIsNotReducedToItsPalette) {
+  MakeDocument(1, 32, 32, 16);
+  for (int y = 0; y < 32; ++y)  // a smooth picture of many colours
+    for (int x = 0; x < 32; ++x) doc.Canvas.SetPixel(x, y, MakeColor32(uint8_t(x * 8), uint8_t(y * 8), 128));
+  const TBitmap32 original = doc.Canvas;
+  EXPECT_TRUE(Saver().SaveImageAs(3, dir.File("x.jpg")));
+  RasterImage back = ReadImageFile(dir.File("x.jpg"));
+  EXPECT_EQ(back.bitsPerPixel, 24);
+  // The picture keeps its many colours (a 16-colour reduction of this gradient is far coarser).
+  double error = 0;
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x)
+      error += std::abs(int(RedOf(back.First().At(x, y))) - int(RedOf(original.Pixel(x, y))));
+  EXPECT_LT(error / 1024, 3.0);
 }
 
 TEST_F(ImageSaveTest, AnimationToAnUnknownExtensionWritesNothingAndStaysModified) {
@@ -418,6 +439,63 @@ TEST_F(ImageSaveTest, AviExportFollowsTheSpeedDialogAndKeepsModifiedWhenCancelle
   EXPECT_FALSE(saver.SaveAnimation());
   EXPECT_TRUE(doc.Modified);
   EXPECT_EQ(WalkAvi(file).frames, 3u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ImageSaveTest, BackupAndTheSaveOptionsDialog) {
+  MakeDocument(1, 8, 8, 16);
+  doc.FileName = dir.File("x.bmp");
+  WriteText(doc.FileName, "previous");
+  settings.SaveBackUp = true;
+  settings.PalPrompt = true;
+  int shown = 0;
+  TImageSave saver = Saver();
+  saver.ShowSaveOptionsDialog = [&](TSaveOptionsAnswer& answer) {
+    ++shown;
+    answer.DoNotPromptAgain = true;
+    answer.UseDefaultPalette = true;
+  };
+  EXPECT_TRUE(saver.SaveImage());
+  EXPECT_EQ(shown, 1);
+  EXPECT_FALSE(settings.PalPrompt);
+  EXPECT_TRUE(settings.OptPal);
+  auto backup = ReadBytes(dir.File("Backup of x.bmp"));
+  EXPECT_EQ(std::string(backup.begin(), backup.end()), "previous");
+  // With the default palette kept, the 16-colour bitmap carries the program's 16 colours.
+  RasterImage back = ReadImageFile(doc.FileName);
+  EXPECT_EQ(back.bitsPerPixel, 4);
+  EXPECT_EQ(back.palette.Color32(9), 0xFFFF0000u);
+  // 24-bit and 2-colour images get no Save Options dialog.
+  settings.PalPrompt = true;
+  for (int colors : {257, 32, 2}) {
+    Document other;
+    other.AddImage(4, 4, colors);
+    other.LoadImageIntoCanvas(0);
+    other.FileName = doc.FileName;
+    TImageSave s(other, settings);
+    s.ShowSaveOptionsDialog = [&](TSaveOptionsAnswer&) { ++shown; };
+    EXPECT_TRUE(s.SaveImage());
+  }
+  EXPECT_EQ(shown, 1);
+}
+
+TEST_F(ImageSaveTest, TransparentGifAndPngUseThePaperColour) {
+  MakeDocument(1, 10, 10, 257);
+  settings.PaperColor = 0xFF123456;
+  for (int y = 0; y < 10; ++y) doc.Canvas.SetPixel(2, y, 0xFF123456);
+  for (const char* name : {"t.gif", "t.png"}) {
+    SCOPED_TRACE(name);
+    doc.FileName = dir.File(name);
+    WriteText(doc.FileName, "x");
+    messages.Answer(mrYes);
+    EXPECT_TRUE(Saver().SaveImage());
+    RasterImage back = ReadImageFile(doc.FileName);
+    EXPECT_EQ(AlphaOf(back.First().At(2, 5)), 0);
+    EXPECT_EQ(AlphaOf(back.First().At(3, 5)), 255);
+  }
 }
 
 }  // namespace

@@ -201,7 +201,7 @@ TEST_F(InteropTest, RoundTripToolFeedsTheCheckers) {
   // Errors: status 1 and a message.
   std::string message = Shell(Quote(tool) + " " + Quote(dir.File("none.ico")) + " " + Quote(dir.File("x.ico")), 1);
   EXPECT_NE(message.find("none.ico"), std::string::npos);
-  Shell(Quote(tool) + " " + Quote(dir.File("rgba16.png")) + " " + Quote(dir.File("x.ico")), 1);
+  Shell(Quote(tool) + " " + Quote(dir.File("rgba16.xyz")) + " " + Quote(dir.File("x.ico")), 1);
   std::vector<uint8_t> written = ReadBytes(out);
   written.resize(3000);
   WriteBytes(dir.File("cut.ico"), written);

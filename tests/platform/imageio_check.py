@@ -1,4 +1,4 @@
-#!/usr/bin/python3
+#!/ usr / bin / python3
 """Independent look at an image file for the image I/O tests: prints what PIL sees as JSON
 and, when a second argument is given, writes every frame's pixels there as raw RGBA."""
 import json

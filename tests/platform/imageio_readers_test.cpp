@@ -19,7 +19,8 @@ std::vector<std::string> FilesIn(const std::string& folder, const std::string& e
   std::vector<std::string> files;
   if (!fs::is_directory(folder)) return files;
   for (const auto& entry : fs::directory_iterator(folder))
-    if (UpperExtension(entry.path().string()) == UpperExtension("x" + extension)) files.push_back(entry.path().string());
+    if (UpperExtension(entry.path().string()) == UpperExtension("x" + extension))
+      files.push_back(entry.path().string());
   std::sort(files.begin(), files.end());
   return files;
 }
@@ -112,7 +113,8 @@ TEST(ImageReaders, PcxTgaAndPortableMapsAgreeWithPilAndImageMagick) {
 TEST(ImageReaders, DamagedFilesOfTheCorpusAreRefused) {
   std::string corpus = CorpusDir();
   if (corpus.empty()) GTEST_SKIP() << "no corpus";
-  for (const char* name : {"ossfuzz-4836216264589312.pcx", "01r_00.pcx", "negative_size.ppm", "p_8.tga", "cross_scan_line_truncated.tga"}) {
+  for (const char* name : {"ossfuzz-4836216264589312.pcx", "01r_00.pcx", "negative_size.ppm", "p_8.tga",
+                           "cross_scan_line_truncated.tga"}) {
     SCOPED_TRACE(name);
     EXPECT_THROW(ReadImageFile(corpus + "/pillow/" + name), EInvalidImage);
   }
@@ -163,6 +165,7 @@ TEST(AnimatedGif, FramesDelaysAndLoopCountReachPil) {
       frame.delay = 10 * (i + 1);
       animation.frames.push_back(frame);
     }
+    animation.options.gifLoop = true;
     animation.options.gifLoopCount = loop;
     std::string path = dir.File("anim" + std::to_string(loop) + ".gif");
     WriteImageFile(path, animation);

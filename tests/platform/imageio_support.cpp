@@ -27,8 +27,8 @@ ImageFrame TestPicture(int width, int height, int colors) {
     }
   if (colors > 0)  // every colour appears at least once
     for (int i = 0; i < colors && i < width * height; ++i)
-      frame.pixels[static_cast<size_t>(i)] =
-          MakeColor32(static_cast<uint8_t>((i * 97) & 255), static_cast<uint8_t>((i * 57 + 31) & 255), static_cast<uint8_t>(i));
+      frame.pixels[static_cast<size_t>(i)] = MakeColor32(
+          static_cast<uint8_t>((i * 97) & 255), static_cast<uint8_t>((i * 57 + 31) & 255), static_cast<uint8_t>(i));
   return frame;
 }
 

@@ -13,9 +13,9 @@ std::vector<TColor32> Gradient(int w, int h) {
   std::vector<TColor32> p(static_cast<size_t>(w) * h);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x)
-      p[static_cast<size_t>(y) * w + x] = MakeColor32(static_cast<uint8_t>(x * 255 / (w - 1)),
-                                                      static_cast<uint8_t>(y * 255 / (h - 1)),
-                                                      static_cast<uint8_t>((x + y) * 255 / (w + h - 2)));
+      p[static_cast<size_t>(y) * w + x] =
+          MakeColor32(static_cast<uint8_t>(x * 255 / (w - 1)), static_cast<uint8_t>(y * 255 / (h - 1)),
+                      static_cast<uint8_t>((x + y) * 255 / (w + h - 2)));
   return p;
 }
 

@@ -1,0 +1,29 @@
+#pragma once
+// The two small dialogs of the save routines: "Save Options" (palette choice before a 16- or
+// 256-colour image is written) and "Avi speed" (frames per seconds of a video export).
+
+#include <QDialog>
+
+class QCheckBox;
+class QFrame;
+class QRadioButton;
+class QSpinBox;
+
+class TMediaform : public QDialog {
+  Q_OBJECT
+ public:
+  explicit TMediaform(QWidget* owner = nullptr);
+  QCheckBox* spSkinCheckRadioBox1 = nullptr;     // "Do not prompt me again"
+  QRadioButton* spSkinCheckRadioBox2 = nullptr;  // "Optimize Palette"
+  QRadioButton* spSkinCheckRadioBox3 = nullptr;  // "Use the default Palette which came with the icon"
+  QCheckBox* spSkinCheckRadioBox4 = nullptr;     // "Use Windows default 16 colors"
+  QFrame* spSkinBevel2 = nullptr;                // the line above the first check box
+};
+
+class Tavispeedform : public QDialog {
+  Q_OBJECT
+ public:
+  explicit Tavispeedform(QWidget* owner = nullptr);
+  QSpinBox* SpinEdit1 = nullptr;  // "Total Number of Frames to display:"
+  QSpinBox* SpinEdit2 = nullptr;  // "per this many seconds:"
+};
