@@ -336,7 +336,7 @@ void TChildForm::Slider1Change() {
   if (p > 1) SavedZoom = p;
   Magnification = float(p);
   ImgView321->SetScale(p);
-  Host().Tools().Magnify = p;
+  Host().SetMagnify(p);
 }
 
 void TChildForm::Activate() {
