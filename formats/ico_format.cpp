@@ -110,12 +110,15 @@ void DecodeIconImage(const uint8_t* data, size_t size, TColor32 paper, const Log
   const uint64_t andBytes = andRow * static_cast<uint64_t>(height);
   if (offset + xorBytes > size) throw EIconFormatError("pixel data cut short");
   // A 32-bit image carries its transparency in the pixels; its mask is not needed. Some
-  // writers store a short mask (unpadded rows) or none: the bytes missing count as 0 (opaque),
-  // and a mask never reaches past the size the directory gives the image.
+  // writers declare an image whose mask is short (unpadded rows) or missing: the bytes left
+  // out count as 0 (opaque). A mask never reaches past the size the directory gives the image,
+  // and data that ends before that size is a damaged file.
   const bool useMask = colors != kColors32Bit;
   uint64_t maskEnd = size;
   if (declaredSize >= offset + xorBytes && declaredSize < maskEnd) maskEnd = declaredSize;
   const uint64_t maskAvailable = std::min<uint64_t>(andBytes, maskEnd - (offset + xorBytes));
+  const bool declaredShort = declaredSize > 0 && declaredSize <= size;
+  if (useMask && maskAvailable < andBytes && !declaredShort) throw EIconFormatError("transparency mask cut short");
 
   out.Colors = colors;
   out.Width = width;
