@@ -44,6 +44,7 @@ class TMainFormHost : public EditorHost {
       }
     }
     t.PaperColor = form_.PaperColor;
+    t.Magnify = form_.Magnify;
     t.LineWidth = form_.LineWidth;
     if (form_.Edit7) {
       bool ok = false;
@@ -76,6 +77,10 @@ class TMainFormHost : public EditorHost {
     if (QToolButton* b = form_.ToolButton(6)) b->setEnabled(redo);
     if (QAction* a = form_.MenuItem("Undo2")) a->setEnabled(undo);
     if (QAction* a = form_.MenuItem("Redo1")) a->setEnabled(redo);
+  }
+  void SetMagnify(int factor) override {
+    EditorHost::SetMagnify(factor);
+    form_.Magnify = factor;
   }
   void SetSaveButton(bool enabled) override {
     EditorHost::SetSaveButton(enabled);

@@ -23,6 +23,7 @@
 #include "editor/img_view32.h"
 #include "paint/brush_tips.h"
 #include "platform/numeric.h"
+#include "shell/screen_cursors.h"
 
 namespace {
 
@@ -187,6 +188,7 @@ TChildForm::TChildForm(QWidget* parent) : QWidget(parent), engine_(doc.Canvas, C
     RefreshView();
   };
   doc.OnApplyToolChange = [this] { ApplyToolChange(); };
+  ImgView321->Layers.push_back([this](QPainter& painter) { PaintBrushCursor(painter); });
   doc.Canvas.OnChange = [this] { ImgView321->viewport()->update(); };
 
   // Drawing context and brush.
@@ -280,6 +282,21 @@ void TChildForm::RecolorTransparentPixels() {
   RefreshView();
 }
 
+void TChildForm::PaintBrushCursor(QPainter& painter) const {
+  if (!brushCursorShown_ || CursorTip.Empty()) return;
+  const int w = CursorTip.Width(), h = CursorTip.Height();
+  QImage tip(w, h, QImage::Format_ARGB32);
+  for (int y = 0; y < h; ++y) {
+    auto* row = reinterpret_cast<TColor32*>(tip.scanLine(y));
+    for (int x = 0; x < w; ++x)
+      row[x] = (PrimaryColor & 0x00FFFFFFu) | (TColor32(TipIntensity(Context.Tip.PixelS(x, y))) << 24);
+  }
+  const int z = ImgView321->Scale();
+  const int left = (brushCursorAt_.x() - w / 2) * z - ImgView321->ScrollX();
+  const int top = (brushCursorAt_.y() - h / 2) * z - ImgView321->ScrollY();
+  painter.drawImage(QRect(left, top, w * z, h * z), tip);
+}
+
 bool TChildForm::AlphaEditing() const { return doc.DepthIndex == 4 && TabSet1->currentIndex() == 1; }
 
 void TChildForm::PaintStep(const std::function<void()>& step) {
@@ -319,7 +336,7 @@ void TChildForm::Slider1Change() {
   if (p > 1) SavedZoom = p;
   Magnification = float(p);
   ImgView321->SetScale(p);
-  Host().Tools().Magnify = p;
+  Host().SetMagnify(p);
 }
 
 void TChildForm::Activate() {
@@ -359,6 +376,8 @@ void TChildForm::ApplyToolChange() {
   CurrentTool = tools.Tool;
   ToolVariant = tools.Variant;
   if (tools.LineWidth != DabSettings.linewidth) RebuildBrush();
+  // Also brings back a cursor hidden during a stroke (NoCursor), whatever ended the stroke.
+  SetToolCursor();
   if (!Typing) TypedText.clear();
   FlattenLayers();
   Context.Alpha = tools.Intensity;
@@ -371,6 +390,36 @@ bool TChildForm::SelectByFilling(int x, int y) {
     return false;
   }
   return SelectByFillingAction(*this, x, y);
+}
+
+int TChildForm::CanvasCursorId(int tool) {
+  switch (tool) {
+    case StampTool: return -1;
+    case DrawingTool: return 5462;
+    case RectangleTool: return 5466;
+    case CircleTool: return 5465;
+    case CloneTool: return 5473;
+    case LineTool: return 5469;
+    case filltool: return 5467;
+    case EraseTool: return 5471;
+    case TextTool: return 5470;
+    case NeedleTool: return 5464;
+    case SpecialTool: return 5468;
+    case rect3dtool: return 5477;
+    case MagnifyTool: return 5475;
+    case EffectTool: return 5476;
+    case SelectorTool: return 5472;
+    case puttytool: return 5462;
+    default: return 0;
+  }
+}
+
+void TChildForm::SetToolCursor() {
+  const int id = CanvasCursorId(Host().Tools().Tool);
+  QWidget* canvas = ImgView321->viewport();
+  if (id < 0) canvas->setCursor(Qt::BlankCursor);
+  else if (id == 0) canvas->setCursor(Qt::ArrowCursor);
+  else canvas->setCursor(ScreenCursor(id));
 }
 
 void TChildForm::RebuildBrush() {
@@ -515,6 +564,7 @@ void TChildForm::PaintBox1MouseDown(int button, int shift, int X, int Y) {
   // The line width may have changed since the tip was made.
   if (tools.LineWidth != DabSettings.linewidth) RebuildBrush();
   DabSettings.EdgeColor = tools.PaperColor;
+  if (tools.NoCursor) ImgView321->viewport()->setCursor(Qt::BlankCursor);
   tools.DrawFromCenter = (shift & Qt::ShiftModifier) != 0;
   tools.DrawSquare = (shift & Qt::ControlModifier) != 0;
   pressButton_ = button;
@@ -576,6 +626,16 @@ void TChildForm::PaintBox1MouseMove(int shift, int X, int Y) {
       Host().SetStatus(2, "Alpha:" + number(AlphaOf(c)));
     else
       Host().SetStatus(2, "R:" + number(RedOf(c)) + " G:" + number(GreenOf(c)) + " B:" + number(BlueOf(c)));
+  }
+  // The brush preview follows the pointer for the brush-type tools.
+  const bool brushTool = tools.Tool == DrawingTool || tools.Tool == EraseTool || tools.Tool == CloneTool ||
+                         tools.Tool == puttytool || tools.Tool == SpecialTool || tools.Tool == EffectTool ||
+                         (tools.Tool == LineTool && tools.Variant == 0);
+  const bool show = tools.ShowShadow && brushTool;
+  if (show || brushCursorShown_) {
+    brushCursorShown_ = show;
+    brushCursorAt_ = p;
+    ImgView321->viewport()->update();
   }
   if (MouseIsDown) {
     if (tools.Tool == DrawingTool) BrushDrag(p.x(), p.y());

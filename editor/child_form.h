@@ -49,6 +49,9 @@ class TChildForm : public QWidget, public DocumentWindow {
   QWidget* PaintBox2 = nullptr;  // preview pane
   QWidget* StripPanel = nullptr;
 
+  // The interface cursor shown over the canvas for a tool; -1 none, 0 the default arrow.
+  static int CanvasCursorId(int tool);
+
   // Fields the tools work with.
   int CurrentTool = DrawingTool;
   int ToolVariant = 0;
@@ -142,9 +145,16 @@ class TChildForm : public QWidget, public DocumentWindow {
   void EraseDrag(int x, int y);
   bool ToolIsBuilt(int tool) const { return tool == DrawingTool || tool == EraseTool; }
   void RefreshView();
+  // The canvas cursor of the tool now down (the interface cursor numbers of the tool box).
+  void SetToolCursor();
   // Runs one dab or line of a brush tool; in alpha editing the canvas shows its alpha as grey
   // for the tool and the painted grey goes back into the alpha.
   void PaintStep(const std::function<void()>& step);
+
+  // The brush preview under the pointer (ShowShadow): image point of its centre, or none.
+  bool brushCursorShown_ = false;
+  QPoint brushCursorAt_;
+  void PaintBrushCursor(class QPainter& painter) const;
 
   TBrushEngine engine_;
   int pressButton_ = 0;

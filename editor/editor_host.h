@@ -76,6 +76,8 @@ class EditorHost {
     redoEnabled_ = redoEnabled;
   }
   virtual void SetSaveButton(bool enabled) { saveEnabled_ = enabled; }
+  // The magnification last chosen on a canvas, kept for the next document.
+  virtual void SetMagnify(int factor) { Tools().Magnify = factor; }
   // Announces a drawing colour (mode 0/2 primary, 1/3 secondary) to the colour bar.
   virtual void SetCurrentColor(int /*mode*/, TColor32 /*color*/) {}
   virtual void SetStatus(int /*panel*/, const std::string& /*text*/) {}

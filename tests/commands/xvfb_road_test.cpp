@@ -1,5 +1,5 @@
-// The road under a real X server: the script starts the main window under Xvfb, draws with
-// xdotool and saves; here the saved icon is read back with the program's own reader.
+// The road under a real X server: the script starts the program under Xvfb with a sample
+// icon, draws with xdotool and saves; here the saved icon is read back with our own reader.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +11,7 @@ TEST(XvfbRoad, DrawWithTheMouseAndSave) {
 #if defined(TESS_ROAD) && defined(TESS_ROAD_SCRIPT)
   REQUIRE_PROGRAM("Xvfb");
   REQUIRE_PROGRAM("xdotool");
+  REQUIRE_PROGRAM("import");
   TempDir dir;
   std::string output;
   int rc = RunCommand(std::string("sh '") + TESS_ROAD_SCRIPT + "' '" + TESS_ROAD + "' '" + dir.Path() + "' 2>&1",
@@ -22,8 +23,8 @@ TEST(XvfbRoad, DrawWithTheMouseAndSave) {
   ASSERT_EQ(doc.ImageCount(), 1);
   const TBitmap32& img = doc.Images[0]->Image;
   for (int x = 4; x <= 27; ++x) EXPECT_EQ(img.Pixel(x, 10), 0xFF000000u) << x;
-  EXPECT_EQ(img.Pixel(4, 12), 0xFFFFFFFFu);
+  EXPECT_EQ(img.Pixel(4, 12), 0xFFFF00FFu);
 #else
-  GTEST_SKIP() << "tess-road is not part of this build";
+  GTEST_SKIP() << "the program is not part of this build";
 #endif
 }

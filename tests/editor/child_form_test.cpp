@@ -9,6 +9,7 @@
 #include <QTabBar>
 #include <QApplication>
 #include <QMouseEvent>
+#include <QPainter>
 #include "editor/image_strip.h"
 
 namespace {
@@ -371,4 +372,44 @@ TEST(SelectByFilling, APointOutsideThePictureMakesNoLayer) {
   EXPECT_TRUE(w.form->SelectByFilling(31, 31));
   EXPECT_EQ(calls, 1);
   TChildForm::SelectByFillingAction = nullptr;
+}
+
+TEST(CanvasPointer, ToolCursorsAndTheHiddenCursorOfAStroke) {
+  Window w;
+  EXPECT_EQ(TChildForm::CanvasCursorId(EraseTool), 5471);
+  EXPECT_EQ(TChildForm::CanvasCursorId(CircleTool), 5465);
+  EXPECT_EQ(TChildForm::CanvasCursorId(StampTool), -1);
+  EXPECT_EQ(TChildForm::CanvasCursorId(PointerTool), 0);
+  w.host.Tools().NoCursor = true;
+  w.form->PaintBox1MouseDown(L, 0, 2, 2);
+  EXPECT_EQ(w.form->ImgView321->viewport()->cursor().shape(), Qt::BlankCursor);
+  w.form->PaintBox1MouseUp(L, 0, 2, 2);
+  EXPECT_NE(w.form->ImgView321->viewport()->cursor().shape(), Qt::BlankCursor);
+}
+
+TEST(CanvasView, BrushPreviewFollowsThePointerWhenShowShadowIsOn) {
+  Window w;
+  w.host.Tools().LineWidth = 100;
+  w.form->RebuildBrush();
+  w.form->SetMagnification(1);
+  w.form->PrimaryColor = 0xFFFF0000;
+  w.host.Tools().ShowShadow = true;
+  w.form->PaintBox1MouseMove(0, 16, 16);
+  QImage shot(64, 64, QImage::Format_ARGB32);
+  shot.fill(Qt::white);
+  {
+    QPainter painter(&shot);
+    for (auto& layer : w.form->ImgView321->Layers) layer(painter);
+  }
+  EXPECT_GT(qRed(shot.pixel(16, 16)), 200);  // the tip's bright centre in the primary colour
+  EXPECT_LT(qGreen(shot.pixel(16, 16)), 60);
+  EXPECT_EQ(shot.pixel(60, 60), qRgb(255, 255, 255));
+  w.host.Tools().ShowShadow = false;
+  w.form->PaintBox1MouseMove(0, 16, 16);
+  shot.fill(Qt::white);
+  {
+    QPainter painter(&shot);
+    for (auto& layer : w.form->ImgView321->Layers) layer(painter);
+  }
+  EXPECT_EQ(shot.pixel(16, 16), qRgb(255, 255, 255));
 }

@@ -1,20 +1,22 @@
 #!/bin/sh
 # The road as a user walks it, under Xvfb: the program opens a sample icon, the mouse draws a
-# line on the canvas with the paint brush, Ctrl+S saves, and the saved file is checked.
-# Usage: road_xvfb.sh <tess-road program> <work folder>
+# line on the canvas with the paint brush, Ctrl+S saves (answering the replace question), and
+# an independent reader checks the saved file.
+# Usage: road_xvfb.sh <tessarine program> <work folder>
 # Leaves <work folder>/sample.ico (the saved icon) and exits 0 when the line reached the file.
 set -eu
 program=$1
 work=$2
 mkdir -p "$work/config" "$work/data" "$work/cache"
-export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache"
-unset QT_QPA_PLATFORM
+mkdir -m 700 -p "$work/run"
+export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache" XDG_RUNTIME_DIR="$work/run"
+export QT_QPA_PLATFORM=xcb
 
-# A 32 x 32 white icon, made by an independent writer.
+# A 32 x 32 magenta icon, made by an independent writer; the colour finds the canvas on screen.
 /usr/bin/python3 - "$work/sample.ico" <<'PY'
 import sys
 from PIL import Image
-Image.new("RGBA", (32, 32), (255, 255, 255, 255)).save(sys.argv[1], sizes=[(32, 32)])
+Image.new("RGBA", (32, 32), (255, 0, 255, 255)).save(sys.argv[1], sizes=[(32, 32)])
 PY
 before=$(md5sum "$work/sample.ico" | cut -d' ' -f1)
 
@@ -22,19 +24,46 @@ display=:$((90 + $$ % 100))
 Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
 xvfb=$!
 export DISPLAY=$display
+app=
 cleanup() {
-  [ -n "${app:-}" ] && kill "$app" 2>/dev/null || true
+  if [ -n "$app" ]; then kill "$app" 2>/dev/null || true; wait "$app" 2>/dev/null || true; fi
   kill "$xvfb" 2>/dev/null || true
 }
 trap cleanup EXIT
 for i in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
 
-"$program" "$work/sample.ico" >"$work/road.out" 2>"$work/road.err" &
+"$program" "$work/sample.ico" >"$work/program.log" 2>&1 &
 app=$!
-for i in $(seq 100); do grep -q '^CANVAS' "$work/road.out" 2>/dev/null && break; sleep 0.1; done
-set -- $(grep '^CANVAS' "$work/road.out" | head -n 1)
-[ "${1:-}" = CANVAS ] || { echo "the document window did not show" >&2; cat "$work/road.err" >&2; exit 1; }
-left=$2 top=$3 mag=$4
+
+# Wait until the canvas shows: a large magenta square on the screen. Its bounding box gives
+# the canvas's origin and magnification (the grid, when shown, takes each cell's first row
+# and column).
+canvas=
+for i in $(seq 60); do
+  sleep 0.25
+  import -window root "$work/screen.png" 2>/dev/null || continue
+  canvas=$(/usr/bin/python3 - "$work/screen.png" <<'PY'
+import sys
+from PIL import Image
+im = Image.open(sys.argv[1]).convert("RGB")
+w, h = im.size
+px = im.load()
+rows = [y for y in range(h) if sum(1 for x in range(0, w, 2) if px[x, y] == (255, 0, 255)) > 50]
+if not rows:
+    sys.exit(0)
+cols = [x for x in range(w) if px[x, rows[len(rows) // 2]] == (255, 0, 255)]
+left, right, top, bottom = min(cols), max(cols), min(rows), max(rows)
+mag = round((right - left + 1) / 32)
+if mag < 1 or (bottom - top + 1) < 32 * mag - 1:
+    sys.exit(0)
+print(right + 1 - 32 * mag, bottom + 1 - 32 * mag, mag)
+PY
+)
+  [ -n "$canvas" ] && break
+done
+[ -n "$canvas" ] || { echo "the canvas did not show" >&2; cat "$work/program.log" >&2; exit 1; }
+set -- $canvas
+left=$1 top=$2 mag=$3
 # Screen point of the centre of image pixel (x, y).
 px() { echo $((left + $1 * mag + mag / 2)); }
 py() { echo $((top + $1 * mag + mag / 2)); }
@@ -50,9 +79,12 @@ xdotool mouseup 1
 sleep 0.3
 xdotool key ctrl+s
 # The program asks whether to replace the file; its default button is Yes.
-sleep 0.8
-[ "$(md5sum "$work/sample.ico" | cut -d' ' -f1)" != "$before" ] || xdotool key Return
-for i in $(seq 50); do
+for i in $(seq 20); do
+  [ "$(md5sum "$work/sample.ico" | cut -d' ' -f1)" != "$before" ] && break
+  sleep 0.3
+  xdotool key Return
+done
+for i in $(seq 30); do
   [ "$(md5sum "$work/sample.ico" | cut -d' ' -f1)" != "$before" ] && break
   sleep 0.1
 done
@@ -64,7 +96,7 @@ import sys
 from PIL import Image
 im = Image.open(sys.argv[1]).convert("RGBA")
 line = [im.getpixel((x, 10)) for x in range(4, 28)]
-assert all(p[:3] == (0, 0, 0) and p[3] == 255 for p in line), line
-assert im.getpixel((4, 12)) == (255, 255, 255, 255), im.getpixel((4, 12))
+assert all(p == (0, 0, 0, 255) for p in line), line
+assert im.getpixel((4, 12)) == (255, 0, 255, 255), im.getpixel((4, 12))
 print("road ok")
 PY
