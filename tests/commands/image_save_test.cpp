@@ -499,3 +499,34 @@ TEST_F(ImageSaveTest, TransparentGifAndPngUseThePaperColour) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ImageSaveTest, AnimationSaveAsOffersTheRightNameAndWritesGifWithoutTheQuestion) {
+  MakeDocument(2, 8, 8, 256, dkAnimation);
+  doc.FileName = dir.File("Anim1");
+  settings.Aniasgif = true;
+  TImageSave saver = Saver();
+  std::string offered;
+  saver.ChooseSaveFile = [&](const TSaveDialogRequest& request) {
+    offered = request.FileName;
+    EXPECT_EQ(request.Title, "Save animation as...");
+    TSaveChoice choice;
+    choice.FileName = dir.File("walk");  // no extension: a GIF with the skinned dialog
+    return choice;
+  };
+  EXPECT_TRUE(saver.SaveAnimationAs());
+  EXPECT_EQ(offered, "Anim1.gif");
+  EXPECT_TRUE(messages.questions.empty());
+  EXPECT_EQ(ReadImageFile(dir.File("walk.GIF")).frames.size(), 2u);
+  EXPECT_EQ(doc.FileName, dir.File("walk.GIF"));
+  EXPECT_FALSE(doc.Modified);
+  // Cancelling the dialog changes nothing.
+  doc.Modified = true;
+  saver.ChooseSaveFile = [](const TSaveDialogRequest&) { return TSaveChoice{}; };
+  EXPECT_FALSE(saver.SaveAnimationAs());
+  EXPECT_TRUE(doc.Modified);
+  EXPECT_EQ(doc.FileName, dir.File("walk.GIF"));
+}
+
+}  // namespace
