@@ -1,7 +1,11 @@
 #include "commands/main_form_commands.h"
 
 #include <QAction>
+#include <QColorDialog>
+#include <QMenu>
 #include <QCursor>
+#include <QLineEdit>
+#include <algorithm>
 #include <QFileDialog>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -41,6 +45,11 @@ class TMainFormHost : public EditorHost {
     }
     t.PaperColor = form_.PaperColor;
     t.LineWidth = form_.LineWidth;
+    if (form_.Edit7) {
+      bool ok = false;
+      int typed = form_.Edit7->text().toInt(&ok);
+      if (ok) t.LineWidth = std::clamp(typed, 1, 300);
+    }
     t.GridX = form_.GridX;
     t.GridY = form_.GridY;
     t.ShowGrid = form_.ShowGrid;
@@ -86,6 +95,74 @@ class TMainFormHost : public EditorHost {
 
 const char* kLibraryFilter =
     "*.ICL *.NIL *.CUL *.DLL|*.ICL;*.NIL;*.CUL;*.DLL|*.ICL|*.ICL|*.CUL|*.CUL|*.DLL|*.DLL|*.NIL|*.NIL";
+
+// Every document window takes the tool now down.
+void ApplyToolChangeEverywhere(TDocumentCommands& commands) {
+  for (TChildForm* child : commands.Children()) child->ApplyToolChange();
+}
+
+// The variants of the paint brush and the eraser on their tool-list arrows, the tool buttons'
+// hand-over to the documents, and two swatches for the drawing colours.
+void InstallRoadToolBox(TMainForm& form, TDocumentCommands& commands) {
+  struct Variant {
+    const char* caption;
+    int tag;
+  };
+  auto variants = [&form, &commands](const char* tool, const char* arrowName, std::vector<Variant> list) {
+    QToolButton* toolButton = form.ToolBoxButtons[tool];
+    QToolButton* arrow = nullptr;
+    for (QToolButton* b : form.ToolListButtons)
+      if (b->objectName() == arrowName) arrow = b;
+    if (!toolButton || !arrow) return;
+    auto* menu = new QMenu(arrow);
+    for (const Variant& v : list) {
+      QAction* a = menu->addAction(v.caption);
+      const int tag = v.tag;
+      QObject::connect(a, &QAction::triggered, &commands, [toolButton, tag, &commands] {
+        toolButton->setProperty("Tag", tag);
+        toolButton->setChecked(true);
+        ApplyToolChangeEverywhere(commands);
+      });
+    }
+    arrow->setMenu(menu);
+    arrow->setPopupMode(QToolButton::InstantPopup);
+  };
+  variants("DrawingTool", "SpeedButton7",
+           {{"Normal", bvNormal}, {"Chalk", bvChalk}, {"Oil", bvOil}, {"Pencil", bvPencil},
+            {"Paint with Image", bvPaintWithImage}, {"Water Color", bvWaterColor}, {"Crayon", bvCrayon}});
+  variants("EraseTool", "SpeedButton18",
+           {{"Erase", evErase}, {"Color to Color Erase", evColorToColor}, {"Channel Erase", evChannel}});
+  for (auto& [name, button] : form.ToolBoxButtons)
+    QObject::connect(button, &QToolButton::toggled, &commands, [&commands](bool on) {
+      if (on) ApplyToolChangeEverywhere(commands);
+    });
+
+  // The two drawing colours of the active document.
+  if (!form.EPanel3) return;
+  auto swatch = [&form, &commands](const char* name, const char* hint, int y, bool primary) {
+    auto* b = new QToolButton(form.EPanel3);
+    b->setObjectName(name);
+    b->setToolTip(hint);
+    b->setGeometry(2 + (primary ? 0 : 40), y, 38, 22);
+    auto paint = [b](TColor32 c) {
+      b->setStyleSheet(QString("background-color: #%1;").arg(c & 0xFFFFFF, 6, 16, QChar('0')));
+    };
+    paint(primary ? 0xFF000000u : 0xFFFFFFFFu);
+    QObject::connect(b, &QToolButton::clicked, &commands, [&form, &commands, primary, paint] {
+      TChildForm* child = commands.ActiveChild();
+      TColor32 now = child ? (primary ? child->PrimaryColor : child->SecondaryColor) : 0xFF000000u;
+      QColor chosen = QColorDialog::getColor(QColor::fromRgb(now), &form, primary ? "Left Color" : "Right Color");
+      if (!chosen.isValid() || !child) return;
+      TColor32 c = 0xFF000000u | (chosen.rgb() & 0xFFFFFF);
+      (primary ? child->PrimaryColor : child->SecondaryColor) = c;
+      if (primary) child->PrimaryColorIndex = child->doc.DocPalette.NearestIndex(c);
+      paint(c);
+    });
+    b->show();
+  };
+  swatch("LeftColorSwatch", "Color of the left mouse button", 28, true);
+  swatch("RightColorSwatch", "Color of the right mouse button", 28, false);
+}
 
 }  // namespace
 
@@ -170,6 +247,7 @@ TDocumentCommands& InstallDocumentCommands(TMainForm& form) {
     form.UndoOn = form.MenuItem("UndoOn1")->isChecked();
     commands->SetUndoOn(form.UndoOn);
   });
+  InstallRoadToolBox(form, *commands);
   // Undo and Redo follow the active document, not merely whether a command exists.
   host->SetUndoButtons(false, false);
   return *commands;

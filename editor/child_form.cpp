@@ -96,6 +96,7 @@ class PreviewPane : public QWidget {
 }  // namespace
 
 std::function<void(TChildForm&)> TChildForm::SaveByKind;
+std::function<bool(TChildForm&, int, int)> TChildForm::SelectByFillingAction;
 std::function<void(TChildForm&, int)> TChildForm::ReplaceIconInModule;
 std::function<bool(const std::string&, TBitmap32&)> TChildForm::LoadPictureFile = DefaultLoadPicture;
 
@@ -357,9 +358,19 @@ void TChildForm::ApplyToolChange() {
   Host().SetSaveButton(doc.Modified);
   CurrentTool = tools.Tool;
   ToolVariant = tools.Variant;
+  if (tools.LineWidth != DabSettings.linewidth) RebuildBrush();
   if (!Typing) TypedText.clear();
   FlattenLayers();
   Context.Alpha = tools.Intensity;
+}
+
+bool TChildForm::SelectByFilling(int x, int y) {
+  if (x < 0 || y < 0 || x >= doc.Canvas.Width() || y >= doc.Canvas.Height()) return false;
+  if (!SelectByFillingAction) {
+    Host().ToolNotAvailable(SelectorTool);
+    return false;
+  }
+  return SelectByFillingAction(*this, x, y);
 }
 
 void TChildForm::RebuildBrush() {
@@ -501,6 +512,8 @@ void TChildForm::PickColor(int button, int x, int y) {
 
 void TChildForm::PaintBox1MouseDown(int button, int shift, int X, int Y) {
   ToolBoxState& tools = Host().Tools();
+  // The line width may have changed since the tip was made.
+  if (tools.LineWidth != DabSettings.linewidth) RebuildBrush();
   DabSettings.EdgeColor = tools.PaperColor;
   tools.DrawFromCenter = (shift & Qt::ShiftModifier) != 0;
   tools.DrawSquare = (shift & Qt::ControlModifier) != 0;

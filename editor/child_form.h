@@ -95,6 +95,11 @@ class TChildForm : public QWidget, public DocumentWindow {
 
   void ApplyToolChange();
   void FlattenLayers();
+  // "Select by Filling" from image point (x, y). A point outside the picture selects nothing
+  // and makes no layer. The fill and the floating layer come with the selection tools; until
+  // then a point inside reaches the host's seam for unbuilt tools. True when a layer was made.
+  static std::function<bool(TChildForm&, int x, int y)> SelectByFillingAction;
+  bool SelectByFilling(int x, int y);
   void SetBrushTip(const TBitmap32& brush);
   // Rebuilds the default round brush from the tool box's shape and softness.
   void RebuildBrush();

@@ -229,7 +229,7 @@ TIconReadResult LoadIconData(TImageDocument& doc, const uint8_t* data, size_t si
     TIconImage image;
     try {
       DecodeFromEntry(data, size, entry, paper, services.Default16Palette(), image);
-    } catch (const Exception& e) {
+    } catch (const std::exception& e) {
       result.Damaged = true;
       result.Error = "image " + std::to_string(wanted) + ": " + e.what();
       return result;
@@ -253,7 +253,7 @@ TIconReadResult LoadIconData(TImageDocument& doc, const uint8_t* data, size_t si
     image.Target = &record->Image;
     try {
       DecodeFromEntry(data, size, entry, paper, services.Default16Palette(), image);
-    } catch (const Exception& e) {
+    } catch (const std::exception& e) {
       result.Damaged = true;
       result.Error = "image " + std::to_string(i) + ": " + e.what();
       break;

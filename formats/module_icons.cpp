@@ -371,7 +371,11 @@ StoredIcon FindStoredIcon(TResourceFile& res, int number) {
 
 // Writes a copy of the module with the stored icon's bytes replaced and renames it over the
 // module. The bytes there must still be the ones checked, or the module changed meanwhile.
-void WritePatchedCopy(const std::string& module, const StoredIcon& stored, const std::vector<uint8_t>& data) {
+void WritePatchedCopy(const std::string& moduleName, const StoredIcon& stored, const std::vector<uint8_t>& data) {
+  // A link keeps pointing at the module: the copy replaces the file it names.
+  std::error_code ec;
+  const fs::path real = fs::canonical(moduleName, ec);
+  const std::string module = ec ? moduleName : real.string();
   FileByteSource original(module);
   AtomicFileWriter writer(module);
   constexpr uint64_t kChunk = 1 << 20;

@@ -96,6 +96,7 @@ void TBitmap32Target::FillSpan(int y, int x1, int x2, uint32_t value) {
   std::fill(row + x1, row + x2, value);
 }
 void TBitmap32Target::Changed() { b_.NotifyChange(); }
+uint32_t* TBitmap32Target::Row32(int y) { return b_.ScanLine(y); }
 
 // ---- TCanvas ----
 
@@ -291,24 +292,40 @@ void TCanvas::DrawSegment(int x0, int y0, int x1, int y1, bool includeEnd) {
     return;
   }
   const std::vector<int>& pattern = DashPattern(Pen.Style);
-  int adx = std::abs(x1 - x0), ady = std::abs(y1 - y0);
+  int64_t adx = std::abs(int64_t{x1} - x0), ady = std::abs(int64_t{y1} - y0);
   int sx = x1 >= x0 ? 1 : -1, sy = y1 >= y0 ? 1 : -1;
-  int steps = std::max(adx, ady);
-  int count = includeEnd ? steps + 1 : steps;
-  for (int i = 0; i < count; ++i) {
+  int64_t steps = std::max<int64_t>(adx, ady);
+  int64_t count = includeEnd ? steps + 1 : steps;
+  // Only the steps whose major coordinate lies on the surface can show; the dash pattern
+  // still advances over the others.
+  int64_t first = 0, last = count - 1;
+  {
+    bool xMajor = adx >= ady;
+    int64_t start = xMajor ? x0 : y0, dir = xMajor ? sx : sy, size = xMajor ? Width() : Height();
+    int64_t lo = dir > 0 ? -start : start - (size - 1), hi = dir > 0 ? size - 1 - start : start;
+    first = std::max<int64_t>(first, lo);
+    last = std::min<int64_t>(last, hi);
+  }
+  if (first > last) {
+    styleStep_ += static_cast<int>(count % 1000000);
+    return;
+  }
+  styleStep_ += static_cast<int>(first % 1000000);
+  for (int64_t i = first; i <= last; ++i) {
     int x, y;
     // The minor axis offset is i * minor / major rounded, halves toward the start point.
     if (adx >= ady) {
-      x = x0 + sx * i;
-      y = y0 + sy * static_cast<int>((2LL * i * ady + adx - 1) / (2LL * adx));
+      x = static_cast<int>(x0 + sx * i);
+      y = static_cast<int>(y0 + sy * ((2 * i * ady + adx - 1) / (2LL * adx)));
     } else {
-      y = y0 + sy * i;
-      x = x0 + sx * static_cast<int>((2LL * i * adx + ady - 1) / (2LL * ady));
+      y = static_cast<int>(y0 + sy * i);
+      x = static_cast<int>(x0 + sx * ((2 * i * adx + ady - 1) / (2LL * ady)));
     }
     bool on = pattern.empty() || PatternOn(pattern, styleStep_);
     PenPixel(x, y, on);
     ++styleStep_;
   }
+  styleStep_ += static_cast<int>((count - 1 - last) % 1000000);
 }
 
 void TCanvas::MoveTo(int x, int y) {
@@ -347,7 +364,7 @@ void TCanvas::PolyBezier(const std::vector<TPoint>& points) {
     const TPoint &p0 = points[i], &p1 = points[i + 1], &p2 = points[i + 2], &p3 = points[i + 3];
     double len = std::hypot(p1.X - p0.X, p1.Y - p0.Y) + std::hypot(p2.X - p1.X, p2.Y - p1.Y) +
                  std::hypot(p3.X - p2.X, p3.Y - p2.Y);
-    int n = std::clamp(static_cast<int>(len / 3), 2, 1000);
+    int n = std::clamp(static_cast<int>(len), 2, 4000);  // about one point per pixel of length
     for (int k = 1; k <= n; ++k) {
       double t = static_cast<double>(k) / n, s = 1 - t;
       double x = s * s * s * p0.X + 3 * s * s * t * p1.X + 3 * s * t * t * p2.X + t * t * t * p3.X;
@@ -525,6 +542,42 @@ void TCanvas::StretchBlt(int dx, int dy, int dw, int dh, const TCanvas& src, int
     mapY[y - y0] = sy + static_cast<int>((2LL * j + 1) * sh / (2LL * dh));
   }
   int srcW = src.Width(), srcH = src.Height();
+  // The common case, a plain copy between two 32-bit surfaces, goes row by row.
+  if (rop == cmSrcCopy && target_->Row32(0) && src.target_->Row32(0)) {
+    std::vector<std::vector<uint32_t>> rows(y1 - y0);
+    std::vector<std::vector<uint8_t>> inside(y1 - y0);
+    for (int y = y0; y < y1; ++y) {  // read everything first: source and target may be one
+      int py = mapY[y - y0];
+      auto& r = rows[y - y0];
+      auto& in = inside[y - y0];
+      r.resize(x1 - x0);
+      in.assign(x1 - x0, 0);
+      if (py < 0 || py >= srcH) continue;
+      const uint32_t* s = src.target_->Row32(py);
+      for (int x = x0; x < x1; ++x) {
+        int px = mapX[x - x0];
+        if (px < 0 || px >= srcW) continue;
+        r[x - x0] = s[px];
+        in[x - x0] = 1;
+      }
+    }
+    for (int y = y0; y < y1; ++y) {
+      uint32_t* d = target_->Row32(y);
+      const auto& r = rows[y - y0];
+      const auto& in = inside[y - y0];
+      auto copy = [&](int a, int b) {
+        for (int x = a; x < b; ++x)
+          if (in[x - x0]) d[x] = r[x - x0];
+      };
+      if (!clip_) {
+        copy(x0, x1);
+      } else {
+        for (const TSpan& span : clip_->Row(y)) copy(std::max(span.Left, x0), std::min(span.Right, x1));
+      }
+    }
+    Changed();
+    return;
+  }
   // Source values are read before anything is written, so a transfer within one surface
   // sees the pixels as they were; pixels mapped outside the source are left alone.
   size_t cols = static_cast<size_t>(x1 - x0);

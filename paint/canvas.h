@@ -42,6 +42,8 @@ class TRasterTarget {
     for (int x = x1; x < x2; ++x) Put(x, y, value);
   }
   virtual void Changed() {}
+  // Direct access to a row of a 32-bit surface (null for other surfaces).
+  virtual uint32_t* Row32(int) { return nullptr; }
   bool Indexed() const { return BitsPerPixel() <= 8; }
 };
 
@@ -212,6 +214,7 @@ class TBitmap32Target : public TRasterTarget {
   void Put(int x, int y, uint32_t value) override;
   void FillSpan(int y, int x1, int x2, uint32_t value) override;
   void Changed() override;
+  uint32_t* Row32(int y) override;
 
  private:
   TBitmap32& b_;

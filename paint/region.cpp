@@ -8,6 +8,12 @@ namespace {
 
 const std::vector<TSpan> kNoSpans;
 
+// Regions reach at most this far from the origin; figures beyond it are cut, so absurd
+// coordinates cannot make a region of billions of rows.
+constexpr int kLimit = 1 << 18;
+
+int ClampCoord(int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, -kLimit, kLimit)); }
+
 int64_t ISqrt(int64_t v) {
   if (v <= 0) return 0;
   int64_t r = static_cast<int64_t>(std::sqrt(static_cast<double>(v)));
@@ -30,8 +36,11 @@ bool EllipseRow(int w, int h, int row, int& first, int& last) {
     last = w - 1;
     return true;
   }
-  int64_t rhs = W * W * H * H - v * v * W * W;
-  int64_t umax = rhs < 0 ? -1 : ISqrt(rhs / (H * H));
+  // u^2 <= W^2 (H^2 - v^2) / H^2, in 128 bits: the sides may be large.
+  using Wide = __int128;
+  Wide rhs = Wide{W} * W * (Wide{H} * H - Wide{v} * v);
+  Wide q = rhs < 0 ? -1 : rhs / (Wide{H} * H);
+  int64_t umax = q < 0 ? -1 : ISqrt(static_cast<int64_t>(std::min<Wide>(q, Wide{INT64_MAX} / 4)));
   if (umax >= 0 && ((umax ^ (1 - W)) & 1) != 0) --umax;  // u has the parity of W - 1
   if (umax < 0) umax = (W - 1) & 1;                       // the middle pixel or pair
   first = static_cast<int>((W - 1 - umax) / 2);
@@ -118,8 +127,9 @@ void TRegion::Trim() {
   top_ += static_cast<int>(first);
 }
 
-TRegion TRegion::FromRect(const TRect& r) {
+TRegion TRegion::FromRect(const TRect& rect) {
   TRegion region;
+  TRect r{ClampCoord(rect.Left), ClampCoord(rect.Top), ClampCoord(rect.Right), ClampCoord(rect.Bottom)};
   if (IsRectEmpty(r)) return region;
   for (int y = r.Top; y < r.Bottom; ++y) region.AddRow(y, {{r.Left, r.Right}});
   return region;
@@ -127,21 +137,30 @@ TRegion TRegion::FromRect(const TRect& r) {
 
 TRegion TRegion::Ellipse(const TRect& box) {
   TRegion region;
-  int w = box.Width(), h = box.Height();
-  for (int row = 0; row < h; ++row) {
+  int64_t w64 = int64_t{box.Right} - box.Left, h64 = int64_t{box.Bottom} - box.Top;
+  if (w64 <= 0 || h64 <= 0 || w64 > INT32_MAX || h64 > INT32_MAX) return region;
+  int w = static_cast<int>(w64), h = static_cast<int>(h64);
+  int rowFrom = static_cast<int>(std::clamp<int64_t>(-int64_t{kLimit} - box.Top, 0, h));
+  int rowTo = static_cast<int>(std::clamp<int64_t>(int64_t{kLimit} - box.Top, 0, h));
+  for (int row = rowFrom; row < rowTo; ++row) {
     int first, last;
-    if (EllipseRow(w, h, row, first, last)) region.AddRow(box.Top + row, {{box.Left + first, box.Left + last + 1}});
+    if (EllipseRow(w, h, row, first, last))
+      region.AddRow(box.Top + row, {{ClampCoord(int64_t{box.Left} + first), ClampCoord(int64_t{box.Left} + last + 1)}});
   }
   region.Trim();
   return region;
 }
 
 TRegion TRegion::RoundRect(const TRect& box, int cornerWidth, int cornerHeight) {
-  int w = box.Width(), h = box.Height();
+  int64_t w64 = int64_t{box.Right} - box.Left, h64 = int64_t{box.Bottom} - box.Top;
+  if (w64 <= 0 || h64 <= 0 || w64 > INT32_MAX || h64 > INT32_MAX) return TRegion();
+  int w = static_cast<int>(w64), h = static_cast<int>(h64);
   int cw = std::clamp(cornerWidth, 0, w), ch = std::clamp(cornerHeight, 0, h);
   if (cw < 2 || ch < 2) return FromRect(box);
   TRegion region;
-  for (int row = 0; row < h; ++row) {
+  int rowFrom = static_cast<int>(std::clamp<int64_t>(-int64_t{kLimit} - box.Top, 0, h));
+  int rowTo = static_cast<int>(std::clamp<int64_t>(int64_t{kLimit} - box.Top, 0, h));
+  for (int row = rowFrom; row < rowTo; ++row) {
     int erow = -1;
     if (2 * row < ch)
       erow = row;
@@ -154,7 +173,7 @@ TRegion TRegion::RoundRect(const TRect& box, int cornerWidth, int cornerHeight) 
       left = box.Left + first;
       right = box.Right - cw + last + 1;
     }
-    region.AddRow(box.Top + row, {{left, right}});
+    region.AddRow(box.Top + row, {{ClampCoord(left), ClampCoord(right)}});
   }
   region.Trim();
   return region;
@@ -169,6 +188,8 @@ TRegion TRegion::PolyPolygon(const std::vector<std::vector<TPoint>>& polygons, T
   int ymin = INT32_MAX, ymax = INT32_MIN;
   for (const auto& poly : polygons)
     for (const TPoint& p : poly) ymin = std::min(ymin, p.Y), ymax = std::max(ymax, p.Y);
+  ymin = std::max(ymin, -kLimit);
+  ymax = std::min(ymax, kLimit);
   if (ymin >= ymax) return region;
   struct Crossing {
     double x;
@@ -204,8 +225,8 @@ TRegion TRegion::PolyPolygon(const std::vector<std::vector<TPoint>>& polygons, T
       }
       if (!inside) continue;
       // Pixels in [xa, xb): left edges belong to the figure, right edges do not.
-      int first = static_cast<int>(std::ceil(crossings[i].x));
-      int end = static_cast<int>(std::ceil(crossings[i + 1].x));
+      int first = ClampCoord(static_cast<int64_t>(std::clamp(std::ceil(crossings[i].x), -1e12, 1e12)));
+      int end = ClampCoord(static_cast<int64_t>(std::clamp(std::ceil(crossings[i + 1].x), -1e12, 1e12)));
       if (first < end) spans.push_back({first, end});
     }
     region.AddRow(y, std::move(spans));

@@ -4,9 +4,15 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QMessageBox>
+#include <QSocketNotifier>
 #include <QUrl>
+#include <csignal>
 #include <cstdio>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include "common/app_palette.h"
+#include "common/dialog_message_service.h"
 #include "common/shared_helpers.h"
 #include "platform/registry.h"
 #include "shell/handover.h"
@@ -50,9 +56,36 @@ void ReceiveHandOver(TMainForm& form, const HandOverRequest& request) {
   }
 }
 
+// A request to end (session end, kill) closes the main window the normal way, so documents
+// are asked about and the settings and recent files are kept. The signal handler only
+// writes a byte; the window is closed from the event loop.
+int g_signalPipe[2] = {-1, -1};
+
+void OnTerminationSignal(int) {
+  char byte = 1;
+  ssize_t ignored = ::write(g_signalPipe[1], &byte, 1);
+  (void)ignored;
+}
+
+void CloseOnTerminationSignals(TMainForm& form) {
+  if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) != 0) return;
+  auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, &form);
+  QObject::connect(notifier, &QSocketNotifier::activated, &form, [&form] {
+    char byte;
+    ssize_t ignored = ::read(g_signalPipe[0], &byte, 1);
+    (void)ignored;
+    form.close();
+  });
+  struct sigaction action {};
+  action.sa_handler = OnTerminationSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  for (int sig : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(sig, &action, nullptr);
+}
+
 }  // namespace
 
-void PlainMessageBox(const std::string& text) {
+void PlainStartMessage(const std::string& text) {
   if (HaveScreen())
     QMessageBox::information(nullptr, QString::fromStdString(kAppTitle), QString::fromStdString(text));
   else
@@ -67,10 +100,10 @@ void ResetSettingsSwitch() {
   } catch (...) {
     // The message is shown whether or not the section could be erased.
   }
-  PlainMessageBox("The Registry Defaults for Tessarine have been restored.");
+  PlainStartMessage("The Registry Defaults for Tessarine have been restored.");
 }
 
-int RunTessarine(int argc, char** argv) {
+int RunTessarine(int argc, char** argv, const std::function<void(TMainForm&)>& installCommands) {
   QApplication app(argc, argv);
   std::vector<std::string> args(argv, argv + argc);
 
@@ -103,8 +136,21 @@ int RunTessarine(int argc, char** argv) {
     if (HandOverToRunningCopy(HandOverRequestsOf(args)) == HandOverResult::HandedOver) return 0;
     std::fprintf(stderr, "Tessarine: files from later starts cannot be taken (%s).\n", reason.c_str());
   }
-  TMainForm form(args);
-  server.SetHandler([&form](const HandOverRequest& r) { ReceiveHandOver(form, r); });
-  form.show();
-  return app.exec();
+  StartAppPalette();
+  DialogMessageService messages;
+  SetMessageService(&messages);
+  int result = 0;
+  {
+    TMainForm form(args);
+    messages.CreateAlertDialog(&form);
+    if (installCommands) installCommands(form);
+    server.SetHandler([&form](const HandOverRequest& r) { ReceiveHandOver(form, r); });
+    CloseOnTerminationSignals(form);
+    form.show();
+    result = app.exec();
+    server.SetHandler({});
+  }
+  SetMessageService(nullptr);
+  EndAppPalette();
+  return result;
 }

@@ -4,6 +4,7 @@
 // it, so the shell does not depend on the editor.
 
 #include <QString>
+#include <string>
 
 class DocumentWindow {
  public:
@@ -21,4 +22,9 @@ class DocumentWindow {
   virtual bool HideStampPreview() { return false; }
   // The document window's own pop-up commands follow the main menu's state.
   virtual void SetPopupCommandsEnabled(bool) {}
+  // Adds an image of that size and depth (the create-icon assistant's further sizes).
+  virtual void NewImageOfDepth(int /*width*/, int /*height*/, int /*depthIndex*/) {}
+  // Finishes a document the assistant built: colour label at depthIndex, first image shown,
+  // palette, and the images drawn from sourceImage when it names a file.
+  virtual void FinishAssistantDocument(int /*depthIndex*/, const std::string& /*sourceImage*/) {}
 };

@@ -5,6 +5,8 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDesktopServices>
+#include <QUrl>
 #include <QDir>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -21,7 +23,10 @@
 #include <QVBoxLayout>
 #include <filesystem>
 
+#include "common/epanel.h"
 #include "common/error_report.h"
+#include "common/main_window_services.h"
+#include "common/palette_files.h"
 #include "common/message_boxes.h"
 #include "common/shared_helpers.h"
 #include "paint/bitmap32.h"
@@ -39,6 +44,20 @@ namespace fs = std::filesystem;
 namespace {
 
 TMainForm* g_mainForm = nullptr;
+
+// What the shared dialogs take from the main window.
+class TMainFormServices : public MainWindowServices {
+ public:
+  explicit TMainFormServices(TMainForm& form) : form_(form) {}
+  std::string AppTitle() const override { return kAppTitle; }
+  int DialogBackPictureIndex() const override { return form_.DialogBackPictureIndex; }
+  QImage SkinPicture(int index) const override { return form_.spSkinData1.Picture(index).toImage(); }
+  TEBackImage* EBackImage1() const override { return form_.EBackImage1; }
+  void ShowHelpContext(int context) override { form_.ShowHelpContext(context); }
+
+ private:
+  TMainForm& form_;
+};
 
 bool FileExists(const std::string& path) {
   std::error_code ec;
@@ -64,12 +83,28 @@ TMainForm::TMainForm(std::vector<std::string> argv, QWidget* parent)
   };
   BuildFrame();
   BuildMenus();
+  EBackImage1 = new TEBackImage(this);
+  EBackImage1->setObjectName("EBackImage1");
+  EBackImage1->hide();
+  services_ = std::make_unique<TMainFormServices>(*this);
+  SetMainWindowServices(services_.get());
   FormCreate();
 }
 
 TMainForm::~TMainForm() {
   FormDestroy();
+  if (MainWindow() == services_.get()) SetMainWindowServices(nullptr);
   if (g_mainForm == this) g_mainForm = nullptr;
+}
+
+void TMainForm::RefreshMDIChildren() {
+  for (QMdiSubWindow* sub : MDIArea_->subWindowList()) sub->showMaximized();
+}
+
+void TMainForm::ShowHelpContext(int /*context*/) {
+  // The help file has no per-topic addresses on this system: it opens at its start.
+  std::string help = JoinPath(ProgramDir, kAppHelpFile);
+  if (FileExists(help)) QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(help)));
 }
 
 // ---------------------------------------------------------------- seams
@@ -215,7 +250,15 @@ void TMainForm::FormCreate() {
   std::string palette = JoinPath(ProgramDir, "Default.pal");
   PaletteLoaded = false;
   if (FileExists(palette)) {
-    // The palette-file reader fills PaletteEntries once the palette services are in place.
+    try {
+      LoadPaletteFile(palette);
+      if (AppPalette()) {
+        MainPaletteEntries = AppPalette()->entries;
+        PaletteLoaded = true;
+      }
+    } catch (...) {
+      ShowExceptionMessage(std::current_exception());
+    }
   }
   if (failure) {
     ShowExceptionMessage(failure);
@@ -240,7 +283,7 @@ void TMainForm::FormCreate() {
       CoolBar2->SetBackgroundBitmap(spSkinData1.Picture(ToolBarBackPictureIndex));
     }
   }
-  EBackImage1 = CoolBar1->BackgroundBitmap();
+  EBackImage1->SetPicture(CoolBar1->BackgroundBitmap().toImage());
   created_ = true;
 }
 
@@ -282,7 +325,14 @@ void TMainForm::FormActivate() {
   if (!FirstActivation || !created_) return;
   FirstActivation = false;
   OpenCommandLineFiles();
-  // The tips window and the create-icon assistant come with the help and import windows.
+  if (ShowTips && TipsWindowHook) ShowTips = TipsWindowHook(*this, ShowTips);
+  QWidget* assistantDocument = nullptr;
+  if (ShowCreateIcon && CreateIconAssistantHook) {
+    AssistantChoice choice;
+    bool show = ShowCreateIcon;
+    if (CreateIconAssistantHook(*this, show, choice)) assistantDocument = BuildAssistantDocument(choice);
+    ShowCreateIcon = show;
+  }
   std::array<int, 4> current{x(), y(), width(), height()};
   for (int i = 0; i < 4; ++i) {
     std::string field = GetField(Window, i + 1, std::to_string(current[i]));
@@ -298,7 +348,43 @@ void TMainForm::FormActivate() {
         ShowExceptionMessage(std::current_exception());
       }
     }
+    if (assistantDocument) {
+      for (QMdiSubWindow* sub : MDIArea_->subWindowList())
+        if (sub->widget() == assistantDocument) sub->showMaximized();
+      RefreshMDIChildren();
+    }
   }
+}
+
+QWidget* TMainForm::BuildAssistantDocument(const AssistantChoice& choice) {
+  // No size chosen: no document, and nothing after the walk has a document to work on.
+  std::vector<AssistantImage> images = AssistantImagesOfMask(choice.sizeMask);
+  if (images.empty()) return nullptr;
+  QWidget* window = nullptr;
+  DocumentWindow* doc = nullptr;
+  int lastDepth = images.front().depthIndex;
+  try {
+    for (const AssistantImage& image : images) {
+      if (!window) {
+        window = NewFile(GetNewName("Favicon "), image.size, image.size, image.depthIndex, 2);
+        if (!window) return nullptr;
+        doc = dynamic_cast<DocumentWindow*>(window);
+      } else if (doc) {
+        doc->NewImageOfDepth(image.size, image.size, image.depthIndex);
+      }
+      lastDepth = image.depthIndex;
+    }
+  } catch (...) {
+    // A failure ends the walk; what was made is kept.
+  }
+  if (doc) {
+    try {
+      doc->FinishAssistantDocument(lastDepth, choice.sourceImage);
+    } catch (...) {
+      ShowExceptionMessage(std::current_exception());
+    }
+  }
+  return window;
 }
 
 bool TMainForm::FormCloseQuery() {
@@ -495,7 +581,6 @@ void TMainForm::GatherSettingsFromWindow() {
     if (checked(dithers[i])) dither = i + 1;
   Dithermethod = DithermethodToWrite(dither);
   MaxMru = MRUFileList1->Maximum();
-  LineWidth = std::max(1, Edit7->text().toInt());
   MRU.clear();
   for (int i = 1; i < edit2->count(); ++i) MRU.push_back(edit2->itemText(i).toStdString());
   auto order = [](TCoolBar* bar, const std::array<QWidget*, 3>& panels) {

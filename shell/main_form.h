@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "common/app_palette.h"
 #include "platform/pixels.h"
 #include "shell/menu_state.h"
 #include "shell/settings.h"
@@ -35,8 +36,10 @@ class QTimer;
 class QToolButton;
 class TBitmap32;
 class TCoolBar;
+class TEBackImage;
 class TMRUFileList;
 class DocumentWindow;
+class MainWindowServices;
 
 class TMainForm : public QMainWindow, public MainSettings {
   Q_OBJECT
@@ -139,13 +142,33 @@ class TMainForm : public QMainWindow, public MainSettings {
   std::string ImageProgramPath;  // the resolved sibling editor
   std::string CursorLibraryFile;
   std::array<TColor32, 8> RecentColors{};
-  std::array<TColor32, 256> PaletteEntries{};  // the main window's palette-entry table
-  bool PaletteLoaded = false;
+  ::PaletteEntries MainPaletteEntries{};  // the main window's palette-entry table
+  bool PaletteLoaded = false;              // "Default.pal" was read at start
 
-  // The interface skin and the tool panels' background picture.
+  // The interface skin and the tool panels' background picture (bound to by the panels of
+  // the shared dialogs).
   TSkinData spSkinData1;
-  QPixmap EBackImage1;
+  TEBackImage* EBackImage1 = nullptr;
   QPixmap DialogBackPicture() const { return spSkinData1.Picture(DialogBackPictureIndex); }
+  // Puts every document window into the maximised state after a new one was maximised.
+  void RefreshMDIChildren();
+  // Opens the help file at a context number; nothing happens when it is missing.
+  void ShowHelpContext(int context);
+
+  // ---- Windows of other parts shown at the first activation, installed by them.
+  // The tips window: shown with "Show Tips at Startup" preset; returns the box's new state.
+  std::function<bool(TMainForm&, bool showTips)> TipsWindowHook;
+  // The create-icon assistant: shows it with its start-up box preset, stores the box's state
+  // back and returns true on OK with the chosen size mask and source picture.
+  struct AssistantChoice {
+    uint32_t sizeMask = 0;
+    std::string sourceImage;
+  };
+  std::function<bool(TMainForm&, bool& showAtStartup, AssistantChoice& choice)> CreateIconAssistantHook;
+  // Builds the assistant's document from a size mask: one multi-resolution icon holding an
+  // image for every chosen size and depth. Null (and nothing else done) when no size was
+  // chosen or the document commands are not installed.
+  QWidget* BuildAssistantDocument(const AssistantChoice& choice);
 
   // Components named as other parts of the program know them.
   TCoolBar* CoolBar1 = nullptr;
@@ -214,9 +237,11 @@ class TMainForm : public QMainWindow, public MainSettings {
   std::vector<QAction*> userTools_;
   OpenImageFileHook openImageFileHook_;
   NewFileHook newFileHook_;
+  std::unique_ptr<MainWindowServices> services_;
   bool created_ = false;
   bool destroyed_ = false;
   bool toolBoxLeft_ = false;
+  bool resizingPanels_ = false;
 };
 
 // The create-icon assistant's size mask walked into images: bit k stands for size number

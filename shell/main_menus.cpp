@@ -2,6 +2,7 @@
 // the commands that only change the frame.
 #include <QAction>
 #include <QActionGroup>
+#include <algorithm>
 #include <QApplication>
 #include <QComboBox>
 #include <QDesktopServices>
@@ -44,25 +45,26 @@ struct ToolBoxEntry {
   int y;
   bool right;
   const char* arrow;
+  const char* label;  // shown until the button has its picture
 };
 const ToolBoxEntry kToolBox[] = {
-    {"DrawingTool", "Paint Brush Tool ", 0, false, "SpeedButton7"},
-    {"NeedleTool", "Color Extracter Tool", 0, true, "SpeedButton6"},
-    {"RectangleTool", "Rectangle Tool", 26, false, "SpeedButton8"},
-    {"CircleTool", "Circle Tool", 26, true, "SpeedButton16"},
-    {"LineTool", "Line Tool", 52, false, "SpeedButton9"},
-    {"filltool", "Fill Tool", 52, true, "SpeedButton17"},
-    {"SelectorTool", "Scissor Tool", 78, false, "SpeedButton11"},
-    {"CloneTool", "Clone Tool", 78, true, nullptr},
-    {"MagnifyTool", "Magnify Tool", 106, false, nullptr},
-    {"rect3dtool", "3D Object Tool", 106, true, nullptr},
-    {"TextTool", "Text Tool, just start typing", 136, false, "SpeedButton12"},
-    {"EraseTool", "Eraser Tool", 136, true, "SpeedButton18"},
-    {"SpecialTool", "Retouch Tool", 164, false, "SpeedButton13"},
-    {"EffectTool", "Effects Brush Tool", 164, true, "SpeedButton19"},
-    {"StampTool", "Clipart library tool", 190, false, "SpeedButton14"},
-    {"puttytool", "Distort Tool", 190, true, "SpeedButton20"},
-    {"PointerTool", "Selector Tool", 226, false, nullptr},
+    {"DrawingTool", "Paint Brush Tool ", 0, false, "SpeedButton7", "Br"},
+    {"NeedleTool", "Color Extracter Tool", 0, true, "SpeedButton6", "Ex"},
+    {"RectangleTool", "Rectangle Tool", 26, false, "SpeedButton8", "Re"},
+    {"CircleTool", "Circle Tool", 26, true, "SpeedButton16", "Ci"},
+    {"LineTool", "Line Tool", 52, false, "SpeedButton9", "Li"},
+    {"filltool", "Fill Tool", 52, true, "SpeedButton17", "Fi"},
+    {"SelectorTool", "Scissor Tool", 78, false, "SpeedButton11", "Sc"},
+    {"CloneTool", "Clone Tool", 78, true, nullptr, "Cl"},
+    {"MagnifyTool", "Magnify Tool", 106, false, nullptr, "Mg"},
+    {"rect3dtool", "3D Object Tool", 106, true, nullptr, "3D"},
+    {"TextTool", "Text Tool, just start typing", 136, false, "SpeedButton12", "T"},
+    {"EraseTool", "Eraser Tool", 136, true, "SpeedButton18", "Er"},
+    {"SpecialTool", "Retouch Tool", 164, false, "SpeedButton13", "Rt"},
+    {"EffectTool", "Effects Brush Tool", 164, true, "SpeedButton19", "Fx"},
+    {"StampTool", "Clipart library tool", 190, false, "SpeedButton14", "St"},
+    {"puttytool", "Distort Tool", 190, true, "SpeedButton20", "Di"},
+    {"PointerTool", "Selector Tool", 226, false, nullptr, "Se"},
 };
 
 bool IsInside(QWidget* w, QWidget* container) {
@@ -118,6 +120,12 @@ void TMainForm::BuildFrame() {
   Edit7 = new QLineEdit(EPanel4);
   Edit7->setObjectName("Edit7");
   Edit7->setGeometry(46, 3, 40, 22);
+  connect(Edit7, &QLineEdit::editingFinished, this, [this] {
+    bool ok = false;
+    int width = Edit7->text().toInt(&ok);
+    if (ok) LineWidth = std::clamp(width, 1, 300);
+    Edit7->setText(QString::number(LineWidth));
+  });
   EPanel4->resize(240, 27);
   // Tool option panels: the lists of pictures to paint and fill with and the clip art.
   edit2 = new QComboBox(EPanel9);
@@ -136,6 +144,8 @@ void TMainForm::BuildFrame() {
   CoolBar1->AddBand(EPanel7, true);
   CoolBar1->AddBand(EPanel4, true);
   CoolBar1->AddBand(EPanel9, true);
+  EPanel4->installEventFilter(this);
+  EPanel9->installEventFilter(this);
   column->addWidget(CoolBar1);
 
   auto* row = new QHBoxLayout;
@@ -226,6 +236,7 @@ void TMainForm::BuildToolBox() {
     b->setAutoRaise(true);
     b->setGeometry(e.right ? 42 : 2, e.y, 25, 25);
     b->setProperty("right", e.right);
+    b->setText(e.label);
     ToolBoxButtons[e.name] = b;
     if (e.arrow) {
       auto* arrow = new QToolButton(EPanel2);
@@ -747,6 +758,12 @@ void TMainForm::Restore1Click() {
 void TMainForm::resizeEvent(QResizeEvent* event) { QMainWindow::resizeEvent(event); }
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
+  if ((watched == EPanel4 || watched == EPanel9) && event->type() == QEvent::Resize && !resizingPanels_) {
+    resizingPanels_ = true;
+    EPanel4Resize();
+    resizingPanels_ = false;
+    return false;
+  }
   if (watched == MFPanel1 && event->type() == QEvent::Enter) {
     MFPanel1MouseEnter();
     return false;

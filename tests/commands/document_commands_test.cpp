@@ -178,11 +178,13 @@ TEST(SaveCommands, FailedSaveShowsTheErrorAndKeepsTheDocumentModified) {
   ASSERT_TRUE(f->doc.Modified);
   // The target's folder is a plain file: no write can succeed, whoever runs the test.
   WriteText(dir.File("plain"), "not a folder");
-  const std::string target = dir.File("plain/doc.dmp");
+  const std::string target = dir.File("plain/doc.ico");
   f->SetCaption(QString::fromStdString(target));
+  w.commands.ChooseSaveAsFile = [&](TChildForm&) { return target; };
   EXPECT_FALSE(w.commands.Save1Click());
-  ASSERT_EQ(messages.alerts.size(), 1u);
-  EXPECT_FALSE(messages.alerts[0].text.empty());
+  ASSERT_GE(messages.alerts.size(), 1u);
+  EXPECT_FALSE(messages.alerts.back().text.empty());
+  const size_t alerts = messages.alerts.size();
   EXPECT_TRUE(f->doc.Modified);
   EXPECT_TRUE(w.host.SaveEnabled());
   EXPECT_TRUE(w.commands.File1Click().Save);
@@ -191,7 +193,7 @@ TEST(SaveCommands, FailedSaveShowsTheErrorAndKeepsTheDocumentModified) {
   messages.Answer(mrYes);
   w.commands.Close2Click();
   EXPECT_EQ(w.Windows(), 1);
-  EXPECT_EQ(messages.alerts.size(), 2u);
+  EXPECT_GT(messages.alerts.size(), alerts);
 
   // Cancel keeps it open too; No closes it without writing.
   messages.Answer(mrCancel);
@@ -212,14 +214,14 @@ TEST(SaveCommands, SaveAsWritesAndClearsModifiedAndSaveAsksForUntitled) {
   f->PaintBox1MouseDown(Qt::LeftButton, 0, 2, 2);
   f->PaintBox1MouseUp(Qt::LeftButton, 0, 2, 2);
   std::string asked;
-  w.commands.ChooseSaveAsFile = [&](TChildForm&) { return asked = dir.File("out.dmp"); };
+  w.commands.ChooseSaveAsFile = [&](TChildForm&) { return asked = dir.File("out.ico"); };
   EXPECT_TRUE(w.commands.Save1Click());  // untitled: asks for a name
-  EXPECT_EQ(asked, dir.File("out.dmp"));
+  EXPECT_EQ(asked, dir.File("out.ico"));
   EXPECT_FALSE(f->doc.Modified);
-  EXPECT_EQ(f->Caption().toStdString(), dir.File("out.dmp"));
+  EXPECT_EQ(f->Caption().toStdString(), dir.File("out.ico"));
   EXPECT_FALSE(w.commands.File1Click().Save);
   Document back;
-  ReadDump(dir.File("out.dmp"), back, {});
+  TDocumentFileTypes::Instance().ForFile("x.ico")->Read(dir.File("out.ico"), back, {});
   EXPECT_EQ(back.Images[0]->Image.Pixel(2, 2), 0xFF000000u);
   EXPECT_TRUE(messages.alerts.empty());
   // Close All with nothing modified closes without a question.

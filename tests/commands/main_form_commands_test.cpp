@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QLineEdit>
+#include <QMenu>
 #include <QToolButton>
 
 #include "commands/document_commands.h"
@@ -40,8 +42,15 @@ TEST(MainFormCommands, OpenDrawUndoSaveThroughTheMainWindow) {
   EXPECT_EQ(child->DocumentCaption().toStdString(), file);
   EXPECT_FALSE(form->ToolButton(5)->isEnabled());
 
-  form->ToolBoxButtons["DrawingTool"]->setChecked(true);
-  form->ToolBoxButtons["DrawingTool"]->setProperty("Tag", int(bvPencil));
+  // The paint brush's variant menu on its tool-list arrow.
+  QToolButton* arrow = nullptr;
+  for (QToolButton* b : form->ToolListButtons)
+    if (b->objectName() == "SpeedButton7") arrow = b;
+  ASSERT_TRUE(arrow && arrow->menu());
+  for (QAction* a : arrow->menu()->actions())
+    if (a->text() == "Pencil") a->trigger();
+  EXPECT_EQ(form->ToolBoxButtons["DrawingTool"]->property("Tag").toInt(), int(bvPencil));
+  EXPECT_EQ(child->ToolVariant, int(bvPencil));
   form->LineWidth = 1;
   child->SetMagnification(1);
   child->PaintBox1MouseDown(Qt::LeftButton, 0, 2, 2);
@@ -59,6 +68,7 @@ TEST(MainFormCommands, OpenDrawUndoSaveThroughTheMainWindow) {
   form->RunCommand("Redo1");
   EXPECT_EQ(child->doc.Canvas.Pixel(5, 2), 0xFF000000u);
 
+  messages.Answer(mrYes);  // "Replace existing" when the save prompt is on
   form->RunCommand("Save1");
   EXPECT_FALSE(child->DocumentModified());
   EXPECT_TRUE(messages.alerts.empty());

@@ -89,6 +89,7 @@ std::vector<TColor32> DrawUndoRedoSave(MainWindow& w, TChildForm& f) {
   EXPECT_FALSE(w.host.RedoEnabled());
 
   EXPECT_TRUE(f.doc.Modified);
+  w.messages.Answer(mrYes);  // "Replace existing" when the save prompt is on
   EXPECT_TRUE(w.commands.Save1Click());
   EXPECT_FALSE(f.doc.Modified);
   EXPECT_TRUE(w.messages.alerts.empty()) << (w.messages.alerts.empty() ? "" : w.messages.alerts[0].text);

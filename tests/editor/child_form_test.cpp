@@ -357,3 +357,18 @@ TEST(CanvasPointer, StatusShowsThePositionAndTheColourUnderTheExtractor) {
   }
   SetEditorHost(nullptr);
 }
+
+TEST(SelectByFilling, APointOutsideThePictureMakesNoLayer) {
+  Window w;
+  int calls = 0;
+  TChildForm::SelectByFillingAction = [&](TChildForm&, int, int) {
+    ++calls;
+    return true;
+  };
+  for (auto [x, y] : {std::pair{-1, 0}, {0, -1}, {32, 5}, {5, 32}, {1000, 1000}})
+    EXPECT_FALSE(w.form->SelectByFilling(x, y)) << x << "," << y;
+  EXPECT_EQ(calls, 0);
+  EXPECT_TRUE(w.form->SelectByFilling(31, 31));
+  EXPECT_EQ(calls, 1);
+  TChildForm::SelectByFillingAction = nullptr;
+}

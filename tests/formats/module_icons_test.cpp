@@ -369,6 +369,30 @@ TEST(ModuleIconRules, NeProgramsReadAndTakeIconsBack) {
   EXPECT_NE(after, before);
 }
 
+#ifdef TESS_ROUNDTRIP
+// The test tool reads executables and libraries and writes libraries.
+TEST(ModuleRoundTrip, ToolReadsModulesAndWritesLibraries) {
+  REQUIRE_MODULE_TOOLS();
+  REQUIRE_PROGRAM("wrestool");
+  const std::string tool = TESS_ROUNDTRIP;
+  TempDir dir;
+  const std::string icl = dir.File("out.icl");
+  std::string out;
+  ASSERT_EQ(RunCommand("'" + tool + "' '" + BuiltTestModules().dll32 + "' '" + icl + "' 2>&1", &out), 0) << out;
+  ASSERT_EQ(RunCommand("wrestool -l '" + icl + "'", &out), 0);
+  EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 12) << out;
+  ASSERT_EQ(RunCommand("'" + tool + "' --list '" + icl + "'", &out), 0);
+  EXPECT_EQ(out.substr(0, out.find('\n')), "0 32 32 32 1 32");
+  EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 8) << out;
+  ASSERT_EQ(RunCommand("'" + tool + "' --list '" + BuiltTestModules().dll64 + "'", &out), 0);
+  EXPECT_NE(out.find("6 256 256 32 0 0"), std::string::npos) << out;
+  // Back to an icon file, and a damaged library is an error.
+  ASSERT_EQ(RunCommand("'" + tool + "' '" + icl + "' '" + dir.File("one.ico") + "'"), 0);
+  WriteBytes(dir.File("bad.icl"), std::vector<uint8_t>(200, 'x'));
+  EXPECT_EQ(RunCommand("'" + tool + "' --list '" + dir.File("bad.icl") + "' 2>/dev/null"), 1);
+}
+#endif
+
 // ---- Writing back into a module -------------------------------------------------------
 
 class ReplaceIcon : public ::testing::Test {
@@ -526,6 +550,17 @@ TEST_F(ReplaceIcon, BackupHoldsTheOriginalAfterSeveralImages) {
   EXPECT_EQ(ReadBytes(session.BackupFile()), original);
   EXPECT_NE(ReadBytes(module), original);
   EXPECT_EQ(ReadBytes(module).size(), original.size());
+}
+
+TEST_F(ReplaceIcon, LinkedModuleIsWrittenThroughTheLink) {
+  const std::string link = dir.File("link.dll");
+  std::filesystem::create_symlink(module, link);
+  doc.Caption = link;
+  fixtures::FillPattern(*doc.Images.At(4), 3);
+  ModuleSaveSession session(settings, messages);
+  ASSERT_TRUE(ReplaceIconInModule(doc, 4, session));
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  ExpectOnlyIconChanged(3);
 }
 
 TEST_F(ReplaceIcon, SaveAsExecutableWritesOnlyModifiedImages) {

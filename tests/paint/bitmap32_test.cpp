@@ -316,3 +316,34 @@ TEST(TBitmap32, FillRectInRegionWritesDevicePixels) {
   b.FillRectInRegion({0, 0, 4, 1}, nullptr, 0xFF0000FF);
   EXPECT_EQ(b.Pixel(3, 0), 0x000000FFu);
 }
+
+TEST(TBitmap32, LoadPictureFileReadsRegisteredFormats) {
+  REQUIRE_PROGRAM("/usr/bin/python3");
+  TempDir dir;
+  ASSERT_EQ(RunCommand("/usr/bin/python3 -c \"from PIL import Image; im = Image.new('RGBA', (2, 1)); "
+                       "im.putpixel((0, 0), (255, 0, 0, 128)); im.putpixel((1, 0), (0, 255, 0, 255)); "
+                       "im.save('" + dir.File("two.png") + "')\""),
+            0);
+  TBitmap32 b;
+  b.LoadPictureFile(dir.File("two.png"));
+  ASSERT_EQ(b.Width(), 2);
+  EXPECT_EQ(b.Pixel(1, 0), 0xFF00FF00u);
+  EXPECT_EQ(AlphaOf(b.Pixel(0, 0)), 255);  // pictures other than bitmaps come out opaque
+  // A 32-bit Windows bitmap keeps its alpha bytes.
+  TBitmap32 argb(1, 1);
+  argb.SetPixel(0, 0, 0x40102030);
+  argb.SaveBmpFile(dir.File("a.bmp"));
+  b.LoadPictureFile(dir.File("a.bmp"));
+  EXPECT_EQ(b.Pixel(0, 0), 0x40102030u);
+  EXPECT_THROW(b.LoadPictureFile(dir.File("missing.png")), Exception);
+}
+
+TEST(TBitmap32, LockNestsAndCounts) {
+  TBitmap32 b(1, 1);
+  {
+    TBitmap32Lock outer(b);
+    TBitmap32Lock inner(b);  // the owner may lock again
+    EXPECT_EQ(b.LockCount(), 2);
+  }
+  EXPECT_EQ(b.LockCount(), 0);
+}

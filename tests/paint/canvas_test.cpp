@@ -376,3 +376,45 @@ TEST(Canvas, TextGoesThroughTheInstalledRasterizer) {
   EXPECT_EQ(Art(b), Lines({"....#.", "....#.", "....#.", "..#.#."}));
   SetTextRasterizer(nullptr);
 }
+
+TEST(Canvas, AbsurdCoordinatesStayCheap) {
+  // Figures and lines far beyond the surface must neither hang nor exhaust memory.
+  TBitmap32 b(8, 8);
+  b.Clear(0xFFFFFFFF);
+  TCanvas& c = b.Canvas();
+  c.Brush.Color = clBlue;
+  c.FillRect({-2000000000, -2000000000, 2000000000, 2000000000});
+  EXPECT_EQ(b.Pixel(7, 7), 0x000000FFu);
+  c.MoveTo(-2000000000, 3);
+  c.LineTo(2000000000, 3);
+  EXPECT_EQ(b.Pixel(4, 3), 0x00000000u);
+  c.Ellipse(-1500000000, -1500000000, 1500000000, 1500000000);
+  c.Polygon({{-2000000000, -2000000000}, {2000000000, 0}, {0, 2000000000}});
+  c.RoundRect(-1000000000, -1000000000, 1000000000, 1000000000, 50, 50);
+  c.Pen.Style = psDot;
+  c.MoveTo(0, 2000000000);
+  c.LineTo(0, -2000000000);
+  SUCCEED();
+}
+
+TEST(Canvas, PolyBezier) {
+  RunCases({
+      {"straight control points give the line, end point left out", 5, 1,
+       [](TCanvas& c) { c.PolyBezier({{0, 0}, {1, 0}, {3, 0}, {4, 0}}); }, Lines({"####."})},
+      {"an arch through its end points", 9, 5, [](TCanvas& c) { c.PolyBezier({{0, 4}, {0, -1}, {8, -1}, {8, 4}}); },
+       Lines({"...###...", ".##...##.", ".#.....#.", "#.......#", "#........"})},
+  });
+}
+
+TEST(Canvas, DrawingNotifiesTheSurface) {
+  TBitmap32 b(4, 4);
+  int changes = 0;
+  b.OnChange = [&] { ++changes; };
+  b.Canvas().FillRect({0, 0, 2, 2});
+  b.Canvas().MoveTo(0, 0);
+  b.Canvas().LineTo(3, 3);
+  EXPECT_EQ(changes, 2);
+  b.HoldChanges();
+  b.Canvas().Ellipse(0, 0, 4, 4);
+  EXPECT_EQ(changes, 2);
+}

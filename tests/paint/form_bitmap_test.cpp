@@ -30,20 +30,30 @@ TBitmap Sample(TPixelFormat format, int w = 5, int h = 3) {
   return b;
 }
 
-// Pixels as PIL decodes them: "width height" then RGBA bytes, or empty when PIL fails.
-std::string PilPixels(const std::string& path, const std::string& out) {
-  std::string script = "import sys; from PIL import Image; im = Image.open(sys.argv[1]); im.load(); "
-                       "rgba = im.convert('RGBA'); open(sys.argv[2], 'wb').write(('%d %d\\n' % rgba.size).encode() "
-                       "+ rgba.tobytes())";
-  if (RunCommand("/usr/bin/python3 -c \"" + script + "\" '" + path + "' '" + out + "' 2>/dev/null") != 0) return {};
-  auto bytes = ReadBytes(out);
-  return std::string(bytes.begin(), bytes.end());
+// Pixels as PIL decodes them, one call for many files: for each file "width height" and its
+// RGBA bytes, or an empty string when PIL refuses the file.
+std::vector<std::string> PilPixels(const std::vector<std::string>& paths, const TempDir& dir) {
+  std::string script =
+      "import sys\nfrom PIL import Image\nfor i, p in enumerate(sys.argv[2:]):\n"
+      "  try:\n    im = Image.open(p); im.load(); rgba = im.convert('RGBA')\n"
+      "    data = ('%d %d\\n' % rgba.size).encode() + rgba.tobytes()\n"
+      "  except Exception:\n    data = b''\n"
+      "  open('%s/%d.raw' % (sys.argv[1], i), 'wb').write(data)\n";
+  WriteText(dir.File("dump.py"), script);
+  std::string command = "/usr/bin/python3 '" + dir.File("dump.py") + "' '" + dir.Path() + "'";
+  for (const std::string& p : paths) command += " '" + p + "'";
+  std::vector<std::string> out(paths.size());
+  if (RunCommand(command + " 2>/dev/null") != 0) return out;
+  for (size_t i = 0; i < paths.size(); ++i) {
+    auto bytes = ReadBytes(dir.File(std::to_string(i) + ".raw"));
+    out[i].assign(bytes.begin(), bytes.end());
+  }
+  return out;
 }
 
 // Compares red, green and blue with PIL's decoding; 16-bit pictures may differ by one step.
-void ExpectSameAsPil(const TBitmap& b, const std::string& path, const TempDir& dir, int tolerance,
+void ExpectSameAsPil(const TBitmap& b, const std::string& path, const std::string& pil, int tolerance,
                      bool pilMayRefuse = false) {
-  std::string pil = PilPixels(path, dir.File("pil.raw"));
   if (pil.empty() && pilMayRefuse) return;
   ASSERT_FALSE(pil.empty()) << path;
   size_t nl = pil.find('\n');
@@ -51,6 +61,7 @@ void ExpectSameAsPil(const TBitmap& b, const std::string& path, const TempDir& d
   sscanf(pil.substr(0, nl).c_str(), "%d %d", &w, &h);
   ASSERT_EQ(w, b.Width()) << path;
   ASSERT_EQ(h, b.Height()) << path;
+  ASSERT_EQ(pil.size(), nl + 1 + static_cast<size_t>(w) * h * 4) << path;
   const uint8_t* p = reinterpret_cast<const uint8_t*>(pil.data() + nl + 1);
   int bad = 0;
   for (int y = 0; y < h && bad < 3; ++y)
@@ -125,12 +136,15 @@ TEST(FormBitmap, BmpRoundTripEveryFormat) {
 TEST(FormBitmap, OurFilesReadTheSameInAnIndependentReader) {
   REQUIRE_PROGRAM("/usr/bin/python3");
   TempDir dir;
+  std::vector<TBitmap> pictures;
+  std::vector<std::string> paths;
   for (TPixelFormat f : {pf1bit, pf4bit, pf8bit, pf24bit, pf32bit}) {
-    TBitmap b = Sample(f, 7, 4);
-    std::string path = dir.File("ours" + std::to_string(int(f)) + ".bmp");
-    b.SaveToFile(path);
-    ExpectSameAsPil(b, path, dir, 0);
+    pictures.push_back(Sample(f, 7, 4));
+    paths.push_back(dir.File("ours" + std::to_string(int(f)) + ".bmp"));
+    pictures.back().SaveToFile(paths.back());
   }
+  std::vector<std::string> pil = PilPixels(paths, dir);
+  for (size_t i = 0; i < paths.size(); ++i) ExpectSameAsPil(pictures[i], paths[i], pil[i], 0);
 }
 
 TEST(FormBitmap, ReadsTheGoodBmpSuiteLikeAnIndependentReader) {
@@ -138,19 +152,20 @@ TEST(FormBitmap, ReadsTheGoodBmpSuiteLikeAnIndependentReader) {
   if (corpus.empty()) GTEST_SKIP() << "no corpus";
   REQUIRE_PROGRAM("/usr/bin/python3");
   TempDir dir;
-  int files = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(corpus + "/pillow/bmp/g")) {
-    std::string path = entry.path().string();
-    TBitmap b;
-    ASSERT_NO_THROW(b.LoadFromFile(path)) << path;
+  std::vector<std::string> paths;
+  for (const auto& entry : std::filesystem::directory_iterator(corpus + "/pillow/bmp/g"))
     // This PIL decodes 4-bit runs differently from the suite's own reference (pal4.bmp,
-    // compared below), and refuses some bit-field layouts.
-    if (entry.path().filename() == "pal4rle.bmp") continue;
-    bool sixteen = path.find("rgb16") != std::string::npos;
-    ExpectSameAsPil(b, path, dir, sixteen ? 1 : 0, true);
-    ++files;
+    // compared in the next test), and refuses some bit-field layouts.
+    if (entry.path().filename() != "pal4rle.bmp") paths.push_back(entry.path().string());
+  ASSERT_GT(paths.size(), 20u);
+  std::vector<std::string> pil = PilPixels(paths, dir);
+  EXPECT_GE(std::count_if(pil.begin(), pil.end(), [](const std::string& p) { return !p.empty(); }), 20);
+  for (size_t i = 0; i < paths.size(); ++i) {
+    TBitmap b;
+    ASSERT_NO_THROW(b.LoadFromFile(paths[i])) << paths[i];
+    bool sixteen = paths[i].find("rgb16") != std::string::npos;
+    ExpectSameAsPil(b, paths[i], pil[i], sixteen ? 1 : 0, true);
   }
-  EXPECT_GT(files, 20);
 }
 
 TEST(FormBitmap, CompressedAndVariantFilesMatchTheirPlainSiblings) {

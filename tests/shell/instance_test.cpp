@@ -210,3 +210,4 @@ TEST(InstancePeer, AnotherUsersPeerIsRejected) {
 }
 
 }  // namespace
+

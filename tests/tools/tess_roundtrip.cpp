@@ -1,9 +1,11 @@
 // tess-roundtrip IN OUT      read IN into one document, write it to OUT
-// tess-roundtrip --list IN   one line per image: index width height colour-code hot-spot-x
+// tess-roundtrip --list IN   one line per image: index (from 0) width height colour-code hot-spot-x
 //                            hot-spot-y, and for animations the step's rate (1/60 s)
 //
 // Readers are chosen by IN's extension as the open command chooses them, writers by OUT's
-// extension as Save does. Exit status 0 on success, 1 with the error on standard error.
+// extension as Save does. Executables (.exe, .dll, ...) and icon libraries (.icl, .nil, .cul)
+// are read with every image chosen; OUT ending in .icl or .cul writes an icon library.
+// Exit status 0 on success, 1 with the error on standard error.
 
 #include <algorithm>
 #include <cctype>
@@ -14,6 +16,8 @@
 #include "formats/ani_format.h"
 #include "formats/format_services.h"
 #include "formats/ico_format.h"
+#include "formats/module_icons.h"
+#include "platform/messages.h"
 #include "formats/imageio_bridge.h"
 
 namespace {
@@ -43,6 +47,27 @@ void WriteIcon(TImageDocument& doc, const std::string& path) {
   }
 }
 
+// Every image of an executable or a library, as the picker's "all" choice reads them. The
+// message service collects what would be shown; a partial read is an error here.
+TIconReadResult ReadModule(TImageDocument& doc, const std::string& path) {
+  ScriptedMessages messages;
+  const ModuleLoadResult loaded = LoadIconsFromModule(doc, path, {-1}, messages);
+  TIconReadResult result;
+  result.ImagesInFile = loaded.imagesOffered;
+  result.ImagesRead = loaded.imagesRead;
+  if (!loaded.problem.empty() || loaded.imagesRead == 0) {
+    result.Damaged = true;
+    result.Error = loaded.problem.empty() ? "the file holds no icons" : loaded.problem;
+  }
+  return result;
+}
+
+void WriteLibrary(TImageDocument& doc, const std::string& path) {
+  ScriptedMessages messages;
+  if (!WriteIconLibrary(doc, path, {}, messages))
+    throw Exception(messages.alerts.empty() ? "the library was not written" : messages.alerts.back().text);
+}
+
 struct FileType {
   const char* extension;
   ReadFunction read;
@@ -61,6 +86,16 @@ const FileType kTypes[] = {
     {".ico", ReadIcon, WriteIcon},
     {".cur", ReadIcon, WriteIcon},
     {".ani", LoadAniFile, WriteAniFile},
+    {".icl", ReadModule, WriteLibrary},
+    {".cul", ReadModule, WriteLibrary},
+    {".nil", ReadModule, nullptr},
+    {".exe", ReadModule, nullptr},
+    {".dll", ReadModule, nullptr},
+    {".cpl", ReadModule, nullptr},
+    {".vbx", ReadModule, nullptr},
+    {".ocx", ReadModule, nullptr},
+    {".drv", ReadModule, nullptr},
+    {".skl", ReadModule, nullptr},
     {".bmp", ReadRaster, WriteRasterDocument},
     {".dib", ReadRaster, WriteRasterDocument},
     {".rle", ReadRaster, WriteRasterDocument},

@@ -11,6 +11,7 @@
 
 #include "commands/document_commands.h"
 #include "commands/main_form_commands.h"
+#include "common/dialog_message_service.h"
 #include "editor/child_form.h"
 #include "editor/img_view32.h"
 #include "shell/main_form.h"
@@ -18,8 +19,11 @@
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   std::vector<std::string> args(argv, argv + argc);
+  DialogMessageService messages;
+  SetMessageService(&messages);
   TMainForm form(args);
   form.DontSaveSettings = true;
+  messages.CreateAlertDialog(&form);
   InstallDocumentCommands(form);
   form.resize(1100, 800);
   form.move(0, 0);
@@ -34,5 +38,7 @@ int main(int argc, char** argv) {
     poll->stop();
   });
   poll->start(200);
-  return app.exec();
+  int rc = app.exec();
+  SetMessageService(nullptr);
+  return rc;
 }

@@ -49,6 +49,9 @@ done
 xdotool mouseup 1
 sleep 0.3
 xdotool key ctrl+s
+# The program asks whether to replace the file; its default button is Yes.
+sleep 0.8
+[ "$(md5sum "$work/sample.ico" | cut -d' ' -f1)" != "$before" ] || xdotool key Return
 for i in $(seq 50); do
   [ "$(md5sum "$work/sample.ico" | cut -d' ' -f1)" != "$before" ] && break
   sleep 0.1

@@ -1,0 +1,136 @@
+// Start-up of the editor to its first shown main window, against a bare Qt main window as
+// the reference, and the whole process start of a second copy handing over to the first.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMainWindow>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <cstdlib>
+#include <filesystem>
+#include <unistd.h>
+
+#include "platform/registry.h"
+#include "shell/instance.h"
+#include "shell/main_form.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path BenchHome() {
+  static fs::path home = [] {
+    fs::path h = fs::temp_directory_path() / ("tess-bench-shell-" + std::to_string(::getpid()));
+    fs::create_directories(h / "run");
+    fs::permissions(h / "run", fs::perms::owner_all, fs::perm_options::replace);
+    setenv("XDG_CONFIG_HOME", (h / "config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (h / "data").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (h / "cache").c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", (h / "run").c_str(), 1);
+    Registry::SetUserFile((h / "config/Marrowfine/registry.conf").string());
+    return h;
+  }();
+  return home;
+}
+
+// The application lives in main, so it is gone before the statics of the libraries.
+void App() { BenchHome(); }
+
+template <class Window>
+void ShowAndWait(Window& w) {
+  w.show();
+  QApplication::processEvents();
+}
+
+}  // namespace
+
+static void BM_BareMainWindowShown(benchmark::State& state) {
+  App();
+  for (auto _ : state) {
+    QMainWindow w;
+    w.resize(800, 600);
+    ShowAndWait(w);
+  }
+}
+BENCHMARK(BM_BareMainWindowShown)->Unit(benchmark::kMillisecond);
+
+// Creation (menus, bars, settings, clean-up) to the first show and activation.
+static void BM_MainFormShown(benchmark::State& state) {
+  App();
+  for (auto _ : state) {
+    TMainForm form({"tessarine"});
+    ShowAndWait(form);
+    state.PauseTiming();
+    form.close();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_MainFormShown)->Unit(benchmark::kMillisecond);
+
+// A first start, the whole process: from exec until its window is shown and its event loop
+// answers a hand-over (the loop runs only after the main window was shown).
+static void BM_FirstStartUntilShown(benchmark::State& state) {
+  App();
+  fs::path program = fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "bin/tessarine";
+  if (!fs::exists(program)) {
+    state.SkipWithError("tessarine not built");
+    return;
+  }
+  std::string socket = (BenchHome() / "run/tessarine7/handover").string();
+  for (auto _ : state) {
+    QProcess first;
+    first.start(QString::fromStdString(program.string()), {});
+    first.waitForStarted(5000);
+    while (HandOverToRunningCopy({}, socket, 2000) != HandOverResult::HandedOver) {
+      if (first.state() == QProcess::NotRunning) {
+        state.SkipWithError("the first start ended");
+        return;
+      }
+      ::usleep(500);
+    }
+    state.PauseTiming();
+    first.terminate();
+    first.waitForFinished(10000);
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_FirstStartUntilShown)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// A second start: the whole process, from exec to its end after the hand-over.
+static void BM_SecondStartHandOver(benchmark::State& state) {
+  App();
+  fs::path program = fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "bin/tessarine";
+  if (!fs::exists(program)) {
+    state.SkipWithError("tessarine not built");
+    return;
+  }
+  TInstanceServer first;
+  if (!first.Listen()) {
+    state.SkipWithError("cannot listen");
+    return;
+  }
+  first.SetHandler([](const HandOverRequest&) {});
+  for (auto _ : state) {
+    QProcess second;
+    second.start(QString::fromStdString(program.string()), {"/tmp/a.ico"});
+    // The first copy answers from this process's event loop.
+    while (second.state() != QProcess::NotRunning) {
+      second.waitForFinished(5);
+      QApplication::processEvents();
+    }
+  }
+}
+BENCHMARK(BM_SecondStartHandOver)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  BenchHome();
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  std::error_code ec;
+  fs::remove_all(BenchHome(), ec);
+  return 0;
+}

@@ -1,0 +1,100 @@
+// The editor program itself: two real starts, the second handing its files to the first.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <csignal>
+#include <filesystem>
+#include <functional>
+
+#include "platform/registry.h"
+#include "tests/support/test_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string EditorProgram() {
+  return (fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "bin/tessarine").string();
+}
+
+bool WaitFor(const std::function<bool()>& done, int ms) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!done()) {
+    if (clock.elapsed() > ms) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+  return true;
+}
+
+// A 16 x 16 icon with alpha, made byte by byte: directory, one entry, the bitmap header,
+// the colour pixels and the mask.
+void WriteIcon(const std::string& file, uint8_t shade) {
+  std::vector<uint8_t> b;
+  auto u16 = [&](uint32_t v) { b.push_back(v & 0xFF); b.push_back((v >> 8) & 0xFF); };
+  auto u32 = [&](uint32_t v) { u16(v & 0xFFFF); u16(v >> 16); };
+  const uint32_t pixels = 16 * 16 * 4, mask = 16 * 4;
+  u16(0); u16(1); u16(1);
+  b.push_back(16); b.push_back(16); b.push_back(0); b.push_back(0);
+  u16(1); u16(32); u32(40 + pixels + mask); u32(22);
+  u32(40); u32(16); u32(32); u16(1); u16(32); u32(0); u32(pixels + mask); u32(0); u32(0); u32(0); u32(0);
+  for (int i = 0; i < 16 * 16; ++i) { b.push_back(shade); b.push_back(0x40); b.push_back(0x20); b.push_back(0xFF); }
+  b.insert(b.end(), mask, 0);
+  WriteBytes(file, b);
+}
+
+TEST(TessarineProgram, SecondStartHandsItsFilesToTheFirstInOrder) {
+  std::string program = EditorProgram();
+  ASSERT_TRUE(fs::exists(program)) << program;
+  TempDir home;
+  fs::create_directories(home.File("run"));
+  fs::permissions(home.File("run"), fs::perms::owner_all, fs::perm_options::replace);
+  WriteIcon(home.File("one.ico"), 0x10);
+  WriteIcon(home.File("Two.ico"), 0x90);
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("XDG_CONFIG_HOME", QString::fromStdString(home.File("config")));
+  env.insert("XDG_DATA_HOME", QString::fromStdString(home.File("data")));
+  env.insert("XDG_CACHE_HOME", QString::fromStdString(home.File("cache")));
+  env.insert("XDG_RUNTIME_DIR", QString::fromStdString(home.File("run")));
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  // No tips or assistant at the first activation.
+  {
+    Registry store(home.File("config/Marrowfine/registry.conf"));
+    store.WriteString("Software\\Marrowfine\\Tessarine7", "ShowTips", "0");
+    store.WriteString("Software\\Marrowfine\\Tessarine7", "ShowCreateIcon", "0");
+    store.Flush();
+  }
+
+  QProcess first;
+  first.setProcessEnvironment(env);
+  first.start(QString::fromStdString(program), {});
+  ASSERT_TRUE(first.waitForStarted(5000));
+  ASSERT_TRUE(WaitFor([&] { return fs::exists(home.File("run/tessarine7/handover")); }, 15000));
+
+  QProcess second;
+  second.setProcessEnvironment(env);
+  second.setWorkingDirectory(QString::fromStdString(home.Path()));
+  second.start(QString::fromStdString(program), {"one.ico", "Two.ico", "missing.ico"});
+  ASSERT_TRUE(second.waitForFinished(30000)) << "the second start did not end";
+  EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
+  EXPECT_EQ(first.state(), QProcess::Running);
+
+  // Ending the first copy closes its window the normal way: it keeps its recent files, the
+  // newest first.
+  ::kill(static_cast<pid_t>(first.processId()), SIGTERM);
+  ASSERT_TRUE(WaitFor([&] { return first.state() == QProcess::NotRunning; }, 15000))
+      << first.readAllStandardError().toStdString();
+  EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
+  Registry after(home.File("config/Marrowfine/registry.conf"));
+  const std::string mru = "Software\\Marrowfine\\Pictorvale\\MRU TS Items";
+  EXPECT_EQ(after.ReadString(mru, "F0").value_or(""), home.File("Two.ico"));
+  EXPECT_EQ(after.ReadString(mru, "F1").value_or(""), home.File("one.ico"));
+  EXPECT_FALSE(after.ValueExists(mru, "F2"));
+  EXPECT_TRUE(after.ValueExists("Software\\Marrowfine\\Tessarine7", "Window"));
+}
+
+}  // namespace
