@@ -270,6 +270,21 @@ TEST_F(ImageSaveTest, DecliningTheReplaceQuestionLeavesTheImagesAlone) {
   EXPECT_EQ(back.bitsPerPixel, 4);
 }
 
+TEST_F(ImageSaveTest, SaveWithTheDefaultPaletteReducesAJpegToIt) {
+  MakeDocument(1, 16, 16, 16);
+  settings.OptPal = true;
+  doc.FileName = dir.File("k.ppm");
+  WriteText(doc.FileName, "old");
+  EXPECT_TRUE(Saver().SaveImage());
+  RasterImage back = ReadImageFile(doc.FileName);
+  // Every pixel is one of the 16 standard colours.
+  for (TColor32 c : back.First().pixels) {
+    const uint8_t r = RedOf(c), g = GreenOf(c), b = BlueOf(c);
+    auto level = [](uint8_t v) { return v == 0 || v == 128 || v == 192 || v == 255; };
+    EXPECT_TRUE(level(r) && level(g) && level(b)) << std::hex << c;
+  }
+}
+
 TEST_F(ImageSaveTest, JpegOfASixteenColourImageIsNotReducedToItsPalette) {
   MakeDocument(1, 32, 32, 16);
   for (int y = 0; y < 32; ++y)  // a smooth picture of many colours
