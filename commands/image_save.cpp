@@ -252,6 +252,13 @@ TImageSave::WriteResult TImageSave::WriteStep(const WriteRequest& r) {
   if (paletted && depth != 0 && (settings_.OptPal || pngTransparent))
     image.palette = AppPaletteOf(image.bitsPerPixel == 4 ? 16 : 256);
   o.dither = DitherMethod::None;
+  // Writers without colour tables still get the reduced colours when the palette is kept
+  // (a 16-colour picture saved as JPEG by Save, or as a portable pixmap).
+  if (image.palette.count > 0 && ((ext == ".JPG" && !r.saveAs) || ext == ".PPM" || ext == ".PGM")) {
+    LogPalette palette = image.palette;
+    palette.count = std::min(palette.count, 1 << image.bitsPerPixel);
+    DrawIndexed(ReduceToPalette(image.First().View(), palette, DitherMethod::None), image.First().View());
+  }
 
   if (ext == ".PNG" && pngTransparent && depth <= 2) {
     // The paper colour takes entry 0 of the palette and the entry nearest to it gets entry 0's

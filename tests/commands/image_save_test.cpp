@@ -270,6 +270,21 @@ TEST_F(ImageSaveTest, DecliningTheReplaceQuestionLeavesTheImagesAlone) {
   EXPECT_EQ(back.bitsPerPixel, 4);
 }
 
+TEST_F(ImageSaveTest, SaveWithTheDefaultPaletteReducesAJpegToIt) {
+  MakeDocument(1, 16, 16, 16);
+  settings.OptPal = true;
+  doc.FileName = dir.File("k.ppm");
+  WriteText(doc.FileName, "old");
+  EXPECT_TRUE(Saver().SaveImage());
+  RasterImage back = ReadImageFile(doc.FileName);
+  // Every pixel is one of the 16 standard colours.
+  for (TColor32 c : back.First().pixels) {
+    const uint8_t r = RedOf(c), g = GreenOf(c), b = BlueOf(c);
+    auto level = [](uint8_t v) { return v == 0 || v == 128 || v == 192 || v == 255; };
+    EXPECT_TRUE(level(r) && level(g) && level(b)) << std::hex << c;
+  }
+}
+
 TEST_F(ImageSaveTest, JpegOfASixteenColourImageIsNotReducedToItsPalette) {
   MakeDocument(1, 32, 32, 16);
   for (int y = 0; y < 32; ++y)  // a smooth picture of many colours
@@ -496,6 +511,37 @@ TEST_F(ImageSaveTest, TransparentGifAndPngUseThePaperColour) {
     EXPECT_EQ(AlphaOf(back.First().At(2, 5)), 0);
     EXPECT_EQ(AlphaOf(back.First().At(3, 5)), 255);
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ImageSaveTest, AnimationSaveAsOffersTheRightNameAndWritesGifWithoutTheQuestion) {
+  MakeDocument(2, 8, 8, 256, dkAnimation);
+  doc.FileName = dir.File("Anim1");
+  settings.Aniasgif = true;
+  TImageSave saver = Saver();
+  std::string offered;
+  saver.ChooseSaveFile = [&](const TSaveDialogRequest& request) {
+    offered = request.FileName;
+    EXPECT_EQ(request.Title, "Save animation as...");
+    TSaveChoice choice;
+    choice.FileName = dir.File("walk");  // no extension: a GIF with the skinned dialog
+    return choice;
+  };
+  EXPECT_TRUE(saver.SaveAnimationAs());
+  EXPECT_EQ(offered, "Anim1.gif");
+  EXPECT_TRUE(messages.questions.empty());
+  EXPECT_EQ(ReadImageFile(dir.File("walk.GIF")).frames.size(), 2u);
+  EXPECT_EQ(doc.FileName, dir.File("walk.GIF"));
+  EXPECT_FALSE(doc.Modified);
+  // Cancelling the dialog changes nothing.
+  doc.Modified = true;
+  saver.ChooseSaveFile = [](const TSaveDialogRequest&) { return TSaveChoice{}; };
+  EXPECT_FALSE(saver.SaveAnimationAs());
+  EXPECT_TRUE(doc.Modified);
+  EXPECT_EQ(doc.FileName, dir.File("walk.GIF"));
 }
 
 }  // namespace
