@@ -11,7 +11,8 @@ jobs=$(nproc)
 
 echo "== build and test"
 ./scripts/build.sh build
-(cd build && ctest --output-on-failure -j"$jobs")
+# A test that waits for a dialog nobody answers fails after the timeout instead of stalling CI.
+(cd build && ctest --output-on-failure --timeout 600 -j"$jobs")
 
 echo "== sanitizer build"
 sanitized=(test_platform test_common test_paint test_formats)
@@ -31,7 +32,7 @@ export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 for t in "${built[@]}"; do
   echo "-- $t"
-  QT_QPA_PLATFORM=offscreen "build-asan/tests/$t" --gtest_brief=1
+  QT_QPA_PLATFORM=offscreen timeout 1200 "build-asan/tests/$t" --gtest_brief=1
 done
 
 echo "== fuzz smoke"
