@@ -17,7 +17,7 @@ packages=(
   libsane-dev sane-utils qt6-multimedia-dev
 )
 
-command -v npm >/dev/null && { [ -d "$(npm root -g)/ani-cursor" ] || npm install -g --silent ani-cursor@0.0.5 >/dev/null 2>&1 || true; }
+command -v npm >/dev/null && { [ -d "$(npm root -g)/ani-cursor" ] || timeout 300 npm install -g --silent ani-cursor@0.0.5 >/dev/null 2>&1 || true; }
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
