@@ -2,7 +2,7 @@
 # Installs what the build needs, then builds and runs every test:
 #  1. the normal build with all tests (ctest);
 #  2. an address/undefined-behaviour sanitizer build running the tests of the libraries that
-#     read outside bytes and draw pixels;
+#     read outside bytes and draw pixels, and of the windows that own documents;
 #  3. a short smoke run of every fuzz target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -15,7 +15,7 @@ echo "== build and test"
 (cd build && ctest --output-on-failure --timeout 600 -j"$jobs")
 
 echo "== sanitizer build"
-sanitized=(test_platform test_common test_paint test_formats)
+sanitized=(test_platform test_common test_paint test_formats test_shell test_editor test_commands test_viewer)
 if [ ! -f build-asan/build.ninja ]; then
   cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTESS_SANITIZE=ON -DTESS_BENCH=OFF >/dev/null
 fi

@@ -92,6 +92,9 @@ TMainForm::TMainForm(std::vector<std::string> argv, QWidget* parent)
 }
 
 TMainForm::~TMainForm() {
+  // Document windows still open go away with the MDI area after this body has run; their going
+  // must not reach handlers of this half-destroyed form.
+  if (MDIArea_) MDIArea_->disconnect(this);
   FormDestroy();
   if (MainWindow() == services_.get()) SetMainWindowServices(nullptr);
   if (g_mainForm == this) g_mainForm = nullptr;

@@ -98,3 +98,25 @@ TEST(MainFormCommands, OpenDrawUndoSaveThroughTheMainWindow) {
   delete form;
   QApplication::processEvents();
 }
+
+TEST(MainFormCommands, MainWindowGoesAwayWithDocumentsStillOpen) {
+  // The program ending (or a test) destroys the main window while document windows are open;
+  // their going must not call back into the half-destroyed main window.
+  TempDir dir;
+  ScriptedMessages messages;
+  auto* form = new TMainForm({"tessarine"});
+  form->DontSaveSettings = true;
+  InstallDocumentCommands(*form);
+  form->show();
+  const std::string file = dir.File("open.ico");
+  Document made;
+  made.AddImage(16, 16, 32);
+  TDocumentFileTypes::Instance().ForFile(file)->Write(made, file);
+  form->OpenImageFile(file, std::vector<int>(901, -1));
+  form->OpenImageFile(file, std::vector<int>(901, -1));
+  QApplication::processEvents();
+  ASSERT_EQ(form->MDIChildCount(), 2);
+  delete form;
+  QApplication::processEvents();
+  SUCCEED();
+}
