@@ -193,13 +193,11 @@ void TMainForm::BuildFrame() {
   Timer1->setObjectName("Timer1");
   MRUFileList1 = new TMRUFileList("Software\\Marrowfine\\Pictorvale", "MRU TS Items", this);
   MRUFileList2 = new TMRUFileList("Software\\marrowfine", "MRU Library Items", this);
-  connect(MRUFileList1, &TMRUFileList::MRUItemClick, this,
-          [this](const QString& f) { OpenImageFile(f.toStdString(), std::vector<int>(101, 0)); });
-  connect(MRUFileList2, &TMRUFileList::MRUItemClick, this, [this](const QString& f) {
-    std::vector<int> indices(101, 0);
-    indices[0] = -1;
-    OpenImageFile(f.toStdString(), indices);
-  });
+  // A recent file opens with no image chosen (-1 everywhere): a library or executable then
+  // offers all of its icons instead of only the first group.
+  auto openRecent = [this](const QString& f) { OpenImageFile(f.toStdString(), std::vector<int>(101, -1)); };
+  connect(MRUFileList1, &TMRUFileList::MRUItemClick, this, openRecent);
+  connect(MRUFileList2, &TMRUFileList::MRUItemClick, this, openRecent);
 }
 
 void TMainForm::BuildUpperButtons() {

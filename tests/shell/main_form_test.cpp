@@ -462,3 +462,19 @@ TEST_F(MainFormTest, AssistantDocumentHoldsEveryChosenSizeLargestFirst) {
 }
 
 }  // namespace
+
+TEST_F(MainFormTest, RecentFilesOpenWithNoImageChosen) {
+  TMainForm form({"tessarine"});
+  form.DontSaveSettings = true;
+  std::vector<std::pair<std::string, std::vector<int>>> opened;
+  form.SetOpenImageFileHook([&](TMainForm&, const std::string& f, const std::vector<int>& indices) {
+    opened.push_back({f, indices});
+  });
+  emit form.MRUFileList1->MRUItemClick("/p/picture.bmp");
+  emit form.MRUFileList2->MRUItemClick("/p/icons.icl");
+  ASSERT_EQ(opened.size(), 2u);
+  for (const auto& [file, indices] : opened) {
+    EXPECT_EQ(indices.size(), 101u) << file;
+    EXPECT_TRUE(std::all_of(indices.begin(), indices.end(), [](int i) { return i == -1; })) << file;
+  }
+}
