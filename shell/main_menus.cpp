@@ -321,7 +321,7 @@ void TMainForm::BuildMenus() {
   // Edit.
   QMenu* edit = AddMenu(nullptr, "Edit1", "&Edit");
   AddItem(edit, "Undo2", "&Undo", QKeySequence("Ctrl+Z"));
-  AddItem(edit, "Redo1", "&Redo", QKeySequence("Ctrl+Y"));
+  AddItem(edit, "Redo1", "&Redo", QKeySequence("Ctrl+Shift+Z"));
   AddItem(edit, "UndoAll1", "Undo All");
   AddItem(edit, "ViewUndoHistory1", "View Undo History");
   AddItem(edit, "ViewRedoHistory1", "View Redo History");
