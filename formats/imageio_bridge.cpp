@@ -7,21 +7,6 @@
 #include "formats/image_list.h"
 #include "platform/imageio/image_file_types.h"
 
-int BitsOfDepthIndex(int depthIndex) {
-  switch (depthIndex) {
-    case 0:
-      return 1;
-    case 1:
-      return 4;
-    case 2:
-      return 8;
-    case 3:
-      return 24;
-    default:
-      return 32;
-  }
-}
-
 int DepthIndexOfBits(int bits) {
   if (bits <= 1) return 0;
   if (bits <= 4) return 1;

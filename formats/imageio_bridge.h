@@ -10,8 +10,6 @@
 #include "paint/bitmap32.h"
 #include "platform/imageio/raster_image.h"
 
-// Bits per pixel written for a depth index: 0 -> 1, 1 -> 4, 2 -> 8, 3 -> 24, 4 -> 32.
-int BitsOfDepthIndex(int depthIndex);
 // The depth index of a bit count read from a file (2 colours, 16, 256, 24-bit, 32-bit).
 int DepthIndexOfBits(int bits);
 
