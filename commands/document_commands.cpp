@@ -111,11 +111,13 @@ QString TDocumentCommands::ToQtFilter(const std::string& filter) {
 TDocumentCommands::TDocumentCommands(QMdiArea* area, QWidget* mainWindow) : area_(area), mainWindow_(mainWindow) {
   RegisterFormatCodecs();
   TChildForm::SaveByKind = [this](TChildForm& form) { SaveByKind(form); };
+  TChildForm::ReplaceIconsInModule = WriteIconsIntoModule;
   RegisterImageFileTypes();
 }
 
 TDocumentCommands::~TDocumentCommands() {
   TChildForm::SaveByKind = nullptr;
+  TChildForm::ReplaceIconsInModule = nullptr;
 }
 
 TChildForm* TDocumentCommands::ActiveChild() const {
@@ -387,10 +389,13 @@ bool TDocumentCommands::Save1Click() {
                       form->Caption().toStdString() + "?"))
       return false;
     try {
-      if (!TChildForm::ReplaceIconInModule) throw Exception("Writing icons into executables is not available yet.");
-      for (int i = 0; i < form->doc.ImageCount(); ++i) TChildForm::ReplaceIconInModule(*form, i);
-      form->doc.Modified = false;
-      return true;
+      if (!TChildForm::ReplaceIconsInModule) throw Exception("Writing icons into executables is not available.");
+      std::vector<int> all(static_cast<size_t>(form->doc.ImageCount()));
+      for (int i = 0; i < form->doc.ImageCount(); ++i) all[static_cast<size_t>(i)] = i;
+      TChildForm::ReplaceIconsInModule(*form, all);
+      form->UpdateUndoButtons();
+      // An image the module could not take keeps the document modified; the user was told.
+      return !form->doc.Modified;
     } catch (const std::exception& e) {
       ShowExceptionMessage(e);
       return false;

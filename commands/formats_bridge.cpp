@@ -3,6 +3,8 @@
 #include <filesystem>
 
 #include "commands/document_file_types.h"
+#include "formats/module_icons.h"
+#include "platform/messages.h"
 #include "common/message_boxes.h"
 #include "editor/editor_host.h"
 #include "formats/ani_format.h"
@@ -11,6 +13,9 @@
 #include "formats/icon_library.h"
 #include "formats/resource_file.h"
 #include "platform/binary_file.h"
+// Qt headers last: their "slots" keyword would clash with the library layout's field name.
+#include "commands/image_file_registration.h"
+#include "editor/child_form.h"
 
 namespace {
 
@@ -161,14 +166,19 @@ void ReadModule(const std::string& file, Document& doc, const std::vector<int>& 
   TResourceFile module(file);
   const int groups = module.CountGroupIcons();
   const ByteSource& src = module.Source();
+  // Every icon of the module has a running number over all groups; writing an image back
+  // finds its place in the module by it.
+  int number = 0;
   for (int g = 0; g < groups; ++g) {
-    if (!Chosen(indices, g)) continue;
     ResourceLocation group = module.GroupIconAt(g);
     if (!group.Found() || group.size < 6) continue;
     std::vector<uint8_t> dir(static_cast<size_t>(group.size));
     if (!src.ReadAt(group.position, dir.data(), dir.size())) continue;
-    const int count = GetU16(dir, 4);
-    for (int e = 0; e < count && 6 + 14 * size_t(e + 1) <= dir.size(); ++e) {
+    const int count = std::min<int>(GetU16(dir, 4), static_cast<int>((dir.size() - 6) / 14));
+    const int first = number;
+    number += count;
+    if (!Chosen(indices, g)) continue;
+    for (int e = 0; e < count; ++e) {
       GroupIconEntry entry = GroupIconEntry::Parse(&dir[6 + 14 * size_t(e)]);
       if (entry.id == 0) continue;
       ResourceLocation icon = module.IconAt(uint16_t(entry.id - 1));
@@ -176,7 +186,9 @@ void ReadModule(const std::string& file, Document& doc, const std::vector<int>& 
       uint64_t size = std::min<uint64_t>(icon.size, entry.bytesInRes ? entry.bytesInRes : icon.size);
       std::vector<uint8_t> image(static_cast<size_t>(size));
       if (!src.ReadAt(icon.position, image.data(), image.size())) continue;
+      const size_t before = doc.Images.size();
       AddIconBytes(doc, SingleImageIconFile(entry, image), "Icon " + std::to_string(g + 1), g + 1, file);
+      for (size_t k = before; k < doc.Images.size(); ++k) doc.Images[k]->GroupIndex = first + e;
     }
   }
   doc.DocKind = dkLibrary;
@@ -203,6 +215,8 @@ void ImageDocumentToDocument(TImageDocument& from, Document& to) {
     img.HotSpotY = r->HotSpotY;
     img.Name = r->Name;
     img.UniqueId = r->UniqueId;
+    img.GroupIndex = r->GroupIndex;
+    img.Modified = r->Modified != 0;
   }
 }
 
@@ -224,6 +238,8 @@ void DocumentToImageDocument(const Document& from, TImageDocument& to) {
     rec->HotSpotY = img->HotSpotY;
     rec->Name = img->Name;
     rec->UniqueId = img->UniqueId;
+    rec->GroupIndex = img->GroupIndex;
+    rec->Modified = img->Modified ? 1 : 0;
     to.Images.Append(std::move(rec));
   }
   to.ImageCount = to.Images.Count();
@@ -242,4 +258,30 @@ void RegisterFormatCodecs() {
   types.Register({"Animated Cursor (ANI)", {".ANI"}, mruImages, ReadAni, WriteAni});
   types.Register({"Icon Library (ICL)", {".ICL", ".NIL", ".CUL"}, mruLibraries, ReadLibrary, WriteLibrary});
   types.Register({"System files", {".EXE", ".DLL", ".OCX", ".CPL", ".VBX", ".DRV", ".SKL"}, mruImages, ReadModule, nullptr});
+}
+
+void WriteIconsIntoModule(TChildForm& form, const std::vector<int>& indices) {
+  form.FlattenLayers();
+  form.doc.StoreCurrentImage();
+  Services services;
+  TImageDocument idoc(services);
+  DocumentToImageDocument(form.doc, idoc);
+  idoc.Caption = form.Caption().toStdString();
+  // The codec stores the canvas into the current image before writing: give it that image.
+  if (tMultiRec* current = idoc.Images.At(idoc.CurrentIndex)) idoc.Canvas.Assign(current->Image);
+  const MainSettings& main = SaveSettings();
+  ModuleSaveSettings settings;
+  settings.SavePrompt = main.SavePrompt;
+  settings.SaveBackUp = main.SaveBackUp;
+  settings.TempDir = main.TempDir;
+  ModuleSaveSession session(settings, Messages());
+  for (int i : indices) {
+    // An image left as it was read needs no writing (and a compressed one could not be
+    // written back at its stored size).
+    if (i < 0 || i >= form.doc.ImageCount() || !form.doc.Images[static_cast<size_t>(i)]->Modified) continue;
+    if (ReplaceIconInModule(idoc, i, session)) form.doc.Images[static_cast<size_t>(i)]->Modified = false;
+  }
+  bool anyModified = false;
+  for (const auto& img : form.doc.Images) anyModified = anyModified || img->Modified;
+  form.doc.Modified = anyModified;
 }

@@ -91,8 +91,10 @@ void ConnectImageSave(TImageSave& save, TChildForm& form, std::function<void(con
   save.SetCaption = [&form](const std::string& caption) { form.SetCaption(QString::fromStdString(caption)); };
   save.FlattenLayers = [&form] { form.FlattenLayers(); };
   save.ApplyToolChange = [&form] { form.ApplyToolChange(); };
-  if (TChildForm::ReplaceIconInModule)
-    save.ReplaceIconInModule = [&form](int index) { TChildForm::ReplaceIconInModule(form, index); };
+  if (TChildForm::ReplaceIconsInModule)
+    save.ReplaceIconsInModule = [&form](const std::vector<int>& indices) {
+      TChildForm::ReplaceIconsInModule(form, indices);
+    };
   save.WriteDocumentFile = [](Document& doc, const std::string& file) {
     const TDocumentFileType* type = TDocumentFileTypes::Instance().ForFile(file);
     if (!type || !type->Write) return false;

@@ -408,9 +408,11 @@ bool TImageSave::SaveImageAs(int mode, const std::string& given) {
     SetName(name);
     if (!AskYesNo("Save Icon", kModuleQuestion + name + "?")) return false;
     try {
-      if (!ReplaceIconInModule) throw Exception("Writing icons into executables is not available in this version.");
+      if (!ReplaceIconsInModule) throw Exception("Writing icons into executables is not available in this version.");
+      std::vector<int> modified;
       for (int i = 0; i < doc_.ImageCount(); ++i)
-        if (doc_.Images[static_cast<size_t>(i)]->Modified) ReplaceIconInModule(i);
+        if (doc_.Images[static_cast<size_t>(i)]->Modified) modified.push_back(i);
+      ReplaceIconsInModule(modified);
     } catch (const std::exception& e) {
       ShowExceptionMessage(e);
       return false;

@@ -69,7 +69,7 @@ class TImageSave {
   // XPM, XBM, WBMP): false when there is none for the extension.
   std::function<bool(Document&, const std::string& file)> WriteDocumentFile;
   // Writes image `index` back into the executable the document names.
-  std::function<void(int index)> ReplaceIconInModule;
+  std::function<void(const std::vector<int>& indices)> ReplaceIconsInModule;
   std::function<void()> FlattenLayers;
   std::function<void()> ApplyToolChange;
   std::function<void(const std::string&)> SetCaption;  // the window's caption; doc.FileName follows

@@ -98,7 +98,7 @@ class PreviewPane : public QWidget {
 
 std::function<void(TChildForm&)> TChildForm::SaveByKind;
 std::function<bool(TChildForm&, int, int)> TChildForm::SelectByFillingAction;
-std::function<void(TChildForm&, int)> TChildForm::ReplaceIconInModule;
+std::function<void(TChildForm&, const std::vector<int>&)> TChildForm::ReplaceIconsInModule;
 std::function<bool(const std::string&, TBitmap32&)> TChildForm::LoadPictureFile = DefaultLoadPicture;
 
 TChildForm::TChildForm(QWidget* parent) : QWidget(parent), engine_(doc.Canvas, Context, DabSettings) {
@@ -808,8 +808,10 @@ bool TChildForm::FormCloseQuery() {
                      "Replace existing: " +
                          Caption().toStdString() + "?")) {
           try {
-            for (int i = 0; i < doc.ImageCount(); ++i)
-              if (ReplaceIconInModule) ReplaceIconInModule(*this, i);
+            if (!ReplaceIconsInModule) throw Exception("Writing icons into executables is not available.");
+            std::vector<int> all(static_cast<size_t>(doc.ImageCount()));
+            for (int i = 0; i < doc.ImageCount(); ++i) all[static_cast<size_t>(i)] = i;
+            ReplaceIconsInModule(*this, all);
           } catch (const std::exception& e) {
             ShowExceptionMessage(e);
           }

@@ -30,7 +30,9 @@ class TChildForm : public QWidget, public DocumentWindow {
   static std::function<void(TChildForm&)> SaveByKind;
   // Installed by the document commands: writes image `index` back into the executable the
   // document came from.
-  static std::function<void(TChildForm&, int index)> ReplaceIconInModule;
+  // Writes the listed images back into the module named by the caption, in one save (one
+  // backup of the module as it was).
+  static std::function<void(TChildForm&, const std::vector<int>& indices)> ReplaceIconsInModule;
   // Reads a picture file for "Paint with Image"; the default reads ICO/CUR through the
   // installed icon loader and other pictures through Qt's image readers.
   static std::function<bool(const std::string& file, TBitmap32& into)> LoadPictureFile;

@@ -34,6 +34,7 @@ struct DocImage {
   int HotSpotY = 0;
   int Position = 0;         // 1-based place in the list
   int UniqueId = 0;
+  int GroupIndex = 0;       // running number of the icon in the module it was read from
   std::string Name = "Untitled";
   bool Modified = false;
 };
