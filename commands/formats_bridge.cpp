@@ -163,6 +163,20 @@ void WriteLibrary(Document& doc, const std::string& file) {
 }
 
 void ReadModule(const std::string& file, Document& doc, const std::vector<int>& indices) {
+  if (indices.empty() || indices[0] < 0) {
+    // Every icon: the module loader, with its progress window and Stop.
+    Services services;
+    TImageDocument idoc(services);
+    ModuleLoadResult result = LoadIconsFromModule(idoc, file, {-1}, Messages());
+    if (result.imagesRead == 0)
+      throw Exception("Unable to open " + ShownName(file) + ": " +
+                      (result.problem.empty() ? std::string("it holds no icons.") : result.problem));
+    ImageDocumentToDocument(idoc, doc);
+    doc.DocKind = dkLibrary;
+    doc.RenumberImages();
+    return;
+  }
+  // Chosen icon groups ("file,N"): the groups' own images, read directly.
   TResourceFile module(file);
   const int groups = module.CountGroupIcons();
   const ByteSource& src = module.Source();

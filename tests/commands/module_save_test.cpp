@@ -62,6 +62,8 @@ TEST(ModuleSave, EditedIconIsWrittenBackInPlaceWithOneBackup) {
   ScriptedMessages messages;
   OpenModule open(module);
   ASSERT_NE(open.child, nullptr);
+  ASSERT_EQ(messages.progress.size(), 1u);  // reading every icon shows progress with Stop
+  EXPECT_TRUE(messages.progress[0]->finished);
   const int index = open.Select(32, 32);
   ASSERT_GE(index, 0);
   TChildForm& child = *open.child;
