@@ -49,21 +49,8 @@ TAlertDialog::TAlertDialog(QWidget* parent) : QDialog(parent) {
 
 void TAlertDialog::Prepare(const QString& caption, const QString& text) {
   setWindowTitle(caption);
-  Test->setText(text);
-  Test->adjustSize();
-  Prompt->SetCaption(text);
-
   AlertLayoutInput in;
-  in.textWidth = Test->width();
-  in.textHeight = Test->height();
-  in.promptLeft = Prompt->x();
-  in.promptTop = Prompt->y();
-  in.xOffset = Prompt->XOffset();
-  in.yOffset = Prompt->YOffset();
-  in.stemSize = Prompt->StemSize();
-  in.imageTop = Image1->y();
-  in.imageWidth = Image1->width();
-  in.imageHeight = Image1->height();
+  MeasureBalloonText(text, Test, Prompt, Image1, in);
   in.okWidth = OkButton->width();
   in.okHeight = OkButton->height();
   AlertLayout out = LayoutAlert(in);

@@ -88,21 +88,8 @@ TAskUserDialog::TAskUserDialog(QWidget* parent) : QDialog(parent) {
 void TAskUserDialog::Prepare(const QString& caption, const QString& text, const QString& yesCaption,
                              const QString& noCaption, const QString& cancelCaption, const PictureView& picture) {
   setWindowTitle(caption);
-  Test->setText(text);
-  Test->adjustSize();
-  Prompt->SetCaption(text);
-
   AskLayoutInput in;
-  in.textWidth = Test->width();
-  in.textHeight = Test->height();
-  in.promptLeft = Prompt->x();
-  in.promptTop = Prompt->y();
-  in.xOffset = Prompt->XOffset();
-  in.yOffset = Prompt->YOffset();
-  in.stemSize = Prompt->StemSize();
-  in.imageTop = Image1->y();
-  in.imageWidth = Image1->width();
-  in.imageHeight = Image1->height();
+  MeasureBalloonText(text, Test, Prompt, Image1, in);
   in.buttonWidth = YesButton->width();
   in.buttonHeight = YesButton->height();
   in.withCancel = !cancelCaption.isEmpty();

@@ -45,3 +45,20 @@ void SetPictureSized(QLabel* box, const QImage& picture) {
   box->setPixmap(QPixmap::fromImage(picture));
   box->resize(picture.size());
 }
+
+void MeasureBalloonText(const QString& text, QLabel* test, TBalloon* prompt, const QLabel* picture,
+                        BalloonLayoutInput& in) {
+  test->setText(text);
+  test->adjustSize();
+  prompt->SetCaption(text);
+  in.textWidth = test->width();
+  in.textHeight = test->height();
+  in.promptLeft = prompt->x();
+  in.promptTop = prompt->y();
+  in.xOffset = prompt->XOffset();
+  in.yOffset = prompt->YOffset();
+  in.stemSize = prompt->StemSize();
+  in.imageTop = picture->y();
+  in.imageWidth = picture->width();
+  in.imageHeight = picture->height();
+}

@@ -7,7 +7,9 @@
 #include <QImage>
 #include <QLabel>
 
+#include "common/balloon.h"
 #include "common/epanel.h"
+#include "common/message_layout.h"
 
 // Frameless of icons (no close or help button) and not resizable.
 void SetDialogFrame(QDialog* dialog);
@@ -18,3 +20,7 @@ void SetClientSizeCentred(QWidget* dialog, int width, int height);
 void MakeSkinnedBackground(QWidget* dialog, QFrame*& skinPanel, TEPanel*& backPanel);
 // A picture box that takes its picture's size (keeps its size when the picture is null).
 void SetPictureSized(QLabel* box, const QImage& picture);
+// Puts the text into the measuring label and the balloon and reads the sizes the layout of
+// the alert and the question starts from.
+void MeasureBalloonText(const QString& text, QLabel* test, TBalloon* prompt, const QLabel* picture,
+                        BalloonLayoutInput& in);

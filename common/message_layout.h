@@ -5,11 +5,15 @@
 // What the alert's layout starts from: the measured text, the balloon's place and margins,
 // the picture box as it stands (it keeps the last skin picture's size and its last top),
 // and the OK button.
-struct AlertLayoutInput {
+// What the alert and the question take from their text, balloon and picture.
+struct BalloonLayoutInput {
   int textWidth = 0, textHeight = 0;
   int promptLeft = 80, promptTop = 16;
   int xOffset = 8, yOffset = 8, stemSize = 12;
   int imageTop = 12, imageWidth = 65, imageHeight = 82;
+};
+
+struct AlertLayoutInput : BalloonLayoutInput {
   int okWidth = 87, okHeight = 25;
 };
 
@@ -22,11 +26,7 @@ struct AlertLayout {
 
 AlertLayout LayoutAlert(const AlertLayoutInput& in);
 
-struct AskLayoutInput {
-  int textWidth = 0, textHeight = 0;
-  int promptLeft = 80, promptTop = 16;
-  int xOffset = 8, yOffset = 8, stemSize = 12;
-  int imageTop = 12, imageWidth = 65, imageHeight = 82;
+struct AskLayoutInput : BalloonLayoutInput {
   int buttonWidth = 87, buttonHeight = 28;  // Yes, No and Cancel are alike
   bool withCancel = false;
 };
