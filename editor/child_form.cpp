@@ -1,6 +1,12 @@
 #include "editor/child_form.h"
 
+#include <QActionGroup>
 #include <QCloseEvent>
+#include <QColorDialog>
+#include <QGridLayout>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QToolButton>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
@@ -19,8 +25,11 @@
 #include "common/message_boxes.h"
 #include "formats/format_services.h"
 #include "formats/ico_format.h"
+#include "common/dpi_form.h"
+#include "editor/canvas_preview.h"
 #include "editor/image_strip.h"
 #include "editor/img_view32.h"
+#include "editor/ruler.h"
 #include "paint/brush_tips.h"
 #include "platform/numeric.h"
 #include "shell/screen_cursors.h"
@@ -70,25 +79,21 @@ bool DefaultLoadPicture(const std::string& file, TBitmap32& into) {
   return true;
 }
 
-// The preview pane: the image at actual size from the scroll position.
+// The preview pane: paints and takes its pointer events through the document window.
 class PreviewPane : public QWidget {
  public:
-  PreviewPane(TChildForm& form, QWidget* parent) : QWidget(parent), form_(form) { setFixedSize(70, 62); }
+  PreviewPane(TChildForm& form, QWidget* parent) : QWidget(parent), form_(form) {
+    setFixedSize(kPreviewPaneWidth, kPreviewPaneHeight);
+  }
 
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
-    p.fillRect(rect(), palette().window());
-    const TBitmap32& c = form_.doc.Canvas;
-    if (c.Empty()) return;
-    QImage img(c.Width(), c.Height(), QImage::Format_ARGB32);
-    TColor32 paper = Host().Tools().PaperColor | 0xFF000000u;
-    for (int y = 0; y < c.Height(); ++y) {
-      auto* row = reinterpret_cast<TColor32*>(img.scanLine(y));
-      for (int x = 0; x < c.Width(); ++x) row[x] = AlphaOf(c.Pixel(x, y)) ? (c.Pixel(x, y) | 0xFF000000u) : paper;
-    }
-    p.drawImage(0, 0, img);
+    form_.PaintBox2Paint(p);
   }
+  void mousePressEvent(QMouseEvent* e) override { form_.PaintBox2MouseDown(int(e->position().x()), int(e->position().y())); }
+  void mouseMoveEvent(QMouseEvent* e) override { form_.PaintBox2MouseMove(int(e->position().x()), int(e->position().y())); }
+  void mouseReleaseEvent(QMouseEvent* e) override { form_.PaintBox2MouseUp(int(e->position().x()), int(e->position().y())); }
 
  private:
   TChildForm& form_;
@@ -100,6 +105,15 @@ std::function<void(TChildForm&)> TChildForm::SaveByKind;
 std::function<bool(TChildForm&, int, int)> TChildForm::SelectByFillingAction;
 std::function<void(TChildForm&, const std::vector<int>&)> TChildForm::ReplaceIconsInModule;
 std::function<bool(const std::string&, TBitmap32&)> TChildForm::LoadPictureFile = DefaultLoadPicture;
+std::function<int(TdpiForm&)> TChildForm::RunDpiForm = [](TdpiForm& form) { return form.exec(); };
+std::function<bool(TColor32&)> TChildForm::PickBackgroundColor = [](TColor32& color) {
+  QColor c = QColorDialog::getColor(QColor::fromRgb(color | 0xFF000000u), nullptr, "Set Background Color");
+  if (!c.isValid()) return false;
+  color = c.rgb() | 0xFF000000u;
+  return true;
+};
+std::function<void(TChildForm&)> TChildForm::ExpandIconViewAction;
+std::function<bool(const TChildForm&)> TChildForm::IconViewExpanded;
 
 TChildForm::TChildForm(QWidget* parent) : QWidget(parent), engine_(doc.Canvas, Context, DabSettings) {
   setAttribute(Qt::WA_DeleteOnClose);
@@ -110,7 +124,9 @@ TChildForm::TChildForm(QWidget* parent) : QWidget(parent), engine_(doc.Canvas, C
   outer->setContentsMargins(2, 2, 2, 2);
 
   // Left panel: labels, magnification, preview.
-  auto* left = new QWidget(this);
+  auto* left = EPanel1 = new QWidget(this);
+  EPanel1->setObjectName("EPanel1");
+  EPanel1->setFixedWidth(81);
   auto* leftLayout = new QVBoxLayout(left);
   leftLayout->setContentsMargins(0, 0, 0, 0);
   SizeLabel = new QLabel(left);
@@ -121,9 +137,26 @@ TChildForm::TChildForm(QWidget* parent) : QWidget(parent), engine_(doc.Canvas, C
   slider1->setRange(1, 30);
   slider1->setFixedHeight(93);
   PaintBox2 = new PreviewPane(*this, left);
+  PaintBox2->setObjectName("PaintBox2");
+  SpeedButton29 = new QToolButton(left);
+  SpeedButton29->setToolTip("Standard preview window");
+  SpeedButton29->setText("1:1");
+  SpeedButton1 = new QToolButton(left);
+  SpeedButton1->setToolTip("Enlarged preview window");
+  SpeedButton1->setText("9x9");
+  for (QToolButton* b : {SpeedButton29, SpeedButton1}) {
+    b->setCheckable(true);
+    b->setAutoExclusive(true);
+  }
+  SpeedButton29->setChecked(true);
+  auto* previewButtons = new QHBoxLayout();
+  previewButtons->setContentsMargins(0, 0, 0, 0);
+  previewButtons->addWidget(SpeedButton29);
+  previewButtons->addWidget(SpeedButton1);
   leftLayout->addWidget(SizeLabel);
   leftLayout->addWidget(ColorLabel);
   leftLayout->addWidget(slider1);
+  leftLayout->addLayout(previewButtons);
   leftLayout->addWidget(PaintBox2);
   leftLayout->addStretch();
   outer->addWidget(left);
@@ -140,8 +173,17 @@ TChildForm::TChildForm(QWidget* parent) : QWidget(parent), engine_(doc.Canvas, C
   ImgView321 = new TImgView32(centre);
   ImgView321->setObjectName("ImgView321");
   ImgView321->SetBitmap(&doc.Canvas);
+  RsRulerCorner1 = new TRsRulerCorner(centre);
+  RsRuler1 = new TRsRuler(Qt::Horizontal, centre);
+  RsRuler2 = new TRsRuler(Qt::Vertical, centre);
+  auto* rulerGrid = new QGridLayout();
+  rulerGrid->setSpacing(0);
+  rulerGrid->addWidget(RsRulerCorner1, 0, 0);
+  rulerGrid->addWidget(RsRuler1, 0, 1);
+  rulerGrid->addWidget(RsRuler2, 1, 0);
+  rulerGrid->addWidget(ImgView321, 1, 1);
   centreLayout->addWidget(TabSet1);
-  centreLayout->addWidget(ImgView321, 1);
+  centreLayout->addLayout(rulerGrid, 1);
   outer->addWidget(centre, 1);
 
   // Right: the image strip.
@@ -164,7 +206,12 @@ TChildForm::TChildForm(QWidget* parent) : QWidget(parent), engine_(doc.Canvas, C
 
   // Wiring.
   ImgView321->OnMouseDown = [this](int b, int m, int x, int y) { PaintBox1MouseDown(b, m, x, y); };
-  ImgView321->OnMouseMove = [this](int, int m, int x, int y) { PaintBox1MouseMove(m, x, y); };
+  ImgView321->OnMouseMove = [this](int, int m, int x, int y) {
+    PaintBox1MouseMove(m, x, y);
+    RsRuler1->SetHairLinePos(x);
+    RsRuler2->SetHairLinePos(y);
+    if (EnlargedPreview()) PaintBox2->update();
+  };
   ImgView321->OnMouseUp = [this](int b, int m, int x, int y) { PaintBox1MouseUp(b, m, x, y); };
   PaintBox3->OnClick = [this](int index) {
     doc.StoreCurrentImage();
@@ -178,6 +225,42 @@ TChildForm::TChildForm(QWidget* parent) : QWidget(parent), engine_(doc.Canvas, C
     }
   };
   connect(slider1, &QScrollBar::valueChanged, this, [this] { Slider1Change(); });
+  connect(ImgView321->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { ImgView321Scroll(); });
+  connect(ImgView321->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { ImgView321Scroll(); });
+  connect(SpeedButton29, &QToolButton::clicked, PaintBox2, [this] { PaintBox2->update(); });
+  connect(SpeedButton1, &QToolButton::clicked, PaintBox2, [this] { PaintBox2->update(); });
+
+  // The canvas menu.
+  PopupMenu1 = new QMenu(this);
+  auto* units = new QActionGroup(PopupMenu1);
+  Inches1 = PopupMenu1->addAction("Inches", this, [this] { SetRulerUnits(ruInches); });
+  Centimeters1 = PopupMenu1->addAction("Centimeters", this, [this] { SetRulerUnits(ruCentimeters); });
+  Pixels1 = PopupMenu1->addAction("Pixels", this, [this] { SetRulerUnits(ruPixels); });
+  for (QAction* a : {Inches1, Centimeters1, Pixels1}) {
+    a->setCheckable(true);
+    units->addAction(a);
+  }
+  Inches1->setChecked(true);
+  PopupMenu1->addSeparator();
+  ShowRulers1 = PopupMenu1->addAction("Show Rulers", this, [this] { ShowRulersClick(); });
+  ShowGuideLines1 = PopupMenu1->addAction("Show Guide Lines", this, [this] { ShowGuideLinesClick(); });
+  ChangeDPI1 = PopupMenu1->addAction("Change DPI", this, [this] { ChangeDpiClick(); });
+  PopupMenu1->addSeparator();
+  ExpandIconView1 = PopupMenu1->addAction("Expand Icon View", this, [this] {
+    if (ExpandIconViewAction) ExpandIconViewAction(*this);
+  });
+  AutoResize1 = PopupMenu1->addAction("Auto Resize", this, [this] { AutoResizeClick(); });
+  SetBackgroundColor1 = PopupMenu1->addAction("Set Background Color", this, [this] { SetBackgroundColorClick(); });
+  ShowPreviewPanel1 = PopupMenu1->addAction("Show Preview Panel", this, [this] { ShowPreviewPanelClick(); });
+  // The check marks follow the state; the handlers toggle it themselves.
+  for (QAction* a : {ShowRulers1, ShowGuideLines1, ExpandIconView1, AutoResize1, ShowPreviewPanel1}) a->setCheckable(true);
+  ShowRulers1->setChecked(true);
+  ShowPreviewPanel1->setChecked(true);
+  connect(PopupMenu1, &QMenu::aboutToShow, this, [this] { PopupMenu1Popup(); });
+  for (QWidget* w : {static_cast<QWidget*>(RsRulerCorner1), EPanel1, StripPanel, static_cast<QWidget*>(TabSet1)})
+    w->installEventFilter(this);
+  for (QWidget* w : {static_cast<QWidget*>(RsRuler1), static_cast<QWidget*>(RsRuler2), static_cast<QWidget*>(RsRulerCorner1), EPanel1, StripPanel})
+    w->setCursor(Qt::ArrowCursor);
   connect(TabSet1, &QTabBar::currentChanged, this, [this](int tab) {
     ImgView321->ChannelView = tab;
     ApplyToolChange();
@@ -326,6 +409,8 @@ void TChildForm::SpeedButton20Click() {
     SavedScrollY = ImgView321->ScrollY();
     SetMagnification(1);
   }
+  RsRuler1->SetStart(-ImgView321->ScrollX());
+  RsRuler2->SetStart(-ImgView321->ScrollY());
   PaintBox2->update();
 }
 
@@ -336,6 +421,9 @@ void TChildForm::Slider1Change() {
   if (p > 1) SavedZoom = p;
   Magnification = float(p);
   ImgView321->SetScale(p);
+  RsRuler1->SetScale(p * 100.0);
+  RsRuler2->SetScale(p * 100.0);
+  ImgView321Scroll();
   Host().SetMagnify(p);
 }
 
@@ -838,4 +926,163 @@ void TChildForm::closeEvent(QCloseEvent* e) {
     Host().SetSaveButton(false);
   }
   e->accept();
+}
+
+// ---- Canvas view: rulers, preview pane and canvas menu ----
+
+void TChildForm::ImgView321Scroll() {
+  RsRuler1->SetStart(-ImgView321->ScrollX());
+  RsRuler2->SetStart(-ImgView321->ScrollY());
+  PaintBox2->update();
+}
+
+bool TChildForm::EnlargedPreview() const { return SpeedButton1->isChecked(); }
+
+void TChildForm::PaintBox2Paint(QPainter& painter) {
+  const ToolBoxState& tools = Host().Tools();
+  const QColor bk = QColor::fromRgb(tools.BkColor | 0xFF000000u);
+  const int pw = PaintBox2->width(), ph = PaintBox2->height();
+  const TBitmap32& c = doc.Canvas;
+  if (c.Empty()) {
+    painter.fillRect(0, 0, pw, ph, bk);
+    return;
+  }
+  const TColor32 paper = tools.PaperColor | 0xFF000000u;
+  const int view = TabSet1->isVisible() ? TabSet1->currentIndex() : 0;
+  // What the pane shows of a pixel: its alpha as grey, or the pixel over the paper colour.
+  auto shown = [&](TColor32 px) -> TColor32 {
+    const uint8_t a = AlphaOf(px);
+    if (view == 1) return MakeColor32(a, a, a);
+    if (a == 0) return paper;
+    if (view == 2 || (doc.DepthIndex == 4 && a < 255)) return BlendOver(px | 0xFF000000u, paper, a);
+    return px | 0xFF000000u;
+  };
+  if (!EnlargedPreview()) {
+    if (c.Width() < pw || c.Height() < ph) painter.fillRect(0, 0, pw, ph, bk);
+    const int z = std::max(1, int(Magnification));
+    const int a = StandardPreviewOrigin(ImgView321->ScrollX(), z, c.Width(), pw);
+    const int b = StandardPreviewOrigin(ImgView321->ScrollY(), z, c.Height(), ph);
+    const int w = std::min(pw, c.Width() - a), h = std::min(ph, c.Height() - b);
+    QImage img(std::max(1, w), std::max(1, h), QImage::Format_ARGB32);
+    for (int y = 0; y < h; ++y) {
+      auto* row = reinterpret_cast<TColor32*>(img.scanLine(y));
+      for (int x = 0; x < w; ++x) row[x] = shown(c.Pixel(a + x, b + y));
+    }
+    if (w > 0 && h > 0) painter.drawImage(0, 0, img);
+    return;
+  }
+  // The enlarged neighbourhood of the pointer; a small image sits in a dark-grey field.
+  TBitmap32 work;
+  const TBitmap32& src = EnlargedPreviewWorkBitmap(c, work) ? work : c;
+  int a = 0, b = 0;
+  TPreviewOffsetInput in;
+  in.mouseIsDown = MouseIsDown;
+  in.scrollX = ImgView321->ScrollX();
+  in.scrollY = ImgView321->ScrollY();
+  in.magnification = std::max(1, int(Magnification));
+  EnlargedPreviewOffsets(in, a, b);
+  const TPreviewRect s = EnlargedPreviewSource(src.Width(), src.Height(), BandEndX, BandEndY, a, b);
+  QImage img(s.right - s.left, s.bottom - s.top, QImage::Format_ARGB32);
+  const bool inImage = &src == &c;
+  for (int y = s.top; y < s.bottom; ++y) {
+    auto* row = reinterpret_cast<TColor32*>(img.scanLine(y - s.top));
+    for (int x = s.left; x < s.right; ++x) {
+      const bool field = !inImage && (x >= c.Width() || y >= c.Height());
+      row[x - s.left] = field ? kPreviewFieldColor : shown(src.Pixel(x, y));
+    }
+  }
+  painter.fillRect(0, 0, pw, ph, bk);
+  painter.drawImage(QRect(0, 0, pw - 1, ph - 1), img);
+  const TPreviewRect m = EnlargedPreviewMarker(s, BandEndX, BandEndY, a, b, pw, ph);
+  painter.setBrush(Qt::NoBrush);
+  painter.setPen(Qt::black);
+  painter.drawRect(m.left - 1, m.top - 1, m.right - m.left + 1, m.bottom - m.top + 1);
+  painter.setPen(Qt::white);
+  painter.drawRect(m.left, m.top, m.right - m.left - 1, m.bottom - m.top - 1);
+}
+
+void TChildForm::PaintBox2MouseDown(int X, int Y) {
+  PreviewDragging = true;
+  PreviewDragX = X;
+  PreviewDragY = Y;
+}
+
+void TChildForm::PaintBox2MouseMove(int X, int Y) {
+  if (!PreviewDragging) return;
+  const int dx = PreviewDragScroll(X - PreviewDragX, Magnification);
+  const int dy = PreviewDragScroll(Y - PreviewDragY, Magnification);
+  ImgView321->SetScroll(ImgView321->ScrollX() + dx, ImgView321->ScrollY() + dy);
+  PreviewDragX = X;
+  PreviewDragY = Y;
+  ImgView321Scroll();
+}
+
+void TChildForm::PaintBox2MouseUp(int, int) { PreviewDragging = false; }
+
+void TChildForm::PopupMenu1Popup() {
+  const ToolBoxState& tools = Host().Tools();
+  bool expanded = false;
+  if (IconViewExpanded)
+    expanded = IconViewExpanded(*this);
+  else
+    expanded = doc.DocKind != dkLibrary && StripPanel->isVisible() && StripPanel->width() > 12;
+  ExpandIconView1->setChecked(expanded);
+  AutoResize1->setEnabled(!tools.MaxImage);
+  AutoResize1->setChecked(tools.AutoResize);
+}
+
+void TChildForm::SetRulerUnits(int units) {
+  const auto u = TRulerUnits(std::clamp(units, 0, 2));
+  RsRuler1->SetUnits(u);
+  RsRuler2->SetUnits(u);
+  RsRulerCorner1->SetUnits(u);
+  (u == ruInches ? Inches1 : u == ruCentimeters ? Centimeters1 : Pixels1)->setChecked(true);
+}
+
+void TChildForm::ShowRulersClick() {
+  // A QAction toggles its check before the handler runs; the state lives in the check.
+  const bool on = ShowRulers1->isChecked();
+  RsRuler1->setVisible(on);
+  RsRuler2->setVisible(on);
+  RsRulerCorner1->setVisible(on);
+  EPanel1->setFixedWidth(on ? 81 : 90);
+}
+
+void TChildForm::ShowGuideLinesClick() {
+  const bool on = ShowGuideLines1->isChecked();
+  RsRuler1->SetHairLine(on);
+  RsRuler2->SetHairLine(on);
+}
+
+void TChildForm::ChangeDpiClick() {
+  TdpiForm form(this);
+  form.SpinEdit1->setValue(RsRuler1->Dpi());
+  form.SpinEdit2->setValue(RsRuler2->Dpi());
+  if (!RunDpiForm || RunDpiForm(form) != 1) return;
+  RsRuler1->SetDpi(double(Round(form.SpinEdit1->value())));
+  RsRuler2->SetDpi(double(Round(form.SpinEdit2->value())));
+}
+
+void TChildForm::AutoResizeClick() { Host().Tools().AutoResize = AutoResize1->isChecked(); }
+
+void TChildForm::SetBackgroundColorClick() {
+  ToolBoxState& tools = Host().Tools();
+  TColor32 color = tools.BkColor;
+  if (!PickBackgroundColor || !PickBackgroundColor(color)) return;
+  tools.BkColor = color;
+  PaintBox2->update();
+  PaintBox3->update();
+}
+
+void TChildForm::ShowPreviewPanelClick() { EPanel1->setVisible(ShowPreviewPanel1->isChecked()); }
+
+bool TChildForm::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseButtonRelease) {
+    auto* e = static_cast<QMouseEvent*>(event);
+    if (e->button() == Qt::RightButton) {
+      PopupMenu1->popup(e->globalPosition().toPoint());
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
 }

@@ -13,7 +13,14 @@
 #include "paint/brush_dabs.h"
 #include "shell/document_window.h"
 
+class QAction;
 class QLabel;
+class QMenu;
+class QToolButton;
+class TdpiForm;
+class TRsRuler;
+class TRsRulerCorner;
+class QPainter;
 class QScrollBar;
 class QTabBar;
 class TImgView32;
@@ -49,7 +56,32 @@ class TChildForm : public QWidget, public DocumentWindow {
   QLabel* Label12 = nullptr;
   QTabBar* TabSet1 = nullptr;
   QWidget* PaintBox2 = nullptr;  // preview pane
-  QWidget* StripPanel = nullptr;
+  QWidget* StripPanel = nullptr;  // EPanel4
+  QWidget* EPanel1 = nullptr;     // the left panel: labels, magnification, preview
+  QToolButton* SpeedButton29 = nullptr;  // "Standard preview window"
+  QToolButton* SpeedButton1 = nullptr;   // "Enlarged preview window"
+  TRsRuler* RsRuler1 = nullptr;          // top
+  TRsRuler* RsRuler2 = nullptr;          // left
+  TRsRulerCorner* RsRulerCorner1 = nullptr;
+  QMenu* PopupMenu1 = nullptr;
+  QAction* Inches1 = nullptr;
+  QAction* Centimeters1 = nullptr;
+  QAction* Pixels1 = nullptr;
+  QAction* ShowRulers1 = nullptr;
+  QAction* ShowGuideLines1 = nullptr;
+  QAction* ChangeDPI1 = nullptr;
+  QAction* ExpandIconView1 = nullptr;
+  QAction* AutoResize1 = nullptr;
+  QAction* SetBackgroundColor1 = nullptr;
+  QAction* ShowPreviewPanel1 = nullptr;
+
+  // Seams for what lives above the editor: the DPI dialog's run (returns its modal result),
+  // the colour pop-up of "Set Background Color" (true when a colour was picked), the
+  // expanded icon view, and whether that view is shown.
+  static std::function<int(TdpiForm&)> RunDpiForm;
+  static std::function<bool(TColor32& color)> PickBackgroundColor;
+  static std::function<void(TChildForm&)> ExpandIconViewAction;
+  static std::function<bool(const TChildForm&)> IconViewExpanded;
 
   // The interface cursor shown over the canvas for a tool; -1 none, 0 the default arrow.
   static int CanvasCursorId(int tool);
@@ -132,11 +164,33 @@ class TChildForm : public QWidget, public DocumentWindow {
   int SavedScrollX = 0, SavedScrollY = 0;
 
   void Slider1Change();
+  // The canvas scrolled: rulers and the preview follow.
+  void ImgView321Scroll();
+
+  // The preview pane.
+  bool PreviewDragging = false;
+  int PreviewDragX = 0, PreviewDragY = 0;
+  bool EnlargedPreview() const;
+  void PaintBox2Paint(QPainter& painter);
+  void PaintBox2MouseDown(int X, int Y);
+  void PaintBox2MouseMove(int X, int Y);
+  void PaintBox2MouseUp(int X, int Y);
+
+  // The canvas menu.
+  void PopupMenu1Popup();
+  void SetRulerUnits(int units);
+  void ShowRulersClick();
+  void ShowGuideLinesClick();
+  void ChangeDpiClick();
+  void AutoResizeClick();
+  void SetBackgroundColorClick();
+  void ShowPreviewPanelClick();
   void SetMagnification(int factor);
   void UpdateLabels();
 
  protected:
   void closeEvent(QCloseEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   int StrokeAlpha(int button) const;
@@ -156,7 +210,7 @@ class TChildForm : public QWidget, public DocumentWindow {
   // The brush preview under the pointer (ShowShadow): image point of its centre, or none.
   bool brushCursorShown_ = false;
   QPoint brushCursorAt_;
-  void PaintBrushCursor(class QPainter& painter) const;
+  void PaintBrushCursor(QPainter& painter) const;
 
   TBrushEngine engine_;
   int pressButton_ = 0;

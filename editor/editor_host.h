@@ -40,6 +40,9 @@ struct ToolBoxState {
   int Variant = bvPencil;
   TColor32 PaperColor = 0xFFFFFFFF;
   TColor32 GridColor = 0xFF808080;
+  TColor32 BkColor = 0xFFFFFFFF;  // the workspace colour around a small preview
+  bool AutoResize = false;        // windows follow the magnified image's size
+  bool MaxImage = false;          // document windows open maximised
   int LineWidth = 1;
   int Intensity = 255;         // "Intensity:" 0..255
   int Fade = 0;                // "Fade:" 0..100
