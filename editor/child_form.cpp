@@ -1,6 +1,7 @@
 #include "editor/child_form.h"
 
 #include <QActionGroup>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QColorDialog>
 #include <QGridLayout>
@@ -216,6 +217,13 @@ TChildForm::TChildForm(QWidget* parent) : QWidget(parent), engine_(doc.Canvas, C
   PaintBox3->OnClick = [this](int index) {
     doc.StoreCurrentImage();
     LoadImageIntoCanvas(index);
+  };
+  PaintBox3->OnDropOutside = [this](QPoint globalPos) {
+    QWidget* under = QApplication::widgetAt(globalPos);
+    TChildForm* target = nullptr;
+    for (QWidget* w = under; w && !target; w = w->parentWidget()) target = qobject_cast<TChildForm*>(w);
+    if (!target || !(under == target->ImgView321 || target->ImgView321->isAncestorOf(under))) return;
+    if (target->PaintBox1DragOver(this)) target->PaintBox1DragDrop(*this);
   };
   PaintBox3->OnReorder = [this](int from, int to) {
     if (doc.MoveImage(from, to)) {
@@ -1085,4 +1093,27 @@ bool TChildForm::eventFilter(QObject* watched, QEvent* event) {
     }
   }
   return QWidget::eventFilter(watched, event);
+}
+
+// ---- Dropping another document's image ----
+
+bool TChildForm::PaintBox1DragOver(const TChildForm* source) const { return source && source != this; }
+
+void TChildForm::PaintBox1DragDrop(TChildForm& source) {
+  if (!PaintBox1DragOver(&source) || source.doc.Canvas.Empty()) return;
+  const int colors = Document::ColorsOfDepthIndex(source.doc.DepthIndex);
+  doc.StoreCurrentImage();
+  DocImage& rec = doc.AddImage(source.doc.Canvas.Width(), source.doc.Canvas.Height(), colors, -1,
+                               Host().Tools().PaperColor);
+  rec.Image.Assign(source.doc.Canvas);
+  rec.Image.OnChange = nullptr;
+  doc.RenumberImages();
+  rec.Palette = source.doc.DocPalette;
+  doc.DocPalette = source.doc.DocPalette;
+  rec.Modified = true;
+  // The new image is unsaved work: closing must ask.
+  doc.Modified = true;
+  LoadImageIntoCanvas(rec.Position - 1);
+  PaintBox3->update();
+  PushUndo();
 }

@@ -176,6 +176,11 @@ class TChildForm : public QWidget, public DocumentWindow {
   void PaintBox2MouseMove(int X, int Y);
   void PaintBox2MouseUp(int X, int Y);
 
+  // Dropping another document's image on the canvas: accepted from any other document
+  // window; the drop adds a copy of the source's canvas as a new image of this document.
+  bool PaintBox1DragOver(const TChildForm* source) const;
+  void PaintBox1DragDrop(TChildForm& source);
+
   // The canvas menu.
   void PopupMenu1Popup();
   void SetRulerUnits(int units);

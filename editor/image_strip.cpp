@@ -106,6 +106,10 @@ void TImageStrip::mouseReleaseEvent(QMouseEvent* e) {
   }
   if (dragging_) {
     dragging_ = false;
+    if (!rect().contains(e->position().toPoint())) {
+      if (OnDropOutside) OnDropOutside(e->globalPosition().toPoint());
+      return;
+    }
     int target = IndexAt(e->position().toPoint().y());
     if (StripRec >= 0 && target >= 0 && target != StripRec && OnReorder) OnReorder(StripRec, target);
     update();

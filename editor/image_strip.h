@@ -26,6 +26,8 @@ class TImageStrip : public QWidget {
   std::function<void(int index)> OnClick;          // store the canvas, then load the image
   std::function<void(int from, int to)> OnReorder;  // drop of StripRec's cell onto another
   std::function<void(QPoint globalPos)> OnContextMenu;
+  // A cell dragged out of the strip and released elsewhere (onto another document's canvas).
+  std::function<void(QPoint globalPos)> OnDropOutside;
 
   int StripRec = -1;  // image picked by the last click (the one a drop moves)
 

@@ -310,3 +310,40 @@ TEST(CanvasMenu, RightButtonOnTheCornerOpensTheMenu) {
   EXPECT_TRUE(w.form->PopupMenu1->isVisible());
   w.form->PopupMenu1->hide();
 }
+
+TEST(CanvasDrop, AnotherDocumentsImageBecomesANewImageWithItsPalette) {
+  EditorHost host;
+  SetEditorHost(&host);
+  {
+    TChildForm source, target;
+    source.doc.AddImage(16, 16, 256);
+    source.ShowDocument(0);
+    source.doc.Canvas.SetPixel(3, 4, 0xFF112233);
+    source.doc.DocPalette.entries[5] = PaletteEntry{12, 34, 56, 0};
+    const auto sourcePalette = source.doc.DocPalette.entries;
+    target.doc.AddImage(32, 32, 32);
+    target.ShowDocument(0);
+    target.doc.Canvas.SetPixel(0, 0, 0xFFABCDEF);  // unsaved work on the target's canvas
+
+    EXPECT_FALSE(target.PaintBox1DragOver(&target));
+    EXPECT_FALSE(target.PaintBox1DragOver(nullptr));
+    ASSERT_TRUE(target.PaintBox1DragOver(&source));
+    target.PaintBox1DragDrop(source);
+
+    ASSERT_EQ(target.doc.ImageCount(), 2);
+    EXPECT_EQ(target.doc.CurrentIndex(), 1);
+    EXPECT_EQ(target.doc.Images[1]->Position, 2);
+    EXPECT_EQ(target.doc.Images[1]->Colors, 256);
+    EXPECT_EQ(target.doc.DepthIndex, 2);
+    EXPECT_EQ(target.doc.Canvas.Width(), 16);
+    EXPECT_EQ(target.doc.Canvas.Pixel(3, 4), 0xFF112233u);
+    EXPECT_EQ(target.doc.Images[1]->Palette.entries, sourcePalette);
+    EXPECT_EQ(target.doc.DocPalette.entries, sourcePalette);
+    EXPECT_EQ(target.doc.Images[0]->Image.Pixel(0, 0), 0xFFABCDEFu);  // stored before the drop
+    EXPECT_TRUE(target.doc.Modified);
+    // The source is left as it was.
+    EXPECT_EQ(source.doc.ImageCount(), 1);
+    EXPECT_EQ(source.doc.Canvas.Pixel(3, 4), 0xFF112233u);
+  }
+  SetEditorHost(nullptr);
+}
