@@ -68,7 +68,22 @@ class TMainFormHost : public EditorHost {
     t.LeftInverted = form_.LeftInverted;
     t.RightInverted = form_.RightInverted;
     if (QAction* snap = form_.MenuItem("SnaptoGrid1")) t.SnapToGrid = snap->isChecked();
+    // Settings a document window's canvas menu changes itself: a change made there since the
+    // last call goes to the main window (which saves it); otherwise the main window's value holds.
+    Sync(t.AutoResize, form_.AutoResize, lastAutoResize_);
+    Sync(t.MaxImage, form_.MaxImage, lastMaxImage_);
+    TColor32 bk = 0xFF000000u | ((uint32_t(form_.bkColor) & 0xFF) << 16) | (uint32_t(form_.bkColor) & 0xFF00) |
+                  ((uint32_t(form_.bkColor) >> 16) & 0xFF);
+    Sync(t.BkColor, bk, lastBkColor_);
+    form_.bkColor = int32_t(((bk >> 16) & 0xFF) | (bk & 0xFF00) | ((bk & 0xFF) << 16));
     return t;
+  }
+
+  template <typename T>
+  static void Sync(T& tool, T& main, T& last) {
+    if (tool != last) main = tool;
+    else tool = main;
+    last = tool;
   }
 
   void SetUndoButtons(bool undo, bool redo) override {
@@ -96,6 +111,9 @@ class TMainFormHost : public EditorHost {
 
  private:
   TMainForm& form_;
+  bool lastAutoResize_ = false;
+  bool lastMaxImage_ = false;
+  TColor32 lastBkColor_ = 0xFFFFFFFFu;
 };
 
 const char* kLibraryFilter =

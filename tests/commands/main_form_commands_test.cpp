@@ -120,3 +120,23 @@ TEST(MainFormCommands, MainWindowGoesAwayWithDocumentsStillOpen) {
   QApplication::processEvents();
   SUCCEED();
 }
+
+TEST(MainFormCommands, CanvasMenuSettingsReachTheMainWindowAndBack) {
+  ScriptedMessages messages;
+  auto* form = new TMainForm({"tessarine"});
+  form->DontSaveSettings = true;
+  InstallDocumentCommands(*form);
+  form->AutoResize = true;
+  form->bkColor = 0x0000FF;  // red, as a device colour
+  ToolBoxState& tools = Host().Tools();
+  EXPECT_TRUE(tools.AutoResize);
+  EXPECT_EQ(tools.BkColor, 0xFFFF0000u);
+
+  // The canvas menu changes them: the main window keeps the new values for saving.
+  tools.AutoResize = false;
+  tools.BkColor = 0xFF00FF00u;
+  Host().Tools();
+  EXPECT_FALSE(form->AutoResize);
+  EXPECT_EQ(form->bkColor, 0x00FF00);
+  delete form;
+}
