@@ -433,6 +433,23 @@ void TChildForm::Slider1Change() {
   RsRuler2->SetScale(p * 100.0);
   ImgView321Scroll();
   Host().SetMagnify(p);
+  if (doc.ImageCount() > 0 && Host().Tools().AutoResize) AutoResizeToImage(p);
+}
+
+void TChildForm::AutoResizeToImage(int p) {
+  // The window follows the magnified image, as far as the main window's work area allows.
+  QWidget* frame = parentWidget() ? parentWidget() : this;
+  QWidget* area = frame->parentWidget();
+  const QSize want = AutoResizedWindowSize(doc.Canvas.Width(), doc.Canvas.Height(), p,
+                                           area ? area->width() - frame->x() : 1 << 20,
+                                           area ? area->height() - frame->y() : 1 << 20);
+  frame->resize(want);
+}
+
+QSize AutoResizedWindowSize(int imageWidth, int imageHeight, int magnification, int roomWidth, int roomHeight) {
+  const int width = std::min<int>(int(Round(double(imageWidth) * magnification)) + 248, roomWidth - 4);
+  const int height = std::min<int>(int(Round(double(imageHeight) * magnification)) + 130, roomHeight - 50);
+  return QSize(std::max(width, 1), std::max(height, 1));
 }
 
 void TChildForm::Activate() {

@@ -164,6 +164,7 @@ class TChildForm : public QWidget, public DocumentWindow {
   int SavedScrollX = 0, SavedScrollY = 0;
 
   void Slider1Change();
+  void AutoResizeToImage(int magnification);
   // The canvas scrolled: rulers and the preview follow.
   void ImgView321Scroll();
 
@@ -220,3 +221,7 @@ class TChildForm : public QWidget, public DocumentWindow {
   TBrushEngine engine_;
   int pressButton_ = 0;
 };
+
+// The size a document window takes when it follows its image at a magnification: the image
+// plus the window's own panels, limited by the room the main window's work area leaves.
+QSize AutoResizedWindowSize(int imageWidth, int imageHeight, int magnification, int roomWidth, int roomHeight);

@@ -347,3 +347,18 @@ TEST(CanvasDrop, AnotherDocumentsImageBecomesANewImageWithItsPalette) {
   }
   SetEditorHost(nullptr);
 }
+
+TEST(AutoResize, WindowFollowsTheMagnifiedImageWithinTheRoomLeft) {
+  struct Case {
+    int w, h, p, roomW, roomH, wantW, wantH;
+  } cases[] = {
+      {32, 32, 4, 2000, 2000, 32 * 4 + 248, 32 * 4 + 130},  // the image and the window's panels
+      {32, 32, 8, 400, 300, 396, 250},                      // limited by the work area
+      {16, 16, 1, 2000, 2000, 264, 146},
+  };
+  for (const auto& c : cases) {
+    QSize s = AutoResizedWindowSize(c.w, c.h, c.p, c.roomW, c.roomH);
+    EXPECT_EQ(s.width(), c.wantW) << c.w << " x" << c.p;
+    EXPECT_EQ(s.height(), c.wantH) << c.h << " x" << c.p;
+  }
+}
