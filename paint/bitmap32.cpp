@@ -167,40 +167,33 @@ void TBitmap32::SetPixelBlendedClipped(int x, int y, TColor32 c) {
   if (x >= 0 && y >= 0 && x < width_ && y < height_) SetPixelBlended(x, y, c);
 }
 
-void TBitmap32::SetPixelSubpixel(int x, int y, TColor32 c) {
+namespace {
+// Spreads a colour given in 24.8 fixed point over the four pixels it touches, each with its
+// gamma-weighted share of the colour's alpha.
+template <typename Put>
+void SpreadSubpixel(int x, int y, TColor32 c, Put put) {
   const auto& gamma = GammaTable();
   int fx = x & 0xFF, fy = y & 0xFF;
   int ix = x >> 8, iy = y >> 8;
   uint32_t a = c >> 24;
   uint32_t wx0 = gamma[255 - fx], wx1 = gamma[fx], wy0 = gamma[255 - fy], wy1 = gamma[fy];
   TColor32 rgb = c & 0x00FFFFFF;
-  auto put = [&](int px, int py, uint32_t w) {
-    uint32_t alpha = (w * a) >> 16;
-    SetPixelBlended(px, py, rgb | (alpha << 24));
-  };
-  put(ix, iy, wx0 * wy0);
-  put(ix + 1, iy, wx1 * wy0);
-  put(ix, iy + 1, wx0 * wy1);
-  put(ix + 1, iy + 1, wx1 * wy1);
+  auto share = [&](int px, int py, uint32_t w) { put(px, py, rgb | (((w * a) >> 16) << 24)); };
+  share(ix, iy, wx0 * wy0);
+  share(ix + 1, iy, wx1 * wy0);
+  share(ix, iy + 1, wx0 * wy1);
+  share(ix + 1, iy + 1, wx1 * wy1);
+}
+}  // namespace
+
+void TBitmap32::SetPixelSubpixel(int x, int y, TColor32 c) {
+  SpreadSubpixel(x, y, c, [this](int px, int py, TColor32 v) { SetPixelBlended(px, py, v); });
 }
 
 void TBitmap32::SetPixelSubpixelClipped(int x, int y, TColor32 c) {
   if (x < -256 || y < -256) return;
-  int ix = x >> 8, iy = y >> 8;
-  if (ix >= width_ || iy >= height_) return;
-  const auto& gamma = GammaTable();
-  int fx = x & 0xFF, fy = y & 0xFF;
-  uint32_t a = c >> 24;
-  uint32_t wx0 = gamma[255 - fx], wx1 = gamma[fx], wy0 = gamma[255 - fy], wy1 = gamma[fy];
-  TColor32 rgb = c & 0x00FFFFFF;
-  auto put = [&](int px, int py, uint32_t w) {
-    uint32_t alpha = (w * a) >> 16;
-    SetPixelBlendedClipped(px, py, rgb | (alpha << 24));
-  };
-  put(ix, iy, wx0 * wy0);
-  put(ix + 1, iy, wx1 * wy0);
-  put(ix, iy + 1, wx0 * wy1);
-  put(ix + 1, iy + 1, wx1 * wy1);
+  if ((x >> 8) >= width_ || (y >> 8) >= height_) return;
+  SpreadSubpixel(x, y, c, [this](int px, int py, TColor32 v) { SetPixelBlendedClipped(px, py, v); });
 }
 
 void TBitmap32::Assign(const TBitmap32& other) {
