@@ -7,6 +7,7 @@
 
 #include "commands/document_commands.h"
 #include "commands/document_file_types.h"
+#include "tests/commands/command_window.h"
 #include "dump_codec.h"
 #include "editor/child_form.h"
 #include "platform/messages.h"
@@ -14,31 +15,7 @@
 
 namespace {
 
-struct MainWindow {
-  EditorHost host;
-  QMdiArea area;
-  TDocumentCommands commands{&area, &area};
-  MainWindow() {
-    SetEditorHost(&host);
-    host.Tools().Tool = DrawingTool;
-    host.Tools().Variant = bvPencil;
-    host.Tools().LineWidth = 1;
-    area.resize(900, 700);
-    area.show();
-  }
-  ~MainWindow() {
-    for (QMdiSubWindow* sub : area.subWindowList()) {
-      if (auto* f = qobject_cast<TChildForm*>(sub->widget())) f->doc.Modified = false;
-      sub->close();
-    }
-    QApplication::processEvents();
-    SetEditorHost(nullptr);
-  }
-  int Windows() {
-    QApplication::processEvents();
-    return area.subWindowList().size();
-  }
-};
+using MainWindow = CommandWindow;
 
 }  // namespace
 

@@ -10,6 +10,7 @@
 
 #include "commands/document_commands.h"
 #include "commands/document_file_types.h"
+#include "tests/commands/command_window.h"
 #include "editor/child_form.h"
 #include "editor/image_strip.h"
 #include "formats/ani_format.h"
@@ -22,28 +23,7 @@ namespace {
 
 constexpr TColor32 kPaper = 0x00FFFFFF;  // transparent pixels as the readers give them
 
-struct MainWindow {
-  EditorHost host;
-  QMdiArea area;
-  TDocumentCommands commands{&area, &area};
-  ScriptedMessages messages;
-  MainWindow() {
-    SetEditorHost(&host);
-    host.Tools().Tool = DrawingTool;
-    host.Tools().Variant = bvPencil;
-    host.Tools().LineWidth = 1;
-    area.resize(900, 700);
-    area.show();
-  }
-  ~MainWindow() {
-    for (QMdiSubWindow* sub : area.subWindowList()) {
-      if (auto* f = qobject_cast<TChildForm*>(sub->widget())) f->doc.Modified = false;
-      sub->close();
-    }
-    QApplication::processEvents();
-    SetEditorHost(nullptr);
-  }
-};
+using MainWindow = CommandWindow;
 
 // A 16 x 16 16-colour image in the standard colours with a transparent corner.
 void FillSixteen(DocImage& img, const LogPalette& pal) {
