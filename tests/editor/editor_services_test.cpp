@@ -6,14 +6,10 @@
 
 #include "editor/child_form.h"
 #include "platform/errors.h"
+#include "tests/editor/recording_host.h"
 
 TEST(PlainEditorServices, WithoutTheCommandsSavingDoesNothingAndModulesAndFillingAreNotAvailable) {
-  struct SeamHost : EditorHost {
-    std::vector<int> unbuilt;
-    void ToolNotAvailable(int tool) override { unbuilt.push_back(tool); }
-  };
-  SeamHost host;
-  SetEditorHost(&host);
+  RecordingHost host;
   {
     TChildForm form;
     form.doc.AddImage(8, 8, 32);
@@ -32,5 +28,4 @@ TEST(PlainEditorServices, WithoutTheCommandsSavingDoesNothingAndModulesAndFillin
     form.StripPanel->setVisible(true);
     EXPECT_TRUE(services.IconViewExpanded(form));
   }
-  SetEditorHost(nullptr);
 }

@@ -11,6 +11,7 @@
 #include "editor/tools/paint_image_tool.h"
 #include "editor/tools/pencil_tool.h"
 #include "editor/tools/tool_table.h"
+#include "tests/editor/recording_host.h"
 #include "tests/editor/tool_sheet.h"
 
 namespace {
@@ -191,15 +192,8 @@ TEST(Strokes, EachBuiltToolLeavesOneUndoStepPerStrokeAndMarksTheDocument) {
 }
 
 TEST(Strokes, AnAltPressPicksAndATaskNotBuiltReachesTheHostWithoutAStep) {
-  struct SeamHost : EditorHost {
-    std::vector<int> unbuilt;
-    std::vector<std::pair<int, TColor32>> colours;
-    void ToolNotAvailable(int tool) override { unbuilt.push_back(tool); }
-    void SetCurrentColor(int mode, TColor32 c) override { colours.push_back({mode, c}); }
-  };
   ToolSheet s;
-  SeamHost host;
-  SetEditorHost(&host);
+  RecordingHost host;
   const size_t steps = s.doc.Undo.Size();
   s.doc.Canvas.SetPixel(5, 5, 0x80123456);
   host.Tools().Tool = DrawingTool;
