@@ -219,3 +219,18 @@ TEST(TessPaint, ListsItsOperationsAndNamesWhatIsWrong) {
     EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
   }
 }
+
+TEST(TessPaint, PaintWithImageLaysThePicturesPixels) {
+  TempDir dir;
+  const std::string picture = dir.File("picture.png"), out = dir.File("out.png");
+  ASSERT_EQ(
+      TessPaint({"new:4x4:#0000ffff", QString::fromStdString(picture), "pencil points=0,0 color=#ff0000"}).exitCode, 0);
+  const ToolRun r =
+      TessPaint({"new:8x8", QString::fromStdString(out),
+                 QString::fromStdString("brush variant=paint-with-image image=" + picture + " points=0,0;7,7")});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const TBitmap32 image = ReadPng(out);
+  EXPECT_EQ(image.Pixel(3, 3), 0xFF0000FFu);
+  EXPECT_EQ(image.Pixel(4, 4), 0xFFFF0000u);  // the tiled picture's corner
+  EXPECT_EQ(image.Pixel(4, 3), 0x00000000u);
+}

@@ -235,10 +235,10 @@ void Open(Sheet& s, const std::string& in) {
   if (in.rfind("new:", 0) == 0) {
     int w = 0, h = 0;
     char x = 0;
-    std::stringstream spec(in.substr(4));
+    std::stringstream rest(in.substr(4));
     std::string size, colour;
-    std::getline(spec, size, ':');
-    std::getline(spec, colour);
+    std::getline(rest, size, ':');
+    std::getline(rest, colour);
     std::stringstream dims(size);
     if (!(dims >> w >> x >> h) || x != 'x' || !(dims >> std::ws).eof() || w < 1 || h < 1 || w > 4096 || h > 4096)
       throw Exception("bad image size '" + size + "'");
