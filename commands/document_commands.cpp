@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "commands/command_editor_services.h"
 #include "commands/document_file_types.h"
 #include "commands/formats_bridge.h"
 #include "commands/image_file_registration.h"
@@ -110,14 +111,12 @@ QString TDocumentCommands::ToQtFilter(const std::string& filter) {
 
 TDocumentCommands::TDocumentCommands(QMdiArea* area, QWidget* mainWindow) : area_(area), mainWindow_(mainWindow) {
   RegisterFormatCodecs();
-  TChildForm::SaveByKind = [this](TChildForm& form) { SaveByKind(form); };
-  TChildForm::ReplaceIconsInModule = WriteIconsIntoModule;
+  InstallCommandEditorServices(*this);
   RegisterImageFileTypes();
 }
 
 TDocumentCommands::~TDocumentCommands() {
-  TChildForm::SaveByKind = nullptr;
-  TChildForm::ReplaceIconsInModule = nullptr;
+  RemoveCommandEditorServices(*this);
 }
 
 TChildForm* TDocumentCommands::ActiveChild() const {
@@ -389,10 +388,9 @@ bool TDocumentCommands::Save1Click() {
                       form->Caption().toStdString() + "?"))
       return false;
     try {
-      if (!TChildForm::ReplaceIconsInModule) throw Exception("Writing icons into executables is not available.");
       std::vector<int> all(static_cast<size_t>(form->doc.ImageCount()));
       for (int i = 0; i < form->doc.ImageCount(); ++i) all[static_cast<size_t>(i)] = i;
-      TChildForm::ReplaceIconsInModule(*form, all);
+      EditorServices().ReplaceIconsInModule(*form, all);
       form->UpdateUndoButtons();
       // An image the module could not take keeps the document modified; the user was told.
       return !form->doc.Modified;

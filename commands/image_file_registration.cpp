@@ -10,6 +10,7 @@
 #include "commands/save_dialogs.h"
 #include "common/app_palette.h"
 #include "editor/child_form.h"
+#include "editor/editor_services.h"
 #include "formats/imageio_bridge.h"
 #include "platform/imageio/image_file_types.h"
 #include "shell/main_form.h"
@@ -91,10 +92,9 @@ void ConnectImageSave(TImageSave& save, TChildForm& form, std::function<void(con
   save.SetCaption = [&form](const std::string& caption) { form.SetCaption(QString::fromStdString(caption)); };
   save.FlattenLayers = [&form] { form.FlattenLayers(); };
   save.ApplyToolChange = [&form] { form.ApplyToolChange(); };
-  if (TChildForm::ReplaceIconsInModule)
-    save.ReplaceIconsInModule = [&form](const std::vector<int>& indices) {
-      TChildForm::ReplaceIconsInModule(form, indices);
-    };
+  save.ReplaceIconsInModule = [&form](const std::vector<int>& indices) {
+    EditorServices().ReplaceIconsInModule(form, indices);
+  };
   save.WriteDocumentFile = [](Document& doc, const std::string& file) {
     const TDocumentFileType* type = TDocumentFileTypes::Instance().ForFile(file);
     if (!type || !type->Write) return false;

@@ -3,7 +3,6 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QColorDialog>
 #include <QGridLayout>
 #include <QMenu>
 #include <QMouseEvent>
@@ -24,10 +23,10 @@
 #include "common/error_report.h"
 #include "common/app_palette.h"
 #include "common/message_boxes.h"
-#include "formats/format_services.h"
-#include "formats/ico_format.h"
 #include "common/dpi_form.h"
 #include "editor/canvas_preview.h"
+#include "editor/editor_services.h"
+#include "editor/tools/paint_image_tool.h"
 #include "editor/image_strip.h"
 #include "editor/img_view32.h"
 #include "editor/ruler.h"
@@ -58,28 +57,6 @@ bool HasModuleExtension(const QString& caption) {
   return false;
 }
 
-bool DefaultLoadPicture(const std::string& file, TBitmap32& into) {
-  std::string ext = std::filesystem::path(file).extension().string();
-  std::transform(ext.begin(), ext.end(), ext.begin(), ::toupper);
-  if (ext == ".ICO" || ext == ".CUR") {
-    // An icon or cursor gives its first image, read into a bitmap of the canvas's size.
-    TStandaloneFormatServices services;
-    services.Paper = Host().Tools().PaperColor;
-    TImageDocument scratch(services);
-    if (LoadFirstIconImage(into, file, scratch) == 0) throw std::runtime_error("Unable to read the icon " + file);
-    return true;
-  }
-  QImage img(QString::fromStdString(file));
-  if (img.isNull()) throw std::runtime_error("Unable to read the picture " + file);
-  img = img.convertToFormat(QImage::Format_ARGB32);
-  into.SetSize(img.width(), img.height());
-  for (int y = 0; y < img.height(); ++y) {
-    const auto* row = reinterpret_cast<const TColor32*>(img.constScanLine(y));
-    std::copy(row, row + img.width(), into.ScanLine(y));
-  }
-  return true;
-}
-
 // The preview pane: paints and takes its pointer events through the document window.
 class PreviewPane : public QWidget {
  public:
@@ -102,21 +79,7 @@ class PreviewPane : public QWidget {
 
 }  // namespace
 
-std::function<void(TChildForm&)> TChildForm::SaveByKind;
-std::function<bool(TChildForm&, int, int)> TChildForm::SelectByFillingAction;
-std::function<void(TChildForm&, const std::vector<int>&)> TChildForm::ReplaceIconsInModule;
-std::function<bool(const std::string&, TBitmap32&)> TChildForm::LoadPictureFile = DefaultLoadPicture;
-std::function<int(TdpiForm&)> TChildForm::RunDpiForm = [](TdpiForm& form) { return form.exec(); };
-std::function<bool(TColor32&)> TChildForm::PickBackgroundColor = [](TColor32& color) {
-  QColor c = QColorDialog::getColor(QColor::fromRgb(color | 0xFF000000u), nullptr, "Set Background Color");
-  if (!c.isValid()) return false;
-  color = c.rgb() | 0xFF000000u;
-  return true;
-};
-std::function<void(TChildForm&)> TChildForm::ExpandIconViewAction;
-std::function<bool(const TChildForm&)> TChildForm::IconViewExpanded;
-
-TChildForm::TChildForm(QWidget* parent) : QWidget(parent), engine_(doc.Canvas, Context, DabSettings) {
+TChildForm::TChildForm(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_DeleteOnClose);
   setMinimumSize(325, 300);
   ToolBoxState& tools = Host().Tools();
@@ -254,9 +217,7 @@ TChildForm::TChildForm(QWidget* parent) : QWidget(parent), engine_(doc.Canvas, C
   ShowGuideLines1 = PopupMenu1->addAction("Show Guide Lines", this, [this] { ShowGuideLinesClick(); });
   ChangeDPI1 = PopupMenu1->addAction("Change DPI", this, [this] { ChangeDpiClick(); });
   PopupMenu1->addSeparator();
-  ExpandIconView1 = PopupMenu1->addAction("Expand Icon View", this, [this] {
-    if (ExpandIconViewAction) ExpandIconViewAction(*this);
-  });
+  ExpandIconView1 = PopupMenu1->addAction("Expand Icon View", this, [this] { EditorServices().ExpandIconView(*this); });
   AutoResize1 = PopupMenu1->addAction("Auto Resize", this, [this] { AutoResizeClick(); });
   SetBackgroundColor1 = PopupMenu1->addAction("Set Background Color", this, [this] { SetBackgroundColorClick(); });
   ShowPreviewPanel1 = PopupMenu1->addAction("Show Preview Panel", this, [this] { ShowPreviewPanelClick(); });
@@ -283,11 +244,12 @@ TChildForm::TChildForm(QWidget* parent) : QWidget(parent), engine_(doc.Canvas, C
   doc.Canvas.OnChange = [this] { ImgView321->viewport()->update(); };
 
   // Drawing context and brush.
-  BrushShape = tools.PenStyle;
+  OnBrushChanged = [this] {
+    if (ImgView321) ImgView321->viewport()->update();
+  };
   doc.UndoLevels = std::max(2, tools.UndoLevels);
   doc.UndoOn = tools.UndoOn;
-  Context.Alpha = tools.Intensity;
-  RebuildBrush();
+  StartFromToolBox(tools);
   CurrentTool = DrawingTool;
   ToolVariant = tools.Variant;
   slider1->setValue(std::clamp(tools.Magnify, 1, 30));
@@ -390,24 +352,6 @@ void TChildForm::PaintBrushCursor(QPainter& painter) const {
 
 bool TChildForm::AlphaEditing() const { return doc.DepthIndex == 4 && TabSet1->currentIndex() == 1; }
 
-void TChildForm::PaintStep(const std::function<void()>& step) {
-  if (!AlphaEditing()) {
-    step();
-    return;
-  }
-  TBitmap32& canvas = doc.Canvas;
-  const int64_t n = int64_t(canvas.Width()) * canvas.Height();
-  std::vector<TColor32> colours(canvas.Bits(), canvas.Bits() + n);
-  TColor32* p = canvas.Bits();
-  for (int64_t i = 0; i < n; ++i) {
-    uint8_t a = AlphaOf(p[i]);
-    p[i] = MakeColor32(a, a, a);
-  }
-  step();
-  for (int64_t i = 0; i < n; ++i) p[i] = (colours[i] & 0x00FFFFFFu) | (TColor32(TipIntensity(p[i])) << 24);
-  canvas.NotifyChange();
-}
-
 void TChildForm::SpeedButton20Click() {
   if (slider1->value() == 1) {
     SetMagnification(SavedZoom > 1 ? SavedZoom : 1);
@@ -488,21 +432,16 @@ void TChildForm::ApplyToolChange() {
   Host().SetSaveButton(doc.Modified);
   CurrentTool = tools.Tool;
   ToolVariant = tools.Variant;
-  if (tools.LineWidth != DabSettings.linewidth) RebuildBrush();
   // Also brings back a cursor hidden during a stroke (NoCursor), whatever ended the stroke.
   SetToolCursor();
   if (!Typing) TypedText.clear();
   FlattenLayers();
-  Context.Alpha = tools.Intensity;
+  FollowToolBox(tools);
 }
 
 bool TChildForm::SelectByFilling(int x, int y) {
   if (x < 0 || y < 0 || x >= doc.Canvas.Width() || y >= doc.Canvas.Height()) return false;
-  if (!SelectByFillingAction) {
-    Host().ToolNotAvailable(SelectorTool);
-    return false;
-  }
-  return SelectByFillingAction(*this, x, y);
+  return EditorServices().SelectByFilling(*this, x, y);
 }
 
 int TChildForm::CanvasCursorId(int tool) {
@@ -535,80 +474,16 @@ void TChildForm::SetToolCursor() {
   else canvas->setCursor(ScreenCursor(id));
 }
 
-void TChildForm::RebuildBrush() {
-  const ToolBoxState& tools = Host().Tools();
-  TBitmap32 brush;
-  const int kind = tools.PenStyle == 1 ? tkBox : tkRound;
-  RenderBrushTip(brush, 0xFFFFFFFF, 0xFF000000, kind, BrushShape, 257 - tools.BrushEdge, 32, 32);
-  SetBrushTip(brush);
-}
+void TChildForm::RebuildBrush() { MakeDefaultBrush(Host().Tools()); }
 
-void TChildForm::SetBrushTip(const TBitmap32& brush) {
-  const ToolBoxState& tools = Host().Tools();
-  const int lw = tools.LineWidth;
-  const int w = brush.Width(), h = brush.Height();
-  int tw = int(Trunc(w * double(lw) / 100)), th = int(Trunc(h * double(lw) / 100));
-  if (tw < 1 || th < 1) tw = th = 1;
-  TBitmap32 t(tw, th);
-  // Scale about the centres: source pixel of each tip pixel, the paper colour outside.
-  const double s = lw / 100.0;
-  for (int y = 0; y < th; ++y)
-    for (int x = 0; x < tw; ++x) {
-      double sx = (x - (tw - 1) / 2.0) / s + (w - 1) / 2.0, sy = (y - (th - 1) / 2.0) / s + (h - 1) / 2.0;
-      int ix = int(std::floor(sx + 0.5)), iy = int(std::floor(sy + 0.5));
-      t.SetPixel(x, y, (ix >= 0 && iy >= 0 && ix < w && iy < h) ? brush.Pixel(ix, iy) : tools.PaperColor);
-    }
-  if (lw <= 1) t.Clear(0xFFFFFFFF);
-  if (lw == 3 && BrushShape == 0 && tw >= 3 && th >= 3)
-    for (auto [cx, cy] : {std::pair{0, 0}, {2, 0}, {0, 2}, {2, 2}}) t.SetPixel(cx, cy, 0xFF000000);
-  Context.Tip = t;
-  if (lw <= 1) t.Clear(PrimaryColor & 0x00FFFFFFu);
-  CursorTip = t;
-  Context.Dab = t;
-  Context.Work.SetSize(tw, th);
-  DabSettings.linewidth = lw;
-  if (ImgView321) ImgView321->viewport()->update();
-}
+void TChildForm::SetBrushTip(const TBitmap32& brush) { MakeBrushTip(brush, Host().Tools()); }
 
 bool TChildForm::LoadPaintImage(const std::string& file) {
   std::error_code ec;
   if (file.empty() || !std::filesystem::exists(file, ec)) return false;
   Host().SetSaveButton(doc.Modified);
   try {
-    TBitmap32 picture;
-    picture.SetSize(doc.Canvas.Width(), doc.Canvas.Height());
-    picture.Clear(Host().Tools().PaperColor & 0x00FFFFFFu);
-    LoadPictureFile(file, picture);
-    const int cw = doc.Canvas.Width(), ch = doc.Canvas.Height();
-    TBitmap32 source(cw, ch);
-    const int w = picture.Width(), h = picture.Height();
-    const ToolBoxState& tools = Host().Tools();
-    auto blit = [&](int ox, int oy) {
-      for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) source.SetPixelS(ox + x, oy + y, picture.Pixel(x, y));
-    };
-    switch (tools.ImageLayout) {
-      case 0:
-        for (int y = 0; y < ch && h > 0; y += h)
-          for (int x = 0; x < cw && w > 0; x += w) blit(x, y);
-        break;
-      case 1:
-        for (int y = 0; y < ch && w > 0 && h > 0; ++y)
-          for (int x = 0; x < cw; ++x) source.SetPixel(x, y, picture.Pixel(x * w / cw, y * h / ch));
-        break;
-      case 2:
-        source.Assign(doc.Canvas);
-        blit(cw / 2 - w / 2, ch / 2 - h / 2);
-        break;
-      case 3:
-        source.Assign(doc.Canvas);
-        blit(tools.ImageStartX, tools.ImageStartY);
-        break;
-      default:
-        break;
-    }
-    source.OnChange = nullptr;
-    Context.Source = source;
+    Context.Source = ReadPaintImageSource(file, doc.Canvas, Host().Tools());
     return true;
   } catch (const std::exception& e) {
     // The document stays open: only the paint image could not be prepared.
@@ -644,87 +519,26 @@ QPoint TChildForm::ViewToImage(int X, int Y, int shift, bool release, bool move)
   return {x, y};
 }
 
-int TChildForm::StrokeAlpha(int button) const {
-  const ToolBoxState& t = Host().Tools();
-  if (button == Qt::LeftButton) {
-    if (t.LeftTransparent) return 0;
-    if (t.LeftInverted) return 1;
-  } else if (button == Qt::RightButton) {
-    if (t.RightTransparent) return 0;
-    if (t.RightInverted) return 1;
-  }
-  return t.Intensity;
-}
-
-void TChildForm::PickColor(int button, int x, int y) {
-  ToolBoxState& t = Host().Tools();
-  TColor32 pixel = doc.Canvas.PixelS(x, y);
-  if (t.Tool == NeedleTool && t.Variant != 0) {
-    t.PaperColor = pixel;
-  } else if (button == Qt::RightButton) {
-    SecondaryColor = pixel | 0xFF000000u;
-    Host().SetCurrentColor(1, SecondaryColor);
-  } else {
-    PrimaryColor = pixel | 0xFF000000u;
-    PrimaryColorIndex = doc.DocPalette.NearestIndex(PrimaryColor);
-    Host().SetCurrentColor(0, PrimaryColor);
-  }
-  if (TabSet1->isVisible() && TabSet1->currentIndex() == 1) t.Intensity = AlphaOf(pixel);
+TToolEvent TChildForm::ToolEvent(int button, int shift, QPoint p) const {
+  TToolEvent e;
+  e.Button = button;
+  e.Shift = shift;
+  e.X = p.x();
+  e.Y = p.y();
+  e.AlphaEditing = AlphaEditing();
+  e.AlphaTabShown = TabSet1->isVisible() && TabSet1->currentIndex() == 1;
+  return e;
 }
 
 void TChildForm::PaintBox1MouseDown(int button, int shift, int X, int Y) {
-  ToolBoxState& tools = Host().Tools();
-  // The line width may have changed since the tip was made.
-  if (tools.LineWidth != DabSettings.linewidth) RebuildBrush();
-  DabSettings.EdgeColor = tools.PaperColor;
-  if (tools.NoCursor) ImgView321->viewport()->setCursor(Qt::BlankCursor);
-  tools.DrawFromCenter = (shift & Qt::ShiftModifier) != 0;
-  tools.DrawSquare = (shift & Qt::ControlModifier) != 0;
-  pressButton_ = button;
-  if (button == Qt::LeftButton) {
-    DrawColor = PrimaryColor;
-    DabSettings.PenColor = SecondaryColor;
-  } else {
-    DrawColor = SecondaryColor;
-    DabSettings.PenColor = PrimaryColor;
-  }
-  DabSettings.RandomRotate = tools.RandomRotate;
-  DabSettings.SampleSource = false;
-  QPoint p = ViewToImage(X, Y, shift, false, false);
-  MirrorCenterX = BandStartX = BandEndX = p.x();
-  MirrorCenterY = BandStartY = BandEndY = p.y();
-  const int tool = tools.Tool, variant = tools.Variant;
-  if ((tools.UpdateAfterEveryOperation && !(tool == EraseTool && variant == evChannel)) ||
-      (tool == EraseTool && variant == evColorToColor)) {
-    Context.Source = doc.Canvas;
-    Context.Source.OnChange = nullptr;
-  }
-  const bool alt = (shift & Qt::AltModifier) != 0;
-  if (alt) {
-    PickColor(button, p.x(), p.y());
-  } else if (tool == DrawingTool) {
-    BrushPress(p.x(), p.y());
-  } else if (tool == EraseTool) {
-    ErasePress(p.x(), p.y());
-  } else {
-    Host().ToolNotAvailable(tool);
-  }
-  if (!alt) MouseIsDown = true;
-  if (tools.Fade != 0) {
-    DabSettings.Fade = true;
-    DabSettings.FadePressure = tools.Intensity;
-    DabSettings.FadeStep = tools.Fade / 1000.0;
-  } else {
-    DabSettings.Fade = false;
-  }
+  if (Host().Tools().NoCursor) ImgView321->viewport()->setCursor(Qt::BlankCursor);
+  const QPoint p = ViewToImage(X, Y, shift, false, false);
+  if (strokes_.Press(ToolEvent(button, shift, p)) == TStrokeDriver::TPress::Painted) RefreshView();
 }
 
 void TChildForm::PaintBox1MouseMove(int shift, int X, int Y) {
   ToolBoxState& tools = Host().Tools();
-  if (tools.DrawFromCenter) {
-    BandStartX = 2 * MirrorCenterX - BandEndX;
-    BandStartY = 2 * MirrorCenterY - BandEndY;
-  }
+  strokes_.MirrorFromCenter();
   QPoint p = ViewToImage(X, Y, shift, false, true);
   Host().SetStatus(1, "X:" + std::to_string(p.x()) + " Y:" + std::to_string(p.y()));
   if (AlphaEditing() || tools.Tool == NeedleTool) {
@@ -750,158 +564,19 @@ void TChildForm::PaintBox1MouseMove(int shift, int X, int Y) {
     brushCursorAt_ = p;
     ImgView321->viewport()->update();
   }
-  if (MouseIsDown) {
-    if (tools.Tool == DrawingTool) BrushDrag(p.x(), p.y());
-    else if (tools.Tool == EraseTool) EraseDrag(p.x(), p.y());
-  }
-  BandEndX = p.x();
-  BandEndY = p.y();
+  strokes_.Move(ToolEvent(0, shift, p));
 }
 
 void TChildForm::PaintBox1MouseUp(int button, int shift, int X, int Y) {
-  ToolBoxState& tools = Host().Tools();
-  if (DabSettings.Fade) {
-    DabSettings.Fade = false;
-    Context.Alpha = tools.Intensity;
-  }
-  QPoint p = ViewToImage(X, Y, shift, true, false);
-  BandEndX = p.x();
-  BandEndY = p.y();
-  const bool wasDown = MouseIsDown;
-  MouseIsDown = false;
-  if ((button == Qt::LeftButton && tools.LeftInverted) || (button == Qt::RightButton && tools.RightInverted))
-    InvertedDrawn = true;
-  if (tools.DrawSquare) {
-    int s = std::max(BandEndX - BandStartX, BandEndY - BandStartY);
-    BandEndX = BandStartX + s;
-    BandEndY = BandStartY + s;
-  }
-  const int tool = tools.Tool;
-  if (tool != StampTool) ApplyToolChange();
+  const bool snapshot = strokes_.Release(ToolEvent(button, shift, ViewToImage(X, Y, shift, true, false)));
+  if (Host().Tools().Tool != StampTool) ApplyToolChange();
   // A stroke of a tool whose actions are built leaves one snapshot, taken at its end.
-  if (wasDown && ToolIsBuilt(tool) && tool != filltool && tool != PointerTool) {
-    doc.StoreCurrentImage();
+  if (snapshot) {
+    strokes_.CommitStroke();
     PaintBox3->update();
-    PushUndo();
+    UpdateUndoButtons();
   }
   RefreshView();
-}
-
-// ---- Paint brush and eraser ----
-
-void TChildForm::BrushPress(int x, int y) {
-  const ToolBoxState& tools = Host().Tools();
-  doc.Modified = true;
-  const int variant = tools.Variant;
-  const int lw = tools.LineWidth;
-  switch (variant) {
-    case bvChalk:
-    case bvPencil:
-    case bvCrayon:
-      Context.Source = doc.Canvas;
-      Context.Source.OnChange = nullptr;
-      Context.Mode = bmPlain;
-      DabSettings.RandomRotate = true;
-      if ((variant == bvChalk && lw < 2) || (variant != bvChalk && lw < 3)) {
-        DabSettings.RandomRotate = false;
-        CursorTip.SetPixelS(0, 0, 0xFFFFFFFF);
-        Context.Tip.SetPixelS(0, 0, 0xFFFFFFFF);
-        if (lw > 1) {
-          DabSettings.RandomRotate = true;
-          CursorTip.SetPixelS(1, 1, 0xFF808080);
-          Context.Tip.SetPixelS(1, 1, 0xFF808080);
-        }
-      } else if (variant == bvPencil && lw == 4) {
-        CursorTip.SetPixelS(2, 2, 0xFF808080);
-        Context.Tip.SetPixelS(2, 2, 0xFF808080);
-      }
-      break;
-    case bvWaterColor:
-      Context.Source = doc.Canvas;
-      Context.Source.OnChange = nullptr;
-      Context.Mode = bmWaterColor;
-      break;
-    case bvPaintWithImage:
-      Context.Mode = bmPlain;
-      DabSettings.SampleSource = true;
-      break;
-    case bvOil:
-      Context.Source = doc.Canvas;
-      Context.Source.OnChange = nullptr;
-      Context.Mode = bmOil;
-      DabSettings.RandomRotate = true;
-      break;
-    default:
-      Context.Mode = bmPlain;
-      break;
-  }
-  Context.Alpha = StrokeAlpha(pressButton_);
-  PaintStep([&] {
-    TDabRect none;
-    if (variant == bvOil || variant == bvWaterColor) engine_.ApplyBrushDab(nullptr, x, y, none, DrawColor);
-    else engine_.StampBrush(x, y, DrawColor);
-  });
-  RefreshView();
-}
-
-void TChildForm::BrushDrag(int x, int y) {
-  const int variant = Host().Tools().Variant;
-  PaintStep([&] {
-    TDabRect none;
-    if (variant == bvOil || variant == bvPaintWithImage || variant == bvWaterColor)
-      engine_.BrushStrokeLine(nullptr, BandEndX, BandEndY, x, y, none, DrawColor);
-    else
-      engine_.StampBrushLine(BandEndX, BandEndY, x, y, DrawColor);
-  });
-}
-
-void TChildForm::ErasePress(int x, int y) {
-  ToolBoxState& tools = Host().Tools();
-  doc.Modified = true;
-  TDabRect none;
-  const int variant = tools.Variant;
-  if (variant == evColorToColor || variant == evChannel) {
-    if (Context.Alpha == 0 && (tools.LeftTransparent || tools.RightTransparent)) Context.Alpha = 255;
-    DabSettings.ToolStrength = tools.ColorSimilarity;
-    DabSettings.EraseToTransparent = false;
-    if (tools.LeftTransparent) {
-      DrawColor = SecondaryColor;
-      DabSettings.EraseToTransparent = true;
-    } else if (tools.RightTransparent) {
-      DrawColor = PrimaryColor;
-      DabSettings.EraseToTransparent = true;
-    }
-    Context.Mode = variant == evColorToColor ? bmColorErase : bmChannelErase;
-    PaintStep([&] { engine_.ApplyBrushDab(nullptr, x, y, none, DrawColor); });
-  } else {
-    const bool gradient = DabSettings.GradientFill;
-    DabSettings.GradientFill = false;
-    Context.Mode = bmPlain;
-    const int alpha = Context.Alpha;
-    Context.Alpha = 0;
-    PaintStep([&] { engine_.ApplyBrushDab(nullptr, x, y, none, tools.PaperColor & 0x00FFFFFFu); });
-    Context.Alpha = alpha;
-    DabSettings.GradientFill = gradient;
-  }
-  RefreshView();
-}
-
-void TChildForm::EraseDrag(int x, int y) {
-  const ToolBoxState& tools = Host().Tools();
-  const bool gradient = DabSettings.GradientFill;
-  const int alpha = Context.Alpha;
-  DabSettings.GradientFill = false;
-  TDabRect none;
-  PaintStep([&] {
-    if (tools.Variant == evErase) {
-      Context.Alpha = 0;
-      engine_.BrushStrokeLine(nullptr, BandEndX, BandEndY, x, y, none, tools.PaperColor & 0x00FFFFFFu);
-    } else {
-      engine_.BrushStrokeLine(nullptr, BandEndX, BandEndY, x, y, none, DrawColor);
-    }
-  });
-  Context.Alpha = alpha;
-  DabSettings.GradientFill = gradient;
 }
 
 // ---- Closing ----
@@ -921,16 +596,15 @@ bool TChildForm::FormCloseQuery() {
                      "Replace existing: " +
                          Caption().toStdString() + "?")) {
           try {
-            if (!ReplaceIconsInModule) throw Exception("Writing icons into executables is not available.");
             std::vector<int> all(static_cast<size_t>(doc.ImageCount()));
             for (int i = 0; i < doc.ImageCount(); ++i) all[static_cast<size_t>(i)] = i;
-            ReplaceIconsInModule(*this, all);
+            EditorServices().ReplaceIconsInModule(*this, all);
           } catch (const std::exception& e) {
             ShowExceptionMessage(e);
           }
         }
-      } else if (SaveByKind) {
-        SaveByKind(*this);
+      } else {
+        EditorServices().SaveByKind(*this);
       }
       if (doc.Modified) canClose = false;
     }
@@ -1046,12 +720,7 @@ void TChildForm::PaintBox2MouseUp(int, int) { PreviewDragging = false; }
 
 void TChildForm::PopupMenu1Popup() {
   const ToolBoxState& tools = Host().Tools();
-  bool expanded = false;
-  if (IconViewExpanded)
-    expanded = IconViewExpanded(*this);
-  else
-    expanded = doc.DocKind != dkLibrary && StripPanel->isVisible() && StripPanel->width() > 12;
-  ExpandIconView1->setChecked(expanded);
+  ExpandIconView1->setChecked(EditorServices().IconViewExpanded(*this));
   AutoResize1->setEnabled(!tools.MaxImage);
   AutoResize1->setChecked(tools.AutoResize);
 }
@@ -1083,7 +752,7 @@ void TChildForm::ChangeDpiClick() {
   TdpiForm form(this);
   form.SpinEdit1->setValue(RsRuler1->Dpi());
   form.SpinEdit2->setValue(RsRuler2->Dpi());
-  if (!RunDpiForm || RunDpiForm(form) != 1) return;
+  if (EditorServices().RunDpiForm(form) != 1) return;
   RsRuler1->SetDpi(double(Round(form.SpinEdit1->value())));
   RsRuler2->SetDpi(double(Round(form.SpinEdit2->value())));
 }
@@ -1093,7 +762,7 @@ void TChildForm::AutoResizeClick() { Host().Tools().AutoResize = AutoResize1->is
 void TChildForm::SetBackgroundColorClick() {
   ToolBoxState& tools = Host().Tools();
   TColor32 color = tools.BkColor;
-  if (!PickBackgroundColor || !PickBackgroundColor(color)) return;
+  if (!EditorServices().PickBackgroundColor(color)) return;
   tools.BkColor = color;
   PaintBox2->update();
   PaintBox3->update();

@@ -10,7 +10,8 @@
 
 #include "editor/document.h"
 #include "editor/editor_host.h"
-#include "paint/brush_dabs.h"
+#include "editor/tools/stroke_driver.h"
+#include "editor/tools/tool_state.h"
 #include "shell/document_window.h"
 
 class QAction;
@@ -26,23 +27,12 @@ class QTabBar;
 class TImgView32;
 class TImageStrip;
 
-class TChildForm : public QWidget, public DocumentWindow {
+// The drawing state of its tools (colours, brush, the stroke's points) is part of the window.
+class TChildForm : public QWidget, public DocumentWindow, public TToolState {
   Q_OBJECT
  public:
   explicit TChildForm(QWidget* parent = nullptr);
   ~TChildForm() override;
-
-  // Installed by the document commands: writes the document by its kind to its file name
-  // and clears Modified on success; failures are shown to the user and leave Modified set.
-  static std::function<void(TChildForm&)> SaveByKind;
-  // Installed by the document commands: writes image `index` back into the executable the
-  // document came from.
-  // Writes the listed images back into the module named by the caption, in one save (one
-  // backup of the module as it was).
-  static std::function<void(TChildForm&, const std::vector<int>& indices)> ReplaceIconsInModule;
-  // Reads a picture file for "Paint with Image"; the default reads ICO/CUR through the
-  // installed icon loader and other pictures through Qt's image readers.
-  static std::function<bool(const std::string& file, TBitmap32& into)> LoadPictureFile;
 
   Document doc;
 
@@ -75,40 +65,18 @@ class TChildForm : public QWidget, public DocumentWindow {
   QAction* SetBackgroundColor1 = nullptr;
   QAction* ShowPreviewPanel1 = nullptr;
 
-  // Seams for what lives above the editor: the DPI dialog's run (returns its modal result),
-  // the colour pop-up of "Set Background Color" (true when a colour was picked), the
-  // expanded icon view, and whether that view is shown.
-  static std::function<int(TdpiForm&)> RunDpiForm;
-  static std::function<bool(TColor32& color)> PickBackgroundColor;
-  static std::function<void(TChildForm&)> ExpandIconViewAction;
-  static std::function<bool(const TChildForm&)> IconViewExpanded;
-
   // The interface cursor shown over the canvas for a tool; -1 none, 0 the default arrow.
   static int CanvasCursorId(int tool);
 
-  // Fields the tools work with.
+  // The tool this window was last used with (handed back to the tool box on activation).
   int CurrentTool = DrawingTool;
   int ToolVariant = 0;
-  int BrushShape = 0;
   float Magnification = 1.0f;
   int SavedZoom = 0;
-  int BandStartX = 0, BandStartY = 0, BandEndX = 0, BandEndY = 0;
-  int MirrorCenterX = 0, MirrorCenterY = 0;
-  TColor32 PrimaryColor = 0xFF000000;
-  TColor32 SecondaryColor = 0xFFFFFFFF;
-  TColor32 DrawColor = 0xFF000000;
-  int PrimaryColorIndex = 0;
-  bool MouseIsDown = false;
-  bool InvertedDrawn = false;
   bool InFocusSync = false;
   bool SkipFocusSync = false;
   bool Typing = false;
   std::string TypedText;
-
-  // Drawing context of the canvas.
-  TDabContext Context;
-  TDabSettings DabSettings;
-  TBitmap32 CursorTip;  // the tip shown under the pointer
 
   // What the main window asks of a document window.
   bool DocumentModified() const override { return doc.Modified; }
@@ -133,9 +101,7 @@ class TChildForm : public QWidget, public DocumentWindow {
   void ApplyToolChange();
   void FlattenLayers();
   // "Select by Filling" from image point (x, y). A point outside the picture selects nothing
-  // and makes no layer. The fill and the floating layer come with the selection tools; until
-  // then a point inside reaches the host's seam for unbuilt tools. True when a layer was made.
-  static std::function<bool(TChildForm&, int x, int y)> SelectByFillingAction;
+  // and makes no layer; a point inside goes to the editor services. True when a layer was made.
   bool SelectByFilling(int x, int y);
   void SetBrushTip(const TBitmap32& brush);
   // Rebuilds the default round brush from the tool box's shape and softness.
@@ -148,7 +114,7 @@ class TChildForm : public QWidget, public DocumentWindow {
   void UpdateUndoButtons();
 
   // Canvas pointer handlers; button is a Qt::MouseButton, shift Qt::KeyboardModifiers, X and
-  // Y viewport pixels.
+  // Y viewport pixels. The tool box's tool does the drawing (editor/tools).
   void PaintBox1MouseDown(int button, int shift, int X, int Y);
   void PaintBox1MouseMove(int shift, int X, int Y);
   void PaintBox1MouseUp(int button, int shift, int X, int Y);
@@ -199,27 +165,17 @@ class TChildForm : public QWidget, public DocumentWindow {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  int StrokeAlpha(int button) const;
-  void PickColor(int button, int x, int y);
-  void BrushPress(int x, int y);
-  void BrushDrag(int x, int y);
-  void ErasePress(int x, int y);
-  void EraseDrag(int x, int y);
-  bool ToolIsBuilt(int tool) const { return tool == DrawingTool || tool == EraseTool; }
   void RefreshView();
   // The canvas cursor of the tool now down (the interface cursor numbers of the tool box).
   void SetToolCursor();
-  // Runs one dab or line of a brush tool; in alpha editing the canvas shows its alpha as grey
-  // for the tool and the painted grey goes back into the alpha.
-  void PaintStep(const std::function<void()>& step);
+  TToolEvent ToolEvent(int button, int shift, QPoint p) const;
 
   // The brush preview under the pointer (ShowShadow): image point of its centre, or none.
   bool brushCursorShown_ = false;
   QPoint brushCursorAt_;
   void PaintBrushCursor(QPainter& painter) const;
 
-  TBrushEngine engine_;
-  int pressButton_ = 0;
+  TStrokeDriver strokes_{doc, *this};
 };
 
 // The size a document window takes when it follows its image at a magnification: the image

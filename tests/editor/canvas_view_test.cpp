@@ -12,6 +12,7 @@
 #include "editor/child_form.h"
 #include "editor/img_view32.h"
 #include "editor/ruler.h"
+#include "tests/editor/fake_editor_services.h"
 
 namespace {
 
@@ -250,11 +251,10 @@ TEST(CanvasMenu, UnitsRulersGuideLinesAndPreviewPanel) {
 TEST(CanvasMenu, ChangeDpiAutoResizeAndBackgroundColour) {
   Window w(32, 32);
   TChildForm& f = *w.form;
-  auto savedRun = TChildForm::RunDpiForm;
-  auto savedPick = TChildForm::PickBackgroundColor;
+  FakeEditorServices services;
   double shownH = 0, shownV = 0;
   int result = 1;
-  TChildForm::RunDpiForm = [&](TdpiForm& form) {
+  services.RunDpi = [&](TdpiForm& form) {
     shownH = form.SpinEdit1->value();
     shownV = form.SpinEdit2->value();
     form.SpinEdit1->setValue(150);
@@ -286,7 +286,7 @@ TEST(CanvasMenu, ChangeDpiAutoResizeAndBackgroundColour) {
   w.host.Tools().BkColor = 0xFF123456;
   TColor32 offered = 0;
   bool pick = false;
-  TChildForm::PickBackgroundColor = [&](TColor32& c) {
+  services.PickColor = [&](TColor32& c) {
     offered = c;
     c = 0xFF654321;
     return pick;
@@ -297,9 +297,6 @@ TEST(CanvasMenu, ChangeDpiAutoResizeAndBackgroundColour) {
   pick = true;
   f.SetBackgroundColor1->trigger();
   EXPECT_EQ(w.host.Tools().BkColor, 0xFF654321u);
-
-  TChildForm::RunDpiForm = savedRun;
-  TChildForm::PickBackgroundColor = savedPick;
 }
 
 TEST(CanvasMenu, RightButtonOnTheCornerOpensTheMenu) {

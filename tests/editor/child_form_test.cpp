@@ -6,6 +6,7 @@
 #include "editor/img_view32.h"
 #include "platform/messages.h"
 #include "tests/support/test_support.h"
+#include "tests/editor/fake_editor_services.h"
 #include <QTabBar>
 #include <QApplication>
 #include <QMouseEvent>
@@ -191,10 +192,10 @@ TEST(CloseQuery, ModifiedDocumentAsksAndCancelKeepsItOpen) {
   messages.Answer(mrNo);
   EXPECT_TRUE(w.form->FormCloseQuery());
   // Yes with a save that fails keeps the window open.
-  TChildForm::SaveByKind = [](TChildForm&) {};
+  FakeEditorServices services;
   messages.Answer(mrYes);
   EXPECT_FALSE(w.form->FormCloseQuery());
-  TChildForm::SaveByKind = nullptr;
+  EXPECT_EQ(services.saves, 1);
 }
 
 TEST(CanvasView, GridMarksCellBordersAndTransparentCentres) {
@@ -362,7 +363,8 @@ TEST(CanvasPointer, StatusShowsThePositionAndTheColourUnderTheExtractor) {
 TEST(SelectByFilling, APointOutsideThePictureMakesNoLayer) {
   Window w;
   int calls = 0;
-  TChildForm::SelectByFillingAction = [&](TChildForm&, int, int) {
+  FakeEditorServices services;
+  services.SelectFilling = [&](TChildForm&, int, int) {
     ++calls;
     return true;
   };
@@ -371,7 +373,6 @@ TEST(SelectByFilling, APointOutsideThePictureMakesNoLayer) {
   EXPECT_EQ(calls, 0);
   EXPECT_TRUE(w.form->SelectByFilling(31, 31));
   EXPECT_EQ(calls, 1);
-  TChildForm::SelectByFillingAction = nullptr;
 }
 
 TEST(CanvasPointer, ToolCursorsAndTheHiddenCursorOfAStroke) {

@@ -1,0 +1,75 @@
+#include "editor/editor_services.h"
+
+#include <QColorDialog>
+#include <QImage>
+#include <algorithm>
+#include <filesystem>
+#include <stdexcept>
+
+#include "common/dpi_form.h"
+#include "editor/child_form.h"
+#include "editor/editor_host.h"
+#include "formats/format_services.h"
+#include "formats/ico_format.h"
+#include "platform/errors.h"
+
+namespace {
+
+TEditorServices* installed = nullptr;
+
+}  // namespace
+
+TEditorServices& EditorServices() {
+  static TPlainEditorServices plain;
+  return installed ? *installed : plain;
+}
+
+void SetEditorServices(TEditorServices* services) { installed = services; }
+
+void TPlainEditorServices::SaveByKind(TChildForm&) {}
+
+void TPlainEditorServices::ReplaceIconsInModule(TChildForm&, const std::vector<int>&) {
+  throw Exception("Writing icons into executables is not available.");
+}
+
+bool TPlainEditorServices::LoadPictureFile(const std::string& file, TBitmap32& into) {
+  std::string ext = std::filesystem::path(file).extension().string();
+  std::transform(ext.begin(), ext.end(), ext.begin(), ::toupper);
+  if (ext == ".ICO" || ext == ".CUR") {
+    // An icon or cursor gives its first image, read into a bitmap of the canvas's size.
+    TStandaloneFormatServices services;
+    services.Paper = Host().Tools().PaperColor;
+    TImageDocument scratch(services);
+    if (LoadFirstIconImage(into, file, scratch) == 0) throw std::runtime_error("Unable to read the icon " + file);
+    return true;
+  }
+  QImage img(QString::fromStdString(file));
+  if (img.isNull()) throw std::runtime_error("Unable to read the picture " + file);
+  img = img.convertToFormat(QImage::Format_ARGB32);
+  into.SetSize(img.width(), img.height());
+  for (int y = 0; y < img.height(); ++y) {
+    const auto* row = reinterpret_cast<const TColor32*>(img.constScanLine(y));
+    std::copy(row, row + img.width(), into.ScanLine(y));
+  }
+  return true;
+}
+
+int TPlainEditorServices::RunDpiForm(TdpiForm& form) { return form.exec(); }
+
+bool TPlainEditorServices::PickBackgroundColor(TColor32& color) {
+  QColor c = QColorDialog::getColor(QColor::fromRgb(color | 0xFF000000u), nullptr, "Set Background Color");
+  if (!c.isValid()) return false;
+  color = c.rgb() | 0xFF000000u;
+  return true;
+}
+
+void TPlainEditorServices::ExpandIconView(TChildForm&) {}
+
+bool TPlainEditorServices::IconViewExpanded(const TChildForm& form) {
+  return form.doc.DocKind != dkLibrary && form.StripPanel->isVisible() && form.StripPanel->width() > 12;
+}
+
+bool TPlainEditorServices::SelectByFilling(TChildForm&, int, int) {
+  Host().ToolNotAvailable(SelectorTool);
+  return false;
+}

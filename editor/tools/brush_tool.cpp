@@ -1,0 +1,54 @@
+#include "editor/tools/brush_tool.h"
+
+namespace {
+
+bool BlendsWithSource(int variant) { return variant == bvOil || variant == bvWaterColor; }
+
+}  // namespace
+
+void TBrushTool::MouseDown(TToolContext& ctx) {
+  ctx.Doc.Modified = true;
+  Prepare(ctx);
+  ctx.State.Context.Alpha = ctx.StrokeAlpha();
+  TBrushEngine engine = ctx.Engine();
+  ctx.PaintStep([&] { Dab(ctx, engine); });
+}
+
+void TBrushTool::MouseMove(TToolContext& ctx) {
+  TBrushEngine engine = ctx.Engine();
+  ctx.PaintStep([&] { Line(ctx, engine); });
+}
+
+void TPaintBrushTool::Prepare(TToolContext& ctx) {
+  TDabContext& dab = ctx.State.Context;
+  const int variant = ctx.Tools.Variant;
+  if (BlendsWithSource(variant)) {
+    dab.Source = ctx.Doc.Canvas;
+    dab.Source.OnChange = nullptr;
+  }
+  if (variant == bvOil) {
+    dab.Mode = bmOil;
+    ctx.State.DabSettings.RandomRotate = true;
+  } else {
+    dab.Mode = variant == bvWaterColor ? bmWaterColor : bmPlain;
+  }
+}
+
+void TPaintBrushTool::Dab(TToolContext& ctx, TBrushEngine& engine) {
+  const TToolEvent& e = ctx.Event;
+  TDabRect none;
+  if (BlendsWithSource(ctx.Tools.Variant))
+    engine.ApplyBrushDab(nullptr, e.X, e.Y, none, ctx.State.DrawColor);
+  else
+    engine.StampBrush(e.X, e.Y, ctx.State.DrawColor);
+}
+
+void TPaintBrushTool::Line(TToolContext& ctx, TBrushEngine& engine) {
+  const TToolState& s = ctx.State;
+  const TToolEvent& e = ctx.Event;
+  TDabRect none;
+  if (BlendsWithSource(ctx.Tools.Variant))
+    engine.BrushStrokeLine(nullptr, s.BandEndX, s.BandEndY, e.X, e.Y, none, s.DrawColor);
+  else
+    engine.StampBrushLine(s.BandEndX, s.BandEndY, e.X, e.Y, s.DrawColor);
+}

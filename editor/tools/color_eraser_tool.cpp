@@ -1,0 +1,34 @@
+#include "editor/tools/color_eraser_tool.h"
+
+void TColorEraserTool::MouseDown(TToolContext& ctx) {
+  ToolBoxState& tools = ctx.Tools;
+  TToolState& s = ctx.State;
+  ctx.Doc.Modified = true;
+  if (s.Context.Alpha == 0 && (tools.LeftTransparent || tools.RightTransparent)) s.Context.Alpha = 255;
+  s.DabSettings.ToolStrength = tools.ColorSimilarity;
+  s.DabSettings.EraseToTransparent = false;
+  if (tools.LeftTransparent) {
+    s.DrawColor = s.SecondaryColor;
+    s.DabSettings.EraseToTransparent = true;
+  } else if (tools.RightTransparent) {
+    s.DrawColor = s.PrimaryColor;
+    s.DabSettings.EraseToTransparent = true;
+  }
+  s.Context.Mode = tools.Variant == evColorToColor ? bmColorErase : bmChannelErase;
+  TBrushEngine engine = ctx.Engine();
+  TDabRect none;
+  ctx.PaintStep([&] { engine.ApplyBrushDab(nullptr, ctx.Event.X, ctx.Event.Y, none, s.DrawColor); });
+}
+
+void TColorEraserTool::MouseMove(TToolContext& ctx) {
+  TToolState& s = ctx.State;
+  const bool gradient = s.DabSettings.GradientFill;
+  const int alpha = s.Context.Alpha;
+  s.DabSettings.GradientFill = false;
+  TBrushEngine engine = ctx.Engine();
+  TDabRect none;
+  ctx.PaintStep(
+      [&] { engine.BrushStrokeLine(nullptr, s.BandEndX, s.BandEndY, ctx.Event.X, ctx.Event.Y, none, s.DrawColor); });
+  s.Context.Alpha = alpha;
+  s.DabSettings.GradientFill = gradient;
+}

@@ -1,0 +1,108 @@
+#include "editor/tools/stroke_driver.h"
+
+#include <QtCore/qnamespace.h>
+
+#include <algorithm>
+
+#include "editor/tools/tool_table.h"
+
+TToolContext TStrokeDriver::ContextOf(const TToolEvent& e) {
+  return TToolContext{doc_, state_, Host(), Host().Tools(), e};
+}
+
+TStrokeDriver::TPress TStrokeDriver::Press(const TToolEvent& e) {
+  ToolBoxState& tools = Host().Tools();
+  TToolState& s = state_;
+  // The line width may have changed since the tip was made.
+  if (tools.LineWidth != s.DabSettings.linewidth) s.MakeDefaultBrush(tools);
+  s.DabSettings.EdgeColor = tools.PaperColor;
+  tools.DrawFromCenter = (e.Shift & Qt::ShiftModifier) != 0;
+  tools.DrawSquare = (e.Shift & Qt::ControlModifier) != 0;
+  s.PressButton = e.Button;
+  if (e.Button == Qt::LeftButton) {
+    s.DrawColor = s.PrimaryColor;
+    s.DabSettings.PenColor = s.SecondaryColor;
+  } else {
+    s.DrawColor = s.SecondaryColor;
+    s.DabSettings.PenColor = s.PrimaryColor;
+  }
+  s.DabSettings.RandomRotate = tools.RandomRotate;
+  s.DabSettings.SampleSource = false;
+  s.MirrorCenterX = s.BandStartX = s.BandEndX = e.X;
+  s.MirrorCenterY = s.BandStartY = s.BandEndY = e.Y;
+  const int tool = tools.Tool, variant = tools.Variant;
+  if ((tools.UpdateAfterEveryOperation && !(tool == EraseTool && variant == evChannel)) ||
+      (tool == EraseTool && variant == evColorToColor)) {
+    s.Context.Source = doc_.Canvas;
+    s.Context.Source.OnChange = nullptr;
+  }
+  TToolContext ctx = ContextOf(e);
+  const bool alt = (e.Shift & Qt::AltModifier) != 0;
+  TPress result = TPress::Painted;
+  if (alt) {
+    ColorPickTool().MouseDown(ctx);
+    result = TPress::Picked;
+  } else if (TTool* run = ToolFor(tool, variant)) {
+    run->MouseDown(ctx);
+  } else {
+    Host().ToolNotAvailable(tool);
+    result = TPress::NotAvailable;
+  }
+  if (!alt) s.MouseIsDown = true;
+  if (tools.Fade != 0) {
+    s.DabSettings.Fade = true;
+    s.DabSettings.FadePressure = tools.Intensity;
+    s.DabSettings.FadeStep = tools.Fade / 1000.0;
+  } else {
+    s.DabSettings.Fade = false;
+  }
+  return result;
+}
+
+void TStrokeDriver::MirrorFromCenter() {
+  if (!Host().Tools().DrawFromCenter) return;
+  state_.BandStartX = 2 * state_.MirrorCenterX - state_.BandEndX;
+  state_.BandStartY = 2 * state_.MirrorCenterY - state_.BandEndY;
+}
+
+void TStrokeDriver::Move(const TToolEvent& e) {
+  const ToolBoxState& tools = Host().Tools();
+  if (state_.MouseIsDown) {
+    if (TTool* run = ToolFor(tools.Tool, tools.Variant)) {
+      TToolContext ctx = ContextOf(e);
+      run->MouseMove(ctx);
+    }
+  }
+  state_.BandEndX = e.X;
+  state_.BandEndY = e.Y;
+}
+
+bool TStrokeDriver::Release(const TToolEvent& e) {
+  ToolBoxState& tools = Host().Tools();
+  TToolState& s = state_;
+  if (s.DabSettings.Fade) {
+    s.DabSettings.Fade = false;
+    s.Context.Alpha = tools.Intensity;
+  }
+  s.BandEndX = e.X;
+  s.BandEndY = e.Y;
+  const bool wasDown = s.MouseIsDown;
+  s.MouseIsDown = false;
+  if ((e.Button == Qt::LeftButton && tools.LeftInverted) || (e.Button == Qt::RightButton && tools.RightInverted))
+    s.InvertedDrawn = true;
+  if (tools.DrawSquare) {
+    const int side = std::max(s.BandEndX - s.BandStartX, s.BandEndY - s.BandStartY);
+    s.BandEndX = s.BandStartX + side;
+    s.BandEndY = s.BandStartY + side;
+  }
+  TTool* run = wasDown ? ToolFor(tools.Tool, tools.Variant) : nullptr;
+  if (!run) return false;
+  TToolContext ctx = ContextOf(e);
+  run->MouseUp(ctx);
+  return run->SnapshotsStroke();
+}
+
+void TStrokeDriver::CommitStroke() {
+  doc_.StoreCurrentImage();
+  doc_.PushUndo();
+}

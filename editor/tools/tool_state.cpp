@@ -1,0 +1,51 @@
+#include "editor/tools/tool_state.h"
+
+#include <cmath>
+#include <utility>
+
+#include "paint/brush_tips.h"
+#include "platform/numeric.h"
+
+void TToolState::StartFromToolBox(const ToolBoxState& tools) {
+  BrushShape = tools.PenStyle;
+  Context.Alpha = tools.Intensity;
+  MakeDefaultBrush(tools);
+}
+
+void TToolState::MakeDefaultBrush(const ToolBoxState& tools) {
+  TBitmap32 brush;
+  const int kind = tools.PenStyle == 1 ? tkBox : tkRound;
+  RenderBrushTip(brush, 0xFFFFFFFF, 0xFF000000, kind, BrushShape, 257 - tools.BrushEdge, 32, 32);
+  MakeBrushTip(brush, tools);
+}
+
+void TToolState::MakeBrushTip(const TBitmap32& brush, const ToolBoxState& tools) {
+  const int lw = tools.LineWidth;
+  const int w = brush.Width(), h = brush.Height();
+  int tw = int(Trunc(w * double(lw) / 100)), th = int(Trunc(h * double(lw) / 100));
+  if (tw < 1 || th < 1) tw = th = 1;
+  TBitmap32 t(tw, th);
+  // Scale about the centres: source pixel of each tip pixel, the paper colour outside.
+  const double s = lw / 100.0;
+  for (int y = 0; y < th; ++y)
+    for (int x = 0; x < tw; ++x) {
+      double sx = (x - (tw - 1) / 2.0) / s + (w - 1) / 2.0, sy = (y - (th - 1) / 2.0) / s + (h - 1) / 2.0;
+      int ix = int(std::floor(sx + 0.5)), iy = int(std::floor(sy + 0.5));
+      t.SetPixel(x, y, (ix >= 0 && iy >= 0 && ix < w && iy < h) ? brush.Pixel(ix, iy) : tools.PaperColor);
+    }
+  if (lw <= 1) t.Clear(0xFFFFFFFF);
+  if (lw == 3 && BrushShape == 0 && tw >= 3 && th >= 3)
+    for (auto [cx, cy] : {std::pair{0, 0}, {2, 0}, {0, 2}, {2, 2}}) t.SetPixel(cx, cy, 0xFF000000);
+  Context.Tip = t;
+  if (lw <= 1) t.Clear(PrimaryColor & 0x00FFFFFFu);
+  CursorTip = t;
+  Context.Dab = t;
+  Context.Work.SetSize(tw, th);
+  DabSettings.linewidth = lw;
+  if (OnBrushChanged) OnBrushChanged();
+}
+
+void TToolState::FollowToolBox(const ToolBoxState& tools) {
+  if (tools.LineWidth != DabSettings.linewidth) MakeDefaultBrush(tools);
+  Context.Alpha = tools.Intensity;
+}

@@ -1,0 +1,42 @@
+#pragma once
+// What a document window keeps for its drawing tools from one pointer event to the next: the
+// dab engine's context and settings, the brush tip, the drawing colours and the points of the
+// stroke in progress. The window carries one; the tool classes read and change it through
+// their TToolContext, and a program without a window can hold one of its own.
+
+#include <functional>
+
+#include "editor/editor_host.h"
+#include "paint/brush_dabs.h"
+
+class TToolState {
+ public:
+  TDabContext Context;
+  TDabSettings DabSettings;
+  TBitmap32 CursorTip;  // the tip shown under the pointer
+
+  int BrushShape = 0;
+  TColor32 PrimaryColor = 0xFF000000;
+  TColor32 SecondaryColor = 0xFFFFFFFF;
+  TColor32 DrawColor = 0xFF000000;  // the colour of the button now down
+  int PrimaryColorIndex = 0;
+
+  // The stroke: where it started, where the pointer was last, the centre of a mirrored band.
+  int BandStartX = 0, BandStartY = 0, BandEndX = 0, BandEndY = 0;
+  int MirrorCenterX = 0, MirrorCenterY = 0;
+  bool MouseIsDown = false;
+  bool InvertedDrawn = false;
+  int PressButton = 0;
+
+  // Told whenever the brush tip changes, so a view can redraw the tip under the pointer.
+  std::function<void()> OnBrushChanged;
+
+  // Takes the tool box's brush shape and intensity and makes its default brush.
+  void StartFromToolBox(const ToolBoxState& tools);
+  // Installs a brush scaled by the tool box's line width as the dab tip and cursor tip.
+  void MakeBrushTip(const TBitmap32& brush, const ToolBoxState& tools);
+  // The default round (or box) brush from the tool box's shape and softness.
+  void MakeDefaultBrush(const ToolBoxState& tools);
+  // After a tool change or a stroke: a new line width gets a new tip, and the intensity holds again.
+  void FollowToolBox(const ToolBoxState& tools);
+};

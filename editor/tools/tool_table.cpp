@@ -1,0 +1,37 @@
+#include "editor/tools/tool_table.h"
+
+#include "editor/tools/brush_tool.h"
+#include "editor/tools/color_eraser_tool.h"
+#include "editor/tools/color_pick_tool.h"
+#include "editor/tools/eraser_tool.h"
+#include "editor/tools/paint_image_tool.h"
+#include "editor/tools/pencil_tool.h"
+
+TTool* ToolFor(int tool, int variant) {
+  static TPaintBrushTool brush;
+  static TPencilTool pencil;
+  static TPaintWithImageTool paintWithImage;
+  static TEraserTool eraser;
+  static TColorEraserTool colorEraser;
+  static const struct {
+    int tool, variant;  // variant -1: every variant not listed before
+    TTool* run;
+  } kTable[] = {
+      {DrawingTool, bvChalk, &pencil},
+      {DrawingTool, bvPencil, &pencil},
+      {DrawingTool, bvCrayon, &pencil},
+      {DrawingTool, bvPaintWithImage, &paintWithImage},
+      {DrawingTool, -1, &brush},
+      {EraseTool, evColorToColor, &colorEraser},
+      {EraseTool, evChannel, &colorEraser},
+      {EraseTool, -1, &eraser},
+  };
+  for (const auto& row : kTable)
+    if (row.tool == tool && (row.variant == variant || row.variant == -1)) return row.run;
+  return nullptr;
+}
+
+TTool& ColorPickTool() {
+  static TColorPickTool pick;
+  return pick;
+}

@@ -1,0 +1,11 @@
+#pragma once
+// Reading and writing documents by file extension for the test tools: readers as the open
+// command chooses them, writers as Save does. Executables and icon libraries are read with
+// every image chosen; .icl and .cul write an icon library. Failures raise an Exception.
+
+#include <string>
+
+#include "formats/image_list.h"
+
+void ReadImageFile(TImageDocument& doc, const std::string& path);
+void WriteImageFile(TImageDocument& doc, const std::string& path);
