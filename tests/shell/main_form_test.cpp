@@ -325,9 +325,8 @@ TEST_F(MainFormTest, TheNewButtonRepeatsFileNewAndRunsItsCommands) {
                                 "New 2 Image Favicon", "New 4 Image Favicon", "-", "Create Icon using Assistant"}));
   EXPECT_EQ(form.ToolButton(1)->menu(), form.Menu("PopupMenu5"));
   for (QMenu* menu : {form.Menu("New1"), form.Menu("PopupMenu5")})
-    for (QAction* a : menu->actions()) {
-      if (!a->isSeparator()) EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
-    }
+    for (QAction* a : menu->actions())
+      EXPECT_TRUE(a->isSeparator() || !a->isEnabled()) << a->text().toStdString();
 
   // Installing either item of a pair installs the command of both; each runs it.
   struct Pair {
