@@ -1,8 +1,8 @@
 #pragma once
-// The values of the main window's settings section with their defaults, limits and the
-// names they are read and written under. Reading and writing are plain functions over the
-// settings store so every value's round trip can be tested without a window; the main
-// window applies them to its menus and bars (main_form.cpp).
+// The values of the main window's settings section; the names they are read and written
+// under, their defaults and limits are the rows of one table (settings_table.h). Reading and
+// writing are plain functions over the settings store so every value's round trip can be
+// tested without a window; the main window applies them to its menus and bars (main_form.cpp).
 
 #include <array>
 #include <cstdint>
@@ -24,8 +24,7 @@ struct SettingsDefaults {
   std::array<int, 3> bandHeights{230, 230, 70};  // tool box's bands 0 and 2 as built
 };
 
-// The values of the settings section. Their registry names, defaults and limits are rows of
-// one table (settings_table.h); a fresh object holds the table's defaults.
+// A fresh object holds the table's defaults.
 struct MainSettings {
   MainSettings();
 
