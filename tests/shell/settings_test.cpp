@@ -354,22 +354,14 @@ TEST_F(SettingsTest, ChangedValuesOfEveryKindComeBack) {
     kinds.insert(f.kind());
   }
   EXPECT_EQ(kinds.size(), 4u) << "every kind has a row";
+  // The trip through the file is EveryWrittenValueComesBack's; this one walks every row.
   WriteMainSettings(ini, written);
-  ini.Flush();
-
-  Registry reopened(dir.File("registry.conf"));
-  RegIniFile again(kCompanyKey, reopened);
   MainSettings read;
-  ReadMainSettings(again, read);
+  ReadMainSettings(ini, read);
   for (const SettingField& f : MainSettingFields()) {
     SCOPED_TRACE(f.name);
-    if (f.written()) {
-      EXPECT_EQ(ValueOf(f, read), ValueOf(f, written));
-      EXPECT_TRUE(reopened.ValueExists(kSection, f.writeName()));
-    } else {
-      EXPECT_EQ(ValueOf(f, read), f.def);
-      EXPECT_FALSE(reopened.ValueExists(kSection, f.name));
-    }
+    EXPECT_EQ(store.ValueExists(kSection, f.name), f.written());
+    EXPECT_EQ(ValueOf(f, read), f.written() ? ValueOf(f, written) : f.def);
   }
 }
 
