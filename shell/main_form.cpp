@@ -146,17 +146,24 @@ QMenu* TMainForm::Menu(const QString& name) const {
   return it == menus_.end() ? nullptr : it->second;
 }
 
+QString TMainForm::CommandOf(const QString& item) const {
+  auto it = commandOf_.find(item);
+  return it == commandOf_.end() ? item : it->second;
+}
+
 void TMainForm::SetCommand(const QString& name, std::function<void()> handler) {
-  available_.insert(name);
-  handlers_[name] = std::move(handler);
-  if (QAction* item = MenuItem(name)) item->setEnabled(true);
+  const QString command = CommandOf(name);
+  available_.insert(command);
+  handlers_[command] = std::move(handler);
+  for (const auto& [item, action] : items_)
+    if (CommandOf(item) == command) action->setEnabled(true);
   UpdateToolButtons();
 }
 
-bool TMainForm::CommandAvailable(const QString& name) const { return available_.count(name) != 0; }
+bool TMainForm::CommandAvailable(const QString& name) const { return available_.count(CommandOf(name)) != 0; }
 
 void TMainForm::RunCommand(const QString& name) {
-  auto it = handlers_.find(name);
+  auto it = handlers_.find(CommandOf(name));
   if (it == handlers_.end() || !it->second) return;
   try {
     it->second();

@@ -70,6 +70,11 @@ class TMainForm : public QMainWindow, public MainSettings {
   // ---- Menu items by their names ("Save1", "Undo2", ...).
   QAction* MenuItem(const QString& name) const;
   QMenu* Menu(const QString& name) const;
+  // Adds an item to a menu, disabled until its command is installed. An item built for
+  // another item's command (the New button's menu repeats File > New) runs that command:
+  // installing either name installs it for both.
+  QAction* AddItem(QMenu* menu, const QString& name, const QString& caption, const QKeySequence& shortcut = {},
+                   bool checkable = false, const QString& command = {});
   // Installs the handler of an item and makes it available; items the shell handles itself
   // are available from the start.
   void SetCommand(const QString& name, std::function<void()> handler);
@@ -214,8 +219,6 @@ class TMainForm : public QMainWindow, public MainSettings {
   void BuildMenus();
   void BuildUpperButtons();
   void BuildToolBox();
-  QAction* AddItem(QMenu* menu, const char* name, const QString& caption, const QKeySequence& shortcut = {},
-                   bool checkable = false);
   QMenu* AddMenu(QMenu* parent, const char* name, const QString& caption);
   std::map<QString, std::function<void()>> handlers_;
   void ApplyEnabled(const QString& name, bool enabled);
@@ -232,6 +235,8 @@ class TMainForm : public QMainWindow, public MainSettings {
   QWidget* Central_ = nullptr;
   QMdiArea* MDIArea_ = nullptr;
   std::map<QString, QAction*> items_;
+  std::map<QString, QString> commandOf_;  // items that run another item's command
+  QString CommandOf(const QString& item) const;
   std::map<QString, QMenu*> menus_;
   std::set<QString> available_;
   std::vector<QAction*> userTools_;

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <algorithm>
+#include <tuple>
 #include <QApplication>
 #include <QComboBox>
 #include <QDesktopServices>
@@ -32,12 +33,51 @@
 
 namespace {
 
-const char* const kUpperCaptions[12] = {"New",    "Open",   "Save",  "Export",    "Undo",      "Redo",
-                                        "Rotate", "Invert", "Clear", "Flip Horz", "Flip Vert", "Effects"};
-// The command each upper button runs (the New button opens its menu instead).
-const char* const kUpperCommands[12] = {"",        "Open1",   "Save1",  "SaveAs1",         "Undo2",
-                                        "Redo1",   "Rotate1", "Invert1", "Clear1",         "FlipHorizontal1",
-                                        "FlipVertical1", "ToolButton12"};
+// The upper buttons, each with the command it runs (the New button opens its menu instead).
+struct UpperButton {
+  const char* caption;
+  const char* command;
+};
+const UpperButton kUpperButtons[12] = {
+    {"New", ""},
+    {"Open", "Open1"},
+    {"Save", "Save1"},
+    {"Export", "SaveAs1"},
+    {"Undo", "Undo2"},
+    {"Redo", "Redo1"},
+    {"Rotate", "Rotate1"},
+    {"Invert", "Invert1"},
+    {"Clear", "Clear1"},
+    {"Flip Horz", "FlipHorizontal1"},
+    {"Flip Vert", "FlipVertical1"},
+    {"Effects", "ToolButton12"},
+};
+
+// The New items. File > New lists every row; the New button's menu repeats the rows that
+// name an item of its own, which runs the File item's command. The shortcut belongs to the
+// File item only, so one key press never matches two items.
+struct NewItem {
+  const char* name;     // in File > New; "" for an unnamed separator
+  const char* caption;  // nullptr for a separator
+  const char* shortcut;
+  const char* buttonName;     // in the New button's menu; nullptr when the row is not there
+  const char* buttonCaption;  // nullptr: the File item's caption
+};
+const NewItem kNewItems[] = {
+    {"NewIcon1", "New &Icon", "Ctrl+N", "NewIcon2", "New Icon..."},
+    {"NewCursor1", "New &Cursor", "", "NewCursor2", "New Cursor..."},
+    {"NewMultiResolutionIcon1", "New &Multi-Resolution Icon", "", "NewMultiResolutionIcon2", nullptr},
+    {"NewAnimatedIcon1", "New Animated Icon", "", "NewAnimatedIcon2", nullptr},
+    {"NewAnimatedCursor1", "New Animated Cursor", "", "NewAnimatedCursor2", nullptr},
+    {"NewIconLibraryICL1", "New Icon &Library (ICL)", "", "NewIconLibrary2", nullptr},
+    {"NewWindowsCEIcon1", "New Windows CE Icon", "", nullptr, nullptr},
+    {"N21", nullptr, "", "N22", nullptr},
+    {"New1ImageFavicon1", "New 1 Image Favicon", "", "NewFavicon1", nullptr},
+    {"New2ImageFavicon1", "New 2 Image Favicon", "", "New2ImageFavicon2", nullptr},
+    {"New4ImageFavicon1", "New 4 Image Favicon", "", "New4ImageFavicon2", nullptr},
+    {"", nullptr, "", "", nullptr},
+    {"CreateIconWizard1", "Create Icon using Assistant", "", "CreateIconAssistant1", nullptr},
+};
 
 struct ToolBoxEntry {
   const char* name;
@@ -75,17 +115,17 @@ bool IsInside(QWidget* w, QWidget* container) {
 
 }  // namespace
 
-QAction* TMainForm::AddItem(QMenu* menu, const char* name, const QString& caption, const QKeySequence& shortcut,
-                            bool checkable) {
+QAction* TMainForm::AddItem(QMenu* menu, const QString& name, const QString& caption, const QKeySequence& shortcut,
+                            bool checkable, const QString& command) {
   auto* a = new QAction(caption, this);
   a->setObjectName(name);
   a->setShortcut(shortcut);
   a->setCheckable(checkable);
-  a->setEnabled(false);  // until its command is installed
-  QString key = name;
-  connect(a, &QAction::triggered, this, [this, key] { RunCommand(key); });
+  a->setEnabled(CommandAvailable(command.isEmpty() ? name : command));  // off until its command is installed
+  if (!command.isEmpty() && command != name) commandOf_[name] = command;
+  connect(a, &QAction::triggered, this, [this, name] { RunCommand(name); });
   menu->addAction(a);
-  items_[key] = a;
+  items_[name] = a;
   return a;
 }
 
@@ -204,11 +244,11 @@ void TMainForm::BuildUpperButtons() {
   for (int i = 0; i < 12; ++i) {
     auto* b = new QToolButton(EPanel7);
     b->setObjectName(QString("ToolButton%1").arg(i + 1));
-    b->setToolTip(kUpperCaptions[i]);
+    b->setToolTip(kUpperButtons[i].caption);
     b->setAutoRaise(true);
     b->setEnabled(false);
-    b->setProperty("command", QString(kUpperCommands[i]));
-    QString command = kUpperCommands[i];
+    QString command = kUpperButtons[i].command;
+    b->setProperty("command", command);
     if (!command.isEmpty()) connect(b, &QToolButton::clicked, this, [this, command] { RunCommand(command); });
     ToolButtons[static_cast<size_t>(i)] = b;
   }
@@ -256,19 +296,6 @@ void TMainForm::BuildMenus() {
   // File.
   QMenu* file = AddMenu(nullptr, "File1", "&File");
   QMenu* fileNew = AddMenu(file, "New1", "&New");
-  AddItem(fileNew, "NewIcon1", "New &Icon", QKeySequence("Ctrl+N"));
-  AddItem(fileNew, "NewCursor1", "New &Cursor");
-  AddItem(fileNew, "NewMultiResolutionIcon1", "New &Multi-Resolution Icon");
-  AddItem(fileNew, "NewAnimatedIcon1", "New Animated Icon");
-  AddItem(fileNew, "NewAnimatedCursor1", "New Animated Cursor");
-  AddItem(fileNew, "NewIconLibraryICL1", "New Icon &Library (ICL)");
-  AddItem(fileNew, "NewWindowsCEIcon1", "New Windows CE Icon");
-  items_["N21"] = fileNew->addSeparator();
-  AddItem(fileNew, "New1ImageFavicon1", "New 1 Image Favicon");
-  AddItem(fileNew, "New2ImageFavicon1", "New 2 Image Favicon");
-  AddItem(fileNew, "New4ImageFavicon1", "New 4 Image Favicon");
-  fileNew->addSeparator();
-  AddItem(fileNew, "CreateIconWizard1", "Create Icon using Assistant");
   AddItem(file, "Open1", "&Open", QKeySequence("Ctrl+O"));
   AddItem(file, "OpenIconLibrary1", "&Open Icon Library");
   AddItem(file, "OpenImageasAnimation1", "Open Icon as Animation");
@@ -302,18 +329,20 @@ void TMainForm::BuildMenus() {
   auto* newPopup = new QMenu(this);
   newPopup->setObjectName("PopupMenu5");
   menus_["PopupMenu5"] = newPopup;
-  AddItem(newPopup, "NewIcon2", "New Icon...");
-  AddItem(newPopup, "NewCursor2", "New Cursor...");
-  AddItem(newPopup, "NewMultiResolutionIcon2", "New &Multi-Resolution Icon");
-  AddItem(newPopup, "NewAnimatedIcon2", "New Animated Icon");
-  AddItem(newPopup, "NewAnimatedCursor2", "New Animated Cursor");
-  AddItem(newPopup, "NewIconLibrary2", "New Icon &Library (ICL)");
-  items_["N22"] = newPopup->addSeparator();
-  AddItem(newPopup, "NewFavicon1", "New 1 Image Favicon");
-  AddItem(newPopup, "New2ImageFavicon2", "New 2 Image Favicon");
-  AddItem(newPopup, "New4ImageFavicon2", "New 4 Image Favicon");
-  newPopup->addSeparator();
-  AddItem(newPopup, "CreateIconAssistant1", "Create Icon using Assistant");
+  auto separator = [this](QMenu* menu, const char* name) {
+    QAction* a = menu->addSeparator();
+    if (*name) items_[name] = a;
+  };
+  for (const NewItem& row : kNewItems) {
+    if (!row.caption) {
+      separator(fileNew, row.name);
+      if (row.buttonName) separator(newPopup, row.buttonName);
+      continue;
+    }
+    AddItem(fileNew, row.name, row.caption, QKeySequence(row.shortcut));
+    if (row.buttonName)
+      AddItem(newPopup, row.buttonName, row.buttonCaption ? row.buttonCaption : row.caption, {}, false, row.name);
+  }
   ToolButtons[0]->setMenu(newPopup);
   ToolButtons[0]->setPopupMode(QToolButton::InstantPopup);
   ToolButtons[0]->setEnabled(true);
@@ -342,11 +371,11 @@ void TMainForm::BuildMenus() {
   edit->addSeparator();
   AddItem(edit, "ShowClipboard1", "&Show Clipboard");
   AddItem(edit, "RebuildWindowsIconCache1", "Re&build Windows Icon Cache");
-  // Second shortcuts of the clipboard commands, never shown.
-  for (const char* hidden : {"CutHide1", "CopyHide1", "PasteHide1"}) AddItem(edit, hidden, hidden)->setVisible(false);
-  MenuItem("CutHide1")->setShortcut(QKeySequence("Shift+Del"));
-  MenuItem("CopyHide1")->setShortcut(QKeySequence("Ctrl+Ins"));
-  MenuItem("PasteHide1")->setShortcut(QKeySequence("Shift+Ins"));
+  // Hidden twins of the clipboard items that carry their second shortcuts.
+  for (auto [hidden, shortcut, command] : {std::tuple{"CutHide1", "Shift+Del", "Cut1"},
+                                           {"CopyHide1", "Ctrl+Ins", "Copy1"},
+                                           {"PasteHide1", "Shift+Ins", "Paste1"}})
+    AddItem(edit, hidden, hidden, QKeySequence(shortcut), false, command)->setVisible(false);
 
   // Image.
   QMenu* image = AddMenu(nullptr, "Image2", "&Image");
@@ -623,8 +652,8 @@ void TMainForm::SetButtonBar(int size) {
     for (int i = 0; i < 12; ++i) {
       QToolButton* b = ToolButtons[static_cast<size_t>(i)];
       b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-      b->setText(kUpperCaptions[i]);
-      b->resize(std::max(49, metrics.horizontalAdvance(kUpperCaptions[i]) + 10), 41);
+      b->setText(kUpperButtons[i].caption);
+      b->resize(std::max(49, metrics.horizontalAdvance(kUpperButtons[i].caption) + 10), 41);
     }
     EPanel7->resize(EPanel7->width(), 43);
     MenuItem("Large1")->setChecked(true);

@@ -1,8 +1,8 @@
 #pragma once
-// The values of the main window's settings section with their defaults, limits and the
-// names they are read and written under. Reading and writing are plain functions over the
-// settings store so every value's round trip can be tested without a window; the main
-// window applies them to its menus and bars (main_form.cpp).
+// The values of the main window's settings section; the names they are read and written
+// under, their defaults and limits are the rows of one table (settings_table.h). Reading and
+// writing are plain functions over the settings store so every value's round trip can be
+// tested without a window; the main window applies them to its menus and bars (main_form.cpp).
 
 #include <array>
 #include <cstdint>
@@ -24,50 +24,51 @@ struct SettingsDefaults {
   std::array<int, 3> bandHeights{230, 230, 70};  // tool box's bands 0 and 2 as built
 };
 
+// A fresh object holds the table's defaults.
 struct MainSettings {
+  MainSettings();
+
   // Window and folders.
-  std::string Window = "0,0,800,600";
-  bool AlwaysCenter = false;  // read only
+  std::string Window;
+  bool AlwaysCenter;  // read only
   std::string ImageDir, SaveImageDir, SlideShowDir, PalDir, ClipArtDir, TextureDir, PluginDir, TempDir, BrushDir,
       ObjectDir;
   // Programs and files.
-  std::string HtmlEditor = "NotePad.Exe";
+  std::string HtmlEditor;
   std::string ImageProgram;  // read only
   std::string interfaceskin;
   std::string InterfaceCursors;
   std::string drawcursor;
-  std::array<int, 10> Cursor{0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+  std::array<int, 10> Cursor;
   // Options.
-  bool UseMFStyle = false, PalPrompt = true, ShowGrid = true, AutoCrop = false, UndoOn = true, AutoResize = false;
-  int UseAltTwain = 0;
-  bool UseTablet = false, ShowTips = true, ShowCreateIcon = true, AntiAlias = false, SmoothEdges = true,
-       HexisRGB = true, Aniasgif = false, StatusIsHex = false, Interlace = false, SavePrompt = true, OptPal = false,
-       NoCursor = false, ShowShadow = false, ShowHints = true, MaxImage = false, MouseCam = false, Plain = false,
-       ObjectSame = true, SaveBackUp = true, DisplayToolList = true, DrawfromCenter = false, AutoHide = false,
-       AlignBarLeft = false;
-  int ButtonBar = 1;
-  int Dithermethod = 1;
-  int Deffileext = 0;
+  bool UseMFStyle, PalPrompt, ShowGrid, AutoCrop, UndoOn, AutoResize;
+  int UseAltTwain;
+  bool UseTablet, ShowTips, ShowCreateIcon, AntiAlias, SmoothEdges, HexisRGB, Aniasgif, StatusIsHex, Interlace,
+      SavePrompt, OptPal, NoCursor, ShowShadow, ShowHints, MaxImage, MouseCam, Plain, ObjectSame, SaveBackUp,
+      DisplayToolList, DrawfromCenter, AutoHide, AlignBarLeft;
+  int ButtonBar;
+  int Dithermethod;
+  int Deffileext;
   // Numbers, colours and tool defaults.
-  int winfileview = 2, TifCompression = 5, JPegQuality = 100, JPegSmoothing = 0, Loop = 0, PenStyle = 1;
-  uint32_t PaperColor = 0xFF808080u;
-  int32_t GridColor = 0;
-  int32_t bkColor = 0xFFFFFF;
-  int GridX = 4, GridY = 4, Magnify = 9, UndoLevels = 8, LineWidth = 1;
-  std::string FontName = "Arial";
-  int FontSize = 8, ObjectDepth = 50, brushedge = 255;
-  int Shadevalue = 80, Polycount = 6, RoundRect = 50, ShadowPercent = 96;  // read only
-  int Precision = 2;
-  int MaxMru = 5;
+  int winfileview, TifCompression, JPegQuality, JPegSmoothing, Loop, PenStyle;
+  uint32_t PaperColor;
+  int32_t GridColor;
+  int32_t bkColor;
+  int GridX, GridY, Magnify, UndoLevels, LineWidth;
+  std::string FontName;
+  int FontSize, ObjectDepth, brushedge;
+  int Shadevalue, Polycount, RoundRect, ShadowPercent;  // read only
+  int Precision;
+  int MaxMru;
   // Tool-bar layout.
-  int Panel1Index = 1;
-  std::array<int, 3> PanelWidths{200, 200, 200};
-  std::array<int, 3> PanelLefts{0, 0, 0};
-  std::array<bool, 3> Panel123Break{true, true, true};
-  int Panel2Index = 1;
-  std::array<int, 3> PanelHeights{230, 230, 70};
-  std::array<int, 3> PanelTops{0, 0, 0};
-  std::array<bool, 3> Panel456Break{true, true, false};
+  int Panel1Index;
+  std::array<int, 3> PanelWidths;
+  std::array<int, 3> PanelLefts;
+  std::array<bool, 3> Panel123Break;
+  int Panel2Index;
+  std::array<int, 3> PanelHeights;
+  std::array<int, 3> PanelTops;
+  std::array<bool, 3> Panel456Break;
   // The paint-with-image list, without its first item "Use current image".
   std::vector<std::string> MRU;
 
@@ -75,7 +76,7 @@ struct MainSettings {
   void SetDefaults(const SettingsDefaults& d);
 };
 
-// Reads every value of the section, in the order of the settings tables, applying limits
+// Reads every value of the section, in the order of the settings table, applying its limits
 // (Magnify >= 1, UndoLevels >= 2, LineWidth <= 300, FontSize >= 6). A missing value, or an
 // integer whose text is not a number, keeps the value already in s (the default).
 void ReadMainSettings(const RegIniFile& ini, MainSettings& s);

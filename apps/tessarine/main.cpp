@@ -1,5 +1,7 @@
 // The editor.
 #include "commands/main_form_commands.h"
+#include "effects/effect_registry.h"
+#include "effects/effects_menu.h"
 #include "publish/publish_commands.h"
 #include "shell/app_entry.h"
 #include "shell/main_form.h"
@@ -7,6 +9,7 @@
 int main(int argc, char** argv) {
   return RunTessarine(argc, argv, [](TMainForm& form) {
     InstallDocumentCommands(form);
+    InstallEffectsMenu(form, EffectRegistry::Instance());
     InstallPublishCommands(form);
   });
 }

@@ -300,6 +300,66 @@ TEST_F(MainFormTest, ButtonsAndToolListsFollowTheirMenuItems) {
   EXPECT_EQ(form.minimumSize(), QSize(640, 480));
 }
 
+// A menu's items as "caption [shortcut]" lines, separators as "-".
+std::vector<std::string> Items(const QMenu* menu) {
+  std::vector<std::string> lines;
+  for (const QAction* a : menu->actions()) {
+    QString line = a->isSeparator() ? "-" : a->text();
+    if (!a->shortcut().isEmpty()) line += " [" + a->shortcut().toString() + "]";
+    lines.push_back(line.toStdString());
+  }
+  return lines;
+}
+
+TEST_F(MainFormTest, TheNewButtonRepeatsFileNewAndRunsItsCommands) {
+  TMainForm form({"tessarine"});
+  EXPECT_EQ(Items(form.Menu("New1")),
+            (std::vector<std::string>{"New &Icon [Ctrl+N]", "New &Cursor", "New &Multi-Resolution Icon",
+                                      "New Animated Icon", "New Animated Cursor", "New Icon &Library (ICL)",
+                                      "New Windows CE Icon", "-", "New 1 Image Favicon", "New 2 Image Favicon",
+                                      "New 4 Image Favicon", "-", "Create Icon using Assistant"}));
+  EXPECT_EQ(
+      Items(form.Menu("PopupMenu5")),
+      (std::vector<std::string>{"New Icon...", "New Cursor...", "New &Multi-Resolution Icon", "New Animated Icon",
+                                "New Animated Cursor", "New Icon &Library (ICL)", "-", "New 1 Image Favicon",
+                                "New 2 Image Favicon", "New 4 Image Favicon", "-", "Create Icon using Assistant"}));
+  EXPECT_EQ(form.ToolButton(1)->menu(), form.Menu("PopupMenu5"));
+  for (QMenu* menu : {form.Menu("New1"), form.Menu("PopupMenu5")})
+    for (QAction* a : menu->actions())
+      EXPECT_TRUE(a->isSeparator() || !a->isEnabled()) << a->text().toStdString();
+
+  // Installing either item of a pair installs the command of both; each runs it.
+  struct Pair {
+    const char* fileItem;
+    const char* buttonItem;
+    const char* installedAs;
+  };
+  for (const Pair& p :
+       {Pair{"NewIcon1", "NewIcon2", "NewIcon1"}, Pair{"NewIconLibraryICL1", "NewIconLibrary2", "NewIconLibrary2"},
+        Pair{"New1ImageFavicon1", "NewFavicon1", "New1ImageFavicon1"},
+        Pair{"CreateIconWizard1", "CreateIconAssistant1", "CreateIconAssistant1"}}) {
+    SCOPED_TRACE(p.installedAs);
+    int runs = 0;
+    form.SetCommand(p.installedAs, [&runs] { ++runs; });
+    for (const char* item : {p.fileItem, p.buttonItem}) {
+      EXPECT_TRUE(form.MenuItem(item)->isEnabled()) << item;
+      EXPECT_TRUE(form.CommandAvailable(item)) << item;
+      form.MenuItem(item)->trigger();
+    }
+    EXPECT_EQ(runs, 2);
+  }
+  EXPECT_FALSE(form.MenuItem("NewCursor2")->isEnabled());
+
+  // The hidden clipboard twins carry second shortcuts for the visible items' commands.
+  int cuts = 0;
+  form.SetCommand("Cut1", [&cuts] { ++cuts; });
+  EXPECT_TRUE(form.CommandAvailable("CutHide1"));
+  EXPECT_EQ(form.MenuItem("CutHide1")->shortcut(), QKeySequence("Shift+Del"));
+  form.MenuItem("CutHide1")->trigger();
+  EXPECT_EQ(cuts, 1);
+  EXPECT_FALSE(form.CommandAvailable("CopyHide1"));
+}
+
 TEST_F(MainFormTest, AutoHideToolBox) {
   TMainForm form({"tessarine"});
   form.show();
