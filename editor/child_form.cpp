@@ -23,6 +23,7 @@
 
 #include "common/error_report.h"
 #include "common/app_palette.h"
+#include "common/bitmap32_qt.h"
 #include "common/message_boxes.h"
 #include "formats/format_services.h"
 #include "formats/ico_format.h"
@@ -71,12 +72,7 @@ bool DefaultLoadPicture(const std::string& file, TBitmap32& into) {
   }
   QImage img(QString::fromStdString(file));
   if (img.isNull()) throw std::runtime_error("Unable to read the picture " + file);
-  img = img.convertToFormat(QImage::Format_ARGB32);
-  into.SetSize(img.width(), img.height());
-  for (int y = 0; y < img.height(); ++y) {
-    const auto* row = reinterpret_cast<const TColor32*>(img.constScanLine(y));
-    std::copy(row, row + img.width(), into.ScanLine(y));
-  }
+  AssignFromImage(into, img);
   return true;
 }
 

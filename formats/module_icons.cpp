@@ -5,14 +5,13 @@
 #include <filesystem>
 #include <memory>
 
-#include "common/error_report.h"
-#include "common/shared_helpers.h"
 #include "formats/byte_source.h"
 #include "formats/ico_format.h"
 #include "formats/icon_library.h"
 #include "formats/ne_resources.h"
 #include "formats/resource_file.h"
 #include "platform/binary_file.h"
+#include "platform/error_text.h"
 #include "platform/folders.h"
 #include "platform/pixels.h"
 
@@ -292,7 +291,7 @@ void ModuleSaveSession::BackupOnce(const std::string& moduleName) {
   std::error_code ec;
   if (!fs::exists(moduleName, ec)) return;
   std::string folder = settings_.TempDir.empty() ? UserTempFolder() : settings_.TempDir;
-  backupFile_ = JoinPath(folder, "Backup of " + fs::path(moduleName).filename().string());
+  backupFile_ = JoinFsPath(folder, "Backup of " + fs::path(moduleName).filename().string());
   // A copy that cannot be made stops the save: the user asked for one before any change.
   const std::vector<uint8_t> bytes = ReadFileBytes(moduleName);
   WriteFileAtomically(backupFile_, bytes);

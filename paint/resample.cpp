@@ -1,4 +1,4 @@
-#include "common/resample.h"
+#include "paint/resample.h"
 
 #include <algorithm>
 #include <cmath>

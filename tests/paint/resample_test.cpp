@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "common/resample.h"
+#include "paint/resample.h"
 #include "platform/errors.h"
 #include "tests/support/test_support.h"
 
