@@ -319,7 +319,7 @@ int StoredIconColorCount(uint8_t entryCount, const std::vector<uint8_t>& image) 
   else if (colors == 24) colors = 257;
   static const uint8_t kPng[4] = {0x89, 'P', 'N', 'G'};
   if (image.size() >= 4 && std::equal(kPng, kPng + 4, image.begin())) return 32;
-  const uint16_t bits = image.size() >= 16 ? GetU16(&image[14]) : 0;
+  const uint16_t bits = image.size() >= 16 ? GetLE16(&image[14]) : 0;
   if (bits == 32) colors = 32;
   else if (colors == 0) colors = bits < 31 ? (1 << bits) : 0;
   return colors > 256 ? 257 : colors;
@@ -357,8 +357,8 @@ StoredIcon FindStoredIcon(TResourceFile& res, int number) {
     static const uint8_t kPng[4] = {0x89, 'P', 'N', 'G'};
     const bool png = stored.bytes.size() >= 4 && std::equal(kPng, kPng + 4, stored.bytes.begin());
     if (!png && stored.bytes.size() >= 12) {
-      stored.width = static_cast<int32_t>(GetU32(&stored.bytes[4]));
-      stored.height = static_cast<int32_t>(GetU32(&stored.bytes[8])) / 2;
+      stored.width = static_cast<int32_t>(GetLE32(&stored.bytes[4]));
+      stored.height = static_cast<int32_t>(GetLE32(&stored.bytes[8])) / 2;
     } else {
       stored.width = entry.Width();
       stored.height = entry.Height();

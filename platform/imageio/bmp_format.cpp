@@ -7,6 +7,7 @@
 #include <bit>
 #include <cmath>
 
+#include "platform/byte_order.h"
 #include "platform/imageio/byte_reader.h"
 #include "platform/imageio/image_codecs.h"
 
@@ -250,10 +251,7 @@ RasterImage ReadBmp(const uint8_t* data, size_t size) {
             out[x] = MakeColor32(row[3 * x + 2], row[3 * x + 1], row[3 * x]);
             break;
           default: {
-            uint32_t v = bits == 16 ? static_cast<uint32_t>(row[2 * x] | row[2 * x + 1] << 8)
-                                    : static_cast<uint32_t>(row[4 * x]) | static_cast<uint32_t>(row[4 * x + 1]) << 8 |
-                                          static_cast<uint32_t>(row[4 * x + 2]) << 16 |
-                                          static_cast<uint32_t>(row[4 * x + 3]) << 24;
+            uint32_t v = bits == 16 ? GetLE16(row + 2 * x) : GetLE32(row + 4 * x);
             uint8_t a = 255;
             if (ch[3].mask) {
               a = ch[3].Scale(v);
