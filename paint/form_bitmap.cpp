@@ -9,6 +9,7 @@
 #include "platform/binary_file.h"
 #include "platform/byte_order.h"
 #include "platform/errors.h"
+#include "platform/imageio/dib_bit_field.h"
 
 namespace {
 
@@ -35,16 +36,6 @@ class Reader {
   const uint8_t* data_;
   size_t size_;
 };
-
-// Value of a channel under a bit mask, scaled to 0..255.
-uint8_t MaskedChannel(uint32_t v, uint32_t mask) {
-  if (mask == 0) return 0;
-  int shift = 0;
-  while (!((mask >> shift) & 1)) ++shift;
-  uint32_t m = mask >> shift, x = (v >> shift) & m;
-  return static_cast<uint8_t>((x * 255 + m / 2) / m);
-}
-
 
 }  // namespace
 
@@ -354,6 +345,8 @@ void TBitmap::LoadFromStream(const uint8_t* data, size_t size) {
     size_t rowBytes = ((static_cast<size_t>(width) * bpp + 31) / 32) * 4;
     if (rowBytes * static_cast<size_t>(height) > available) Invalid("the pixel data is cut short");
     if (bpp == 16 && !haveMasks) masks[0] = 0x7C00, masks[1] = 0x03E0, masks[2] = 0x001F;
+    const DibBitField fields[4] = {DibBitField::From(masks[0]), DibBitField::From(masks[1]),
+                                   DibBitField::From(masks[2]), DibBitField::From(masks[3])};
     for (int row = 0; row < height; ++row) {
       const uint8_t* src = pixels + rowBytes * static_cast<size_t>(row);
       int y = topDown ? row : height - 1 - row;
@@ -361,11 +354,11 @@ void TBitmap::LoadFromStream(const uint8_t* data, size_t size) {
       if (bpp == 16 || (bpp == 32 && haveMasks)) {
         for (int x = 0; x < width; ++x) {
           uint32_t v = bpp == 16 ? GetLE16(src + 2 * x) : GetLE32(src + 4 * x);
-          uint8_t rr = MaskedChannel(v, masks[0]), gg = MaskedChannel(v, masks[1]), bb = MaskedChannel(v, masks[2]);
+          uint8_t rr = fields[0].Scale(v), gg = fields[1].Scale(v), bb = fields[2].Scale(v);
           if (bpp == 16) {
             dst[3 * x] = bb, dst[3 * x + 1] = gg, dst[3 * x + 2] = rr;
           } else {
-            uint8_t aa = masks[3] ? MaskedChannel(v, masks[3]) : 255;
+            uint8_t aa = masks[3] ? fields[3].Scale(v) : 255;
             PutLE32(dst + 4 * x, MakeColor32(rr, gg, bb, aa));
           }
         }
