@@ -20,11 +20,16 @@ function(tess_add_library name)
   endif()
 endfunction()
 
-# tess_add_tests(<folder> [DEPS <libs...>])
+# tess_add_tests(<folder> [PLAIN] [DEPS <libs...>])
 # Every tests/<folder>/*_test.cpp goes into one GoogleTest program, test_<folder>,
-# whose cases are registered with ctest under the label <folder>.
+# whose cases are registered with ctest under the label <folder>. PLAIN: the folder's library
+# is plain C++, and so is its test program (no QApplication, no Qt linked).
 function(tess_add_tests folder)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "PLAIN" "" "DEPS" ${ARGN})
+  set(support testsupport)
+  if(ARG_PLAIN)
+    set(support plaintestsupport)
+  endif()
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.h)
   if(NOT sources)
@@ -32,7 +37,7 @@ function(tess_add_tests folder)
   endif()
   set(target test_${folder})
   add_executable(${target} ${sources})
-  target_link_libraries(${target} PRIVATE ${ARG_DEPS} testsupport GTest::gtest GTest::gmock)
+  target_link_libraries(${target} PRIVATE ${ARG_DEPS} ${support} GTest::gtest GTest::gmock)
   target_compile_definitions(${target} PRIVATE
       TESS_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
       TESS_CORPUS_DIR="${PROJECT_SOURCE_DIR}/../shared/corpus")

@@ -8,22 +8,18 @@
 // DisplayBitsPerPixel() (common/shared_helpers.h), which tests set to 8 to reach the
 // palette-display branches.
 
-#include <array>
 #include <memory>
 
-#include "platform/palette.h"
+#include "platform/default_palettes.h"
 
 using PaletteHandle = std::shared_ptr<LogPalette>;
-using PaletteEntries = std::array<PaletteEntry, 256>;
 
 // The 16 standard colours in entries 0-15, the rest black. Mutable: the palette editor may
 // change the working tables while the program runs.
 PaletteEntries& Default16Palette();
 // The default working palette.
 PaletteEntries& Default256Palette();
-// The tables as built into the program (what the two above hold at start).
-const PaletteEntries& BuiltInDefault16Palette();
-const PaletteEntries& BuiltInDefault256Palette();
+// They start as BuiltInDefault16Palette and BuiltInDefault256Palette (platform/default_palettes.h).
 
 // The one accessor of the program-wide palette; empty until StartAppPalette.
 PaletteHandle& AppPalette();

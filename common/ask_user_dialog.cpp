@@ -7,7 +7,7 @@
 
 #include "common/dialog_look.h"
 #include "common/main_window_services.h"
-#include "common/resample.h"
+#include "paint/resample.h"
 
 QImage FitQuestionPicture(const PictureView& picture, int boxWidth, int boxHeight) {
   if (picture.empty()) return QImage();

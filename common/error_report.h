@@ -4,11 +4,8 @@
 #include <exception>
 #include <string>
 
-// The text of a DOS/runtime I/O error code; empty for 0.
-std::string IoErrorMessage(int code);
-// The program file's own name, taken once when the program starts; the caption of every
-// message of ShowAppMessage.
-const std::string& CapturedAppTitle();
+#include "platform/error_text.h"
+
 // Shows text in an alert under the captured application title.
 void ShowAppMessage(const std::string& text);
 void ShowIoError(int code);
@@ -17,5 +14,3 @@ void ShowIoError(int code);
 void ShowExceptionMessage(const std::exception& e);
 // For catch (...): shows the exception being handled.
 void ShowExceptionMessage(std::exception_ptr e);
-// The text ShowExceptionMessage would show.
-std::string ExceptionMessageText(const std::exception& e);

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "common/bitmap32_qt.h"
 #include "common/dpi_form.h"
 #include "editor/child_form.h"
 #include "editor/editor_host.h"
@@ -45,12 +46,7 @@ bool TPlainEditorServices::LoadPictureFile(const std::string& file, TBitmap32& i
   }
   QImage img(QString::fromStdString(file));
   if (img.isNull()) throw std::runtime_error("Unable to read the picture " + file);
-  img = img.convertToFormat(QImage::Format_ARGB32);
-  into.SetSize(img.width(), img.height());
-  for (int y = 0; y < img.height(); ++y) {
-    const auto* row = reinterpret_cast<const TColor32*>(img.constScanLine(y));
-    std::copy(row, row + img.width(), into.ScanLine(y));
-  }
+  AssignFromImage(into, img);
   return true;
 }
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "common/bitmap32_qt.h"
 #include "editor/undo_chain.h"
 #include "platform/messages.h"
 
@@ -30,10 +31,7 @@ void TUndoListForm::AddRow(int position, int maxWidth) {
   const auto& records = chain_.Records();
   if (position < 0 || position >= int(records.size())) return;
   const tUndoRec& rec = *std::next(records.begin(), position);
-  QImage picture(rec.Bitmap.Width(), rec.Bitmap.Height(), QImage::Format_ARGB32);
-  for (int y = 0; y < rec.Bitmap.Height(); ++y)
-    std::copy(rec.Bitmap.ScanLine(y), rec.Bitmap.ScanLine(y) + rec.Bitmap.Width(),
-              reinterpret_cast<TColor32*>(picture.scanLine(y)));
+  QImage picture = ConstImageOf(rec.Bitmap).copy();
   // Pictures larger than a row are scaled down with nearest-neighbour sampling.
   if (picture.width() > 80 || picture.height() > 40)
     picture = picture.scaled(std::max(1, rec.Width), std::max(1, rec.Height), Qt::KeepAspectRatio, Qt::FastTransformation);

@@ -5,14 +5,12 @@
 #include <memory>
 
 #include "platform/binary_file.h"
+#include "platform/byte_order.h"
 #include "platform/random.h"
 
 namespace {
 
-uint32_t U32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-         (static_cast<uint32_t>(p[3]) << 24);
-}
+uint32_t U32(const uint8_t* p) { return GetLE32(p); }
 bool IdIs(const uint8_t* p, const char* id) { return std::memcmp(p, id, 4) == 0; }
 
 struct Span {
@@ -107,9 +105,7 @@ AniContents ReadContents(const uint8_t* data, size_t size) {
   return c;
 }
 
-void PutU32(std::vector<uint8_t>& out, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
+void PutU32(std::vector<uint8_t>& out, uint32_t v) { AppendLE32(out, v); }
 void PutId(std::vector<uint8_t>& out, const char* id) {
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(id[i]));
 }

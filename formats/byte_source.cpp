@@ -12,14 +12,14 @@
 bool ByteSource::U16At(uint64_t position, uint16_t& value) const {
   uint8_t b[2];
   if (!ReadAt(position, b, 2)) return false;
-  value = GetU16(b);
+  value = GetLE16(b);
   return true;
 }
 
 bool ByteSource::U32At(uint64_t position, uint32_t& value) const {
   uint8_t b[4];
   if (!ReadAt(position, b, 4)) return false;
-  value = GetU32(b);
+  value = GetLE32(b);
   return true;
 }
 

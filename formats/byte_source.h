@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/byte_order.h"
+
 class ByteSource {
  public:
   virtual ~ByteSource() = default;
@@ -58,27 +60,5 @@ class FileByteSource : public ByteSource {
   std::string path_;
 };
 
-// Little-endian values out of a byte block (no bounds check: callers index inside the block).
-inline uint16_t GetU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-inline uint32_t GetU32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-         (static_cast<uint32_t>(p[3]) << 24);
-}
-inline void PutU16(uint8_t* p, uint16_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-}
-inline void PutU32(uint8_t* p, uint32_t v) {
-  PutU16(p, static_cast<uint16_t>(v));
-  PutU16(p + 2, static_cast<uint16_t>(v >> 16));
-}
-// Appending writers for building files in memory.
+// A byte for the writers that build files in memory (wider values: platform/byte_order.h).
 inline void AppendU8(std::vector<uint8_t>& out, uint8_t v) { out.push_back(v); }
-inline void AppendU16(std::vector<uint8_t>& out, uint16_t v) {
-  out.push_back(static_cast<uint8_t>(v));
-  out.push_back(static_cast<uint8_t>(v >> 8));
-}
-inline void AppendU32(std::vector<uint8_t>& out, uint32_t v) {
-  AppendU16(out, static_cast<uint16_t>(v));
-  AppendU16(out, static_cast<uint16_t>(v >> 16));
-}

@@ -52,15 +52,15 @@ std::string CutEntryName(const std::string& name, int maxBytes) {
 
 void EncodeCollectionEntry(const CollectionEntry& entry, uint8_t out[kCollectionEntrySize]) {
   PutText(out, 50, entry.Name);
-  PutU32(out + 50, entry.Offset);
-  PutU32(out + 54, entry.Size);
+  PutLE32(out + 50, entry.Offset);
+  PutLE32(out + 54, entry.Size);
 }
 
 CollectionEntry DecodeCollectionEntry(const uint8_t in[kCollectionEntrySize]) {
   CollectionEntry e;
   e.Name = GetText(in, 50);
-  e.Offset = GetU32(in + 50);
-  e.Size = GetU32(in + 54);
+  e.Offset = GetLE32(in + 50);
+  e.Size = GetLE32(in + 54);
   return e;
 }
 
@@ -73,9 +73,9 @@ void EncodeCollectionTrailer(const CollectionTrailer& t, uint8_t out[kCollection
   PutText(out + 229, 50, t.Author);
   PutText(out + 279, 128, t.ExportFolder);
   out[407] = t.Flags & (cfExport | cfAddOn | cfPrint);
-  PutU16(out + 408, t.Width);
-  PutU16(out + 410, t.Height);
-  PutU32(out + 412, t.EntryCount);
+  PutLE16(out + 408, t.Width);
+  PutLE16(out + 410, t.Height);
+  PutLE32(out + 412, t.EntryCount);
 }
 
 CollectionTrailer DecodeCollectionTrailer(const uint8_t in[kCollectionTrailerSize]) {
@@ -87,9 +87,9 @@ CollectionTrailer DecodeCollectionTrailer(const uint8_t in[kCollectionTrailerSiz
   t.Author = GetText(in + 229, 50);
   t.ExportFolder = GetText(in + 279, 128);
   t.Flags = in[407] & (cfExport | cfAddOn | cfPrint);
-  t.Width = GetU16(in + 408);
-  t.Height = GetU16(in + 410);
-  t.EntryCount = GetU32(in + 412);
+  t.Width = GetLE16(in + 408);
+  t.Height = GetLE16(in + 410);
+  t.EntryCount = GetLE32(in + 412);
   return t;
 }
 

@@ -5,16 +5,14 @@
 
 #include "formats/png_icon.h"
 #include "platform/binary_file.h"
+#include "platform/byte_order.h"
 #include "platform/random.h"
 
 namespace {
 
-uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t U32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-         (static_cast<uint32_t>(p[3]) << 24);
-}
-int32_t I32(const uint8_t* p) { return static_cast<int32_t>(U32(p)); }
+uint16_t U16(const uint8_t* p) { return GetLE16(p); }
+uint32_t U32(const uint8_t* p) { return GetLE32(p); }
+int32_t I32(const uint8_t* p) { return GetLE32s(p); }
 
 uint8_t Expand5(unsigned v) { return static_cast<uint8_t>((v << 3) | (v >> 2)); }
 

@@ -11,6 +11,7 @@
 
 #include "formats/ico_format.h"
 #include "platform/binary_file.h"
+#include "platform/byte_order.h"
 
 namespace {
 
@@ -18,14 +19,6 @@ enum class WriterKind { Single, Multi };
 
 constexpr TColor32 kOpaqueWhite = 0xFFFFFFFFu;
 
-void PutU16(std::vector<uint8_t>& out, uint32_t v) {
-  out.push_back(static_cast<uint8_t>(v));
-  out.push_back(static_cast<uint8_t>(v >> 8));
-}
-void PutU32(std::vector<uint8_t>& out, uint32_t v) {
-  PutU16(out, v & 0xFFFF);
-  PutU16(out, v >> 16);
-}
 void PutEntry(std::vector<uint8_t>& out, const PaletteEntry& e) {
   out.push_back(e.blue);
   out.push_back(e.green);
@@ -74,10 +67,10 @@ void PutDirectoryEntry(std::vector<uint8_t>& out, const TBitmap32& b, int32_t co
   const int bpp = BitsPerPixelOf(colors);
   out.push_back(static_cast<uint8_t>(bpp <= 4 ? colors : 0));
   out.push_back(0);
-  PutU16(out, word1);
-  PutU16(out, word2);
-  PutU32(out, ImageSize(b, colors));
-  PutU32(out, offset);
+  AppendLE16(out, word1);
+  AppendLE16(out, word2);
+  AppendLE32(out, ImageSize(b, colors));
+  AppendLE32(out, offset);
 }
 
 // Bitmap header, palette, colour rows and AND rows of one image. palette holds the entries
@@ -88,14 +81,14 @@ void PutImage(std::vector<uint8_t>& out, WriterKind kind, const TBitmap32& b, in
   const int bpp = BitsPerPixelOf(colors);
   const int64_t xorRow = RowBytesOf(int64_t{w} * bpp);
   const int64_t andRow = RowBytesOf(w);
-  PutU32(out, 40);
-  PutU32(out, static_cast<uint32_t>(w));
-  PutU32(out, static_cast<uint32_t>(2 * h));
-  PutU16(out, 1);
-  PutU16(out, static_cast<uint32_t>(bpp));
-  PutU32(out, 0);
-  PutU32(out, static_cast<uint32_t>((xorRow + andRow) * h));
-  for (int i = 0; i < 4; ++i) PutU32(out, 0);
+  AppendLE32(out, 40);
+  AppendLE32(out, static_cast<uint32_t>(w));
+  AppendLE32(out, static_cast<uint32_t>(2 * h));
+  AppendLE16(out, 1);
+  AppendLE16(out, static_cast<uint32_t>(bpp));
+  AppendLE32(out, 0);
+  AppendLE32(out, static_cast<uint32_t>((xorRow + andRow) * h));
+  for (int i = 0; i < 4; ++i) AppendLE32(out, 0);
 
   const int entries = PaletteEntriesOf(colors);
   for (int i = 0; i < entries; ++i) PutEntry(out, palette.entries[static_cast<size_t>(i)]);
@@ -204,9 +197,9 @@ std::vector<uint8_t> EncodeIconFile(TImageDocument& doc) {
   uint64_t total = 6 + 16 * static_cast<uint64_t>(count);
   for (tMultiRec* r = doc.Images.Head(); r != nullptr; r = r->Next) total += ImageSize(r->Image, r->Colors);
   out.reserve(static_cast<size_t>(total));
-  PutU16(out, 0);
-  PutU16(out, 1);
-  PutU16(out, static_cast<uint32_t>(count));
+  AppendLE16(out, 0);
+  AppendLE16(out, 1);
+  AppendLE16(out, static_cast<uint32_t>(count));
   uint32_t offset = 6 + 16 * static_cast<uint32_t>(count);
   for (tMultiRec* r = doc.Images.Head(); r != nullptr; r = r->Next) {
     PutDirectoryEntry(out, r->Image, r->Colors, 1, static_cast<uint16_t>(BitsPerPixelOf(r->Colors)), offset);
@@ -264,10 +257,10 @@ std::vector<uint8_t> EncodeSingleIcon(TImageDocument& doc, const std::string& fi
   if (doc.HotSpotY < 0 || doc.HotSpotY >= doc.CurrentHeight) doc.HotSpotY = 0;
 
   std::vector<uint8_t> out;
-  PutU16(out, 0);
+  AppendLE16(out, 0);
   const bool cursor = IsCursorName(fileName);
-  PutU16(out, cursor ? 2 : 1);
-  PutU16(out, 1);
+  AppendLE16(out, cursor ? 2 : 1);
+  AppendLE16(out, 1);
   // Only a cursor has a hot spot; an icon's entry carries its planes and bit count, which other
   // readers rely on (for example to find the alpha channel of a 32-bit image).
   if (cursor) {

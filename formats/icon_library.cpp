@@ -24,7 +24,7 @@ void AppendStub(std::vector<uint8_t>& out) {
   out.assign(kStubSize, 0);
   out[0] = 'M';
   out[1] = 'Z';
-  PutU32(&out[60], kStubSize);
+  PutLE32(&out[60], kStubSize);
   out[126] = 'I';
   out[127] = 'M';
 }
@@ -35,9 +35,9 @@ void AppendNeHeader(std::vector<uint8_t>& out, uint16_t segmentTable, uint16_t r
   uint8_t* h = &out[at];
   h[0] = 'N';
   h[1] = 'E';
-  PutU16(h + 34, segmentTable);
-  PutU16(h + 36, 64);  // resource table right after the header
-  PutU16(h + 38, residentNames);
+  PutLE16(h + 34, segmentTable);
+  PutLE16(h + 36, 64);  // resource table right after the header
+  PutLE16(h + 38, residentNames);
   h[54] = 2;  // Windows
   h[62] = 0;  // expected Windows version 3.0
   h[63] = 3;
@@ -66,11 +66,11 @@ void AppendEntry(std::vector<uint8_t>& out, int width, int height, int colors, u
   out.push_back(static_cast<uint8_t>(width & 0xFF));  // 256 is stored as 0
   out.push_back(static_cast<uint8_t>(height & 0xFF));
   // The colour count of palette images; 24- and 32-bit images store 0.
-  AppendU16(out, static_cast<uint16_t>(colors < 256 && colors != 32 ? colors : 0));
-  AppendU16(out, planes);
-  AppendU16(out, bitCount);
-  AppendU32(out, bytes);
-  AppendU16(out, id);
+  AppendLE16(out, static_cast<uint16_t>(colors < 256 && colors != 32 ? colors : 0));
+  AppendLE16(out, planes);
+  AppendLE16(out, bitCount);
+  AppendLE32(out, bytes);
+  AppendLE16(out, id);
 }
 
 // Runs of equal keys: the first index and length of each.
@@ -119,7 +119,7 @@ int32_t StoredImageColorCode(const std::vector<uint8_t>& image, uint16_t entryCo
   static const uint8_t kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   if (image.size() >= 8 && std::memcmp(image.data(), kPng, 8) == 0) return 32;
   if (image.size() < 16) return 0;
-  const uint16_t bits = GetU16(image.data() + 14);
+  const uint16_t bits = GetLE16(image.data() + 14);
   if (bits == 32) return 32;
   if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24) return 0;
   int32_t code = entryColorCount != 0 ? entryColorCount : (1 << bits);
@@ -132,27 +132,27 @@ GroupIconEntry GroupIconEntry::Parse(const uint8_t* p) {
   e.height = p[1];
   e.colorCount = p[2];
   e.reserved = p[3];
-  e.planes = GetU16(p + 4);
-  e.bitCount = GetU16(p + 6);
-  e.bytesInRes = GetU32(p + 8);
-  e.id = GetU16(p + 12);
+  e.planes = GetLE16(p + 4);
+  e.bitCount = GetLE16(p + 6);
+  e.bytesInRes = GetLE32(p + 8);
+  e.id = GetLE16(p + 12);
   return e;
 }
 
 std::vector<uint8_t> SingleImageIconFile(const GroupIconEntry& entry, const std::vector<uint8_t>& image) {
   std::vector<uint8_t> out;
   out.reserve(22 + image.size());
-  AppendU16(out, 0);
-  AppendU16(out, 1);
-  AppendU16(out, 1);
+  AppendLE16(out, 0);
+  AppendLE16(out, 1);
+  AppendLE16(out, 1);
   out.push_back(entry.width);
   out.push_back(entry.height);
   out.push_back(entry.colorCount);
   out.push_back(entry.reserved);
-  AppendU16(out, entry.planes);
-  AppendU16(out, entry.bitCount);
-  AppendU32(out, static_cast<uint32_t>(image.size()));
-  AppendU32(out, 22);
+  AppendLE16(out, entry.planes);
+  AppendLE16(out, entry.bitCount);
+  AppendLE32(out, static_cast<uint32_t>(image.size()));
+  AppendLE32(out, 22);
   out.insert(out.end(), image.begin(), image.end());
   return out;
 }
@@ -185,38 +185,38 @@ std::vector<uint8_t> BuildLibraryFile(const LibraryList& list) {
   std::vector<uint8_t> out;
   AppendStub(out);
   AppendNeHeader(out, 0, Units(static_cast<int64_t>(64 + tableSize), "the name table offset"));
-  AppendU16(out, 6);
-  AppendU16(out, 0x8003);
-  AppendU16(out, static_cast<uint16_t>(n));
-  AppendU32(out, 0);
+  AppendLE16(out, 6);
+  AppendLE16(out, 0x8003);
+  AppendLE16(out, static_cast<uint16_t>(n));
+  AppendLE32(out, 0);
   int64_t unit = firstIconUnit;
   for (size_t i = 0; i < n; ++i) {
     const int64_t length = items[i].DataSize / 64 + 1;
-    AppendU16(out, Units(unit, "an icon offset"));
-    AppendU16(out, Units(length, "an icon length"));
-    AppendU16(out, kResourceFlags);
-    AppendU16(out, static_cast<uint16_t>(0x8000 + i + 1));
-    AppendU32(out, 0);
+    AppendLE16(out, Units(unit, "an icon offset"));
+    AppendLE16(out, Units(length, "an icon length"));
+    AppendLE16(out, kResourceFlags);
+    AppendLE16(out, static_cast<uint16_t>(0x8000 + i + 1));
+    AppendLE32(out, 0);
     unit += length;
   }
-  AppendU16(out, 0x800E);
-  AppendU16(out, static_cast<uint16_t>(g));
-  AppendU32(out, 0);
+  AppendLE16(out, 0x800E);
+  AppendLE16(out, static_cast<uint16_t>(g));
+  AppendLE32(out, 0);
   for (const auto& [first, count] : groups) {
-    AppendU16(out, Units(static_cast<int64_t>(b / 64 + first), "a group offset"));
-    AppendU16(out, Units(static_cast<int64_t>(count), "a group length"));
-    AppendU16(out, kResourceFlags);
-    AppendU16(out, static_cast<uint16_t>(0x8000 + first + 1));
-    AppendU32(out, 0);
+    AppendLE16(out, Units(static_cast<int64_t>(b / 64 + first), "a group offset"));
+    AppendLE16(out, Units(static_cast<int64_t>(count), "a group length"));
+    AppendLE16(out, kResourceFlags);
+    AppendLE16(out, static_cast<uint16_t>(0x8000 + first + 1));
+    AppendLE32(out, 0);
   }
-  AppendU16(out, 0);
+  AppendLE16(out, 0);
   AppendNames(out, names);
   PadTo(out, b);
   for (const auto& [first, count] : groups) {
     const size_t start = out.size();
-    AppendU16(out, 0);
-    AppendU16(out, 1);
-    AppendU16(out, static_cast<uint16_t>(count));
+    AppendLE16(out, 0);
+    AppendLE16(out, 1);
+    AppendLE16(out, static_cast<uint16_t>(count));
     for (size_t i = first; i < first + count; ++i) {
       const tLibRec& r = items[i];
       AppendEntry(out, r.Width, r.Height, r.Colors, static_cast<uint16_t>(r.Planes), static_cast<uint16_t>(r.BitCount),
@@ -415,35 +415,35 @@ bool LayDocumentLibrary(const std::vector<LibraryImage>& images, int shift, std:
   out.clear();
   AppendStub(out);
   AppendNeHeader(out, 64, static_cast<uint16_t>(84 + 12 * (n + g)));
-  AppendU16(out, static_cast<uint16_t>(shift));
-  AppendU16(out, 0x800E);
-  AppendU16(out, static_cast<uint16_t>(g));
-  AppendU32(out, 0);
+  AppendLE16(out, static_cast<uint16_t>(shift));
+  AppendLE16(out, 0x800E);
+  AppendLE16(out, static_cast<uint16_t>(g));
+  AppendLE32(out, 0);
   for (size_t i = 0; i < g; ++i) {
-    AppendU16(out, static_cast<uint16_t>(groupUnit[i]));
-    AppendU16(out, static_cast<uint16_t>(groupLength[i]));
-    AppendU16(out, kResourceFlags);
-    AppendU16(out, static_cast<uint16_t>(0x8000 + i + 1));
-    AppendU32(out, 0);
+    AppendLE16(out, static_cast<uint16_t>(groupUnit[i]));
+    AppendLE16(out, static_cast<uint16_t>(groupLength[i]));
+    AppendLE16(out, kResourceFlags);
+    AppendLE16(out, static_cast<uint16_t>(0x8000 + i + 1));
+    AppendLE32(out, 0);
   }
-  AppendU16(out, 0x8003);
-  AppendU16(out, static_cast<uint16_t>(n));
-  AppendU32(out, 0);
+  AppendLE16(out, 0x8003);
+  AppendLE16(out, static_cast<uint16_t>(n));
+  AppendLE32(out, 0);
   for (size_t i = 0; i < n; ++i) {
-    AppendU16(out, static_cast<uint16_t>(imageUnit[i]));
-    AppendU16(out, static_cast<uint16_t>(imageLength[i]));
-    AppendU16(out, kResourceFlags);
-    AppendU16(out, static_cast<uint16_t>(0x8000 + i + 1));
-    AppendU32(out, 0);
+    AppendLE16(out, static_cast<uint16_t>(imageUnit[i]));
+    AppendLE16(out, static_cast<uint16_t>(imageLength[i]));
+    AppendLE16(out, kResourceFlags);
+    AppendLE16(out, static_cast<uint16_t>(0x8000 + i + 1));
+    AppendLE32(out, 0);
   }
-  AppendU16(out, 0);
+  AppendLE16(out, 0);
   AppendNames(out, names);
   PadTo(out, static_cast<size_t>(dataStart));
   for (size_t gi = 0; gi < g; ++gi) {
     const auto [first, count] = groups[gi];
-    AppendU16(out, 0);
-    AppendU16(out, 1);
-    AppendU16(out, static_cast<uint16_t>(count));
+    AppendLE16(out, 0);
+    AppendLE16(out, 1);
+    AppendLE16(out, static_cast<uint16_t>(count));
     for (size_t i = first; i < first + count; ++i) {
       const LibraryImage& im = images[i];
       AppendEntry(out, im.width, im.height, im.colors, im.planes, im.bitCount, static_cast<uint32_t>(im.data.size()),

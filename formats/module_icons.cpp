@@ -5,14 +5,13 @@
 #include <filesystem>
 #include <memory>
 
-#include "common/error_report.h"
-#include "common/shared_helpers.h"
 #include "formats/byte_source.h"
 #include "formats/ico_format.h"
 #include "formats/icon_library.h"
 #include "formats/ne_resources.h"
 #include "formats/resource_file.h"
 #include "platform/binary_file.h"
+#include "platform/error_text.h"
 #include "platform/folders.h"
 #include "platform/pixels.h"
 
@@ -292,7 +291,7 @@ void ModuleSaveSession::BackupOnce(const std::string& moduleName) {
   std::error_code ec;
   if (!fs::exists(moduleName, ec)) return;
   std::string folder = settings_.TempDir.empty() ? UserTempFolder() : settings_.TempDir;
-  backupFile_ = JoinPath(folder, "Backup of " + fs::path(moduleName).filename().string());
+  backupFile_ = JoinFsPath(folder, "Backup of " + fs::path(moduleName).filename().string());
   // A copy that cannot be made stops the save: the user asked for one before any change.
   const std::vector<uint8_t> bytes = ReadFileBytes(moduleName);
   WriteFileAtomically(backupFile_, bytes);
@@ -320,7 +319,7 @@ int StoredIconColorCount(uint8_t entryCount, const std::vector<uint8_t>& image) 
   else if (colors == 24) colors = 257;
   static const uint8_t kPng[4] = {0x89, 'P', 'N', 'G'};
   if (image.size() >= 4 && std::equal(kPng, kPng + 4, image.begin())) return 32;
-  const uint16_t bits = image.size() >= 16 ? GetU16(&image[14]) : 0;
+  const uint16_t bits = image.size() >= 16 ? GetLE16(&image[14]) : 0;
   if (bits == 32) colors = 32;
   else if (colors == 0) colors = bits < 31 ? (1 << bits) : 0;
   return colors > 256 ? 257 : colors;
@@ -358,8 +357,8 @@ StoredIcon FindStoredIcon(TResourceFile& res, int number) {
     static const uint8_t kPng[4] = {0x89, 'P', 'N', 'G'};
     const bool png = stored.bytes.size() >= 4 && std::equal(kPng, kPng + 4, stored.bytes.begin());
     if (!png && stored.bytes.size() >= 12) {
-      stored.width = static_cast<int32_t>(GetU32(&stored.bytes[4]));
-      stored.height = static_cast<int32_t>(GetU32(&stored.bytes[8])) / 2;
+      stored.width = static_cast<int32_t>(GetLE32(&stored.bytes[4]));
+      stored.height = static_cast<int32_t>(GetLE32(&stored.bytes[8])) / 2;
     } else {
       stored.width = entry.Width();
       stored.height = entry.Height();

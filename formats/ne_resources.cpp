@@ -58,7 +58,7 @@ NeResourceTable ReadNeResourceTable(const ByteSource& source, uint64_t headerPos
     pos += 8;
     NeResourceType type;
     type.typeId = typeId;
-    const uint16_t count = GetU16(head + 2);
+    const uint16_t count = GetLE16(head + 2);
     // Each record is 12 bytes; a count the data cannot hold is a damaged table.
     if (!source.Contains(pos, uint64_t{count} * 12)) PastEnd();
     std::vector<uint8_t> records(size_t{count} * 12);
@@ -67,10 +67,10 @@ NeResourceTable ReadNeResourceTable(const ByteSource& source, uint64_t headerPos
     for (size_t i = 0; i < count; ++i) {
       const uint8_t* r = records.data() + i * 12;
       NeResource res;
-      res.position = uint64_t{GetU16(r)} << table.alignShift;
-      res.length = uint64_t{GetU16(r + 2)} << table.alignShift;
-      res.flags = GetU16(r + 4);
-      res.id = GetU16(r + 6);
+      res.position = uint64_t{GetLE16(r)} << table.alignShift;
+      res.length = uint64_t{GetLE16(r + 2)} << table.alignShift;
+      res.flags = GetLE16(r + 4);
+      res.id = GetLE16(r + 6);
       type.resources.push_back(res);
     }
     pos += records.size();

@@ -36,15 +36,15 @@ std::optional<PeHeaders> ReadPeHeaders(const ByteSource& source) {
   uint32_t newHeader = 0;
   if (!source.U16At(0, mz) || mz != 0x5A4D || !source.U32At(60, newHeader) || newHeader == 0) return std::nullopt;
   uint8_t file[24];
-  if (!source.ReadAt(newHeader, file, sizeof file) || GetU32(file) != kPeSignature) return std::nullopt;
+  if (!source.ReadAt(newHeader, file, sizeof file) || GetLE32(file) != kPeSignature) return std::nullopt;
   PeHeaders h;
   h.headerPosition = newHeader;
-  const uint16_t sectionCount = GetU16(file + 6);
-  const uint16_t optionalSize = GetU16(file + 20);
+  const uint16_t sectionCount = GetLE16(file + 6);
+  const uint16_t optionalSize = GetLE16(file + 20);
   const uint64_t optional = uint64_t{newHeader} + 24;
   std::vector<uint8_t> opt(optionalSize);
   if (optionalSize < 2 || !source.ReadAt(optional, opt.data(), opt.size())) return std::nullopt;
-  const uint16_t magic = GetU16(opt.data());
+  const uint16_t magic = GetLE16(opt.data());
   size_t countAt = 0;
   if (magic == kMagicPe32) {
     countAt = 92;
@@ -55,11 +55,11 @@ std::optional<PeHeaders> ReadPeHeaders(const ByteSource& source) {
     return std::nullopt;
   }
   if (opt.size() >= countAt + 4) {
-    uint32_t count = std::min(GetU32(opt.data() + countAt), kMaxDataDirectories);
+    uint32_t count = std::min(GetLE32(opt.data() + countAt), kMaxDataDirectories);
     for (uint32_t i = 0; i < count; ++i) {
       size_t at = countAt + 4 + i * 8;
       if (at + 8 > opt.size()) break;  // declared entries past the optional header are not there
-      h.dataDirectories.emplace_back(GetU32(opt.data() + at), GetU32(opt.data() + at + 4));
+      h.dataDirectories.emplace_back(GetLE32(opt.data() + at), GetLE32(opt.data() + at + 4));
     }
   }
   const uint64_t table = optional + optionalSize;
@@ -70,10 +70,10 @@ std::optional<PeHeaders> ReadPeHeaders(const ByteSource& source) {
     const uint8_t* s = headers.data() + i * 40;
     PeSection sec;
     sec.name.assign(reinterpret_cast<const char*>(s), strnlen(reinterpret_cast<const char*>(s), 8));
-    sec.virtualSize = GetU32(s + 8);
-    sec.virtualAddress = GetU32(s + 12);
-    sec.rawSize = GetU32(s + 16);
-    sec.rawOffset = GetU32(s + 20);
+    sec.virtualSize = GetLE32(s + 8);
+    sec.virtualAddress = GetLE32(s + 12);
+    sec.rawSize = GetLE32(s + 16);
+    sec.rawOffset = GetLE32(s + 20);
     // Raw bytes past the end of the file do not exist; keep only what the file holds.
     if (sec.rawOffset >= source.Size()) sec.rawSize = 0;
     else sec.rawSize = static_cast<uint32_t>(std::min<uint64_t>(sec.rawSize, source.Size() - sec.rawOffset));

@@ -58,9 +58,9 @@ void AppendUtf8(std::string& out, uint32_t cp) {
 std::string Utf16ToUtf8(const uint8_t* data, size_t units) {
   std::string out;
   for (size_t i = 0; i < units; ++i) {
-    uint32_t u = GetU16(data + 2 * i);
+    uint32_t u = GetLE16(data + 2 * i);
     if (u >= 0xD800 && u < 0xDC00 && i + 1 < units) {
-      const uint32_t low = GetU16(data + 2 * (i + 1));
+      const uint32_t low = GetLE16(data + 2 * (i + 1));
       if (low >= 0xDC00 && low < 0xE000) {
         AppendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
         ++i;
@@ -135,13 +135,13 @@ std::vector<TResourceItem*>& TResourceList::Items() {
   const ByteSource& src = image_.Source();
   uint8_t head[16];
   if (!src.ReadAt(directory_, head, 16)) throw EExeError("A resource directory lies outside the file.");
-  const uint64_t count = uint64_t{GetU16(head + 12)} + GetU16(head + 14);
+  const uint64_t count = uint64_t{GetLE16(head + 12)} + GetLE16(head + 14);
   if (!src.Contains(directory_ + 16, count * 8)) throw EExeError("A resource directory runs past the end of the file.");
   std::vector<uint8_t> raw(count * 8);
   if (count > 0) src.ReadAt(directory_ + 16, raw.data(), raw.size());
   for (size_t i = 0; i < count; ++i) {
-    const uint32_t nameOrId = GetU32(&raw[i * 8]);
-    const uint32_t offset = GetU32(&raw[i * 8 + 4]);
+    const uint32_t nameOrId = GetLE32(&raw[i * 8]);
+    const uint32_t offset = GetLE32(&raw[i * 8 + 4]);
     auto item = MakeItem(ListType_, image_, *this, directory_ + 16 + i * 8, nameOrId, offset);
     TResourceItem* p = item.get();
     owned_.push_back(std::move(item));
@@ -192,13 +192,13 @@ bool TResourceItem::DataEntry(uint32_t& rva, uint32_t& size) {
     // A resource: its first language's entry leads to the data.
     uint8_t head[16];
     const uint64_t dir = image_.ResourceBase + (offset_ & ~kHighBit);
-    if (!src.ReadAt(dir, head, 16) || uint32_t{GetU16(head + 12)} + GetU16(head + 14) == 0) return false;
+    if (!src.ReadAt(dir, head, 16) || uint32_t{GetLE16(head + 12)} + GetLE16(head + 14) == 0) return false;
     if (!src.U32At(dir + 16 + 4, dataOffset) || (dataOffset & kHighBit)) return false;
   }
   uint8_t data[16];
   if (!src.ReadAt(image_.ResourceBase + dataOffset, data, 16)) return false;
-  rva = GetU32(data);
-  size = GetU32(data + 4);
+  rva = GetLE32(data);
+  size = GetLE32(data + 4);
   return true;
 }
 
@@ -252,24 +252,24 @@ void TResourceItem::WriteData(std::vector<uint8_t>& stream) {
 void TBitMapResource::WriteData(std::vector<uint8_t>& stream) {
   const auto data = Bytes();
   uint32_t bitsOffset = 14;
-  if (data.size() >= 16 && GetU32(data.data()) >= 40) {
-    const uint32_t header = GetU32(data.data());
-    const uint16_t bits = GetU16(data.data() + 14);
-    uint32_t colors = data.size() >= 36 ? GetU32(data.data() + 32) : 0;
+  if (data.size() >= 16 && GetLE32(data.data()) >= 40) {
+    const uint32_t header = GetLE32(data.data());
+    const uint16_t bits = GetLE16(data.data() + 14);
+    uint32_t colors = data.size() >= 36 ? GetLE32(data.data() + 32) : 0;
     if (colors == 0 && bits <= 8) colors = bits == 1 ? 2 : bits == 4 ? 16 : bits == 8 ? 256 : 0;
-    const uint32_t compression = data.size() >= 20 ? GetU32(data.data() + 16) : 0;
+    const uint32_t compression = data.size() >= 20 ? GetLE32(data.data() + 16) : 0;
     const uint32_t masks = (header == 40 && compression == 3) ? 12 : 0;
     bitsOffset = 14 + header + masks + 4 * std::min<uint32_t>(colors, 256);
   } else if (data.size() >= 12) {
     // The old core header: three bytes per palette entry.
-    const uint16_t bits = GetU16(data.data() + 10);
+    const uint16_t bits = GetLE16(data.data() + 10);
     bitsOffset = 26 + 3 * (bits <= 8 ? (1u << bits) : 0);
   }
   AppendU8(stream, 'B');
   AppendU8(stream, 'M');
-  AppendU32(stream, static_cast<uint32_t>(data.size() + 14));
-  AppendU32(stream, 0);
-  AppendU32(stream, bitsOffset);
+  AppendLE32(stream, static_cast<uint32_t>(data.size() + 14));
+  AppendLE32(stream, 0);
+  AppendLE32(stream, bitsOffset);
   stream.insert(stream.end(), data.begin(), data.end());
 }
 
@@ -279,7 +279,7 @@ std::string TIconResEntry::GetItemName() {
   if (!GroupEntry) return TResourceItem::GetItemName();
   const auto& e = *GroupEntry;
   const long w = e[0] == 0 ? 256 : e[0], h = e[1] == 0 ? 256 : e[1];
-  const unsigned long power = 1ul << (GetU16(&e[6]) & 31);
+  const unsigned long power = 1ul << (GetLE16(&e[6]) & 31);
   if (power == 1) return Format("%ld X %ld 32bit Color", w, h, 0);
   return Format("%ld X %ld %lu Colors", w, h, power);
 }
@@ -289,19 +289,19 @@ void TIconResEntry::WriteData(std::vector<uint8_t>& stream) {
   const auto& e = *GroupEntry;
   const auto data = Bytes();
   // The group entry's own values, with the real size of the data that follows.
-  AppendU16(stream, 0);
-  AppendU16(stream, 1);
-  AppendU16(stream, 1);
+  AppendLE16(stream, 0);
+  AppendLE16(stream, 1);
+  AppendLE16(stream, 1);
   stream.insert(stream.end(), e.begin(), e.begin() + 8);
-  AppendU32(stream, static_cast<uint32_t>(data.size()));
-  AppendU32(stream, 22);
+  AppendLE32(stream, static_cast<uint32_t>(data.size()));
+  AppendLE32(stream, 22);
   stream.insert(stream.end(), data.begin(), data.end());
 }
 
 std::string TCursorResEntry::GetItemName() {
   if (!GroupEntry) return TResourceItem::GetItemName();
-  const long w = GetU16(GroupEntry->data());
-  const unsigned long power = 1ul << (GetU16(&(*GroupEntry)[6]) & 31);
+  const long w = GetLE16(GroupEntry->data());
+  const unsigned long power = 1ul << (GetLE16(&(*GroupEntry)[6]) & 31);
   return Format("%ld X %ld %lu colors", w, w, power);
 }
 
@@ -309,20 +309,20 @@ void TCursorResEntry::WriteData(std::vector<uint8_t>& stream) {
   if (!GroupEntry) return;
   const auto data = Bytes();
   if (data.size() < 4) return;
-  const uint16_t width = GetU16(GroupEntry->data());
-  const uint16_t height = static_cast<uint16_t>(GetU16(GroupEntry->data() + 2) / 2);
+  const uint16_t width = GetLE16(GroupEntry->data());
+  const uint16_t height = static_cast<uint16_t>(GetLE16(GroupEntry->data() + 2) / 2);
   // A cursor image resource starts with its hot spot; in a cursor file the hot spot moves
   // into the directory entry and the image follows the 22-byte header.
-  AppendU16(stream, 0);
-  AppendU16(stream, 2);
-  AppendU16(stream, 1);
+  AppendLE16(stream, 0);
+  AppendLE16(stream, 2);
+  AppendLE16(stream, 1);
   AppendU8(stream, static_cast<uint8_t>(width));
   AppendU8(stream, static_cast<uint8_t>(height ? height : width));
-  AppendU16(stream, 0);
-  AppendU16(stream, GetU16(data.data()));
-  AppendU16(stream, GetU16(data.data() + 2));
-  AppendU32(stream, static_cast<uint32_t>(data.size() - 4));
-  AppendU32(stream, 22);
+  AppendLE16(stream, 0);
+  AppendLE16(stream, GetLE16(data.data()));
+  AppendLE16(stream, GetLE16(data.data() + 2));
+  AppendLE32(stream, static_cast<uint32_t>(data.size() - 4));
+  AppendLE32(stream, 22);
   stream.insert(stream.end(), data.begin() + 4, data.end());
 }
 
@@ -346,13 +346,13 @@ std::vector<TResourceItem*>& TIconResourceList::Items() {
   built_ = true;
   const auto data = group_.Bytes();
   if (data.size() < 6) return items_;
-  const size_t count = std::min<size_t>(GetU16(&data[4]), (data.size() - 6) / 14);
+  const size_t count = std::min<size_t>(GetLE16(&data[4]), (data.size() - 6) / 14);
   TResourceItem* images = cursors_ ? image_.CursorImages : image_.IconImages;
   if (!images || !images->HasSubList()) return items_;
   TResourceList& all = images->GetSubList();
   for (size_t k = 0; k < count; ++k) {
     const uint8_t* entry = &data[6 + 14 * k];
-    const uint16_t id = GetU16(entry + 12);
+    const uint16_t id = GetLE16(entry + 12);
     for (int i = 0; i < all.Count(); ++i) {
       auto* image = dynamic_cast<TIconResEntry*>(&all.Item(i));
       if (!image || image->Id() != id) continue;
@@ -370,7 +370,7 @@ void TStringResource::AssignTo(std::vector<std::string>& lines) {
   const auto data = Bytes();
   size_t at = 0;
   for (uint32_t i = 0; i < 16 && at + 2 <= data.size(); ++i) {
-    const size_t length = GetU16(&data[at]);
+    const size_t length = GetLE16(&data[at]);
     at += 2;
     if (at + 2 * length > data.size()) break;
     if (length > 0) {
@@ -400,17 +400,17 @@ void TMenuResource::AssignTo(std::vector<std::string>& lines) {
     }
   };
   while (at + 2 <= data.size() && lines.size() < kMaxTextUnits) {
-    const uint16_t flags = GetU16(&data[at]);
+    const uint16_t flags = GetLE16(&data[at]);
     at += 2;
     const bool popup = (flags & 0x10) != 0;
     uint16_t id = 0;
     if (!popup) {
       if (at + 2 > data.size()) break;
-      id = GetU16(&data[at]);
+      id = GetLE16(&data[at]);
       at += 2;
     }
     size_t end = at;
-    while (end + 2 <= data.size() && GetU16(&data[end]) != 0 && (end - at) / 2 < kMaxTextUnits) end += 2;
+    while (end + 2 <= data.size() && GetLE16(&data[end]) != 0 && (end - at) / 2 < kMaxTextUnits) end += 2;
     const std::string text = Utf16ToUtf8(&data[at], (end - at) / 2);
     at = end + 2;
     if (popup) {

@@ -29,16 +29,16 @@ TResourceFile::TResourceFile(std::unique_ptr<ByteSource> source) : ImageFile_(st
 
 void TResourceFile::Classify() {
   uint8_t dos[64];
-  if (!ImageFile_->ReadAt(0, dos, sizeof dos) || GetU16(dos) != kMzSignature || GetU32(dos + 60) == 0)
+  if (!ImageFile_->ReadAt(0, dos, sizeof dos) || GetLE16(dos) != kMzSignature || GetLE32(dos + 60) == 0)
     throw EResourceError("Invalid image");
-  newHeader_ = GetU32(dos + 60);
+  newHeader_ = GetLE32(dos + 60);
   uint8_t ne[64];
   if (!ImageFile_->ReadAt(newHeader_, ne, sizeof ne)) throw EResourceError("Invalid image");
-  if (GetU16(ne) == kNeSignature) {
+  if (GetLE16(ne) == kNeSignature) {
     IsPE_ = false;
     return;
   }
-  if (GetU32(ne) != kPeSignature) throw EResourceError("Invalid image, must be a PE or NE.");
+  if (GetLE32(ne) != kPeSignature) throw EResourceError("Invalid image, must be a PE or NE.");
   pe_ = ReadPeHeaders(*ImageFile_);
   if (!pe_) throw EResourceError("Invalid image");
   IsPE_ = true;
@@ -52,14 +52,14 @@ std::vector<TResourceFile::DirectoryEntry> TResourceFile::ReadDirectory(uint64_t
   std::vector<DirectoryEntry> entries;
   uint8_t head[16];
   if (!ImageFile_->ReadAt(position, head, sizeof head)) return entries;
-  const uint32_t count = uint32_t{GetU16(head + 12)} + GetU16(head + 14);
+  const uint32_t count = uint32_t{GetLE16(head + 12)} + GetLE16(head + 14);
   std::vector<uint8_t> raw(size_t{count} * 8);
   // A directory that claims more entries than the file holds is read as far as it goes.
   const uint64_t available = (ImageFile_->Size() - std::min(ImageFile_->Size(), position + 16)) / 8;
   raw.resize(std::min<uint64_t>(count, available) * 8);
   if (!raw.empty() && !ImageFile_->ReadAt(position + 16, raw.data(), raw.size())) return entries;
   entries.reserve(raw.size() / 8);
-  for (size_t i = 0; i < raw.size(); i += 8) entries.push_back({GetU32(raw.data() + i), GetU32(raw.data() + i + 4)});
+  for (size_t i = 0; i < raw.size(); i += 8) entries.push_back({GetLE32(raw.data() + i), GetLE32(raw.data() + i + 4)});
   return entries;
 }
 
@@ -85,13 +85,13 @@ ResourceLocation TResourceFile::DataOf(const DirectoryEntry& resource) const {
   uint8_t head[16], first[8], data[16];
   const uint64_t languages = *resourceRoot_ + (resource.offset & ~kSubdirectory);
   if (!ImageFile_->ReadAt(languages, head, 16)) return none;
-  if (uint32_t{GetU16(head + 12)} + GetU16(head + 14) == 0) return none;
+  if (uint32_t{GetLE16(head + 12)} + GetLE16(head + 14) == 0) return none;
   if (!ImageFile_->ReadAt(languages + 16, first, 8)) return none;
-  const uint32_t dataOffset = GetU32(first + 4);
+  const uint32_t dataOffset = GetLE32(first + 4);
   if (dataOffset & kSubdirectory) return none;
   if (!ImageFile_->ReadAt(*resourceRoot_ + dataOffset, data, 16)) return none;
-  const uint32_t rva = GetU32(data);
-  const uint32_t size = GetU32(data + 4);
+  const uint32_t rva = GetLE32(data);
+  const uint32_t size = GetLE32(data + 4);
   auto position = pe_->FilePosition(rva);
   if (!position || *position == 0 || !ImageFile_->Contains(*position, size)) return none;
   return {*position, size};

@@ -12,6 +12,7 @@
 #include "paint/form_bitmap.h"
 #include "paint/picture_loader.h"
 #include "platform/binary_file.h"
+#include "platform/byte_order.h"
 #include "platform/errors.h"
 
 namespace {
@@ -20,14 +21,6 @@ namespace {
 std::mutex& LockCountMutex() {
   static std::mutex m;
   return m;
-}
-
-uint32_t ReadLE32(const uint8_t* p) {
-  return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
-}
-
-void AppendLE32(std::vector<uint8_t>& out, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
 
 }  // namespace
@@ -282,8 +275,8 @@ void TBitmap32::WritePixelData(std::vector<uint8_t>& out) const {
 
 size_t TBitmap32::ReadPixelData(const uint8_t* data, size_t size) {
   if (size < 8) throw EInOutError(ioReadPastEnd, "Stream read error: the picture data is cut short");
-  int32_t w = static_cast<int32_t>(ReadLE32(data));
-  int32_t h = static_cast<int32_t>(ReadLE32(data + 4));
+  int32_t w = static_cast<int32_t>(GetLE32(data));
+  int32_t h = static_cast<int32_t>(GetLE32(data + 4));
   if (w < 1 || h < 1) w = h = 0;
   if (w > kMaxImageSide || h > kMaxImageSide || static_cast<int64_t>(w) * h * 4 > kMaxImageBytes)
     throw EInOutError(ioInvalidFormat, "Stream read error: picture size " + std::to_string(w) + " x " +
@@ -293,7 +286,7 @@ size_t TBitmap32::ReadPixelData(const uint8_t* data, size_t size) {
   // Everything is checked before the bitmap changes, so a bad stream leaves it as it was.
   SetDimensions(w, h);
   const uint8_t* p = data + 8;
-  for (size_t i = 0; i < count; ++i, p += 4) pixels_[i] = ReadLE32(p);
+  for (size_t i = 0; i < count; ++i, p += 4) pixels_[i] = GetLE32(p);
   NotifyChange();
   return 8 + count * 4;
 }

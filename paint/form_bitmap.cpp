@@ -7,7 +7,9 @@
 #include "paint/canvas.h"
 #include "paint/colors.h"
 #include "platform/binary_file.h"
+#include "platform/byte_order.h"
 #include "platform/errors.h"
+#include "platform/imageio/dib_bit_field.h"
 
 namespace {
 
@@ -22,12 +24,8 @@ class Reader {
   Reader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
   bool Has(size_t offset, size_t count) const { return offset <= size_ && count <= size_ - offset; }
   uint8_t U8(size_t o) const { return Check(o, 1), data_[o]; }
-  uint16_t U16(size_t o) const { return Check(o, 2), static_cast<uint16_t>(data_[o] | (data_[o + 1] << 8)); }
-  uint32_t U32(size_t o) const {
-    Check(o, 4);
-    return uint32_t{data_[o]} | (uint32_t{data_[o + 1]} << 8) | (uint32_t{data_[o + 2]} << 16) |
-           (uint32_t{data_[o + 3]} << 24);
-  }
+  uint16_t U16(size_t o) const { return Check(o, 2), GetLE16(data_ + o); }
+  uint32_t U32(size_t o) const { return Check(o, 4), GetLE32(data_ + o); }
   const uint8_t* At(size_t o) const { return data_ + o; }
   size_t Size() const { return size_; }
 
@@ -38,30 +36,6 @@ class Reader {
   const uint8_t* data_;
   size_t size_;
 };
-
-// Value of a channel under a bit mask, scaled to 0..255.
-uint8_t MaskedChannel(uint32_t v, uint32_t mask) {
-  if (mask == 0) return 0;
-  int shift = 0;
-  while (!((mask >> shift) & 1)) ++shift;
-  uint32_t m = mask >> shift, x = (v >> shift) & m;
-  return static_cast<uint8_t>((x * 255 + m / 2) / m);
-}
-
-void Put32(uint8_t* p, uint32_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-  p[2] = static_cast<uint8_t>(v >> 16);
-  p[3] = static_cast<uint8_t>(v >> 24);
-}
-
-void Append16(std::vector<uint8_t>& out, uint16_t v) {
-  out.push_back(static_cast<uint8_t>(v));
-  out.push_back(static_cast<uint8_t>(v >> 8));
-}
-void Append32(std::vector<uint8_t>& out, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
 
 }  // namespace
 
@@ -152,8 +126,7 @@ uint32_t TBitmap::PixelValue(int x, int y) const {
       return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16);
     }
     case pf32bit: {
-      const uint8_t* p = row + x * 4;
-      return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
+      return GetLE32(row + x * 4);
     }
   }
   return 0;
@@ -181,7 +154,7 @@ void TBitmap::SetPixelValue(int x, int y, uint32_t value) {
       p[2] = static_cast<uint8_t>(value >> 16);
       break;
     }
-    case pf32bit: Put32(row + x * 4, value); break;
+    case pf32bit: PutLE32(row + x * 4, value); break;
   }
 }
 
@@ -246,7 +219,7 @@ void TBitmap::Assign(const TBitmap32& other) {
   for (int y = 0; y < height_; ++y) {
     uint8_t* row = ScanLine(y);
     const TColor32* src = other.ScanLine(y);
-    for (int x = 0; x < width_; ++x) Put32(row + x * 4, src[x]);
+    for (int x = 0; x < width_; ++x) PutLE32(row + x * 4, src[x]);
   }
   Changed();
 }
@@ -372,21 +345,21 @@ void TBitmap::LoadFromStream(const uint8_t* data, size_t size) {
     size_t rowBytes = ((static_cast<size_t>(width) * bpp + 31) / 32) * 4;
     if (rowBytes * static_cast<size_t>(height) > available) Invalid("the pixel data is cut short");
     if (bpp == 16 && !haveMasks) masks[0] = 0x7C00, masks[1] = 0x03E0, masks[2] = 0x001F;
+    const DibBitField fields[4] = {DibBitField::From(masks[0]), DibBitField::From(masks[1]),
+                                   DibBitField::From(masks[2]), DibBitField::From(masks[3])};
     for (int row = 0; row < height; ++row) {
       const uint8_t* src = pixels + rowBytes * static_cast<size_t>(row);
       int y = topDown ? row : height - 1 - row;
       uint8_t* dst = out.ScanLine(y);
       if (bpp == 16 || (bpp == 32 && haveMasks)) {
         for (int x = 0; x < width; ++x) {
-          uint32_t v = bpp == 16 ? uint32_t{src[2 * x]} | (uint32_t{src[2 * x + 1]} << 8)
-                                 : uint32_t{src[4 * x]} | (uint32_t{src[4 * x + 1]} << 8) |
-                                       (uint32_t{src[4 * x + 2]} << 16) | (uint32_t{src[4 * x + 3]} << 24);
-          uint8_t rr = MaskedChannel(v, masks[0]), gg = MaskedChannel(v, masks[1]), bb = MaskedChannel(v, masks[2]);
+          uint32_t v = bpp == 16 ? GetLE16(src + 2 * x) : GetLE32(src + 4 * x);
+          uint8_t rr = fields[0].Scale(v), gg = fields[1].Scale(v), bb = fields[2].Scale(v);
           if (bpp == 16) {
             dst[3 * x] = bb, dst[3 * x + 1] = gg, dst[3 * x + 2] = rr;
           } else {
-            uint8_t aa = masks[3] ? MaskedChannel(v, masks[3]) : 255;
-            Put32(dst + 4 * x, MakeColor32(rr, gg, bb, aa));
+            uint8_t aa = masks[3] ? fields[3].Scale(v) : 255;
+            PutLE32(dst + 4 * x, MakeColor32(rr, gg, bb, aa));
           }
         }
       } else {
@@ -412,20 +385,20 @@ std::vector<uint8_t> TBitmap::SaveToStream() const {
   out.reserve(offBits + imageSize);
   out.push_back('B');
   out.push_back('M');
-  Append32(out, offBits + imageSize);
-  Append32(out, 0);
-  Append32(out, offBits);
-  Append32(out, 40);
-  Append32(out, static_cast<uint32_t>(width_));
-  Append32(out, static_cast<uint32_t>(height_));
-  Append16(out, 1);
-  Append16(out, static_cast<uint16_t>(bpp));
-  Append32(out, kBiRgb);
-  Append32(out, imageSize);
-  Append32(out, 3780);  // 96 dots per inch
-  Append32(out, 3780);
-  Append32(out, 0);
-  Append32(out, 0);
+  AppendLE32(out, offBits + imageSize);
+  AppendLE32(out, 0);
+  AppendLE32(out, offBits);
+  AppendLE32(out, 40);
+  AppendLE32(out, static_cast<uint32_t>(width_));
+  AppendLE32(out, static_cast<uint32_t>(height_));
+  AppendLE16(out, 1);
+  AppendLE16(out, static_cast<uint16_t>(bpp));
+  AppendLE32(out, kBiRgb);
+  AppendLE32(out, imageSize);
+  AppendLE32(out, 3780);  // 96 dots per inch
+  AppendLE32(out, 3780);
+  AppendLE32(out, 0);
+  AppendLE32(out, 0);
   for (uint32_t i = 0; i < colors; ++i) {
     const PaletteEntry& e = palette_.entries[i];
     out.push_back(e.blue);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/byte_order.h"
 #include "platform/imageio/image_codecs.h"
 
 namespace {
@@ -12,8 +13,7 @@ constexpr int64_t kAvihAt = 32;   // "avih" data: RIFF(12) + LIST hdrl(12) + "av
 constexpr int64_t kStrhAt = 108;  // "strh" data: avih data(56) + LIST strl(12) + "strh" header(8)
 
 uint32_t FourCc(const char* s) {
-  return static_cast<uint32_t>(s[0]) | static_cast<uint32_t>(s[1]) << 8 | static_cast<uint32_t>(s[2]) << 16 |
-         static_cast<uint32_t>(s[3]) << 24;
+  return GetLE32(reinterpret_cast<const uint8_t*>(s));
 }
 
 int StreamBits(const AviVideoFormat& f) {

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/byte_order.h"
+
 int IoCodeFromErrno(int err) {
   switch (err) {
     case ENOENT: return ioFileNotFound;
@@ -122,24 +124,24 @@ uint8_t BinaryFile::ReadByte() {
 uint16_t BinaryFile::ReadU16() {
   uint8_t b[2];
   Read(b, 2);
-  return static_cast<uint16_t>(b[0] | (b[1] << 8));
+  return GetLE16(b);
 }
 
 uint32_t BinaryFile::ReadU32() {
   uint8_t b[4];
   Read(b, 4);
-  return static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) | (static_cast<uint32_t>(b[2]) << 16) |
-         (static_cast<uint32_t>(b[3]) << 24);
+  return GetLE32(b);
 }
 
 void BinaryFile::WriteU16(uint16_t v) {
-  uint8_t b[2] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)};
+  uint8_t b[2];
+  PutLE16(b, v);
   Write(b, 2);
 }
 
 void BinaryFile::WriteU32(uint32_t v) {
-  uint8_t b[4] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16),
-                  static_cast<uint8_t>(v >> 24)};
+  uint8_t b[4];
+  PutLE32(b, v);
   Write(b, 4);
 }
 

@@ -74,7 +74,7 @@ ViewerAnimation DecodeAnimatedCursor(const uint8_t* data, size_t size) {
   if (size < 4 || std::memcmp(data, "RIFF", 4) != 0) return ani;
   // A RIFF size too small to hold even the form type is damage; the shared reader is not
   // handed such a header (its chunk walk would start past the end it computes).
-  if (size < 12 || GetU32(data + 4) < 4) {
+  if (size < 12 || GetLE32(data + 4) < 4) {
     ani.Problem = "The animation is damaged: its RIFF header is cut short.";
     return ani;
   }

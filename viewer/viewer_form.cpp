@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "common/bitmap32_qt.h"
 #include "common/error_report.h"
 #include "common/message_boxes.h"
 #include "platform/imageio/image_file_types.h"
@@ -40,12 +41,7 @@ QString FromBytes(const std::string& s) { return QString::fromUtf8(s.data(), sta
 
 }  // namespace
 
-QImage ToQImage(const TBitmap32& bitmap) {
-  if (bitmap.Empty()) return QImage();
-  return QImage(reinterpret_cast<const uchar*>(bitmap.Bits()), bitmap.Width(), bitmap.Height(), bitmap.Width() * 4,
-                QImage::Format_ARGB32)
-      .copy();
-}
+QImage ToQImage(const TBitmap32& bitmap) { return ConstImageOf(bitmap).copy(); }
 
 TFramePaintBox::TFramePaintBox(TForm1* form) : QWidget(nullptr), form_(form) { setMinimumSize(64, 64); }
 

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "common/bitmap32_qt.h"
 #include "common/error_report.h"
 #include "common/message_boxes.h"
 #include "viewer/print_layout_dialog.h"
@@ -42,10 +43,8 @@ void TForm1::SpeedButton2Click() {
       std::vector<uint8_t> bytes = ReadEntry(index);
       QImage image;
       if (!image.loadFromData(bytes.data(), static_cast<int>(bytes.size()), "BMP")) return;
-      image = image.convertToFormat(QImage::Format_ARGB32);
-      TBitmap32 picture(image.width(), image.height());
-      for (int y = 0; y < image.height(); ++y)
-        std::memcpy(picture.ScanLine(y), image.constScanLine(y), static_cast<size_t>(image.width()) * 4);
+      TBitmap32 picture;
+      AssignFromImage(picture, image);
       PrintImageDialog(picture, name);
     } else if (ext == ".TXT") {
       PrintFile(name);

@@ -89,8 +89,8 @@ int ExtractGroups(const std::string& module, const std::string& folder) {
       std::vector<uint8_t> image(std::min<uint64_t>(e.bytesInRes, at.size));
       src.ReadAt(at.position, image.data(), image.size());
       out.insert(out.end(), &dir[6 + 14 * k], &dir[6 + 14 * k] + 8);
-      AppendU32(out, static_cast<uint32_t>(image.size()));
-      AppendU32(out, offset);
+      AppendLE32(out, static_cast<uint32_t>(image.size()));
+      AppendLE32(out, offset);
       offset += static_cast<uint32_t>(image.size());
       data.push_back(std::move(image));
       ++images;

@@ -1,13 +1,15 @@
-// Decoding and encoding of the image I/O layer against Qt's image readers and writers on the
-// same 1024 x 768 picture in the same run (Qt is the reference: compare the ratios).
+// Decoding and encoding of the image I/O layer against PIL's readers and writers on the same
+// 1024 x 768 picture in the same run (PIL is the reference: compare the ratios).
 
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
-#include <QBuffer>
-#include <QByteArray>
-#include <QImage>
+#include <cstdio>
+#include <string>
 
+#include "bench/support/pil_timing.h"
 #include "platform/imageio/image_file_types.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
@@ -22,7 +24,22 @@ RasterImage Picture(int bits) {
 }
 
 const char* kFormats[] = {".BMP", ".PNG", ".JPG", ".TGA", ".PCX", ".PPM"};
-const char* kQtFormats[] = {"BMP", "PNG", "JPG", "TGA", nullptr, "PPM"};
+const char* kPilFormats[] = {"BMP", "PNG", "JPEG", "TGA", "PCX", "PPM"};
+
+std::string SavedTo(const std::vector<uint8_t>& bytes, const char* ext) {
+  std::string file = "/tmp/tess-imageio-bench-" + std::to_string(::getpid()) + ext;
+  WriteBytes(file, bytes);
+  return file;
+}
+
+void ReportPilTime(benchmark::State& state, double seconds, const char* ext) {
+  if (seconds <= 0) {
+    state.SkipWithError("python3 with PIL cannot run this here");
+    return;
+  }
+  for (auto _ : state) state.SetIterationTime(seconds);
+  state.SetLabel(ext);
+}
 
 void OurDecode(benchmark::State& state) {
   const char* ext = kFormats[state.range(0)];
@@ -31,17 +48,15 @@ void OurDecode(benchmark::State& state) {
   state.SetLabel(ext);
 }
 
-void QtDecode(benchmark::State& state) {
+// PIL's time for the same bytes, reported as the manual time of every iteration.
+void PilDecode(benchmark::State& state) {
   const char* ext = kFormats[state.range(0)];
-  const char* qt = kQtFormats[state.range(0)];
   std::vector<uint8_t> bytes = EncodeImage(Picture(24), ext);
-  QByteArray data(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
-  if (!qt || QImage::fromData(data, qt).isNull()) {
-    state.SkipWithError("Qt has no reader for this format here");
-    return;
-  }
-  for (auto _ : state) benchmark::DoNotOptimize(QImage::fromData(data, qt).width());
-  state.SetLabel(ext);
+  const std::string file = SavedTo(bytes, ext);
+  double seconds = PilSecondsPerCall("import io\nfrom PIL import Image\ndata = open('" + file + "', 'rb').read()\n",
+                                     "Image.open(io.BytesIO(data)).load()");
+  std::remove(file.c_str());
+  ReportPilTime(state, seconds, ext);
 }
 
 void OurEncode(benchmark::State& state) {
@@ -51,32 +66,21 @@ void OurEncode(benchmark::State& state) {
   state.SetLabel(ext);
 }
 
-void QtEncode(benchmark::State& state) {
+void PilEncode(benchmark::State& state) {
   const char* ext = kFormats[state.range(0)];
-  const char* qt = kQtFormats[state.range(0)];
-  if (!qt) {
-    state.SkipWithError("Qt has no writer for this format");
-    return;
-  }
-  RasterImage image = Picture(24);
-  QImage picture(reinterpret_cast<const uchar*>(image.First().pixels.data()), image.Width(), image.Height(),
-                 QImage::Format_RGB32);
-  for (auto _ : state) {
-    QByteArray out;
-    QBuffer buffer(&out);
-    buffer.open(QIODevice::WriteOnly);
-    if (!picture.save(&buffer, qt, std::string(ext) == ".JPG" ? 75 : -1)) {
-      state.SkipWithError("Qt has no writer for this format here");
-      return;
-    }
-    benchmark::DoNotOptimize(out.size());
-  }
-  state.SetLabel(ext);
+  std::vector<uint8_t> bytes = EncodeImage(Picture(24), ext);
+  const std::string file = SavedTo(bytes, ext);
+  const std::string quality = std::string(ext) == ".JPG" ? ", quality=75" : "";
+  double seconds = PilSecondsPerCall(
+      "import io\nfrom PIL import Image\nim = Image.open('" + file + "')\nim.load()\n",
+      "im.save(io.BytesIO(), format='" + std::string(kPilFormats[state.range(0)]) + "'" + quality + ")");
+  std::remove(file.c_str());
+  ReportPilTime(state, seconds, ext);
 }
 
 }  // namespace
 
 BENCHMARK(OurDecode)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
-BENCHMARK(QtDecode)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
+BENCHMARK(PilDecode)->DenseRange(0, 5)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(OurEncode)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
-BENCHMARK(QtEncode)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
+BENCHMARK(PilEncode)->DenseRange(0, 5)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -7,7 +7,9 @@
 #include <bit>
 #include <cmath>
 
+#include "platform/byte_order.h"
 #include "platform/imageio/byte_reader.h"
+#include "platform/imageio/dib_bit_field.h"
 #include "platform/imageio/image_codecs.h"
 
 namespace {
@@ -15,32 +17,6 @@ namespace {
 constexpr uint32_t kBiRgb = 0, kBiRle8 = 1, kBiRle4 = 2, kBiBitfields = 3, kBiAlphaBitfields = 6;
 // Above this many pixels per metre (about 25,400 dots per inch) a header is taken as corrupt.
 constexpr int32_t kMaxPelsPerMeter = 1000000;
-
-struct Channel {
-  uint32_t mask = 0;
-  int shift = 0;
-  int bits = 0;
-  static Channel From(uint32_t mask) {
-    Channel c;
-    c.mask = mask;
-    if (mask) {
-      c.shift = std::countr_zero(mask);
-      c.bits = std::popcount(mask);
-    }
-    return c;
-  }
-  bool Contiguous() const { return mask == 0 || ((mask >> shift) & ((mask >> shift) + 1)) == 0; }
-  uint8_t Scale(uint32_t value) const {
-    if (!mask) return 0;
-    // Narrow fields are widened by repeating their bits, as other readers do (5 bits abcde
-    // become abcdeabc).
-    uint32_t v = (value & mask) >> shift;
-    if (bits >= 8) return static_cast<uint8_t>(v >> (bits - 8));
-    uint32_t r = 0;
-    for (int s = 8 - bits; s > -bits; s -= bits) r |= s >= 0 ? v << s : v >> -s;
-    return static_cast<uint8_t>(r);
-  }
-};
 
 size_t RowBytes(int64_t width, int bits) { return static_cast<size_t>(((width * bits + 31) / 32) * 4); }
 
@@ -224,9 +200,9 @@ RasterImage ReadBmp(const uint8_t* data, size_t size) {
   } else {
     const size_t stride = RowBytes(w, bits);
     const uint8_t* pixels = in.Take(static_cast<uint64_t>(stride) * h);
-    Channel ch[4] = {Channel::From(masks[0]), Channel::From(masks[1]), Channel::From(masks[2]),
-                     Channel::From(masks[3])};
-    for (const Channel& c : ch)
+    DibBitField ch[4] = {DibBitField::From(masks[0]), DibBitField::From(masks[1]), DibBitField::From(masks[2]),
+                         DibBitField::From(masks[3])};
+    for (const DibBitField& c : ch)
       if (!c.Contiguous()) in.Fail("bit-field masks must be contiguous");
     bool anyAlpha = false;
     for (int y = 0; y < h; ++y) {
@@ -250,10 +226,7 @@ RasterImage ReadBmp(const uint8_t* data, size_t size) {
             out[x] = MakeColor32(row[3 * x + 2], row[3 * x + 1], row[3 * x]);
             break;
           default: {
-            uint32_t v = bits == 16 ? static_cast<uint32_t>(row[2 * x] | row[2 * x + 1] << 8)
-                                    : static_cast<uint32_t>(row[4 * x]) | static_cast<uint32_t>(row[4 * x + 1]) << 8 |
-                                          static_cast<uint32_t>(row[4 * x + 2]) << 16 |
-                                          static_cast<uint32_t>(row[4 * x + 3]) << 24;
+            uint32_t v = bits == 16 ? GetLE16(row + 2 * x) : GetLE32(row + 4 * x);
             uint8_t a = 255;
             if (ch[3].mask) {
               a = ch[3].Scale(v);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/byte_order.h"
 #include "platform/imageio/raster_image.h"
 
 class ByteReader {
@@ -32,20 +33,10 @@ class ByteReader {
     return p;
   }
   uint8_t U8() { return *Take(1); }
-  uint16_t U16() {
-    const uint8_t* p = Take(2);
-    return static_cast<uint16_t>(p[0] | p[1] << 8);
-  }
-  uint32_t U32() {
-    const uint8_t* p = Take(4);
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
-  }
+  uint16_t U16() { return GetLE16(Take(2)); }
+  uint32_t U32() { return GetLE32(Take(4)); }
   int32_t S32() { return static_cast<int32_t>(U32()); }
-  uint16_t U16BE() {
-    const uint8_t* p = Take(2);
-    return static_cast<uint16_t>(p[0] << 8 | p[1]);
-  }
+  uint16_t U16BE() { return GetBE16(Take(2)); }
 
   [[noreturn]] void Fail(const std::string& what) const {
     throw EInvalidImage(std::string("Invalid ") + format_ + " file: " + what);
@@ -64,13 +55,8 @@ class ByteWriter {
   std::vector<uint8_t>& Bytes() { return bytes_; }
   size_t Size() const { return bytes_.size(); }
   void U8(uint8_t v) { bytes_.push_back(v); }
-  void U16(uint16_t v) {
-    bytes_.push_back(static_cast<uint8_t>(v));
-    bytes_.push_back(static_cast<uint8_t>(v >> 8));
-  }
-  void U32(uint32_t v) {
-    for (int i = 0; i < 4; ++i) bytes_.push_back(static_cast<uint8_t>(v >> (8 * i)));
-  }
+  void U16(uint16_t v) { AppendLE16(bytes_, v); }
+  void U32(uint32_t v) { AppendLE32(bytes_, v); }
   void S32(int32_t v) { U32(static_cast<uint32_t>(v)); }
   void Append(const void* data, size_t size) {
     auto p = static_cast<const uint8_t*>(data);

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/byte_order.h"
 #include "platform/imageio/image_codecs.h"
 
 namespace {
@@ -110,7 +111,7 @@ RasterImage ReadGif(const uint8_t* data, size_t size) {
         if (DGifGetExtensionNext(gif.get(), &block) == GIF_ERROR) Fail("Invalid GIF file", gif->Error);
         if (netscape && block && block[0] >= 3 && block[1] == 1) {
           image.options.gifLoop = true;
-          image.options.gifLoopCount = block[2] | block[3] << 8;
+          image.options.gifLoopCount = GetLE16(block + 2);
         }
       }
       continue;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/byte_order.h"
 #include "platform/imageio/byte_reader.h"
 #include "platform/imageio/image_codecs.h"
 
@@ -41,7 +42,7 @@ std::vector<uint8_t> WriteWmf(const RasterImage& image, const std::string&) {
   out.U16(inch);
   out.U32(0);
   uint16_t checksum = 0;
-  for (size_t i = 0; i < 20; i += 2) checksum ^= static_cast<uint16_t>(out.Bytes()[i] | out.Bytes()[i + 1] << 8);
+  for (size_t i = 0; i < 20; i += 2) checksum ^= GetLE16(out.Bytes().data() + i);
   out.U16(checksum);
 
   const size_t headerAt = out.Size();

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/byte_order.h"
 #include "platform/imageio/byte_reader.h"
 #include "platform/imageio/image_codecs.h"
 
@@ -93,7 +94,7 @@ RasterImage ReadPnm(const uint8_t* data, size_t size) {
   } else if (!plain) {
     const uint8_t* p = in.Take(static_cast<uint64_t>(width) * height * channels * sampleBytes);
     auto sample = [&](size_t i) -> uint32_t {
-      return sampleBytes == 2 ? static_cast<uint32_t>(p[2 * i] << 8 | p[2 * i + 1]) : p[i];
+      return sampleBytes == 2 ? GetBE16(p + 2 * i) : p[i];
     };
     const size_t n = static_cast<size_t>(width) * height;
     if (maxval == 255) {  // the common case needs no scaling

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/byte_order.h"
 #include "platform/imageio/byte_reader.h"
 #include "platform/imageio/image_codecs.h"
 
@@ -56,7 +57,7 @@ RasterImage ReadTga(const uint8_t* data, size_t size) {
     const int entryBytes = (mapEntryBits + 7) / 8;
     for (int i = 0; i < mapLength; ++i) {
       const uint8_t* e = in.Take(static_cast<uint64_t>(entryBytes));
-      TColor32 c = entryBytes == 2 ? From16(static_cast<uint16_t>(e[0] | e[1] << 8), false)
+      TColor32 c = entryBytes == 2 ? From16(GetLE16(e), false)
                                    : MakeColor32(e[2], e[1], e[0], entryBytes == 4 ? e[3] : 255);
       map[mapFirst + static_cast<size_t>(i)] = c;
     }
@@ -71,14 +72,14 @@ RasterImage ReadTga(const uint8_t* data, size_t size) {
   auto decode = [&](const uint8_t* p) -> TColor32 {
     switch (kind) {
       case 1: {
-        size_t index = depth == 8 ? p[0] : static_cast<size_t>(p[0] | p[1] << 8);
+        size_t index = depth == 8 ? p[0] : static_cast<size_t>(GetLE16(p));
         if (index >= map.size()) in.Fail("pixel refers to a colour beyond the colour map");
         return map[index];
       }
       case 3:
         return MakeColor32(p[0], p[0], p[0], depth == 16 ? p[1] : 255);
       default:
-        if (bytesPerPixel == 2) return From16(static_cast<uint16_t>(p[0] | p[1] << 8), alphaBits > 0);
+        if (bytesPerPixel == 2) return From16(GetLE16(p), alphaBits > 0);
         return MakeColor32(p[2], p[1], p[0], bytesPerPixel == 4 ? p[3] : 255);
     }
   };

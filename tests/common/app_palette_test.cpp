@@ -36,18 +36,6 @@ TEST_F(AppPaletteTest, StartsWithTheDefaultWorkingPaletteOnEveryDisplay) {
   EXPECT_EQ(AppPaletteSize(), 16777216);
 }
 
-TEST_F(AppPaletteTest, DefaultTablesHoldTheStandardColours) {
-  const PaletteEntries& t16 = BuiltInDefault16Palette();
-  const PaletteEntries& t256 = BuiltInDefault256Palette();
-  for (int i = 0; i < 16; ++i) EXPECT_EQ(t16[i], t256[i]) << i;
-  for (int i = 16; i < 256; ++i) EXPECT_EQ(t16[i], PaletteEntry{}) << i;
-  EXPECT_EQ(t256[1], (PaletteEntry{0x80, 0, 0, 0})) << "maroon";
-  EXPECT_EQ(t256[16], (PaletteEntry{0, 0, 0xC3, 0}));
-  EXPECT_EQ(t256[233], (PaletteEntry{0x54, 0x00, 0x7C, 0}));
-  EXPECT_EQ(t256[243], (PaletteEntry{0xF0, 0xF0, 0xF0, 0}));
-  EXPECT_EQ(t256[255], (PaletteEntry{0xFF, 0xFF, 0xFF, 0}));
-}
-
 TEST_F(AppPaletteTest, SetEntriesChoosesTheTableByCount) {
   StartOn(24);
   PaletteEntries grey{};

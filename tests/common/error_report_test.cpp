@@ -8,31 +8,6 @@
 #include "platform/errors.h"
 #include "platform/messages.h"
 
-TEST(IoErrorMessage, Table) {
-  struct Case {
-    int code;
-    const char* text;
-  } cases[] = {
-      {0, ""},
-      {1, "Invalid DOS function!"},
-      {2, "File not found!"},
-      {3, "Invalid filename or directory!"},
-      {5, "Access denied! The file is set to Read Only, is currently in use by another\r\napplication or the disk "
-          "has been write protected."},
-      {7, "Unknown Error #7"},
-      {19, "Disk is write protected!"},
-      {150, "Disk is write protected!"},
-      {100, "Disk read error! File may be damaged."},
-      {101, "The disk is full! Please insert another disk and try again."},
-      {112, "The disk is full! Please insert another disk and try again."},
-      {152, "The drive is empty! Please insert~a diskette and try again."},
-      {162, "Hardware failure!"},
-      {10001, "Unable to create temporary file! Check\rdirectory settings under Preferences in\rthe Options menu."},
-      {-3, "Unknown Error #-3"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(IoErrorMessage(c.code), c.text) << c.code;
-}
-
 namespace {
 class DerivedIoError : public EInOutError {
  public:
@@ -78,8 +53,6 @@ TEST(ShowExceptionMessage, CatchAllForm) {
   ASSERT_EQ(script.alerts.size(), 1u);
   EXPECT_EQ(script.alerts[0].text, IoErrorMessage(101));
 }
-
-TEST(CapturedAppTitle, IsTheProgramFileName) { EXPECT_EQ(CapturedAppTitle(), "test_common"); }
 
 TEST(MessageBoxes, WrappersPassTheirCaptions) {
   ScriptedMessages script;

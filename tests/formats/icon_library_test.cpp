@@ -22,13 +22,13 @@ struct IcoImage {
 // The images of an icon file, each with its directory entry (test files are well formed).
 std::vector<IcoImage> SplitIcoFile(const std::vector<uint8_t>& ico) {
   std::vector<IcoImage> images;
-  const uint16_t count = GetU16(&ico[4]);
+  const uint16_t count = GetLE16(&ico[4]);
   for (uint16_t i = 0; i < count; ++i) {
     const uint8_t* e = &ico[6 + 16 * i];
     IcoImage im;
     im.entry = GroupIconEntry::Parse(e);
     im.entry.id = 0;
-    const uint32_t size = GetU32(e + 8), offset = GetU32(e + 12);
+    const uint32_t size = GetLE32(e + 8), offset = GetLE32(e + 12);
     im.data.assign(ico.begin() + offset, ico.begin() + offset + size);
     images.push_back(im);
   }
@@ -58,8 +58,8 @@ tLibRec NewRecord(int w, int h, int colors, const std::string& name, int32_t gro
   e.planes = 1;
   e.bitCount = 4;
   std::vector<uint8_t> data(r.DataSize, 0x11);
-  PutU32(&data[0], 40);
-  PutU16(&data[14], 4);
+  PutLE32(&data[0], 40);
+  PutLE16(&data[14], 4);
   r.Icon = SingleImageIconFile(e, data);
   r.Name = name;
   r.GroupId = group;
@@ -86,30 +86,30 @@ TEST(IconLibrary, WindowLayoutOfOneIcon) {
   const auto f = BuildLibraryFile(list);
   ASSERT_EQ(f.size(), 1088u);
   EXPECT_EQ(f[0], 'M');
-  EXPECT_EQ(GetU32(&f[60]), 128u);
+  EXPECT_EQ(GetLE32(&f[60]), 128u);
   EXPECT_EQ(f[126], 'I');
   EXPECT_EQ(f[128], 'N');
-  EXPECT_EQ(GetU16(&f[128 + 36]), 64);
-  EXPECT_EQ(GetU16(&f[128 + 38]), 84 + 24);
+  EXPECT_EQ(GetLE16(&f[128 + 36]), 64);
+  EXPECT_EQ(GetLE16(&f[128 + 38]), 84 + 24);
   EXPECT_EQ(f[128 + 54], 2);
   EXPECT_EQ(f[128 + 63], 3);
-  EXPECT_EQ(GetU16(&f[192]), 6);
-  EXPECT_EQ(GetU16(&f[194]), 0x8003);
-  EXPECT_EQ(GetU16(&f[202]), 5);   // icon at unit 5
-  EXPECT_EQ(GetU16(&f[204]), 12);  // 744 / 64 + 1
-  EXPECT_EQ(GetU16(&f[206]), 0x1C30);
-  EXPECT_EQ(GetU16(&f[208]), 0x8001);
-  EXPECT_EQ(GetU16(&f[214]), 0x800E);
-  EXPECT_EQ(GetU16(&f[222]), 4);  // group at unit 4, one unit long
-  EXPECT_EQ(GetU16(&f[224]), 1);
-  EXPECT_EQ(GetU16(&f[228]), 0x8001);
-  EXPECT_EQ(GetU16(&f[234]), 0);
+  EXPECT_EQ(GetLE16(&f[192]), 6);
+  EXPECT_EQ(GetLE16(&f[194]), 0x8003);
+  EXPECT_EQ(GetLE16(&f[202]), 5);   // icon at unit 5
+  EXPECT_EQ(GetLE16(&f[204]), 12);  // 744 / 64 + 1
+  EXPECT_EQ(GetLE16(&f[206]), 0x1C30);
+  EXPECT_EQ(GetLE16(&f[208]), 0x8001);
+  EXPECT_EQ(GetLE16(&f[214]), 0x800E);
+  EXPECT_EQ(GetLE16(&f[222]), 4);  // group at unit 4, one unit long
+  EXPECT_EQ(GetLE16(&f[224]), 1);
+  EXPECT_EQ(GetLE16(&f[228]), 0x8001);
+  EXPECT_EQ(GetLE16(&f[234]), 0);
   const uint8_t names[] = {3, 'I', 'C', 'L', 5, 'A', 'p', 'p', 'l', 'e', 0};
   EXPECT_TRUE(std::equal(std::begin(names), std::end(names), f.begin() + 236));
   for (size_t i = 247; i < 256; ++i) EXPECT_EQ(f[i], 0);
-  EXPECT_EQ(GetU16(&f[256 + 4]), 1);                  // one entry
-  EXPECT_EQ(GetU32(&f[256 + 6 + 8]), 744u);           // byte count
-  EXPECT_EQ(GetU16(&f[256 + 6 + 12]), 1);             // icon id
+  EXPECT_EQ(GetLE16(&f[256 + 4]), 1);                  // one entry
+  EXPECT_EQ(GetLE32(&f[256 + 6 + 8]), 744u);           // byte count
+  EXPECT_EQ(GetLE16(&f[256 + 6 + 12]), 1);             // icon id
   EXPECT_EQ(f[320], 40);
   EXPECT_EQ(f[1063], 0x11);
   EXPECT_EQ(f[1064], 0);
@@ -130,8 +130,8 @@ TEST(IconLibrary, WindowLayoutPadding) {
   list.Items[0].Icon.resize(22 + 768, 0x22);
   const auto f = BuildLibraryFile(list);
   const size_t b = t2 + 64;
-  EXPECT_EQ(GetU16(&f[222]), b / 64);
-  EXPECT_EQ(GetU16(&f[204]), 13);
+  EXPECT_EQ(GetLE16(&f[222]), b / 64);
+  EXPECT_EQ(GetLE16(&f[204]), 13);
   EXPECT_EQ(f.size(), b + 64 + 13 * 64);
   for (size_t i = f.size() - 64; i < f.size(); ++i) ASSERT_EQ(f[i], 0);
 }
@@ -143,16 +143,16 @@ TEST(IconLibrary, WindowGroupsAndIds) {
   for (int i = 0; i < 8; ++i) list.Items.push_back(NewRecord(16, 16, 16, "g" + std::to_string(ids[i]), ids[i]));
   const auto f = BuildLibraryFile(list);
   const size_t groups = 192 + 2 + 8 + 12 * 8;
-  EXPECT_EQ(GetU16(&f[groups]), 0x800E);
-  EXPECT_EQ(GetU16(&f[groups + 2]), 5);  // the two 1s are not adjacent: two groups
+  EXPECT_EQ(GetLE16(&f[groups]), 0x800E);
+  EXPECT_EQ(GetLE16(&f[groups + 2]), 5);  // the two 1s are not adjacent: two groups
   const uint8_t* g4 = &f[groups + 8 + 12 * 3];  // the group of three at places 4..6
-  const size_t b = GetU16(&f[groups + 8]) * 64;  // first group lies at B
-  EXPECT_EQ(GetU16(g4 + 6), 0x8005);
-  EXPECT_EQ(GetU16(g4) * 64u, b + 4 * 64);
-  EXPECT_EQ(GetU16(g4 + 2), 3);
+  const size_t b = GetLE16(&f[groups + 8]) * 64;  // first group lies at B
+  EXPECT_EQ(GetLE16(g4 + 6), 0x8005);
+  EXPECT_EQ(GetLE16(g4) * 64u, b + 4 * 64);
+  EXPECT_EQ(GetLE16(g4 + 2), 3);
   const uint8_t* dir = &f[b + 4 * 64];
-  EXPECT_EQ(GetU16(dir + 4), 3);
-  for (int k = 0; k < 3; ++k) EXPECT_EQ(GetU16(dir + 6 + 14 * k + 12), 5 + k);
+  EXPECT_EQ(GetLE16(dir + 4), 3);
+  for (int k = 0; k < 3; ++k) EXPECT_EQ(GetLE16(dir + 6 + 14 * k + 12), 5 + k);
 }
 
 TEST(IconLibrary, DocumentLayoutOfThreeIcons) {
@@ -168,28 +168,28 @@ TEST(IconLibrary, DocumentLayoutOfThreeIcons) {
     images.push_back(im);
   }
   const auto f = BuildDocumentLibrary(images);
-  EXPECT_EQ(GetU16(&f[162]), 64);
-  EXPECT_EQ(GetU16(&f[166]), 84 + 72);
-  EXPECT_EQ(GetU16(&f[192]), 1);  // shift 1
-  EXPECT_EQ(GetU16(&f[194]), 0x800E);
-  EXPECT_EQ(GetU16(&f[196]), 3);
+  EXPECT_EQ(GetLE16(&f[162]), 64);
+  EXPECT_EQ(GetLE16(&f[166]), 84 + 72);
+  EXPECT_EQ(GetLE16(&f[192]), 1);  // shift 1
+  EXPECT_EQ(GetLE16(&f[194]), 0x800E);
+  EXPECT_EQ(GetLE16(&f[196]), 3);
   for (int i = 0; i < 3; ++i) {
     const uint8_t* g = &f[202 + 12 * i];
-    EXPECT_EQ(GetU16(g + 2), 10);  // 20 bytes
+    EXPECT_EQ(GetLE16(g + 2), 10);  // 20 bytes
     EXPECT_EQ(g[6], i + 1);
     EXPECT_EQ(g[7], 0x80);
     const uint8_t* im = &f[202 + 36 + 8 + 12 * i];
-    EXPECT_EQ(GetU16(im + 2), 372);  // 744 bytes
-    EXPECT_EQ(GetU16(im + 6), 0x8001 + i);
+    EXPECT_EQ(GetLE16(im + 2), 372);  // 744 bytes
+    EXPECT_EQ(GetLE16(im + 6), 0x8001 + i);
   }
   const uint8_t names[] = {3, 'I', 'C', 'L', 3, 'S', 'u', 'n', 4, 'M', 'o', 'o', 'n', 4, 'S', 't', 'a', 'r', 0};
   EXPECT_TRUE(std::equal(std::begin(names), std::end(names), f.begin() + 284));
   // The first group resource follows the names on an even offset.
-  const size_t firstGroup = GetU16(&f[202]) * 2u;
+  const size_t firstGroup = GetLE16(&f[202]) * 2u;
   EXPECT_EQ(firstGroup, 304u);
-  EXPECT_EQ(GetU16(&f[firstGroup + 4]), 1);
-  EXPECT_EQ(GetU16(&f[firstGroup + 6 + 2]), 16);   // colour count word
-  EXPECT_EQ(GetU32(&f[firstGroup + 6 + 8]), 744u);  // size
+  EXPECT_EQ(GetLE16(&f[firstGroup + 4]), 1);
+  EXPECT_EQ(GetLE16(&f[firstGroup + 6 + 2]), 16);   // colour count word
+  EXPECT_EQ(GetLE32(&f[firstGroup + 6 + 8]), 744u);  // size
   EXPECT_EQ(f.size(), 304u + 3 * 20 + 3 * 744);
 }
 
@@ -226,8 +226,8 @@ TEST(IconLibrary, LargeImagesRoundTrip) {
   for (int i = 0; i < 3; ++i) {
     LibraryImage im;
     im.data.assign(static_cast<size_t>(LibraryIconDataSize(256, 256, 32)), static_cast<uint8_t>(i + 1));
-    PutU32(&im.data[0], 40);
-    PutU16(&im.data[14], 32);
+    PutLE32(&im.data[0], 40);
+    PutLE16(&im.data[14], 32);
     im.width = im.height = 256;
     im.colors = 32;
     im.bitCount = 32;
@@ -358,9 +358,9 @@ TEST(IconLibrary, DamagedLibrariesGivePartialReads) {
   {
     // A group claiming more entries than there are icons.
     auto f = good;
-    const size_t b = GetU16(&f[192 + 2 + 8 + 12 * 4 + 8]) * 64u;
-    PutU16(&f[b + 3 * 64 + 4], 3);
-    PutU16(&f[192 + 2 + 8 + 12 * 4 + 8 + 36 + 2], 1);
+    const size_t b = GetLE16(&f[192 + 2 + 8 + 12 * 4 + 8]) * 64u;
+    PutLE16(&f[b + 3 * 64 + 4], 3);
+    PutLE16(&f[192 + 2 + 8 + 12 * 4 + 8 + 36 + 2], 1);
     MemoryByteSource src(f);
     LibraryList back;
     const auto r = ReadLibraryList(src, back);
@@ -369,8 +369,8 @@ TEST(IconLibrary, DamagedLibrariesGivePartialReads) {
   {
     // An entry whose size exceeds its resource: the earlier icons stay.
     auto f = good;
-    const size_t b = GetU16(&f[192 + 2 + 8 + 12 * 4 + 8]) * 64u;
-    PutU32(&f[b + 2 * 64 + 6 + 8], 100000);
+    const size_t b = GetLE16(&f[192 + 2 + 8 + 12 * 4 + 8]) * 64u;
+    PutLE32(&f[b + 2 * 64 + 6 + 8], 100000);
     MemoryByteSource src(f);
     LibraryList back;
     const auto r = ReadLibraryList(src, back);

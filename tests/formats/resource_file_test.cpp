@@ -200,29 +200,29 @@ std::vector<uint8_t> SmallNe(uint16_t shift, const std::vector<uint16_t>& iconId
   f[60] = 64;
   f[64] = 'N';
   f[65] = 'E';
-  PutU16(&f[64 + 36], 64);  // resource table right after the header
-  AppendU16(f, shift);
-  AppendU16(f, 0x800E);
-  AppendU16(f, 1);
-  AppendU32(f, 0);
-  AppendU16(f, 40);  // group at 40 << shift
-  AppendU16(f, 1);
-  AppendU16(f, 0x1C30);
-  AppendU16(f, 0x8001);
-  AppendU32(f, 0);
-  AppendU16(f, 0x8003);
-  AppendU16(f, static_cast<uint16_t>(iconIds.size()));
-  AppendU32(f, 0);
+  PutLE16(&f[64 + 36], 64);  // resource table right after the header
+  AppendLE16(f, shift);
+  AppendLE16(f, 0x800E);
+  AppendLE16(f, 1);
+  AppendLE32(f, 0);
+  AppendLE16(f, 40);  // group at 40 << shift
+  AppendLE16(f, 1);
+  AppendLE16(f, 0x1C30);
+  AppendLE16(f, 0x8001);
+  AppendLE32(f, 0);
+  AppendLE16(f, 0x8003);
+  AppendLE16(f, static_cast<uint16_t>(iconIds.size()));
+  AppendLE32(f, 0);
   for (size_t i = 0; i < iconIds.size(); ++i) {
-    AppendU16(f, static_cast<uint16_t>(41 + i));
-    AppendU16(f, 1);
-    AppendU16(f, 0x1C30);
-    AppendU16(f, static_cast<uint16_t>(0x8000 | iconIds[i]));
-    AppendU32(f, 0);
+    AppendLE16(f, static_cast<uint16_t>(41 + i));
+    AppendLE16(f, 1);
+    AppendLE16(f, 0x1C30);
+    AppendLE16(f, static_cast<uint16_t>(0x8000 | iconIds[i]));
+    AppendLE32(f, 0);
   }
-  AppendU16(f, 0);
+  AppendLE16(f, 0);
   f.resize(std::max<size_t>(f.size(), (uint64_t{41 + iconIds.size()}) << shift), 0);
-  PutU16(&f[64 + 38], static_cast<uint16_t>(f.size() - 64 - 1));  // resident names: a zero byte
+  PutLE16(&f[64 + 38], static_cast<uint16_t>(f.size() - 64 - 1));  // resident names: a zero byte
   return f;
 }
 

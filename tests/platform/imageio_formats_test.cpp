@@ -61,7 +61,7 @@ std::vector<FormatCase> Cases() {
   auto jpegQuality = [](int quality, bool progressive) {
     return [=](const std::string& path, const PilReport& pil, const RasterImage& back) {
       EXPECT_EQ(std::stoi(Run("identify -format %Q '" + path + "'")), quality);
-      EXPECT_EQ(pil.json["info"].toObject().contains("progressive"), progressive);
+      EXPECT_EQ(pil.json["info"].contains("progressive"), progressive);
       EXPECT_EQ(back.options.jpegProgressive, progressive);
     };
   };
@@ -71,7 +71,7 @@ std::vector<FormatCase> Cases() {
       EXPECT_EQ(bytes[24], bitDepth);
       EXPECT_EQ(bytes[25], colorType);
       EXPECT_EQ(bytes[28], interlaced ? 1 : 0);
-      EXPECT_EQ(pil.json["info"].toObject().contains("interlace"), interlaced);
+      EXPECT_EQ(pil.json["info"].contains("interlace"), interlaced);
       EXPECT_EQ(back.options.pngInterlace, interlaced);
     };
   };
@@ -315,7 +315,7 @@ std::vector<FormatCase> Cases() {
        0,
        true,
        [](const std::string&, const PilReport& pil, const RasterImage& back) {
-         EXPECT_EQ(pil.json["info"].toObject()["compression"].toString(), "tga_rle");
+         EXPECT_EQ(pil.json["info"]["compression"].toString(), "tga_rle");
          EXPECT_TRUE(back.options.tgaRle);
        }},
       {"tga8", "a.tga", 8, 100, None, "TGA", {"P"}, 0},
@@ -344,11 +344,11 @@ TEST_P(ImageFormats, IndependentReaderSeesWhatWasWritten) {
   WriteImageFile(path, image);
 
   PilReport pil = InspectWithPil(path);
-  ASSERT_TRUE(pil.ok) << pil.json["error"].toString().toStdString();
-  EXPECT_EQ(pil.json["format"].toString().toStdString(), c.pilFormat);
+  ASSERT_TRUE(pil.ok) << pil.error;
+  EXPECT_EQ(pil.json["format"].toString(), c.pilFormat);
   EXPECT_EQ(pil.json["width"].toInt(), 37);
   EXPECT_EQ(pil.json["height"].toInt(), 23);
-  std::string mode = pil.json["mode"].toString().toStdString();
+  std::string mode = pil.json["mode"].toString();
   EXPECT_NE(std::find(c.pilModes.begin(), c.pilModes.end(), mode), c.pilModes.end()) << "mode " << mode;
 
   std::vector<uint8_t> expected = ToRgba(image.First(), c.alpha);

@@ -30,7 +30,7 @@ void ExpectSameAsPil(const std::string& path, bool withAlpha) {
   SCOPED_TRACE(path);
   RasterImage ours = ReadImageFile(path);
   PilReport pil = InspectWithPil(path);
-  ASSERT_TRUE(pil.ok) << pil.json["error"].toString().toStdString();
+  ASSERT_TRUE(pil.ok) << pil.error;
   EXPECT_EQ(ours.Width(), pil.json["width"].toInt());
   EXPECT_EQ(ours.Height(), pil.json["height"].toInt());
   std::vector<uint8_t> theirs = pil.rgba;
@@ -172,12 +172,12 @@ TEST(AnimatedGif, FramesDelaysAndLoopCountReachPil) {
     PilReport pil = InspectWithPil(path);
     ASSERT_TRUE(pil.ok);
     EXPECT_EQ(pil.json["frames"].toInt(), 3);
-    QJsonArray durations = pil.json["durations"].toArray();
-    ASSERT_EQ(durations.size(), 3);
+    const JsonValue& durations = pil.json["durations"];
+    ASSERT_EQ(durations.size(), 3u);
     EXPECT_EQ(durations[0].toInt(), 100);
     EXPECT_EQ(durations[1].toInt(), 200);
     EXPECT_EQ(durations[2].toInt(), 300);
-    EXPECT_EQ(pil.json["info"].toObject()["loop"].toInt(), loop);
+    EXPECT_EQ(pil.json["info"]["loop"].toInt(), loop);
     std::vector<uint8_t> all;
     for (const ImageFrame& f : animation.frames) {
       auto rgba = ToRgba(f, false);
@@ -236,7 +236,7 @@ TEST(Metafiles, PlaceableWmfAndEmfCarryTheBitmap) {
     std::string path = dir.File(name);
     WriteImageFile(path, image);
     PilReport pil = InspectWithPil(path);
-    ASSERT_TRUE(pil.ok) << pil.json["error"].toString().toStdString();
+    ASSERT_TRUE(pil.ok) << pil.error;
     EXPECT_EQ(pil.json["format"].toString(), "WMF");
     std::vector<uint8_t> bytes = ReadBytes(path);
     // The embedded bitmap starts with its 40-byte header and holds the pixels bottom-up.

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <stdexcept>
 
 #include "tests/support/test_support.h"
 
@@ -39,13 +40,17 @@ PilReport InspectWithPil(const std::string& path) {
   std::string script = std::string(TESS_SOURCE_DIR) + "/tests/platform/imageio_check.py";
   int rc = RunCommand("/usr/bin/python3 '" + script + "' '" + path + "' '" + raw + "' 2>&1", &output);
   if (rc != 0) {
-    report.json["error"] = QString::fromStdString(output);
+    report.error = output;
     return report;
   }
-  report.json = QJsonDocument::fromJson(QByteArray::fromStdString(output)).object();
+  try {
+    report.json = JsonValue::Parse(output);
+  } catch (const std::exception& e) {
+    report.error = e.what() + std::string(": ") + output;
+  }
   report.rgba = ReadBytes(raw);
   std::remove(raw.c_str());
-  report.ok = !report.json.isEmpty();
+  report.ok = report.json.kind() == JsonValue::Kind::Object && !report.json.isEmpty();
   return report;
 }
 

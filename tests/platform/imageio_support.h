@@ -1,13 +1,11 @@
 #pragma once
 // Shared pieces of the image I/O tests: test pictures and the independent checkers.
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <string>
 #include <vector>
 
 #include "platform/imageio/raster_image.h"
+#include "tests/support/json_value.h"
 
 // A picture of exactly `colors` distinct opaque colours (2..256) in stripes and blocks, or a
 // smooth colour gradient when colors is 0.
@@ -16,7 +14,8 @@ ImageFrame TestPicture(int width, int height, int colors);
 // What PIL sees in a file (see imageio_check.py); rgba receives every frame's pixels.
 struct PilReport {
   bool ok = false;
-  QJsonObject json;
+  JsonValue json;
+  std::string error;  // what the checker printed when it failed
   std::vector<uint8_t> rgba;
 };
 PilReport InspectWithPil(const std::string& path);

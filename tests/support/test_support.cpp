@@ -10,7 +10,24 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "platform/registry.h"
+
 namespace fs = std::filesystem;
+
+PrivateTestHome::PrivateTestHome() {
+  fs::path home = fs::temp_directory_path() / ("tessarine-test-" + std::to_string(::getpid()));
+  fs::create_directories(home);
+  setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
+  setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
+  setenv("XDG_CACHE_HOME", (home / "cache").c_str(), 1);
+  Registry::SetUserFile((home / "config/Marrowfine/registry.conf").string());
+  path_ = home.string();
+}
+
+PrivateTestHome::~PrivateTestHome() {
+  std::error_code ec;
+  fs::remove_all(path_, ec);
+}
 
 TempDir::TempDir() {
   std::string pattern = (fs::temp_directory_path() / "tess-XXXXXX").string();

@@ -5,6 +5,19 @@
 #include <string>
 #include <vector>
 
+// Points the settings file and the data folders at a private folder for the whole run, so no
+// test touches the user's own; the folder goes when the object does.
+class PrivateTestHome {
+ public:
+  PrivateTestHome();
+  ~PrivateTestHome();
+  PrivateTestHome(const PrivateTestHome&) = delete;
+  PrivateTestHome& operator=(const PrivateTestHome&) = delete;
+
+ private:
+  std::string path_;
+};
+
 // A fresh folder removed again at the end of the test.
 class TempDir {
  public:

@@ -1,12 +1,15 @@
+#include "paint/resample.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "common/resample.h"
 #include "platform/errors.h"
 #include "tests/support/test_support.h"
 
@@ -59,7 +62,8 @@ TEST(ResampleKernels, ShapesAndSupports) {
 Image Distinct(int w, int h) {
   Image img(w, h);
   for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) img.At(x, y) = MakeColor32(uint8_t(x * 7 + 3), uint8_t(y * 9 + 1), uint8_t(x * y), 0x40);
+    for (int x = 0; x < w; ++x)
+      img.At(x, y) = MakeColor32(uint8_t(x * 7 + 3), uint8_t(y * 9 + 1), uint8_t(x * y), 0x40);
   return img;
 }
 
@@ -257,3 +261,96 @@ TEST(ResampleBitmap, AgreesWithImageMagick) {
 }
 
 }  // namespace
+
+// --- Against a straightforward implementation --------------------------------------------------
+// The same arithmetic written the plain way: every output pixel works out its kernel weights
+// afresh and reads each tap through a bounds check. The fast path must give the same bytes.
+
+namespace {
+
+struct PlainLine {
+  std::vector<std::pair<int, float>> taps;  // source position (or -1: outside) and weight
+};
+
+PlainLine PlainTaps(int i, int dst, int src, ResampleKernel filter, float support) {
+  float scale, offset = 0.0f;
+  if (src == 1) {
+    scale = float(dst);
+  } else if (dst == 1) {
+    scale = std::min(1.0f, 2.0f * support / float(src));
+    offset = float(src - 1) / 2.0f;
+  } else {
+    scale = float(dst - 1) / float(src - 1);
+  }
+  const bool reduce = scale > 0.0f && scale < 1.0f;
+  const float width = reduce ? support / scale : support, fscale = reduce ? 1.0f / scale : 1.0f;
+  const float centre = float(i) / scale + offset;
+  PlainLine line;
+  for (int j = int(std::floor(centre - width)); j <= int(std::ceil(centre + width)); ++j) {
+    const float w = reduce ? filter((centre - float(j)) / fscale) / fscale : filter(centre - float(j));
+    if (w == 0.0f) continue;
+    int n = j < 0 ? -j : (j >= src ? 2 * src - j - 1 : j);
+    while (dst == 1 && src > 1 && (n < 0 || n >= src)) n = n < 0 ? -n : 2 * src - n - 1;
+    line.taps.push_back({n >= 0 && n < src ? n : -1, w});
+  }
+  return line;
+}
+
+uint8_t PlainByte(float v) { return v > 255.0f ? 255 : v < 0.0f ? 0 : uint8_t(std::nearbyint(v)); }
+
+// src is read inside readW x readH only (white beyond), as a source view smaller than the
+// area asked for reads.
+Image PlainResample(const Image& src, int sw, int sh, int dw, int dh, const ResampleFilterInfo& f) {
+  auto read = [&](const std::vector<TColor32>& px, int stride, int rw, int rh, int x, int y) {
+    return x < 0 || y < 0 || x >= rw || y >= rh ? 0xFFFFFFFFu : px[size_t(y) * stride + x];
+  };
+  std::vector<TColor32> mid(size_t(dw) * sh);
+  for (int y = 0; y < sh; ++y)
+    for (int i = 0; i < dw; ++i) {
+      float r = 0, g = 0, b = 0;
+      for (auto [n, w] : PlainTaps(i, dw, sw, f.filter, f.support).taps) {
+        TColor32 c = read(src.px, src.w, std::min(sw, src.w), std::min(sh, src.h), n, y);
+        r += w * float(RedOf(c)), g += w * float(GreenOf(c)), b += w * float(BlueOf(c));
+      }
+      mid[size_t(y) * dw + i] = MakeColor32(PlainByte(r), PlainByte(g), PlainByte(b));
+    }
+  Image out(dw, dh);
+  for (int k = 0; k < dh; ++k)
+    for (int x = 0; x < dw; ++x) {
+      float r = 0, g = 0, b = 0;
+      for (auto [n, w] : PlainTaps(k, dh, sh, f.filter, f.support).taps) {
+        TColor32 c = read(mid, dw, dw, sh, x, n);
+        r += w * float(RedOf(c)), g += w * float(GreenOf(c)), b += w * float(BlueOf(c));
+      }
+      out.At(x, k) = MakeColor32(PlainByte(r), PlainByte(g), PlainByte(b));
+    }
+  return out;
+}
+
+}  // namespace
+
+TEST(ResampleBitmap, AgreesWithThePlainImplementationOnEveryFilterAndShape) {
+  struct Shape {
+    int sw, sh, dw, dh;
+  } shapes[] = {{1, 1, 5, 3}, {1, 7, 4, 2},   {7, 1, 1, 1},  {2, 2, 9, 9},     {5, 4, 17, 3},
+                {9, 9, 1, 1}, {13, 11, 4, 5}, {3, 40, 3, 7}, {31, 17, 64, 40}, {64, 48, 21, 33}};
+  for (const auto& f : ResampleFilters)
+    for (const auto& s : shapes) {
+      Image src(s.sw, s.sh);
+      for (int y = 0; y < s.sh; ++y)
+        for (int x = 0; x < s.sw; ++x)
+          src.At(x, y) = MakeColor32(uint8_t(x * 37 + y * 11), uint8_t((x ^ y) * 23), uint8_t(y * 53 + x * x));
+      Image fast = Resampled(src, s.dw, s.dh, f);
+      Image plain = PlainResample(src, s.sw, s.sh, s.dw, s.dh, f);
+      EXPECT_EQ(fast.px, plain.px) << f.name << " " << s.sw << "x" << s.sh << " -> " << s.dw << "x" << s.dh;
+    }
+}
+
+TEST(ResampleBitmap, ASourceAreaBeyondTheViewReadsWhiteInBothImplementations) {
+  Image src(4, 3);
+  for (size_t i = 0; i < src.px.size(); ++i) src.px[i] = MakeColor32(uint8_t(i * 20), uint8_t(200 - i * 9), 77);
+  const ResampleFilterInfo& f = Filter("Mitchell");
+  Image fast(9, 8, 0);
+  ResampleBitmap(fast.View(), 9, 8, src.View(), 6, 5, f.filter, f.support);
+  EXPECT_EQ(fast.px, PlainResample(src, 6, 5, 9, 8, f).px);
+}

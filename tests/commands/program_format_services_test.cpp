@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "commands/program_format_services.h"
 #include "common/app_palette.h"
 #include "formats/ico_format.h"
-#include "formats/program_format_services.h"
-#include "icon_fixtures.h"
 #include "platform/messages.h"
+#include "tests/formats/icon_fixtures.h"
 
 using namespace fixtures;
 

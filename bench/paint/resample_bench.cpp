@@ -1,13 +1,17 @@
 // Filtered resampling against two references in the same run: a plain separable filter that
-// evaluates the kernel for every pixel instead of reusing per-column weight lists, and Qt's
-// smooth scaling (bilinear, the cheapest filter there is). Read the figures as ratios.
+// evaluates the kernel for every pixel instead of reusing per-column weight lists, and PIL's
+// Lanczos resize of the same sizes (counter pil_ratio: our time over PIL's, below 1 is faster).
 #include <benchmark/benchmark.h>
 
-#include <QImage>
+#include <chrono>
 #include <cmath>
+#include <map>
+#include <string>
+#include <utility>
 #include <vector>
 
-#include "common/resample.h"
+#include "bench/support/pil_timing.h"
+#include "paint/resample.h"
 
 namespace {
 
@@ -50,15 +54,39 @@ void PlainResample(const std::vector<TColor32>& src, int sw, int sh, std::vector
 
 const int kFilter = 5;  // Lanczos3, the filter of previews and layout cells
 
+// PIL's time for an s x s RGB picture of the same pattern resized to d x d, measured once.
+double PilLanczosSeconds(int s, int d) {
+  static std::map<std::pair<int, int>, double> measured;
+  auto key = std::make_pair(s, d);
+  auto it = measured.find(key);
+  if (it != measured.end()) return it->second;
+  const std::string size = std::to_string(s);
+  const std::string setup =
+      "from PIL import Image\n"
+      "s = " +
+      size +
+      "\n"
+      "data = bytes(v for y in range(s) for x in range(s)"
+      " for v in ((x * 3) & 255, (y * 5) & 255, (x ^ y) & 255))\n"
+      "im = Image.frombytes('RGB', (s, s), data)\n";
+  const std::string statement = "im.resize((" + std::to_string(d) + ", " + std::to_string(d) + "), Image.LANCZOS)";
+  return measured[key] = PilSecondsPerCall(setup, statement);
+}
+
 void BM_ResampleBitmap(benchmark::State& state) {
   int s = int(state.range(0)), d = int(state.range(1));
   auto src = Pattern(s, s);
   std::vector<TColor32> dst(size_t(d) * d);
   const auto& f = ResampleFilters[kFilter];
+  auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
     ResampleBitmap(PixelView{d, d, dst.data()}, d, d, PixelView{s, s, src.data()}, s, s, f.filter, f.support);
     benchmark::DoNotOptimize(dst.data());
   }
+  std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+  double pil = PilLanczosSeconds(s, d);
+  if (pil > 0 && state.iterations() > 0)
+    state.counters["pil_ratio"] = spent.count() / static_cast<double>(state.iterations()) / pil;
 }
 
 void BM_PlainReference(benchmark::State& state) {
@@ -72,19 +100,8 @@ void BM_PlainReference(benchmark::State& state) {
   }
 }
 
-void BM_QtSmoothScale(benchmark::State& state) {
-  int s = int(state.range(0)), d = int(state.range(1));
-  auto src = Pattern(s, s);
-  QImage img(reinterpret_cast<const uchar*>(src.data()), s, s, QImage::Format_RGB32);
-  for (auto _ : state) {
-    QImage out = img.scaled(d, d, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    benchmark::DoNotOptimize(out.constBits());
-  }
-}
-
-#define SIZES ->Args({32, 64})->Args({64, 32})->Args({256, 48})->Args({48, 256})
+#define SIZES ->Args({32, 64})->Args({64, 32})->Args({256, 48})->Args({48, 256})->Args({1024, 768})
 BENCHMARK(BM_ResampleBitmap) SIZES;
 BENCHMARK(BM_PlainReference) SIZES;
-BENCHMARK(BM_QtSmoothScale) SIZES;
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <QPainter>
 
 #include "paint/bitmap32.h"
-#include "paint/bitmap32_qt.h"
+#include "common/bitmap32_qt.h"
 
 TEST(DisplayBridge, ImageSharesTheSurfaceMemory) {
   TBitmap32 b(3, 2);

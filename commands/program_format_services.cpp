@@ -1,4 +1,4 @@
-#include "formats/program_format_services.h"
+#include "commands/program_format_services.h"
 
 #include "common/app_palette.h"
 #include "common/message_boxes.h"

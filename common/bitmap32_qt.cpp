@@ -1,4 +1,4 @@
-#include "paint/bitmap32_qt.h"
+#include "common/bitmap32_qt.h"
 
 #include <cstring>
 

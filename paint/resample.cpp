@@ -1,0 +1,285 @@
+#include "paint/resample.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "platform/errors.h"
+#include "platform/numeric.h"
+
+namespace {
+
+constexpr float kPi = 3.14159265358979323846f;
+
+float SinC(float y) {
+  if (y == 0.0f) return 1.0f;
+  y *= kPi;
+  return std::sin(y) / y;
+}
+
+// The taps of every destination column (or row), flattened: output i reads the source
+// positions index[first[i] .. first[i + 1]) with the matching weights, in the order the sums
+// run. A position outside the source after the one reflection (a kernel wider than the whole
+// source) is the index one past the end, where the unpacked line holds white.
+struct Taps {
+  std::vector<size_t> first;
+  std::vector<int> index;
+  std::vector<float> weight;
+};
+
+// dst and src are the sizes along the axis.
+Taps BuildTaps(int dst, int src, ResampleKernel filter, float support) {
+  Taps taps;
+  taps.first.push_back(0);
+  if (dst <= 0) return taps;
+  float scale;
+  float centreOffset = 0.0f;
+  if (src == 1) {
+    scale = static_cast<float>(dst) / static_cast<float>(src);
+  } else if (dst == 1) {
+    // A single destination pixel from a longer source has no first-to-last mapping (the
+    // scale would be 0): it sits on the middle of the source with the kernel stretched so
+    // that its support spans the whole source.
+    scale = std::min(1.0f, 2.0f * support / static_cast<float>(src));
+    centreOffset = static_cast<float>(src - 1) / 2.0f;
+  } else {
+    scale = static_cast<float>(dst - 1) / static_cast<float>(src - 1);
+  }
+  bool reduce = scale > 0.0f && scale < 1.0f;
+  float width = reduce ? support / scale : support;
+  float fscale = reduce ? 1.0f / scale : 1.0f;
+  const size_t perOutput = static_cast<size_t>(Trunc(2.0 * width + 1.0)) + 2;
+  taps.index.reserve(perOutput * static_cast<size_t>(dst));
+  taps.weight.reserve(perOutput * static_cast<size_t>(dst));
+  for (int i = 0; i < dst; ++i) {
+    float centre = static_cast<float>(i) / scale + centreOffset;
+    int left = static_cast<int>(std::floor(centre - width));
+    int right = static_cast<int>(std::ceil(centre + width));
+    for (int j = left; j <= right; ++j) {
+      float weight;
+      if (reduce) {
+        float x = (centre - static_cast<float>(j)) / fscale;
+        weight = filter(x) / fscale;
+      } else {
+        weight = filter(centre - static_cast<float>(j));
+      }
+      if (weight == 0.0f) continue;
+      int n = j;
+      if (n < 0)
+        n = -n;
+      else if (n >= src)
+        n = 2 * src - n - 1;
+      if (dst == 1 && src > 1) {
+        // Keep folding until inside: the whole source lies within this pixel's reach.
+        while (n < 0 || n >= src) n = n < 0 ? -n : 2 * src - n - 1;
+      }
+      if (n < 0 || n >= src) n = src;
+      taps.index.push_back(n);
+      taps.weight.push_back(weight);
+    }
+    taps.first.push_back(taps.index.size());
+  }
+  return taps;
+}
+
+// Clamped to 0..255 and rounded half to even: adding 1.5 * 2^23 leaves no fraction bits, so
+// the addition itself rounds in the FPU's default mode, half to even.
+inline uint8_t ToByte(float v) {
+  if (v > 255.0f) return 255;
+  if (v < 0.0f) return 0;
+  constexpr float kRounder = 12582912.0f;
+  return static_cast<uint8_t>(static_cast<int>((v + kRounder) - kRounder));
+}
+
+// Red, green, blue and an unused lane as one vector, so a tap is one multiply and one add
+// for all channels (each lane rounds exactly as a lone float would).
+typedef float Channels4 __attribute__((vector_size(16)));
+
+// The intermediate image, one byte plane per channel as the first pass quantises them, with
+// one extra row of white below the last for rows that fold outside.
+struct Intermediate {
+  Intermediate(int width, int height) : width(width), r(Size(width, height), 255), g(r), b(r) {}
+  static size_t Size(int width, int height) { return static_cast<size_t>(width) * static_cast<size_t>(height + 1); }
+  size_t Row(int y) const { return static_cast<size_t>(y) * static_cast<size_t>(width); }
+  int width;
+  std::vector<uint8_t> r, g, b;
+};
+
+// Each row of the source filtered across into the intermediate image (dstWidth x srcHeight).
+// The row is unpacked once into float channels so the taps only multiply and add.
+void FilterAcross(const PixelView& src, int srcWidth, int srcHeight, int readableW, int readableH, const Taps& taps,
+                  Intermediate& mid) {
+  std::vector<Channels4> line(static_cast<size_t>(srcWidth) + 1);
+  const Channels4 white = {255.0f, 255.0f, 255.0f, 255.0f};
+  const int* index = taps.index.data();
+  const float* weight = taps.weight.data();
+  for (int y = 0; y < srcHeight; ++y) {
+    const int inside = y < readableH ? readableW : 0;
+    if (inside > 0) {
+      const TColor32* in = src.Row(y);
+      for (int x = 0; x < inside; ++x)
+        line[static_cast<size_t>(x)] = Channels4{static_cast<float>(RedOf(in[x])), static_cast<float>(GreenOf(in[x])),
+                                                 static_cast<float>(BlueOf(in[x])), 0.0f};
+    }
+    std::fill(line.begin() + inside, line.end(), white);
+    const size_t row = mid.Row(y);
+    for (int i = 0; i < mid.width; ++i) {
+      Channels4 sum = {0.0f, 0.0f, 0.0f, 0.0f};
+      for (size_t t = taps.first[static_cast<size_t>(i)], end = taps.first[static_cast<size_t>(i) + 1]; t < end; ++t)
+        sum += line[static_cast<size_t>(index[t])] * weight[t];
+      mid.r[row + static_cast<size_t>(i)] = ToByte(sum[0]);
+      mid.g[row + static_cast<size_t>(i)] = ToByte(sum[1]);
+      mid.b[row + static_cast<size_t>(i)] = ToByte(sum[2]);
+    }
+  }
+}
+
+// Intermediate rows converted to floats, four pixels of a channel to a vector, kept in a few
+// slots: every row serves all the destination rows whose taps reach it, which follow each
+// other, so each row is converted about once. A slot is looked up by row number; a clash only
+// costs a second conversion.
+class FloatRows {
+ public:
+  FloatRows(const Intermediate& mid, int width, size_t slots)
+      : mid_(mid),
+        width_(width),
+        vectors_(static_cast<size_t>((width + 3) / 4)),
+        tags_(slots, -1),
+        floats_(slots * 3 * vectors_, Channels4{0.0f, 0.0f, 0.0f, 0.0f}) {}
+
+  size_t Vectors() const { return vectors_; }
+  // Red, green and blue of row y, Vectors() vectors each, one after the other.
+  const Channels4* Row(int y) {
+    const size_t slot = static_cast<size_t>(y) % tags_.size();
+    Channels4* out = floats_.data() + slot * 3 * vectors_;
+    if (tags_[slot] != y) {
+      tags_[slot] = y;
+      const size_t at = mid_.Row(y);
+      Convert(mid_.r.data() + at, out);
+      Convert(mid_.g.data() + at, out + vectors_);
+      Convert(mid_.b.data() + at, out + 2 * vectors_);
+    }
+    return out;
+  }
+
+ private:
+  void Convert(const uint8_t* in, Channels4* out) const {
+    for (int x = 0; x < width_; ++x) out[x / 4][x % 4] = static_cast<float>(in[x]);
+  }
+
+  const Intermediate& mid_;
+  int width_;
+  size_t vectors_;
+  std::vector<int> tags_;
+  std::vector<Channels4> floats_;
+};
+
+// The intermediate image filtered down into the destination, a whole row of sums at a time
+// so the taps run along contiguous memory, four sums to a vector.
+void FilterDown(const Intermediate& mid, const Taps& taps, PixelView dst, int writableW, int writableH, uint8_t alpha) {
+  if (writableW <= 0 || writableH <= 0) return;
+  size_t widest = 0;
+  for (size_t k = 0; k + 1 < taps.first.size(); ++k) widest = std::max(widest, taps.first[k + 1] - taps.first[k]);
+  FloatRows rows(mid, writableW, 2 * widest + 2);
+  const size_t n = rows.Vectors();
+  std::vector<Channels4> sums(3 * n);
+  Channels4* r = sums.data();
+  Channels4* g = r + n;
+  Channels4* b = g + n;
+  for (int k = 0; k < writableH; ++k) {
+    std::fill(sums.begin(), sums.end(), Channels4{0.0f, 0.0f, 0.0f, 0.0f});
+    for (size_t t = taps.first[static_cast<size_t>(k)], end = taps.first[static_cast<size_t>(k) + 1]; t < end; ++t) {
+      const Channels4* in = rows.Row(taps.index[t]);
+      const float w = taps.weight[t];
+      for (size_t j = 0; j < n; ++j) {
+        r[j] += in[j] * w;
+        g[j] += in[n + j] * w;
+        b[j] += in[2 * n + j] * w;
+      }
+    }
+    TColor32* out = dst.Row(k);
+    for (int x = 0; x < writableW; ++x)
+      out[x] = MakeColor32(ToByte(r[x / 4][x % 4]), ToByte(g[x / 4][x % 4]), ToByte(b[x / 4][x % 4]), alpha);
+  }
+}
+
+void Resample(PixelView dst, int dstWidth, int dstHeight, PixelView src, int srcWidth, int srcHeight,
+              ResampleKernel filter, float support, uint8_t alpha) {
+  if (srcWidth < 1 || srcHeight < 1) throw Exception("Source bitmap too small");
+  if (dstWidth < 1 || dstHeight < 1) return;
+  // The source area cannot be larger than the source; what lies outside reads as white.
+  int readableW = src.bits ? std::min(srcWidth, src.width) : 0;
+  int readableH = src.bits ? std::min(srcHeight, src.height) : 0;
+  if (int64_t{dstWidth} * srcHeight * 4 > kMaxImageBytes || dstWidth > kMaxImageSide || dstHeight > kMaxImageSide)
+    throw EOutOfMemory("The resampled image would be too large");
+
+  Intermediate mid(dstWidth, srcHeight);
+  FilterAcross(src, srcWidth, srcHeight, readableW, readableH, BuildTaps(dstWidth, srcWidth, filter, support), mid);
+  int writableW = dst.bits ? std::min(dstWidth, dst.width) : 0;
+  int writableH = dst.bits ? std::min(dstHeight, dst.height) : 0;
+  FilterDown(mid, BuildTaps(dstHeight, srcHeight, filter, support), dst, writableW, writableH, alpha);
+}
+
+}  // namespace
+
+float BoxFilter(float x) { return (x > -0.5f && x <= 0.5f) ? 1.0f : 0.0f; }
+
+float TriangleFilter(float x) {
+  float t = std::fabs(x);
+  return t < 1.0f ? 1.0f - t : 0.0f;
+}
+
+float HermiteFilter(float x) {
+  float t = std::fabs(x);
+  return t < 1.0f ? (2.0f * t - 3.0f) * t * t + 1.0f : 0.0f;
+}
+
+float BellFilter(float x) {
+  float t = std::fabs(x);
+  if (t < 0.5f) return 0.75f - t * t;
+  if (t < 1.5f) {
+    t -= 1.5f;
+    return 0.5f * t * t;
+  }
+  return 0.0f;
+}
+
+float SplineFilter(float x) {
+  float t = std::fabs(x);
+  if (t < 1.0f) return 0.5f * t * t * t - t * t + 2.0f / 3.0f;
+  if (t < 2.0f) {
+    t = 2.0f - t;
+    return t * t * t / 6.0f;
+  }
+  return 0.0f;
+}
+
+float Lanczos3Filter(float x) {
+  float t = std::fabs(x);
+  return t < 3.0f ? SinC(t) * SinC(t / 3.0f) : 0.0f;
+}
+
+// Mitchell-Netravali with B = C = 1/3.
+float MitchellFilter(float x) {
+  float t = std::fabs(x);
+  float t2 = t * t;
+  if (t < 1.0f) return (7.0f * t * t2 - 12.0f * t2 + 16.0f / 3.0f) / 6.0f;
+  if (t < 2.0f) return (-7.0f / 3.0f * t * t2 + 12.0f * t2 - 20.0f * t + 32.0f / 3.0f) / 6.0f;
+  return 0.0f;
+}
+
+const ResampleFilterInfo ResampleFilters[kResampleFilterCount] = {
+    {"Box", BoxFilter, 0.5f},           {"Triangle", TriangleFilter, 1.0f}, {"Hermite", HermiteFilter, 1.0f},
+    {"Bell", BellFilter, 1.5f},         {"B-Spline", SplineFilter, 2.0f},   {"Lanczos3", Lanczos3Filter, 3.0f},
+    {"Mitchell", MitchellFilter, 2.0f},
+};
+
+void ResampleBitmap(PixelView dst, int dstWidth, int dstHeight, PixelView src, int srcWidth, int srcHeight,
+                    ResampleKernel filter, float support) {
+  Resample(dst, dstWidth, dstHeight, src, srcWidth, srcHeight, filter, support, 255);
+}
+
+void ResampleBitmap32(PixelView dst, int dstWidth, int dstHeight, PixelView src, int srcWidth, int srcHeight,
+                      ResampleKernel filter, float support) {
+  Resample(dst, dstWidth, dstHeight, src, srcWidth, srcHeight, filter, support, 0);
+}

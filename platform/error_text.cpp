@@ -1,0 +1,100 @@
+#include "platform/error_text.h"
+
+#include <filesystem>
+#include <new>
+
+#include "platform/errors.h"
+#include "platform/folders.h"
+
+namespace {
+
+const char* kOutOfMemoryText =
+    "There is not enough memory to complete\rthe requested operation! Try closing\runused applications or "
+    "reconfiguring\rWindows to free additional memory.";
+const char* kInvalidPointerText =
+    "Unable to release allocated memory! Memory\rmay have been corrupted by another application.";
+
+// Taken while the program's modules start, before the main window sets its own title.
+const std::string g_capturedTitle = [] {
+  std::string file = ProgramFile();
+  std::string title = file.empty() ? std::string("Tessarine") : std::filesystem::path(file).stem().string();
+  return title;
+}();
+
+}  // namespace
+
+std::string IoErrorMessage(int code) {
+  switch (code) {
+    case 0:
+      return "";
+    case 1:
+      return "Invalid DOS function!";
+    case 2:
+      return "File not found!";
+    case 3:
+      return "Invalid filename or directory!";
+    case 4:
+      return "Too many files open!";
+    case 5:
+      return "Access denied! The file is set to Read Only, is currently in use by another\r\napplication or the "
+             "disk has been write protected.";
+    case 6:
+      return "Invalid file handle!";
+    case 8:
+      return "Not enough memory!";
+    case 12:
+      return "Invalid file access code!";
+    case 15:
+      return "Invalid drive!";
+    case 16:
+      return "Cannot remove current directory.";
+    case 19:
+    case 150:
+      return "Disk is write protected!";
+    case 30:
+      return "The disk that you are currently trying to use contains an error.\r\nThis is usually caused by bad "
+             "sectors on the disk itself.";
+    case 31:
+      return "Disk is unformatted.";
+    case 32:
+      return "File is currently being used by the system.";
+    case 100:
+      return "Disk read error! File may be damaged.";
+    case 101:
+    case 112:
+      return "The disk is full! Please insert another disk and try again.";
+    case 106:
+      return "Invalid file format!";
+    case 152:
+      return "The drive is empty! Please insert~a diskette and try again.";
+    case 154:
+      return "CRC error in data!";
+    case 156:
+      return "Disk seek error!";
+    case 157:
+      return "Unknown media type!";
+    case 158:
+      return "Sector not found!";
+    case 159:
+      return "The printer is out of paper!";
+    case 160:
+      return "Device write fault!";
+    case 161:
+      return "Device read fault!";
+    case 162:
+      return "Hardware failure!";
+    case 10001:
+      return "Unable to create temporary file! Check\rdirectory settings under Preferences in\rthe Options menu.";
+    default:
+      return "Unknown Error #" + std::to_string(code);
+  }
+}
+
+const std::string& CapturedAppTitle() { return g_capturedTitle; }
+
+std::string ExceptionMessageText(const std::exception& e) {
+  if (auto* io = dynamic_cast<const EInOutError*>(&e)) return IoErrorMessage(io->ErrorCode);
+  if (dynamic_cast<const EOutOfMemory*>(&e) || dynamic_cast<const std::bad_alloc*>(&e)) return kOutOfMemoryText;
+  if (dynamic_cast<const EInvalidPointer*>(&e)) return kInvalidPointerText;
+  return e.what();
+}
