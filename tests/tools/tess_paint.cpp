@@ -19,7 +19,7 @@
 #include <utility>
 #include <vector>
 
-#include "common/resample.h"
+#include "paint/resample.h"
 #include "editor/document.h"
 #include "editor/editor_host.h"
 #include "editor/tools/paint_image_tool.h"
