@@ -165,19 +165,19 @@ TChildForm* TDocumentCommands::NewFile(const std::string& /*name*/, int width, i
   const bool cursor = kind == nkSingleCursor;
   if (cursor) kind = nkSingleIcon;
   TChildForm* form = CreateChild("Untitled " + std::to_string(UntitledCounter++));
-  form->setProperty("Tag", cursor ? 1 : 0);
   Document& doc = form->doc;
+  doc.MadeAsCursor = cursor;
   const TColor32 paper = tools.PaperColor;
   doc.DocPalette = (colorIndex == 1 && kind != nkSingleIcon) ? Palette16() : Palette256();
-  auto add = [&](int w, int h, int c) -> DocImage& {
-    DocImage& img = doc.AddImage(w, h, c, 0, paper);
+  auto add = [&](int w, int h, int c) -> tMultiRec& {
+    tMultiRec& img = doc.AddImage(w, h, c, 0, paper);
     img.Name.clear();
     return img;
   };
   switch (kind) {
     case nkLibrary: {
       doc.DocKind = dkLibrary;
-      DocImage& img = add(width, height, colors);
+      tMultiRec& img = add(width, height, colors);
       img.Name = "Untitled";
       img.UniqueId = Random(934233) + 1;
       break;

@@ -1,7 +1,6 @@
 #pragma once
 // Fills the table of document file types from the codecs of the formats library: icons and
-// cursors, animated cursors, icon libraries and the icons of executables. The editor's
-// document and the codecs' image document are converted into each other here.
+// cursors, animated cursors, icon libraries and the icons of executables.
 
 #include "editor/document.h"
 #include "formats/image_list.h"
@@ -18,7 +17,3 @@ class TChildForm;
 // modified image written only when it fits the stored icon exactly (otherwise the user is
 // told and the image stays modified). The document stays modified while any image is.
 void WriteIconsIntoModule(TChildForm& form, const std::vector<int>& indices);
-
-// Conversions between the editor's document and the codecs' image document.
-void ImageDocumentToDocument(TImageDocument& from, Document& to);
-void DocumentToImageDocument(const Document& from, TImageDocument& to);

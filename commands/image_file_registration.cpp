@@ -26,7 +26,7 @@ void ReadRasterFileIntoDocument(const std::string& file, Document& doc) {
                      : alpha                   ? 32
                                                : 257;
   for (const ImageFrame& frame : image.frames) {
-    DocImage& record = doc.AddImage(frame.width, frame.height, colors);
+    tMultiRec& record = doc.AddImage(frame.width, frame.height, colors);
     ImageFrame opaque = frame;
     if (!alpha && !image.options.transparent)
       for (TColor32& c : opaque.pixels) c |= 0xFF000000u;
@@ -87,7 +87,6 @@ void ConnectImageSave(TImageSave& save, TChildForm& form, std::function<void(con
   form.doc.FileName = form.Caption().toStdString();
   save.AddToMru = std::move(addToMru);
   save.RemoveFromMru = std::move(removeFromMru);
-  save.MadeAsCursor = form.property("Tag").toInt() == 1;
   save.SetCaption = [&form](const std::string& caption) { form.SetCaption(QString::fromStdString(caption)); };
   save.FlattenLayers = [&form] { form.FlattenLayers(); };
   save.ApplyToolChange = [&form] { form.ApplyToolChange(); };

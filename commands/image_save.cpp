@@ -391,7 +391,7 @@ bool TImageSave::SaveImageAs(int mode, const std::string& given) {
   if (!name.empty() && UpperExtension(name).empty()) {
     static const char* extensions[] = {nullptr, ".BMP", ".PCX", ".JPG", ".TIF", ".PNG", ".GIF"};
     if (settings_.Deffileext == 0)
-      name += MadeAsCursor ? ".CUR" : ".ICO";
+      name += doc_.MadeAsCursor ? ".CUR" : ".ICO";
     else if (settings_.Deffileext >= 1 && settings_.Deffileext <= 6)
       name += extensions[settings_.Deffileext];
   }
@@ -570,7 +570,7 @@ bool TImageSave::WriteAnimatedGif(const std::string& file, uint32_t flags, bool 
   progress->SetProgress(1);
   bool cancelled = false;
   for (int i = 0; i < doc_.ImageCount(); ++i) {
-    const DocImage& record = *doc_.Images[static_cast<size_t>(i)];
+    const tMultiRec& record = *doc_.Images[static_cast<size_t>(i)];
     ImageFrame frame(width, height, 0xFF000000u | (settings_.PaperColor & 0xFFFFFF));
     for (int y = 0; y < std::min(height, record.Image.Height()); ++y)
       for (int x = 0; x < std::min(width, record.Image.Width()); ++x) frame.At(x, y) = record.Image.Pixel(x, y);

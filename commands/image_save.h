@@ -76,8 +76,6 @@ class TImageSave {
   std::function<void(const std::string&)> AddToMru;
   std::function<void(const std::string&)> RemoveFromMru;
 
-  // The document was made as a cursor (a name without extension then gets ".CUR").
-  bool MadeAsCursor = false;
   // The dither of the Dithering menu: 0 none, 1 Burkes, 2 Bayer, 3 Floyd-Steinberg, 4 median.
   int Dithermethod = 0;
   // The program-wide palette (the editor's AppPalette); a private standard one when unset.

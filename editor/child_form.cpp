@@ -315,7 +315,7 @@ void TChildForm::RepaintView() { RefreshView(); }
 
 void TChildForm::UpdateLabels() {
   SizeLabel->setText(QString("%1 x %2").arg(doc.Canvas.Width()).arg(doc.Canvas.Height()));
-  ColorLabel->setText(QString::fromStdString(Document::DepthCaption(Document::ColorsOfDepthIndex(doc.DepthIndex))));
+  ColorLabel->setText(QString::fromStdString(ColorCaption(ColorCountOfDepthIndex(doc.DepthIndex))));
   const bool alpha = doc.DepthIndex == 4;
   TabSet1->setVisible(alpha);
   if (!alpha && TabSet1->currentIndex() != 0) TabSet1->setCurrentIndex(0);
@@ -1118,9 +1118,9 @@ bool TChildForm::PaintBox1DragOver(const TChildForm* source) const { return sour
 
 void TChildForm::PaintBox1DragDrop(TChildForm& source) {
   if (!PaintBox1DragOver(&source) || source.doc.Canvas.Empty()) return;
-  const int colors = Document::ColorsOfDepthIndex(source.doc.DepthIndex);
+  const int colors = ColorCountOfDepthIndex(source.doc.DepthIndex);
   doc.StoreCurrentImage();
-  DocImage& rec = doc.AddImage(source.doc.Canvas.Width(), source.doc.Canvas.Height(), colors, -1,
+  tMultiRec& rec = doc.AddImage(source.doc.Canvas.Width(), source.doc.Canvas.Height(), colors, -1,
                                Host().Tools().PaperColor);
   rec.Image.Assign(source.doc.Canvas);
   rec.Image.OnChange = nullptr;

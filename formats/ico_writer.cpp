@@ -190,7 +190,13 @@ void SetBlackWhiteEnds(LogPalette& p) {
 
 }  // namespace
 
-std::vector<uint8_t> EncodeIconFile(TImageDocument& doc) {
+TIconEntryWords IconEntryWordsOf(int32_t colorCount) { return {1, static_cast<uint16_t>(BitsPerPixelOf(colorCount))}; }
+
+namespace {
+
+// Every image of the document; a cursor file's entries carry each image's hot spot where an
+// icon file's carry planes and bit count.
+std::vector<uint8_t> EncodeImages(TImageDocument& doc, bool cursor) {
   TFormatServices& services = doc.Services();
   const int count = doc.Images.Count();
   if (count == 0) throw EIconFormatError("The document holds no images to write.");
@@ -205,11 +211,14 @@ std::vector<uint8_t> EncodeIconFile(TImageDocument& doc) {
   for (tMultiRec* r = doc.Images.Head(); r != nullptr; r = r->Next) total += ImageSize(r->Image, r->Colors);
   out.reserve(static_cast<size_t>(total));
   PutU16(out, 0);
-  PutU16(out, 1);
+  PutU16(out, cursor ? 2 : 1);
   PutU16(out, static_cast<uint32_t>(count));
   uint32_t offset = 6 + 16 * static_cast<uint32_t>(count);
   for (tMultiRec* r = doc.Images.Head(); r != nullptr; r = r->Next) {
-    PutDirectoryEntry(out, r->Image, r->Colors, 1, static_cast<uint16_t>(BitsPerPixelOf(r->Colors)), offset);
+    const TIconEntryWords words =
+        cursor ? TIconEntryWords{static_cast<uint16_t>(r->HotSpotX), static_cast<uint16_t>(r->HotSpotY)}
+               : IconEntryWordsOf(r->Colors);
+    PutDirectoryEntry(out, r->Image, r->Colors, words.Word1, words.Word2, offset);
     offset += ImageSize(r->Image, r->Colors);
   }
   for (tMultiRec* r = doc.Images.Head(); r != nullptr; r = r->Next) {
@@ -233,6 +242,16 @@ std::vector<uint8_t> EncodeIconFile(TImageDocument& doc) {
     }
   }
   return out;
+}
+
+}  // namespace
+
+std::vector<uint8_t> EncodeIconFile(TImageDocument& doc) { return EncodeImages(doc, false); }
+
+std::vector<uint8_t> EncodeIconOrCursorFile(TImageDocument& doc, const std::string& fileName) {
+  if (!IsCursorName(fileName)) return EncodeImages(doc, false);
+  if (doc.Images.Count() == 1) return EncodeSingleIcon(doc, fileName, doc.Images.Head());
+  return EncodeImages(doc, true);
 }
 
 void WriteIconFile(TImageDocument& doc, const std::string& fileName) {
@@ -274,7 +293,8 @@ std::vector<uint8_t> EncodeSingleIcon(TImageDocument& doc, const std::string& fi
     PutDirectoryEntry(out, *bitmap, colors, static_cast<uint16_t>(doc.HotSpotX), static_cast<uint16_t>(doc.HotSpotY),
                       22);
   } else {
-    PutDirectoryEntry(out, *bitmap, colors, 1, static_cast<uint16_t>(BitsPerPixelOf(colors)), 22);
+    const TIconEntryWords words = IconEntryWordsOf(colors);
+    PutDirectoryEntry(out, *bitmap, colors, words.Word1, words.Word2, 22);
   }
 
   LogPalette& app = services.AppPalette();

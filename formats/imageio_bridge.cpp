@@ -130,7 +130,6 @@ void ReadRasterDocument(TImageDocument& doc, const std::string& path) {
     if (doc.DocKind == dkAnimation) record->Delay = std::max(1, TicksOfGifDelay(frame.delay));
     doc.Images.Append(std::move(record));
   }
-  doc.ImageCount = doc.Images.Count();
   doc.RenumberImages();
   if (doc.Images.Head()) doc.ShowImage(*doc.Images.Head());
 }

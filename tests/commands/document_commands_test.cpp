@@ -133,7 +133,7 @@ TEST(NewFile, EveryKindMakesItsImages) {
     EXPECT_FALSE(f->doc.CanUndo());
   }
   EXPECT_EQ(w.Windows(), int(std::size(cases)));
-  EXPECT_EQ(w.commands.NewFile("", 16, 16, 1, nkSingleCursor)->property("Tag").toInt(), 1);
+  EXPECT_EQ(w.commands.NewFile("", 16, 16, 1, nkSingleCursor)->doc.MadeAsCursor, true);
 }
 
 TEST(NewFile, GetNewNameTakesTheFirstFreeNumber) {

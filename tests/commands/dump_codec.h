@@ -47,7 +47,7 @@ inline void ReadDump(const std::string& file, Document& doc, const std::vector<i
   int count = get();
   for (int i = 0; i < count; ++i) {
     int w = get(), h = get();
-    DocImage& img = doc.AddImage(w, h, get());
+    tMultiRec& img = doc.AddImage(w, h, get());
     img.Delay = get();
     img.HotSpotX = get();
     img.HotSpotY = get();

@@ -45,7 +45,7 @@ class ImageSaveTest : public ::testing::Test {
   void MakeDocument(int n, int w, int h, int colors, TDocKind kind = dkIcon) {
     doc.DocKind = kind;
     for (int i = 0; i < n; ++i) {
-      DocImage& img = doc.AddImage(w, h, colors);
+      tMultiRec& img = doc.AddImage(w, h, colors);
       for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
           img.Image.SetPixel(x, y,
@@ -244,7 +244,7 @@ TEST_F(ImageSaveTest, SaveAsTakesTheWholeOptionWordOfTheSelector) {
 TEST_F(ImageSaveTest, NameWithoutExtensionGetsTheDefaultOne) {
   MakeDocument(1, 8, 8, 257);
   TImageSave saver = Saver();
-  saver.MadeAsCursor = true;
+  doc.MadeAsCursor = true;
   saver.WriteDocumentFile = [](Document&, const std::string& f) {
     WriteText(f, "cursor");
     return true;

@@ -26,14 +26,14 @@ constexpr TColor32 kPaper = 0x00FFFFFF;  // transparent pixels as the readers gi
 using MainWindow = CommandWindow;
 
 // A 16 x 16 16-colour image in the standard colours with a transparent corner.
-void FillSixteen(DocImage& img, const LogPalette& pal) {
+void FillSixteen(tMultiRec& img, const LogPalette& pal) {
   img.Palette = pal;
   for (int y = 0; y < 16; ++y)
     for (int x = 0; x < 16; ++x) img.Image.SetPixel(x, y, (x < 4 && y < 4) ? kPaper : pal.Color32((x + y) % 16));
 }
 
 // A 32 x 32 32-bit image with a soft alpha ramp.
-void FillTrueColor(DocImage& img) {
+void FillTrueColor(tMultiRec& img) {
   for (int y = 0; y < 32; ++y)
     for (int x = 0; x < 32; ++x)
       img.Image.SetPixel(x, y, y < 2 ? kPaper : MakeColor32(uint8_t(x * 8), uint8_t(y * 8), 100, uint8_t(128 + x * 4)));
@@ -120,7 +120,7 @@ TEST(OpenDrawSave, CursorKeepsItsHotSpot) {
   MainWindow w;
   const std::string file = dir.File("arrow.cur");
   Document made;
-  DocImage& img = made.AddImage(32, 32, 32);
+  tMultiRec& img = made.AddImage(32, 32, 32);
   FillTrueColor(img);
   img.HotSpotX = 5;
   img.HotSpotY = 7;
@@ -152,7 +152,7 @@ TEST(OpenDrawSave, AnimationKeepsFramesAndRates) {
   made.AnimTitle = "Walk";
   made.AnimAuthor = "Tess";
   for (int i = 0; i < 3; ++i) {
-    DocImage& frame = made.AddImage(32, 32, 32);
+    tMultiRec& frame = made.AddImage(32, 32, 32);
     FillTrueColor(frame);
     frame.Image.SetPixel(20, 20, MakeColor32(uint8_t(i * 60), 0, 0));
     frame.Delay = 10 * (i + 1);
