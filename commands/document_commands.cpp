@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include "commands/document_file_types.h"
 #include "commands/formats_bridge.h"
 #include "commands/image_file_registration.h"
 #include "common/app_palette.h"
@@ -31,8 +30,11 @@ bool InList(const std::string& ext, std::initializer_list<const char*> list) {
   return false;
 }
 
-const std::initializer_list<const char*> kModuleExtensions = {".EXE", ".DLL", ".OCX", ".CPL", ".VBX", ".DRV", ".SKL"};
-const std::initializer_list<const char*> kLibraryExtensions = {".ICL", ".CUL", ".NIL"};
+// The recent-files list of a file: libraries and the modules that hold them apart from images.
+bool GoesToLibraryMru(const std::string& file) {
+  const TFileFormat* format = TFormatRegistry::Instance().ForFile(file);
+  return format != nullptr && format->Mru(file) == mruLibraries;
+}
 
 LogPalette FromEntries(const PaletteEntries& entries) {
   LogPalette p;
@@ -109,10 +111,8 @@ QString TDocumentCommands::ToQtFilter(const std::string& filter) {
 }
 
 TDocumentCommands::TDocumentCommands(QMdiArea* area, QWidget* mainWindow) : area_(area), mainWindow_(mainWindow) {
-  RegisterFormatCodecs();
   TChildForm::SaveByKind = [this](TChildForm& form) { SaveByKind(form); };
   TChildForm::ReplaceIconsInModule = WriteIconsIntoModule;
-  RegisterImageFileTypes();
 }
 
 TDocumentCommands::~TDocumentCommands() {
@@ -231,7 +231,7 @@ void TDocumentCommands::OpenImageFile(const std::string& file, const std::vector
   ChildForm = nullptr;
   std::error_code ec;
   if (!fs::is_regular_file(file, ec)) return;
-  const std::string ext = TDocumentFileTypes::UpperExtension(file);
+  const std::string ext = UpperExtension(file);
   const std::string shown = fs::path(file).filename().string();
   auto notYet = [&](const std::string& what) {
     throw Exception("Unable to open " + shown + ": " + what + " cannot be opened in this version.");
@@ -241,7 +241,8 @@ void TDocumentCommands::OpenImageFile(const std::string& file, const std::vector
   if (ext == ".DICOM") notYet("medical scanner images");
 
   std::string routeExt = ext;
-  const bool library = InList(ext, kLibraryExtensions) || InList(ext, kModuleExtensions);
+  const TFileFormat* named = TFormatRegistry::Instance().ForFile(file);
+  const bool library = named != nullptr && named->Can(fcIconGroups);
   if (!library && ext != ".ANI") {
     // Icons and OS/2 pictures are told apart by their first bytes.
     char head[2] = {0, 0};
@@ -253,8 +254,8 @@ void TDocumentCommands::OpenImageFile(const std::string& file, const std::vector
       notYet("bitmaps disguised as icons (the import window)");
     }
   }
-  const TDocumentFileType* type = TDocumentFileTypes::Instance().ForExtension(routeExt);
-  if (!type || !type->Read) {
+  const TFileFormat* format = routeExt == ext ? named : TFormatRegistry::Instance().ForExtension(routeExt);
+  if (!format || !format->Can(fcRead)) {
     if (routeExt == ".OS2") notYet("OS/2 icons");
     if (InList(ext, {".WBMP", ".TXT", ".DIE", ".XPM", ".XBM"})) notYet(ext.substr(1) + " icons");
     if (library) notYet("icon libraries and executables");
@@ -262,10 +263,10 @@ void TDocumentCommands::OpenImageFile(const std::string& file, const std::vector
   }
 
   std::unique_ptr<TChildForm> form(CreateChild(file));
-  type->Read(file, form->doc, indices);
+  ReadDocumentFile(file, form->doc, indices);
   if (form->doc.ImageCount() == 0) throw Exception("Unable to open " + shown + ": the file holds no image.");
   form->ShowDocument(0);
-  AddToMru(file, InList(ext, {".ICL", ".CUL", ".DLL", ".NIL"}));
+  AddToMru(file, GoesToLibraryMru(file));
   TChildForm* raw = form.release();
   ChildForm = raw;
   if (area_) {
@@ -326,18 +327,17 @@ bool TDocumentCommands::SaveDocumentAs(TChildForm& form, const std::string& file
     return saved;
   }
   try {
-    const TDocumentFileType* type = TDocumentFileTypes::Instance().ForFile(file);
-    if (!type || !type->Write)
+    if (!DocumentWriterOf(file))
       throw Exception("Unable to save " + fs::path(file).filename().string() +
                       ": documents cannot be saved in this file type.");
     form.ApplyToolChange();
     form.doc.StoreCurrentImage();
-    type->Write(form.doc, file);
+    WriteDocumentFile(form.doc, file);
     form.SetCaption(QString::fromStdString(file));
     form.doc.FileName = file;
     form.doc.Modified = false;
     for (auto& img : form.doc.Images) img->Modified = false;
-    AddToMru(file, InList(TDocumentFileTypes::UpperExtension(file), {".ICL", ".CUL", ".DLL", ".NIL"}));
+    AddToMru(file, GoesToLibraryMru(file));
     form.UpdateUndoButtons();
     return true;
   } catch (const std::exception& e) {
@@ -360,8 +360,7 @@ bool TDocumentCommands::SaveByKind(TChildForm& form) {
     form.UpdateUndoButtons();
     return saved;
   }
-  const TDocumentFileType* type = TDocumentFileTypes::Instance().ForFile(caption);
-  if (!type || !type->Write || !fs::path(caption).has_parent_path()) {
+  if (!DocumentWriterOf(caption) || !fs::path(caption).has_parent_path()) {
     // An untitled document (or one from a kind that cannot be written) asks for a name.
     std::string file = ChooseSaveAsFile ? ChooseSaveAsFile(form) : std::string();
     if (file.empty() && !ChooseSaveAsFile) {
@@ -380,8 +379,7 @@ bool TDocumentCommands::SaveByKind(TChildForm& form) {
 bool TDocumentCommands::Save1Click() {
   TChildForm* form = ActiveChild();
   if (!form) return false;
-  const std::string ext = TDocumentFileTypes::UpperExtension(form->Caption().toStdString());
-  if (InList(ext, kModuleExtensions)) {
+  if (IsModuleFile(form->Caption().toStdString())) {
     if (!AskYesNo("Save Icon",
                   "You are about to place an icon into an executable file, which\rmay damage that file. You may "
                   "wish to cancel this operation\rand save a backup of the file before proceeding\r\rReplace "

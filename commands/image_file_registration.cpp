@@ -6,57 +6,13 @@
 #include <QRadioButton>
 #include <QSpinBox>
 
-#include "commands/document_file_types.h"
+#include "commands/formats_bridge.h"
 #include "commands/save_dialogs.h"
 #include "common/app_palette.h"
 #include "editor/child_form.h"
 #include "formats/imageio_bridge.h"
 #include "platform/imageio/image_file_types.h"
 #include "shell/main_form.h"
-
-void ReadRasterFileIntoDocument(const std::string& file, Document& doc) {
-  RasterImage image = ReadImageFile(file);
-  doc.DocKind = image.frames.size() > 1 ? dkAnimation : dkIcon;
-  // The colour code follows the stored depth: 2, 16 and 256 colours for paletted files, 32-bit
-  // for files with an alpha channel, 24-bit for the rest.
-  const bool alpha = image.bitsPerPixel == 32 || (image.bitsPerPixel == 16 && image.grayscale);
-  const int colors = image.bitsPerPixel <= 1   ? 2
-                     : image.bitsPerPixel <= 4 ? 16
-                     : image.bitsPerPixel <= 8 ? 256
-                     : alpha                   ? 32
-                                               : 257;
-  for (const ImageFrame& frame : image.frames) {
-    tMultiRec& record = doc.AddImage(frame.width, frame.height, colors);
-    ImageFrame opaque = frame;
-    if (!alpha && !image.options.transparent)
-      for (TColor32& c : opaque.pixels) c |= 0xFF000000u;
-    FrameToBitmap(opaque, record.Image);
-    if (image.palette.count > 0) record.Palette = image.palette;
-    if (doc.DocKind == dkAnimation) record.Delay = std::max(1, TicksOfGifDelay(frame.delay));
-  }
-  doc.Modified = false;
-}
-
-void RegisterImageFileTypes() {
-  for (const ImageFileType& type : ImageFileTypes()) {
-    if (!type.read) continue;
-    TDocumentFileType row;
-    row.Name = type.description;
-    for (const std::string& ext : type.extensions)
-      if (ext != ".DCX" && ext != ".TARGA" && ext != ".VDA" && ext != ".ICB" && ext != ".VST")
-        row.Extensions.push_back(ext);
-    row.Read = [](const std::string& file, Document& doc, const std::vector<int>&) {
-      ReadRasterFileIntoDocument(file, doc);
-    };
-    // Save and Save As go through the save routines, which ask their questions first; this
-    // row serves callers that hand over a file name directly (the settings decide).
-    row.Write = [](Document& doc, const std::string& file) {
-      TImageSave save(doc, SaveSettings());
-      save.WritePicture(file);
-    };
-    TDocumentFileTypes::Instance().Register(std::move(row));
-  }
-}
 
 MainSettings& SaveSettings() {
   if (TMainForm* main = TMainForm::Instance()) return *main;
@@ -95,9 +51,8 @@ void ConnectImageSave(TImageSave& save, TChildForm& form, std::function<void(con
       TChildForm::ReplaceIconsInModule(form, indices);
     };
   save.WriteDocumentFile = [](Document& doc, const std::string& file) {
-    const TDocumentFileType* type = TDocumentFileTypes::Instance().ForFile(file);
-    if (!type || !type->Write) return false;
-    type->Write(doc, file);
+    if (!DocumentWriterOf(file)) return false;
+    WriteDocumentFile(doc, file);
     return true;
   };
   save.AppPalette = []() -> LogPalette& {

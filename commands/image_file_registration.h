@@ -1,18 +1,10 @@
 #pragma once
-// Hooks the image I/O layer into the document commands: the raster readers become rows of
-// the open dispatcher's table, and the save routines get the document window's caption,
+// Hooks the save routines into the document window: they get the document window's caption,
 // layers and the main window's settings, palette and dithering choice.
 
 #include "commands/image_save.h"
 
 class TChildForm;
-
-// Adds a row for every raster type the image I/O layer reads (BMP, DIB, RLE, PNG, JPEG, GIF,
-// TIFF, PCX, TGA, PBM, PGM, PPM). A GIF of several frames opens as an animation.
-void RegisterImageFileTypes();
-
-// Reads a raster file into an empty document.
-void ReadRasterFileIntoDocument(const std::string& file, Document& doc);
 
 // The main window's settings, or a private set of defaults when there is no main window.
 MainSettings& SaveSettings();

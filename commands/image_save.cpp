@@ -16,6 +16,7 @@
 #include "common/message_boxes.h"
 #include "platform/avi_writer.h"
 #include "platform/binary_file.h"
+#include "formats/format_registry.h"
 #include "platform/imageio/image_file_types.h"
 #include "platform/messages.h"
 
@@ -404,7 +405,7 @@ bool TImageSave::SaveImageAs(int mode, const std::string& given) {
   PaletteChoice();
   settings_.SaveImageDir = fs::path(name).parent_path().string();
 
-  if (IsOneOf(ext, {".EXE", ".DLL", ".OCX", ".CPL", ".VBX", ".DRV", ".SKL"})) {
+  if (IsModuleFile(name)) {
     SetName(name);
     if (!AskYesNo("Save Icon", kModuleQuestion + name + "?")) return false;
     try {

@@ -24,6 +24,7 @@
 #include "common/error_report.h"
 #include "common/app_palette.h"
 #include "common/message_boxes.h"
+#include "formats/format_registry.h"
 #include "formats/format_services.h"
 #include "formats/ico_format.h"
 #include "common/dpi_form.h"
@@ -50,17 +51,11 @@ class FlagGuard {
 };
 
 bool HasModuleExtension(const QString& caption) {
-  static const char* kModules[] = {".EXE", ".DLL", ".OCX", ".CPL", ".VBX", ".DRV", ".SKL"};
-  std::string ext = std::filesystem::path(caption.toStdString()).extension().string();
-  std::transform(ext.begin(), ext.end(), ext.begin(), ::toupper);
-  for (const char* m : kModules)
-    if (ext == m) return true;
-  return false;
+  return IsModuleFile(caption.toStdString());
 }
 
 bool DefaultLoadPicture(const std::string& file, TBitmap32& into) {
-  std::string ext = std::filesystem::path(file).extension().string();
-  std::transform(ext.begin(), ext.end(), ext.begin(), ::toupper);
+  const std::string ext = UpperExtension(file);
   if (ext == ".ICO" || ext == ".CUR") {
     // An icon or cursor gives its first image, read into a bitmap of the canvas's size.
     TStandaloneFormatServices services;

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "formats/ico_format.h"
+#include "platform/imageio/image_file_types.h"
 #include "platform/binary_file.h"
 
 namespace {
@@ -176,12 +177,7 @@ void PutImage(std::vector<uint8_t>& out, WriterKind kind, const TBitmap32& b, in
   }
 }
 
-bool IsCursorName(const std::string& fileName) {
-  if (fileName.size() < 4) return false;
-  std::string ext = fileName.substr(fileName.size() - 4);
-  for (char& ch : ext) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-  return ext == ".CUR";
-}
+bool IsCursorName(const std::string& fileName) { return UpperExtension(fileName) == ".CUR"; }
 
 void SetBlackWhiteEnds(LogPalette& p) {
   p.entries[0] = PaletteEntry{0, 0, 0, 0};

@@ -123,14 +123,20 @@ void ReadRasterDocument(TImageDocument& doc, const std::string& path) {
                          : image.bitsPerPixel <= 8 ? 256
                          : alpha                   ? kColors32Bit
                                                    : kColors24Bit;
-  for (const ImageFrame& frame : image.frames) {
+  for (ImageFrame& frame : image.frames) {
     std::unique_ptr<tMultiRec> record = doc.MakeRecord(frame.width, frame.height, colors);
+    // A file without alpha and without a transparent colour is opaque whatever its decoder
+    // left in the alpha bytes.
+    if (!alpha && !image.options.transparent)
+      for (TColor32& c : frame.pixels) c |= 0xFF000000u;
     FrameToBitmap(frame, record->Image);
-    if (image.palette.count > 0) record->Palette = image.palette;
+    // Without a colour table of its own an image takes the document's palette.
+    record->Palette = image.palette.count > 0 ? image.palette : doc.DocPalette;
     if (doc.DocKind == dkAnimation) record->Delay = std::max(1, TicksOfGifDelay(frame.delay));
     doc.Images.Append(std::move(record));
   }
   doc.RenumberImages();
+  doc.Modified = false;
   if (doc.Images.Head()) doc.ShowImage(*doc.Images.Head());
 }
 

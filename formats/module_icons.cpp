@@ -8,6 +8,7 @@
 #include "common/error_report.h"
 #include "common/shared_helpers.h"
 #include "formats/byte_source.h"
+#include "formats/format_registry.h"
 #include "formats/ico_format.h"
 #include "formats/icon_library.h"
 #include "formats/ne_resources.h"
@@ -19,12 +20,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string UpperExtension(const std::string& fileName) {
-  std::string ext = fs::path(fileName).extension().string();
-  for (auto& c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return ext;
-}
 
 // The images a choice takes, walked in ascending image number.
 class Choice {
@@ -193,9 +188,7 @@ void LoadFromLibrary(TImageDocument& doc, const std::string& fileName, const std
 }  // namespace
 
 bool IsExecutableFileName(const std::string& fileName) {
-  static const char* kExtensions[] = {".EXE", ".DLL", ".CPL", ".VBX", ".OCX", ".DRV", ".SKL"};
-  const std::string ext = UpperExtension(fileName);
-  return std::any_of(std::begin(kExtensions), std::end(kExtensions), [&](const char* e) { return ext == e; });
+  return IsModuleFile(fileName);
 }
 
 bool IsLibrarySaveName(const std::string& fileName) {

@@ -8,34 +8,13 @@
 #include <filesystem>
 #include <string>
 
-#include "commands/document_file_types.h"
+#include "bench/formats/seven_image_icon.h"
 #include "commands/formats_bridge.h"
-#include "formats/format_services.h"
-#include "formats/ico_format.h"
 #include "platform/binary_file.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::vector<uint8_t> SevenImageIcon() {
-  TStandaloneFormatServices services;
-  TImageDocument doc(services);
-  const std::pair<int, int32_t> images[] = {{16, 16}, {24, 256}, {32, 32}, {48, 32}, {64, 257}, {128, 32}, {256, 32}};
-  for (auto [side, code] : images) {
-    tMultiRec* r = doc.Images.Append(doc.MakeRecord(side, side, code));
-    r->Palette = StandardPalette256();
-    for (int y = 0; y < side; ++y)
-      for (int x = 0; x < side; ++x) {
-        TColor32 c = code <= 256 ? r->Palette.Color32((x / 3 + y / 5) % (code == 16 ? 16 : 256))
-                                 : MakeColor32(uint8_t(x * 255 / side), uint8_t(y * 255 / side), uint8_t(x ^ y),
-                                               code == 32 ? uint8_t(x * 255 / side) : 255);
-        if ((x + 2 * y) % 9 == 0) c &= 0x00FFFFFF;
-        r->Image.SetPixel(x, y, c);
-      }
-  }
-  return EncodeIconFile(doc);
-}
 
 // The icon on disk, written once per process.
 const fs::path& IconFile() {
@@ -59,14 +38,12 @@ void BM_ReadWriteBytes(benchmark::State& state) {
 BENCHMARK(BM_ReadWriteBytes)->Unit(benchmark::kMicrosecond);
 
 void BM_OpenSaveSevenImageIcon(benchmark::State& state) {
-  RegisterFormatCodecs();
   const std::string in = IconFile().string();
   const std::string out = (IconFile().parent_path() / "saved.ico").string();
-  const TDocumentFileType* type = TDocumentFileTypes::Instance().ForFile(in);
   for (auto _ : state) {
     Document doc;
-    type->Read(in, doc, {-1});
-    type->Write(doc, out);
+    ReadDocumentFile(in, doc, {-1});
+    WriteDocumentFile(doc, out);
   }
 }
 BENCHMARK(BM_OpenSaveSevenImageIcon)->Unit(benchmark::kMicrosecond);

@@ -9,7 +9,7 @@
 #include <QMdiSubWindow>
 
 #include "commands/document_commands.h"
-#include "commands/document_file_types.h"
+#include "commands/formats_bridge.h"
 #include "tests/commands/command_window.h"
 #include "editor/child_form.h"
 #include "editor/image_strip.h"
@@ -91,7 +91,7 @@ TEST(OpenDrawSave, TwoImageIcon) {
   const LogPalette pal16 = StandardPalette16();
   FillSixteen(made.AddImage(16, 16, 16), pal16);
   FillTrueColor(made.AddImage(32, 32, 32));
-  TDocumentFileTypes::Instance().ForFile(file)->Write(made, file);
+  WriteDocumentFile(made, file);
 
   w.commands.OpenImageFile(file);
   TChildForm* f = w.commands.ChildForm;
@@ -124,7 +124,7 @@ TEST(OpenDrawSave, CursorKeepsItsHotSpot) {
   FillTrueColor(img);
   img.HotSpotX = 5;
   img.HotSpotY = 7;
-  TDocumentFileTypes::Instance().ForFile(file)->Write(made, file);
+  WriteDocumentFile(made, file);
 
   TChildForm* f = Reopen(w, file);
   ASSERT_NE(f, nullptr);
@@ -157,7 +157,7 @@ TEST(OpenDrawSave, AnimationKeepsFramesAndRates) {
     frame.Image.SetPixel(20, 20, MakeColor32(uint8_t(i * 60), 0, 0));
     frame.Delay = 10 * (i + 1);
   }
-  TDocumentFileTypes::Instance().ForFile(file)->Write(made, file);
+  WriteDocumentFile(made, file);
 
   TChildForm* f = Reopen(w, file);
   ASSERT_NE(f, nullptr);
@@ -187,7 +187,7 @@ TEST(OpenDrawSave, IconLibrary) {
   made.Images[0]->Name = "FIRST";
   FillTrueColor(made.AddImage(32, 32, 32));
   made.Images[1]->Name = "SECOND";
-  TDocumentFileTypes::Instance().ForFile(file)->Write(made, file);
+  WriteDocumentFile(made, file);
 
   TChildForm* f = Reopen(w, file);
   ASSERT_NE(f, nullptr);

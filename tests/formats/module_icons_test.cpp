@@ -380,9 +380,11 @@ TEST(ModuleRoundTrip, ToolReadsModulesAndWritesLibraries) {
   std::string out;
   ASSERT_EQ(RunCommand("'" + tool + "' '" + BuiltTestModules().dll32 + "' '" + icl + "' 2>&1", &out), 0) << out;
   ASSERT_EQ(RunCommand("wrestool -l '" + icl + "'", &out), 0);
-  EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 12) << out;
+  // Written as Save writes a library: every image its own icon (8 groups, 8 icons).
+  EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 16) << out;
   ASSERT_EQ(RunCommand("'" + tool + "' --list '" + icl + "'", &out), 0);
-  EXPECT_EQ(out.substr(0, out.find('\n')), "0 32 32 32 1 32");
+  // Read as Open reads a library: its icons have no hot spot.
+  EXPECT_EQ(out.substr(0, out.find('\n')), "0 32 32 32 0 0");
   EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 8) << out;
   ASSERT_EQ(RunCommand("'" + tool + "' --list '" + BuiltTestModules().dll64 + "'", &out), 0);
   EXPECT_NE(out.find("6 256 256 32 0 0"), std::string::npos) << out;
