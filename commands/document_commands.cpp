@@ -319,9 +319,10 @@ void TDocumentCommands::MRUFileList1MRUItemClick(const std::string& file) {
 
 bool TDocumentCommands::SaveDocumentAs(TChildForm& form, const std::string& file) {
   if (UsesImageSave(form, file)) {
-    TImageSave save(form.doc, SaveSettings());
-    ConnectImageSave(save, form, [this](const std::string& f) { AddToMru(f, false); },
-                     [this](const std::string& f) { std::erase(MRUFileList1, f); });
+    TWindowSaveHost host(form, [this](const std::string& f) { AddToMru(f, false); },
+                         [this](const std::string& f) { std::erase(MRUFileList1, f); });
+    TImageSave save(form.doc, SaveSettings(), &host);
+    ConnectImageSave(save, form);
     bool saved = form.doc.DocKind == dkIcon ? save.SaveImageAs(3, file) : save.SaveAnimationTo(file);
     form.UpdateUndoButtons();
     return saved;
@@ -353,9 +354,10 @@ bool TDocumentCommands::SaveByKind(TChildForm& form) {
   const std::string caption = form.Caption().toStdString();
   std::error_code exists;
   if (UsesImageSave(form, caption) && fs::exists(caption, exists)) {
-    TImageSave save(form.doc, SaveSettings());
-    ConnectImageSave(save, form, [this](const std::string& f) { AddToMru(f, false); },
-                     [this](const std::string& f) { std::erase(MRUFileList1, f); });
+    TWindowSaveHost host(form, [this](const std::string& f) { AddToMru(f, false); },
+                         [this](const std::string& f) { std::erase(MRUFileList1, f); });
+    TImageSave save(form.doc, SaveSettings(), &host);
+    ConnectImageSave(save, form);
     bool saved = form.doc.DocKind == dkIcon ? save.SaveImage() : save.SaveAnimation();
     form.UpdateUndoButtons();
     return saved;
@@ -407,9 +409,10 @@ bool TDocumentCommands::ToolButton4Click() {
   if (!form) return false;
   if (form->doc.DocKind != dkLibrary && !ChooseSaveAsFile) {
     // The image save routines offer every type, with their own questions and options.
-    TImageSave save(form->doc, SaveSettings());
-    ConnectImageSave(save, *form, [this](const std::string& f) { AddToMru(f, false); },
-                     [this](const std::string& f) { std::erase(MRUFileList1, f); });
+    TWindowSaveHost host(*form, [this](const std::string& f) { AddToMru(f, false); },
+                         [this](const std::string& f) { std::erase(MRUFileList1, f); });
+    TImageSave save(form->doc, SaveSettings(), &host);
+    ConnectImageSave(save, *form);
     bool saved = form->doc.DocKind == dkIcon ? save.SaveImageAs(0) : save.SaveAnimationAs();
     form->UpdateUndoButtons();
     return saved;

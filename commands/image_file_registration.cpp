@@ -38,51 +38,61 @@ bool UsesImageSave(const TChildForm& form, const std::string& file) {
   }
 }
 
-void ConnectImageSave(TImageSave& save, TChildForm& form, std::function<void(const std::string&)> addToMru,
-                      std::function<void(const std::string&)> removeFromMru) {
+TWindowSaveHost::TWindowSaveHost(TChildForm& form, std::function<void(const std::string&)> addToMru,
+                                 std::function<void(const std::string&)> removeFromMru)
+    : form_(form), addToMru_(std::move(addToMru)), removeFromMru_(std::move(removeFromMru)) {}
+
+void TWindowSaveHost::SetCaption(const std::string& caption) { form_.SetCaption(QString::fromStdString(caption)); }
+
+void TWindowSaveHost::FlattenLayers() { form_.FlattenLayers(); }
+
+void TWindowSaveHost::ApplyToolChange() { form_.ApplyToolChange(); }
+
+bool TWindowSaveHost::ReplaceIconsInModule(const std::vector<int>& indices) {
+  if (!TChildForm::ReplaceIconsInModule) return false;
+  TChildForm::ReplaceIconsInModule(form_, indices);
+  return true;
+}
+
+bool TWindowSaveHost::WriteDocumentFile(Document& doc, const std::string& file) {
+  if (!DocumentWriterOf(file)) return false;
+  ::WriteDocumentFile(doc, file);
+  return true;
+}
+
+LogPalette* TWindowSaveHost::AppPalette() {
+  static LogPalette fallback = [] {
+    LogPalette p;
+    p.count = 256;
+    for (int i = 0; i < 256; ++i) p.entries[i] = Default256Palette()[static_cast<size_t>(i)];
+    return p;
+  }();
+  PaletteHandle& handle = ::AppPalette();
+  return handle ? &*handle : &fallback;
+}
+
+void TWindowSaveHost::ShowSaveOptionsDialog(TSaveOptionsAnswer& answer) {
+  TMediaform dialog(&form_);
+  dialog.spSkinCheckRadioBox3->setChecked(answer.UseDefaultPalette);
+  dialog.spSkinCheckRadioBox2->setChecked(!answer.UseDefaultPalette);
+  dialog.spSkinCheckRadioBox1->setVisible(answer.ShowDoNotPrompt);
+  dialog.spSkinBevel2->setVisible(answer.ShowDoNotPrompt);
+  dialog.exec();
+  answer.DoNotPromptAgain = dialog.spSkinCheckRadioBox1->isChecked();
+  answer.UseDefaultPalette = dialog.spSkinCheckRadioBox3->isChecked();
+  answer.UseWindows16 = dialog.spSkinCheckRadioBox4->isChecked();
+}
+
+bool TWindowSaveHost::AskAviSpeed(int& frames, int& seconds) {
+  Tavispeedform dialog(&form_);
+  bool ok = dialog.exec() == QDialog::Accepted;
+  frames = dialog.SpinEdit1->value();
+  seconds = dialog.SpinEdit2->value();
+  return ok;
+}
+
+void ConnectImageSave(TImageSave& save, TChildForm& form) {
   form.doc.FileName = form.Caption().toStdString();
-  save.AddToMru = std::move(addToMru);
-  save.RemoveFromMru = std::move(removeFromMru);
-  save.SetCaption = [&form](const std::string& caption) { form.SetCaption(QString::fromStdString(caption)); };
-  save.FlattenLayers = [&form] { form.FlattenLayers(); };
-  save.ApplyToolChange = [&form] { form.ApplyToolChange(); };
-  if (TChildForm::ReplaceIconsInModule)
-    save.ReplaceIconsInModule = [&form](const std::vector<int>& indices) {
-      TChildForm::ReplaceIconsInModule(form, indices);
-    };
-  save.WriteDocumentFile = [](Document& doc, const std::string& file) {
-    if (!DocumentWriterOf(file)) return false;
-    WriteDocumentFile(doc, file);
-    return true;
-  };
-  save.AppPalette = []() -> LogPalette& {
-    static LogPalette fallback = [] {
-      LogPalette p;
-      p.count = 256;
-      for (int i = 0; i < 256; ++i) p.entries[i] = Default256Palette()[static_cast<size_t>(i)];
-      return p;
-    }();
-    PaletteHandle& handle = ::AppPalette();
-    return handle ? *handle : fallback;
-  };
-  save.ShowSaveOptionsDialog = [&form](TSaveOptionsAnswer& answer) {
-    TMediaform dialog(&form);
-    dialog.spSkinCheckRadioBox3->setChecked(answer.UseDefaultPalette);
-    dialog.spSkinCheckRadioBox2->setChecked(!answer.UseDefaultPalette);
-    dialog.spSkinCheckRadioBox1->setVisible(answer.ShowDoNotPrompt);
-    dialog.spSkinBevel2->setVisible(answer.ShowDoNotPrompt);
-    dialog.exec();
-    answer.DoNotPromptAgain = dialog.spSkinCheckRadioBox1->isChecked();
-    answer.UseDefaultPalette = dialog.spSkinCheckRadioBox3->isChecked();
-    answer.UseWindows16 = dialog.spSkinCheckRadioBox4->isChecked();
-  };
-  save.AskAviSpeed = [&form](int& frames, int& seconds) {
-    Tavispeedform dialog(&form);
-    bool ok = dialog.exec() == QDialog::Accepted;
-    frames = dialog.SpinEdit1->value();
-    seconds = dialog.SpinEdit2->value();
-    return ok;
-  };
   if (TMainForm* main = TMainForm::Instance()) {
     // The Dithering menu's checked item, as the menu shows it now.
     static const char* items[] = {"Burkes1", "Bayer1", "Floyd1", "Median1"};

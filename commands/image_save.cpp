@@ -81,7 +81,11 @@ std::vector<uint8_t> RawDeflate(const std::vector<uint8_t>& in, int level) {
 
 }  // namespace
 
-TImageSave::TImageSave(Document& doc, MainSettings& settings) : doc_(doc), settings_(settings) {
+TImageSave::TImageSave(Document& doc, MainSettings& settings, TSaveHost* host)
+    : doc_(doc), settings_(settings), host_(host) {
+  // The plain host keeps no state: one serves every save routine without a window.
+  static TPlainSaveHost plain;
+  if (host_ == nullptr) host_ = &plain;
   Dithermethod = settings.Dithermethod;
   // Until the editor hands over its program-wide palette: the 16 standard colours, a colour
   // cube and a grey ramp.
@@ -99,7 +103,10 @@ TImageSave::TImageSave(Document& doc, MainSettings& settings) : doc_(doc), setti
     ownPalette_.entries[i] = {uint8_t(k * 255 / 39), uint8_t(k * 255 / 39), uint8_t(k * 255 / 39), 0};
 }
 
-LogPalette& TImageSave::AppPal() { return AppPalette ? AppPalette() : ownPalette_; }
+LogPalette& TImageSave::AppPal() {
+  LogPalette* palette = host_->AppPalette();
+  return palette != nullptr ? *palette : ownPalette_;
+}
 
 LogPalette TImageSave::AppPaletteOf(int entries) {
   LogPalette p = AppPal();
@@ -124,7 +131,7 @@ DitherMethod TImageSave::Dither() const {
 
 void TImageSave::SetName(const std::string& name) {
   doc_.FileName = name;
-  if (SetCaption) SetCaption(name);
+  host_->SetCaption(name);
 }
 
 std::string TImageSave::StartFolder() const {
@@ -134,8 +141,9 @@ std::string TImageSave::StartFolder() const {
   return settings_.SaveImageDir;
 }
 
-TSaveChoice TImageSave::Choose(const TSaveDialogRequest& request) {
-  if (ChooseSaveFile) return ChooseSaveFile(request);
+TSaveChoice TImageSave::Choose(const TSaveDialogRequest& request) { return host_->ChooseSaveFile(request); }
+
+TSaveChoice TPlainSaveHost::ChooseSaveFile(const TSaveDialogRequest& request) {
   // A plain file dialog until the program's own selectors take this place.
   TSaveChoice choice;
   QStringList filters;
@@ -180,7 +188,7 @@ bool TImageSave::PaletteChoice() {
   TSaveOptionsAnswer answer;
   answer.UseDefaultPalette = settings_.OptPal;
   answer.ShowDoNotPrompt = settings_.UseMFStyle;
-  if (ShowSaveOptionsDialog) ShowSaveOptionsDialog(answer);
+  host_->ShowSaveOptionsDialog(answer);
   settings_.PalPrompt = !answer.DoNotPromptAgain;
   settings_.OptPal = answer.UseDefaultPalette;
   if (answer.UseWindows16) {
@@ -225,7 +233,7 @@ TImageSave::WriteResult TImageSave::WriteStep(const WriteRequest& r) {
     // Icons, cursors and the other document types of the formats library have writers of
     // their own.
     if ((ext == ".ICO" || ext == ".CUR") && !r.saveAs && !settings_.OptPal) OptimizePalettes(true);
-    if (WriteDocumentFile && WriteDocumentFile(doc_, r.file)) return WriteResult::Written;
+    if (host_->WriteDocumentFile(doc_, r.file)) return WriteResult::Written;
     if (IsOneOf(ext, {".ICO", ".CUR", ".ANI", ".XPM", ".XBM", ".WBMP"}))
       throw Exception("Unable to save " + FilePart(r.file) + ": " + ext.substr(1) +
                       " files cannot be written in this version.");
@@ -334,12 +342,10 @@ void TImageSave::WritePicture(const std::string& file) {
 }
 
 bool TImageSave::SaveImage() {
-  if (FlattenLayers) FlattenLayers();
+  host_->FlattenLayers();
   struct ToolChangeAtEnd {
     TImageSave* self;
-    ~ToolChangeAtEnd() {
-      if (self->ApplyToolChange) self->ApplyToolChange();
-    }
+    ~ToolChangeAtEnd() { self->host_->ApplyToolChange(); }
   } atEnd{this};
   const std::string name = doc_.FileName;
   const std::string ext = UpperExtension(name);
@@ -353,7 +359,7 @@ bool TImageSave::SaveImage() {
   PaletteChoice();
   Backup(name);
   if (!ResolveReadOnly(name)) return false;
-  if (AddToMru) AddToMru(name);
+  host_->AddToMru(name);
   try {
     doc_.StoreCurrentImage();
     WriteRequest request;
@@ -409,11 +415,11 @@ bool TImageSave::SaveImageAs(int mode, const std::string& given) {
     SetName(name);
     if (!AskYesNo("Save Icon", kModuleQuestion + name + "?")) return false;
     try {
-      if (!ReplaceIconsInModule) throw Exception("Writing icons into executables is not available in this version.");
       std::vector<int> modified;
       for (int i = 0; i < doc_.ImageCount(); ++i)
         if (doc_.Images[static_cast<size_t>(i)]->Modified) modified.push_back(i);
-      ReplaceIconsInModule(modified);
+      if (!host_->ReplaceIconsInModule(modified))
+        throw Exception("Writing icons into executables is not available in this version.");
     } catch (const std::exception& e) {
       ShowExceptionMessage(e);
       return false;
@@ -422,17 +428,17 @@ bool TImageSave::SaveImageAs(int mode, const std::string& given) {
   }
   std::error_code ec;
   if (fs::exists(name, ec) && !AskYesNo("Save As", "Replace existing: " + name + "?")) return false;
-  if (FlattenLayers) FlattenLayers();
+  host_->FlattenLayers();
   doc_.StoreCurrentImage();
   // Only now, with the write confirmed, may the palette optimisation change the images.
   if (!settings_.OptPal) OptimizePalettes(ext == ".ICO" || ext == ".CUR");
 
   const std::string oldCaption = doc_.FileName;
   if (doc_.DocKind == dkIcon) SetName(name);
-  if (AddToMru) AddToMru(name);
+  host_->AddToMru(name);
   auto undo = [&] {
     SetName(oldCaption);
-    if (RemoveFromMru) RemoveFromMru(name);
+    host_->RemoveFromMru(name);
     doc_.Modified = true;
   };
   try {
@@ -466,7 +472,7 @@ bool TImageSave::SaveAnimation() {
   if (settings_.SavePrompt && !AskYesNo("Save", "Replace existing: " + name + "?")) return false;
   Backup(name);
   if (UpperExtension(name).empty()) name += ".GIF";
-  if (AddToMru) AddToMru(name);
+  host_->AddToMru(name);
   const std::string ext = UpperExtension(name);
   bool written = false;
   try {
@@ -477,7 +483,7 @@ bool TImageSave::SaveAnimation() {
     } else if (IsStripExtension(ext)) {
       written = WriteFrameStrip(name);
     } else if (ext == ".ANI") {
-      if (!WriteDocumentFile || !WriteDocumentFile(doc_, name))
+      if (!host_->WriteDocumentFile(doc_, name))
         throw Exception("Unable to save " + FilePart(name) + ": ANI files cannot be written in this version.");
       written = true;
     } else {
@@ -514,7 +520,7 @@ bool TImageSave::SaveAnimationTo(const std::string& chosen) {
   const std::string ext = UpperExtension(name);
   const std::string oldCaption = doc_.FileName;
   SetName(name);
-  if (AddToMru) AddToMru(name);
+  host_->AddToMru(name);
   bool written = false;
   try {
     if (ext == ".GIF") {
@@ -524,7 +530,7 @@ bool TImageSave::SaveAnimationTo(const std::string& chosen) {
     } else if (IsStripExtension(ext)) {
       written = WriteFrameStrip(name);
     } else if (ext == ".ANI") {
-      if (!WriteDocumentFile || !WriteDocumentFile(doc_, name))
+      if (!host_->WriteDocumentFile(doc_, name))
         throw Exception("Unable to save " + FilePart(name) + ": ANI files cannot be written in this version.");
       written = true;
     } else if (settings_.UseMFStyle) {
@@ -542,7 +548,7 @@ bool TImageSave::SaveAnimationTo(const std::string& chosen) {
     doc_.Modified = false;
   } else {
     SetName(oldCaption);
-    if (RemoveFromMru) RemoveFromMru(name);
+    host_->RemoveFromMru(name);
   }
   return written;
 }
@@ -618,7 +624,7 @@ bool TImageSave::WriteFrameStrip(const std::string& file) {
   }
   TBitmap32 strip;
   FrameToBitmap(BuildFrameStrip(frames, w, h, vertical), strip);
-  if (AddToMru) AddToMru(file);
+  host_->AddToMru(file);
   WriteRequest request;
   request.file = file;
   request.ext = UpperExtension(file);
@@ -630,7 +636,7 @@ bool TImageSave::WriteFrameStrip(const std::string& file) {
 bool TImageSave::WriteAviFile(const std::string& file) {
   if (doc_.ImageCount() == 0) return false;
   int frames = 10, seconds = 1;
-  if (AskAviSpeed && !AskAviSpeed(frames, seconds)) return false;
+  if (!host_->AskAviSpeed(frames, seconds)) return false;
   doc_.StoreCurrentImage();
   const int depth = doc_.DepthIndex;
   AviVideoFormat format;

@@ -12,6 +12,7 @@
 #include <QJsonObject>
 #include <filesystem>
 
+#include "fake_save_host.h"
 #include "platform/imageio/image_file_types.h"
 #include "platform/messages.h"
 #include "tests/support/test_support.h"
@@ -57,20 +58,15 @@ class ImageSaveTest : public ::testing::Test {
     doc.Modified = true;
   }
 
-  TImageSave Saver() {
-    TImageSave saver(doc, settings);
-    saver.SetCaption = [this](const std::string& c) { caption = c; };
-    saver.AddToMru = [this](const std::string& f) { mru.push_back(f); };
-    saver.RemoveFromMru = [this](const std::string& f) { std::erase(mru, f); };
-    return saver;
-  }
+  TImageSave Saver() { return TImageSave(doc, settings, &host); }
 
   TempDir dir;
   ScriptedMessages messages;
   MainSettings settings;
   Document doc;
-  std::string caption;
-  std::vector<std::string> mru;
+  TFakeSaveHost host;
+  std::string& caption = host.Caption;
+  std::vector<std::string>& mru = host.Mru;
 };
 
 TEST_F(ImageSaveTest, SaveWritesThePictureAndClearsModifiedAfterwards) {
@@ -224,7 +220,7 @@ TEST_F(ImageSaveTest, SaveAsTakesTheWholeOptionWordOfTheSelector) {
     SCOPED_TRACE(c.file);
     TImageSave saver = Saver();
     const std::string file = dir.File(c.file);
-    saver.ChooseSaveFile = [&](const TSaveDialogRequest& request) {
+    host.OnChooseSaveFile = [&](const TSaveDialogRequest& request) {
       EXPECT_EQ(request.Title, "Save Icon");
       TSaveChoice choice;
       choice.FileName = file;
@@ -245,7 +241,7 @@ TEST_F(ImageSaveTest, NameWithoutExtensionGetsTheDefaultOne) {
   MakeDocument(1, 8, 8, 257);
   TImageSave saver = Saver();
   doc.MadeAsCursor = true;
-  saver.WriteDocumentFile = [](Document&, const std::string& f) {
+  host.OnWriteDocumentFile = [](Document&, const std::string& f) {
     WriteText(f, "cursor");
     return true;
   };
@@ -412,13 +408,13 @@ TEST_F(ImageSaveTest, AviExportFollowsTheSpeedDialogAndKeepsModifiedWhenCancelle
   WriteText(file, "old video");
   {
     TImageSave saver = Saver();
-    saver.AskAviSpeed = [](int&, int&) { return false; };
+    host.OnAskAviSpeed = [](int&, int&) { return false; };
     EXPECT_FALSE(saver.WriteAviFile(file));
     EXPECT_EQ(ReadBytes(file).size(), 9u) << "Cancel in the speed dialog writes nothing";
   }
   {
     TImageSave saver = Saver();
-    saver.AskAviSpeed = [](int& frames, int& seconds) {
+    host.OnAskAviSpeed = [](int& frames, int& seconds) {
       frames = 25;
       seconds = 2;
       return true;
@@ -434,7 +430,7 @@ TEST_F(ImageSaveTest, AviExportFollowsTheSpeedDialogAndKeepsModifiedWhenCancelle
   }
   {
     TImageSave saver = Saver();
-    saver.AskAviSpeed = [](int& frames, int& seconds) {
+    host.OnAskAviSpeed = [](int& frames, int& seconds) {
       frames = 10;
       seconds = 0;  // clamped to one second
       return true;
@@ -468,7 +464,7 @@ TEST_F(ImageSaveTest, BackupAndTheSaveOptionsDialog) {
   settings.PalPrompt = true;
   int shown = 0;
   TImageSave saver = Saver();
-  saver.ShowSaveOptionsDialog = [&](TSaveOptionsAnswer& answer) {
+  host.OnShowSaveOptionsDialog = [&](TSaveOptionsAnswer& answer) {
     ++shown;
     answer.DoNotPromptAgain = true;
     answer.UseDefaultPalette = true;
@@ -490,8 +486,9 @@ TEST_F(ImageSaveTest, BackupAndTheSaveOptionsDialog) {
     other.AddImage(4, 4, colors);
     other.LoadImageIntoCanvas(0);
     other.FileName = doc.FileName;
-    TImageSave s(other, settings);
-    s.ShowSaveOptionsDialog = [&](TSaveOptionsAnswer&) { ++shown; };
+    TFakeSaveHost counting;
+    counting.OnShowSaveOptionsDialog = [&](TSaveOptionsAnswer&) { ++shown; };
+    TImageSave s(other, settings, &counting);
     EXPECT_TRUE(s.SaveImage());
   }
   EXPECT_EQ(shown, 1);
@@ -523,7 +520,7 @@ TEST_F(ImageSaveTest, AnimationSaveAsOffersTheRightNameAndWritesGifWithoutTheQue
   settings.Aniasgif = true;
   TImageSave saver = Saver();
   std::string offered;
-  saver.ChooseSaveFile = [&](const TSaveDialogRequest& request) {
+  host.OnChooseSaveFile = [&](const TSaveDialogRequest& request) {
     offered = request.FileName;
     EXPECT_EQ(request.Title, "Save animation as...");
     TSaveChoice choice;
@@ -538,7 +535,7 @@ TEST_F(ImageSaveTest, AnimationSaveAsOffersTheRightNameAndWritesGifWithoutTheQue
   EXPECT_FALSE(doc.Modified);
   // Cancelling the dialog changes nothing.
   doc.Modified = true;
-  saver.ChooseSaveFile = [](const TSaveDialogRequest&) { return TSaveChoice{}; };
+  host.OnChooseSaveFile = [](const TSaveDialogRequest&) { return TSaveChoice{}; };
   EXPECT_FALSE(saver.SaveAnimationAs());
   EXPECT_TRUE(doc.Modified);
   EXPECT_EQ(doc.FileName, dir.File("walk.GIF"));
