@@ -36,6 +36,18 @@ bool GoesToLibraryMru(const std::string& file) {
   return format != nullptr && format->Mru(file) == mruLibraries;
 }
 
+// The types the Save As dialog offers for a document of its own kind.
+QString SaveAsFilterOf(TDocKind kind) {
+  switch (kind) {
+    case dkAnimation:
+      return "Animated Cursor (*.ani *.ANI)";
+    case dkLibrary:
+      return "Icon Library (*.icl *.ICL)";
+    default:
+      return "Icon File (*.ico *.ICO);;Cursor File (*.cur *.CUR)";
+  }
+}
+
 LogPalette FromEntries(const PaletteEntries& entries) {
   LogPalette p;
   p.count = 256;
@@ -72,16 +84,6 @@ bool RunNewIconForm(QWidget* parent, const std::string& prompt, int& width, int&
   for (int i = 0; i < 5; ++i)
     if (chosen == kColours[i]) depthIndex = i;
   return true;
-}
-
-int ColorsOfIndex(int colorIndex) {
-  switch (colorIndex) {
-    case 0: return 2;
-    case 1: return 16;
-    case 2: return 256;
-    case 4: return 32;
-    default: return 257;
-  }
 }
 
 }  // namespace
@@ -160,7 +162,7 @@ TChildForm* TDocumentCommands::NewFromDialog(int kind, const std::string& prompt
 TChildForm* TDocumentCommands::NewFile(const std::string& /*name*/, int width, int height, int colorIndex,
                                        int kind) {
   ToolBoxState& tools = Host().Tools();
-  int colors = ColorsOfIndex(colorIndex);
+  int colors = ColorCountOfDepthIndex(colorIndex);
   if (colorIndex < 2) tools.BrushEdge = 255;
   const bool cursor = kind == nkSingleCursor;
   if (cursor) kind = nkSingleIcon;
@@ -366,10 +368,8 @@ bool TDocumentCommands::SaveByKind(TChildForm& form) {
     // An untitled document (or one from a kind that cannot be written) asks for a name.
     std::string file = ChooseSaveAsFile ? ChooseSaveAsFile(form) : std::string();
     if (file.empty() && !ChooseSaveAsFile) {
-      QString filter = form.doc.DocKind == dkAnimation ? "Animated Cursor (*.ani *.ANI)"
-                       : form.doc.DocKind == dkLibrary ? "Icon Library (*.icl *.ICL)"
-                                                       : "Icon File (*.ico *.ICO);;Cursor File (*.cur *.CUR)";
-      file = QFileDialog::getSaveFileName(mainWindow_, "Save As", QString::fromStdString(ImageDir), filter)
+      file = QFileDialog::getSaveFileName(mainWindow_, "Save As", QString::fromStdString(ImageDir),
+                                          SaveAsFilterOf(form.doc.DocKind))
                  .toStdString();
     }
     if (file.empty()) return false;
@@ -421,10 +421,8 @@ bool TDocumentCommands::ToolButton4Click() {
   if (ChooseSaveAsFile) {
     file = ChooseSaveAsFile(*form);
   } else {
-    QString filter = form->doc.DocKind == dkAnimation ? "Animated Cursor (*.ani *.ANI)"
-                     : form->doc.DocKind == dkLibrary ? "Icon Library (*.icl *.ICL)"
-                                                      : "Icon File (*.ico *.ICO);;Cursor File (*.cur *.CUR)";
-    file = QFileDialog::getSaveFileName(mainWindow_, "Save As", form->Caption(), filter).toStdString();
+    file = QFileDialog::getSaveFileName(mainWindow_, "Save As", form->Caption(), SaveAsFilterOf(form->doc.DocKind))
+               .toStdString();
   }
   if (file.empty()) return false;
   return SaveDocumentAs(*form, file);
