@@ -2,7 +2,6 @@
 
 #include <sys/stat.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <QFileDialog>
 #include <QString>
@@ -17,6 +16,7 @@
 #include "platform/avi_writer.h"
 #include "platform/binary_file.h"
 #include "formats/format_registry.h"
+#include "formats/skin_format.h"
 #include "platform/imageio/image_file_types.h"
 #include "platform/messages.h"
 
@@ -61,22 +61,6 @@ std::string FilePart(const std::string& name) { return fs::path(name).filename()
 bool IsReadOnly(const std::string& file) {
   struct stat st {};
   return ::stat(file.c_str(), &st) == 0 && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
-}
-
-// A raw deflate stream (no zlib, gzip or zip wrapper) of the bytes at the given level.
-std::vector<uint8_t> RawDeflate(const std::vector<uint8_t>& in, int level) {
-  z_stream z{};
-  if (deflateInit2(&z, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) throw EOutOfMemory();
-  std::vector<uint8_t> out(deflateBound(&z, static_cast<uLong>(in.size())));
-  z.next_in = const_cast<Bytef*>(in.data());
-  z.avail_in = static_cast<uInt>(in.size());
-  z.next_out = out.data();
-  z.avail_out = static_cast<uInt>(out.size());
-  int rc = deflate(&z, Z_FINISH);
-  out.resize(z.total_out);
-  deflateEnd(&z);
-  if (rc != Z_STREAM_END) throw Exception("Unable to compress the skin file");
-  return out;
 }
 
 }  // namespace
@@ -322,9 +306,7 @@ TImageSave::WriteResult TImageSave::WriteStep(const WriteRequest& r) {
   }
 
   if (skin) {
-    // A skin file is the bitmap as one raw deflate stream.
-    std::vector<uint8_t> bmp = EncodeImage(image, ".BMP");
-    WriteFileAtomically(r.file, RawDeflate(bmp, 5));
+    WriteFileAtomically(r.file, EncodeSkin(image));
     return WriteResult::Written;
   }
   WriteImageFile(r.file, image);

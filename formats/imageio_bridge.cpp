@@ -140,7 +140,7 @@ void ReadRasterDocument(TImageDocument& doc, const std::string& path) {
   if (doc.Images.Head()) doc.ShowImage(*doc.Images.Head());
 }
 
-void WriteRasterDocument(TImageDocument& doc, const std::string& path) {
+RasterImage DocumentToRasterImage(TImageDocument& doc, const std::string& path) {
   const tMultiRec* head = doc.Images.Head();
   if (!head) throw EInvalidImage("There is no image to write");
   RasterImage image;
@@ -152,5 +152,9 @@ void WriteRasterDocument(TImageDocument& doc, const std::string& path) {
     image.frames.push_back(std::move(frame));
   }
   image.options.gifLoop = animation;
-  WriteImageFile(path, image);
+  return image;
+}
+
+void WriteRasterDocument(TImageDocument& doc, const std::string& path) {
+  WriteImageFile(path, DocumentToRasterImage(doc, path));
 }

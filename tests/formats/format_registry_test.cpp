@@ -1,9 +1,13 @@
 #include "formats/format_registry.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include "formats/format_services.h"
+#include "formats/imageio_bridge.h"
+#include "formats/skin_format.h"
 #include "icon_fixtures.h"
+#include "platform/binary_file.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -32,6 +36,7 @@ TEST(FormatRegistry, ExtensionsFindTheirFormatsWithoutRegardToCase) {
       {"n.rle", "BMP", fcRead, mruImages},
       {"o.emf", "EMF", fcWrite | fcPicture, mruImages},
       {"p.tga", "TGA", fcRead, mruImages},
+      {"s.Skn", "SKN", fcWrite | fcPicture, mruImages},
       {"q.targa", nullptr, 0, mruImages},
       {"r.txt", nullptr, 0, mruImages},
       {"noextension", nullptr, 0, mruImages},
@@ -50,6 +55,7 @@ TEST(FormatRegistry, ExtensionsFindTheirFormatsWithoutRegardToCase) {
   }
   EXPECT_FALSE(TFormatRegistry::Instance().ForFile("x.exe")->Can(fcWrite));
   EXPECT_FALSE(TFormatRegistry::Instance().ForFile("x.emf")->Can(fcRead));
+  EXPECT_FALSE(TFormatRegistry::Instance().ForFile("x.skn")->Can(fcRead));
 }
 
 TEST(FormatRegistry, ModuleExtensionsAndFilters) {
@@ -103,6 +109,30 @@ TEST(FormatRegistry, CursorWrittenAndReadBackThroughTheRegistry) {
   EXPECT_EQ(back.Images[1]->HotSpotY, 31);
   EXPECT_EQ(back.DocKind, dkIcon);
   EXPECT_THROW(TFormatRegistry::Instance().ForFile("x.ico")->Read(back, dir.File("missing.ico"), {}), std::exception);
+}
+
+// A skin is its picture's BMP file in one raw deflate stream.
+TEST(FormatRegistry, SkinIsTheBitmapFileDeflated) {
+  TempDir dir;
+  TStandaloneFormatServices services;
+  TImageDocument doc(services);
+  doc.Images.Append(fixtures::PatternRecord(20, 12, 257, 3));
+  const std::string file = dir.File("look.skn");
+  TFormatRegistry::Instance().ForFile(file)->Write(doc, file);
+  const std::vector<uint8_t> skin = ReadFileBytes(file);
+  const std::vector<uint8_t> bmp = EncodeImage(DocumentToRasterImage(doc, file), ".BMP");
+  std::vector<uint8_t> inflated(bmp.size() + 16);
+  z_stream z{};
+  ASSERT_EQ(inflateInit2(&z, -15), Z_OK);
+  z.next_in = const_cast<Bytef*>(skin.data());
+  z.avail_in = static_cast<uInt>(skin.size());
+  z.next_out = inflated.data();
+  z.avail_out = static_cast<uInt>(inflated.size());
+  EXPECT_EQ(inflate(&z, Z_FINISH), Z_STREAM_END);
+  inflated.resize(z.total_out);
+  inflateEnd(&z);
+  EXPECT_EQ(inflated, bmp);
+  EXPECT_EQ(EncodeSkin(DocumentToRasterImage(doc, file)), skin);
 }
 
 }  // namespace
