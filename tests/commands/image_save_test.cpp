@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <zlib.h>
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -149,16 +148,8 @@ TEST_F(ImageSaveTest, SkinFilesAreTheBitmapAsRawDeflate) {
   WriteText(doc.FileName, "old");
   EXPECT_TRUE(Saver().SaveImage());
   std::vector<uint8_t> packed = ReadBytes(doc.FileName);
-  std::vector<uint8_t> bmp(12 * 9 * 4 + 200);
-  z_stream z{};
-  ASSERT_EQ(inflateInit2(&z, -15), Z_OK);
-  z.next_in = packed.data();
-  z.avail_in = static_cast<uInt>(packed.size());
-  z.next_out = bmp.data();
-  z.avail_out = static_cast<uInt>(bmp.size());
-  EXPECT_EQ(inflate(&z, Z_FINISH), Z_STREAM_END);
-  bmp.resize(z.total_out);
-  inflateEnd(&z);
+  std::vector<uint8_t> bmp = InflateRaw(packed, 12 * 9 * 4 + 200);
+  ASSERT_FALSE(bmp.empty());
   RasterImage image = DecodeImage(bmp.data(), bmp.size(), ".bmp");
   EXPECT_EQ(image.Width(), 12);
   EXPECT_EQ(image.First().At(3, 4), doc.Canvas.Pixel(3, 4) | 0xFF000000u);

@@ -1,7 +1,6 @@
 #include "formats/format_registry.h"
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include "formats/format_services.h"
 #include "formats/imageio_bridge.h"
@@ -121,16 +120,7 @@ TEST(FormatRegistry, SkinIsTheBitmapFileDeflated) {
   TFormatRegistry::Instance().ForFile(file)->Write(doc, file);
   const std::vector<uint8_t> skin = ReadFileBytes(file);
   const std::vector<uint8_t> bmp = EncodeImage(DocumentToRasterImage(doc, file), ".BMP");
-  std::vector<uint8_t> inflated(bmp.size() + 16);
-  z_stream z{};
-  ASSERT_EQ(inflateInit2(&z, -15), Z_OK);
-  z.next_in = const_cast<Bytef*>(skin.data());
-  z.avail_in = static_cast<uInt>(skin.size());
-  z.next_out = inflated.data();
-  z.avail_out = static_cast<uInt>(inflated.size());
-  EXPECT_EQ(inflate(&z, Z_FINISH), Z_STREAM_END);
-  inflated.resize(z.total_out);
-  inflateEnd(&z);
+  const std::vector<uint8_t> inflated = InflateRaw(skin, bmp.size() + 16);
   EXPECT_EQ(inflated, bmp);
   EXPECT_EQ(EncodeSkin(DocumentToRasterImage(doc, file)), skin);
 }
