@@ -9,7 +9,6 @@
 #include <fstream>
 
 #include "commands/command_editor_services.h"
-#include "commands/document_file_types.h"
 #include "commands/formats_bridge.h"
 #include "commands/image_file_registration.h"
 #include "common/app_palette.h"
@@ -32,8 +31,23 @@ bool InList(const std::string& ext, std::initializer_list<const char*> list) {
   return false;
 }
 
-const std::initializer_list<const char*> kModuleExtensions = {".EXE", ".DLL", ".OCX", ".CPL", ".VBX", ".DRV", ".SKL"};
-const std::initializer_list<const char*> kLibraryExtensions = {".ICL", ".CUL", ".NIL"};
+// The recent-files list of a file: libraries and the modules that hold them apart from images.
+bool GoesToLibraryMru(const std::string& file) {
+  const TFileFormat* format = TFormatRegistry::Instance().ForFile(file);
+  return format != nullptr && format->Mru(file) == mruLibraries;
+}
+
+// The types the Save As dialog offers for a document of its own kind.
+QString SaveAsFilterOf(TDocKind kind) {
+  switch (kind) {
+    case dkAnimation:
+      return "Animated Cursor (*.ani *.ANI)";
+    case dkLibrary:
+      return "Icon Library (*.icl *.ICL)";
+    default:
+      return "Icon File (*.ico *.ICO);;Cursor File (*.cur *.CUR)";
+  }
+}
 
 LogPalette FromEntries(const PaletteEntries& entries) {
   LogPalette p;
@@ -73,16 +87,6 @@ bool RunNewIconForm(QWidget* parent, const std::string& prompt, int& width, int&
   return true;
 }
 
-int ColorsOfIndex(int colorIndex) {
-  switch (colorIndex) {
-    case 0: return 2;
-    case 1: return 16;
-    case 2: return 256;
-    case 4: return 32;
-    default: return 257;
-  }
-}
-
 }  // namespace
 
 const char* TDocumentCommands::kOpenFilter =
@@ -110,9 +114,7 @@ QString TDocumentCommands::ToQtFilter(const std::string& filter) {
 }
 
 TDocumentCommands::TDocumentCommands(QMdiArea* area, QWidget* mainWindow) : area_(area), mainWindow_(mainWindow) {
-  RegisterFormatCodecs();
   InstallCommandEditorServices(*this);
-  RegisterImageFileTypes();
 }
 
 TDocumentCommands::~TDocumentCommands() {
@@ -159,24 +161,24 @@ TChildForm* TDocumentCommands::NewFromDialog(int kind, const std::string& prompt
 TChildForm* TDocumentCommands::NewFile(const std::string& /*name*/, int width, int height, int colorIndex,
                                        int kind) {
   ToolBoxState& tools = Host().Tools();
-  int colors = ColorsOfIndex(colorIndex);
+  int colors = ColorCountOfDepthIndex(colorIndex);
   if (colorIndex < 2) tools.BrushEdge = 255;
   const bool cursor = kind == nkSingleCursor;
   if (cursor) kind = nkSingleIcon;
   TChildForm* form = CreateChild("Untitled " + std::to_string(UntitledCounter++));
-  form->setProperty("Tag", cursor ? 1 : 0);
   Document& doc = form->doc;
+  doc.MadeAsCursor = cursor;
   const TColor32 paper = tools.PaperColor;
   doc.DocPalette = (colorIndex == 1 && kind != nkSingleIcon) ? Palette16() : Palette256();
-  auto add = [&](int w, int h, int c) -> DocImage& {
-    DocImage& img = doc.AddImage(w, h, c, 0, paper);
+  auto add = [&](int w, int h, int c) -> tMultiRec& {
+    tMultiRec& img = doc.AddImage(w, h, c, 0, paper);
     img.Name.clear();
     return img;
   };
   switch (kind) {
     case nkLibrary: {
       doc.DocKind = dkLibrary;
-      DocImage& img = add(width, height, colors);
+      tMultiRec& img = add(width, height, colors);
       img.Name = "Untitled";
       img.UniqueId = Random(934233) + 1;
       break;
@@ -230,7 +232,7 @@ void TDocumentCommands::OpenImageFile(const std::string& file, const std::vector
   ChildForm = nullptr;
   std::error_code ec;
   if (!fs::is_regular_file(file, ec)) return;
-  const std::string ext = TDocumentFileTypes::UpperExtension(file);
+  const std::string ext = UpperExtension(file);
   const std::string shown = fs::path(file).filename().string();
   auto notYet = [&](const std::string& what) {
     throw Exception("Unable to open " + shown + ": " + what + " cannot be opened in this version.");
@@ -240,7 +242,8 @@ void TDocumentCommands::OpenImageFile(const std::string& file, const std::vector
   if (ext == ".DICOM") notYet("medical scanner images");
 
   std::string routeExt = ext;
-  const bool library = InList(ext, kLibraryExtensions) || InList(ext, kModuleExtensions);
+  const TFileFormat* named = TFormatRegistry::Instance().ForFile(file);
+  const bool library = named != nullptr && named->Can(fcIconGroups);
   if (!library && ext != ".ANI") {
     // Icons and OS/2 pictures are told apart by their first bytes.
     char head[2] = {0, 0};
@@ -252,8 +255,8 @@ void TDocumentCommands::OpenImageFile(const std::string& file, const std::vector
       notYet("bitmaps disguised as icons (the import window)");
     }
   }
-  const TDocumentFileType* type = TDocumentFileTypes::Instance().ForExtension(routeExt);
-  if (!type || !type->Read) {
+  const TFileFormat* format = routeExt == ext ? named : TFormatRegistry::Instance().ForExtension(routeExt);
+  if (!format || !format->Can(fcRead)) {
     if (routeExt == ".OS2") notYet("OS/2 icons");
     if (InList(ext, {".WBMP", ".TXT", ".DIE", ".XPM", ".XBM"})) notYet(ext.substr(1) + " icons");
     if (library) notYet("icon libraries and executables");
@@ -261,10 +264,10 @@ void TDocumentCommands::OpenImageFile(const std::string& file, const std::vector
   }
 
   std::unique_ptr<TChildForm> form(CreateChild(file));
-  type->Read(file, form->doc, indices);
+  ReadDocumentFile(file, form->doc, indices);
   if (form->doc.ImageCount() == 0) throw Exception("Unable to open " + shown + ": the file holds no image.");
   form->ShowDocument(0);
-  AddToMru(file, InList(ext, {".ICL", ".CUL", ".DLL", ".NIL"}));
+  AddToMru(file, GoesToLibraryMru(file));
   TChildForm* raw = form.release();
   ChildForm = raw;
   if (area_) {
@@ -317,26 +320,26 @@ void TDocumentCommands::MRUFileList1MRUItemClick(const std::string& file) {
 
 bool TDocumentCommands::SaveDocumentAs(TChildForm& form, const std::string& file) {
   if (UsesImageSave(form, file)) {
-    TImageSave save(form.doc, SaveSettings());
-    ConnectImageSave(save, form, [this](const std::string& f) { AddToMru(f, false); },
-                     [this](const std::string& f) { std::erase(MRUFileList1, f); });
+    TWindowSaveHost host(form, [this](const std::string& f) { AddToMru(f, false); },
+                         [this](const std::string& f) { std::erase(MRUFileList1, f); });
+    TImageSave save(form.doc, SaveSettings(), &host);
+    ConnectImageSave(save, form);
     bool saved = form.doc.DocKind == dkIcon ? save.SaveImageAs(3, file) : save.SaveAnimationTo(file);
     form.UpdateUndoButtons();
     return saved;
   }
   try {
-    const TDocumentFileType* type = TDocumentFileTypes::Instance().ForFile(file);
-    if (!type || !type->Write)
+    if (!DocumentWriterOf(file))
       throw Exception("Unable to save " + fs::path(file).filename().string() +
                       ": documents cannot be saved in this file type.");
     form.ApplyToolChange();
     form.doc.StoreCurrentImage();
-    type->Write(form.doc, file);
+    WriteDocumentFile(form.doc, file);
     form.SetCaption(QString::fromStdString(file));
     form.doc.FileName = file;
     form.doc.Modified = false;
     for (auto& img : form.doc.Images) img->Modified = false;
-    AddToMru(file, InList(TDocumentFileTypes::UpperExtension(file), {".ICL", ".CUL", ".DLL", ".NIL"}));
+    AddToMru(file, GoesToLibraryMru(file));
     form.UpdateUndoButtons();
     return true;
   } catch (const std::exception& e) {
@@ -352,22 +355,20 @@ bool TDocumentCommands::SaveByKind(TChildForm& form) {
   const std::string caption = form.Caption().toStdString();
   std::error_code exists;
   if (UsesImageSave(form, caption) && fs::exists(caption, exists)) {
-    TImageSave save(form.doc, SaveSettings());
-    ConnectImageSave(save, form, [this](const std::string& f) { AddToMru(f, false); },
-                     [this](const std::string& f) { std::erase(MRUFileList1, f); });
+    TWindowSaveHost host(form, [this](const std::string& f) { AddToMru(f, false); },
+                         [this](const std::string& f) { std::erase(MRUFileList1, f); });
+    TImageSave save(form.doc, SaveSettings(), &host);
+    ConnectImageSave(save, form);
     bool saved = form.doc.DocKind == dkIcon ? save.SaveImage() : save.SaveAnimation();
     form.UpdateUndoButtons();
     return saved;
   }
-  const TDocumentFileType* type = TDocumentFileTypes::Instance().ForFile(caption);
-  if (!type || !type->Write || !fs::path(caption).has_parent_path()) {
+  if (!DocumentWriterOf(caption) || !fs::path(caption).has_parent_path()) {
     // An untitled document (or one from a kind that cannot be written) asks for a name.
     std::string file = ChooseSaveAsFile ? ChooseSaveAsFile(form) : std::string();
     if (file.empty() && !ChooseSaveAsFile) {
-      QString filter = form.doc.DocKind == dkAnimation ? "Animated Cursor (*.ani *.ANI)"
-                       : form.doc.DocKind == dkLibrary ? "Icon Library (*.icl *.ICL)"
-                                                       : "Icon File (*.ico *.ICO);;Cursor File (*.cur *.CUR)";
-      file = QFileDialog::getSaveFileName(mainWindow_, "Save As", QString::fromStdString(ImageDir), filter)
+      file = QFileDialog::getSaveFileName(mainWindow_, "Save As", QString::fromStdString(ImageDir),
+                                          SaveAsFilterOf(form.doc.DocKind))
                  .toStdString();
     }
     if (file.empty()) return false;
@@ -379,8 +380,7 @@ bool TDocumentCommands::SaveByKind(TChildForm& form) {
 bool TDocumentCommands::Save1Click() {
   TChildForm* form = ActiveChild();
   if (!form) return false;
-  const std::string ext = TDocumentFileTypes::UpperExtension(form->Caption().toStdString());
-  if (InList(ext, kModuleExtensions)) {
+  if (IsModuleFile(form->Caption().toStdString())) {
     if (!AskYesNo("Save Icon",
                   "You are about to place an icon into an executable file, which\rmay damage that file. You may "
                   "wish to cancel this operation\rand save a backup of the file before proceeding\r\rReplace "
@@ -407,9 +407,10 @@ bool TDocumentCommands::ToolButton4Click() {
   if (!form) return false;
   if (form->doc.DocKind != dkLibrary && !ChooseSaveAsFile) {
     // The image save routines offer every type, with their own questions and options.
-    TImageSave save(form->doc, SaveSettings());
-    ConnectImageSave(save, *form, [this](const std::string& f) { AddToMru(f, false); },
-                     [this](const std::string& f) { std::erase(MRUFileList1, f); });
+    TWindowSaveHost host(*form, [this](const std::string& f) { AddToMru(f, false); },
+                         [this](const std::string& f) { std::erase(MRUFileList1, f); });
+    TImageSave save(form->doc, SaveSettings(), &host);
+    ConnectImageSave(save, *form);
     bool saved = form->doc.DocKind == dkIcon ? save.SaveImageAs(0) : save.SaveAnimationAs();
     form->UpdateUndoButtons();
     return saved;
@@ -418,10 +419,8 @@ bool TDocumentCommands::ToolButton4Click() {
   if (ChooseSaveAsFile) {
     file = ChooseSaveAsFile(*form);
   } else {
-    QString filter = form->doc.DocKind == dkAnimation ? "Animated Cursor (*.ani *.ANI)"
-                     : form->doc.DocKind == dkLibrary ? "Icon Library (*.icl *.ICL)"
-                                                      : "Icon File (*.ico *.ICO);;Cursor File (*.cur *.CUR)";
-    file = QFileDialog::getSaveFileName(mainWindow_, "Save As", form->Caption(), filter).toStdString();
+    file = QFileDialog::getSaveFileName(mainWindow_, "Save As", form->Caption(), SaveAsFilterOf(form->doc.DocKind))
+               .toStdString();
   }
   if (file.empty()) return false;
   return SaveDocumentAs(*form, file);

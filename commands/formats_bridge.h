@@ -1,15 +1,22 @@
 #pragma once
-// Fills the table of document file types from the codecs of the formats library: icons and
-// cursors, animated cursors, icon libraries and the icons of executables. The editor's
-// document and the codecs' image document are converted into each other here.
+// Opening and saving documents through the format registry, with the tool box's paper colour
+// and the program's message boxes; writing icons back into executables.
 
-#include "editor/document.h"
-#include "formats/image_list.h"
-
+#include <string>
 #include <vector>
 
-// Registers (again) the rows of every codec, replacing rows for the same extensions.
-void RegisterFormatCodecs();
+#include "editor/document.h"
+#include "formats/format_registry.h"
+
+// Reads a file into a fresh document with the format its extension names. A damaged file
+// keeps what was read and the user is told; nothing read, or no reader, raises.
+void ReadDocumentFile(const std::string& file, Document& doc, const std::vector<int>& indices = {});
+// The format a document is saved with under this name: nullptr when none writes it. Raster
+// pictures count only where they are also read (the save routines write the rest).
+const TFileFormat* DocumentWriterOf(const std::string& file);
+// Writes the document with the format the file's extension names; raster pictures through
+// the save routines with the main window's settings. Raises when no format writes the name.
+void WriteDocumentFile(Document& doc, const std::string& file);
 
 class TChildForm;
 
@@ -18,7 +25,3 @@ class TChildForm;
 // modified image written only when it fits the stored icon exactly (otherwise the user is
 // told and the image stays modified). The document stays modified while any image is.
 void WriteIconsIntoModule(TChildForm& form, const std::vector<int>& indices);
-
-// Conversions between the editor's document and the codecs' image document.
-void ImageDocumentToDocument(TImageDocument& from, Document& to);
-void DocumentToImageDocument(const Document& from, TImageDocument& to);

@@ -6,7 +6,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 
-#include "commands/document_file_types.h"
+#include "commands/formats_bridge.h"
 #include "commands/save_dialogs.h"
 #include "common/app_palette.h"
 #include "editor/child_form.h"
@@ -14,50 +14,6 @@
 #include "formats/imageio_bridge.h"
 #include "platform/imageio/image_file_types.h"
 #include "shell/main_form.h"
-
-void ReadRasterFileIntoDocument(const std::string& file, Document& doc) {
-  RasterImage image = ReadImageFile(file);
-  doc.DocKind = image.frames.size() > 1 ? dkAnimation : dkIcon;
-  // The colour code follows the stored depth: 2, 16 and 256 colours for paletted files, 32-bit
-  // for files with an alpha channel, 24-bit for the rest.
-  const bool alpha = image.bitsPerPixel == 32 || (image.bitsPerPixel == 16 && image.grayscale);
-  const int colors = image.bitsPerPixel <= 1   ? 2
-                     : image.bitsPerPixel <= 4 ? 16
-                     : image.bitsPerPixel <= 8 ? 256
-                     : alpha                   ? 32
-                                               : 257;
-  for (const ImageFrame& frame : image.frames) {
-    DocImage& record = doc.AddImage(frame.width, frame.height, colors);
-    ImageFrame opaque = frame;
-    if (!alpha && !image.options.transparent)
-      for (TColor32& c : opaque.pixels) c |= 0xFF000000u;
-    FrameToBitmap(opaque, record.Image);
-    if (image.palette.count > 0) record.Palette = image.palette;
-    if (doc.DocKind == dkAnimation) record.Delay = std::max(1, TicksOfGifDelay(frame.delay));
-  }
-  doc.Modified = false;
-}
-
-void RegisterImageFileTypes() {
-  for (const ImageFileType& type : ImageFileTypes()) {
-    if (!type.read) continue;
-    TDocumentFileType row;
-    row.Name = type.description;
-    for (const std::string& ext : type.extensions)
-      if (ext != ".DCX" && ext != ".TARGA" && ext != ".VDA" && ext != ".ICB" && ext != ".VST")
-        row.Extensions.push_back(ext);
-    row.Read = [](const std::string& file, Document& doc, const std::vector<int>&) {
-      ReadRasterFileIntoDocument(file, doc);
-    };
-    // Save and Save As go through the save routines, which ask their questions first; this
-    // row serves callers that hand over a file name directly (the settings decide).
-    row.Write = [](Document& doc, const std::string& file) {
-      TImageSave save(doc, SaveSettings());
-      save.WritePicture(file);
-    };
-    TDocumentFileTypes::Instance().Register(std::move(row));
-  }
-}
 
 MainSettings& SaveSettings() {
   if (TMainForm* main = TMainForm::Instance()) return *main;
@@ -83,52 +39,60 @@ bool UsesImageSave(const TChildForm& form, const std::string& file) {
   }
 }
 
-void ConnectImageSave(TImageSave& save, TChildForm& form, std::function<void(const std::string&)> addToMru,
-                      std::function<void(const std::string&)> removeFromMru) {
+TWindowSaveHost::TWindowSaveHost(TChildForm& form, std::function<void(const std::string&)> addToMru,
+                                 std::function<void(const std::string&)> removeFromMru)
+    : form_(form), addToMru_(std::move(addToMru)), removeFromMru_(std::move(removeFromMru)) {}
+
+void TWindowSaveHost::SetCaption(const std::string& caption) { form_.SetCaption(QString::fromStdString(caption)); }
+
+void TWindowSaveHost::FlattenLayers() { form_.FlattenLayers(); }
+
+void TWindowSaveHost::ApplyToolChange() { form_.ApplyToolChange(); }
+
+bool TWindowSaveHost::ReplaceIconsInModule(const std::vector<int>& indices) {
+  EditorServices().ReplaceIconsInModule(form_, indices);
+  return true;
+}
+
+bool TWindowSaveHost::WriteDocumentFile(Document& doc, const std::string& file) {
+  if (!DocumentWriterOf(file)) return false;
+  ::WriteDocumentFile(doc, file);
+  return true;
+}
+
+LogPalette* TWindowSaveHost::AppPalette() {
+  static LogPalette fallback = [] {
+    LogPalette p;
+    p.count = 256;
+    for (int i = 0; i < 256; ++i) p.entries[i] = Default256Palette()[static_cast<size_t>(i)];
+    return p;
+  }();
+  PaletteHandle& handle = ::AppPalette();
+  return handle ? &*handle : &fallback;
+}
+
+void TWindowSaveHost::ShowSaveOptionsDialog(TSaveOptionsAnswer& answer) {
+  TMediaform dialog(&form_);
+  dialog.spSkinCheckRadioBox3->setChecked(answer.UseDefaultPalette);
+  dialog.spSkinCheckRadioBox2->setChecked(!answer.UseDefaultPalette);
+  dialog.spSkinCheckRadioBox1->setVisible(answer.ShowDoNotPrompt);
+  dialog.spSkinBevel2->setVisible(answer.ShowDoNotPrompt);
+  dialog.exec();
+  answer.DoNotPromptAgain = dialog.spSkinCheckRadioBox1->isChecked();
+  answer.UseDefaultPalette = dialog.spSkinCheckRadioBox3->isChecked();
+  answer.UseWindows16 = dialog.spSkinCheckRadioBox4->isChecked();
+}
+
+bool TWindowSaveHost::AskAviSpeed(int& frames, int& seconds) {
+  Tavispeedform dialog(&form_);
+  bool ok = dialog.exec() == QDialog::Accepted;
+  frames = dialog.SpinEdit1->value();
+  seconds = dialog.SpinEdit2->value();
+  return ok;
+}
+
+void ConnectImageSave(TImageSave& save, TChildForm& form) {
   form.doc.FileName = form.Caption().toStdString();
-  save.AddToMru = std::move(addToMru);
-  save.RemoveFromMru = std::move(removeFromMru);
-  save.MadeAsCursor = form.property("Tag").toInt() == 1;
-  save.SetCaption = [&form](const std::string& caption) { form.SetCaption(QString::fromStdString(caption)); };
-  save.FlattenLayers = [&form] { form.FlattenLayers(); };
-  save.ApplyToolChange = [&form] { form.ApplyToolChange(); };
-  save.ReplaceIconsInModule = [&form](const std::vector<int>& indices) {
-    EditorServices().ReplaceIconsInModule(form, indices);
-  };
-  save.WriteDocumentFile = [](Document& doc, const std::string& file) {
-    const TDocumentFileType* type = TDocumentFileTypes::Instance().ForFile(file);
-    if (!type || !type->Write) return false;
-    type->Write(doc, file);
-    return true;
-  };
-  save.AppPalette = []() -> LogPalette& {
-    static LogPalette fallback = [] {
-      LogPalette p;
-      p.count = 256;
-      for (int i = 0; i < 256; ++i) p.entries[i] = Default256Palette()[static_cast<size_t>(i)];
-      return p;
-    }();
-    PaletteHandle& handle = ::AppPalette();
-    return handle ? *handle : fallback;
-  };
-  save.ShowSaveOptionsDialog = [&form](TSaveOptionsAnswer& answer) {
-    TMediaform dialog(&form);
-    dialog.spSkinCheckRadioBox3->setChecked(answer.UseDefaultPalette);
-    dialog.spSkinCheckRadioBox2->setChecked(!answer.UseDefaultPalette);
-    dialog.spSkinCheckRadioBox1->setVisible(answer.ShowDoNotPrompt);
-    dialog.spSkinBevel2->setVisible(answer.ShowDoNotPrompt);
-    dialog.exec();
-    answer.DoNotPromptAgain = dialog.spSkinCheckRadioBox1->isChecked();
-    answer.UseDefaultPalette = dialog.spSkinCheckRadioBox3->isChecked();
-    answer.UseWindows16 = dialog.spSkinCheckRadioBox4->isChecked();
-  };
-  save.AskAviSpeed = [&form](int& frames, int& seconds) {
-    Tavispeedform dialog(&form);
-    bool ok = dialog.exec() == QDialog::Accepted;
-    frames = dialog.SpinEdit1->value();
-    seconds = dialog.SpinEdit2->value();
-    return ok;
-  };
   if (TMainForm* main = TMainForm::Instance()) {
     // The Dithering menu's checked item, as the menu shows it now.
     static const char* items[] = {"Burkes1", "Bayer1", "Floyd1", "Median1"};

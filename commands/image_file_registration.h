@@ -1,27 +1,42 @@
 #pragma once
-// Hooks the image I/O layer into the document commands: the raster readers become rows of
-// the open dispatcher's table, and the save routines get the document window's caption,
+// Hooks the save routines into the document window: they get the document window's caption,
 // layers and the main window's settings, palette and dithering choice.
 
 #include "commands/image_save.h"
 
 class TChildForm;
 
-// Adds a row for every raster type the image I/O layer reads (BMP, DIB, RLE, PNG, JPEG, GIF,
-// TIFF, PCX, TGA, PBM, PGM, PPM). A GIF of several frames opens as an animation.
-void RegisterImageFileTypes();
-
-// Reads a raster file into an empty document.
-void ReadRasterFileIntoDocument(const std::string& file, Document& doc);
-
 // The main window's settings, or a private set of defaults when there is no main window.
 MainSettings& SaveSettings();
 
-// Connects a save routine to a document window: caption, layers, tool change, the program's
-// palette and dithering, its dialogs, the recent-files list and the writers of the document
-// types registered by the formats library.
-void ConnectImageSave(TImageSave& save, TChildForm& form, std::function<void(const std::string&)> addToMru,
-                      std::function<void(const std::string&)> removeFromMru);
+// The save routines' host over a document window: its caption, layers and tool change, the
+// program's palette, the save dialogs, the recent-files list and the writers of the formats
+// registry.
+class TWindowSaveHost : public TPlainSaveHost {
+ public:
+  TWindowSaveHost(TChildForm& form, std::function<void(const std::string&)> addToMru,
+                  std::function<void(const std::string&)> removeFromMru);
+
+  void ShowSaveOptionsDialog(TSaveOptionsAnswer& answer) override;
+  bool AskAviSpeed(int& frames, int& seconds) override;
+  bool WriteDocumentFile(Document& doc, const std::string& file) override;
+  bool ReplaceIconsInModule(const std::vector<int>& indices) override;
+  void FlattenLayers() override;
+  void ApplyToolChange() override;
+  void SetCaption(const std::string& caption) override;
+  void AddToMru(const std::string& file) override { addToMru_(file); }
+  void RemoveFromMru(const std::string& file) override { removeFromMru_(file); }
+  LogPalette* AppPalette() override;
+
+ private:
+  TChildForm& form_;
+  std::function<void(const std::string&)> addToMru_;
+  std::function<void(const std::string&)> removeFromMru_;
+};
+
+// Readies a save routine for a document window: the document takes the window's caption as
+// its file name, the dither follows the Dithering menu.
+void ConnectImageSave(TImageSave& save, TChildForm& form);
 
 // True when a picture or animation document saved under this name goes through the image
 // save routines: the raster types of the image I/O layer and skins, and for animations GIF,

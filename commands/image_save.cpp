@@ -2,7 +2,6 @@
 
 #include <sys/stat.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <QFileDialog>
 #include <QString>
@@ -16,6 +15,8 @@
 #include "common/message_boxes.h"
 #include "platform/avi_writer.h"
 #include "platform/binary_file.h"
+#include "formats/format_registry.h"
+#include "formats/skin_format.h"
 #include "platform/imageio/image_file_types.h"
 #include "platform/messages.h"
 
@@ -62,25 +63,13 @@ bool IsReadOnly(const std::string& file) {
   return ::stat(file.c_str(), &st) == 0 && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
 }
 
-// A raw deflate stream (no zlib, gzip or zip wrapper) of the bytes at the given level.
-std::vector<uint8_t> RawDeflate(const std::vector<uint8_t>& in, int level) {
-  z_stream z{};
-  if (deflateInit2(&z, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) throw EOutOfMemory();
-  std::vector<uint8_t> out(deflateBound(&z, static_cast<uLong>(in.size())));
-  z.next_in = const_cast<Bytef*>(in.data());
-  z.avail_in = static_cast<uInt>(in.size());
-  z.next_out = out.data();
-  z.avail_out = static_cast<uInt>(out.size());
-  int rc = deflate(&z, Z_FINISH);
-  out.resize(z.total_out);
-  deflateEnd(&z);
-  if (rc != Z_STREAM_END) throw Exception("Unable to compress the skin file");
-  return out;
-}
-
 }  // namespace
 
-TImageSave::TImageSave(Document& doc, MainSettings& settings) : doc_(doc), settings_(settings) {
+TImageSave::TImageSave(Document& doc, MainSettings& settings, TSaveHost* host)
+    : doc_(doc), settings_(settings), host_(host) {
+  // The plain host keeps no state: one serves every save routine without a window.
+  static TPlainSaveHost plain;
+  if (host_ == nullptr) host_ = &plain;
   Dithermethod = settings.Dithermethod;
   // Until the editor hands over its program-wide palette: the 16 standard colours, a colour
   // cube and a grey ramp.
@@ -98,7 +87,10 @@ TImageSave::TImageSave(Document& doc, MainSettings& settings) : doc_(doc), setti
     ownPalette_.entries[i] = {uint8_t(k * 255 / 39), uint8_t(k * 255 / 39), uint8_t(k * 255 / 39), 0};
 }
 
-LogPalette& TImageSave::AppPal() { return AppPalette ? AppPalette() : ownPalette_; }
+LogPalette& TImageSave::AppPal() {
+  LogPalette* palette = host_->AppPalette();
+  return palette != nullptr ? *palette : ownPalette_;
+}
 
 LogPalette TImageSave::AppPaletteOf(int entries) {
   LogPalette p = AppPal();
@@ -123,7 +115,7 @@ DitherMethod TImageSave::Dither() const {
 
 void TImageSave::SetName(const std::string& name) {
   doc_.FileName = name;
-  if (SetCaption) SetCaption(name);
+  host_->SetCaption(name);
 }
 
 std::string TImageSave::StartFolder() const {
@@ -133,8 +125,9 @@ std::string TImageSave::StartFolder() const {
   return settings_.SaveImageDir;
 }
 
-TSaveChoice TImageSave::Choose(const TSaveDialogRequest& request) {
-  if (ChooseSaveFile) return ChooseSaveFile(request);
+TSaveChoice TImageSave::Choose(const TSaveDialogRequest& request) { return host_->ChooseSaveFile(request); }
+
+TSaveChoice TPlainSaveHost::ChooseSaveFile(const TSaveDialogRequest& request) {
   // A plain file dialog until the program's own selectors take this place.
   TSaveChoice choice;
   QStringList filters;
@@ -179,7 +172,7 @@ bool TImageSave::PaletteChoice() {
   TSaveOptionsAnswer answer;
   answer.UseDefaultPalette = settings_.OptPal;
   answer.ShowDoNotPrompt = settings_.UseMFStyle;
-  if (ShowSaveOptionsDialog) ShowSaveOptionsDialog(answer);
+  host_->ShowSaveOptionsDialog(answer);
   settings_.PalPrompt = !answer.DoNotPromptAgain;
   settings_.OptPal = answer.UseDefaultPalette;
   if (answer.UseWindows16) {
@@ -224,7 +217,7 @@ TImageSave::WriteResult TImageSave::WriteStep(const WriteRequest& r) {
     // Icons, cursors and the other document types of the formats library have writers of
     // their own.
     if ((ext == ".ICO" || ext == ".CUR") && !r.saveAs && !settings_.OptPal) OptimizePalettes(true);
-    if (WriteDocumentFile && WriteDocumentFile(doc_, r.file)) return WriteResult::Written;
+    if (host_->WriteDocumentFile(doc_, r.file)) return WriteResult::Written;
     if (IsOneOf(ext, {".ICO", ".CUR", ".ANI", ".XPM", ".XBM", ".WBMP"}))
       throw Exception("Unable to save " + FilePart(r.file) + ": " + ext.substr(1) +
                       " files cannot be written in this version.");
@@ -313,9 +306,7 @@ TImageSave::WriteResult TImageSave::WriteStep(const WriteRequest& r) {
   }
 
   if (skin) {
-    // A skin file is the bitmap as one raw deflate stream.
-    std::vector<uint8_t> bmp = EncodeImage(image, ".BMP");
-    WriteFileAtomically(r.file, RawDeflate(bmp, 5));
+    WriteFileAtomically(r.file, EncodeSkin(image));
     return WriteResult::Written;
   }
   WriteImageFile(r.file, image);
@@ -333,12 +324,10 @@ void TImageSave::WritePicture(const std::string& file) {
 }
 
 bool TImageSave::SaveImage() {
-  if (FlattenLayers) FlattenLayers();
+  host_->FlattenLayers();
   struct ToolChangeAtEnd {
     TImageSave* self;
-    ~ToolChangeAtEnd() {
-      if (self->ApplyToolChange) self->ApplyToolChange();
-    }
+    ~ToolChangeAtEnd() { self->host_->ApplyToolChange(); }
   } atEnd{this};
   const std::string name = doc_.FileName;
   const std::string ext = UpperExtension(name);
@@ -352,7 +341,7 @@ bool TImageSave::SaveImage() {
   PaletteChoice();
   Backup(name);
   if (!ResolveReadOnly(name)) return false;
-  if (AddToMru) AddToMru(name);
+  host_->AddToMru(name);
   try {
     doc_.StoreCurrentImage();
     WriteRequest request;
@@ -391,7 +380,7 @@ bool TImageSave::SaveImageAs(int mode, const std::string& given) {
   if (!name.empty() && UpperExtension(name).empty()) {
     static const char* extensions[] = {nullptr, ".BMP", ".PCX", ".JPG", ".TIF", ".PNG", ".GIF"};
     if (settings_.Deffileext == 0)
-      name += MadeAsCursor ? ".CUR" : ".ICO";
+      name += doc_.MadeAsCursor ? ".CUR" : ".ICO";
     else if (settings_.Deffileext >= 1 && settings_.Deffileext <= 6)
       name += extensions[settings_.Deffileext];
   }
@@ -404,15 +393,15 @@ bool TImageSave::SaveImageAs(int mode, const std::string& given) {
   PaletteChoice();
   settings_.SaveImageDir = fs::path(name).parent_path().string();
 
-  if (IsOneOf(ext, {".EXE", ".DLL", ".OCX", ".CPL", ".VBX", ".DRV", ".SKL"})) {
+  if (IsModuleFile(name)) {
     SetName(name);
     if (!AskYesNo("Save Icon", kModuleQuestion + name + "?")) return false;
     try {
-      if (!ReplaceIconsInModule) throw Exception("Writing icons into executables is not available in this version.");
       std::vector<int> modified;
       for (int i = 0; i < doc_.ImageCount(); ++i)
         if (doc_.Images[static_cast<size_t>(i)]->Modified) modified.push_back(i);
-      ReplaceIconsInModule(modified);
+      if (!host_->ReplaceIconsInModule(modified))
+        throw Exception("Writing icons into executables is not available in this version.");
     } catch (const std::exception& e) {
       ShowExceptionMessage(e);
       return false;
@@ -421,17 +410,17 @@ bool TImageSave::SaveImageAs(int mode, const std::string& given) {
   }
   std::error_code ec;
   if (fs::exists(name, ec) && !AskYesNo("Save As", "Replace existing: " + name + "?")) return false;
-  if (FlattenLayers) FlattenLayers();
+  host_->FlattenLayers();
   doc_.StoreCurrentImage();
   // Only now, with the write confirmed, may the palette optimisation change the images.
   if (!settings_.OptPal) OptimizePalettes(ext == ".ICO" || ext == ".CUR");
 
   const std::string oldCaption = doc_.FileName;
   if (doc_.DocKind == dkIcon) SetName(name);
-  if (AddToMru) AddToMru(name);
+  host_->AddToMru(name);
   auto undo = [&] {
     SetName(oldCaption);
-    if (RemoveFromMru) RemoveFromMru(name);
+    host_->RemoveFromMru(name);
     doc_.Modified = true;
   };
   try {
@@ -465,7 +454,7 @@ bool TImageSave::SaveAnimation() {
   if (settings_.SavePrompt && !AskYesNo("Save", "Replace existing: " + name + "?")) return false;
   Backup(name);
   if (UpperExtension(name).empty()) name += ".GIF";
-  if (AddToMru) AddToMru(name);
+  host_->AddToMru(name);
   const std::string ext = UpperExtension(name);
   bool written = false;
   try {
@@ -476,7 +465,7 @@ bool TImageSave::SaveAnimation() {
     } else if (IsStripExtension(ext)) {
       written = WriteFrameStrip(name);
     } else if (ext == ".ANI") {
-      if (!WriteDocumentFile || !WriteDocumentFile(doc_, name))
+      if (!host_->WriteDocumentFile(doc_, name))
         throw Exception("Unable to save " + FilePart(name) + ": ANI files cannot be written in this version.");
       written = true;
     } else {
@@ -513,7 +502,7 @@ bool TImageSave::SaveAnimationTo(const std::string& chosen) {
   const std::string ext = UpperExtension(name);
   const std::string oldCaption = doc_.FileName;
   SetName(name);
-  if (AddToMru) AddToMru(name);
+  host_->AddToMru(name);
   bool written = false;
   try {
     if (ext == ".GIF") {
@@ -523,7 +512,7 @@ bool TImageSave::SaveAnimationTo(const std::string& chosen) {
     } else if (IsStripExtension(ext)) {
       written = WriteFrameStrip(name);
     } else if (ext == ".ANI") {
-      if (!WriteDocumentFile || !WriteDocumentFile(doc_, name))
+      if (!host_->WriteDocumentFile(doc_, name))
         throw Exception("Unable to save " + FilePart(name) + ": ANI files cannot be written in this version.");
       written = true;
     } else if (settings_.UseMFStyle) {
@@ -541,7 +530,7 @@ bool TImageSave::SaveAnimationTo(const std::string& chosen) {
     doc_.Modified = false;
   } else {
     SetName(oldCaption);
-    if (RemoveFromMru) RemoveFromMru(name);
+    host_->RemoveFromMru(name);
   }
   return written;
 }
@@ -570,7 +559,7 @@ bool TImageSave::WriteAnimatedGif(const std::string& file, uint32_t flags, bool 
   progress->SetProgress(1);
   bool cancelled = false;
   for (int i = 0; i < doc_.ImageCount(); ++i) {
-    const DocImage& record = *doc_.Images[static_cast<size_t>(i)];
+    const tMultiRec& record = *doc_.Images[static_cast<size_t>(i)];
     ImageFrame frame(width, height, 0xFF000000u | (settings_.PaperColor & 0xFFFFFF));
     for (int y = 0; y < std::min(height, record.Image.Height()); ++y)
       for (int x = 0; x < std::min(width, record.Image.Width()); ++x) frame.At(x, y) = record.Image.Pixel(x, y);
@@ -617,7 +606,7 @@ bool TImageSave::WriteFrameStrip(const std::string& file) {
   }
   TBitmap32 strip;
   FrameToBitmap(BuildFrameStrip(frames, w, h, vertical), strip);
-  if (AddToMru) AddToMru(file);
+  host_->AddToMru(file);
   WriteRequest request;
   request.file = file;
   request.ext = UpperExtension(file);
@@ -629,7 +618,7 @@ bool TImageSave::WriteFrameStrip(const std::string& file) {
 bool TImageSave::WriteAviFile(const std::string& file) {
   if (doc_.ImageCount() == 0) return false;
   int frames = 10, seconds = 1;
-  if (AskAviSpeed && !AskAviSpeed(frames, seconds)) return false;
+  if (!host_->AskAviSpeed(frames, seconds)) return false;
   doc_.StoreCurrentImage();
   const int depth = doc_.DepthIndex;
   AviVideoFormat format;

@@ -5,12 +5,13 @@
 // GIF, AVI video or one image of all frames. Files are replaced only when completely written;
 // the document stays modified until a write has succeeded.
 //
-// The dialogs these routines open are reached through hooks, so a test or a later dialog can
+// The dialogs these routines open are reached through a host, so a test or a later dialog can
 // stand in for the plain Qt dialogs used by default.
 
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "editor/document.h"
 #include "formats/imageio_bridge.h"
@@ -40,9 +41,53 @@ struct TSaveOptionsAnswer {
   bool ShowDoNotPrompt = false;  // shown only with the program's own selectors
 };
 
+// What the save routines need from the windows: dialogs, the document window's layers and
+// caption, the recent-files list and the program-wide palette. The document window side
+// implements it; tests give a fake.
+class TSaveHost {
+ public:
+  virtual ~TSaveHost() = default;
+  // The name to save under (an empty FileName: cancelled).
+  virtual TSaveChoice ChooseSaveFile(const TSaveDialogRequest& request) = 0;
+  virtual void ShowSaveOptionsDialog(TSaveOptionsAnswer& answer) = 0;
+  // The "Avi speed" dialog: frames per this many seconds; false when cancelled.
+  virtual bool AskAviSpeed(int& frames, int& seconds) = 0;
+  // Writers the formats library provides for the document kinds of its own (ICO, CUR, ANI,
+  // XPM, XBM, WBMP): false when there is none for the extension.
+  virtual bool WriteDocumentFile(Document& doc, const std::string& file) = 0;
+  // Writes the listed images back into the executable the document names; false when
+  // writing into executables is not available.
+  virtual bool ReplaceIconsInModule(const std::vector<int>& indices) = 0;
+  virtual void FlattenLayers() = 0;
+  virtual void ApplyToolChange() = 0;
+  // The window's caption; doc.FileName follows it.
+  virtual void SetCaption(const std::string& caption) = 0;
+  virtual void AddToMru(const std::string& file) = 0;
+  virtual void RemoveFromMru(const std::string& file) = 0;
+  // The program-wide palette (the editor's AppPalette); nullptr: a private standard one.
+  virtual LogPalette* AppPalette() = 0;
+};
+
+// A host without windows: the plain file dialog, no further questions, nothing to follow.
+class TPlainSaveHost : public TSaveHost {
+ public:
+  TSaveChoice ChooseSaveFile(const TSaveDialogRequest& request) override;
+  void ShowSaveOptionsDialog(TSaveOptionsAnswer&) override {}
+  bool AskAviSpeed(int&, int&) override { return true; }
+  bool WriteDocumentFile(Document&, const std::string&) override { return false; }
+  bool ReplaceIconsInModule(const std::vector<int>&) override { return false; }
+  void FlattenLayers() override {}
+  void ApplyToolChange() override {}
+  void SetCaption(const std::string&) override {}
+  void AddToMru(const std::string&) override {}
+  void RemoveFromMru(const std::string&) override {}
+  LogPalette* AppPalette() override { return nullptr; }
+};
+
 class TImageSave {
  public:
-  TImageSave(Document& doc, MainSettings& settings);
+  // Without a host the save routines run as TPlainSaveHost has them.
+  TImageSave(Document& doc, MainSettings& settings, TSaveHost* host = nullptr);
 
   // Save in place (icon and picture documents); false when nothing was written.
   bool SaveImage();
@@ -60,28 +105,8 @@ class TImageSave {
   // on failure, including a type no writer takes.
   void WritePicture(const std::string& file);
 
-  // ---- Hooks.
-  std::function<TSaveChoice(const TSaveDialogRequest&)> ChooseSaveFile;
-  std::function<void(TSaveOptionsAnswer&)> ShowSaveOptionsDialog;
-  // The "Avi speed" dialog: frames per this many seconds; false when cancelled.
-  std::function<bool(int& frames, int& seconds)> AskAviSpeed;
-  // Writers the formats library provides for the document kinds of its own (ICO, CUR, ANI,
-  // XPM, XBM, WBMP): false when there is none for the extension.
-  std::function<bool(Document&, const std::string& file)> WriteDocumentFile;
-  // Writes image `index` back into the executable the document names.
-  std::function<void(const std::vector<int>& indices)> ReplaceIconsInModule;
-  std::function<void()> FlattenLayers;
-  std::function<void()> ApplyToolChange;
-  std::function<void(const std::string&)> SetCaption;  // the window's caption; doc.FileName follows
-  std::function<void(const std::string&)> AddToMru;
-  std::function<void(const std::string&)> RemoveFromMru;
-
-  // The document was made as a cursor (a name without extension then gets ".CUR").
-  bool MadeAsCursor = false;
   // The dither of the Dithering menu: 0 none, 1 Burkes, 2 Bayer, 3 Floyd-Steinberg, 4 median.
   int Dithermethod = 0;
-  // The program-wide palette (the editor's AppPalette); a private standard one when unset.
-  std::function<LogPalette&()> AppPalette;
 
  private:
   enum class WriteResult { Written, NoWriter };
@@ -110,5 +135,6 @@ class TImageSave {
 
   Document& doc_;
   MainSettings& settings_;
+  TSaveHost* host_;
   LogPalette ownPalette_;
 };

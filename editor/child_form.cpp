@@ -23,6 +23,7 @@
 #include "common/error_report.h"
 #include "common/app_palette.h"
 #include "common/message_boxes.h"
+#include "formats/format_registry.h"
 #include "common/dpi_form.h"
 #include "editor/canvas_preview.h"
 #include "editor/editor_services.h"
@@ -49,12 +50,7 @@ class FlagGuard {
 };
 
 bool HasModuleExtension(const QString& caption) {
-  static const char* kModules[] = {".EXE", ".DLL", ".OCX", ".CPL", ".VBX", ".DRV", ".SKL"};
-  std::string ext = std::filesystem::path(caption.toStdString()).extension().string();
-  std::transform(ext.begin(), ext.end(), ext.begin(), ::toupper);
-  for (const char* m : kModules)
-    if (ext == m) return true;
-  return false;
+  return IsModuleFile(caption.toStdString());
 }
 
 // The preview pane: paints and takes its pointer events through the document window.
@@ -277,7 +273,7 @@ void TChildForm::RepaintView() { RefreshView(); }
 
 void TChildForm::UpdateLabels() {
   SizeLabel->setText(QString("%1 x %2").arg(doc.Canvas.Width()).arg(doc.Canvas.Height()));
-  ColorLabel->setText(QString::fromStdString(Document::DepthCaption(Document::ColorsOfDepthIndex(doc.DepthIndex))));
+  ColorLabel->setText(QString::fromStdString(ColorCaption(ColorCountOfDepthIndex(doc.DepthIndex))));
   const bool alpha = doc.DepthIndex == 4;
   TabSet1->setVisible(alpha);
   if (!alpha && TabSet1->currentIndex() != 0) TabSet1->setCurrentIndex(0);
@@ -787,9 +783,9 @@ bool TChildForm::PaintBox1DragOver(const TChildForm* source) const { return sour
 
 void TChildForm::PaintBox1DragDrop(TChildForm& source) {
   if (!PaintBox1DragOver(&source) || source.doc.Canvas.Empty()) return;
-  const int colors = Document::ColorsOfDepthIndex(source.doc.DepthIndex);
+  const int colors = ColorCountOfDepthIndex(source.doc.DepthIndex);
   doc.StoreCurrentImage();
-  DocImage& rec = doc.AddImage(source.doc.Canvas.Width(), source.doc.Canvas.Height(), colors, -1,
+  tMultiRec& rec = doc.AddImage(source.doc.Canvas.Width(), source.doc.Canvas.Height(), colors, -1,
                                Host().Tools().PaperColor);
   rec.Image.Assign(source.doc.Canvas);
   rec.Image.OnChange = nullptr;

@@ -13,6 +13,7 @@
 #include "formats/format_services.h"
 #include "formats/ico_format.h"
 #include "platform/errors.h"
+#include "platform/imageio/image_file_types.h"
 
 namespace {
 
@@ -34,8 +35,7 @@ void TPlainEditorServices::ReplaceIconsInModule(TChildForm&, const std::vector<i
 }
 
 bool TPlainEditorServices::LoadPictureFile(const std::string& file, TBitmap32& into) {
-  std::string ext = std::filesystem::path(file).extension().string();
-  std::transform(ext.begin(), ext.end(), ext.begin(), ::toupper);
+  const std::string ext = UpperExtension(file);
   if (ext == ".ICO" || ext == ".CUR") {
     // An icon or cursor gives its first image, read into a bitmap of the canvas's size.
     TStandaloneFormatServices services;

@@ -29,7 +29,7 @@ TImageStrip::TImageStrip(Document& doc, QScrollBar* scroll, QWidget* parent)
 }
 
 QString TImageStrip::CellLabel(const Document& doc, int index) {
-  const DocImage& img = *doc.Images[index];
+  const tMultiRec& img = *doc.Images[index];
   if (doc.DocKind == dkAnimation) return QString::number(img.Position);
   QString depth;
   switch (img.Colors) {
@@ -52,7 +52,7 @@ void TImageStrip::paintEvent(QPaintEvent*) {
   const int first = scroll_ ? scroll_->value() : 0;
   const int w = width();
   for (int i = first, y = 0; i < doc_.ImageCount() && y < height(); ++i, y += kCellHeight) {
-    const DocImage& img = *doc_.Images[i];
+    const tMultiRec& img = *doc_.Images[i];
     const TBitmap32& bits = (i == doc_.CurrentIndex()) ? doc_.Canvas : img.Image;
     QImage picture = ToQImage(bits, 0xFFFFFF);
     if (bits.Width() <= 32) p.drawImage(39 - bits.Width() / 2, y + 10, picture);

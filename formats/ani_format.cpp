@@ -217,9 +217,8 @@ TIconReadResult LoadAniData(TImageDocument& doc, const uint8_t* data, size_t siz
   if (!doc.Images.Empty()) {
     tMultiRec* head = doc.Images.Head();
     doc.DocKind = dkAnimation;
-    doc.Caption = fileName;
-    doc.CurrentIndex = 0;
-    doc.ImageCount = doc.Images.Count();
+    doc.FileName = fileName;
+    doc.SetCurrentIndex(0);
     doc.View().ShowChannelTabs(last32);
     doc.ShowImage(*head);
     doc.RenumberImages();

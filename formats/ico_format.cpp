@@ -274,9 +274,8 @@ TIconReadResult LoadIconData(TImageDocument& doc, const uint8_t* data, size_t si
 
   if (!doc.Images.Empty()) {
     tMultiRec* head = doc.Images.Head();
-    doc.Caption = caption;
-    doc.ImageCount = doc.Images.Count();
-    doc.CurrentIndex = 0;
+    doc.FileName = caption;
+    doc.SetCurrentIndex(0);
     services.AppPalette() = head->Palette;
     doc.DocPalette = head->Palette;
     services.RealizeAppPalette();

@@ -88,6 +88,15 @@ int LoadFirstIconImage(TBitmap32& bitmap, const std::string& fileName, TImageDoc
 // Writers. The Encode functions build the bytes; the Write functions replace the file
 // atomically (raise EInOutError on failure, leaving the old file as it was).
 std::vector<uint8_t> EncodeIconFile(TImageDocument& doc);
+// An icon file, or a cursor file when fileName ends in ".CUR" (any case): one image as
+// EncodeSingleIcon writes it, several with every directory entry carrying its image's hot spot.
+std::vector<uint8_t> EncodeIconOrCursorFile(TImageDocument& doc, const std::string& fileName);
+// The planes and bit count an icon file's directory entry gives an image of a colour code.
+struct TIconEntryWords {
+  uint16_t Word1 = 1;  // planes
+  uint16_t Word2 = 0;  // bit count
+};
+TIconEntryWords IconEntryWordsOf(int32_t colorCount);
 void WriteIconFile(TImageDocument& doc, const std::string& fileName);
 // One image: the record, or the canvas with the document's hot spot and depth when record is
 // nullptr. The type is 2 (cursor, with the hot spot) when fileName ends in ".CUR" (any case),

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "formats/ico_format.h"
+#include "platform/imageio/image_file_types.h"
 #include "platform/binary_file.h"
 #include "platform/byte_order.h"
 
@@ -169,12 +170,7 @@ void PutImage(std::vector<uint8_t>& out, WriterKind kind, const TBitmap32& b, in
   }
 }
 
-bool IsCursorName(const std::string& fileName) {
-  if (fileName.size() < 4) return false;
-  std::string ext = fileName.substr(fileName.size() - 4);
-  for (char& ch : ext) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-  return ext == ".CUR";
-}
+bool IsCursorName(const std::string& fileName) { return UpperExtension(fileName) == ".CUR"; }
 
 void SetBlackWhiteEnds(LogPalette& p) {
   p.entries[0] = PaletteEntry{0, 0, 0, 0};
@@ -183,7 +179,13 @@ void SetBlackWhiteEnds(LogPalette& p) {
 
 }  // namespace
 
-std::vector<uint8_t> EncodeIconFile(TImageDocument& doc) {
+TIconEntryWords IconEntryWordsOf(int32_t colorCount) { return {1, static_cast<uint16_t>(BitsPerPixelOf(colorCount))}; }
+
+namespace {
+
+// Every image of the document; a cursor file's entries carry each image's hot spot where an
+// icon file's carry planes and bit count.
+std::vector<uint8_t> EncodeImages(TImageDocument& doc, bool cursor) {
   TFormatServices& services = doc.Services();
   const int count = doc.Images.Count();
   if (count == 0) throw EIconFormatError("The document holds no images to write.");
@@ -198,11 +200,14 @@ std::vector<uint8_t> EncodeIconFile(TImageDocument& doc) {
   for (tMultiRec* r = doc.Images.Head(); r != nullptr; r = r->Next) total += ImageSize(r->Image, r->Colors);
   out.reserve(static_cast<size_t>(total));
   AppendLE16(out, 0);
-  AppendLE16(out, 1);
+  AppendLE16(out, cursor ? 2 : 1);
   AppendLE16(out, static_cast<uint32_t>(count));
   uint32_t offset = 6 + 16 * static_cast<uint32_t>(count);
   for (tMultiRec* r = doc.Images.Head(); r != nullptr; r = r->Next) {
-    PutDirectoryEntry(out, r->Image, r->Colors, 1, static_cast<uint16_t>(BitsPerPixelOf(r->Colors)), offset);
+    const TIconEntryWords words =
+        cursor ? TIconEntryWords{static_cast<uint16_t>(r->HotSpotX), static_cast<uint16_t>(r->HotSpotY)}
+               : IconEntryWordsOf(r->Colors);
+    PutDirectoryEntry(out, r->Image, r->Colors, words.Word1, words.Word2, offset);
     offset += ImageSize(r->Image, r->Colors);
   }
   for (tMultiRec* r = doc.Images.Head(); r != nullptr; r = r->Next) {
@@ -226,6 +231,16 @@ std::vector<uint8_t> EncodeIconFile(TImageDocument& doc) {
     }
   }
   return out;
+}
+
+}  // namespace
+
+std::vector<uint8_t> EncodeIconFile(TImageDocument& doc) { return EncodeImages(doc, false); }
+
+std::vector<uint8_t> EncodeIconOrCursorFile(TImageDocument& doc, const std::string& fileName) {
+  if (!IsCursorName(fileName)) return EncodeImages(doc, false);
+  if (doc.Images.Count() == 1) return EncodeSingleIcon(doc, fileName, doc.Images.Head());
+  return EncodeImages(doc, true);
 }
 
 void WriteIconFile(TImageDocument& doc, const std::string& fileName) {
@@ -267,7 +282,8 @@ std::vector<uint8_t> EncodeSingleIcon(TImageDocument& doc, const std::string& fi
     PutDirectoryEntry(out, *bitmap, colors, static_cast<uint16_t>(doc.HotSpotX), static_cast<uint16_t>(doc.HotSpotY),
                       22);
   } else {
-    PutDirectoryEntry(out, *bitmap, colors, 1, static_cast<uint16_t>(BitsPerPixelOf(colors)), 22);
+    const TIconEntryWords words = IconEntryWordsOf(colors);
+    PutDirectoryEntry(out, *bitmap, colors, words.Word1, words.Word2, 22);
   }
 
   LogPalette& app = services.AppPalette();

@@ -1,5 +1,7 @@
 #include "formats/image_list.h"
 
+#include <algorithm>
+
 #include "platform/random.h"
 
 int32_t ColorCountFromBitCount(int bitCount) {
@@ -76,92 +78,87 @@ int64_t ComputeBytesInRes(int32_t width, int32_t height, int32_t colorCount) {
 
 // ---- TImageList
 
+void TImageList::Relink() {
+  tMultiRec* prev = nullptr;
+  for (const auto& r : records_) {
+    r->Prev = prev;
+    r->Next = nullptr;
+    if (prev != nullptr) prev->Next = r.get();
+    prev = r.get();
+  }
+}
+
 tMultiRec* TImageList::At(int index) const {
-  if (index < 0) return nullptr;
-  tMultiRec* r = head_;
-  while (r != nullptr && index-- > 0) r = r->Next;
-  return r;
+  if (index < 0 || index >= Count()) return nullptr;
+  return records_[static_cast<size_t>(index)].get();
 }
 
 int TImageList::IndexOf(const tMultiRec* record) const {
-  int i = 0;
-  for (tMultiRec* r = head_; r != nullptr; r = r->Next, ++i)
-    if (r == record) return i;
+  for (size_t i = 0; i < records_.size(); ++i)
+    if (records_[i].get() == record) return static_cast<int>(i);
   return -1;
 }
 
-tMultiRec* TImageList::Append(std::unique_ptr<tMultiRec> record) {
-  if (tail_ == nullptr) return Prepend(std::move(record));
-  return InsertAfter(tail_, std::move(record));
-}
-
-tMultiRec* TImageList::Prepend(std::unique_ptr<tMultiRec> record) {
-  tMultiRec* r = record.release();
-  r->Prev = nullptr;
-  r->Next = head_;
-  if (head_ != nullptr) head_->Prev = r;
-  head_ = r;
-  if (tail_ == nullptr) tail_ = r;
-  ++count_;
+tMultiRec* TImageList::InsertAt(int index, std::unique_ptr<tMultiRec> record) {
+  tMultiRec* r = record.get();
+  const size_t at = index < 0 ? 0 : std::min(static_cast<size_t>(index), records_.size());
+  records_.insert(records_.begin() + static_cast<std::ptrdiff_t>(at), std::move(record));
+  Relink();
   return r;
 }
+
+tMultiRec* TImageList::Append(std::unique_ptr<tMultiRec> record) { return InsertAt(Count(), std::move(record)); }
+
+tMultiRec* TImageList::Prepend(std::unique_ptr<tMultiRec> record) { return InsertAt(0, std::move(record)); }
 
 tMultiRec* TImageList::InsertBefore(tMultiRec* anchor, std::unique_ptr<tMultiRec> record) {
-  if (anchor == nullptr || anchor == head_) return Prepend(std::move(record));
-  tMultiRec* r = record.release();
-  r->Prev = anchor->Prev;
-  r->Next = anchor;
-  anchor->Prev->Next = r;
-  anchor->Prev = r;
-  ++count_;
-  return r;
+  const int at = IndexOf(anchor);
+  return InsertAt(at < 0 ? 0 : at, std::move(record));
 }
 
 tMultiRec* TImageList::InsertAfter(tMultiRec* anchor, std::unique_ptr<tMultiRec> record) {
-  if (anchor == nullptr) return Prepend(std::move(record));
-  tMultiRec* r = record.release();
-  r->Prev = anchor;
-  r->Next = anchor->Next;
-  if (anchor->Next != nullptr)
-    anchor->Next->Prev = r;
-  else
-    tail_ = r;
-  anchor->Next = r;
-  ++count_;
-  return r;
+  const int at = IndexOf(anchor);
+  return InsertAt(at < 0 ? 0 : at + 1, std::move(record));
 }
 
 std::unique_ptr<tMultiRec> TImageList::Remove(tMultiRec* record) {
-  if (record == nullptr || IndexOf(record) < 0) return nullptr;
-  if (record->Prev != nullptr)
-    record->Prev->Next = record->Next;
-  else
-    head_ = record->Next;
-  if (record->Next != nullptr)
-    record->Next->Prev = record->Prev;
-  else
-    tail_ = record->Prev;
-  record->Prev = record->Next = nullptr;
-  --count_;
-  return std::unique_ptr<tMultiRec>(record);
+  const int at = IndexOf(record);
+  if (record == nullptr || at < 0) return nullptr;
+  std::unique_ptr<tMultiRec> taken = std::move(records_[static_cast<size_t>(at)]);
+  records_.erase(records_.begin() + at);
+  taken->Prev = taken->Next = nullptr;
+  Relink();
+  return taken;
 }
 
-void TImageList::Clear() {
-  tMultiRec* r = head_;
-  while (r != nullptr) {
-    tMultiRec* next = r->Next;
-    delete r;
-    r = next;
-  }
-  head_ = tail_ = nullptr;
-  count_ = 0;
+void TImageList::Move(int from, int to) {
+  if (from < 0 || from >= Count() || to < 0 || to >= Count() || from == to) return;
+  std::unique_ptr<tMultiRec> moving = std::move(records_[static_cast<size_t>(from)]);
+  records_.erase(records_.begin() + from);
+  records_.insert(records_.begin() + to, std::move(moving));
+  Relink();
 }
 
 // ---- TImageDocument
 
+namespace {
+
+TFormatServices& SharedServices() {
+  static TStandaloneFormatServices services;
+  return services;
+}
+
+}  // namespace
+
 TImageDocument::TImageDocument(TFormatServices& services, TDocumentView* view)
-    : services_(services), view_(view != nullptr ? view : &defaultView_) {
-  DocPalette = services_.SystemPalette();
+    : services_(&services), view_(view != nullptr ? view : &defaultView_) {
+  DocPalette = services_->SystemPalette();
+}
+
+TImageDocument::TImageDocument() : TImageDocument(SharedServices()) {}
+
+void TImageDocument::SetServices(TFormatServices* services) {
+  services_ = services != nullptr ? services : &SharedServices();
 }
 
 void TImageDocument::SetView(TDocumentView* view) { view_ = view != nullptr ? view : &defaultView_; }
@@ -170,7 +167,7 @@ std::unique_ptr<tMultiRec> TImageDocument::MakeRecord(int32_t width, int32_t hei
   auto r = std::make_unique<tMultiRec>();
   r->Image.SetSize(width, height);
   r->Image.Clear(TransparentPaper());
-  r->Palette = services_.SystemPalette();
+  r->Palette = services_->SystemPalette();
   r->UniqueId = Random(934233) + 1;
   r->Width = width;
   r->Height = height;
@@ -199,7 +196,7 @@ tMultiRec* TImageDocument::NewMultiIcon(int32_t width, int32_t height, bool inse
       std::string text =
           "The icon resolution that you have selected already exists.\rDo you wish to OverWrite the existing " +
           std::to_string(width) + "x" + std::to_string(height) + "x" + std::to_string(colorCount) + " icon?";
-      if (services_.AskYesNo("Warning", text)) {
+      if (services_->AskYesNo("Warning", text)) {
         duplicate->Image.Clear(TransparentPaper());
         if (duplicate == anchor) Canvas.Assign(duplicate->Image);
         view_->StripChanged();
@@ -221,14 +218,13 @@ tMultiRec* TImageDocument::NewMultiIcon(int32_t width, int32_t height, bool inse
     record = Images.InsertAfter(anchor, std::move(made));
   }
 
-  const LogPalette& source = anchor != nullptr ? anchor->Palette : services_.Default256Palette();
+  const LogPalette& source = anchor != nullptr ? anchor->Palette : services_->Default256Palette();
   record->Palette = source;
   record->Palette.count = 256;
-  services_.AppPalette() = record->Palette;
+  services_->AppPalette() = record->Palette;
   DocPalette = record->Palette;
   if (anchor != nullptr) record->Delay = anchor->Delay;
 
-  ++ImageCount;
   Canvas.Assign(record->Image);
   CurrentWidth = width;
   CurrentHeight = height;
@@ -273,6 +269,11 @@ void TImageDocument::RenumberImages() {
 }
 
 void TImageDocument::StoreCurrentImage() {
-  tMultiRec* r = Images.At(CurrentIndex);
-  if (r != nullptr) r->Image.Assign(Canvas);
+  tMultiRec* r = Current();
+  if (r == nullptr) return;
+  r->Image.Assign(Canvas);
+  // The record is not shown anywhere: the canvas's change handler stays with the canvas.
+  r->Image.OnChange = nullptr;
+  r->Width = Canvas.Width();
+  r->Height = Canvas.Height();
 }

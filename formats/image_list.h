@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "formats/format_services.h"
 #include "paint/bitmap32.h"
@@ -61,40 +62,49 @@ int64_t RowBytesOf(int64_t bits);
 // 40 + palette + XOR + AND bytes of an image as stored in an icon file.
 int64_t ComputeBytesInRes(int32_t width, int32_t height, int32_t colorCount);
 
-// The doubly linked list; it owns its records.
+// The image list. It owns its records in order; every change keeps each record's Prev/Next
+// pointing at its neighbours, so a record can be walked from as well as indexed.
 class TImageList {
  public:
+  using Storage = std::vector<std::unique_ptr<tMultiRec>>;
+
   TImageList() = default;
-  ~TImageList() { Clear(); }
   TImageList(const TImageList&) = delete;
   TImageList& operator=(const TImageList&) = delete;
 
-  tMultiRec* Head() const { return head_; }
-  tMultiRec* Tail() const { return tail_; }
-  int Count() const { return count_; }
-  bool Empty() const { return head_ == nullptr; }
+  tMultiRec* Head() const { return records_.empty() ? nullptr : records_.front().get(); }
+  tMultiRec* Tail() const { return records_.empty() ? nullptr : records_.back().get(); }
+  int Count() const { return static_cast<int>(records_.size()); }
+  size_t size() const { return records_.size(); }
+  bool Empty() const { return records_.empty(); }
   // 0-based; nullptr when out of range.
   tMultiRec* At(int index) const;
+  tMultiRec* operator[](size_t index) const { return records_[index].get(); }
   // 0-based; -1 when the record is not in the list.
   int IndexOf(const tMultiRec* record) const;
+  Storage::const_iterator begin() const { return records_.begin(); }
+  Storage::const_iterator end() const { return records_.end(); }
 
   tMultiRec* Append(std::unique_ptr<tMultiRec> record);
   tMultiRec* Prepend(std::unique_ptr<tMultiRec> record);
   tMultiRec* InsertBefore(tMultiRec* anchor, std::unique_ptr<tMultiRec> record);
   tMultiRec* InsertAfter(tMultiRec* anchor, std::unique_ptr<tMultiRec> record);
+  // 0-based; an index past the end appends.
+  tMultiRec* InsertAt(int index, std::unique_ptr<tMultiRec> record);
   // Unlinks a record and hands it back to the caller.
   std::unique_ptr<tMultiRec> Remove(tMultiRec* record);
-  void Clear();
+  // Moves the record at `from` so that it ends up at `to`.
+  void Move(int from, int to);
+  void Clear() { records_.clear(); }
 
   template <typename F>
   void ForEach(F&& f) const {
-    for (tMultiRec* r = head_; r != nullptr; r = r->Next) f(*r);
+    for (const auto& r : records_) f(*r);
   }
 
  private:
-  tMultiRec* head_ = nullptr;
-  tMultiRec* tail_ = nullptr;
-  int count_ = 0;
+  void Relink();
+  Storage records_;
 };
 
 // What the document window does when its image list changes; the editor implements it.
@@ -112,26 +122,31 @@ class TDocumentView {
   virtual void ShowChannelTabs(bool /*show*/) {}
 };
 
-// The image state of one document: its list, kind and the window fields the list operations
-// and codecs read and write.
+// The image state of one document: its list, kind, the current image and its working copy
+// (the canvas), and the fields the list rules and codecs read and write. The codecs read into
+// it and write from it; the editor's document is one of these plus its undo chain.
 class TImageDocument {
  public:
+  // Without services the document uses a stand-alone set shared by the process.
   explicit TImageDocument(TFormatServices& services, TDocumentView* view = nullptr);
+  TImageDocument();
+  virtual ~TImageDocument() = default;
   TImageDocument(const TImageDocument&) = delete;
   TImageDocument& operator=(const TImageDocument&) = delete;
 
-  TFormatServices& Services() const { return services_; }
+  TFormatServices& Services() const { return *services_; }
+  // nullptr returns to the shared stand-alone services.
+  void SetServices(TFormatServices* services);
   TDocumentView& View() const { return *view_; }
   void SetView(TDocumentView* view);
 
   TImageList Images;
   TDocKind DocKind = dkIcon;
   bool Modified = false;
+  bool MadeAsCursor = false;  // made by New Cursor: saved as a cursor until given another type
   LogPalette DocPalette;
-  int32_t ImageCount = 0;
-  int32_t CurrentIndex = 0;  // 0-based index of the image in the canvas
-  int32_t DepthIndex = 0;    // depth index of the current image
-  TBitmap32 Canvas;          // the image being edited
+  int32_t DepthIndex = 0;  // depth index of the current image
+  TBitmap32 Canvas;        // the image being edited
   int32_t HotSpotX = 0;
   int32_t HotSpotY = 0;
   int32_t CurrentWidth = 0;
@@ -141,13 +156,20 @@ class TImageDocument {
   int32_t ReadImageIndex = -1;  // 1-based image of a file read into a given record; -1 any
   std::string AnimTitle;
   std::string AnimAuthor;
-  std::string Caption;
+  std::string FileName;  // the file the document was read from and saves to (the window caption)
+
+  int ImageCount() const { return Images.Count(); }
+  // 0-based index of the image in the canvas.
+  int CurrentIndex() const { return current_; }
+  void SetCurrentIndex(int index) { current_ = index; }
+  tMultiRec* Current() const { return Images.At(current_); }
 
   // Adds an image of the given size and colour code (or, in an icon document, offers to
   // overwrite an existing image of the same size and code); see the .cpp for the rules.
   tMultiRec* NewMultiIcon(int32_t width, int32_t height, bool insertBefore, tMultiRec* anchor, int32_t colorCount);
   tMultiRec* NewImageOfDepth(int32_t width, int32_t height, int depthIndex);
   void RenumberImages();
+  // Copies the canvas back into the current image (a no-op when the index is out of range).
   void StoreCurrentImage();
   void ImageListChanged(int32_t /*unused*/) {}
 
@@ -156,10 +178,29 @@ class TImageDocument {
   // A new record as readers and NewMultiIcon make it: bitmap sized and cleared to the paper
   // colour with alpha 0, palette from the system palette, a random UniqueId.
   std::unique_ptr<tMultiRec> MakeRecord(int32_t width, int32_t height, int32_t colorCount) const;
-  TColor32 TransparentPaper() const { return services_.PaperColor() & 0x00FFFFFF; }
+  TColor32 TransparentPaper() const { return services_->PaperColor() & 0x00FFFFFF; }
+
+ protected:
+  int current_ = 0;
 
  private:
-  TFormatServices& services_;
+  TFormatServices* services_;
   TDocumentView defaultView_;
   TDocumentView* view_;
+};
+
+// Gives a document other services for the life of the scope (a reader run with the editor's
+// paper colour), then returns it to the ones it had.
+class TServicesScope {
+ public:
+  TServicesScope(TImageDocument& doc, TFormatServices& services) : doc_(doc), previous_(&doc.Services()) {
+    doc.SetServices(&services);
+  }
+  ~TServicesScope() { doc_.SetServices(previous_); }
+  TServicesScope(const TServicesScope&) = delete;
+  TServicesScope& operator=(const TServicesScope&) = delete;
+
+ private:
+  TImageDocument& doc_;
+  TFormatServices* previous_;
 };

@@ -123,19 +123,24 @@ void ReadRasterDocument(TImageDocument& doc, const std::string& path) {
                          : image.bitsPerPixel <= 8 ? 256
                          : alpha                   ? kColors32Bit
                                                    : kColors24Bit;
-  for (const ImageFrame& frame : image.frames) {
+  for (ImageFrame& frame : image.frames) {
     std::unique_ptr<tMultiRec> record = doc.MakeRecord(frame.width, frame.height, colors);
+    // A file without alpha and without a transparent colour is opaque whatever its decoder
+    // left in the alpha bytes.
+    if (!alpha && !image.options.transparent)
+      for (TColor32& c : frame.pixels) c |= 0xFF000000u;
     FrameToBitmap(frame, record->Image);
-    if (image.palette.count > 0) record->Palette = image.palette;
+    // Without a colour table of its own an image takes the document's palette.
+    record->Palette = image.palette.count > 0 ? image.palette : doc.DocPalette;
     if (doc.DocKind == dkAnimation) record->Delay = std::max(1, TicksOfGifDelay(frame.delay));
     doc.Images.Append(std::move(record));
   }
-  doc.ImageCount = doc.Images.Count();
   doc.RenumberImages();
+  doc.Modified = false;
   if (doc.Images.Head()) doc.ShowImage(*doc.Images.Head());
 }
 
-void WriteRasterDocument(TImageDocument& doc, const std::string& path) {
+RasterImage DocumentToRasterImage(TImageDocument& doc, const std::string& path) {
   const tMultiRec* head = doc.Images.Head();
   if (!head) throw EInvalidImage("There is no image to write");
   RasterImage image;
@@ -147,5 +152,9 @@ void WriteRasterDocument(TImageDocument& doc, const std::string& path) {
     image.frames.push_back(std::move(frame));
   }
   image.options.gifLoop = animation;
-  WriteImageFile(path, image);
+  return image;
+}
+
+void WriteRasterDocument(TImageDocument& doc, const std::string& path) {
+  WriteImageFile(path, DocumentToRasterImage(doc, path));
 }

@@ -76,3 +76,5 @@ void ReadRasterDocument(TImageDocument& doc, const std::string& path);
 // Writes an image list by the file's extension: several images to a GIF as an animation, else
 // the first image, at the depth its colour code gives.
 void WriteRasterDocument(TImageDocument& doc, const std::string& path);
+// The picture WriteRasterDocument writes.
+RasterImage DocumentToRasterImage(TImageDocument& doc, const std::string& path);

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "formats/byte_source.h"
+#include "formats/format_registry.h"
 #include "formats/ico_format.h"
 #include "formats/icon_library.h"
 #include "formats/ne_resources.h"
@@ -18,12 +19,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string UpperExtension(const std::string& fileName) {
-  std::string ext = fs::path(fileName).extension().string();
-  for (auto& c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return ext;
-}
 
 // The images a choice takes, walked in ascending image number.
 class Choice {
@@ -73,9 +68,8 @@ void FinishLibraryDocument(TImageDocument& doc, const std::string& fileName) {
   head->Selected = 1;
   head->Marked = 1;
   doc.DocKind = dkLibrary;
-  doc.Caption = fileName;
-  doc.ImageCount = doc.Images.Count();
-  doc.CurrentIndex = 0;
+  doc.FileName = fileName;
+  doc.SetCurrentIndex(0);
   doc.Services().AppPalette() = head->Palette;
   doc.DocPalette = head->Palette;
   doc.Services().RealizeAppPalette();
@@ -193,9 +187,7 @@ void LoadFromLibrary(TImageDocument& doc, const std::string& fileName, const std
 }  // namespace
 
 bool IsExecutableFileName(const std::string& fileName) {
-  static const char* kExtensions[] = {".EXE", ".DLL", ".CPL", ".VBX", ".OCX", ".DRV", ".SKL"};
-  const std::string ext = UpperExtension(fileName);
-  return std::any_of(std::begin(kExtensions), std::end(kExtensions), [&](const char* e) { return ext == e; });
+  return IsModuleFile(fileName);
 }
 
 bool IsLibrarySaveName(const std::string& fileName) {
@@ -260,14 +252,14 @@ std::vector<uint8_t> BuildIconLibraryBytes(TImageDocument& doc) {
 
 bool WriteIconLibrary(TImageDocument& doc, std::string fileName, const ModuleSaveSettings& settings,
                       MessageService& messages, std::string* writtenName) {
-  if (fileName.empty()) fileName = doc.Caption;
+  if (fileName.empty()) fileName = doc.FileName;
   if (fileName.empty()) return false;
   std::error_code ec;
   if (fs::exists(fileName, ec) && settings.SavePrompt &&
       messages.Ask("Save", "Replace existing: " + fileName + "?", "Yes", "No", "", {}) != mrYes)
     return false;
   if (fs::path(fileName).extension().empty()) fileName += ".ICL";
-  doc.Caption = fileName;
+  doc.FileName = fileName;
   try {
     const std::vector<uint8_t> bytes = BuildIconLibraryBytes(doc);
     if (settings.SaveBackUp && fs::exists(fileName, ec)) {
@@ -405,7 +397,7 @@ bool ReplaceIconInModule(TImageDocument& doc, int index, ModuleSaveSession& sess
   doc.StoreCurrentImage();
   tMultiRec* record = doc.Images.At(index);
   if (record == nullptr) return false;
-  const std::string module = doc.Caption;
+  const std::string module = doc.FileName;
   StoredIcon stored;
   {
     TResourceFile res(module);
@@ -445,7 +437,7 @@ void SaveLibraryAs(TImageDocument& doc, std::string fileName, const ModuleSaveSe
   if (fileName.empty()) return;
   if (fs::path(fileName).extension().empty()) fileName += ".icl";
   if (IsExecutableFileName(fileName)) {
-    doc.Caption = fileName;
+    doc.FileName = fileName;
     const std::string text =
         "You are about to place an icon into an executable file, which\nmay damage that file. You may wish to cancel "
         "this operation\nand save a backup of the file before proceeding\n\nReplace existing: " +
@@ -457,11 +449,11 @@ void SaveLibraryAs(TImageDocument& doc, std::string fileName, const ModuleSaveSe
       if (r && r->Modified) ReplaceIconInModule(doc, i, session);
     }
   } else if (IsLibrarySaveName(fileName)) {
-    doc.Caption = fileName;
+    doc.FileName = fileName;
     WriteIconLibrary(doc, fileName, settings, messages);
   } else {
     saveImage(fileName);
-    doc.Caption = fileName;
+    doc.FileName = fileName;
     doc.DocKind = dkIcon;
   }
 }

@@ -131,7 +131,7 @@ void BM_LoadIconsFromModule(benchmark::State& state) {
   for (auto _ : state) {
     TImageDocument doc(services);
     LoadIconsFromModule(doc, dll.path, {-1}, messages);
-    benchmark::DoNotOptimize(doc.ImageCount);
+    benchmark::DoNotOptimize(doc.ImageCount());
   }
 }
 BENCHMARK(BM_LoadIconsFromModule)->Unit(benchmark::kMillisecond);

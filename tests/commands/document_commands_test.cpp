@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "commands/document_commands.h"
-#include "commands/document_file_types.h"
+#include "commands/formats_bridge.h"
 #include "tests/commands/command_window.h"
 #include "dump_codec.h"
 #include "editor/child_form.h"
@@ -22,14 +22,15 @@ using MainWindow = CommandWindow;
 TEST(OpenDispatcher, RoutesByTheExactExtensionOnly) {
   TempDir dir;
   std::vector<std::string> read;
-  TDocumentFileType ico;
-  ico.Extensions = {".ICO", ".CUR"};
-  ico.Read = [&](const std::string& f, Document& d, const std::vector<int>&) {
-    read.push_back(f);
-    d.AddImage(4, 4, 32);
-  };
-  MainWindow w;  // installs the real codecs; the fake icon reader replaces them below
-  TDocumentFileTypes::Instance().Register(ico);
+  MainWindow w;
+  // A stand-in icon reader takes over from the real one for this test.
+  TFormatRegistration ico(std::make_unique<TFunctionFormat>(
+      std::vector<std::string>{".ICO", ".CUR"},
+      [&](const std::string& f, Document& d, const std::vector<int>&) {
+        read.push_back(f);
+        d.AddImage(4, 4, 32);
+      },
+      nullptr));
   struct Case {
     std::string name;
     bool opens;
@@ -79,7 +80,7 @@ TEST(OpenDispatcher, RoutesByTheExactExtensionOnly) {
 
 TEST(OpenDispatcher, FileOpenShowsEachFailureAndGoesOn) {
   TempDir dir;
-  RegisterDump({".DMP"});
+  auto dump = RegisterDump({".DMP"});
   MainWindow w;
   ScriptedMessages messages;
   Document doc;
@@ -133,7 +134,7 @@ TEST(NewFile, EveryKindMakesItsImages) {
     EXPECT_FALSE(f->doc.CanUndo());
   }
   EXPECT_EQ(w.Windows(), int(std::size(cases)));
-  EXPECT_EQ(w.commands.NewFile("", 16, 16, 1, nkSingleCursor)->property("Tag").toInt(), 1);
+  EXPECT_EQ(w.commands.NewFile("", 16, 16, 1, nkSingleCursor)->doc.MadeAsCursor, true);
 }
 
 TEST(NewFile, GetNewNameTakesTheFirstFreeNumber) {
@@ -146,7 +147,7 @@ TEST(NewFile, GetNewNameTakesTheFirstFreeNumber) {
 
 TEST(SaveCommands, FailedSaveShowsTheErrorAndKeepsTheDocumentModified) {
   TempDir dir;
-  RegisterDump({".DMP"});
+  auto dump = RegisterDump({".DMP"});
   MainWindow w;
   ScriptedMessages messages;
   TChildForm* f = w.commands.NewFile("", 16, 16, 4, nkMultiIcon);
@@ -184,7 +185,7 @@ TEST(SaveCommands, FailedSaveShowsTheErrorAndKeepsTheDocumentModified) {
 
 TEST(SaveCommands, SaveAsWritesAndClearsModifiedAndSaveAsksForUntitled) {
   TempDir dir;
-  RegisterDump({".DMP"});
+  auto dump = RegisterDump({".DMP"});
   MainWindow w;
   ScriptedMessages messages;
   TChildForm* f = w.commands.NewFile("", 8, 8, 4, nkMultiIcon);
@@ -198,7 +199,7 @@ TEST(SaveCommands, SaveAsWritesAndClearsModifiedAndSaveAsksForUntitled) {
   EXPECT_EQ(f->Caption().toStdString(), dir.File("out.ico"));
   EXPECT_FALSE(w.commands.File1Click().Save);
   Document back;
-  TDocumentFileTypes::Instance().ForFile("x.ico")->Read(dir.File("out.ico"), back, {});
+  ReadDocumentFile(dir.File("out.ico"), back);
   EXPECT_EQ(back.Images[0]->Image.Pixel(2, 2), 0xFF000000u);
   EXPECT_TRUE(messages.alerts.empty());
   // Close All with nothing modified closes without a question.

@@ -3,10 +3,13 @@
 // the atomic writer, so the open, save and close paths can be driven without the real codecs.
 
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "commands/document_file_types.h"
+#include "editor/document.h"
+#include "formats/format_registry.h"
 #include "platform/binary_file.h"
 #include "platform/errors.h"
 
@@ -47,7 +50,7 @@ inline void ReadDump(const std::string& file, Document& doc, const std::vector<i
   int count = get();
   for (int i = 0; i < count; ++i) {
     int w = get(), h = get();
-    DocImage& img = doc.AddImage(w, h, get());
+    tMultiRec& img = doc.AddImage(w, h, get());
     img.Delay = get();
     img.HotSpotX = get();
     img.HotSpotY = get();
@@ -58,11 +61,33 @@ inline void ReadDump(const std::string& file, Document& doc, const std::vector<i
   }
 }
 
-inline void RegisterDump(const std::vector<std::string>& extensions) {
-  TDocumentFileType t;
-  t.Name = "Dump";
-  t.Extensions = extensions;
-  t.Read = ReadDump;
-  t.Write = WriteDump;
-  TDocumentFileTypes::Instance().Register(t);
+// A format made of two functions over the editor's document (the commands hand every reader
+// and writer one).
+class TFunctionFormat : public TFileFormat {
+ public:
+  using ReadFunction = std::function<void(const std::string&, Document&, const std::vector<int>&)>;
+  using WriteFunction = std::function<void(Document&, const std::string&)>;
+  TFunctionFormat(std::vector<std::string> extensions, ReadFunction read, WriteFunction write)
+      : extensions_(std::move(extensions)), read_(std::move(read)), write_(std::move(write)) {}
+
+  std::string Name() const override { return "Test"; }
+  std::string Description() const override { return "Test files"; }
+  std::vector<std::string> Extensions() const override { return extensions_; }
+  unsigned Capabilities() const override { return (read_ ? fcRead : 0u) | (write_ ? fcWrite : 0u) | fcMultiImage; }
+  TFormatReadResult Read(TImageDocument& doc, const std::string& file,
+                         const TFormatReadRequest& request) const override {
+    read_(file, static_cast<Document&>(doc), request.Indices);
+    return {doc.ImageCount(), false, {}, {}};
+  }
+  void Write(TImageDocument& doc, const std::string& file) const override { write_(static_cast<Document&>(doc), file); }
+
+ private:
+  std::vector<std::string> extensions_;
+  ReadFunction read_;
+  WriteFunction write_;
+};
+
+// The dump format under the given extensions until the result goes out of scope.
+[[nodiscard]] inline std::unique_ptr<TFormatRegistration> RegisterDump(const std::vector<std::string>& extensions) {
+  return std::make_unique<TFormatRegistration>(std::make_unique<TFunctionFormat>(extensions, ReadDump, WriteDump));
 }

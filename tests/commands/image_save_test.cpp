@@ -5,13 +5,13 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <zlib.h>
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <filesystem>
 
+#include "fake_save_host.h"
 #include "platform/imageio/image_file_types.h"
 #include "platform/messages.h"
 #include "tests/support/test_support.h"
@@ -45,7 +45,7 @@ class ImageSaveTest : public ::testing::Test {
   void MakeDocument(int n, int w, int h, int colors, TDocKind kind = dkIcon) {
     doc.DocKind = kind;
     for (int i = 0; i < n; ++i) {
-      DocImage& img = doc.AddImage(w, h, colors);
+      tMultiRec& img = doc.AddImage(w, h, colors);
       for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
           img.Image.SetPixel(x, y,
@@ -57,20 +57,15 @@ class ImageSaveTest : public ::testing::Test {
     doc.Modified = true;
   }
 
-  TImageSave Saver() {
-    TImageSave saver(doc, settings);
-    saver.SetCaption = [this](const std::string& c) { caption = c; };
-    saver.AddToMru = [this](const std::string& f) { mru.push_back(f); };
-    saver.RemoveFromMru = [this](const std::string& f) { std::erase(mru, f); };
-    return saver;
-  }
+  TImageSave Saver() { return TImageSave(doc, settings, &host); }
 
   TempDir dir;
   ScriptedMessages messages;
   MainSettings settings;
   Document doc;
-  std::string caption;
-  std::vector<std::string> mru;
+  TFakeSaveHost host;
+  std::string& caption = host.Caption;
+  std::vector<std::string>& mru = host.Mru;
 };
 
 TEST_F(ImageSaveTest, SaveWritesThePictureAndClearsModifiedAfterwards) {
@@ -153,16 +148,8 @@ TEST_F(ImageSaveTest, SkinFilesAreTheBitmapAsRawDeflate) {
   WriteText(doc.FileName, "old");
   EXPECT_TRUE(Saver().SaveImage());
   std::vector<uint8_t> packed = ReadBytes(doc.FileName);
-  std::vector<uint8_t> bmp(12 * 9 * 4 + 200);
-  z_stream z{};
-  ASSERT_EQ(inflateInit2(&z, -15), Z_OK);
-  z.next_in = packed.data();
-  z.avail_in = static_cast<uInt>(packed.size());
-  z.next_out = bmp.data();
-  z.avail_out = static_cast<uInt>(bmp.size());
-  EXPECT_EQ(inflate(&z, Z_FINISH), Z_STREAM_END);
-  bmp.resize(z.total_out);
-  inflateEnd(&z);
+  std::vector<uint8_t> bmp = InflateRaw(packed, 12 * 9 * 4 + 200);
+  ASSERT_FALSE(bmp.empty());
   RasterImage image = DecodeImage(bmp.data(), bmp.size(), ".bmp");
   EXPECT_EQ(image.Width(), 12);
   EXPECT_EQ(image.First().At(3, 4), doc.Canvas.Pixel(3, 4) | 0xFF000000u);
@@ -224,7 +211,7 @@ TEST_F(ImageSaveTest, SaveAsTakesTheWholeOptionWordOfTheSelector) {
     SCOPED_TRACE(c.file);
     TImageSave saver = Saver();
     const std::string file = dir.File(c.file);
-    saver.ChooseSaveFile = [&](const TSaveDialogRequest& request) {
+    host.OnChooseSaveFile = [&](const TSaveDialogRequest& request) {
       EXPECT_EQ(request.Title, "Save Icon");
       TSaveChoice choice;
       choice.FileName = file;
@@ -244,8 +231,8 @@ TEST_F(ImageSaveTest, SaveAsTakesTheWholeOptionWordOfTheSelector) {
 TEST_F(ImageSaveTest, NameWithoutExtensionGetsTheDefaultOne) {
   MakeDocument(1, 8, 8, 257);
   TImageSave saver = Saver();
-  saver.MadeAsCursor = true;
-  saver.WriteDocumentFile = [](Document&, const std::string& f) {
+  doc.MadeAsCursor = true;
+  host.OnWriteDocumentFile = [](Document&, const std::string& f) {
     WriteText(f, "cursor");
     return true;
   };
@@ -412,13 +399,13 @@ TEST_F(ImageSaveTest, AviExportFollowsTheSpeedDialogAndKeepsModifiedWhenCancelle
   WriteText(file, "old video");
   {
     TImageSave saver = Saver();
-    saver.AskAviSpeed = [](int&, int&) { return false; };
+    host.OnAskAviSpeed = [](int&, int&) { return false; };
     EXPECT_FALSE(saver.WriteAviFile(file));
     EXPECT_EQ(ReadBytes(file).size(), 9u) << "Cancel in the speed dialog writes nothing";
   }
   {
     TImageSave saver = Saver();
-    saver.AskAviSpeed = [](int& frames, int& seconds) {
+    host.OnAskAviSpeed = [](int& frames, int& seconds) {
       frames = 25;
       seconds = 2;
       return true;
@@ -434,7 +421,7 @@ TEST_F(ImageSaveTest, AviExportFollowsTheSpeedDialogAndKeepsModifiedWhenCancelle
   }
   {
     TImageSave saver = Saver();
-    saver.AskAviSpeed = [](int& frames, int& seconds) {
+    host.OnAskAviSpeed = [](int& frames, int& seconds) {
       frames = 10;
       seconds = 0;  // clamped to one second
       return true;
@@ -468,7 +455,7 @@ TEST_F(ImageSaveTest, BackupAndTheSaveOptionsDialog) {
   settings.PalPrompt = true;
   int shown = 0;
   TImageSave saver = Saver();
-  saver.ShowSaveOptionsDialog = [&](TSaveOptionsAnswer& answer) {
+  host.OnShowSaveOptionsDialog = [&](TSaveOptionsAnswer& answer) {
     ++shown;
     answer.DoNotPromptAgain = true;
     answer.UseDefaultPalette = true;
@@ -490,8 +477,9 @@ TEST_F(ImageSaveTest, BackupAndTheSaveOptionsDialog) {
     other.AddImage(4, 4, colors);
     other.LoadImageIntoCanvas(0);
     other.FileName = doc.FileName;
-    TImageSave s(other, settings);
-    s.ShowSaveOptionsDialog = [&](TSaveOptionsAnswer&) { ++shown; };
+    TFakeSaveHost counting;
+    counting.OnShowSaveOptionsDialog = [&](TSaveOptionsAnswer&) { ++shown; };
+    TImageSave s(other, settings, &counting);
     EXPECT_TRUE(s.SaveImage());
   }
   EXPECT_EQ(shown, 1);
@@ -523,7 +511,7 @@ TEST_F(ImageSaveTest, AnimationSaveAsOffersTheRightNameAndWritesGifWithoutTheQue
   settings.Aniasgif = true;
   TImageSave saver = Saver();
   std::string offered;
-  saver.ChooseSaveFile = [&](const TSaveDialogRequest& request) {
+  host.OnChooseSaveFile = [&](const TSaveDialogRequest& request) {
     offered = request.FileName;
     EXPECT_EQ(request.Title, "Save animation as...");
     TSaveChoice choice;
@@ -538,7 +526,7 @@ TEST_F(ImageSaveTest, AnimationSaveAsOffersTheRightNameAndWritesGifWithoutTheQue
   EXPECT_FALSE(doc.Modified);
   // Cancelling the dialog changes nothing.
   doc.Modified = true;
-  saver.ChooseSaveFile = [](const TSaveDialogRequest&) { return TSaveChoice{}; };
+  host.OnChooseSaveFile = [](const TSaveDialogRequest&) { return TSaveChoice{}; };
   EXPECT_FALSE(saver.SaveAnimationAs());
   EXPECT_TRUE(doc.Modified);
   EXPECT_EQ(doc.FileName, dir.File("walk.GIF"));

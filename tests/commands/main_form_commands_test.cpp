@@ -12,7 +12,7 @@
 #include <QToolButton>
 
 #include "commands/document_commands.h"
-#include "commands/document_file_types.h"
+#include "commands/formats_bridge.h"
 #include "commands/main_form_commands.h"
 #include "editor/child_form.h"
 #include "platform/messages.h"
@@ -32,7 +32,7 @@ TEST(MainFormCommands, OpenDrawUndoSaveThroughTheMainWindow) {
   const std::string file = dir.File("road.ico");
   Document made;
   made.AddImage(16, 16, 32);
-  TDocumentFileTypes::Instance().ForFile(file)->Write(made, file);
+  WriteDocumentFile(made, file);
 
   form->OpenImageFile(file, std::vector<int>(901, -1));
   QApplication::processEvents();
@@ -111,7 +111,7 @@ TEST(MainFormCommands, MainWindowGoesAwayWithDocumentsStillOpen) {
   const std::string file = dir.File("open.ico");
   Document made;
   made.AddImage(16, 16, 32);
-  TDocumentFileTypes::Instance().ForFile(file)->Write(made, file);
+  WriteDocumentFile(made, file);
   form->OpenImageFile(file, std::vector<int>(901, -1));
   form->OpenImageFile(file, std::vector<int>(901, -1));
   QApplication::processEvents();

@@ -36,7 +36,7 @@ struct OpenModule {
   // The first image of the given size and colour code, made current.
   int Select(int size, int colors) {
     for (int i = 0; i < child->doc.ImageCount(); ++i) {
-      const DocImage& img = *child->doc.Images[static_cast<size_t>(i)];
+      const tMultiRec& img = *child->doc.Images[static_cast<size_t>(i)];
       if (img.Width == size && img.Colors == colors) {
         child->doc.SelectImage(i);
         return i;

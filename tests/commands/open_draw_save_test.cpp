@@ -9,7 +9,7 @@
 #include <QMdiSubWindow>
 
 #include "commands/document_commands.h"
-#include "commands/document_file_types.h"
+#include "commands/formats_bridge.h"
 #include "tests/commands/command_window.h"
 #include "editor/child_form.h"
 #include "editor/image_strip.h"
@@ -26,14 +26,14 @@ constexpr TColor32 kPaper = 0x00FFFFFF;  // transparent pixels as the readers gi
 using MainWindow = CommandWindow;
 
 // A 16 x 16 16-colour image in the standard colours with a transparent corner.
-void FillSixteen(DocImage& img, const LogPalette& pal) {
+void FillSixteen(tMultiRec& img, const LogPalette& pal) {
   img.Palette = pal;
   for (int y = 0; y < 16; ++y)
     for (int x = 0; x < 16; ++x) img.Image.SetPixel(x, y, (x < 4 && y < 4) ? kPaper : pal.Color32((x + y) % 16));
 }
 
 // A 32 x 32 32-bit image with a soft alpha ramp.
-void FillTrueColor(DocImage& img) {
+void FillTrueColor(tMultiRec& img) {
   for (int y = 0; y < 32; ++y)
     for (int x = 0; x < 32; ++x)
       img.Image.SetPixel(x, y, y < 2 ? kPaper : MakeColor32(uint8_t(x * 8), uint8_t(y * 8), 100, uint8_t(128 + x * 4)));
@@ -91,7 +91,7 @@ TEST(OpenDrawSave, TwoImageIcon) {
   const LogPalette pal16 = StandardPalette16();
   FillSixteen(made.AddImage(16, 16, 16), pal16);
   FillTrueColor(made.AddImage(32, 32, 32));
-  TDocumentFileTypes::Instance().ForFile(file)->Write(made, file);
+  WriteDocumentFile(made, file);
 
   w.commands.OpenImageFile(file);
   TChildForm* f = w.commands.ChildForm;
@@ -120,11 +120,11 @@ TEST(OpenDrawSave, CursorKeepsItsHotSpot) {
   MainWindow w;
   const std::string file = dir.File("arrow.cur");
   Document made;
-  DocImage& img = made.AddImage(32, 32, 32);
+  tMultiRec& img = made.AddImage(32, 32, 32);
   FillTrueColor(img);
   img.HotSpotX = 5;
   img.HotSpotY = 7;
-  TDocumentFileTypes::Instance().ForFile(file)->Write(made, file);
+  WriteDocumentFile(made, file);
 
   TChildForm* f = Reopen(w, file);
   ASSERT_NE(f, nullptr);
@@ -152,12 +152,12 @@ TEST(OpenDrawSave, AnimationKeepsFramesAndRates) {
   made.AnimTitle = "Walk";
   made.AnimAuthor = "Tess";
   for (int i = 0; i < 3; ++i) {
-    DocImage& frame = made.AddImage(32, 32, 32);
+    tMultiRec& frame = made.AddImage(32, 32, 32);
     FillTrueColor(frame);
     frame.Image.SetPixel(20, 20, MakeColor32(uint8_t(i * 60), 0, 0));
     frame.Delay = 10 * (i + 1);
   }
-  TDocumentFileTypes::Instance().ForFile(file)->Write(made, file);
+  WriteDocumentFile(made, file);
 
   TChildForm* f = Reopen(w, file);
   ASSERT_NE(f, nullptr);
@@ -187,7 +187,7 @@ TEST(OpenDrawSave, IconLibrary) {
   made.Images[0]->Name = "FIRST";
   FillTrueColor(made.AddImage(32, 32, 32));
   made.Images[1]->Name = "SECOND";
-  TDocumentFileTypes::Instance().ForFile(file)->Write(made, file);
+  WriteDocumentFile(made, file);
 
   TChildForm* f = Reopen(w, file);
   ASSERT_NE(f, nullptr);

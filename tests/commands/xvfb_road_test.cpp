@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include "commands/document_file_types.h"
 #include "commands/formats_bridge.h"
 #include "tests/support/test_support.h"
 
@@ -17,9 +16,8 @@ TEST(XvfbRoad, DrawWithTheMouseAndSave) {
   int rc = RunCommand(std::string("sh '") + TESS_ROAD_SCRIPT + "' '" + TESS_ROAD + "' '" + dir.Path() + "' 2>&1",
                       &output);
   ASSERT_EQ(rc, 0) << output;
-  RegisterFormatCodecs();
   Document doc;
-  TDocumentFileTypes::Instance().ForFile("x.ico")->Read(dir.File("sample.ico"), doc, {});
+  ReadDocumentFile(dir.File("sample.ico"), doc);
   ASSERT_EQ(doc.ImageCount(), 1);
   const TBitmap32& img = doc.Images[0]->Image;
   for (int x = 4; x <= 27; ++x) EXPECT_EQ(img.Pixel(x, 10), 0xFF000000u) << x;

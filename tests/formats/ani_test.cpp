@@ -243,7 +243,7 @@ TEST_F(AniTest, FileWriteAndRead) {
   EXPECT_FALSE(doc.Modified);
   TImageDocument back(services);
   EXPECT_FALSE(LoadAniFile(back, dir.File("a.ani")).Damaged);
-  EXPECT_EQ(back.Caption, dir.File("a.ani"));
+  EXPECT_EQ(back.FileName, dir.File("a.ani"));
   EXPECT_THROW(LoadAniFile(back, dir.File("none.ani")), EInOutError);
   TImageDocument empty(services);
   EXPECT_THROW(WriteAniFile(empty, dir.File("b.ani")), EIconFormatError);

@@ -71,7 +71,7 @@ TEST_F(IcoReaderTest, ThreeImagesInOrderWithCodesAndPositions) {
   EXPECT_EQ(doc.Canvas.Width(), 16);
   EXPECT_EQ(doc.DepthIndex, 1);
   EXPECT_EQ(services.AppPalette().entries[5], (PaletteEntry{85, 85, 170, 0}));
-  EXPECT_EQ(doc.Caption, "mem.ico");
+  EXPECT_EQ(doc.FileName, "mem.ico");
 }
 
 TEST_F(IcoReaderTest, MasksMonochromeAndInvertedPixels) {

@@ -95,6 +95,47 @@ TEST_F(IcoWriterTest, SingleImageTypeHotSpotAndClamp) {
   }
 }
 
+// The file name decides the type: several cursor images keep every hot spot in the directory,
+// in the icon layout; one cursor image is written by the single-image writer.
+TEST_F(IcoWriterTest, CursorFilesByNameAndImageCount) {
+  tMultiRec* a = Add(16, 16, 16);
+  a->HotSpotX = 3;
+  a->HotSpotY = 4;
+  tMultiRec* b = Add(32, 32, 32);
+  b->HotSpotX = 30;
+  b->HotSpotY = 1;
+  const std::vector<uint8_t> icon = EncodeIconFile(doc);
+  for (const char* name : {"x.ico", "x.Ico", "x.bin"}) EXPECT_EQ(EncodeIconOrCursorFile(doc, name), icon) << name;
+
+  std::vector<uint8_t> cursor = EncodeIconOrCursorFile(doc, "x.CuR");
+  ASSERT_EQ(cursor.size(), icon.size());
+  EXPECT_EQ(U16At(cursor, 2), 2);
+  const uint16_t hot[][2] = {{3, 4}, {30, 1}};
+  for (size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(U16At(cursor, 6 + 16 * i + 4), hot[i][0]);
+    EXPECT_EQ(U16At(cursor, 6 + 16 * i + 6), hot[i][1]);
+    // Apart from the two words each entry and all image data is the icon's.
+    cursor[6 + 16 * i + 4] = icon[6 + 16 * i + 4], cursor[6 + 16 * i + 5] = icon[6 + 16 * i + 5];
+    cursor[6 + 16 * i + 6] = icon[6 + 16 * i + 6], cursor[6 + 16 * i + 7] = icon[6 + 16 * i + 7];
+  }
+  cursor[2] = 1;
+  EXPECT_EQ(cursor, icon);
+
+  doc.Images.Remove(b);
+  TImageDocument single(services);
+  std::vector<uint8_t> expected = EncodeSingleIcon(single, "x.cur", a);
+  EXPECT_EQ(EncodeIconOrCursorFile(doc, "x.cur"), expected);
+}
+
+// The directory words the library writer takes for each colour code.
+TEST(IconEntryWords, PlanesAndBitCountOfEveryCode) {
+  const std::pair<int32_t, uint16_t> codes[] = {{2, 1}, {16, 4}, {256, 8}, {257, 24}, {32, 32}};
+  for (auto [code, bits] : codes) {
+    EXPECT_EQ(IconEntryWordsOf(code).Word1, 1) << code;
+    EXPECT_EQ(IconEntryWordsOf(code).Word2, bits) << code;
+  }
+}
+
 TEST_F(IcoWriterTest, InvertingPixelsDifferBetweenTheWriters) {
   tMultiRec* r = Add(1, 1, 2);
   r->Image.SetPixel(0, 0, 0x01FFFFFF);  // alpha 1: inverts the screen

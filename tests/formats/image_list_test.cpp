@@ -45,6 +45,22 @@ TEST(ColorCodes, BitCountsDepthsCaptionsAndSizes) {
   EXPECT_EQ(ComputeBytesInRes(48, 48, 257), 7336);
 }
 
+// Every colour code and depth index the program can meet, including the ones between and
+// beyond the five real depths.
+TEST(ColorCodes, DepthIndexTable) {
+  const std::pair<int32_t, int> codes[] = {{2, 0},  {8, 1},   {16, 1},  {17, 4},   {32, 4},
+                                           {33, 2}, {256, 2}, {257, 3}, {1000, 3}, {4, 1}};
+  for (auto [code, depth] : codes) {
+    SCOPED_TRACE(code);
+    EXPECT_EQ(DepthIndexOf(code), depth);
+  }
+  const std::pair<int, int32_t> depths[] = {{0, 2}, {1, 16}, {2, 256}, {3, 257}, {4, 32}, {5, 32}, {-1, 32}};
+  for (auto [depth, code] : depths) {
+    SCOPED_TRACE(depth);
+    EXPECT_EQ(ColorCountOfDepthIndex(depth), code);
+  }
+}
+
 TEST(ImageList, LinksAndRemoval) {
   TImageList list;
   tMultiRec* a = list.Append(std::make_unique<tMultiRec>());
@@ -63,6 +79,25 @@ TEST(ImageList, LinksAndRemoval) {
   EXPECT_EQ(b->Next, nullptr);
   EXPECT_EQ(list.Remove(c), nullptr);  // no longer a member
   EXPECT_EQ(list.IndexOf(b), 2);
+}
+
+// Indexed insertion and moves keep the Prev/Next walk in step with the order.
+TEST(ImageList, InsertAtAndMoveKeepTheWalk) {
+  TImageList list;
+  tMultiRec* r[4];
+  for (int i = 0; i < 4; ++i) {
+    r[i] = list.InsertAt(99, std::make_unique<tMultiRec>());
+    r[i]->Position = i;
+  }
+  list.Move(0, 3);
+  list.InsertAt(-5, std::make_unique<tMultiRec>())->Position = 9;
+  std::vector<int> forward, backward;
+  for (tMultiRec* p = list.Head(); p != nullptr; p = p->Next) forward.push_back(p->Position);
+  for (tMultiRec* p = list.Tail(); p != nullptr; p = p->Prev) backward.insert(backward.begin(), p->Position);
+  EXPECT_EQ(forward, (std::vector<int>{9, 1, 2, 3, 0}));
+  EXPECT_EQ(backward, forward);
+  EXPECT_EQ(list[4], r[0]);
+  EXPECT_EQ(list.At(5), nullptr);
 }
 
 class NewMultiIconTest : public ::testing::Test {
@@ -141,7 +176,7 @@ TEST_F(NewMultiIconTest, InsertionPlacesAndAnchorPalette) {
   EXPECT_EQ(after->Palette.entries[5], (PaletteEntry{1, 2, 3, 0}));
   EXPECT_EQ(services.AppPalette().entries[5], (PaletteEntry{1, 2, 3, 0}));
   EXPECT_EQ(doc.DocPalette.entries[5], (PaletteEntry{1, 2, 3, 0}));
-  EXPECT_EQ(doc.ImageCount, 3);
+  EXPECT_EQ(doc.ImageCount(), 3);
 
   tMultiRec* head = doc.NewImageOfDepth(16, 16, 3);
   EXPECT_EQ(doc.Images.Head(), head);
@@ -167,11 +202,11 @@ TEST_F(NewMultiIconTest, StoreCurrentImageCopiesTheCanvas) {
   doc.DocKind = dkAnimation;
   doc.NewMultiIcon(4, 4, true, nullptr, 32);
   tMultiRec* second = doc.NewMultiIcon(4, 4, false, doc.Images.Head(), 32);
-  doc.CurrentIndex = 1;
+  doc.SetCurrentIndex(1);
   doc.Canvas.Clear(0xFF00FF00);
   doc.StoreCurrentImage();
   EXPECT_EQ(second->Image.Pixel(2, 2), 0xFF00FF00u);
-  doc.CurrentIndex = 7;  // past the end: nothing happens
+  doc.SetCurrentIndex(7);  // past the end: nothing happens
   doc.StoreCurrentImage();
 }
 

@@ -68,9 +68,9 @@ TEST_P(ModuleIcons, LoadsEveryImageOfEveryGroup) {
   const ModuleLoadResult result = LoadIconsFromModule(doc, Dll(), {-1}, messages);
   EXPECT_TRUE(result.problem.empty()) << result.problem;
   EXPECT_TRUE(messages.alerts.empty());
-  ASSERT_EQ(doc.ImageCount, 8);
+  ASSERT_EQ(doc.ImageCount(), 8);
   EXPECT_EQ(doc.DocKind, dkLibrary);
-  EXPECT_EQ(doc.Caption, Dll());
+  EXPECT_EQ(doc.FileName, Dll());
   EXPECT_EQ(result.maxWidth, 256);
   int i = 0;
   for (tMultiRec* r = doc.Images.Head(); r; r = r->Next, ++i) {
@@ -101,7 +101,7 @@ TEST_P(ModuleIcons, StopKeepsTheImagesRead) {
   TImageDocument doc(services);
   const ModuleLoadResult result = LoadIconsFromModule(doc, Dll(), {}, messages);
   EXPECT_TRUE(result.cancelled);
-  EXPECT_EQ(doc.ImageCount, 2);  // MAINICON and ZED
+  EXPECT_EQ(doc.ImageCount(), 2);  // MAINICON and ZED
   EXPECT_EQ(doc.DocKind, dkLibrary);
 }
 
@@ -145,7 +145,7 @@ TEST(ModuleLibrary, WrittenLibraryReadsEverywhere) {
   ScriptedMessages messages;
   TImageDocument doc(services);
   LoadIconsFromModule(doc, BuiltTestModules().dll64, {-1}, messages);
-  ASSERT_EQ(doc.ImageCount, 8);
+  ASSERT_EQ(doc.ImageCount(), 8);
   // Names per group: MAINICON "Sun", ZED "Moon", group 1 "@" (no name), group 7 "Stars".
   const char* names[] = {"Sun", "Moon", "@", "@", "@", "@", "Stars", "Stars"};
   for (int i = 0; i < 8; ++i) doc.Images.At(i)->Name = names[i];
@@ -155,7 +155,7 @@ TEST(ModuleLibrary, WrittenLibraryReadsEverywhere) {
   std::string written;
   ASSERT_TRUE(WriteIconLibrary(doc, path, {}, messages, &written)) << (messages.alerts.empty() ? "" : messages.alerts[0].text);
   EXPECT_EQ(written, path + ".ICL");
-  EXPECT_EQ(doc.Caption, written);
+  EXPECT_EQ(doc.FileName, written);
   EXPECT_FALSE(doc.Modified);
   EXPECT_EQ(doc.Images.At(5)->GroupSize, 4);
   EXPECT_EQ(doc.Images.At(4)->GroupSize, 0);
@@ -164,7 +164,7 @@ TEST(ModuleLibrary, WrittenLibraryReadsEverywhere) {
   TImageDocument back(services);
   const ModuleLoadResult result = LoadIconsFromModule(back, written, {-1}, messages);
   EXPECT_TRUE(result.problem.empty()) << result.problem;
-  ASSERT_EQ(back.ImageCount, 8);
+  ASSERT_EQ(back.ImageCount(), 8);
   const char* readNames[] = {"Sun", "Moon", "Untitled", "Untitled", "Untitled", "Untitled", "Stars", "Stars"};
   for (int i = 0; i < 8; ++i) {
     SCOPED_TRACE(i);
@@ -235,7 +235,7 @@ TEST(ModuleLibrary, OtherFilesOfferedAsLibrariesAreRefusedWithAnAlert) {
     ScriptedMessages messages;
     TImageDocument doc(services);
     LoadIconsFromModule(doc, dir.File(name), {-1}, messages);
-    EXPECT_EQ(doc.ImageCount, 0);
+    EXPECT_EQ(doc.ImageCount(), 0);
     ASSERT_EQ(messages.alerts.size(), 1u) << name;
     EXPECT_NE(messages.alerts[0].text.find("is not an icon library"), std::string::npos);
   }
@@ -260,7 +260,7 @@ TEST(ModuleLibrary, PartialLoadIsReported) {
   TImageDocument back(services);
   const ModuleLoadResult result = LoadIconsFromModule(back, dir.File("d.icl"), {-1}, messages);
   EXPECT_EQ(result.imagesRead, 2);
-  EXPECT_EQ(back.ImageCount, 2);
+  EXPECT_EQ(back.ImageCount(), 2);
   ASSERT_EQ(messages.alerts.size(), 1u);
   EXPECT_NE(messages.alerts[0].text.find("2 of 3 images read"), std::string::npos) << messages.alerts[0].text;
 }
@@ -346,13 +346,13 @@ TEST(ModuleIconRules, NeProgramsReadAndTakeIconsBack) {
   std::filesystem::copy_file(lib, dir.File("old.nil"));
   TImageDocument nil(services);
   LoadIconsFromModule(nil, dir.File("old.nil"), {-1}, messages);
-  ASSERT_EQ(nil.ImageCount, 3);
+  ASSERT_EQ(nil.ImageCount(), 3);
   EXPECT_EQ(nil.Images.At(0)->Name, "Untitled");
 
   TImageDocument program(services);
   const ModuleLoadResult result = LoadIconsFromModule(program, exe, {-1}, messages);
   EXPECT_TRUE(result.problem.empty()) << result.problem;
-  ASSERT_EQ(program.ImageCount, 3);
+  ASSERT_EQ(program.ImageCount(), 3);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(program.Images.At(i)->Colors, codes[i]);
   EXPECT_EQ(program.Images.At(0)->UniqueId, program.Images.At(1)->UniqueId);
   const auto before = ReadBytes(exe);
@@ -364,7 +364,7 @@ TEST(ModuleIconRules, NeProgramsReadAndTakeIconsBack) {
   ASSERT_EQ(after.size(), before.size());
   TImageDocument back(services);
   LoadIconsFromModule(back, exe, {2}, messages);
-  ASSERT_EQ(back.ImageCount, 1);
+  ASSERT_EQ(back.ImageCount(), 1);
   EXPECT_EQ(back.Images.Head()->Image.Pixel(5, 3), r->Image.Pixel(5, 3));
   EXPECT_NE(after, before);
 }
@@ -380,9 +380,11 @@ TEST(ModuleRoundTrip, ToolReadsModulesAndWritesLibraries) {
   std::string out;
   ASSERT_EQ(RunCommand("'" + tool + "' '" + BuiltTestModules().dll32 + "' '" + icl + "' 2>&1", &out), 0) << out;
   ASSERT_EQ(RunCommand("wrestool -l '" + icl + "'", &out), 0);
-  EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 12) << out;
+  // Written as Save writes a library: every image its own icon (8 groups, 8 icons).
+  EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 16) << out;
   ASSERT_EQ(RunCommand("'" + tool + "' --list '" + icl + "'", &out), 0);
-  EXPECT_EQ(out.substr(0, out.find('\n')), "0 32 32 32 1 32");
+  // Read as Open reads a library: its icons have no hot spot.
+  EXPECT_EQ(out.substr(0, out.find('\n')), "0 32 32 32 0 0");
   EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 8) << out;
   ASSERT_EQ(RunCommand("'" + tool + "' --list '" + BuiltTestModules().dll64 + "'", &out), 0);
   EXPECT_NE(out.find("6 256 256 32 0 0"), std::string::npos) << out;
@@ -403,7 +405,7 @@ class ReplaceIcon : public ::testing::Test {
     std::filesystem::copy_file(BuiltTestModules().dll64, module);
     original = ReadBytes(module);
     LoadIconsFromModule(doc, module, {-1}, messages);
-    ASSERT_EQ(doc.ImageCount, 8);
+    ASSERT_EQ(doc.ImageCount(), 8);
     settings.TempDir = dir.File("temp");
     std::filesystem::create_directory(settings.TempDir);
   }
@@ -555,7 +557,7 @@ TEST_F(ReplaceIcon, BackupHoldsTheOriginalAfterSeveralImages) {
 TEST_F(ReplaceIcon, LinkedModuleIsWrittenThroughTheLink) {
   const std::string link = dir.File("link.dll");
   std::filesystem::create_symlink(module, link);
-  doc.Caption = link;
+  doc.FileName = link;
   fixtures::FillPattern(*doc.Images.At(4), 3);
   ModuleSaveSession session(settings, messages);
   ASSERT_TRUE(ReplaceIconInModule(doc, 4, session));

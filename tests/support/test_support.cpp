@@ -1,6 +1,7 @@
 #include "tests/support/test_support.h"
 
 #include <unistd.h>
+#include <zlib.h>
 
 #include <array>
 #include <cstdio>
@@ -87,4 +88,18 @@ std::string CorpusDir() {
   if (fs::is_directory(TESS_CORPUS_DIR, ec)) return fs::canonical(TESS_CORPUS_DIR, ec).string();
 #endif
   return {};
+}
+
+std::vector<uint8_t> InflateRaw(const std::vector<uint8_t>& packed, size_t limit) {
+  std::vector<uint8_t> out(limit);
+  z_stream z{};
+  if (inflateInit2(&z, -15) != Z_OK) return {};
+  z.next_in = const_cast<Bytef*>(packed.data());
+  z.avail_in = static_cast<uInt>(packed.size());
+  z.next_out = out.data();
+  z.avail_out = static_cast<uInt>(out.size());
+  const int rc = inflate(&z, Z_FINISH);
+  out.resize(z.total_out);
+  inflateEnd(&z);
+  return rc == Z_STREAM_END ? out : std::vector<uint8_t>{};
 }

@@ -46,6 +46,10 @@ bool RunningUnderCi();
 // The folder of the shared test corpus (real files made by other software), or empty.
 std::string CorpusDir();
 
+// The bytes of a raw deflate stream (no zlib, gzip or zip wrapper), at most `limit` of them;
+// empty when the stream is not complete within the limit.
+std::vector<uint8_t> InflateRaw(const std::vector<uint8_t>& packed, size_t limit);
+
 #define REQUIRE_PROGRAM(name)                                             \
   do {                                                                    \
     if (!HaveProgram(name)) {                                             \

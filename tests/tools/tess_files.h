@@ -1,5 +1,5 @@
 #pragma once
-// Reading and writing documents by file extension for the test tools: readers as the open
+// Reading and writing documents for the test tools through the format registry: readers as the open
 // command chooses them, writers as Save does. Executables and icon libraries are read with
 // every image chosen; .icl and .cul write an icon library. Failures raise an Exception.
 

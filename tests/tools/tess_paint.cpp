@@ -242,7 +242,7 @@ void Open(Sheet& s, const std::string& in) {
     std::stringstream dims(size);
     if (!(dims >> w >> x >> h) || x != 'x' || !(dims >> std::ws).eof() || w < 1 || h < 1 || w > 4096 || h > 4096)
       throw Exception("bad image size '" + size + "'");
-    DocImage& img = s.doc.AddImage(w, h, 32, -1, 0);
+    tMultiRec& img = s.doc.AddImage(w, h, 32, -1, 0);
     if (!colour.empty()) img.Image.Clear(StepArgs("new", {{"color", colour}}).Color("color"));
     s.doc.LoadImageIntoCanvas(0);
     return;
@@ -259,7 +259,7 @@ void Open(Sheet& s, const std::string& in) {
   ReadImageFile(file, path);
   const tMultiRec* rec = file.Images.At(index);
   if (!rec) throw Exception("no image " + std::to_string(index) + " in " + path);
-  DocImage& img = s.doc.AddImage(rec->Image.Width(), rec->Image.Height(), rec->Colors ? rec->Colors : 32);
+  tMultiRec& img = s.doc.AddImage(rec->Image.Width(), rec->Image.Height(), rec->Colors ? rec->Colors : 32);
   img.Image.Assign(rec->Image);
   img.Image.OnChange = nullptr;
   img.Palette = rec->Palette;
@@ -270,7 +270,7 @@ void Open(Sheet& s, const std::string& in) {
 
 void Save(Sheet& s, const std::string& out) {
   s.doc.StoreCurrentImage();
-  const DocImage& img = *s.doc.Current();
+  const tMultiRec& img = *s.doc.Current();
   TStandaloneFormatServices services;
   TImageDocument file(services);
   auto rec = std::make_unique<tMultiRec>();
@@ -283,7 +283,6 @@ void Save(Sheet& s, const std::string& out) {
   rec->HotSpotY = img.HotSpotY;
   rec->Position = 1;
   file.Images.Append(std::move(rec));
-  file.ImageCount = 1;
   file.DepthIndex = s.doc.DepthIndex;
   WriteImageFile(file, out);
 }

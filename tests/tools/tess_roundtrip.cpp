@@ -3,8 +3,9 @@
 //                            hot-spot-y, and for animations the step's rate (1/60 s)
 //
 // Readers are chosen by IN's extension as the open command chooses them, writers by OUT's
-// extension as Save does. Executables (.exe, .dll, ...) and icon libraries (.icl, .nil, .cul)
-// are read with every image chosen; OUT ending in .icl or .cul writes an icon library.
+// extension as Save does, both from the format registry. Executables (.exe, .dll, ...) and
+// icon libraries (.icl, .nil, .cul) are read with every image chosen; OUT ending in .icl, .nil
+// or .cul writes an icon library.
 // Exit status 0 on success, 1 with the error on standard error.
 
 #include <cstdio>

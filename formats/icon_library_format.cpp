@@ -1,0 +1,95 @@
+// Icon libraries (ICL, NIL, CUL): named icons, each of one image, in a resource-only module.
+
+#include <filesystem>
+
+#include "formats/file_format.h"
+#include "formats/format_services.h"
+#include "formats/ico_format.h"
+#include "formats/icon_library.h"
+#include "platform/binary_file.h"
+
+namespace {
+
+class TIconLibraryFormat : public TFileFormat {
+ public:
+  std::string Name() const override { return "ICL"; }
+  std::string Description() const override { return "Icon Library (ICL)"; }
+  std::vector<std::string> Extensions() const override { return {".ICL", ".NIL", ".CUL"}; }
+  unsigned Capabilities() const override { return fcRead | fcWrite | fcMultiImage | fcIconGroups; }
+  TMruList Mru(const std::string&) const override { return mruLibraries; }
+
+  TFormatReadResult Read(TImageDocument& doc, const std::string& file,
+                         const TFormatReadRequest& request) const override {
+    LibraryList list;
+    LibraryReadResult read = ReadLibraryList(file, list);
+    if (!read.isLibrary) throw Exception(UnableToOpen(file, "it is not an icon library."));
+    int ordinal = -1, lastGroup = INT32_MIN;
+    for (const tLibRec& rec : list.Items) {
+      if (rec.GroupId != lastGroup) {
+        ++ordinal;
+        lastGroup = rec.GroupId;
+      }
+      if (IsChosenGroup(request.Indices, ordinal)) AppendIconFile(doc, rec.Icon, rec.Name, rec.GroupId, file);
+    }
+    doc.DocKind = dkLibrary;
+    doc.RenumberImages();
+    if (doc.ImageCount() == 0) throw Exception(UnableToOpen(file, "no icon could be read."));
+    TFormatReadResult result{doc.ImageCount(), !read.problem.empty(), {}, read.problem};
+    if (result.Damaged) result.Warning = std::filesystem::path(file).filename().string() + ": " + read.problem;
+    return result;
+  }
+
+  void Write(TImageDocument& doc, const std::string& file) const override {
+    std::vector<LibraryImage> images;
+    int key = 0;
+    for (const auto& img : doc.Images) {
+      // Each icon is encoded on its own scratch document: the encoder leaves the record's hot
+      // spot and palette in the document it is given.
+      TStandaloneFormatServices services;
+      services.Paper = doc.Services().PaperColor();
+      TImageDocument scratch(services);
+      std::vector<uint8_t> icon = EncodeSingleIcon(scratch, "icon.ico", img.get());
+      if (icon.size() < 22) throw Exception("An icon of the library could not be encoded.");
+      const TIconEntryWords words = IconEntryWordsOf(img->Colors);
+      LibraryImage li;
+      li.data.assign(icon.begin() + 22, icon.end());
+      li.width = img->Image.Width();
+      li.height = img->Image.Height();
+      li.colors = img->Colors;
+      li.planes = words.Word1;
+      li.bitCount = words.Word2;
+      li.groupKey = key++;
+      li.name = img->Name;
+      images.push_back(std::move(li));
+    }
+    WriteFileAtomically(file, BuildDocumentLibrary(images));
+  }
+};
+
+}  // namespace
+
+bool IsChosenGroup(const std::vector<int>& indices, int ordinal) {
+  if (indices.empty() || indices[0] < 0) return true;
+  for (int i : indices) {
+    if (i < 0) break;
+    if (i == ordinal) return true;
+  }
+  return false;
+}
+
+void AppendIconFile(TImageDocument& doc, const std::vector<uint8_t>& icon, const std::string& name, int id,
+                    const std::string& caption) {
+  TStandaloneFormatServices services;
+  services.Paper = doc.Services().PaperColor();
+  TImageDocument one(services);
+  TIconReadResult r = LoadIconData(one, icon.data(), icon.size(), nullptr, caption);
+  if (r.ImagesRead == 0) return;
+  while (tMultiRec* head = one.Images.Head()) {
+    std::unique_ptr<tMultiRec> img = one.Images.Remove(head);
+    img->Name = name.empty() ? "Untitled" : name;
+    img->UniqueId = id;
+    doc.Images.Append(std::move(img));
+  }
+}
+
+std::unique_ptr<TFileFormat> MakeIconLibraryFormat() { return std::make_unique<TIconLibraryFormat>(); }

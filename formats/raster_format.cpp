@@ -1,0 +1,54 @@
+// The raster pictures of the image I/O layer (BMP, PNG, JPEG, GIF, TIFF, PCX, TGA, PBM/PGM/PPM,
+// and the metafiles, which are only written), one format per type of that layer.
+
+#include <algorithm>
+
+#include "formats/file_format.h"
+#include "formats/imageio_bridge.h"
+#include "platform/imageio/image_file_types.h"
+
+namespace {
+
+class TRasterFormat : public TFileFormat {
+ public:
+  explicit TRasterFormat(const ImageFileType& type) : type_(type) {}
+
+  std::string Name() const override { return type_.name; }
+  std::string Description() const override { return type_.description; }
+  std::vector<std::string> Extensions() const override {
+    // Names the image I/O layer knows but a document is never opened by.
+    static const char* const kNotOpened[] = {".DCX", ".TARGA", ".VDA", ".ICB", ".VST"};
+    std::vector<std::string> out;
+    for (const std::string& ext : type_.extensions)
+      if (std::none_of(std::begin(kNotOpened), std::end(kNotOpened), [&](const char* e) { return ext == e; }))
+        out.push_back(ext);
+    return out;
+  }
+  unsigned Capabilities() const override {
+    unsigned caps = fcPicture;
+    if (type_.read != nullptr) caps |= fcRead;
+    if (type_.write != nullptr) caps |= fcWrite;
+    if (type_.name == "GIF") caps |= fcMultiImage | fcAnimation;
+    return caps;
+  }
+
+  TFormatReadResult Read(TImageDocument& doc, const std::string& file,
+                         const TFormatReadRequest& request) const override {
+    if (type_.read == nullptr) return TFileFormat::Read(doc, file, request);
+    ReadRasterDocument(doc, file);
+    return {doc.ImageCount(), false, {}, {}};
+  }
+
+  void Write(TImageDocument& doc, const std::string& file) const override { WriteRasterDocument(doc, file); }
+
+ private:
+  const ImageFileType& type_;
+};
+
+}  // namespace
+
+std::unique_ptr<TFileFormat> MakeRasterFormat(const std::string& name) {
+  for (const ImageFileType& type : ImageFileTypes())
+    if (type.name == name) return std::make_unique<TRasterFormat>(type);
+  return nullptr;
+}
