@@ -37,6 +37,8 @@ const char* kGifQuestion =
 const char* kPngQuestion =
     "Do you wish to save this file as a transparent PNG?\rNOTE: The Paper color will be used as the transparent "
     "color.";
+const char* kAnimationFormats =
+    "Animations can only be saved in *.GIF *.AVI *.ANI *.BMP *.PNG *.JPG *.TIF *.TGA *.PCX formats.";
 const char* kImageFilter =
     "Image files|*.BMP;*.PCX;*.PNG;*.JPG;*.TIF;*.TGA;*.GIF;*.ICO;*.CUR;*.PBM;*.PGM;*.PPM;*.DIB;*.RLE;*.FAX;*.EMF;*.WMF;"
     "*.WPG;*.EPS|Icon File (ICO)|*.ICO|Cursor File (CUR)|*.CUR|Animated Cursor File (ANI)|*.ANI|Unix Files "
@@ -458,20 +460,8 @@ bool TImageSave::SaveAnimation() {
   const std::string ext = UpperExtension(name);
   bool written = false;
   try {
-    if (ext == ".GIF") {
-      written = WriteAnimatedGif(name, 0, AskYesNo("GIF Format", kGifQuestion));
-    } else if (ext == ".AVI") {
-      written = WriteAviFile(name);
-    } else if (IsStripExtension(ext)) {
-      written = WriteFrameStrip(name);
-    } else if (ext == ".ANI") {
-      if (!host_->WriteDocumentFile(doc_, name))
-        throw Exception("Unable to save " + FilePart(name) + ": ANI files cannot be written in this version.");
-      written = true;
-    } else {
-      AlertMessage("Save",
-                   "Animations can only be saved in *.GIF *.AVI *.ANI *.BMP *.PNG *.JPG *.TIF *.TGA *.PCX formats.");
-    }
+    const bool gifTransparency = ext == ".GIF" && AskYesNo("GIF Format", kGifQuestion);
+    if (!WriteAnimationFile(name, gifTransparency, written)) AlertMessage("Save", kAnimationFormats);
   } catch (const std::exception& e) {
     ShowExceptionMessage(e);
     written = false;
@@ -499,28 +489,17 @@ bool TImageSave::SaveAnimationTo(const std::string& chosen) {
   std::string name = chosen;
   if (UpperExtension(name).empty()) name += settings_.UseMFStyle ? ".ANI" : ".GIF";
   if (fs::exists(name, ec) && !AskYesNo("Save Animation", "Replace existing: " + name + "?")) return false;
-  const std::string ext = UpperExtension(name);
   const std::string oldCaption = doc_.FileName;
   SetName(name);
   host_->AddToMru(name);
   bool written = false;
   try {
-    if (ext == ".GIF") {
-      written = WriteAnimatedGif(name, 0, false);
-    } else if (ext == ".AVI") {
-      written = WriteAviFile(name);
-    } else if (IsStripExtension(ext)) {
-      written = WriteFrameStrip(name);
-    } else if (ext == ".ANI") {
-      if (!host_->WriteDocumentFile(doc_, name))
-        throw Exception("Unable to save " + FilePart(name) + ": ANI files cannot be written in this version.");
-      written = true;
-    } else if (settings_.UseMFStyle) {
-      SetName(oldCaption);
-      return SaveImageAs(3, name);
-    } else {
-      AlertMessage("Save",
-                   "Animations can only be saved in *.GIF *.AVI *.ANI *.BMP *.PNG *.JPG *.TIF *.TGA *.PCX formats.");
+    if (!WriteAnimationFile(name, false, written)) {
+      if (settings_.UseMFStyle) {
+        SetName(oldCaption);
+        return SaveImageAs(3, name);
+      }
+      AlertMessage("Save", kAnimationFormats);
     }
   } catch (const std::exception& e) {
     ShowExceptionMessage(e);
@@ -533,6 +512,24 @@ bool TImageSave::SaveAnimationTo(const std::string& chosen) {
     host_->RemoveFromMru(name);
   }
   return written;
+}
+
+bool TImageSave::WriteAnimationFile(const std::string& name, bool gifTransparency, bool& written) {
+  const std::string ext = UpperExtension(name);
+  if (ext == ".GIF") {
+    written = WriteAnimatedGif(name, 0, gifTransparency);
+  } else if (ext == ".AVI") {
+    written = WriteAviFile(name);
+  } else if (IsStripExtension(ext)) {
+    written = WriteFrameStrip(name);
+  } else if (ext == ".ANI") {
+    if (!host_->WriteDocumentFile(doc_, name))
+      throw Exception("Unable to save " + FilePart(name) + ": ANI files cannot be written in this version.");
+    written = true;
+  } else {
+    return false;
+  }
+  return true;
 }
 
 bool TImageSave::WriteAnimatedGif(const std::string& file, uint32_t flags, bool transparent) {

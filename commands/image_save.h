@@ -122,6 +122,8 @@ class TImageSave {
     bool showOptions = false;
   };
   WriteResult WriteStep(const WriteRequest& request);
+  // Writes the animation by the file's extension; false when no animation writer takes it.
+  bool WriteAnimationFile(const std::string& name, bool gifTransparency, bool& written);
   bool PaletteChoice();
   void OptimizePalettes(bool showInCanvas);
   void Backup(const std::string& file);
