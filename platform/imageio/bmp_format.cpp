@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "platform/byte_order.h"
 #include "platform/imageio/byte_reader.h"
@@ -27,8 +28,8 @@ RasterImage ReadBmp(const uint8_t* data, size_t size) {
   uint32_t bitsOffset = in.U32();
   if (fileSize > static_cast<uint64_t>(kMaxImageBytes) + 65536 * 4) in.Fail("the file size field is implausible");
 
-  const Dib dib = ParseDib(data, size, in.Position(), bitsOffset, "BMP");
-  const DibHeader& h = dib.header;
+  Dib dib = ParseDib(data, size, in.Position(), bitsOffset, "BMP");
+  const DibHeader h = dib.header;
   const int32_t xPels = h.xPelsPerMeter, yPels = h.yPelsPerMeter;
   if (xPels > kMaxPelsPerMeter || yPels > kMaxPelsPerMeter || xPels < 0 || yPels < 0) in.Fail("implausible resolution");
 
@@ -44,8 +45,10 @@ RasterImage ReadBmp(const uint8_t* data, size_t size) {
   image.options.bmpRle = h.Rle();
   if (h.bits <= 8) image.palette = dib.colors;
 
-  ImageFrame frame(h.width, h.height);
-  frame.pixels = DibArgb(dib);
+  ImageFrame frame;
+  frame.width = h.width;
+  frame.height = h.height;
+  frame.pixels = DibArgb(std::move(dib));
   image.frames.push_back(std::move(frame));
   return image;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "platform/byte_order.h"
 #include "platform/imageio/byte_reader.h"
@@ -205,11 +206,28 @@ void ReadColors(ByteReader& in, Dib& dib) {
 
 size_t DibRowBytes(int64_t width, int bits) { return static_cast<size_t>(((width * bits + 31) / 32) * 4); }
 
+namespace {
+
+template <int kBits>
+void UnpackRow(const uint8_t* row, int width, uint8_t* indices) {
+  constexpr int kPerByte = 8 / kBits, kMask = (1 << kBits) - 1;
+  for (int x = 0; x < width; ++x)
+    indices[x] = static_cast<uint8_t>((row[x / kPerByte] >> (8 - kBits * (x % kPerByte + 1))) & kMask);
+}
+
+}  // namespace
+
 void UnpackDibRow(const uint8_t* row, int width, int bits, uint8_t* indices) {
-  const int perByte = 8 / bits, mask = (1 << bits) - 1;
-  for (int x = 0; x < width; ++x) {
-    const int shift = 8 - bits * (x % perByte + 1);
-    indices[x] = static_cast<uint8_t>((row[x / perByte] >> shift) & mask);
+  // One loop per depth, so the shifts and divisions become constants.
+  switch (bits) {
+    case 1:
+      return UnpackRow<1>(row, width, indices);
+    case 2:
+      return UnpackRow<2>(row, width, indices);
+    case 4:
+      return UnpackRow<4>(row, width, indices);
+    default:
+      return UnpackRow<8>(row, width, indices);
   }
 }
 
@@ -234,9 +252,9 @@ Dib ParseDib(const uint8_t* data, size_t size, size_t headerAt, uint32_t bitsOff
   return dib;
 }
 
-std::vector<TColor32> DibArgb(const Dib& dib) {
+std::vector<TColor32> DibArgb(Dib dib) {
   if (dib.header.bits > 8) {
-    std::vector<TColor32> out = dib.pixels;
+    std::vector<TColor32> out = std::move(dib.pixels);
     const DibHeader& h = dib.header;
     // The fourth byte of plain 32-bit data is officially unused; many programs store alpha in
     // it. All zero means an opaque picture.

@@ -56,7 +56,9 @@ Dib ParseDib(const uint8_t* data, size_t size, size_t headerAt, uint32_t bitsOff
 
 // The picture as 32-bit colours, top row first: colour-table entries opaque, pixels the runs
 // skipped transparent, and plain 32-bit pictures whose fourth byte is 0 everywhere opaque.
-std::vector<TColor32> DibArgb(const Dib& dib);
+// Moving the parsed picture in reuses its colour buffer: a whole-picture copy costs more than
+// the decoding of a large picture.
+std::vector<TColor32> DibArgb(Dib dib);
 
 // Bytes of one stored row of width pixels at bits per pixel, padded to four bytes.
 size_t DibRowBytes(int64_t width, int bits);
