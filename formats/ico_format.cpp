@@ -6,6 +6,8 @@
 #include "formats/png_icon.h"
 #include "platform/binary_file.h"
 #include "platform/byte_order.h"
+#include "platform/imageio/dib.h"
+#include "platform/imageio/dib_bit_field.h"
 #include "platform/random.h"
 
 namespace {
@@ -13,8 +15,6 @@ namespace {
 uint16_t U16(const uint8_t* p) { return GetLE16(p); }
 uint32_t U32(const uint8_t* p) { return GetLE32(p); }
 int32_t I32(const uint8_t* p) { return GetLE32s(p); }
-
-uint8_t Expand5(unsigned v) { return static_cast<uint8_t>((v << 3) | (v >> 2)); }
 
 // Palette recreated from the system palette with the image's colour table over it, entries
 // after the table zero (monochrome images take the 16 standard colours).
@@ -123,26 +123,24 @@ void DecodeIconImage(const uint8_t* data, size_t size, TColor32 paper, const Log
   out.Height = height;
   bitmap.SetSize(width, height);
   const LogPalette& pal = out.Palette;
+  std::vector<uint8_t> indices(bitCount <= 8 ? static_cast<size_t>(width) : 0);
+  const DibBitField red = DibBitField::From(0x7C00), green = DibBitField::From(0x03E0),
+                    blue = DibBitField::From(0x001F);
   for (int32_t row = 0; row < height; ++row) {
     const uint8_t* src = data + offset + xorRow * static_cast<uint64_t>(row);
     TColor32* dst = bitmap.ScanLine(height - 1 - row);
+    if (bitCount <= 8) {
+      UnpackDibRow(src, width, bitCount, indices.data());
+      // Monochrome images are black and white whatever their colour table says.
+      for (int32_t x = 0; x < width; ++x)
+        dst[x] = bitCount == 1 ? (indices[x] ? 0xFFFFFFFFu : 0xFF000000u) : pal.Color32(indices[x]);
+      continue;
+    }
     switch (bitCount) {
-      case 1:
-        for (int32_t x = 0; x < width; ++x) dst[x] = (src[x >> 3] & (0x80 >> (x & 7))) ? 0xFFFFFFFFu : 0xFF000000u;
-        break;
-      case 4:
-        for (int32_t x = 0; x < width; ++x) {
-          int index = (x & 1) ? (src[x >> 1] & 0x0F) : (src[x >> 1] >> 4);
-          dst[x] = pal.Color32(index);
-        }
-        break;
-      case 8:
-        for (int32_t x = 0; x < width; ++x) dst[x] = pal.Color32(src[x]);
-        break;
       case 16:
         for (int32_t x = 0; x < width; ++x) {
-          unsigned v = U16(src + 2 * x);
-          dst[x] = MakeColor32(Expand5((v >> 10) & 31), Expand5((v >> 5) & 31), Expand5(v & 31));
+          const uint32_t v = U16(src + 2 * x);
+          dst[x] = MakeColor32(red.Scale(v), green.Scale(v), blue.Scale(v));
         }
         break;
       case 24:

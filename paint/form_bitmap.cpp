@@ -1,7 +1,6 @@
 #include "paint/form_bitmap.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "paint/bitmap32.h"
 #include "paint/canvas.h"
@@ -9,33 +8,14 @@
 #include "platform/binary_file.h"
 #include "platform/byte_order.h"
 #include "platform/errors.h"
-#include "platform/imageio/dib_bit_field.h"
+#include "platform/imageio/dib.h"
+#include "platform/imageio/raster_image.h"
 
 namespace {
-
-constexpr uint32_t kBiRgb = 0, kBiRle8 = 1, kBiRle4 = 2, kBiBitfields = 3, kBiAlphaBitfields = 6;
 
 [[noreturn]] void Invalid(const std::string& why) {
   throw EInOutError(ioInvalidFormat, "Bitmap image is not valid: " + why);
 }
-
-class Reader {
- public:
-  Reader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-  bool Has(size_t offset, size_t count) const { return offset <= size_ && count <= size_ - offset; }
-  uint8_t U8(size_t o) const { return Check(o, 1), data_[o]; }
-  uint16_t U16(size_t o) const { return Check(o, 2), GetLE16(data_ + o); }
-  uint32_t U32(size_t o) const { return Check(o, 4), GetLE32(data_ + o); }
-  const uint8_t* At(size_t o) const { return data_ + o; }
-  size_t Size() const { return size_; }
-
- private:
-  void Check(size_t o, size_t n) const {
-    if (!Has(o, n)) Invalid("the file is cut short");
-  }
-  const uint8_t* data_;
-  size_t size_;
-};
 
 }  // namespace
 
@@ -234,144 +214,40 @@ void TBitmap::LoadFromFile(const std::string& path) {
 }
 
 void TBitmap::LoadFromStream(const uint8_t* data, size_t size) {
-  Reader r(data, size);
-  if (size < 14 + 12 || r.U8(0) != 'B' || r.U8(1) != 'M') Invalid("no bitmap file header");
-  uint32_t offBits = r.U32(10);
-  uint32_t hdr = r.U32(14);
-  size_t h0 = 14;
-  int32_t width, height;
-  int bpp;
-  uint32_t compression = kBiRgb, clrUsed = 0, sizeImage = 0;
-  uint32_t masks[4] = {0, 0, 0, 0};
-  bool haveMasks = false;
-  size_t paletteAt, entrySize;
-  if (hdr == 12) {
-    width = r.U16(h0 + 4);
-    height = static_cast<int16_t>(r.U16(h0 + 6));
-    if (r.U16(h0 + 8) != 1) Invalid("the plane count is not 1");
-    bpp = r.U16(h0 + 10);
-    paletteAt = h0 + 12;
-    entrySize = 3;
-  } else if (hdr == 40 || hdr == 52 || hdr == 56 || hdr == 108 || hdr == 124) {
-    width = static_cast<int32_t>(r.U32(h0 + 4));
-    height = static_cast<int32_t>(r.U32(h0 + 8));
-    if (r.U16(h0 + 12) != 1) Invalid("the plane count is not 1");
-    bpp = r.U16(h0 + 14);
-    compression = r.U32(h0 + 16);
-    sizeImage = r.U32(h0 + 20);
-    clrUsed = r.U32(h0 + 32);
-    paletteAt = h0 + hdr;
-    entrySize = 4;
-    if (compression == kBiBitfields || compression == kBiAlphaBitfields) {
-      haveMasks = true;
-      int count = compression == kBiAlphaBitfields ? 4 : 3;
-      size_t at = h0 + 40;
-      if (hdr == 40) paletteAt += 4 * count;
-      for (int i = 0; i < count; ++i) masks[i] = r.U32(at + 4 * i);
-      if (hdr >= 56) masks[3] = r.U32(h0 + 52);
-    }
-  } else {
-    Invalid("unknown header size " + std::to_string(hdr));
-  }
-  if (width <= 0 || height == 0 || height == INT32_MIN) Invalid("bad size");
-  bool topDown = height < 0;
-  if (topDown) height = -height;
-  if (width > kMaxImageSide || height > kMaxImageSide) Invalid("the picture is too large");
-  if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) Invalid("unsupported bit count");
-  if (compression == kBiRle8 && bpp != 8) Invalid("RLE8 needs 8 bits");
-  if (compression == kBiRle4 && bpp != 4) Invalid("RLE4 needs 4 bits");
-  if (haveMasks && bpp != 16 && bpp != 32) Invalid("bit fields need 16 or 32 bits");
-  if (compression != kBiRgb && compression != kBiRle8 && compression != kBiRle4 && !haveMasks)
-    Invalid("unsupported compression");
-  if (topDown && (compression == kBiRle8 || compression == kBiRle4)) Invalid("compressed pictures are bottom-up");
-
-  LogPalette palette;
-  if (bpp <= 8) {
-    uint32_t count = clrUsed ? clrUsed : (1u << bpp);
-    if (count > (1u << bpp)) Invalid("the colour table is larger than the bit count allows");
-    if (!r.Has(paletteAt, count * entrySize)) Invalid("the colour table is cut short");
-    palette.count = static_cast<int>(count);
-    for (uint32_t i = 0; i < count; ++i) {
-      const uint8_t* e = r.At(paletteAt + i * entrySize);
-      palette.entries[i] = {e[2], e[1], e[0], 0};
-    }
-  }
+  if (size < 14 + 12 || data[0] != 'B' || data[1] != 'M') Invalid("no bitmap file header");
+  const uint32_t offBits = GetLE32(data + 10);
   if (offBits == 0 || offBits >= size) Invalid("the pixel data is missing");
-  if (sizeImage > size - offBits) Invalid("the image size field is larger than the file");
+  Dib dib;
+  try {
+    dib = ParseDib(data, size, 14, offBits, "BMP");
+  } catch (const EInvalidImage& e) {
+    throw EInOutError(ioInvalidFormat, e.what());
+  }
+  const DibHeader& h = dib.header;
+  if (h.Os2v2()) Invalid("unknown header size " + std::to_string(h.headerSize));
+  if (h.sizeImage > size - offBits) Invalid("the image size field is larger than the file");
 
-  TPixelFormat format = bpp == 1 ? pf1bit : bpp == 4 ? pf4bit : bpp == 8 ? pf8bit : bpp == 32 ? pf32bit : pf24bit;
+  // 2-bit pictures have no format of their own and take the 4-bit one; 16 bits become 24.
+  const TPixelFormat format = h.bits == 1    ? pf1bit
+                              : h.bits <= 4  ? pf4bit
+                              : h.bits == 8  ? pf8bit
+                              : h.bits == 32 ? pf32bit
+                                             : pf24bit;
   TBitmap out;
   out.format_ = format;
-  out.palette_ = palette;
-  out.SetSize(width, height);
-  const uint8_t* pixels = r.At(offBits);
-  size_t available = size - offBits;
-
-  if (compression == kBiRle8 || compression == kBiRle4) {
-    int x = 0, y = 0;  // y counts rows from the bottom
-    size_t i = 0;
-    auto put = [&](uint32_t index) {
-      if (x >= width || y >= height) Invalid("the compressed data runs past the picture");
-      out.SetPixelValue(x, height - 1 - y, index);
-      ++x;
-    };
-    while (i + 1 < available && y < height) {
-      uint8_t n = pixels[i], v = pixels[i + 1];
-      i += 2;
-      if (n > 0) {
-        for (int k = 0; k < n; ++k) put(compression == kBiRle8 ? v : ((k & 1) ? (v & 0x0F) : (v >> 4)));
-      } else if (v == 0) {
-        x = 0;
-        ++y;
-      } else if (v == 1) {
-        break;
-      } else if (v == 2) {
-        if (i + 1 >= available) Invalid("the compressed data is cut short");
-        x += pixels[i];
-        y += pixels[i + 1];
-        i += 2;
-        if (x > width || y > height) Invalid("the compressed data moves past the picture");
+  out.palette_ = dib.colors;
+  out.SetSize(h.width, h.height);
+  for (int y = 0; y < h.height; ++y) {
+    const size_t row = static_cast<size_t>(y) * h.width;
+    for (int x = 0; x < h.width; ++x) {
+      if (out.Indexed()) {
+        out.SetPixelValue(x, y, dib.indices[row + x]);
       } else {
-        size_t bytes = compression == kBiRle8 ? v : (v + 1) / 2;
-        if (i + bytes > available) Invalid("the compressed data is cut short");
-        for (int k = 0; k < v; ++k) {
-          uint8_t b = compression == kBiRle8 ? pixels[i + k] : pixels[i + k / 2];
-          put(compression == kBiRle8 ? b : ((k & 1) ? (b & 0x0F) : (b >> 4)));
-        }
-        i += (bytes + 1) & ~size_t{1};
-      }
-    }
-  } else {
-    size_t rowBytes = ((static_cast<size_t>(width) * bpp + 31) / 32) * 4;
-    if (rowBytes * static_cast<size_t>(height) > available) Invalid("the pixel data is cut short");
-    if (bpp == 16 && !haveMasks) masks[0] = 0x7C00, masks[1] = 0x03E0, masks[2] = 0x001F;
-    const DibBitField fields[4] = {DibBitField::From(masks[0]), DibBitField::From(masks[1]),
-                                   DibBitField::From(masks[2]), DibBitField::From(masks[3])};
-    for (int row = 0; row < height; ++row) {
-      const uint8_t* src = pixels + rowBytes * static_cast<size_t>(row);
-      int y = topDown ? row : height - 1 - row;
-      uint8_t* dst = out.ScanLine(y);
-      if (bpp == 16 || (bpp == 32 && haveMasks)) {
-        for (int x = 0; x < width; ++x) {
-          uint32_t v = bpp == 16 ? GetLE16(src + 2 * x) : GetLE32(src + 4 * x);
-          uint8_t rr = fields[0].Scale(v), gg = fields[1].Scale(v), bb = fields[2].Scale(v);
-          if (bpp == 16) {
-            dst[3 * x] = bb, dst[3 * x + 1] = gg, dst[3 * x + 2] = rr;
-          } else {
-            uint8_t aa = masks[3] ? fields[3].Scale(v) : 255;
-            PutLE32(dst + 4 * x, MakeColor32(rr, gg, bb, aa));
-          }
-        }
-      } else {
-        std::memcpy(dst, src, std::min(rowBytes, static_cast<size_t>(out.RowBytes())));
+        const TColor32 c = dib.pixels[row + x];
+        out.SetPixelValue(x, y, format == pf24bit ? c & 0x00FFFFFFu : c);
       }
     }
   }
-  // Every index must name an entry of the colour table.
-  if (out.Indexed() && palette.count < (1 << bpp))
-    for (int y = 0; y < height; ++y)
-      for (int x = 0; x < width; ++x)
-        if (static_cast<int>(out.PixelValue(x, y)) >= palette.count) Invalid("a pixel refers past the colour table");
   Assign(out);
 }
 
@@ -393,7 +269,7 @@ std::vector<uint8_t> TBitmap::SaveToStream() const {
   AppendLE32(out, static_cast<uint32_t>(height_));
   AppendLE16(out, 1);
   AppendLE16(out, static_cast<uint16_t>(bpp));
-  AppendLE32(out, kBiRgb);
+  AppendLE32(out, kDibRgb);
   AppendLE32(out, imageSize);
   AppendLE32(out, 3780);  // 96 dots per inch
   AppendLE32(out, 3780);

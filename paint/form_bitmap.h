@@ -72,9 +72,9 @@ class TBitmap {
   // A 32-bit copy of the surface, every byte as it is.
   void Assign(const TBitmap32& other);
 
-  // Windows bitmap: the 12-, 40-, 108- and 124-byte headers; 1, 4, 8, 16, 24 and 32 bits;
-  // RLE4, RLE8 and bit fields. 16-bit pictures load as 24 bits. Bad data raises
-  // EInOutError with a clear message and leaves the bitmap as it was.
+  // Windows bitmap: the 12-, 40-, 108- and 124-byte headers; 1, 2, 4, 8, 16, 24 and 32 bits;
+  // RLE4, RLE8 and bit fields. 2-bit pictures load as 4 bits, 16-bit ones as 24 bits. Bad
+  // data raises EInOutError with a clear message and leaves the bitmap as it was.
   void LoadFromStream(const uint8_t* data, size_t size);
   void LoadFromStream(const std::vector<uint8_t>& bytes) { LoadFromStream(bytes.data(), bytes.size()); }
   void LoadFromFile(const std::string& path);

@@ -1,6 +1,7 @@
 // The two readers of device-independent bitmaps (the image I/O layer's BMP reader and the
-// form bitmap) against each other and against PIL, over one table of small files that
-// covers every bit depth, bit-field layouts, top-down rows and run-length compression.
+// form bitmap, both on one parser) against each other and against PIL, over one table of
+// small files that covers every bit depth, bit-field layouts, top-down rows and run-length
+// compression.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -21,7 +22,6 @@ struct DibCase {
   uint32_t compression;         // 0 none, 1 RLE8, 2 RLE4, 3 bit fields
   std::vector<uint32_t> masks;  // with bit fields: red, green, blue behind the header
   bool topDown;
-  bool formBitmapReads;  // form bitmaps have no 2-bit format
 };
 
 constexpr int kWidth = 13, kHeight = 5;
@@ -88,20 +88,20 @@ std::vector<uint8_t> DibFile(const DibCase& c) {
 }
 
 const DibCase kCases[] = {
-    {"1bit", 1, 0, {}, false, true},
-    {"2bit", 2, 0, {}, false, false},
-    {"4bit", 4, 0, {}, false, true},
-    {"8bit", 8, 0, {}, false, true},
-    {"16bit_555", 16, 0, {}, false, true},
-    {"16bit_555_fields", 16, 3, {0x7C00, 0x03E0, 0x001F}, false, true},
-    {"16bit_565_fields", 16, 3, {0xF800, 0x07E0, 0x001F}, false, true},
-    {"24bit", 24, 0, {}, false, true},
-    {"24bit_top_down", 24, 0, {}, true, true},
-    {"32bit", 32, 0, {}, false, true},
-    {"32bit_fields", 32, 3, {0x00FF0000, 0x0000FF00, 0x000000FF}, false, true},
-    {"8bit_top_down", 8, 0, {}, true, true},
-    {"rle8", 8, 1, {}, false, true},
-    {"rle4", 4, 2, {}, false, true},
+    {"1bit", 1, 0, {}, false},
+    {"2bit", 2, 0, {}, false},
+    {"4bit", 4, 0, {}, false},
+    {"8bit", 8, 0, {}, false},
+    {"16bit_555", 16, 0, {}, false},
+    {"16bit_555_fields", 16, 3, {0x7C00, 0x03E0, 0x001F}, false},
+    {"16bit_565_fields", 16, 3, {0xF800, 0x07E0, 0x001F}, false},
+    {"24bit", 24, 0, {}, false},
+    {"24bit_top_down", 24, 0, {}, true},
+    {"32bit", 32, 0, {}, false},
+    {"32bit_fields", 32, 3, {0x00FF0000, 0x0000FF00, 0x000000FF}, false},
+    {"8bit_top_down", 8, 0, {}, true},
+    {"rle8", 8, 1, {}, false},
+    {"rle4", 4, 2, {}, false},
 };
 
 // PIL's RGB bytes for each file (empty where PIL refuses it), from one python run.
@@ -170,9 +170,10 @@ TEST(DibReaders, AgreeWithEachOtherAndWithPil) {
       for (size_t k = 0; k < ours.size(); ++k)
         ASSERT_LE(std::abs(int(ours[k]) - int(pil[i][k])), tolerance) << "byte " << k;
     }
-    if (!c.formBitmapReads) continue;
     TBitmap form;
     form.LoadFromStream(bytes);
+    // A 2-bit picture has no format of its own there and opens as a 4-bit one.
+    EXPECT_EQ(form.BitsPerPixel(), c.bits == 2 ? 4 : c.bits == 16 ? 24 : c.bits);
     ASSERT_EQ(form.Width(), kWidth);
     ASSERT_EQ(form.Height(), kHeight);
     std::vector<TColor32> formPixels;
