@@ -417,25 +417,21 @@ bool LayDocumentLibrary(const std::vector<LibraryImage>& images, int shift, std:
   AppendNeHeader(out, 64, static_cast<uint16_t>(84 + 12 * (n + g)));
   AppendLE16(out, static_cast<uint16_t>(shift));
   AppendLE16(out, 0x800E);
-  AppendLE16(out, static_cast<uint16_t>(g));
-  AppendLE32(out, 0);
-  for (size_t i = 0; i < g; ++i) {
-    AppendLE16(out, static_cast<uint16_t>(groupUnit[i]));
-    AppendLE16(out, static_cast<uint16_t>(groupLength[i]));
-    AppendLE16(out, kResourceFlags);
-    AppendLE16(out, static_cast<uint16_t>(0x8000 + i + 1));
+  // One resource type: its entry count, then each resource's place, length, flags and ordinal.
+  auto appendResources = [&out](const std::vector<int64_t>& units, const std::vector<int64_t>& lengths) {
+    AppendLE16(out, static_cast<uint16_t>(units.size()));
     AppendLE32(out, 0);
-  }
+    for (size_t i = 0; i < units.size(); ++i) {
+      AppendLE16(out, static_cast<uint16_t>(units[i]));
+      AppendLE16(out, static_cast<uint16_t>(lengths[i]));
+      AppendLE16(out, kResourceFlags);
+      AppendLE16(out, static_cast<uint16_t>(0x8000 + i + 1));
+      AppendLE32(out, 0);
+    }
+  };
+  appendResources(groupUnit, groupLength);
   AppendLE16(out, 0x8003);
-  AppendLE16(out, static_cast<uint16_t>(n));
-  AppendLE32(out, 0);
-  for (size_t i = 0; i < n; ++i) {
-    AppendLE16(out, static_cast<uint16_t>(imageUnit[i]));
-    AppendLE16(out, static_cast<uint16_t>(imageLength[i]));
-    AppendLE16(out, kResourceFlags);
-    AppendLE16(out, static_cast<uint16_t>(0x8000 + i + 1));
-    AppendLE32(out, 0);
-  }
+  appendResources(imageUnit, imageLength);
   AppendLE16(out, 0);
   AppendNames(out, names);
   PadTo(out, static_cast<size_t>(dataStart));
