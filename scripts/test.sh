@@ -15,7 +15,7 @@ echo "== build and test"
 (cd build && ctest --output-on-failure --timeout 600 -j"$jobs")
 
 echo "== sanitizer build"
-sanitized=(test_platform test_common test_paint test_formats test_shell test_editor test_commands test_viewer)
+sanitized=(test_platform test_common test_paint test_formats test_shell test_editor test_commands test_effects test_viewer)
 if [ ! -f build-asan/build.ninja ]; then
   cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTESS_SANITIZE=ON -DTESS_BENCH=OFF >/dev/null
 fi
