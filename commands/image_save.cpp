@@ -13,10 +13,10 @@
 
 #include "common/error_report.h"
 #include "common/message_boxes.h"
-#include "platform/avi_writer.h"
-#include "platform/binary_file.h"
 #include "formats/format_registry.h"
 #include "formats/skin_format.h"
+#include "platform/avi_writer.h"
+#include "platform/binary_file.h"
 #include "platform/imageio/image_file_types.h"
 #include "platform/messages.h"
 
@@ -276,36 +276,19 @@ TImageSave::WriteResult TImageSave::WriteStep(const WriteRequest& r) {
   }
   image.dpiX = image.dpiY = 96;
 
-  if (ext == ".BMP" || ext == ".DIB" || ext == ".RLE" || skin) {
-    o.bmpVersion = useWord ? static_cast<BmpVersion>(std::clamp<int>(r.word & 0xFF, 0, 3)) : BmpVersion::Windows3;
-    if (useWord && (r.word & 0xFF) <= 3 && depth == 0 && settings_.OptPal) image.palette = {};
-  } else if (ext == ".PNG") {
-    o.pngFilter = 2;
-    o.pngCompression = 9;
-    if (!pngTransparent) {
-      o.pngInterlace = useWord ? (r.word & 1) != 0 : settings_.Interlace;
-      int level = PngLevelOfChoice(useWord ? static_cast<int>((r.word >> 1) & 0x0F) : 2);
-      if (level >= 0) o.pngCompression = level;
-    }
-  } else if (ext == ".JPG") {
-    if (useWord) {
-      o.jpegProgressive = (r.word & 1) != 0;
-      o.jpegSmoothing = static_cast<int>((r.word >> 1) & 0x7F);
-      o.jpegQuality = std::max(1, static_cast<int>((r.word >> 8) & 0x7F));
-    } else {
-      o.jpegQuality = settings_.JPegQuality;
-      o.jpegSmoothing = settings_.JPegSmoothing;
-    }
-  } else if (ext == ".TIF") {
-    o.tiffCompression = TiffCompressionOfIndex(useWord ? static_cast<int>(r.word & 0x0F) : settings_.TifCompression);
-  } else if (ext == ".FAX") {
-    o.tiffCompression = TiffCompression::Group3_1D;
-  } else if (ext == ".GIF") {
-    o.gifInterlace = useWord ? ((r.word >> 4) & 1) != 0 : settings_.Interlace;
-    o.gifLoop = false;
-  } else if (ext == ".TGA") {
-    o.tgaRle = false;
-  }
+  TPictureSaveSettings choice;
+  choice.UseWord = useWord;
+  choice.Word = r.word;
+  choice.Transparent = pngTransparent;
+  choice.Interlace = settings_.Interlace;
+  choice.JpegQuality = settings_.JPegQuality;
+  choice.JpegSmoothing = settings_.JPegSmoothing;
+  choice.TifCompression = settings_.TifCompression;
+  // A skin keeps its picture as a bitmap.
+  SetPictureWriteOptions(skin ? ".BMP" : ext, choice, o);
+  if (useWord && (r.word & 0xFF) <= 3 && depth == 0 && settings_.OptPal &&
+      (skin || IsOneOf(ext, {".BMP", ".DIB", ".RLE"})))
+    image.palette = {};
 
   if (skin) {
     WriteFileAtomically(r.file, EncodeSkin(image));

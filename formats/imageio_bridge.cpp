@@ -75,6 +75,39 @@ int PngLevelOfChoice(int choice) {
   }
 }
 
+void SetPictureWriteOptions(const std::string& ext, const TPictureSaveSettings& s, ImageOptions& o) {
+  const uint32_t word = s.Word;
+  if (ext == ".BMP" || ext == ".DIB" || ext == ".RLE") {
+    o.bmpVersion = s.UseWord ? static_cast<BmpVersion>(std::clamp<int>(word & 0xFF, 0, 3)) : BmpVersion::Windows3;
+  } else if (ext == ".PNG") {
+    o.pngFilter = 2;
+    o.pngCompression = 9;
+    if (!s.Transparent) {
+      o.pngInterlace = s.UseWord ? (word & 1) != 0 : s.Interlace;
+      int level = PngLevelOfChoice(s.UseWord ? static_cast<int>((word >> 1) & 0x0F) : 2);
+      if (level >= 0) o.pngCompression = level;
+    }
+  } else if (ext == ".JPG") {
+    if (s.UseWord) {
+      o.jpegProgressive = (word & 1) != 0;
+      o.jpegSmoothing = static_cast<int>((word >> 1) & 0x7F);
+      o.jpegQuality = std::max(1, static_cast<int>((word >> 8) & 0x7F));
+    } else {
+      o.jpegQuality = s.JpegQuality;
+      o.jpegSmoothing = s.JpegSmoothing;
+    }
+  } else if (ext == ".TIF") {
+    o.tiffCompression = TiffCompressionOfIndex(s.UseWord ? static_cast<int>(word & 0x0F) : s.TifCompression);
+  } else if (ext == ".FAX") {
+    o.tiffCompression = TiffCompression::Group3_1D;
+  } else if (ext == ".GIF") {
+    o.gifInterlace = s.UseWord ? ((word >> 4) & 1) != 0 : s.Interlace;
+    o.gifLoop = false;
+  } else if (ext == ".TGA") {
+    o.tgaRle = false;
+  }
+}
+
 int GifDelayOfTicks(int ticks60) { return std::max(0, (ticks60 * 100 + 30) / 60); }
 int TicksOfGifDelay(int hundredths) { return std::max(0, (hundredths * 60 + 50) / 100); }
 

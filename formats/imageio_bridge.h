@@ -47,6 +47,24 @@ struct TSaveOptionPages {
 // ".PNG", ".GIF"; any other gives 0). Fields wider than their bits are cut to them.
 uint32_t PackSaveOptions(const std::string& fileName, const TSaveOptionPages& pages);
 
+// What sets a picture writer's options when a document is saved: the save selector's option
+// word when the user chose through it, otherwise the program's settings.
+struct TPictureSaveSettings {
+  bool UseWord = false;
+  uint32_t Word = 0;
+  bool Transparent = false;  // the picture is written with the paper colour transparent
+  bool Interlace = false;
+  int JpegQuality = 75;
+  int JpegSmoothing = 0;
+  int TifCompression = 0;  // compression index, as TiffCompressionOfIndex takes it
+};
+
+// Sets the options of the writer chosen by `upperExtension` (".BMP", ".PNG", ".JPG", ".TIF",
+// ".FAX", ".GIF", ".TGA"; a skin is written as ".BMP"); other extensions keep theirs. The
+// inverse of PackSaveOptions for the option word.
+void SetPictureWriteOptions(const std::string& upperExtension, const TPictureSaveSettings& settings,
+                            ImageOptions& options);
+
 // The TIFF compression of a compression index (0 none, 1 CCITT 1D Huffman, 2 Group 3 1D,
 // 3 Group 3 2D, 4 Group 4, 5 PackBits, 6 LZW); other values give none.
 TiffCompression TiffCompressionOfIndex(int index);

@@ -2,6 +2,7 @@
 // the GIF details.
 
 #include "formats/imageio_bridge.h"
+#include "platform/imageio/image_file_types.h"
 
 #include <gtest/gtest.h>
 
@@ -36,6 +37,62 @@ TEST(SaveOptionsWord, PacksThePageOfTheChosenFormat) {
   p = {};
   p.JpegQuality = 200;
   EXPECT_EQ(PackSaveOptions("x.jpg", p) & 0xFF000000u, 0x04000000u);
+}
+
+// What the selector packs, the writers read back: every page value reaches its writer's
+// options, and without the word the program's settings do.
+TEST(SaveOptionsWord, WriterOptionsFollowTheWordOrTheSettings) {
+  TSaveOptionPages p;
+  p.BmpVersion = 2;
+  p.TifCompression = 4;
+  p.JpegQuality = 60;
+  p.JpegSmoothness = 12;
+  p.JpegProgressive = true;
+  p.GifInterlace = true;
+  p.PngInterlace = true;
+  p.PngCompression = 1;
+  auto fromWord = [&p](const std::string& name, bool transparent = false) {
+    TPictureSaveSettings s;
+    s.UseWord = true;
+    s.Word = PackSaveOptions(name, p);
+    s.Transparent = transparent;
+    ImageOptions o;
+    SetPictureWriteOptions(UpperExtension(name), s, o);
+    return o;
+  };
+  EXPECT_EQ(fromWord("x.bmp").bmpVersion, static_cast<BmpVersion>(2));
+  EXPECT_EQ(fromWord("x.tif").tiffCompression, TiffCompression::Group4);
+  const ImageOptions jpeg = fromWord("x.jpg");
+  EXPECT_EQ(jpeg.jpegQuality, 60);
+  EXPECT_EQ(jpeg.jpegSmoothing, 12);
+  EXPECT_TRUE(jpeg.jpegProgressive);
+  EXPECT_TRUE(fromWord("x.gif").gifInterlace);
+  const ImageOptions png = fromWord("x.png");
+  EXPECT_TRUE(png.pngInterlace);
+  EXPECT_EQ(png.pngCompression, 4);
+  EXPECT_EQ(png.pngFilter, 2);
+  // A transparent PNG is written at the highest level, not interlaced, whatever the page says.
+  const ImageOptions transparentPng = fromWord("x.png", true);
+  EXPECT_FALSE(transparentPng.pngInterlace);
+  EXPECT_EQ(transparentPng.pngCompression, 9);
+
+  TPictureSaveSettings settings;
+  settings.Interlace = true;
+  settings.JpegQuality = 33;
+  settings.JpegSmoothing = 5;
+  settings.TifCompression = 6;
+  ImageOptions o;
+  for (const char* ext : {".BMP", ".PNG", ".JPG", ".TIF", ".GIF"}) SetPictureWriteOptions(ext, settings, o);
+  EXPECT_EQ(o.bmpVersion, BmpVersion::Windows3);
+  EXPECT_TRUE(o.pngInterlace);
+  EXPECT_EQ(o.pngCompression, 9);
+  EXPECT_EQ(o.jpegQuality, 33);
+  EXPECT_EQ(o.jpegSmoothing, 5);
+  EXPECT_EQ(o.tiffCompression, TiffCompression::Lzw);
+  EXPECT_TRUE(o.gifInterlace);
+  ImageOptions fax;
+  SetPictureWriteOptions(".FAX", settings, fax);
+  EXPECT_EQ(fax.tiffCompression, TiffCompression::Group3_1D);
 }
 
 TEST(SaveOptionsWord, IndexMappings) {
