@@ -5,19 +5,20 @@
 std::unique_ptr<TFileFormat> MakeRasterFormat(const std::string& name);
 
 #define FILE_FORMAT(name) std::unique_ptr<TFileFormat> Make##name();
-#define RASTER_FORMAT(name)
+#define RASTER_FORMATS()
 #include "formats/format_list.inc"
 #undef FILE_FORMAT
-#undef RASTER_FORMAT
+#undef RASTER_FORMATS
 
 TFormatRegistry& TFormatRegistry::Instance() {
   static TFormatRegistry registry = [] {
     TFormatRegistry r;
 #define FILE_FORMAT(name) r.Add(Make##name());
-#define RASTER_FORMAT(name) r.Add(MakeRasterFormat(name));
+#define RASTER_FORMATS() \
+  for (const ImageFileType& type : ImageFileTypes()) r.Add(MakeRasterFormat(type.name));
 #include "formats/format_list.inc"
 #undef FILE_FORMAT
-#undef RASTER_FORMAT
+#undef RASTER_FORMATS
     return r;
   }();
   return registry;

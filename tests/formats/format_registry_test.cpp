@@ -57,6 +57,18 @@ TEST(FormatRegistry, ExtensionsFindTheirFormatsWithoutRegardToCase) {
   EXPECT_FALSE(TFormatRegistry::Instance().ForFile("x.skn")->Can(fcRead));
 }
 
+// A picture codec's row in the image I/O layer's table is all it takes to be opened and saved.
+TEST(FormatRegistry, EveryPictureTypeOfTheImageLayerIsAFormat) {
+  for (const ImageFileType& type : ImageFileTypes()) {
+    SCOPED_TRACE(type.name);
+    const TFileFormat* format = TFormatRegistry::Instance().ForExtension(type.extensions.front());
+    ASSERT_NE(format, nullptr);
+    EXPECT_EQ(format->Name(), type.name);
+    EXPECT_EQ(format->Can(fcRead), type.read != nullptr);
+    EXPECT_EQ(format->Can(fcWrite), type.write != nullptr);
+  }
+}
+
 TEST(FormatRegistry, ModuleExtensionsAndFilters) {
   EXPECT_EQ(ModuleExtensions(), (std::vector<std::string>{".EXE", ".DLL", ".OCX", ".CPL", ".VBX", ".DRV", ".SKL"}));
   for (const char* file : {"a.exe", "B.Dll", "c.ocx", "d.CPL", "e.vbx", "f.drv", "g.skl"})
