@@ -4,6 +4,7 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "common/main_window_services.h"
 
@@ -17,7 +18,9 @@ void SetClientSizeCentred(QWidget* dialog, int width, int height) {
   QScreen* screen = dialog->screen() ? dialog->screen() : QGuiApplication::primaryScreen();
   if (!screen) return;
   QRect area = screen->availableGeometry();
-  dialog->move(area.left() + (area.width() - width) / 2, area.top() + (area.height() - height) / 2);
+  // A box larger than the screen keeps its top left corner on it.
+  dialog->move(area.left() + std::max(0, (area.width() - width) / 2),
+               area.top() + std::max(0, (area.height() - height) / 2));
 }
 
 void MakeSkinnedBackground(QWidget* dialog, QFrame*& skinPanel, TEPanel*& backPanel) {
@@ -46,11 +49,31 @@ void SetPictureSized(QLabel* box, const QImage& picture) {
   box->resize(picture.size());
 }
 
+QString MessageLines(const QString& text) {
+  QString lines = text;
+  lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  lines.replace(QChar('\r'), QChar('\n'));
+  return lines;
+}
+
+int MessageLineLimit(const QWidget* widget) {
+  QScreen* screen = widget && widget->screen() ? widget->screen() : QGuiApplication::primaryScreen();
+  return screen ? screen->availableGeometry().width() * 2 / 3 : 640;
+}
+
 void MeasureBalloonText(const QString& text, QLabel* test, TBalloon* prompt, const QLabel* picture,
                         BalloonLayoutInput& in) {
-  test->setText(text);
+  const QString lines = MessageLines(text);
+  test->setWordWrap(false);
+  test->setText(lines);
   test->adjustSize();
-  prompt->SetCaption(text);
+  const int limit = MessageLineLimit(test);
+  if (test->width() > limit) {
+    test->setWordWrap(true);
+    test->resize(limit, test->heightForWidth(limit));
+    test->setWordWrap(false);
+  }
+  prompt->SetCaption(lines);
   in.textWidth = test->width();
   in.textHeight = test->height();
   in.promptLeft = prompt->x();

@@ -609,7 +609,7 @@ bool TChildForm::FormCloseQuery() {
 }
 
 void TChildForm::closeEvent(QCloseEvent* e) {
-  if (!FormCloseQuery()) {
+  if (!closeAnswered_ && !FormCloseQuery()) {
     e->ignore();
     return;
   }

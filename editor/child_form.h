@@ -97,6 +97,8 @@ class TChildForm : public QWidget, public DocumentWindow, public TToolState {
   void Activate();
   // The close query; true when the window may close.
   bool FormCloseQuery();
+  bool QueryClose() override { return FormCloseQuery(); }
+  void SetCloseAnswered(bool answered) override { closeAnswered_ = answered; }
 
   void ApplyToolChange();
   void FlattenLayers();
@@ -165,6 +167,7 @@ class TChildForm : public QWidget, public DocumentWindow, public TToolState {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  bool closeAnswered_ = false;
   void RefreshView();
   // The canvas cursor of the tool now down (the interface cursor numbers of the tool box).
   void SetToolCursor();

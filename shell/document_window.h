@@ -24,6 +24,11 @@ class DocumentWindow {
   virtual void SetPopupCommandsEnabled(bool) {}
   // Adds an image of that size and depth (the create-icon assistant's further sizes).
   virtual void NewImageOfDepth(int /*width*/, int /*height*/, int /*depthIndex*/) {}
+  // Asks about closing (a modified document offers to save first); false when the document
+  // must stay open.
+  virtual bool QueryClose() { return true; }
+  // The close question was answered already: the next close does not ask it again.
+  virtual void SetCloseAnswered(bool) {}
   // Finishes a document the assistant built: colour label at depthIndex, first image shown,
   // palette, and the images drawn from sourceImage when it names a file.
   virtual void FinishAssistantDocument(int /*depthIndex*/, const std::string& /*sourceImage*/) {}

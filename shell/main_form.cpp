@@ -406,9 +406,18 @@ bool TMainForm::FormCloseQuery() {
 void TMainForm::FormClose() { SaveSettings(); }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
-  // Each document window answers its own close query first (it asks to save when modified).
+  // Every document is asked about before any of them closes, so that Cancel on one keeps
+  // all of them, and the program, open.
+  const std::vector<DocumentWindow*> docs = DocumentWindows();
+  for (DocumentWindow* d : docs)
+    if (!d->QueryClose()) {
+      event->ignore();
+      return;
+    }
+  for (DocumentWindow* d : docs) d->SetCloseAnswered(true);
   MDIArea_->closeAllSubWindows();
   if (!MDIArea_->subWindowList().isEmpty()) {
+    for (DocumentWindow* d : DocumentWindows()) d->SetCloseAnswered(false);
     event->ignore();
     return;
   }

@@ -222,6 +222,9 @@ class TMainForm : public QMainWindow, public MainSettings {
   QMenu* AddMenu(QMenu* parent, const char* name, const QString& caption);
   std::map<QString, std::function<void()>> handlers_;
   void ApplyEnabled(const QString& name, bool enabled);
+  // Disables each submenu under menu that has no enabled item, and enables it again once it
+  // has one and the rules allow it.
+  void RefreshSubmenus(QMenu* menu);
   void ApplySettingsToWindow();
   void GatherSettingsFromWindow();
   void LoadInterfaceCursors();

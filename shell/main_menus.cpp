@@ -107,6 +107,16 @@ const ToolBoxEntry kToolBox[] = {
     {"PointerTool", "Selector Tool", 226, false, nullptr, "Se"},
 };
 
+// The property of a submenu that holds what the menu state rules last said of it.
+constexpr const char* kRuleEnabled = "ruleEnabled";
+
+// A submenu with nothing to choose is not worth opening.
+bool HasEnabledItem(const QMenu* menu) {
+  for (const QAction* a : menu->actions())
+    if (!a->isSeparator() && a->isVisible() && a->isEnabled()) return true;
+  return false;
+}
+
 bool IsInside(QWidget* w, QWidget* container) {
   for (; w; w = w->parentWidget())
     if (w == container) return true;
@@ -596,7 +606,26 @@ MenuStateInputs TMainForm::CurrentMenuInputs() const {
 }
 
 void TMainForm::ApplyEnabled(const QString& name, bool enabled) {
-  if (QAction* a = MenuItem(name)) a->setEnabled(enabled && (CommandAvailable(name) || Menu(name) != nullptr));
+  QAction* a = MenuItem(name);
+  if (!a) return;
+  if (QMenu* submenu = Menu(name)) {
+    // What the rules want is kept apart: the submenu's items decide as well, and they
+    // change later (the effects arrive after the menus are built).
+    submenu->setProperty(kRuleEnabled, enabled);
+    a->setEnabled(enabled && HasEnabledItem(submenu));
+    return;
+  }
+  a->setEnabled(enabled && CommandAvailable(name));
+}
+
+void TMainForm::RefreshSubmenus(QMenu* menu) {
+  for (QAction* a : menu->actions()) {
+    QMenu* submenu = a->menu();
+    if (!submenu) continue;
+    RefreshSubmenus(submenu);
+    const QVariant rule = submenu->property(kRuleEnabled);
+    a->setEnabled((!rule.isValid() || rule.toBool()) && HasEnabledItem(submenu));
+  }
 }
 
 void TMainForm::MenuBarMainMenuItemClick() {
@@ -609,6 +638,8 @@ void TMainForm::MenuBarMainMenuItemClick() {
     if (QAction* a = MenuItem(QString::fromStdString(name))) a->setChecked(on);
   MenuItem("N14")->setVisible(st.separatorN14);
   if (DocumentWindow* doc = ActiveDocument()) doc->SetPopupCommandsEnabled(st.documentPopupItems);
+  for (QAction* top : menuBar()->actions())
+    if (top->menu()) RefreshSubmenus(top->menu());
 }
 
 void TMainForm::Window1Click() {
@@ -677,14 +708,15 @@ void TMainForm::SetButtonBar(int size) {
 }
 
 void TMainForm::UpdateToolButtons() {
-  bool open = MDIChildCount() > 0;
-  for (int n : {4, 7, 8, 9, 10, 11, 12}) {
+  // A button is enabled when its menu item would be: the same rules, and an installed command.
+  const MenuState st = MainMenuState(CurrentMenuInputs());
+  const bool open = MDIChildCount() > 0;
+  for (int n : {2, 3, 4, 7, 8, 9, 10, 11, 12}) {
     QToolButton* b = ToolButtons[static_cast<size_t>(n - 1)];
-    b->setEnabled(open && CommandAvailable(b->property("command").toString()));
-  }
-  for (int n : {2, 3}) {
-    QToolButton* b = ToolButtons[static_cast<size_t>(n - 1)];
-    b->setEnabled(CommandAvailable(b->property("command").toString()));
+    const QString command = b->property("command").toString();
+    auto rule = st.enabled.find(command.toStdString());
+    const bool wanted = rule != st.enabled.end() ? rule->second : (n == 2 || open);
+    b->setEnabled(wanted && CommandAvailable(command));
   }
 }
 

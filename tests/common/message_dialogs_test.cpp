@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 
 #include "common/ask_user_dialog.h"
+#include "common/dialog_look.h"
 #include "common/dialog_message_service.h"
 #include "common/message_boxes.h"
 #include "common/message_layout.h"
@@ -319,6 +322,79 @@ TEST_F(DialogServiceTest, ALongOperationStopsAtItsNextCheck) {
   }
   EXPECT_EQ(done, 3);
   EXPECT_EQ(progress->Progress(), 3);
+}
+
+// The longest texts the program shows, as it shows them (line breaks as "\r").
+const char* const kLongMessages[] = {
+    "You are about to place an icon into an executable file, which\rmay damage that file. You may wish to cancel "
+    "this operation\rand save a backup of the file before proceeding\r\rReplace existing: "
+    "/home/user/programs/some program/bin/program.exe?",
+    "Because you have chosen to save this icon as a GIF, you\rmay also save the transparent areas of your icon "
+    "along with the file.\rNOTE: The transparent color may be changed under Set Preferences.\r\rDo you wish to save "
+    "this file as a transparent GIF?",
+    "Do you wish to save this file as a transparent PNG?\rNOTE: The Paper color will be used as the transparent "
+    "color.",
+    "Tessarine has determined that the file is set to Read Only and\rmay not be modified. If you continue with the "
+    "saving process the\rRead Only attribute will be removed and the file will be overwritten.\r\rDo you wish to "
+    "proceed by saving over the existing file?",
+    "Note: All individual frames will be assembled into one\rcontinuous BMP file. This resulting BMP file will "
+    "no\rlonger be an animation so you may wish to resave\rit as an AVI or GIF file.\r\rDo you wish to assemble the "
+    "frames vertically or\rhorizontally?",
+    "Tessarine will now restore the default generic user settings.\rYou will, therefor, lose all of the user "
+    "settings you may have\rchanged during the course of using Tessarine.\r\rDo you wish to continue?",
+    "Tessarine has detected that your system is set to use only\r256 (8 bit) colors. In order for Tessarine to "
+    "operate correctly\ryour system must be configured for at least 64k (15 bit) color.",
+    "You may only save images in *.ICO *.BMP *.PCX *.JPG *.PNG *.TIF *.TGA *.GIF\r*.EMF *.WMF *.EPS *.RLE *.DIB "
+    "*.PBM *.FAX formats.",
+    "/home/user/pictures/a folder with a rather long name/another folder/icon.ico\rhas been modified. Do you want "
+    "to save the changes?",
+    "Unable to release allocated memory! Memory\r\nmay have been corrupted by another application.",
+    // One line with no breaks at all wraps.
+    "This message has no line breaks of its own and goes on for far longer than any screen is wide, so the box "
+    "must wrap it into several lines of its own choosing rather than growing past the edge of the screen.",
+};
+
+// The dialog lies on the screen and within 1024 x 768.
+void ExpectOnScreen(const QWidget& dialog, const QString& text) {
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  const QRect box(dialog.pos(), dialog.size());
+  EXPECT_LE(box.width(), 1024) << text.toStdString();
+  EXPECT_LE(box.height(), 768) << text.toStdString();
+  EXPECT_TRUE(screen.contains(box)) << text.toStdString() << " box " << box.width() << "x" << box.height();
+}
+
+TEST(MessageBoxSize, LongMessagesFitTheScreen) {
+  FakeMainWindow main;
+  for (const char* message : kLongMessages) {
+    const QString text = QString::fromUtf8(message);
+    TAlertDialog alert;
+    alert.Prepare("Warning", text);
+    ExpectOnScreen(alert, text);
+    TAskUserDialog ask;
+    ask.Prepare("Save Icon", text, "&Yes", "&No", "Cancel", {});
+    ExpectOnScreen(ask, text);
+    EXPECT_FALSE(ask.Prompt->Caption().contains('\r')) << message;
+    EXPECT_LE(ask.Prompt->width(), MessageLineLimit(&ask) + 40) << message;
+  }
+}
+
+TEST(MessageBoxSize, EveryKindOfLineBreakStartsALine) {
+  // The balloon is at least as high as the picture beside it, so the text's own height is
+  // compared: three lines need three times that of one.
+  FakeMainWindow main;
+  TAlertDialog alert;
+  alert.Prepare("A", "line");
+  const int oneLine = alert.Prompt->TextHeight();
+  TAskUserDialog ask;
+  ask.Prepare("A", "line", "&Yes", "&No", "", {});
+  const int oneAskLine = ask.Prompt->TextHeight();
+  for (const char* text : {"line\rline\rline", "line\r\nline\r\nline", "line\nline\nline"}) {
+    alert.Prepare("A", text);
+    EXPECT_EQ(alert.Prompt->Caption(), "line\nline\nline") << text;
+    EXPECT_GE(alert.Prompt->TextHeight(), 3 * oneLine - 2) << text;
+    ask.Prepare("A", text, "&Yes", "&No", "", {});
+    EXPECT_GE(ask.Prompt->TextHeight(), 3 * oneAskLine - 2) << text;
+  }
 }
 
 }  // namespace

@@ -300,6 +300,58 @@ TEST_F(MainFormTest, ButtonsAndToolListsFollowTheirMenuItems) {
   EXPECT_EQ(form.minimumSize(), QSize(640, 480));
 }
 
+TEST_F(MainFormTest, SubmenusWithNothingToChooseAreDisabled) {
+  TMainForm form({"tessarine"});
+  const char* const submenus[] = {"Color1",   "Frame1",      "Frame11",        "Special1", "UserDefined1",
+                                  "Plugins1", "ColorDepth1", "DitherOptions1", "Acquire2"};
+  auto expectAllDisabled = [&](const char* when) {
+    form.MenuBarMainMenuItemClick();
+    for (const char* name : submenus) EXPECT_FALSE(form.MenuItem(name)->isEnabled()) << name << " " << when;
+  };
+  expectAllDisabled("without a document");
+  AddDocument(form, "Untitled 1");
+  expectAllDisabled("with a document");
+
+  // One enabled item is enough: an effect that arrives with its runner, a depth command.
+  form.AddItem(form.Menu("Color1"), "SomeEffect1", "Some Effect");
+  form.MenuBarMainMenuItemClick();
+  EXPECT_FALSE(form.MenuItem("Color1")->isEnabled()) << "an effect without a runner";
+  form.SetCommand("SomeEffect1", [] {});
+  form.SetCommand("N2Colors2", [] {});
+  form.SetCommand("Acquire1", [] {});
+  form.MenuBarMainMenuItemClick();
+  EXPECT_TRUE(form.MenuItem("Color1")->isEnabled());
+  EXPECT_TRUE(form.MenuItem("ColorDepth1")->isEnabled());
+  EXPECT_TRUE(form.MenuItem("Acquire2")->isEnabled());
+  EXPECT_FALSE(form.MenuItem("Frame1")->isEnabled());
+  // The rules still have their say: the effects need a document.
+  form.MDIArea()->closeAllSubWindows();
+  QApplication::processEvents();
+  form.MenuBarMainMenuItemClick();
+  EXPECT_FALSE(form.MenuItem("Color1")->isEnabled());
+  EXPECT_TRUE(form.MenuItem("Acquire2")->isEnabled());
+}
+
+TEST_F(MainFormTest, SaveButtonFollowsFileSave) {
+  TMainForm form({"tessarine"});
+  form.SetCommand("Save1", [] {});
+  auto expectSave = [&](bool enabled, const char* when) {
+    form.UpdateToolButtons();
+    form.MenuBarMainMenuItemClick();
+    EXPECT_EQ(form.MenuItem("Save1")->isEnabled(), enabled) << when;
+    EXPECT_EQ(form.ToolButton(3)->isEnabled(), enabled) << when;
+  };
+  expectSave(false, "no document");
+  FakeDocument* doc = AddDocument(form, "Untitled 1");
+  expectSave(false, "unmodified");
+  doc->modified = true;
+  expectSave(true, "modified");
+  form.MDIArea()->closeAllSubWindows();
+  QApplication::processEvents();
+  EXPECT_FALSE(form.ToolButton(3)->isEnabled()) << "after the last document closed";
+  expectSave(false, "closed");
+}
+
 // A menu's items as "caption [shortcut]" lines, separators as "-".
 std::vector<std::string> Items(const QMenu* menu) {
   std::vector<std::string> lines;
