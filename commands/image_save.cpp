@@ -241,6 +241,10 @@ TImageSave::WriteResult TImageSave::WriteStep(const WriteRequest& r) {
   image.bitsPerPixel = depth == 0 ? 1 : depth == 1 ? 4 : (depth == 2 || ext == ".GIF") ? 8 : 24;
   if (r.strip) image.bitsPerPixel = std::array<int, 5>{1, 4, 8, 8, 24}[static_cast<size_t>(std::clamp(depth, 0, 4))];
   if (r.saveAs && ext == ".JPG") image.bitsPerPixel = 24;
+  // A 32-bit image carries its own 8-bit transparency, which PNG holds as it is: the paper
+  // colour rule would turn every soft edge into a hard one.
+  const bool pngAlpha = ext == ".PNG" && pngTransparent && depth == 4;
+  if (pngAlpha) image.bitsPerPixel = 32;
   const bool paletted = image.bitsPerPixel <= 8;
   // The program-wide palette is the colour table when the default palette is kept (and for
   // transparent PNGs); otherwise the writers build an optimised one.
@@ -270,7 +274,7 @@ TImageSave::WriteResult TImageSave::WriteStep(const WriteRequest& r) {
     image.palette.count = 256;
     image.bitsPerPixel = 8;
   }
-  if (pngTransparent || gifTransparent) {
+  if ((pngTransparent && !pngAlpha) || gifTransparent) {
     o.transparent = true;
     o.transparentColor = settings_.PaperColor;
   }
