@@ -59,6 +59,13 @@ bool IsStripExtension(const std::string& ext) {
 
 std::string FilePart(const std::string& name) { return fs::path(name).filename().string(); }
 
+// Save writes the canvas alone unless the file's format keeps several images; the picture
+// writers take one image even where the format could hold more (an animated GIF).
+bool WritesOneImage(const std::string& file) {
+  const TFileFormat* format = TFormatRegistry::Instance().ForFile(file);
+  return format == nullptr || !format->Can(fcMultiImage) || CanWriteImageFile(file);
+}
+
 // A file is read-only when nobody may write it (the old read-only attribute).
 bool IsReadOnly(const std::string& file) {
   struct stat st {};
@@ -326,6 +333,13 @@ bool TImageSave::SaveImage() {
   }
   std::error_code ec;
   if (!fs::exists(name, ec)) return doc_.DocKind == dkIcon ? SaveImageAs(0) : SaveAnimationAs();
+  // After a Save As to a picture the window still holds every image; the user decides
+  // whether the others may be left out of the file.
+  if (doc_.ImageCount() > 1 && WritesOneImage(name) &&
+      !AskYesNo("Save", "The document holds " + std::to_string(doc_.ImageCount()) + " images, but " + FilePart(name) +
+                            "\rcan hold only one: the other images will not be saved.\r\r" +
+                            "Save the current image only?"))
+    return false;
   if (settings_.SavePrompt && !AskYesNo("Save", "Replace existing: " + name + "?")) return false;
   PaletteChoice();
   Backup(name);

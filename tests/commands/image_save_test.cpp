@@ -341,6 +341,45 @@ TEST_F(ImageSaveTest, TransparentPngKeepsTheAlphaOfA32BitImageAndThePaperRuleOfO
   }
 }
 
+TEST_F(ImageSaveTest, SaveOfSeveralImagesToAOneImageFormatAsksFirst) {
+  MakeDocument(5, 8, 8, 257);
+  messages.Answer(mrNo);  // not a transparent PNG
+  ASSERT_TRUE(Saver().SaveImageAs(3, dir.File("out.png")));
+  EXPECT_EQ(doc.FileName, dir.File("out.png"));
+  ASSERT_EQ(doc.ImageCount(), 5);
+  const std::vector<uint8_t> first = ReadBytes(doc.FileName);
+  struct Case {
+    ModalResult answer;
+    bool written;
+  } cases[] = {{mrNo, false}, {mrYes, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    doc.Canvas.SetPixel(0, 0, MakeColor32(1, 2, 3));
+    doc.Modified = true;
+    const size_t asked = messages.questions.size();
+    messages.Answer(c.answer);  // then No: not a transparent PNG
+    EXPECT_EQ(Saver().SaveImage(), c.written);
+    ASSERT_GT(messages.questions.size(), asked);
+    EXPECT_EQ(messages.questions[asked].caption, "Save");
+    EXPECT_NE(messages.questions[asked].text.find("5 images"), std::string::npos);
+    EXPECT_EQ(doc.Modified, !c.written);
+    EXPECT_EQ(ReadBytes(doc.FileName) == first, !c.written);
+    EXPECT_EQ(doc.ImageCount(), 5);
+  }
+  // A format that keeps every image asks nothing.
+  host.OnWriteDocumentFile = [](Document&, const std::string& f) {
+    WriteText(f, "icon");
+    return true;
+  };
+  doc.FileName = dir.File("all.ico");
+  WriteText(doc.FileName, "old");
+  doc.Modified = true;
+  const size_t asked = messages.questions.size();
+  EXPECT_TRUE(Saver().SaveImage());
+  EXPECT_EQ(messages.questions.size(), asked);
+  EXPECT_EQ(ReadBytes(doc.FileName).size(), 4u);
+}
+
 TEST_F(ImageSaveTest, AnimationToAnUnknownExtensionWritesNothingAndStaysModified) {
   MakeDocument(2, 8, 8, 257, dkAnimation);
   doc.FileName = dir.File("anim.xyz");
