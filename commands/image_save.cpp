@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "commands/dialog_start_folder.h"
 #include "common/error_report.h"
 #include "common/message_boxes.h"
 #include "formats/format_registry.h"
@@ -129,9 +130,9 @@ void TImageSave::SetName(const std::string& name) {
 
 std::string TImageSave::StartFolder() const {
   const std::string caption = FilePart(doc_.FileName);
-  if (caption.rfind("New Brush", 0) == 0) return settings_.BrushDir;
-  if (caption.rfind("New Pattern", 0) == 0) return settings_.TextureDir;
-  return settings_.SaveImageDir;
+  if (caption.rfind("New Brush", 0) == 0) return DialogStartFolder({settings_.BrushDir});
+  if (caption.rfind("New Pattern", 0) == 0) return DialogStartFolder({settings_.TextureDir});
+  return DialogStartFolder({settings_.SaveImageDir});
 }
 
 TSaveChoice TImageSave::Choose(const TSaveDialogRequest& request) { return host_->ChooseSaveFile(request); }
@@ -479,7 +480,7 @@ bool TImageSave::SaveAnimationAs() {
   request.Title = "Save animation as...";
   request.Filter = kAnimationFilter;
   request.FileName = FilePart(defaultName);
-  request.InitialDir = settings_.SaveImageDir;
+  request.InitialDir = DialogStartFolder({settings_.SaveImageDir});
   TSaveChoice choice = Choose(request);
   if (choice.FileName.empty()) return false;
   return SaveAnimationTo(choice.FileName);

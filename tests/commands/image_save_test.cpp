@@ -12,6 +12,7 @@
 #include <filesystem>
 
 #include "fake_save_host.h"
+#include "platform/folders.h"
 #include "platform/imageio/image_file_types.h"
 #include "platform/messages.h"
 #include "tests/support/test_support.h"
@@ -234,6 +235,22 @@ TEST_F(ImageSaveTest, SaveAsTakesTheWholeOptionWordOfTheSelector) {
     EXPECT_EQ(doc.FileName, file);
     c.check(file);
   }
+}
+
+TEST_F(ImageSaveTest, SaveAsStartsInTheLastFolderButNeverTheProgramsOwn) {
+  MakeDocument(1, 8, 8, 257, dkIcon);
+  std::vector<std::string> started;
+  host.OnChooseSaveFile = [&](const TSaveDialogRequest& request) {
+    started.push_back(request.InitialDir);
+    return TSaveChoice{};  // cancelled
+  };
+  settings.SaveImageDir = dir.Path();
+  EXPECT_FALSE(Saver().SaveImageAs(0));
+  settings.SaveImageDir = ProgramFolder();  // the settings' default
+  EXPECT_FALSE(Saver().SaveImageAs(0));
+  doc.DocKind = dkAnimation;
+  EXPECT_FALSE(Saver().SaveAnimationAs());
+  EXPECT_EQ(started, (std::vector<std::string>{dir.Path(), DocumentsFolder(), DocumentsFolder()}));
 }
 
 TEST_F(ImageSaveTest, NameWithoutExtensionGetsTheDefaultOne) {
