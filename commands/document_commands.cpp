@@ -9,12 +9,13 @@
 #include <fstream>
 
 #include "commands/command_editor_services.h"
+#include "commands/dialog_start_folder.h"
 #include "commands/formats_bridge.h"
 #include "commands/image_file_registration.h"
 #include "common/app_palette.h"
 #include "common/error_report.h"
-#include "common/new_icon_form.h"
 #include "common/message_boxes.h"
+#include "common/new_icon_form.h"
 #include "editor/child_form.h"
 #include "editor/editor_host.h"
 #include "editor/undo_list_form.h"
@@ -302,8 +303,8 @@ void TDocumentCommands::ToolButton2Click() {
   if (ChooseFilesToOpen) {
     files = ChooseFilesToOpen();
   } else {
-    files = QFileDialog::getOpenFileNames(mainWindow_, "Select an Icon", QString::fromStdString(ImageDir),
-                                          ToQtFilter(kOpenFilter));
+    files = QFileDialog::getOpenFileNames(
+        mainWindow_, "Select an Icon", QString::fromStdString(DialogStartFolder({ImageDir})), ToQtFilter(kOpenFilter));
   }
   OpenFiles(files);
 }
@@ -367,7 +368,7 @@ bool TDocumentCommands::SaveByKind(TChildForm& form) {
     // An untitled document (or one from a kind that cannot be written) asks for a name.
     std::string file = ChooseSaveAsFile ? ChooseSaveAsFile(form) : std::string();
     if (file.empty() && !ChooseSaveAsFile) {
-      file = QFileDialog::getSaveFileName(mainWindow_, "Save As", QString::fromStdString(ImageDir),
+      file = QFileDialog::getSaveFileName(mainWindow_, "Save As", QString::fromStdString(DialogStartFolder({ImageDir})),
                                           SaveAsFilterOf(form.doc.DocKind))
                  .toStdString();
     }
@@ -419,7 +420,12 @@ bool TDocumentCommands::ToolButton4Click() {
   if (ChooseSaveAsFile) {
     file = ChooseSaveAsFile(*form);
   } else {
-    file = QFileDialog::getSaveFileName(mainWindow_, "Save As", form->Caption(), SaveAsFilterOf(form->doc.DocKind))
+    // A library read from a file starts beside it; an untitled one where the user was last.
+    const std::string caption = form->Caption().toStdString();
+    const std::string start =
+        DialogStartFolder({FolderOfPath(caption), ImageDir}) + "/" + fs::path(caption).filename().string();
+    file = QFileDialog::getSaveFileName(mainWindow_, "Save As", QString::fromStdString(start),
+                                        SaveAsFilterOf(form->doc.DocKind))
                .toStdString();
   }
   if (file.empty()) return false;

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "commands/dialog_start_folder.h"
 #include "common/error_report.h"
 #include "common/message_boxes.h"
 #include "formats/format_registry.h"
@@ -58,6 +59,13 @@ bool IsStripExtension(const std::string& ext) {
 }
 
 std::string FilePart(const std::string& name) { return fs::path(name).filename().string(); }
+
+// Save writes the canvas alone unless the file's format keeps several images; the picture
+// writers take one image even where the format could hold more (an animated GIF).
+bool WritesOneImage(const std::string& file) {
+  const TFileFormat* format = TFormatRegistry::Instance().ForFile(file);
+  return format == nullptr || !format->Can(fcMultiImage) || CanWriteImageFile(file);
+}
 
 // A file is read-only when nobody may write it (the old read-only attribute).
 bool IsReadOnly(const std::string& file) {
@@ -122,9 +130,9 @@ void TImageSave::SetName(const std::string& name) {
 
 std::string TImageSave::StartFolder() const {
   const std::string caption = FilePart(doc_.FileName);
-  if (caption.rfind("New Brush", 0) == 0) return settings_.BrushDir;
-  if (caption.rfind("New Pattern", 0) == 0) return settings_.TextureDir;
-  return settings_.SaveImageDir;
+  if (caption.rfind("New Brush", 0) == 0) return DialogStartFolder({settings_.BrushDir});
+  if (caption.rfind("New Pattern", 0) == 0) return DialogStartFolder({settings_.TextureDir});
+  return DialogStartFolder({settings_.SaveImageDir});
 }
 
 TSaveChoice TImageSave::Choose(const TSaveDialogRequest& request) { return host_->ChooseSaveFile(request); }
@@ -241,6 +249,10 @@ TImageSave::WriteResult TImageSave::WriteStep(const WriteRequest& r) {
   image.bitsPerPixel = depth == 0 ? 1 : depth == 1 ? 4 : (depth == 2 || ext == ".GIF") ? 8 : 24;
   if (r.strip) image.bitsPerPixel = std::array<int, 5>{1, 4, 8, 8, 24}[static_cast<size_t>(std::clamp(depth, 0, 4))];
   if (r.saveAs && ext == ".JPG") image.bitsPerPixel = 24;
+  // A 32-bit image carries its own 8-bit transparency, which PNG holds as it is: the paper
+  // colour rule would turn every soft edge into a hard one.
+  const bool pngAlpha = ext == ".PNG" && pngTransparent && depth == 4;
+  if (pngAlpha) image.bitsPerPixel = 32;
   const bool paletted = image.bitsPerPixel <= 8;
   // The program-wide palette is the colour table when the default palette is kept (and for
   // transparent PNGs); otherwise the writers build an optimised one.
@@ -270,7 +282,7 @@ TImageSave::WriteResult TImageSave::WriteStep(const WriteRequest& r) {
     image.palette.count = 256;
     image.bitsPerPixel = 8;
   }
-  if (pngTransparent || gifTransparent) {
+  if ((pngTransparent && !pngAlpha) || gifTransparent) {
     o.transparent = true;
     o.transparentColor = settings_.PaperColor;
   }
@@ -322,6 +334,13 @@ bool TImageSave::SaveImage() {
   }
   std::error_code ec;
   if (!fs::exists(name, ec)) return doc_.DocKind == dkIcon ? SaveImageAs(0) : SaveAnimationAs();
+  // After a Save As to a picture the window still holds every image; the user decides
+  // whether the others may be left out of the file.
+  if (doc_.ImageCount() > 1 && WritesOneImage(name) &&
+      !AskYesNo("Save", "The document holds " + std::to_string(doc_.ImageCount()) + " images, but " + FilePart(name) +
+                            "\rcan hold only one: the other images will not be saved.\r\r" +
+                            "Save the current image only?"))
+    return false;
   if (settings_.SavePrompt && !AskYesNo("Save", "Replace existing: " + name + "?")) return false;
   PaletteChoice();
   Backup(name);
@@ -461,7 +480,7 @@ bool TImageSave::SaveAnimationAs() {
   request.Title = "Save animation as...";
   request.Filter = kAnimationFilter;
   request.FileName = FilePart(defaultName);
-  request.InitialDir = settings_.SaveImageDir;
+  request.InitialDir = DialogStartFolder({settings_.SaveImageDir});
   TSaveChoice choice = Choose(request);
   if (choice.FileName.empty()) return false;
   return SaveAnimationTo(choice.FileName);

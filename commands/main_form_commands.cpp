@@ -2,16 +2,17 @@
 
 #include <QAction>
 #include <QColorDialog>
-#include <QMenu>
 #include <QCursor>
-#include <QLineEdit>
-#include <algorithm>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QStatusBar>
 #include <QToolButton>
+#include <algorithm>
 
+#include "commands/dialog_start_folder.h"
 #include "commands/document_commands.h"
 #include "editor/child_form.h"
 #include "editor/editor_host.h"
@@ -247,7 +248,8 @@ TDocumentCommands& InstallDocumentCommands(TMainForm& form) {
 
   form.SetCommand("Open1", [commands] { commands->ToolButton2Click(); });
   form.SetCommand("OpenIconLibrary1", [&form, commands] {
-    QString file = QFileDialog::getOpenFileName(&form, "Select an Icon Library", QString::fromStdString(commands->ImageDir),
+    QString file = QFileDialog::getOpenFileName(&form, "Select an Icon Library",
+                                                QString::fromStdString(DialogStartFolder({commands->ImageDir})),
                                                 TDocumentCommands::ToQtFilter(kLibraryFilter));
     if (!file.isEmpty()) commands->OpenFiles({file});
   });

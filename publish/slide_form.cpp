@@ -96,7 +96,8 @@ TSlideForm::TSlideForm(TSlideFormHost host, QWidget* parent) : QDialog(parent), 
               "distribution of your icon libraries."));
   sourceLayout->addWidget(new QLabel("The name of the executable file to create:"));
   auto* targetRow = new QHBoxLayout;
-  Edit1 = new QLineEdit(Q(JoinPath(host_.ProgramFolder, "Viewer.Exe")));
+  // The program's folder holds the templates but is read-only once installed.
+  Edit1 = new QLineEdit(Q(JoinPath(host_.DocumentsFolder, "Viewer.Exe")));
   TempDirBrowse = new QPushButton("...");
   targetRow->addWidget(Edit1, 1);
   targetRow->addWidget(TempDirBrowse);

@@ -12,6 +12,7 @@
 #include <filesystem>
 
 #include "fake_save_host.h"
+#include "platform/folders.h"
 #include "platform/imageio/image_file_types.h"
 #include "platform/messages.h"
 #include "tests/support/test_support.h"
@@ -28,6 +29,14 @@ QJsonObject Pil(const std::string& path) {
   std::string out;
   RunCommand("/usr/bin/python3 '" TESS_SOURCE_DIR "/tests/platform/imageio_check.py' '" + path + "' 2>&1", &out);
   return QJsonDocument::fromJson(QByteArray::fromStdString(out)).object();
+}
+
+// The RGBA bytes of every frame as PIL decodes them.
+std::vector<uint8_t> PilRgba(const std::string& path, const std::string& rawFile) {
+  RunCommand("/usr/bin/python3 '" TESS_SOURCE_DIR "/tests/platform/imageio_check.py' '" + path + "' '" + rawFile +
+                 "' >/dev/null 2>&1",
+             nullptr);
+  return ReadBytes(rawFile);
 }
 
 class ImageSaveTest : public ::testing::Test {
@@ -228,6 +237,22 @@ TEST_F(ImageSaveTest, SaveAsTakesTheWholeOptionWordOfTheSelector) {
   }
 }
 
+TEST_F(ImageSaveTest, SaveAsStartsInTheLastFolderButNeverTheProgramsOwn) {
+  MakeDocument(1, 8, 8, 257, dkIcon);
+  std::vector<std::string> started;
+  host.OnChooseSaveFile = [&](const TSaveDialogRequest& request) {
+    started.push_back(request.InitialDir);
+    return TSaveChoice{};  // cancelled
+  };
+  settings.SaveImageDir = dir.Path();
+  EXPECT_FALSE(Saver().SaveImageAs(0));
+  settings.SaveImageDir = ProgramFolder();  // the settings' default
+  EXPECT_FALSE(Saver().SaveImageAs(0));
+  doc.DocKind = dkAnimation;
+  EXPECT_FALSE(Saver().SaveAnimationAs());
+  EXPECT_EQ(started, (std::vector<std::string>{dir.Path(), DocumentsFolder(), DocumentsFolder()}));
+}
+
 TEST_F(ImageSaveTest, NameWithoutExtensionGetsTheDefaultOne) {
   MakeDocument(1, 8, 8, 257);
   TImageSave saver = Saver();
@@ -286,6 +311,90 @@ TEST_F(ImageSaveTest, JpegOfASixteenColourImageIsNotReducedToItsPalette) {
     for (int x = 0; x < 32; ++x)
       error += std::abs(int(RedOf(back.First().At(x, y))) - int(RedOf(original.Pixel(x, y))));
   EXPECT_LT(error / 1024, 3.0);
+}
+
+TEST_F(ImageSaveTest, TransparentPngKeepsTheAlphaOfA32BitImageAndThePaperRuleOfOthers) {
+  REQUIRE_PROGRAM("/usr/bin/python3");
+  const TColor32 paper = MakeColor32(10, 20, 30, 0);
+  settings.PaperColor = paper;
+  // An opaque paper-coloured pixel, then red, green, blue, grey and white at alpha 0, 1, 128,
+  // 254 and 255.
+  const TColor32 row[] = {
+      paper | 0xFF000000u,         MakeColor32(255, 0, 0, 0),       MakeColor32(0, 255, 0, 1),
+      MakeColor32(0, 0, 255, 128), MakeColor32(128, 128, 128, 254), MakeColor32(255, 255, 255, 255)};
+  struct Case {
+    int colors;
+    std::vector<uint8_t> alpha;  // as PIL reads it back
+  } cases[] = {
+      {kColors32Bit, {255, 0, 1, 128, 254, 255}},
+      // 24-bit and palette images: the paper colour is transparent, everything else opaque.
+      {kColors24Bit, {0, 255, 255, 255, 255, 255}},
+      {256, {0, 255, 255, 255, 255, 255}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.colors);
+    doc.Images.Clear();
+    MakeDocument(1, 6, 1, c.colors);
+    for (int x = 0; x < 6; ++x) doc.Canvas.SetPixel(x, 0, row[x]);
+    const std::string file = dir.File("soft" + std::to_string(c.colors) + ".png");
+    host.OnChooseSaveFile = [&](const TSaveDialogRequest&) {
+      TSaveChoice choice;
+      choice.FileName = file;
+      return choice;
+    };
+    messages.Answer(mrYes);  // a transparent PNG
+    ASSERT_TRUE(Saver().SaveImageAs(0));
+    ASSERT_EQ(messages.questions.back().caption, "PNG Format");
+    const std::vector<uint8_t> rgba = PilRgba(file, dir.File("soft.rgba"));
+    ASSERT_EQ(rgba.size(), 24u);
+    for (int x = 0; x < 6; ++x) {
+      SCOPED_TRACE(x);
+      EXPECT_EQ(rgba[x * 4 + 3], c.alpha[x]);
+      // A pixel that shows keeps its colour.
+      if (c.colors == kColors32Bit && c.alpha[x] > 0) {
+        EXPECT_EQ(MakeColor32(rgba[x * 4], rgba[x * 4 + 1], rgba[x * 4 + 2], AlphaOf(row[x])), row[x]);
+      }
+    }
+  }
+}
+
+TEST_F(ImageSaveTest, SaveOfSeveralImagesToAOneImageFormatAsksFirst) {
+  MakeDocument(5, 8, 8, 257);
+  messages.Answer(mrNo);  // not a transparent PNG
+  ASSERT_TRUE(Saver().SaveImageAs(3, dir.File("out.png")));
+  EXPECT_EQ(doc.FileName, dir.File("out.png"));
+  ASSERT_EQ(doc.ImageCount(), 5);
+  const std::vector<uint8_t> first = ReadBytes(doc.FileName);
+  struct Case {
+    ModalResult answer;
+    bool written;
+  } cases[] = {{mrNo, false}, {mrYes, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    doc.Canvas.SetPixel(0, 0, MakeColor32(1, 2, 3));
+    doc.Modified = true;
+    const size_t asked = messages.questions.size();
+    messages.Answer(c.answer);  // then No: not a transparent PNG
+    EXPECT_EQ(Saver().SaveImage(), c.written);
+    ASSERT_GT(messages.questions.size(), asked);
+    EXPECT_EQ(messages.questions[asked].caption, "Save");
+    EXPECT_NE(messages.questions[asked].text.find("5 images"), std::string::npos);
+    EXPECT_EQ(doc.Modified, !c.written);
+    EXPECT_EQ(ReadBytes(doc.FileName) == first, !c.written);
+    EXPECT_EQ(doc.ImageCount(), 5);
+  }
+  // A format that keeps every image asks nothing.
+  host.OnWriteDocumentFile = [](Document&, const std::string& f) {
+    WriteText(f, "icon");
+    return true;
+  };
+  doc.FileName = dir.File("all.ico");
+  WriteText(doc.FileName, "old");
+  doc.Modified = true;
+  const size_t asked = messages.questions.size();
+  EXPECT_TRUE(Saver().SaveImage());
+  EXPECT_EQ(messages.questions.size(), asked);
+  EXPECT_EQ(ReadBytes(doc.FileName).size(), 4u);
 }
 
 TEST_F(ImageSaveTest, AnimationToAnUnknownExtensionWritesNothingAndStaysModified) {

@@ -51,6 +51,15 @@ bool HasAlert(const ScriptedMessages& m, const std::string& caption, const std::
 
 }  // namespace
 
+TEST(SlideForm, ProposedExecutableLiesInTheDocumentsFolderNotTheProgramsOne) {
+  ScriptedMessages messages;
+  Fixture f;
+  TSlideForm form(f.Host());
+  const fs::path proposed = form.Edit1->text().toStdString();
+  EXPECT_EQ(proposed.parent_path(), fs::path(f.docs.File("Documents")));
+  EXPECT_EQ(proposed.filename(), "Viewer.Exe");
+}
+
 TEST(SlideForm, BareNameGoesToDocumentsNotTheViewersFolderAndSaysWhere) {
   ScriptedMessages messages;
   Fixture f;
