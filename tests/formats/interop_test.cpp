@@ -210,6 +210,36 @@ TEST_F(InteropTest, RoundTripToolFeedsTheCheckers) {
       std::string::npos);
 }
 
+// 256-colour icons of other software, read and written back: every pixel keeps its colour as
+// Pillow decodes it, whatever the image's palette holds at its ends.
+TEST_F(InteropTest, PaletteIconsKeepTheirColoursWhenWrittenBack) {
+  REQUIRE_PROGRAM("icotool");
+  REQUIRE_PIL();
+  MakeSources();
+  Shell("cd " + Quote(dir.Path()) + " && icotool -c -b 8 -o icotool_pal.ico pal32.png");
+  std::vector<std::string> files = {dir.File("icotool_pal.ico"), dir.File("pil_pal.ico")};
+  if (!CorpusDir().empty()) files.push_back(CorpusDir() + "/pillow/hopper.ico");
+  int i = 0;
+  for (const std::string& file : files) {
+    SCOPED_TRACE(file);
+    const std::string out = dir.File("again_pal" + std::to_string(i++) + ".ico");
+    Shell(Quote(std::string(TESS_ROUNDTRIP)) + " " + Quote(file) + " " + Quote(out));
+    std::vector<TBitmap32> before = PilDecode(dir, file);
+    std::vector<TBitmap32> after = PilDecode(dir, out);
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t k = 0; k < before.size(); ++k) EXPECT_TRUE(SamePixels(before[k], after[k], true)) << k;
+  }
+  // The single-image writer (cursors, frames of animations) keeps them too.
+  TImageDocument doc(services);
+  ASSERT_FALSE(LoadIconFile(doc, dir.File("icotool_pal.ico")).Damaged);
+  ASSERT_EQ(doc.Images.Head()->Colors, 256);
+  const std::string cur = dir.File("pal.cur");
+  WriteSingleIcon(doc, cur, doc.Images.Head());
+  std::vector<TBitmap32> pil = PilDecode(dir, cur);
+  ASSERT_EQ(pil.size(), 1u);
+  EXPECT_TRUE(SamePixels(doc.Images.Head()->Image, pil[0], false));
+}
+
 TEST_F(InteropTest, AnimationsWeWriteAreWalkedByOtherReaders) {
   REQUIRE_PIL();
   TImageDocument doc(services);
