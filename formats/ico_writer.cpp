@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "formats/ico_format.h"
+#include "formats/png_icon.h"
 #include "platform/imageio/image_file_types.h"
 #include "platform/binary_file.h"
 #include "platform/byte_order.h"
@@ -62,7 +63,7 @@ uint32_t ImageSize(const TBitmap32& b, int32_t colors) {
 }
 
 void PutDirectoryEntry(std::vector<uint8_t>& out, const TBitmap32& b, int32_t colors, uint16_t word1, uint16_t word2,
-                       uint32_t offset) {
+                       uint32_t offset, uint32_t size) {
   out.push_back(static_cast<uint8_t>(b.Width()));
   out.push_back(static_cast<uint8_t>(b.Height()));
   const int bpp = BitsPerPixelOf(colors);
@@ -70,7 +71,7 @@ void PutDirectoryEntry(std::vector<uint8_t>& out, const TBitmap32& b, int32_t co
   out.push_back(0);
   AppendLE16(out, word1);
   AppendLE16(out, word2);
-  AppendLE32(out, ImageSize(b, colors));
+  AppendLE32(out, size);
   AppendLE32(out, offset);
 }
 
@@ -250,22 +251,45 @@ std::vector<uint8_t> EncodeImages(TImageDocument& doc, bool cursor) {
     ~PaletteReset() { doc.Services().CreateSystemPalette(doc.DepthIndex <= 1 ? 16 : 256); }
   } reset{doc};
 
+  // An image read from a PNG and still 32-bit goes back as PNG: as a bitmap it would be many
+  // times larger (a 256 x 256 image takes 262 KB uncompressed).
+  std::vector<std::vector<uint8_t>> pngs(static_cast<size_t>(count));
+  {
+    size_t i = 0;
+    for (tMultiRec* r = doc.Images.Head(); r != nullptr; r = r->Next, ++i)
+      if (r->StoredAsPng && r->Colors == kColors32Bit && !r->Image.Empty()) pngs[i] = EncodePngIcon(r->Image);
+  }
+  auto sizeOf = [&](const tMultiRec* r, size_t i) {
+    return pngs[i].empty() ? ImageSize(r->Image, r->Colors) : static_cast<uint32_t>(pngs[i].size());
+  };
+
   std::vector<uint8_t> out;
   uint64_t total = 6 + 16 * static_cast<uint64_t>(count);
-  for (tMultiRec* r = doc.Images.Head(); r != nullptr; r = r->Next) total += ImageSize(r->Image, r->Colors);
+  {
+    size_t i = 0;
+    for (tMultiRec* r = doc.Images.Head(); r != nullptr; r = r->Next, ++i) total += sizeOf(r, i);
+  }
   out.reserve(static_cast<size_t>(total));
   AppendLE16(out, 0);
   AppendLE16(out, cursor ? 2 : 1);
   AppendLE16(out, static_cast<uint32_t>(count));
   uint32_t offset = 6 + 16 * static_cast<uint32_t>(count);
-  for (tMultiRec* r = doc.Images.Head(); r != nullptr; r = r->Next) {
-    const TIconEntryWords words =
-        cursor ? TIconEntryWords{static_cast<uint16_t>(r->HotSpotX), static_cast<uint16_t>(r->HotSpotY)}
-               : IconEntryWordsOf(r->Colors);
-    PutDirectoryEntry(out, r->Image, r->Colors, words.Word1, words.Word2, offset);
-    offset += ImageSize(r->Image, r->Colors);
+  {
+    size_t i = 0;
+    for (tMultiRec* r = doc.Images.Head(); r != nullptr; r = r->Next, ++i) {
+      const TIconEntryWords words =
+          cursor ? TIconEntryWords{static_cast<uint16_t>(r->HotSpotX), static_cast<uint16_t>(r->HotSpotY)}
+                 : IconEntryWordsOf(r->Colors);
+      PutDirectoryEntry(out, r->Image, r->Colors, words.Word1, words.Word2, offset, sizeOf(r, i));
+      offset += sizeOf(r, i);
+    }
   }
-  for (tMultiRec* r = doc.Images.Head(); r != nullptr; r = r->Next) {
+  size_t pngIndex = 0;
+  for (tMultiRec* r = doc.Images.Head(); r != nullptr; r = r->Next, ++pngIndex) {
+    if (!pngs[pngIndex].empty()) {
+      out.insert(out.end(), pngs[pngIndex].begin(), pngs[pngIndex].end());
+      continue;
+    }
     const int bpp = BitsPerPixelOf(r->Colors);
     services.CreateSystemPalette(bpp <= 4 ? 16 : 256);
     LogPalette& app = services.AppPalette();
@@ -340,10 +364,10 @@ std::vector<uint8_t> EncodeSingleIcon(TImageDocument& doc, const std::string& fi
   // readers rely on (for example to find the alpha channel of a 32-bit image).
   if (cursor) {
     PutDirectoryEntry(out, *bitmap, colors, static_cast<uint16_t>(doc.HotSpotX), static_cast<uint16_t>(doc.HotSpotY),
-                      22);
+                      22, ImageSize(*bitmap, colors));
   } else {
     const TIconEntryWords words = IconEntryWordsOf(colors);
-    PutDirectoryEntry(out, *bitmap, colors, words.Word1, words.Word2, 22);
+    PutDirectoryEntry(out, *bitmap, colors, words.Word1, words.Word2, 22, ImageSize(*bitmap, colors));
   }
 
   LogPalette& app = services.AppPalette();

@@ -8,6 +8,8 @@
 #include "formats/ani_format.h"
 #include "formats/format_services.h"
 #include "formats/ico_format.h"
+#include "formats/png_icon.h"
+#include "platform/byte_order.h"
 #include "icon_fixtures.h"
 #include "tests/support/test_support.h"
 
@@ -187,10 +189,18 @@ TEST_F(InteropTest, RoundTripToolFeedsTheCheckers) {
   REQUIRE_PIL();
   MakeSources();
   const std::string tool = TESS_ROUNDTRIP;
-  // PNG images come back as 32-bit bitmap images with the same pixels.
+  // PNG images come back as 32-bit PNG images with the same pixels, about as small as they were.
   const std::string out = dir.File("again.ico");
   Shell(Quote(tool) + " " + Quote(dir.File("pil_png.ico")) + " " + Quote(out));
   EXPECT_NE(Shell("icotool -l " + Quote(out)).find("--width=256 --height=256 --bit-depth=32"), std::string::npos);
+  const std::vector<uint8_t> written = ReadBytes(out);
+  EXPECT_LT(written.size(), 2 * ReadBytes(dir.File("pil_png.ico")).size());
+  ASSERT_GE(written.size(), 6u + 4 * 16);
+  for (int i = 0; i < 4; ++i) {
+    const size_t at = GetLE32(written.data() + 6 + 16 * i + 12);
+    ASSERT_LT(at + 8, written.size());
+    EXPECT_TRUE(IsPngData(written.data() + at, written.size() - at)) << "image " << i;
+  }
   std::vector<TBitmap32> before = PilDecode(dir, dir.File("pil_png.ico"));
   std::vector<TBitmap32> after = PilDecode(dir, out);
   ASSERT_EQ(after.size(), before.size());
@@ -202,9 +212,10 @@ TEST_F(InteropTest, RoundTripToolFeedsTheCheckers) {
   std::string message = Shell(Quote(tool) + " " + Quote(dir.File("none.ico")) + " " + Quote(dir.File("x.ico")), 1);
   EXPECT_NE(message.find("none.ico"), std::string::npos);
   Shell(Quote(tool) + " " + Quote(dir.File("rgba16.xyz")) + " " + Quote(dir.File("x.ico")), 1);
-  std::vector<uint8_t> written = ReadBytes(out);
-  written.resize(3000);
-  WriteBytes(dir.File("cut.ico"), written);
+  Shell(Quote(tool) + " " + Quote(dir.File("pil_bmp.ico")) + " " + Quote(dir.File("again_bmp.ico")));
+  std::vector<uint8_t> cut = ReadBytes(dir.File("again_bmp.ico"));
+  cut.resize(3000);
+  WriteBytes(dir.File("cut.ico"), cut);
   EXPECT_NE(
       Shell(Quote(tool) + " " + Quote(dir.File("cut.ico")) + " " + Quote(dir.File("x.ico")), 1).find("images read"),
       std::string::npos);
