@@ -28,7 +28,7 @@ void ReadDocumentFile(const std::string& file, Document& doc, const std::vector<
   TServicesScope scope(doc, services);
   TFormatReadRequest request;
   request.Indices = indices;
-  const TFormatReadResult result = format->Read(doc, file, request);
+  const TFormatReadResult result = TFormatRegistry::Instance().Read(*format, doc, file, request);
   if (!result.Warning.empty()) AlertMessage("Error", result.Warning);
 }
 

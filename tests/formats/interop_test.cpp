@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "formats/ani_format.h"
+#include "formats/format_registry.h"
 #include "formats/format_services.h"
 #include "formats/ico_format.h"
 #include "formats/png_icon.h"
@@ -219,6 +220,44 @@ TEST_F(InteropTest, RoundTripToolFeedsTheCheckers) {
   EXPECT_NE(
       Shell(Quote(tool) + " " + Quote(dir.File("cut.ico")) + " " + Quote(dir.File("x.ico")), 1).find("images read"),
       std::string::npos);
+}
+
+// Pictures named like icons (as many favicon.ico files are) open by their content; bytes no
+// reader knows still get the icon reader's answer.
+TEST_F(InteropTest, PicturesNamedLikeIconsOpenByTheirContent) {
+  REQUIRE_PIL();
+  MakeSources();
+  struct Case {
+    const char* save;  // Pillow's format
+    const char* name;
+  };
+  const Case cases[] = {{"PNG", "favicon.ico"}, {"BMP", "bitmap.ico"}, {"GIF", "anim.cur"}, {"PNG", "picture.bmp"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = dir.File(c.name);
+    const std::string rgba = dir.File(std::string(c.name) + ".rgba");
+    Shell(kPython + " -c \"from PIL import Image; im = Image.open('" + dir.File("opaque32.png") +
+          "').convert('RGB'); im.save('" + file + "', '" + c.save + "'); open('" + rgba +
+          "', 'wb').write(Image.open('" + file + "').convert('RGBA').tobytes())\"");
+    const TFileFormat* format = TFormatRegistry::Instance().ForFile(file);
+    ASSERT_NE(format, nullptr);
+    TImageDocument doc(services);
+    TFormatRegistry::Instance().Read(*format, doc, file, {});
+    ASSERT_EQ(doc.Images.Count(), 1);
+    const std::vector<uint8_t> bytes = ReadBytes(rgba);
+    TBitmap32 picture(32, 32);
+    for (int i = 0; i < 32 * 32; ++i)
+      picture.Bits()[i] = MakeColor32(bytes[4 * i], bytes[4 * i + 1], bytes[4 * i + 2], bytes[4 * i + 3]);
+    EXPECT_TRUE(SamePixels(doc.Images.Head()->Image, picture, false));
+  }
+  WriteBytes(dir.File("junk.ico"), std::vector<uint8_t>(64, 0x5A));
+  TImageDocument doc(services);
+  try {
+    TFormatRegistry::Instance().Read(*TFormatRegistry::Instance().ForFile("junk.ico"), doc, dir.File("junk.ico"), {});
+    ADD_FAILURE() << "junk read";
+  } catch (const std::exception& e) {
+    EXPECT_NE(std::string(e.what()).find("not an icon or cursor file"), std::string::npos) << e.what();
+  }
 }
 
 // 256-colour icons of other software, read and written back: every pixel keeps its colour as
