@@ -29,7 +29,7 @@ void ReadDocumentFile(const std::string& file, Document& doc, const std::vector<
   TFormatReadRequest request;
   request.Indices = indices;
   const TFormatReadResult result = TFormatRegistry::Instance().Read(*format, doc, file, request);
-  if (!result.Warning.empty()) AlertMessage("Error", result.Warning);
+  if (!result.Warning.empty()) AlertMessage(result.Damaged ? "Error" : "Information", result.Warning);
 }
 
 const TFileFormat* DocumentWriterOf(const std::string& file) {

@@ -290,6 +290,41 @@ TEST_F(InteropTest, PaletteIconsKeepTheirColoursWhenWrittenBack) {
   EXPECT_TRUE(SamePixels(doc.Images.Head()->Image, pil[0], false));
 }
 
+// An animated cursor whose frames hold several sizes (made by icotool, wrapped by a struct
+// RIFF writer): reading keeps the first image of each frame and says once which sizes were not
+// kept.
+TEST_F(InteropTest, AnimationFramesOfSeveralSizesNameTheSizesNotKept) {
+  REQUIRE_PROGRAM("icotool");
+  REQUIRE_PIL();
+  MakeSources();
+  Shell("cd " + Quote(dir.Path()) + " && icotool -c -o frame.ico rgba48.png rgba32.png rgba16.png");
+  const std::string script =
+      "import struct, sys\n"
+      "f = open(sys.argv[1], 'rb').read()\n"
+      "def chunk(i, d): return i + struct.pack('<I', len(d)) + d + (b'\\0' if len(d) % 2 else b'')\n"
+      "body = b'ACON' + chunk(b'anih', struct.pack('<9I', 36, 3, 3, 0, 0, 0, 0, 10, 1))\n"
+      "body += chunk(b'LIST', b'fram' + chunk(b'icon', f) * 3)\n"
+      "open(sys.argv[2], 'wb').write(b'RIFF' + struct.pack('<I', len(body)) + body)\n";
+  WriteBytes(dir.File("make_ani.py"), std::vector<uint8_t>(script.begin(), script.end()));
+  const std::string ani = dir.File("sizes.ani");
+  Shell(kPython + " " + Quote(dir.File("make_ani.py")) + " " + Quote(dir.File("frame.ico")) + " " + Quote(ani));
+  TImageDocument doc(services);
+  const TFileFormat* format = TFormatRegistry::Instance().ForFile(ani);
+  ASSERT_NE(format, nullptr);
+  const TFormatReadResult result = format->Read(doc, ani, {});
+  EXPECT_FALSE(result.Damaged);
+  ASSERT_EQ(doc.Images.Count(), 3);
+  for (tMultiRec* r = doc.Images.Head(); r; r = r->Next) EXPECT_EQ(r->Image.Width(), 48);
+  EXPECT_NE(result.Warning.find("32 x 32, 16 x 16."), std::string::npos) << result.Warning;
+  EXPECT_EQ(result.Warning.find("48 x 48"), std::string::npos) << result.Warning;
+  // A frame of one size reads without a word.
+  Shell("cd " + Quote(dir.Path()) + " && icotool -c -o one.ico rgba32.png");
+  Shell(kPython + " " + Quote(dir.File("make_ani.py")) + " " + Quote(dir.File("one.ico")) + " " +
+        Quote(dir.File("one.ani")));
+  TImageDocument one(services);
+  EXPECT_EQ(format->Read(one, dir.File("one.ani"), {}).Warning, "");
+}
+
 TEST_F(InteropTest, AnimationsWeWriteAreWalkedByOtherReaders) {
   REQUIRE_PIL();
   TImageDocument doc(services);
