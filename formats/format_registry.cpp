@@ -62,9 +62,15 @@ struct TSignature {
 
 // Signatures that cannot be mistaken for the start of another format's file.
 constexpr TSignature kSignatures[] = {
-    {"\x89PNG\r\n\x1a\n", 8, 0, ".PNG"}, {"GIF87a", 6, 0, ".GIF"},      {"GIF89a", 6, 0, ".GIF"},
-    {"\xff\xd8\xff", 3, 0, ".JPG"},         {"II*\0", 4, 0, ".TIF"},      {"MM\0*", 4, 0, ".TIF"},
-    {"\0\0\1\0", 4, 0, ".ICO"},             {"\0\0\2\0", 4, 0, ".CUR"}, {"ACON", 4, 8, ".ANI"},
+    {"\x89PNG\r\n\x1a\n", 8, 0, ".PNG"},
+    {"GIF87a", 6, 0, ".GIF"},
+    {"GIF89a", 6, 0, ".GIF"},
+    {"\xff\xd8\xff", 3, 0, ".JPG"},
+    {"II*\0", 4, 0, ".TIF"},
+    {"MM\0*", 4, 0, ".TIF"},
+    {"\0\0\1\0", 4, 0, ".ICO"},
+    {"\0\0\2\0", 4, 0, ".CUR"},
+    {"ACON", 4, 8, ".ANI"},
     {"BM", 2, 0, ".BMP"},
 };
 

@@ -30,13 +30,14 @@ struct tMultiRec {
   int32_t SeqIndex = 0;    // animation sequence entry, -1 when the file had none
   int32_t GroupIndex = 0;  // 1-based place in the ICO/CUR file read, or group running number
   int32_t Colors = 0;      // colour code: 2, 16, 256, 257 (24-bit) or 32 (32-bit with alpha)
-  bool StoredAsPng = false;  // read from a PNG inside an icon file: written back as PNG while 32-bit
   int32_t Height = 0;
   int32_t Width = 0;
   int32_t GroupSize = 0;
   int32_t UniqueId = 0;
   int32_t GroupEntryPos = 0;
   int32_t ImagePos = 0;
+  // Read from a PNG inside an icon file: written back as PNG while it stays 32-bit.
+  bool StoredAsPng = false;
   tMultiRec* Prev = nullptr;
   tMultiRec* Next = nullptr;
 };

@@ -10,8 +10,8 @@
 #include "formats/format_services.h"
 #include "formats/ico_format.h"
 #include "formats/png_icon.h"
-#include "platform/byte_order.h"
 #include "icon_fixtures.h"
+#include "platform/byte_order.h"
 #include "tests/support/test_support.h"
 
 using namespace fixtures;
