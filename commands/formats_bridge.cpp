@@ -28,8 +28,8 @@ void ReadDocumentFile(const std::string& file, Document& doc, const std::vector<
   TServicesScope scope(doc, services);
   TFormatReadRequest request;
   request.Indices = indices;
-  const TFormatReadResult result = format->Read(doc, file, request);
-  if (!result.Warning.empty()) AlertMessage("Error", result.Warning);
+  const TFormatReadResult result = TFormatRegistry::Instance().Read(*format, doc, file, request);
+  if (!result.Warning.empty()) AlertMessage(result.Damaged ? "Error" : "Information", result.Warning);
 }
 
 const TFileFormat* DocumentWriterOf(const std::string& file) {

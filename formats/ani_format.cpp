@@ -1,8 +1,12 @@
 #include "formats/ani_format.h"
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/binary_file.h"
 #include "platform/byte_order.h"
@@ -120,6 +124,11 @@ void PutText(std::vector<uint8_t>& out, const char* id, const std::string& text)
   out.insert(out.end(), n - text.size(), 0);
 }
 
+std::string SizeText(const TIconDirEntry& entry) {
+  return std::to_string(entry.Width == 0 ? 256 : entry.Width) + " x " +
+         std::to_string(entry.Height == 0 ? 256 : entry.Height);
+}
+
 }  // namespace
 
 uint32_t AniTextLength(size_t textLength) { return static_cast<uint32_t>(2 * ((textLength + 1) / 2) + 2); }
@@ -159,6 +168,7 @@ TIconReadResult LoadAniData(TImageDocument& doc, const uint8_t* data, size_t siz
   const int32_t savedIndex = doc.ReadImageIndex;
   doc.ReadImageIndex = -1;
   bool last32 = false;
+  std::vector<std::string> dropped;  // sizes of the images after the first of a frame
   for (uint64_t i = 0; i < steps; ++i) {
     const bool fromSeq = c.hasSeq && i < c.seq.size();
     const uint32_t frame = fromSeq ? c.seq[i] : static_cast<uint32_t>(i);
@@ -190,6 +200,10 @@ TIconReadResult LoadAniData(TImageDocument& doc, const uint8_t* data, size_t siz
       }
       step->BytesInRes = static_cast<int32_t>(s.size);
       TIconDirectory dir = ReadIconDirectory(s.data, s.size);
+      for (size_t e = 1; e < dir.Entries.size(); ++e) {
+        const std::string size = SizeText(dir.Entries[e]);
+        if (std::find(dropped.begin(), dropped.end(), size) == dropped.end()) dropped.push_back(size);
+      }
       doc.FrameWidth = dir.Entries.front().Width;
       doc.FrameHeight = dir.Entries.front().Height;
       doc.HotSpotX = step->HotSpotX;
@@ -209,6 +223,13 @@ TIconReadResult LoadAniData(TImageDocument& doc, const uint8_t* data, size_t siz
     ++result.ImagesRead;
   }
   doc.ReadImageIndex = savedIndex;
+  if (!dropped.empty()) {
+    // A document keeps one image a step; the other sizes would be gone after a save.
+    std::string sizes;
+    for (const std::string& size : dropped) sizes += (sizes.empty() ? "" : ", ") + size;
+    result.Notice = "The frames of " + std::filesystem::path(fileName).filename().string() +
+                    " hold several sizes; only the first image of each frame was kept. Not kept: " + sizes + ".";
+  }
   if (!result.Damaged && !c.damage.empty()) {
     result.Damaged = true;
     result.Error = c.damage;

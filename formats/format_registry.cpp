@@ -1,6 +1,9 @@
 #include "formats/format_registry.h"
 
 #include <algorithm>
+#include <cstring>
+
+#include "platform/binary_file.h"
 
 std::unique_ptr<TFileFormat> MakeRasterFormat(const std::string& name);
 
@@ -47,6 +50,61 @@ const TFileFormat* TFormatRegistry::ForExtension(const std::string& extension) c
 }
 
 const TFileFormat* TFormatRegistry::ForFile(const std::string& file) const { return ForExtension(file); }
+
+namespace {
+
+struct TSignature {
+  const char* bytes;
+  size_t length;
+  size_t offset;
+  const char* extension;
+};
+
+// Signatures that cannot be mistaken for the start of another format's file.
+constexpr TSignature kSignatures[] = {
+    {"\x89PNG\r\n\x1a\n", 8, 0, ".PNG"},
+    {"GIF87a", 6, 0, ".GIF"},
+    {"GIF89a", 6, 0, ".GIF"},
+    {"\xff\xd8\xff", 3, 0, ".JPG"},
+    {"II*\0", 4, 0, ".TIF"},
+    {"MM\0*", 4, 0, ".TIF"},
+    {"\0\0\1\0", 4, 0, ".ICO"},
+    {"\0\0\2\0", 4, 0, ".CUR"},
+    {"ACON", 4, 8, ".ANI"},
+    {"BM", 2, 0, ".BMP"},
+};
+
+bool Matches(const TSignature& s, const uint8_t* data, size_t size) {
+  return size >= s.offset + s.length && std::memcmp(data + s.offset, s.bytes, s.length) == 0;
+}
+
+}  // namespace
+
+const TFileFormat* TFormatRegistry::ForContent(const uint8_t* data, size_t size) const {
+  for (const TSignature& s : kSignatures)
+    if (Matches(s, data, size)) {
+      if (s.offset > 0 && std::memcmp(data, "RIFF", 4) != 0) continue;
+      return ForExtension(s.extension);
+    }
+  return nullptr;
+}
+
+TFormatReadResult TFormatRegistry::Read(const TFileFormat& byExtension, TImageDocument& doc, const std::string& file,
+                                        const TFormatReadRequest& request) const {
+  try {
+    return byExtension.Read(doc, file, request);
+  } catch (const std::exception&) {
+    const TFileFormat* byContent = nullptr;
+    try {
+      const std::vector<uint8_t> bytes = ReadFileBytes(file);
+      byContent = ForContent(bytes.data(), bytes.size());
+    } catch (const std::exception&) {
+      // An unreadable file: the first reader's error says so.
+    }
+    if (byContent == nullptr || byContent == &byExtension || !byContent->Can(fcRead)) throw;
+    return byContent->Read(doc, file, request);
+  }
+}
 
 std::string TFormatRegistry::Filter(unsigned capabilities) const {
   std::string filter;

@@ -1,6 +1,8 @@
 #pragma once
 // Every file format the program knows, found by a file's extension (without regard to case).
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +23,15 @@ class TFormatRegistry {
   // nullptr when no format has the extension (".ico" or ".ICO") or the file's extension.
   const TFileFormat* ForExtension(const std::string& extension) const;
   const TFileFormat* ForFile(const std::string& file) const;
+  // The format whose signature starts the bytes (a PNG, GIF, bitmap, icon...); nullptr when no
+  // format the program knows is recognised.
+  const TFileFormat* ForContent(const uint8_t* data, size_t size) const;
+  // Reads the file with the format of its extension. Many files carry a name that does not
+  // match their content (a favicon.ico that is a PNG): when that reader refuses the bytes and
+  // they are those of another format that reads, that one reads them. Raises the first
+  // reader's error when no reader knows the bytes.
+  TFormatReadResult Read(const TFileFormat& byExtension, TImageDocument& doc, const std::string& file,
+                         const TFormatReadRequest& request) const;
   // In registration order.
   const std::vector<std::unique_ptr<TFileFormat>>& Formats() const { return formats_; }
   // "Description|*.A;*.B|..." of the formats that can all of `capabilities`.

@@ -237,6 +237,7 @@ TIconReadResult LoadIconData(TImageDocument& doc, const uint8_t* data, size_t si
     target->Width = image.Width;
     target->Height = image.Height;
     target->Colors = image.Colors;
+    target->StoredAsPng = image.FromPng;
     target->HotSpotX = hotSpots ? entry.Word1 : 0;
     target->HotSpotY = hotSpots ? entry.Word2 : 0;
     target->Image.Assign(image.Image);
@@ -261,6 +262,7 @@ TIconReadResult LoadIconData(TImageDocument& doc, const uint8_t* data, size_t si
     record->Width = image.Width;
     record->Height = image.Height;
     record->Colors = image.Colors;
+    record->StoredAsPng = image.FromPng;
     record->HotSpotX = hotSpots ? entry.Word1 : 0;
     record->HotSpotY = hotSpots ? entry.Word2 : 0;
     record->GroupIndex = i;

@@ -26,6 +26,8 @@ struct TIconReadResult {
   int ImagesRead = 0;
   bool Damaged = false;
   std::string Error;  // what was wrong; empty when the whole file was read
+  // What the user should know about a file read whole: images it holds that were not kept.
+  std::string Notice;
   // "name: message (n of m images read)", for the message box.
   std::string Describe(const std::string& fileName) const;
 };

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "formats/ico_format.h"
+#include "formats/png_icon.h"
 #include "platform/imageio/image_file_types.h"
 #include "platform/binary_file.h"
 #include "platform/byte_order.h"
@@ -62,7 +63,7 @@ uint32_t ImageSize(const TBitmap32& b, int32_t colors) {
 }
 
 void PutDirectoryEntry(std::vector<uint8_t>& out, const TBitmap32& b, int32_t colors, uint16_t word1, uint16_t word2,
-                       uint32_t offset) {
+                       uint32_t offset, uint32_t size) {
   out.push_back(static_cast<uint8_t>(b.Width()));
   out.push_back(static_cast<uint8_t>(b.Height()));
   const int bpp = BitsPerPixelOf(colors);
@@ -70,14 +71,14 @@ void PutDirectoryEntry(std::vector<uint8_t>& out, const TBitmap32& b, int32_t co
   out.push_back(0);
   AppendLE16(out, word1);
   AppendLE16(out, word2);
-  AppendLE32(out, ImageSize(b, colors));
+  AppendLE32(out, size);
   AppendLE32(out, offset);
 }
 
 // Bitmap header, palette, colour rows and AND rows of one image. palette holds the entries
 // written (already prepared by the caller); lookup maps a colour to its index.
 void PutImage(std::vector<uint8_t>& out, WriterKind kind, const TBitmap32& b, int32_t colors, const LogPalette& palette,
-              LogPalette* lookupPalette, int lookupEntries) {
+              LogPalette* lookupPalette, int lookupEntries, int invertIndex = 255) {
   const int32_t w = b.Width(), h = b.Height();
   const int bpp = BitsPerPixelOf(colors);
   const int64_t xorRow = RowBytesOf(int64_t{w} * bpp);
@@ -126,7 +127,7 @@ void PutImage(std::vector<uint8_t>& out, WriterKind kind, const TBitmap32& b, in
           const uint8_t a = AlphaOf(c);
           int index;
           if (single)
-            index = a == 0 ? 0 : a == 1 ? 255 : nearest(c);
+            index = a == 0 ? 0 : a == 1 ? invertIndex : nearest(c);
           else
             index = nearest(a == 0 ? 0 : c);
           row[x] = static_cast<uint8_t>(index);
@@ -177,6 +178,61 @@ void SetBlackWhiteEnds(LogPalette& p) {
   p.entries[255] = PaletteEntry{255, 255, 255, 0};
 }
 
+uint32_t RgbOf(const PaletteEntry& e) { return uint32_t{e.red} << 16 | uint32_t{e.green} << 8 | e.blue; }
+
+// The palette of a 256-colour image whose own palette holds the colour of every visible pixel
+// (an image read from a file and not recoloured since). Writing that palette as it is keeps
+// every pixel's exact colour; forcing black and white into its ends would not. Pixels that
+// invert the screen (kept by the single-image writer) need white at the index they use: the
+// palette's own white, or else an entry no visible pixel uses. Holds is false when the image
+// has colours of its own.
+struct OwnPalette {
+  bool Holds = false;
+  LogPalette Palette;
+  int InvertIndex = 255;
+};
+
+OwnPalette OwnPaletteOf(const TBitmap32& b, const LogPalette& palette, WriterKind kind) {
+  OwnPalette own;
+  own.Palette = palette;
+  own.Palette.count = 256;
+  std::array<bool, 256> used{};
+  bool inverts = false;
+  const uint8_t visibleFrom = kind == WriterKind::Single ? 2 : 1;
+  NearestIndex nearest(own.Palette, 256);
+  for (int32_t y = 0; y < b.Height(); ++y) {
+    const TColor32* src = b.ScanLine(y);
+    for (int32_t x = 0; x < b.Width(); ++x) {
+      const uint8_t a = AlphaOf(src[x]);
+      if (a == 0) continue;
+      if (a < visibleFrom) {
+        inverts = true;
+        continue;
+      }
+      const int index = nearest(src[x]);
+      if (RgbOf(own.Palette.entries[static_cast<size_t>(index)]) != (src[x] & 0x00FFFFFF)) return own;
+      used[static_cast<size_t>(index)] = true;
+    }
+  }
+  own.Holds = true;
+  if (!inverts) return own;
+  int free = -1;
+  for (int i = 255; i >= 0; --i) {
+    if (RgbOf(own.Palette.entries[static_cast<size_t>(i)]) == 0x00FFFFFF) {
+      own.InvertIndex = i;
+      return own;
+    }
+    if (free < 0 && !used[static_cast<size_t>(i)]) free = i;
+  }
+  if (free < 0) {
+    own.Holds = false;  // every entry carries a visible colour and none is white
+    return own;
+  }
+  own.InvertIndex = free;
+  own.Palette.entries[static_cast<size_t>(free)] = PaletteEntry{255, 255, 255, 0};
+  return own;
+}
+
 }  // namespace
 
 TIconEntryWords IconEntryWordsOf(int32_t colorCount) { return {1, static_cast<uint16_t>(BitsPerPixelOf(colorCount))}; }
@@ -195,22 +251,45 @@ std::vector<uint8_t> EncodeImages(TImageDocument& doc, bool cursor) {
     ~PaletteReset() { doc.Services().CreateSystemPalette(doc.DepthIndex <= 1 ? 16 : 256); }
   } reset{doc};
 
+  // An image read from a PNG and still 32-bit goes back as PNG: as a bitmap it would be many
+  // times larger (a 256 x 256 image takes 262 KB uncompressed).
+  std::vector<std::vector<uint8_t>> pngs(static_cast<size_t>(count));
+  {
+    size_t i = 0;
+    for (tMultiRec* r = doc.Images.Head(); r != nullptr; r = r->Next, ++i)
+      if (r->StoredAsPng && r->Colors == kColors32Bit && !r->Image.Empty()) pngs[i] = EncodePngIcon(r->Image);
+  }
+  auto sizeOf = [&](const tMultiRec* r, size_t i) {
+    return pngs[i].empty() ? ImageSize(r->Image, r->Colors) : static_cast<uint32_t>(pngs[i].size());
+  };
+
   std::vector<uint8_t> out;
   uint64_t total = 6 + 16 * static_cast<uint64_t>(count);
-  for (tMultiRec* r = doc.Images.Head(); r != nullptr; r = r->Next) total += ImageSize(r->Image, r->Colors);
+  {
+    size_t i = 0;
+    for (tMultiRec* r = doc.Images.Head(); r != nullptr; r = r->Next, ++i) total += sizeOf(r, i);
+  }
   out.reserve(static_cast<size_t>(total));
   AppendLE16(out, 0);
   AppendLE16(out, cursor ? 2 : 1);
   AppendLE16(out, static_cast<uint32_t>(count));
   uint32_t offset = 6 + 16 * static_cast<uint32_t>(count);
-  for (tMultiRec* r = doc.Images.Head(); r != nullptr; r = r->Next) {
-    const TIconEntryWords words =
-        cursor ? TIconEntryWords{static_cast<uint16_t>(r->HotSpotX), static_cast<uint16_t>(r->HotSpotY)}
-               : IconEntryWordsOf(r->Colors);
-    PutDirectoryEntry(out, r->Image, r->Colors, words.Word1, words.Word2, offset);
-    offset += ImageSize(r->Image, r->Colors);
+  {
+    size_t i = 0;
+    for (tMultiRec* r = doc.Images.Head(); r != nullptr; r = r->Next, ++i) {
+      const TIconEntryWords words =
+          cursor ? TIconEntryWords{static_cast<uint16_t>(r->HotSpotX), static_cast<uint16_t>(r->HotSpotY)}
+                 : IconEntryWordsOf(r->Colors);
+      PutDirectoryEntry(out, r->Image, r->Colors, words.Word1, words.Word2, offset, sizeOf(r, i));
+      offset += sizeOf(r, i);
+    }
   }
-  for (tMultiRec* r = doc.Images.Head(); r != nullptr; r = r->Next) {
+  size_t pngIndex = 0;
+  for (tMultiRec* r = doc.Images.Head(); r != nullptr; r = r->Next, ++pngIndex) {
+    if (!pngs[pngIndex].empty()) {
+      out.insert(out.end(), pngs[pngIndex].begin(), pngs[pngIndex].end());
+      continue;
+    }
     const int bpp = BitsPerPixelOf(r->Colors);
     services.CreateSystemPalette(bpp <= 4 ? 16 : 256);
     LogPalette& app = services.AppPalette();
@@ -224,8 +303,13 @@ std::vector<uint8_t> EncodeImages(TImageDocument& doc, bool cursor) {
       LogPalette sixteen = r->Palette;  // the record's own first 16 colours
       PutImage(out, WriterKind::Multi, r->Image, r->Colors, written, &sixteen, 16);
     } else if (bpp == 8) {
-      SetBlackWhiteEnds(app);
-      PutImage(out, WriterKind::Multi, r->Image, r->Colors, app, nullptr, 256);
+      OwnPalette own = OwnPaletteOf(r->Image, r->Palette, WriterKind::Multi);
+      if (own.Holds) {
+        PutImage(out, WriterKind::Multi, r->Image, r->Colors, own.Palette, nullptr, 256);
+      } else {
+        SetBlackWhiteEnds(app);
+        PutImage(out, WriterKind::Multi, r->Image, r->Colors, app, nullptr, 256);
+      }
     } else {
       PutImage(out, WriterKind::Multi, r->Image, r->Colors, written, nullptr, 0);
     }
@@ -280,10 +364,10 @@ std::vector<uint8_t> EncodeSingleIcon(TImageDocument& doc, const std::string& fi
   // readers rely on (for example to find the alpha channel of a 32-bit image).
   if (cursor) {
     PutDirectoryEntry(out, *bitmap, colors, static_cast<uint16_t>(doc.HotSpotX), static_cast<uint16_t>(doc.HotSpotY),
-                      22);
+                      22, ImageSize(*bitmap, colors));
   } else {
     const TIconEntryWords words = IconEntryWordsOf(colors);
-    PutDirectoryEntry(out, *bitmap, colors, words.Word1, words.Word2, 22);
+    PutDirectoryEntry(out, *bitmap, colors, words.Word1, words.Word2, 22, ImageSize(*bitmap, colors));
   }
 
   LogPalette& app = services.AppPalette();
@@ -299,8 +383,13 @@ std::vector<uint8_t> EncodeSingleIcon(TImageDocument& doc, const std::string& fi
     // does not have.
     PutImage(out, WriterKind::Single, *bitmap, colors, app, nullptr, 16);
   } else if (bpp == 8) {
-    SetBlackWhiteEnds(app);
-    PutImage(out, WriterKind::Single, *bitmap, colors, app, nullptr, 256);
+    OwnPalette own = OwnPaletteOf(*bitmap, app, WriterKind::Single);
+    if (own.Holds) {
+      PutImage(out, WriterKind::Single, *bitmap, colors, own.Palette, nullptr, 256, own.InvertIndex);
+    } else {
+      SetBlackWhiteEnds(app);
+      PutImage(out, WriterKind::Single, *bitmap, colors, app, nullptr, 256);
+    }
   } else {
     PutImage(out, WriterKind::Single, *bitmap, colors, app, nullptr, 0);
   }

@@ -34,7 +34,9 @@ TFormatReadResult CheckedIconRead(const TIconReadResult& read, const std::string
   if (read.ImagesRead == 0)
     throw Exception(read.Damaged ? read.Describe(shown) : UnableToOpen(file, "no image found."));
   const std::string problem = read.Damaged ? read.Describe(shown) : std::string();
-  return {read.ImagesRead, read.Damaged, problem, problem};
+  std::string warning = problem;
+  if (!read.Notice.empty()) warning += (warning.empty() ? "" : "\r") + read.Notice;
+  return {read.ImagesRead, read.Damaged, warning, problem};
 }
 
 std::unique_ptr<TFileFormat> MakeIconFormat() { return std::make_unique<TIconFormat>(); }

@@ -36,6 +36,8 @@ struct tMultiRec {
   int32_t UniqueId = 0;
   int32_t GroupEntryPos = 0;
   int32_t ImagePos = 0;
+  // Read from a PNG inside an icon file: written back as PNG while it stays 32-bit.
+  bool StoredAsPng = false;
   tMultiRec* Prev = nullptr;
   tMultiRec* Next = nullptr;
 };

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "formats/image_list.h"
+#include "platform/binary_file.h"
 #include "platform/imageio/image_file_types.h"
 
 int DepthIndexOfBits(int bits) {
@@ -147,8 +148,9 @@ bool DisableGifLooping(std::vector<uint8_t>& gif) {
   return false;
 }
 
-void ReadRasterDocument(TImageDocument& doc, const std::string& path) {
-  RasterImage image = ReadImageFile(path);
+void ReadRasterDocument(TImageDocument& doc, const std::string& path, const std::string& typeExtension) {
+  const std::vector<uint8_t> bytes = ReadFileBytes(path);
+  RasterImage image = DecodeImage(bytes.data(), bytes.size(), typeExtension.empty() ? path : typeExtension);
   doc.DocKind = image.frames.size() > 1 ? dkAnimation : dkIcon;
   const bool alpha = image.bitsPerPixel == 32 || (image.bitsPerPixel == 16 && image.grayscale);
   const int32_t colors = image.bitsPerPixel <= 1   ? 2

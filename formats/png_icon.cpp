@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "formats/ico_format.h"
+#include "platform/imageio/image_codecs.h"
+#include "platform/imageio/raster_image.h"
 #include "platform/pixels.h"
 
 namespace {
@@ -101,4 +103,23 @@ void DecodePngIcon(const uint8_t* data, size_t size, TColor32 paper, TBitmap32& 
     TColor32* out = image.ScanLine(static_cast<int>(y));
     for (uint32_t x = 0; x < state.width; ++x, p += 4) out[x] = p[3] == 0 ? clear : MakeColor32(p[0], p[1], p[2], p[3]);
   }
+}
+
+std::vector<uint8_t> EncodePngIcon(const TBitmap32& image) {
+  RasterImage raster;
+  raster.bitsPerPixel = 32;
+  ImageFrame frame(image.Width(), image.Height());
+  // A transparent pixel's colour is never seen; it repeats its left neighbour's so that the
+  // row filters see no jump there (the reader lost the file's own colours of those pixels).
+  for (int32_t y = 0; y < image.Height(); ++y) {
+    const TColor32* src = image.ScanLine(y);
+    TColor32 left = 0;
+    for (int32_t x = 0; x < image.Width(); ++x) {
+      const TColor32 c = AlphaOf(src[x]) == 0 ? left & 0x00FFFFFFu : src[x];
+      frame.At(x, y) = c;
+      left = c;
+    }
+  }
+  raster.frames.push_back(std::move(frame));
+  return WritePng(raster, ".png");
 }

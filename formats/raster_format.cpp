@@ -35,7 +35,8 @@ class TRasterFormat : public TFileFormat {
   TFormatReadResult Read(TImageDocument& doc, const std::string& file,
                          const TFormatReadRequest& request) const override {
     if (type_.read == nullptr) return TFileFormat::Read(doc, file, request);
-    ReadRasterDocument(doc, file);
+    // Decoded as this format's type, whatever the file's name says.
+    ReadRasterDocument(doc, file, type_.extensions.front());
     return {doc.ImageCount(), false, {}, {}};
   }
 

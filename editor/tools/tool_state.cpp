@@ -12,10 +12,16 @@ void TToolState::StartFromToolBox(const ToolBoxState& tools) {
   MakeDefaultBrush(tools);
 }
 
+namespace {
+// Side of the current brush; the line width scales it as a percentage, so a width of 10 gives a
+// tip 10 pixels across.
+constexpr int kBrushSide = 100;
+}  // namespace
+
 void TToolState::MakeDefaultBrush(const ToolBoxState& tools) {
   TBitmap32 brush;
   const int kind = tools.PenStyle == 1 ? tkBox : tkRound;
-  RenderBrushTip(brush, 0xFFFFFFFF, 0xFF000000, kind, BrushShape, 257 - tools.BrushEdge, 32, 32);
+  RenderBrushTip(brush, 0xFFFFFFFF, 0xFF000000, kind, BrushShape, 257 - tools.BrushEdge, kBrushSide, kBrushSide);
   MakeBrushTip(brush, tools);
 }
 

@@ -2,6 +2,7 @@
 
 #include <QProcess>
 #include <QStringList>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,25 @@ TBitmap32 Paint(const TempDir& dir, const std::string& step, const std::string& 
 }
 
 }  // namespace
+
+// A brush's width is the width of the line it paints: the tip is the current brush (100 pixels
+// across) scaled by the width as a percentage.
+TEST(TessPaint, ABrushPaintsALineAsWideAsItsWidth) {
+  TempDir dir;
+  for (int width : {1, 10, 50}) {
+    SCOPED_TRACE(width);
+    const std::string out = dir.File("wide.png");
+    const ToolRun r =
+        TessPaint({"new:90x90:#ffffffff", QString::fromStdString(out),
+                   QString::fromStdString("brush points=20,45;70,45 color=#000000 width=" + std::to_string(width))});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const TBitmap32 image = ReadPng(out);
+    int painted = 0;
+    for (int y = 0; y < image.Height(); ++y) painted += image.Pixel(45, y) != 0xFFFFFFFFu;
+    EXPECT_GE(painted, width - std::max(1, width / 10));
+    EXPECT_LE(painted, width + std::max(1, width / 10));
+  }
+}
 
 TEST(TessPaint, APencilLineLaysExactlyItsPixels) {
   TempDir dir;

@@ -104,11 +104,12 @@ TEST(PaintBrushTool, NormalPaintsTheColourAndWaterColorBlendsWithTheCanvas) {
     bool pureCentre;
   } cases[] = {{bvNormal, true}, {bvWaterColor, false}};
   for (const Case& c : cases) {
-    ToolSheet s(16, 16, 0xFFFFFFFF);
+    // A width of 30 paints a tip 30 pixels across: the corner stays outside it.
+    ToolSheet s(40, 40, 0xFFFFFFFF);
     s.Use(DrawingTool, c.variant, 30);
     s.state.PrimaryColor = 0xFFFF0000;
-    s.Stroke({{8, 8}});
-    const TColor32 centre = s.Px(8, 8);
+    s.Stroke({{20, 20}});
+    const TColor32 centre = s.Px(20, 20);
     EXPECT_EQ(centre == 0xFFFF0000u, c.pureCentre) << c.variant << " " << std::hex << centre;
     EXPECT_NE(centre, 0xFFFFFFFFu) << c.variant;
     EXPECT_EQ(s.Px(0, 0), 0xFFFFFFFFu) << c.variant;  // outside the tip

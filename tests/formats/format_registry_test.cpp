@@ -101,6 +101,42 @@ TEST(FormatRegistry, ScopedRegistrationTakesOverAndGivesBack) {
   EXPECT_EQ(TFormatRegistry::Instance().ForFile("a.zzz"), nullptr);
 }
 
+// The first bytes of a file name the reader that knows them; bytes of no known format, or too
+// few to tell, name none.
+TEST(FormatRegistry, ContentFindsTheReaderOfItsSignature) {
+  struct Case {
+    std::string bytes;
+    const char* format;  // nullptr: none
+  } cases[] = {
+      {std::string("\x89PNG\r\n\x1a\n\0\0", 10), "PNG"},
+      {"GIF89a..", "GIF"},
+      {"GIF87a..", "GIF"},
+      {"\xff\xd8\xff\xe0", "JPEG"},
+      {std::string("II*\0\x08\0", 6), "TIFF"},
+      {std::string("MM\0*\0\0", 6), "TIFF"},
+      {"BM......", "BMP"},
+      {std::string("\0\0\1\0\1\0", 6), "ICO"},
+      {std::string("\0\0\2\0\1\0", 6), "ICO"},  // the icon format reads cursors too
+      {std::string("RIFF\0\0\0\0ACON", 12), "ANI"},
+      {std::string("RIFF\0\0\0\0WAVE", 12), nullptr},
+      {std::string("JUNKJUNKACON", 12), nullptr},
+      {"\x89PN", nullptr},
+      {"plain text", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    const TFileFormat* f =
+        TFormatRegistry::Instance().ForContent(reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size());
+    if (c.format == nullptr) {
+      EXPECT_EQ(f, nullptr);
+    } else {
+      ASSERT_NE(f, nullptr);
+      EXPECT_TRUE(f->Can(fcRead));
+      EXPECT_EQ(f->Name(), c.format);
+    }
+  }
+}
+
 // Writing through the registry and reading back: a two-image cursor keeps both hot spots.
 TEST(FormatRegistry, CursorWrittenAndReadBackThroughTheRegistry) {
   TempDir dir;

@@ -6,9 +6,12 @@
 #include <sstream>
 
 #include "formats/ani_format.h"
+#include "formats/format_registry.h"
 #include "formats/format_services.h"
 #include "formats/ico_format.h"
+#include "formats/png_icon.h"
 #include "icon_fixtures.h"
+#include "platform/byte_order.h"
 #include "tests/support/test_support.h"
 
 using namespace fixtures;
@@ -187,10 +190,18 @@ TEST_F(InteropTest, RoundTripToolFeedsTheCheckers) {
   REQUIRE_PIL();
   MakeSources();
   const std::string tool = TESS_ROUNDTRIP;
-  // PNG images come back as 32-bit bitmap images with the same pixels.
+  // PNG images come back as 32-bit PNG images with the same pixels, about as small as they were.
   const std::string out = dir.File("again.ico");
   Shell(Quote(tool) + " " + Quote(dir.File("pil_png.ico")) + " " + Quote(out));
   EXPECT_NE(Shell("icotool -l " + Quote(out)).find("--width=256 --height=256 --bit-depth=32"), std::string::npos);
+  const std::vector<uint8_t> written = ReadBytes(out);
+  EXPECT_LT(written.size(), 2 * ReadBytes(dir.File("pil_png.ico")).size());
+  ASSERT_GE(written.size(), 6u + 4 * 16);
+  for (int i = 0; i < 4; ++i) {
+    const size_t at = GetLE32(written.data() + 6 + 16 * i + 12);
+    ASSERT_LT(at + 8, written.size());
+    EXPECT_TRUE(IsPngData(written.data() + at, written.size() - at)) << "image " << i;
+  }
   std::vector<TBitmap32> before = PilDecode(dir, dir.File("pil_png.ico"));
   std::vector<TBitmap32> after = PilDecode(dir, out);
   ASSERT_EQ(after.size(), before.size());
@@ -202,12 +213,116 @@ TEST_F(InteropTest, RoundTripToolFeedsTheCheckers) {
   std::string message = Shell(Quote(tool) + " " + Quote(dir.File("none.ico")) + " " + Quote(dir.File("x.ico")), 1);
   EXPECT_NE(message.find("none.ico"), std::string::npos);
   Shell(Quote(tool) + " " + Quote(dir.File("rgba16.xyz")) + " " + Quote(dir.File("x.ico")), 1);
-  std::vector<uint8_t> written = ReadBytes(out);
-  written.resize(3000);
-  WriteBytes(dir.File("cut.ico"), written);
+  Shell(Quote(tool) + " " + Quote(dir.File("pil_bmp.ico")) + " " + Quote(dir.File("again_bmp.ico")));
+  std::vector<uint8_t> cut = ReadBytes(dir.File("again_bmp.ico"));
+  cut.resize(3000);
+  WriteBytes(dir.File("cut.ico"), cut);
   EXPECT_NE(
       Shell(Quote(tool) + " " + Quote(dir.File("cut.ico")) + " " + Quote(dir.File("x.ico")), 1).find("images read"),
       std::string::npos);
+}
+
+// Pictures named like icons (as many favicon.ico files are) open by their content; bytes no
+// reader knows still get the icon reader's answer.
+TEST_F(InteropTest, PicturesNamedLikeIconsOpenByTheirContent) {
+  REQUIRE_PIL();
+  MakeSources();
+  struct Case {
+    const char* save;  // Pillow's format
+    const char* name;
+  };
+  const Case cases[] = {{"PNG", "favicon.ico"}, {"BMP", "bitmap.ico"}, {"GIF", "anim.cur"}, {"PNG", "picture.bmp"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = dir.File(c.name);
+    const std::string rgba = dir.File(std::string(c.name) + ".rgba");
+    Shell(kPython + " -c \"from PIL import Image; im = Image.open('" + dir.File("opaque32.png") +
+          "').convert('RGB'); im.save('" + file + "', '" + c.save + "'); open('" + rgba +
+          "', 'wb').write(Image.open('" + file + "').convert('RGBA').tobytes())\"");
+    const TFileFormat* format = TFormatRegistry::Instance().ForFile(file);
+    ASSERT_NE(format, nullptr);
+    TImageDocument doc(services);
+    TFormatRegistry::Instance().Read(*format, doc, file, {});
+    ASSERT_EQ(doc.Images.Count(), 1);
+    const std::vector<uint8_t> bytes = ReadBytes(rgba);
+    TBitmap32 picture(32, 32);
+    for (int i = 0; i < 32 * 32; ++i)
+      picture.Bits()[i] = MakeColor32(bytes[4 * i], bytes[4 * i + 1], bytes[4 * i + 2], bytes[4 * i + 3]);
+    EXPECT_TRUE(SamePixels(doc.Images.Head()->Image, picture, false));
+  }
+  WriteBytes(dir.File("junk.ico"), std::vector<uint8_t>(64, 0x5A));
+  TImageDocument doc(services);
+  try {
+    TFormatRegistry::Instance().Read(*TFormatRegistry::Instance().ForFile("junk.ico"), doc, dir.File("junk.ico"), {});
+    ADD_FAILURE() << "junk read";
+  } catch (const std::exception& e) {
+    EXPECT_NE(std::string(e.what()).find("not an icon or cursor file"), std::string::npos) << e.what();
+  }
+}
+
+// 256-colour icons of other software, read and written back: every pixel keeps its colour as
+// Pillow decodes it, whatever the image's palette holds at its ends.
+TEST_F(InteropTest, PaletteIconsKeepTheirColoursWhenWrittenBack) {
+  REQUIRE_PROGRAM("icotool");
+  REQUIRE_PIL();
+  MakeSources();
+  Shell("cd " + Quote(dir.Path()) + " && icotool -c -b 8 -o icotool_pal.ico pal32.png");
+  std::vector<std::string> files = {dir.File("icotool_pal.ico"), dir.File("pil_pal.ico")};
+  if (!CorpusDir().empty()) files.push_back(CorpusDir() + "/pillow/hopper.ico");
+  int i = 0;
+  for (const std::string& file : files) {
+    SCOPED_TRACE(file);
+    const std::string out = dir.File("again_pal" + std::to_string(i++) + ".ico");
+    Shell(Quote(std::string(TESS_ROUNDTRIP)) + " " + Quote(file) + " " + Quote(out));
+    std::vector<TBitmap32> before = PilDecode(dir, file);
+    std::vector<TBitmap32> after = PilDecode(dir, out);
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t k = 0; k < before.size(); ++k) EXPECT_TRUE(SamePixels(before[k], after[k], true)) << k;
+  }
+  // The single-image writer (cursors, frames of animations) keeps them too.
+  TImageDocument doc(services);
+  ASSERT_FALSE(LoadIconFile(doc, dir.File("icotool_pal.ico")).Damaged);
+  ASSERT_EQ(doc.Images.Head()->Colors, 256);
+  const std::string cur = dir.File("pal.cur");
+  WriteSingleIcon(doc, cur, doc.Images.Head());
+  std::vector<TBitmap32> pil = PilDecode(dir, cur);
+  ASSERT_EQ(pil.size(), 1u);
+  EXPECT_TRUE(SamePixels(doc.Images.Head()->Image, pil[0], false));
+}
+
+// An animated cursor whose frames hold several sizes (made by icotool, wrapped by a struct
+// RIFF writer): reading keeps the first image of each frame and says once which sizes were not
+// kept.
+TEST_F(InteropTest, AnimationFramesOfSeveralSizesNameTheSizesNotKept) {
+  REQUIRE_PROGRAM("icotool");
+  REQUIRE_PIL();
+  MakeSources();
+  Shell("cd " + Quote(dir.Path()) + " && icotool -c -o frame.ico rgba48.png rgba32.png rgba16.png");
+  const std::string script =
+      "import struct, sys\n"
+      "f = open(sys.argv[1], 'rb').read()\n"
+      "def chunk(i, d): return i + struct.pack('<I', len(d)) + d + (b'\\0' if len(d) % 2 else b'')\n"
+      "body = b'ACON' + chunk(b'anih', struct.pack('<9I', 36, 3, 3, 0, 0, 0, 0, 10, 1))\n"
+      "body += chunk(b'LIST', b'fram' + chunk(b'icon', f) * 3)\n"
+      "open(sys.argv[2], 'wb').write(b'RIFF' + struct.pack('<I', len(body)) + body)\n";
+  WriteBytes(dir.File("make_ani.py"), std::vector<uint8_t>(script.begin(), script.end()));
+  const std::string ani = dir.File("sizes.ani");
+  Shell(kPython + " " + Quote(dir.File("make_ani.py")) + " " + Quote(dir.File("frame.ico")) + " " + Quote(ani));
+  TImageDocument doc(services);
+  const TFileFormat* format = TFormatRegistry::Instance().ForFile(ani);
+  ASSERT_NE(format, nullptr);
+  const TFormatReadResult result = format->Read(doc, ani, {});
+  EXPECT_FALSE(result.Damaged);
+  ASSERT_EQ(doc.Images.Count(), 3);
+  for (tMultiRec* r = doc.Images.Head(); r; r = r->Next) EXPECT_EQ(r->Image.Width(), 48);
+  EXPECT_NE(result.Warning.find("32 x 32, 16 x 16."), std::string::npos) << result.Warning;
+  EXPECT_EQ(result.Warning.find("48 x 48"), std::string::npos) << result.Warning;
+  // A frame of one size reads without a word.
+  Shell("cd " + Quote(dir.Path()) + " && icotool -c -o one.ico rgba32.png");
+  Shell(kPython + " " + Quote(dir.File("make_ani.py")) + " " + Quote(dir.File("one.ico")) + " " +
+        Quote(dir.File("one.ani")));
+  TImageDocument one(services);
+  EXPECT_EQ(format->Read(one, dir.File("one.ani"), {}).Warning, "");
 }
 
 TEST_F(InteropTest, AnimationsWeWriteAreWalkedByOtherReaders) {

@@ -7,6 +7,8 @@ Writes into DIR:
   pil_png.ico   Pillow's icon with PNG images (16, 32, 48, 256)
   pil_bmp.ico   Pillow's icon with bitmap images (16, 32, 48)
   pil_rgb.ico   Pillow's 24-bit icon, rgb16.png its picture
+  pal32.png     a 256-colour picture whose palette has no black or white at its ends
+  pil_pal.ico   Pillow's 8-bit icon of pal32.png
 """
 import sys
 
@@ -46,6 +48,15 @@ def main():
     # Pillow writes the mask of these without row padding.
     picture(16, soft=False).convert("RGB").save(f"{out}/pil_rgb.ico", sizes=[(16, 16)], bitmap_format="bmp")
     picture(16, soft=False).convert("RGB").save(f"{out}/rgb16.png")
+    pal = Image.new("P", (32, 32))
+    pal.putpalette([v for i in range(256) for v in ((i * 37 + 11) % 256, (i * 91 + 146) % 256, (i * 53 + 72) % 256)])
+    pp = pal.load()
+    for y in range(32):
+        for x in range(32):
+            pp[x, y] = (x * 32 + y) % 256
+    pal.save(f"{out}/pal32.png")
+    # 32 pixels wide: Pillow writes the mask rows unpadded, which only this width makes right.
+    pal.save(f"{out}/pil_pal.ico", sizes=[(32, 32)], bitmap_format="bmp")
 
 
 if __name__ == "__main__":
