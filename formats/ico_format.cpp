@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <utility>
 
 #include "formats/png_icon.h"
 #include "platform/binary_file.h"
@@ -45,7 +47,19 @@ void DecodeFromEntry(const uint8_t* data, size_t size, const TIconDirEntry& entr
   DecodeIconImage(p, available, paper, default16, out, entry.Size);
 }
 
+// The first record made from an image several directory entries name, with what its decoding
+// found out (the pixels stay in the record only).
+struct TDecodedEntry {
+  TIconImage Image;
+  const tMultiRec* Record = nullptr;
+};
+
 }  // namespace
+
+std::string ImageBudgetExceeded() {
+  return "the images of the file need more than " + std::to_string(kMaxImageBytes / (1024 * 1024)) +
+         " MiB of memory, the most one file may take";
+}
 
 std::string TIconReadResult::Describe(const std::string& fileName) const {
   std::string text = fileName.empty() ? Error : fileName + ": " + Error;
@@ -246,18 +260,36 @@ TIconReadResult LoadIconData(TImageDocument& doc, const uint8_t* data, size_t si
     return result;
   }
 
+  // Entries may share one image: it is decoded once and copied, and every copy is counted
+  // against the budget, so a small file naming one large image many times cannot fill memory.
+  std::map<std::pair<uint32_t, uint32_t>, TDecodedEntry> decoded;
+  int64_t heldBytes = 0;
   for (int i = 1; i <= result.ImagesInFile; ++i) {
     const TIconDirEntry& entry = dir.Entries[static_cast<size_t>(i - 1)];
     auto record = std::make_unique<tMultiRec>();
+    const auto key = std::make_pair(entry.Offset, entry.Size);
+    const auto known = decoded.find(key);
     TIconImage image;
     image.Target = &record->Image;
     try {
-      DecodeFromEntry(data, size, entry, paper, services.Default16Palette(), image);
+      if (known == decoded.end()) {
+        DecodeFromEntry(data, size, entry, paper, services.Default16Palette(), image);
+      } else {
+        image = known->second.Image;
+        image.Target = &record->Image;
+      }
     } catch (const std::exception& e) {
       result.Damaged = true;
       result.Error = "image " + std::to_string(i) + ": " + e.what();
       break;
     }
+    heldBytes += int64_t{image.Width} * image.Height * 4;
+    if (heldBytes > kMaxImageBytes) {
+      result.Damaged = true;
+      result.Error = "image " + std::to_string(i) + ": " + ImageBudgetExceeded();
+      break;
+    }
+    if (known != decoded.end()) record->Image.Assign(known->second.Record->Image);
     record->Palette = ImagePalette(services, image);
     record->Width = image.Width;
     record->Height = image.Height;
@@ -268,7 +300,11 @@ TIconReadResult LoadIconData(TImageDocument& doc, const uint8_t* data, size_t si
     record->GroupIndex = i;
     record->UniqueId = Random(934233) + 1;
     PublishPalette(doc, image);
-    doc.Images.Append(std::move(record));
+    tMultiRec* added = doc.Images.Append(std::move(record));
+    if (known == decoded.end()) {
+      image.Target = nullptr;
+      decoded.emplace(key, TDecodedEntry{image, added});
+    }
     ++result.ImagesRead;
   }
 

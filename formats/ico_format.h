@@ -77,6 +77,9 @@ TIconDirectory ReadIconDirectory(const uint8_t* data, size_t size);
 // bad data is reported in the result.
 TIconReadResult LoadIconFile(TImageDocument& doc, const std::string& fileName,
                              const std::vector<uint8_t>* stream = nullptr, tMultiRec* target = nullptr);
+// Why a file is refused whose images together would hold more than kMaxImageBytes of pixels.
+std::string ImageBudgetExceeded();
+
 // alwaysHotSpot takes the hot spot from the directory also when the data is typed as an icon
 // (the frames of animated cursors are cursors whatever their type word says).
 TIconReadResult LoadIconData(TImageDocument& doc, const uint8_t* data, size_t size, tMultiRec* target,

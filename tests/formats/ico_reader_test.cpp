@@ -213,6 +213,68 @@ TEST_F(IcoReaderTest, DamagedFilesReportWhatWasRead) {
   EXPECT_EQ(r.Describe("x.ico"), "x.ico: image 2: pixel data cut short (1 of 2 images read)");
 }
 
+// An icon file whose entries all name the same image data.
+std::vector<uint8_t> AliasedIconFile(uint16_t type, const std::vector<uint8_t>& image, uint32_t count) {
+  std::vector<uint8_t> out;
+  PutU16(out, 0);
+  PutU16(out, type);
+  PutU16(out, count);
+  const uint32_t offset = 6 + 16 * count;
+  for (uint32_t i = 0; i < count; ++i) {
+    out.insert(out.end(), {0, 0, 0, 0});
+    PutU16(out, i % 64);  // a hot spot of its own for every cursor entry
+    PutU16(out, i % 32);
+    PutU32(out, static_cast<uint32_t>(image.size()));
+    PutU32(out, offset);
+  }
+  out.insert(out.end(), image.begin(), image.end());
+  return out;
+}
+
+TEST_F(IcoReaderTest, EntriesSharingAnImageAreBoundedByTheMemoryBudget) {
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> image;
+    uint32_t entries;
+    int side;
+    bool refused;
+  };
+  std::vector<Case> cases;
+  cases.push_back({"three entries, one small image", Argb(16, 16).Bytes(), 3, 16, false});
+  cases.push_back({"65535 entries, one 256 x 256 bitmap", Argb(256, 256).Bytes(), 65535, 256, true});
+  std::vector<uint32_t> px(4096 * 4096, 0xFF204080u);
+  px[1] = 0x80FF0000u;
+  cases.push_back({"65535 entries, one 4096 x 4096 PNG", PngBytes(4096, 4096, px), 65535, 4096, true});
+  px = {};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<uint8_t> bytes = AliasedIconFile(2, c.image, c.entries);
+    TImageDocument d(services);
+    TIconReadResult r = LoadIconFile(d, "x.cur", &bytes);
+    const int64_t fit = kMaxImageBytes / (int64_t{c.side} * c.side * 4);
+    EXPECT_EQ(r.Damaged, c.refused);
+    if (c.refused) {
+      EXPECT_NE(r.Error.find("256 MiB"), std::string::npos) << r.Error;
+      EXPECT_EQ(r.ImagesRead, fit);
+    } else {
+      EXPECT_EQ(r.ImagesRead, static_cast<int>(c.entries));
+    }
+    ASSERT_EQ(d.Images.Count(), r.ImagesRead);
+    // Every entry is a record of its own with the shared pixels and its own hot spot.
+    const tMultiRec* first = d.Images.Head();
+    int i = 0;
+    for (const tMultiRec* rec = first; rec; rec = rec->Next, ++i) {
+      EXPECT_EQ(rec->Width, c.side);
+      ASSERT_EQ(rec->Image.Width(), c.side);
+      EXPECT_EQ(rec->Colors, 32);
+      EXPECT_EQ(rec->HotSpotX, i % 64);
+      EXPECT_EQ(rec->HotSpotY, i % 32);
+      EXPECT_EQ(rec->Image.Pixel(1, 0), first->Image.Pixel(1, 0));
+      EXPECT_EQ(rec->Image.Pixel(c.side - 1, c.side - 1), first->Image.Pixel(c.side - 1, c.side - 1));
+    }
+  }
+}
+
 TEST_F(IcoReaderTest, ShortMasksReadAsOpaque) {
   // Some writers store unpadded mask rows or no mask: the bytes missing count as opaque, and
   // the mask stops at the image size of the directory entry (here the next image follows).
