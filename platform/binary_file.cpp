@@ -1,6 +1,7 @@
 #include "platform/binary_file.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -239,9 +240,37 @@ mode_t NewFileMode() {
   return 0666 & ~mask;
 }
 
+// The temporary name of a save: "." + file name + ".tmp" + process id + "-" + counter.
+// Gives the process id, or 0 when the name is not one of ours.
+pid_t SaverOfTempName(const std::string& name) {
+  const size_t tmp = name.rfind(".tmp");
+  if (name.empty() || name[0] != '.' || tmp == 0 || tmp == std::string::npos) return 0;
+  const size_t dash = name.find('-', tmp);
+  auto digits = [&](size_t from, size_t to) { return to > from && name.find_first_not_of("0123456789", from) >= to; };
+  if (dash == std::string::npos || !digits(tmp + 4, dash) || !digits(dash + 1, name.size()) || dash - tmp - 4 > 9)
+    return 0;
+  return static_cast<pid_t>(std::stol(name.substr(tmp + 4, dash - tmp - 4)));
+}
+
+// A save that was killed leaves its temporary file behind, as large as the image. The next
+// save in the folder removes those of ours whose process is gone.
+void RemoveStaleTemporaries(const fs::path& dir) {
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    const pid_t saver = SaverOfTempName(name);
+    if (saver <= 0 || saver == ::getpid()) continue;
+    if (::kill(saver, 0) == 0 || errno != ESRCH) continue;
+    struct stat st {};
+    if (::lstat(it->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::getuid()) continue;
+    ::unlink(it->path().c_str());
+  }
+}
+
 std::string TempNameBeside(const std::string& target) {
   fs::path t(target);
   fs::path dir = t.has_parent_path() ? t.parent_path() : fs::path(".");
+  RemoveStaleTemporaries(dir);
   std::string base = "." + t.filename().string() + ".tmp";
   for (int i = 0; i < 10000; ++i) {
     fs::path candidate = dir / (base + std::to_string(::getpid()) + "-" + std::to_string(i));

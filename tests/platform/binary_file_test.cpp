@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -183,4 +185,34 @@ TEST(AtomicFileWriter, TheReplacementKeepsTheTargetsPermissions) {
     EXPECT_EQ(ModeOf(target), c.after);
     EXPECT_EQ(ReadBytes(target), (std::vector<uint8_t>{'n', 'e', 'w'}));
   }
+}
+
+TEST(AtomicFileWriter, ASaveRemovesTemporariesOfKilledSaves) {
+  // A process id that is certainly gone: a child that has ended and been reaped.
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) ::_exit(0);
+  ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+  const std::string gone = std::to_string(child);
+  const std::string mine = std::to_string(::getpid());
+
+  struct Case {
+    std::string name;
+    bool removed;
+  };
+  const Case cases[] = {
+      {".other.ico.tmp" + gone + "-0", true},
+      {".doc.ico.tmp" + gone + "-12", true},
+      {".doc.ico.tmp" + mine + "-7", false},  // a save still running in this process
+      {".doc.ico.tmp1-0", false},             // its process is alive
+      {"doc.ico.tmp" + gone + "-0", false},   // not hidden: not ours
+      {".doc.ico.tmp" + gone + "-x", false},
+      {".doc.ico.tmp" + gone, false},
+      {".notes.txt", false},
+  };
+  TempDir dir;
+  for (const Case& c : cases) WriteText(dir.File(c.name), "left over");
+  WriteFileAtomically(dir.File("doc.ico"), std::vector<uint8_t>{'n', 'e', 'w'});
+  for (const Case& c : cases) EXPECT_EQ(std::filesystem::exists(dir.File(c.name)), !c.removed) << c.name;
+  EXPECT_EQ(ReadBytes(dir.File("doc.ico")), (std::vector<uint8_t>{'n', 'e', 'w'}));
 }
