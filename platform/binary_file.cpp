@@ -1,6 +1,7 @@
 #include "platform/binary_file.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,34 +14,43 @@
 
 int IoCodeFromErrno(int err) {
   switch (err) {
-    case ENOENT: return ioFileNotFound;
+    case ENOENT:
+      return ioFileNotFound;
     case ENOTDIR:
     case ENAMETOOLONG:
-    case ELOOP: return ioPathNotFound;
+    case ELOOP:
+      return ioPathNotFound;
     case EMFILE:
-    case ENFILE: return ioTooManyFiles;
+    case ENFILE:
+      return ioTooManyFiles;
     case EACCES:
     case EPERM:
     case EISDIR:
     case ETXTBSY:
-    case EEXIST: return ioAccessDenied;
-    case EROFS: return 19;
-    case ENOMEM: return ioNotEnoughMemory;
+    case EEXIST:
+      return ioAccessDenied;
+    case EROFS:
+      return 19;
+    case ENOMEM:
+      return ioNotEnoughMemory;
     case ENOSPC:
     case EDQUOT:
-    case EFBIG: return ioDiskFull;
-    case EIO: return 30;
-    case EBADF: return 6;
-    case EINVAL: return 12;
-    default: return 1;
+    case EFBIG:
+      return ioDiskFull;
+    case EIO:
+      return 30;
+    case EBADF:
+      return 6;
+    case EINVAL:
+      return 12;
+    default:
+      return 1;
   }
 }
 
 BinaryFile::~BinaryFile() { Close(); }
 
-BinaryFile::BinaryFile(BinaryFile&& other) noexcept : fd_(other.fd_), path_(std::move(other.path_)) {
-  other.fd_ = -1;
-}
+BinaryFile::BinaryFile(BinaryFile&& other) noexcept : fd_(other.fd_), path_(std::move(other.path_)) { other.fd_ = -1; }
 
 BinaryFile& BinaryFile::operator=(BinaryFile&& other) noexcept {
   if (this != &other) {
@@ -59,9 +69,15 @@ void BinaryFile::Open(const std::string& path, Mode mode) {
   path_ = path;
   int flags = O_CLOEXEC;
   switch (mode) {
-    case Mode::Read: flags |= O_RDONLY; break;
-    case Mode::Write: flags |= O_WRONLY | O_CREAT | O_TRUNC; break;
-    case Mode::ReadWrite: flags |= O_RDWR; break;
+    case Mode::Read:
+      flags |= O_RDONLY;
+      break;
+    case Mode::Write:
+      flags |= O_WRONLY | O_CREAT | O_TRUNC;
+      break;
+    case Mode::ReadWrite:
+      flags |= O_RDWR;
+      break;
   }
   int fd = ::open(path.c_str(), flags, 0644);
   if (fd < 0) Fail(errno);
@@ -182,25 +198,101 @@ std::vector<uint8_t> ReadFileBytes(const std::string& path) {
 }
 
 namespace {
+namespace fs = std::filesystem;
+
+// The temporary file holds the image before it has the target's permissions; nobody else may
+// read it in the meantime, whatever the umask.
+constexpr mode_t kTempMode = 0600;
+
+[[noreturn]] void FailOn(const std::string& path, int err) {
+  throw EInOutError(IoCodeFromErrno(err), path + ": " + std::strerror(err));
+}
+
+// Saving through a symbolic link replaces the file it points to, so the link stays a link.
+// A dangling link names the file to create.
+std::string FollowLinks(const std::string& target) {
+  fs::path p(target);
+  for (int hops = 0; hops < 40; ++hops) {
+    std::error_code ec;
+    if (!fs::is_symlink(fs::symlink_status(p, ec))) return p.string();
+    fs::path next = fs::read_symlink(p, ec);
+    if (ec) FailOn(target, ec.value());
+    p = next.is_absolute() ? next : p.parent_path() / next;
+  }
+  FailOn(target, ELOOP);
+}
+
+// The mode open() would give a new file. Reading the umask through umask() would change it
+// for a moment under every other thread, so it is read from the kernel's status file.
+mode_t NewFileMode() {
+  mode_t mask = 022;
+  if (std::FILE* status = std::fopen("/proc/self/status", "re")) {
+    char line[256];
+    while (std::fgets(line, sizeof line, status)) {
+      unsigned value = 0;
+      if (std::sscanf(line, "Umask: %o", &value) == 1) {
+        mask = static_cast<mode_t>(value);
+        break;
+      }
+    }
+    std::fclose(status);
+  }
+  return 0666 & ~mask;
+}
+
+// The temporary name of a save: "." + file name + ".tmp" + process id + "-" + counter.
+// Gives the process id, or 0 when the name is not one of ours.
+pid_t SaverOfTempName(const std::string& name) {
+  const size_t tmp = name.rfind(".tmp");
+  if (name.empty() || name[0] != '.' || tmp == 0 || tmp == std::string::npos) return 0;
+  const size_t dash = name.find('-', tmp);
+  auto digits = [&](size_t from, size_t to) { return to > from && name.find_first_not_of("0123456789", from) >= to; };
+  if (dash == std::string::npos || !digits(tmp + 4, dash) || !digits(dash + 1, name.size()) || dash - tmp - 4 > 9)
+    return 0;
+  return static_cast<pid_t>(std::stol(name.substr(tmp + 4, dash - tmp - 4)));
+}
+
+// A save that was killed leaves its temporary file behind, as large as the image. The next
+// save in the folder removes those of ours whose process is gone.
+void RemoveStaleTemporaries(const fs::path& dir) {
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    const pid_t saver = SaverOfTempName(name);
+    if (saver <= 0 || saver == ::getpid()) continue;
+    if (::kill(saver, 0) == 0 || errno != ESRCH) continue;
+    struct stat st {};
+    if (::lstat(it->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::getuid()) continue;
+    ::unlink(it->path().c_str());
+  }
+}
+
 std::string TempNameBeside(const std::string& target) {
-  namespace fs = std::filesystem;
   fs::path t(target);
   fs::path dir = t.has_parent_path() ? t.parent_path() : fs::path(".");
+  RemoveStaleTemporaries(dir);
   std::string base = "." + t.filename().string() + ".tmp";
   for (int i = 0; i < 10000; ++i) {
     fs::path candidate = dir / (base + std::to_string(::getpid()) + "-" + std::to_string(i));
-    int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kTempMode);
     if (fd >= 0) {
+      // A stricter umask would leave the file unwritable for the reopen that follows.
+      const int err = ::fchmod(fd, kTempMode) == 0 ? 0 : errno;
       ::close(fd);
+      if (err != 0) {
+        ::unlink(candidate.c_str());
+        FailOn(candidate.string(), err);
+      }
       return candidate.string();
     }
-    if (errno != EEXIST) throw EInOutError(IoCodeFromErrno(errno), candidate.string() + ": " + std::strerror(errno));
+    if (errno != EEXIST) FailOn(candidate.string(), errno);
   }
   throw EInOutError(ioTempFileFailed, target + ": no free temporary name beside the file");
 }
 }  // namespace
 
-AtomicFileWriter::AtomicFileWriter(const std::string& target) : target_(target), temp_(TempNameBeside(target)) {
+AtomicFileWriter::AtomicFileWriter(const std::string& target)
+    : target_(FollowLinks(target)), temp_(TempNameBeside(target_)) {
   try {
     file_.Open(temp_, BinaryFile::Mode::Write);
   } catch (...) {
@@ -219,13 +311,15 @@ AtomicFileWriter::~AtomicFileWriter() {
 void AtomicFileWriter::Commit() {
   file_.Flush();
   file_.Close();
-  // Keep the permissions of the file being replaced.
+  // The replacement keeps the permissions of the file it replaces. A new file gets the mode
+  // any new file gets, unless the caller already gave the temporary file a mode of its own.
   struct stat st {};
-  if (::stat(target_.c_str(), &st) == 0) ::chmod(temp_.c_str(), st.st_mode & 07777);
-  if (::rename(temp_.c_str(), target_.c_str()) != 0) {
-    int err = errno;
-    throw EInOutError(IoCodeFromErrno(err), target_ + ": " + std::strerror(err));
+  if (::stat(target_.c_str(), &st) == 0) {
+    ::chmod(temp_.c_str(), st.st_mode & 07777);
+  } else if (::stat(temp_.c_str(), &st) == 0 && (st.st_mode & 07777) == kTempMode) {
+    ::chmod(temp_.c_str(), NewFileMode());
   }
+  if (::rename(temp_.c_str(), target_.c_str()) != 0) FailOn(target_, errno);
   committed_ = true;
 }
 

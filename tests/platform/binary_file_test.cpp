@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -65,4 +67,152 @@ TEST(AtomicFileWriter, ReplacesOnlyOnCommit) {
   int count = 0;
   for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(dir.Path())) ++count;
   EXPECT_EQ(count, 1);
+}
+
+namespace {
+int EntriesIn(const std::string& folder) {
+  int count = 0;
+  for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(folder)) ++count;
+  return count;
+}
+
+mode_t ModeOf(const std::string& path) {
+  struct stat st {};
+  EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+  return st.st_mode & 07777;
+}
+
+// Sets the umask for one test and puts the old one back.
+class ScopedUmask {
+ public:
+  explicit ScopedUmask(mode_t mask) : old_(::umask(mask)) {}
+  ~ScopedUmask() { ::umask(old_); }
+
+ private:
+  mode_t old_;
+};
+}  // namespace
+
+TEST(AtomicFileWriter, SavingThroughALinkReplacesItsTarget) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* name;
+    const char* link;      // made in the test folder
+    const char* pointsTo;  // the link's text; "@" stands for the test folder
+    const char* target;    // the file that must hold the new bytes
+    bool targetExists;
+  };
+  const Case cases[] = {
+      {"same folder", "link.ico", "real.ico", "real.ico", true},
+      {"relative, other folder", "a/link.ico", "../b/real.ico", "b/real.ico", true},
+      {"absolute", "a/link.ico", "@/b/real.ico", "b/real.ico", true},
+      {"dangling", "a/link.ico", "../b/new.ico", "b/new.ico", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    fs::create_directories(dir.File("a"));
+    fs::create_directories(dir.File("b"));
+    std::string pointsTo = c.pointsTo;
+    if (pointsTo[0] == '@') pointsTo = dir.Path() + pointsTo.substr(1);
+    fs::create_symlink(pointsTo, dir.File(c.link));
+    if (c.targetExists) WriteText(dir.File(c.target), "old");
+
+    WriteFileAtomically(dir.File(c.link), std::vector<uint8_t>{'n', 'e', 'w'});
+
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir.File(c.link))));
+    EXPECT_EQ(fs::read_symlink(dir.File(c.link)).string(), pointsTo);
+    EXPECT_EQ(ReadBytes(dir.File(c.target)), (std::vector<uint8_t>{'n', 'e', 'w'}));
+    // No temporary file stays beside the link or the target.
+    const std::string linkFolder = fs::path(dir.File(c.link)).parent_path().string();
+    const std::string targetFolder = fs::path(dir.File(c.target)).parent_path().string();
+    EXPECT_EQ(EntriesIn(dir.Path()), 2 + (linkFolder == dir.Path() ? 1 : 0) + (targetFolder == dir.Path() ? 1 : 0));
+    EXPECT_EQ(EntriesIn(dir.File("a")), linkFolder == dir.File("a") ? 1 : 0);
+    EXPECT_EQ(EntriesIn(dir.File("b")), targetFolder == dir.File("b") ? 1 : 0);
+  }
+}
+
+TEST(AtomicFileWriter, ALinkChainEndsAtTheFileItNames) {
+  namespace fs = std::filesystem;
+  TempDir dir;
+  WriteText(dir.File("real.ico"), "old");
+  fs::create_symlink("real.ico", dir.File("first.ico"));
+  fs::create_symlink("first.ico", dir.File("second.ico"));
+  WriteFileAtomically(dir.File("second.ico"), std::vector<uint8_t>{'n', 'e', 'w'});
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir.File("second.ico"))));
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir.File("first.ico"))));
+  EXPECT_EQ(ReadBytes(dir.File("real.ico")), (std::vector<uint8_t>{'n', 'e', 'w'}));
+
+  // A loop of links is refused and leaves nothing behind.
+  fs::create_symlink("loop2.ico", dir.File("loop1.ico"));
+  fs::create_symlink("loop1.ico", dir.File("loop2.ico"));
+  EXPECT_THROW(WriteFileAtomically(dir.File("loop1.ico"), std::vector<uint8_t>{'x'}), EInOutError);
+  EXPECT_EQ(EntriesIn(dir.Path()), 5);
+}
+
+TEST(AtomicFileWriter, TheReplacementKeepsTheTargetsPermissions) {
+  struct Case {
+    const char* name;
+    int before;  // -1: no file yet
+    mode_t umask;
+    mode_t after;
+  };
+  const Case cases[] = {
+      {"private", 0600, 022, 0600},
+      {"readable", 0644, 022, 0644},
+      {"group", 0640, 077, 0640},
+      {"new file", -1, 022, 0644},
+      {"new file, strict umask", -1, 077, 0600},
+      {"new file, read-only umask", -1, 0277, 0400},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScopedUmask mask(c.umask);
+    TempDir dir;
+    const std::string target = dir.File("doc.ico");
+    if (c.before >= 0) {
+      WriteText(target, "old");
+      ASSERT_EQ(::chmod(target.c_str(), static_cast<mode_t>(c.before)), 0);
+    }
+    {
+      AtomicFileWriter writer(target);
+      // Until the rename the bytes are readable by their owner only.
+      EXPECT_EQ(ModeOf(writer.TempPath()), 0600u);
+      writer.File().Write("new", 3);
+      EXPECT_EQ(ModeOf(writer.TempPath()), 0600u);
+      writer.Commit();
+    }
+    EXPECT_EQ(ModeOf(target), c.after);
+    EXPECT_EQ(ReadBytes(target), (std::vector<uint8_t>{'n', 'e', 'w'}));
+  }
+}
+
+TEST(AtomicFileWriter, ASaveRemovesTemporariesOfKilledSaves) {
+  // A process id that is certainly gone: a child that has ended and been reaped.
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) ::_exit(0);
+  ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+  const std::string gone = std::to_string(child);
+  const std::string mine = std::to_string(::getpid());
+
+  struct Case {
+    std::string name;
+    bool removed;
+  };
+  const Case cases[] = {
+      {".other.ico.tmp" + gone + "-0", true},
+      {".doc.ico.tmp" + gone + "-12", true},
+      {".doc.ico.tmp" + mine + "-7", false},  // a save still running in this process
+      {".doc.ico.tmp1-0", false},             // its process is alive
+      {"doc.ico.tmp" + gone + "-0", false},   // not hidden: not ours
+      {".doc.ico.tmp" + gone + "-x", false},
+      {".doc.ico.tmp" + gone, false},
+      {".notes.txt", false},
+  };
+  TempDir dir;
+  for (const Case& c : cases) WriteText(dir.File(c.name), "left over");
+  WriteFileAtomically(dir.File("doc.ico"), std::vector<uint8_t>{'n', 'e', 'w'});
+  for (const Case& c : cases) EXPECT_EQ(std::filesystem::exists(dir.File(c.name)), !c.removed) << c.name;
+  EXPECT_EQ(ReadBytes(dir.File("doc.ico")), (std::vector<uint8_t>{'n', 'e', 'w'}));
 }
