@@ -93,7 +93,7 @@ EffectValues EffectRegistry::ValuesOf(const Effect& effect, const EffectValues& 
   for (const EffectParameter& p : effect.parameters) values[p.key] = p.defaultValue;
   for (const auto& [key, value] : given) {
     auto it = std::find_if(effect.parameters.begin(), effect.parameters.end(),
-                           [&](const EffectParameter& p) { return p.key == key; });
+                           [&wanted = key](const EffectParameter& p) { return p.key == wanted; });
     if (it == effect.parameters.end()) throw EEffectError(effect.operation + ": unknown key " + Quoted(key));
     if (!Takes(*it, value))
       throw EEffectError(effect.operation + ": " + key + "=" + Text(value) + " is not a value of it");

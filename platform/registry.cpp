@@ -94,6 +94,9 @@ bool ReadQuoted(const std::string& line, size_t& pos, std::string& out) {
   return false;
 }
 
+// Far deeper than any key the program uses.
+constexpr size_t kMaxKeyDepth = 64;
+
 std::string DefaultUserFile() { return JoinFsPath(ConfigFolder(), "Marrowfine/registry.conf"); }
 
 std::unique_ptr<Registry>& UserStore() {
@@ -288,7 +291,10 @@ void Registry::Load() {
     if (line.empty() || line[0] == '#') continue;
     if (line[0] == '[') {
       size_t close = line.rfind(']');
-      current = close == std::string::npos ? nullptr : FindOrCreate(line.substr(1, close - 1));
+      const std::string key = close == std::string::npos ? std::string() : line.substr(1, close - 1);
+      // The tree is walked and freed recursively: a damaged file nesting keys thousands deep
+      // would exhaust the stack, so such a section is skipped with its values.
+      current = close == std::string::npos || SplitKey(key).size() > kMaxKeyDepth ? nullptr : FindOrCreate(key);
       continue;
     }
     if (!current) continue;

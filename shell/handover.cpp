@@ -51,6 +51,40 @@ std::vector<std::string> SplitOpenUrlMacro(const std::string& macro) {
   return lines;
 }
 
+size_t CutHandOverText(std::string& text, size_t maxNames) {
+  if (text.rfind("tessarine", 0) == 0) return 0;
+  size_t names = 0;
+  size_t kept = 0;  // the end of the last name kept, after its "|"
+  for (size_t bar = text.find('|'); bar != std::string::npos; bar = text.find('|', bar + 1)) {
+    if (names == maxNames) {
+      text.resize(kept);
+      break;
+    }
+    ++names;
+    kept = bar + 1;
+  }
+  return names;
+}
+
+size_t CutOpenUrlMacro(std::string& macro, size_t maxNames) {
+  size_t names = 0;
+  size_t start = 0;
+  while (start < macro.size()) {
+    size_t end = macro.find('\n', start);
+    if (end == std::string::npos) end = macro.size();
+    const bool empty = end == start || (end == start + 1 && macro[start] == '\r');
+    if (!empty) {
+      if (names == maxNames) {
+        macro.resize(start);
+        break;
+      }
+      ++names;
+    }
+    start = end + 1;
+  }
+  return names;
+}
+
 std::string AbsoluteArgument(const std::string& argument, const std::string& workingFolder) {
   if (argument.empty() || argument[0] == '/' || workingFolder.empty()) return argument;
   std::string folder = workingFolder;

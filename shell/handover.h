@@ -27,6 +27,13 @@ std::vector<std::string> SplitHandOverText(const std::string& text);
 // The lines of a WWW_OpenURL execute request, first to last, unchanged; empty lines dropped.
 std::vector<std::string> SplitOpenUrlMacro(const std::string& macro);
 
+// Cut a received hand-over text or execute request after its first maxNames names (as the
+// two splitters above count them), so what another process sends cannot make the editor try
+// to open without end. Return the number of names kept; the text is left whole when it holds
+// no more than maxNames.
+size_t CutHandOverText(std::string& text, size_t maxNames);
+size_t CutOpenUrlMacro(std::string& macro, size_t maxNames);
+
 // A relative argument made absolute against the sender's working folder, so the running copy
 // (which has a working folder of its own) finds the same file. Empty or absolute arguments
 // are returned unchanged.

@@ -6,12 +6,14 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QTimer>
+#include <algorithm>
 #include <cstdlib>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/folders.h"
+#include "shell/handover.h"
 
 namespace {
 
@@ -68,7 +70,10 @@ bool PeerIsSameUser(int socketDescriptor) {
 
 struct TInstanceServer::Connection {
   QPointer<QLocalSocket> socket;
-  QByteArray buffer;
+  QPointer<QTimer> idle;  // a child of the socket, so it goes with it
+  QByteArray buffer;      // the unfinished frame
+  int64_t received = 0;   // every byte read, the end frame and what followed it included
+  size_t names = 0;       // names handed over so far
   bool ended = false;
 };
 
@@ -79,8 +84,10 @@ TInstanceServer::TInstanceServer(QObject* parent) : QObject(parent), server_(std
 }
 
 TInstanceServer::~TInstanceServer() {
-  for (auto& c : connections_)
+  for (auto& c : connections_) {
+    if (c->idle) c->idle->stop();
     if (c->socket) c->socket->disconnect(this);
+  }
   server_->close();
 }
 
@@ -106,53 +113,88 @@ bool TInstanceServer::Listen(const std::string& path, std::string* reason) {
 
 void TInstanceServer::OnNewConnection() {
   while (QLocalSocket* socket = server_->nextPendingConnection()) {
-    if (!PeerIsSameUser(static_cast<int>(socket->socketDescriptor()))) {
-      ++rejected_;
+    const bool sameUser = PeerIsSameUser(static_cast<int>(socket->socketDescriptor()));
+    if (!sameUser || connections_.size() >= kMaxHandOverConnections) {
+      if (!sameUser) ++rejected_;
       socket->abort();
       socket->deleteLater();
       continue;
     }
+    // The socket reads ahead only this much; the rest waits in the system until the frames
+    // before it are taken.
+    socket->setReadBufferSize(kHandOverReadChunk);
     auto c = std::make_unique<Connection>();
     c->socket = socket;
     Connection* raw = c.get();
     connections_.push_back(std::move(c));
+    auto* idle = new QTimer(socket);
+    idle->setSingleShot(true);
+    idle->setInterval(idleMs_);
+    raw->idle = idle;
+    connect(idle, &QTimer::timeout, this, [this, raw] { CutOff(raw); });
+    idle->start();
     connect(socket, &QLocalSocket::readyRead, this, [this, raw] { OnReadyRead(raw); });
-    connect(socket, &QLocalSocket::disconnected, this, [this, raw] {
-      for (auto it = connections_.begin(); it != connections_.end(); ++it)
-        if (it->get() == raw) {
-          if (raw->socket) raw->socket->deleteLater();
-          connections_.erase(it);
-          break;
-        }
-    });
+    connect(socket, &QLocalSocket::disconnected, this, [this, raw] { CutOff(raw); });
     if (socket->bytesAvailable() > 0) OnReadyRead(raw);
   }
 }
 
-void TInstanceServer::OnReadyRead(Connection* c) {
-  if (!c->socket) return;
-  c->buffer.append(c->socket->readAll());
-  while (c->buffer.size() >= 5 && !c->ended) {
-    char kind = c->buffer[0];
-    uint32_t n = 0;
-    for (int i = 1; i <= 4; ++i) n = (n << 8) | static_cast<uint8_t>(c->buffer[i]);
-    if (!KnownKind(kind) || n > kMaxHandOverFrame) {
-      c->socket->abort();
-      return;
+void TInstanceServer::CutOff(Connection* c) {
+  for (auto it = connections_.begin(); it != connections_.end(); ++it) {
+    if (it->get() != c) continue;
+    std::unique_ptr<Connection> gone = std::move(*it);
+    connections_.erase(it);
+    if (gone->idle) gone->idle->stop();
+    if (gone->socket) {
+      gone->socket->disconnect(this);
+      gone->socket->abort();
+      gone->socket->deleteLater();
     }
-    if (static_cast<uint32_t>(c->buffer.size()) < 5 + n) return;
-    std::string payload(c->buffer.constData() + 5, n);
-    c->buffer.remove(0, 5 + static_cast<qsizetype>(n));
-    if (kind == kEndFrame) {
-      c->ended = true;
-      queue_.push_back({{HandOverRequest::Kind::Show, {}}, c->socket});
-    } else {
-      queue_.push_back({{static_cast<HandOverRequest::Kind>(kind), std::move(payload)}, nullptr});
-    }
+    return;
   }
+}
+
+void TInstanceServer::OnReadyRead(Connection* c) {
   // Run the requests from the event loop, not from inside the socket's signal: opening a
   // file may show a dialog with its own event loop.
   QTimer::singleShot(0, this, &TInstanceServer::ProcessQueue);
+  QLocalSocket* socket = c->socket;
+  if (!socket) return;
+  while (socket->bytesAvailable() > 0) {
+    const QByteArray chunk = socket->read(kHandOverReadChunk);
+    if (chunk.isEmpty()) return;
+    c->received += chunk.size();
+    if (c->received > kMaxHandOverBytes) return CutOff(c);
+    // Nothing may follow the end frame; whatever does is read and dropped.
+    if (c->ended) continue;
+    if (c->idle) c->idle->start();
+    c->buffer.append(chunk);
+    peakBuffered_ = std::max<int64_t>(peakBuffered_, c->buffer.size() + socket->bytesAvailable());
+    while (c->buffer.size() >= 5 && !c->ended) {
+      const char kind = c->buffer[0];
+      uint32_t n = 0;
+      for (int i = 1; i <= 4; ++i) n = (n << 8) | static_cast<uint8_t>(c->buffer[i]);
+      if (!KnownKind(kind) || n > kMaxHandOverFrame) return CutOff(c);
+      if (static_cast<uint32_t>(c->buffer.size()) < 5 + n) break;
+      std::string payload(c->buffer.constData() + 5, n);
+      c->buffer.remove(0, 5 + static_cast<qsizetype>(n));
+      if (kind == kEndFrame) {
+        c->ended = true;
+        c->buffer.clear();
+        if (c->idle) c->idle->stop();
+        queue_.push_back({{HandOverRequest::Kind::Show, {}}, c->socket});
+        break;
+      }
+      const auto requestKind = static_cast<HandOverRequest::Kind>(kind);
+      const size_t room = kMaxHandOverNames - c->names;
+      const size_t sent = payload.size();
+      if (requestKind == HandOverRequest::Kind::Text) c->names += CutHandOverText(payload, room);
+      if (requestKind == HandOverRequest::Kind::OpenUrl) c->names += CutOpenUrlMacro(payload, room);
+      const bool cut = payload.size() != sent;
+      queue_.push_back({{requestKind, std::move(payload)}, nullptr});
+      if (cut) return CutOff(c);
+    }
+  }
 }
 
 void TInstanceServer::ProcessQueue() {

@@ -35,6 +35,18 @@ bool PeerIsSameUser(int socketDescriptor);
 
 // The largest frame a peer may send; larger ones end the connection.
 inline constexpr uint32_t kMaxHandOverFrame = 1u << 20;
+// What one connection may send in all, frames and anything after its end; a peer that sends
+// more is cut off. Thousands of names take far less.
+inline constexpr int64_t kMaxHandOverBytes = int64_t{2} << 20;
+// The names one connection may ask to open; the names past it are dropped and the peer is
+// cut off. A hand-over text holds at most 127 names; a start with more arguments sends several.
+inline constexpr size_t kMaxHandOverNames = 1000;
+// Connections served at once; more are refused until one ends.
+inline constexpr size_t kMaxHandOverConnections = 16;
+// A peer that sends nothing for this long before its end is cut off.
+inline constexpr int kHandOverIdleMs = 30000;
+// How much a connection's socket reads ahead of the frame decoder.
+inline constexpr int64_t kHandOverReadChunk = 64 * 1024;
 
 // The first copy's end of the channel.
 class TInstanceServer : public QObject {
@@ -52,11 +64,22 @@ class TInstanceServer : public QObject {
   // Each connection ends with a Show request (bring the window to the front).
   void SetHandler(Handler handler) { handler_ = std::move(handler); }
   int RejectedPeers() const { return rejected_; }
+  // How long a connection may stay silent before its end (tests shorten it); applies to
+  // connections made afterwards.
+  void SetIdleTimeout(int ms) { idleMs_ = ms; }
+  // Connections open now, and the most bytes held for one connection at any time (its
+  // unfinished frame and the socket's read-ahead).
+  size_t OpenConnections() const { return connections_.size(); }
+  int64_t PeakBufferedBytes() const { return peakBuffered_; }
 
  private:
   struct Connection;
   void OnNewConnection();
   void OnReadyRead(Connection* c);
+  // Takes one complete frame off the front of the connection's buffer; false when the
+  // buffer holds no complete frame or the connection was cut off (c is then gone).
+  bool TakeFrame(Connection* c);
+  void CutOff(Connection* c);
   void ProcessQueue();
 
   std::unique_ptr<QLocalServer> server_;
@@ -70,6 +93,8 @@ class TInstanceServer : public QObject {
   std::deque<Pending> queue_;
   bool processing_ = false;
   int rejected_ = 0;
+  int idleMs_ = kHandOverIdleMs;
+  int64_t peakBuffered_ = 0;
 };
 
 enum class HandOverResult { NoRunningCopy, HandedOver, Failed };

@@ -13,6 +13,7 @@
 #include "formats/image_list.h"
 #include "formats/ne_resources.h"
 #include "platform/errors.h"
+#include "platform/imageio/image_file_types.h"
 
 namespace {
 
@@ -138,4 +139,19 @@ ViewerLibrary DecodeIconLibrary(const uint8_t* data, size_t size) {
     library.Problem = e.what();
   }
   return library;
+}
+
+bool IsPictureEntryExtension(const std::string& upperExtension) {
+  for (const char* ext : kPictureEntryExtensions)
+    if (upperExtension == ext) return true;
+  return false;
+}
+
+ImageFrame DecodeEntryPicture(const uint8_t* data, size_t size, const std::string& upperExtension) {
+  if (!IsPictureEntryExtension(upperExtension))
+    throw EInvalidImage("A collection holds no pictures of the type \"" + upperExtension + "\".");
+  RasterImage image = DecodeImage(data, size, upperExtension);
+  if (image.frames.empty() || image.frames[0].width <= 0 || image.frames[0].height <= 0)
+    throw EInvalidImage("The picture holds no image.");
+  return std::move(image.frames[0]);
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "paint/bitmap32.h"
+#include "platform/imageio/raster_image.h"
 
 // One decoded icon image. Pixels keep their transparency: alpha 0 where the AND mask is set
 // (or the 32-bit alpha says so), so the picture can be laid on any background.
@@ -73,3 +74,14 @@ ViewerLibrary DecodeIconLibrary(const uint8_t* data, size_t size);
 inline ViewerLibrary DecodeIconLibrary(const std::vector<uint8_t>& bytes) {
   return DecodeIconLibrary(bytes.data(), bytes.size());
 }
+
+// The picture formats a collection holds besides icons, animations, libraries and text, by
+// their upper-cased extension. A picture entry is decoded as the format its name gives and
+// as nothing else: its bytes come from whoever made the collection.
+inline constexpr const char* kPictureEntryExtensions[] = {".WMF", ".BMP", ".PCX", ".JPG", ".PNG", ".TIF"};
+bool IsPictureEntryExtension(const std::string& upperExtension);
+
+// The first frame of a picture entry, read by the program's own reader of the format that
+// upperExtension (".PNG") names. Raises EInvalidImage for damaged data, for bytes of another
+// format and for an extension outside kPictureEntryExtensions.
+ImageFrame DecodeEntryPicture(const uint8_t* data, size_t size, const std::string& upperExtension);

@@ -1,12 +1,14 @@
 #include "viewer/viewer_form.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QCloseEvent>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QImageReader>
 #include <QLabel>
 #include <QListWidget>
 #include <QPainter>
@@ -26,8 +28,8 @@
 #include "common/bitmap32_qt.h"
 #include "common/error_report.h"
 #include "common/message_boxes.h"
-#include "platform/imageio/image_file_types.h"
 #include "viewer/about_form.h"
+#include "viewer/entry_decoders.h"
 
 namespace {
 
@@ -38,6 +40,26 @@ struct WaitCursor {
 };
 
 QString FromBytes(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+// Qt's reader of the entry's own format, for pictures the program's readers refuse. Only the
+// collection's picture formats that Qt reads are asked, by name and never by content: left to
+// itself, Qt would hand the bytes to whichever installed image plug-in claims them.
+QImage ReadWithQtAs(const std::vector<uint8_t>& bytes, const std::string& upperExtension) {
+  static const std::pair<const char*, const char*> kQtFormats[] = {
+      {".BMP", "bmp"}, {".JPG", "jpeg"}, {".PNG", "png"}, {".TIF", "tiff"}};
+  for (const auto& [ext, qtFormat] : kQtFormats) {
+    if (upperExtension != ext) continue;
+    QByteArray data =
+        QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, qtFormat);
+    reader.setAutoDetectImageFormat(false);
+    reader.setDecideFormatFromContent(false);
+    return reader.read();
+  }
+  return QImage();
+}
 
 }  // namespace
 
@@ -54,23 +76,18 @@ TViewerImageView::TViewerImageView(QWidget* parent) : QScrollArea(parent), label
 }
 
 bool TViewerImageView::LoadFromBytes(const std::vector<uint8_t>& bytes, const char* format) {
+  const std::string ext = std::string(".") + format;
   QImage image;
-  bool ok = false;
   // The program's own image readers first (they know PCX and TIFF), then Qt's.
   try {
-    RasterImage raster = DecodeImage(bytes.data(), bytes.size(), std::string(".") + format);
-    if (!raster.frames.empty() && raster.frames[0].width > 0 && raster.frames[0].height > 0) {
-      const ImageFrame& f = raster.frames[0];
-      image =
-          QImage(reinterpret_cast<const uchar*>(f.pixels.data()), f.width, f.height, f.width * 4, QImage::Format_ARGB32)
-              .copy();
-      ok = true;
-    }
+    const ImageFrame f = DecodeEntryPicture(bytes.data(), bytes.size(), ext);
+    image =
+        QImage(reinterpret_cast<const uchar*>(f.pixels.data()), f.width, f.height, f.width * 4, QImage::Format_ARGB32)
+            .copy();
   } catch (const std::exception&) {
   }
-  if (!ok)
-    ok = image.loadFromData(bytes.data(), static_cast<int>(bytes.size()), format) ||
-         image.loadFromData(bytes.data(), static_cast<int>(bytes.size()));
+  if (image.isNull()) image = ReadWithQtAs(bytes, ext);
+  const bool ok = !image.isNull();
   image_ = ok ? image : QImage();
   Refresh();
   return ok;

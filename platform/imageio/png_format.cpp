@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/byte_order.h"
 #include "platform/imageio/image_codecs.h"
 
 namespace {
@@ -47,10 +48,25 @@ void OnError(png_structp png, png_const_charp message) {
 
 void OnWarning(png_structp, png_const_charp) {}
 
+// libpng allocates (and clears) a buffer of a chunk's declared length before it reads the
+// chunk, so a few bytes claiming a gigabyte of text cost a gigabyte. The whole file is in
+// memory: a chunk before the end chunk that claims more bytes than the file holds is damage.
+bool ChunksFitTheFile(const uint8_t* data, size_t size) {
+  size_t pos = 8;
+  while (size - pos >= 8) {
+    const uint32_t length = GetBE32(data + pos);
+    if (length > size - pos - 8 || size - pos - 8 - length < 4) return false;
+    if (std::memcmp(data + pos + 4, "IEND", 4) == 0) break;
+    pos += 12 + size_t{length};
+  }
+  return true;
+}
+
 }  // namespace
 
 RasterImage ReadPng(const uint8_t* data, size_t size) {
   if (size < 8 || png_sig_cmp(data, 0, 8) != 0) throw EInvalidImage("Invalid PNG file: missing PNG signature");
+  if (!ChunksFitTheFile(data, size)) throw EInvalidImage("Invalid PNG file: a chunk runs past the end of the file");
   // Everything libpng's long jump may cross lives on the heap, out of the jump's way.
   struct State {
     RasterImage image;

@@ -153,6 +153,48 @@ TEST(ImageReaders, OversizedDimensionsAreRefusedBeforeAllocating) {
   EXPECT_THROW(DecodeImage(reinterpret_cast<const uint8_t*>(pbm.data()), pbm.size(), ".pbm"), EInvalidImage);
 }
 
+// libpng sets aside (and clears) the length a chunk declares before reading it: a 62-byte
+// file whose text chunk claims 1.2 GB cost that much memory and 19 s under the sanitizers.
+TEST(ImageReaders, PngChunksClaimingMoreThanTheFileHoldsAreRefusedUpFront) {
+  RasterImage image(TestPicture(8, 8, 16), 8);
+  const std::vector<uint8_t> good = EncodeImage(image, ".png");
+  const size_t afterHeader = 8 + 25;  // signature, then the IHDR chunk
+  auto withChunk = [&](uint32_t length, const char* type, size_t bodyBytes) {
+    std::vector<uint8_t> bytes(good.begin(), good.begin() + afterHeader);
+    for (int shift = 24; shift >= 0; shift -= 8) bytes.push_back(static_cast<uint8_t>(length >> shift));
+    bytes.insert(bytes.end(), type, type + 4);
+    bytes.insert(bytes.end(), bodyBytes, 'x');
+    bytes.insert(bytes.end(), good.begin() + afterHeader, good.end());
+    return bytes;
+  };
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    bool readable;
+  } cases[] = {
+      {"a text chunk claiming 1.2 GB", withChunk(0x47000025u, "tEXt", 8), false},
+      {"an unknown chunk claiming 2 GB", withChunk(0x7FFFFFF0u, "zzZz", 0), false},
+      {"a chunk one byte longer than the rest of the file", withChunk(uint32_t(good.size() - afterHeader + 1), "tEXt", 0),
+       false},
+      {"the good file", good, true},
+  };
+  std::vector<uint8_t> trailing = good;  // bytes after the end chunk are never looked at
+  trailing.insert(trailing.end(), {0x7F, 0xFF, 0xFF, 0xFF, 'a', 'b'});
+  EXPECT_NO_THROW(DecodeImage(trailing.data(), trailing.size(), ".png"));
+  for (const Case& c : cases) {
+    if (c.readable) {
+      EXPECT_EQ(DecodeImage(c.bytes.data(), c.bytes.size(), ".png").First().width, 8) << c.what;
+      continue;
+    }
+    try {
+      DecodeImage(c.bytes.data(), c.bytes.size(), ".png");
+      ADD_FAILURE() << c.what << " was read";
+    } catch (const EInvalidImage& e) {
+      EXPECT_NE(std::string(e.what()).find("runs past the end of the file"), std::string::npos) << c.what;
+    }
+  }
+}
+
 TEST(AnimatedGif, FramesDelaysAndLoopCountReachPil) {
   REQUIRE_PROGRAM("/usr/bin/python3");
   TempDir dir;

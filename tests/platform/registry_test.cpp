@@ -46,6 +46,28 @@ TEST(Registry, DamagedLinesAreSkipped) {
   EXPECT_FALSE(reg.ValueExists("K", "blob"));
 }
 
+// The store walks and frees its tree recursively; a damaged file nesting a key 300,000 deep
+// overflowed the stack at start-up.
+TEST(Registry, KeysNestedBeyondAnyUseAreSkipped) {
+  TempDir dir;
+  std::string deep;
+  for (int i = 0; i < 300000; ++i) deep += "a\\";
+  std::string middling;
+  for (int i = 0; i < 60; ++i) middling += "b\\";
+  WriteText(dir.File("r.conf"), "[" + deep + "]\n\"v\"=s:\"deep\"\n[" + middling + "]\n\"v\"=s:\"kept\"\n[Software]\n\"v\"=i:7\n");
+  {
+    Registry reg(dir.File("r.conf"));
+    EXPECT_FALSE(reg.KeyExists("a"));
+    EXPECT_EQ(reg.ReadString(middling, "v"), "kept");
+    EXPECT_EQ(reg.ReadInteger("Software", "v"), 7);
+    reg.WriteInteger("Software", "w", 8);
+    reg.Flush();
+  }
+  Registry again(dir.File("r.conf"));
+  EXPECT_EQ(again.ReadString(middling, "v"), "kept");
+  EXPECT_EQ(again.ReadInteger("Software", "w"), 8);
+}
+
 TEST(RegIniFile, TextValuesWithDefaults) {
   TempDir dir;
   Registry reg(dir.File("r.conf"));

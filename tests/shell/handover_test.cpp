@@ -71,6 +71,36 @@ TEST(HandOverText, OpenUrlMacroLinesUnchanged) {
   EXPECT_TRUE(SplitOpenUrlMacro("").empty());
 }
 
+TEST(HandOverText, TextsAndRequestsAreCutAfterTheNamesAllowed) {
+  struct Case {
+    bool macro;
+    const char* text;
+    size_t maxNames;
+    const char* kept;
+    size_t names;
+  };
+  const Case cases[] = {
+      {false, "a|b|c|", 2, "a|b|", 2},
+      {false, "a|b|c|", 3, "a|b|c|", 3},
+      {false, "a|b|tail", 2, "a|b|tail", 2},  // the tail is no name: nothing to cut
+      {false, "a|b|c|", 0, "", 0},
+      {false, "a||b|", 2, "a||", 2},  // an empty name still counts
+      {false, "tessarine|a|b|", 1, "tessarine|a|b|", 0},
+      {true, "a\nb\r\nc", 2, "a\nb\r\n", 2},
+      {true, "a\n\n\r\nb\nc", 2, "a\n\n\r\nb\n", 2},  // empty lines are no names
+      {true, "a\nb", 5, "a\nb", 2},
+      {true, "a\nb", 0, "", 0},
+  };
+  for (const Case& c : cases) {
+    std::string text = c.text;
+    const size_t names = c.macro ? CutOpenUrlMacro(text, c.maxNames) : CutHandOverText(text, c.maxNames);
+    EXPECT_EQ(text, c.kept) << c.text;
+    EXPECT_EQ(names, c.names) << c.text;
+    // What is kept splits into exactly the names counted.
+    EXPECT_EQ(c.macro ? SplitOpenUrlMacro(text).size() : SplitHandOverText(text).size(), c.names) << c.text;
+  }
+}
+
 TEST(HandOverText, RelativeArgumentsBecomeAbsolute) {
   EXPECT_EQ(AbsoluteArgument("a.ico", "/home/u"), "/home/u/a.ico");
   EXPECT_EQ(AbsoluteArgument("a.ico", "/home/u/"), "/home/u/a.ico");

@@ -4,7 +4,9 @@
 #include <QElapsedTimer>
 #include <QLocalSocket>
 #include <QProcess>
+#include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -118,6 +120,130 @@ TEST_F(InstanceTest, MalformedFramesEndTheConnection) {
   EXPECT_EQ(calls, 0);
 }
 
+namespace {
+
+QByteArray FrameBytes(char kind, const QByteArray& payload) {
+  QByteArray frame(1, kind);
+  const uint32_t n = static_cast<uint32_t>(payload.size());
+  for (int shift = 24; shift >= 0; shift -= 8) frame.append(static_cast<char>((n >> shift) & 0xFF));
+  return frame + payload;
+}
+
+// Writes everything while the server in this thread reads, until the server ends the
+// connection or all was taken. True when the server ended it.
+bool StreamUntilCutOff(QLocalSocket& socket, const QByteArray& head, qint64 junkBytes, const QByteArray& junk) {
+  socket.write(head);
+  qint64 sent = 0;
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.elapsed() < 20000 && socket.state() == QLocalSocket::ConnectedState) {
+    if (sent < junkBytes && socket.bytesToWrite() < 4 * junk.size()) {
+      socket.write(junk);
+      sent += junk.size();
+    }
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  }
+  return socket.state() == QLocalSocket::UnconnectedState;
+}
+
+}  // namespace
+
+TEST_F(InstanceTest, OverLongStreamsAreCutOffWithBoundedMemory) {
+  // 8 MiB after the end frame, and 8 MiB of frames that name nothing and never end.
+  const QByteArray nameless = FrameBytes('T', QByteArray(60000, 'x'));
+  struct Case {
+    const char* what;
+    QByteArray head;
+    QByteArray junk;
+    bool shown;  // the end frame came before the flood
+  } cases[] = {
+      {"after the end", FrameBytes('T', "a.ico|") + FrameBytes('E', {}), QByteArray(64 * 1024, 'j'), true},
+      {"endless frames", FrameBytes('T', "a.ico|"), nameless, false},
+  };
+  for (const Case& c : cases) {
+    TInstanceServer server;
+    ASSERT_TRUE(server.Listen());
+    int64_t handed = 0;
+    int shows = 0;
+    server.SetHandler([&](const HandOverRequest& r) {
+      handed += static_cast<int64_t>(r.payload.size());
+      if (r.kind == HandOverRequest::Kind::Show) ++shows;
+    });
+    QLocalSocket socket;
+    socket.connectToServer(QString::fromStdString(server.Path()));
+    ASSERT_TRUE(socket.waitForConnected(2000));
+    EXPECT_TRUE(StreamUntilCutOff(socket, c.head, 8 << 20, c.junk)) << c.what;
+    WaitFor([&] { return server.OpenConnections() == 0; }, 3000);
+    EXPECT_EQ(server.OpenConnections(), 0u) << c.what;
+    // Never more than one read-ahead and one frame of these sizes is held.
+    EXPECT_LE(server.PeakBufferedBytes(), 2 * kHandOverReadChunk + nameless.size()) << c.what;
+    EXPECT_LE(handed, kMaxHandOverBytes) << c.what;
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shows, c.shown ? 1 : 0) << c.what;
+  }
+}
+
+TEST_F(InstanceTest, NamesPastTheLimitAreDroppedAndThePeerCutOff) {
+  for (char kind : {'T', 'U'}) {
+    TInstanceServer server;
+    ASSERT_TRUE(server.Listen());
+    std::vector<std::string> names;
+    int shows = 0;
+    server.SetHandler([&](const HandOverRequest& r) {
+      if (r.kind == HandOverRequest::Kind::Show) ++shows;
+      const auto split =
+          r.kind == HandOverRequest::Kind::Text ? SplitHandOverText(r.payload) : SplitOpenUrlMacro(r.payload);
+      names.insert(names.end(), split.begin(), split.end());
+    });
+    // Fifteen frames of a hundred names each, then the end.
+    QByteArray stream;
+    int next = 0;
+    for (int f = 0; f < 15; ++f) {
+      QByteArray payload;
+      for (int k = 0; k < 100; ++k) payload += QByteArray::number(next++) + (kind == 'T' ? "|" : "\n");
+      stream += FrameBytes(kind, payload);
+    }
+    stream += FrameBytes('E', {});
+    QLocalSocket socket;
+    socket.connectToServer(QString::fromStdString(server.Path()));
+    ASSERT_TRUE(socket.waitForConnected(2000));
+    EXPECT_TRUE(StreamUntilCutOff(socket, stream, 0, {})) << kind;
+    QCoreApplication::processEvents();
+    ASSERT_EQ(names.size(), kMaxHandOverNames) << kind;
+    EXPECT_EQ(names.front(), "0");
+    EXPECT_EQ(names.back(), std::to_string(kMaxHandOverNames - 1));
+    EXPECT_EQ(shows, 0) << kind;  // the end never counted: the peer was cut off before it
+  }
+}
+
+TEST_F(InstanceTest, IdleAndSurplusConnectionsAreDropped) {
+  TInstanceServer server;
+  ASSERT_TRUE(server.Listen());
+  server.SetIdleTimeout(100);
+  // A peer that stops in the middle of a frame header.
+  QLocalSocket idle;
+  idle.connectToServer(QString::fromStdString(server.Path()));
+  ASSERT_TRUE(idle.waitForConnected(2000));
+  idle.write(QByteArray("T\0\0", 3));
+  WaitFor([&] { return idle.state() == QLocalSocket::UnconnectedState; }, 10000);
+  EXPECT_EQ(idle.state(), QLocalSocket::UnconnectedState);
+  EXPECT_EQ(server.OpenConnections(), 0u);
+
+  // Only so many connections are served at once.
+  server.SetIdleTimeout(60000);
+  std::vector<std::unique_ptr<QLocalSocket>> peers;
+  for (size_t i = 0; i <= kMaxHandOverConnections; ++i) {
+    peers.push_back(std::make_unique<QLocalSocket>());
+    peers.back()->connectToServer(QString::fromStdString(server.Path()));
+    ASSERT_TRUE(peers.back()->waitForConnected(2000));
+    WaitFor([&] { return server.OpenConnections() == std::min(i + 1, kMaxHandOverConnections); }, 3000);
+  }
+  WaitFor([&] { return peers.back()->state() == QLocalSocket::UnconnectedState; }, 3000);
+  EXPECT_EQ(server.OpenConnections(), kMaxHandOverConnections);
+  EXPECT_EQ(peers.back()->state(), QLocalSocket::UnconnectedState);
+  EXPECT_EQ(peers.front()->state(), QLocalSocket::ConnectedState);
+}
+
 TEST_F(InstanceTest, SecondStartHandsItsFilesToTheFirstAndEnds) {
   std::string program = EditorProgram();
   if (!fs::exists(program)) GTEST_SKIP() << "editor not built: " << program;
@@ -210,4 +336,3 @@ TEST(InstancePeer, AnotherUsersPeerIsRejected) {
 }
 
 }  // namespace
-

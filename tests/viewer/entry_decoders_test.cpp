@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "platform/errors.h"
+#include "platform/imageio/image_file_types.h"
 #include "tests/support/test_support.h"
 #include "tests/viewer/icon_fixtures.h"
 
@@ -199,5 +200,30 @@ TEST(ViewerLibraryDecoder, ForeignAndDamagedLibraries) {
     ViewerLibrary library;
     EXPECT_NO_THROW(library = DecodeIconLibrary(bytes)) << c.what;
     EXPECT_FALSE(library.Problem.empty()) << c.what;
+  }
+}
+
+TEST(ViewerPictureDecoder, DecodesOnlyTheCollectionsPictureFormatsByTheirName) {
+  RasterImage picture;
+  picture.frames.emplace_back(3, 2, MakeColor32(20, 200, 90));
+  const std::vector<uint8_t> png = EncodeImage(picture, "x.png");
+  const std::vector<uint8_t> gif = EncodeImage(picture, "x.gif");
+  struct Case {
+    const char* extension;
+    const std::vector<uint8_t>& bytes;
+    bool decoded;
+  } cases[] = {
+      {".PNG", png, true},  {".JPG", png, false},  // bytes of another format than the name says
+      {".GIF", gif, false},                        // a format a collection does not hold
+      {".ICO", png, false}, {".png", png, false},  // the extension comes upper-cased
+  };
+  for (const Case& c : cases) {
+    if (c.decoded) {
+      const ImageFrame frame = DecodeEntryPicture(c.bytes.data(), c.bytes.size(), c.extension);
+      EXPECT_EQ(frame.width, 3);
+      EXPECT_EQ(frame.At(2, 1), MakeColor32(20, 200, 90));
+    } else {
+      EXPECT_THROW(DecodeEntryPicture(c.bytes.data(), c.bytes.size(), c.extension), EInvalidImage) << c.extension;
+    }
   }
 }

@@ -116,6 +116,33 @@ TEST(ViewerForm, PicturesOfThePlatformFormatsAreShown) {
   EXPECT_TRUE(form.ImageEn1->Fit());
 }
 
+TEST(ViewerForm, PicturesAreReadOnlyAsTheFormatTheirNameGives) {
+  RasterImage picture;
+  picture.frames.emplace_back(3, 2, MakeColor32(20, 200, 90));
+  const std::vector<uint8_t> png = EncodeImage(picture, "x.png");
+  const std::vector<uint8_t> ppm = EncodeImage(picture, "x.ppm");
+  const std::string xpmText = "/* XPM */\nstatic char *x[] = {\"2 1 1 1\", \"a c #ff0000\", \"aa\"};\n";
+  const std::vector<uint8_t> xpm(xpmText.begin(), xpmText.end());
+  struct Case {
+    const char* what;
+    const std::vector<uint8_t>& bytes;
+    const char* format;
+    bool shown;
+  } cases[] = {
+      {"a PNG named .PNG", png, "PNG", true},
+      {"a PNG named .JPG", png, "JPG", false},
+      {"a portable pixmap named .BMP", ppm, "BMP", false},
+      {"a portable pixmap named .PNG", ppm, "PNG", false},
+      {"an X pixmap named .TIF", xpm, "TIF", false},
+      {"a PNG named .WMF", png, "WMF", false},
+  };
+  TViewerImageView view(nullptr);
+  for (const Case& c : cases) {
+    EXPECT_EQ(view.LoadFromBytes(c.bytes, c.format), c.shown) << c.what;
+    EXPECT_EQ(view.Picture().isNull(), !c.shown) << c.what;
+  }
+}
+
 TEST(ViewerForm, AnimationPlaysItsStepsWithTheirTimes) {
   ScriptedMessages messages;
   TempDir dir;
