@@ -1,0 +1,59 @@
+// Fill to border: the area around a point up to pixels of one colour, walked by horizontal
+// spans (4-connected, as the program's own seed fill) and painted as one region.
+
+#include <algorithm>
+#include <vector>
+
+#include "paint/bitmap32.h"
+#include "paint/canvas.h"
+
+bool TCanvas::FloodFillBorder(int x, int y, TColor borderColor) {
+  const int w = Width(), h = Height();
+  if (x < 0 || y < 0 || x >= w || y >= h) return false;
+  const TColor32 border = ColorOfValue(DeviceValue(borderColor)) & 0x00FFFFFFu;
+  TRasterTarget& t = Target();
+  auto isBorder = [&](int px, int py) {
+    if (const uint32_t* row = t.Row32(py)) return (row[px] & 0x00FFFFFFu) == border;
+    return ColorOfValue(t.Get(px, py)) == border;
+  };
+  if (isBorder(x, y)) return false;
+  std::vector<uint8_t> seen(static_cast<size_t>(w) * h, 0);
+  auto open = [&](int px, int py) { return !seen[static_cast<size_t>(py) * w + px] && !isBorder(px, py); };
+  std::vector<std::vector<TSpan>> rows(static_cast<size_t>(h));
+  std::vector<TPoint> pending{{x, y}};
+  while (!pending.empty()) {
+    const TPoint p = pending.back();
+    pending.pop_back();
+    if (!open(p.X, p.Y)) continue;
+    int l = p.X, r = p.X;
+    while (l > 0 && open(l - 1, p.Y)) --l;
+    while (r + 1 < w && open(r + 1, p.Y)) ++r;
+    std::fill(seen.begin() + static_cast<ptrdiff_t>(p.Y) * w + l,
+              seen.begin() + static_cast<ptrdiff_t>(p.Y) * w + r + 1, uint8_t{1});
+    rows[static_cast<size_t>(p.Y)].push_back({l, r + 1});
+    for (int ny : {p.Y - 1, p.Y + 1}) {
+      if (ny < 0 || ny >= h) continue;
+      bool inRun = false;
+      for (int px = l; px <= r; ++px) {
+        const bool o = open(px, ny);
+        if (o && !inRun) pending.push_back({px, ny});
+        inRun = o;
+      }
+    }
+  }
+  TRegion area;
+  for (int py = 0; py < h; ++py)
+    if (!rows[static_cast<size_t>(py)].empty()) area.AddRow(py, std::move(rows[static_cast<size_t>(py)]));
+  FillBrushRegion(area);
+  Changed();
+  return true;
+}
+
+void TBitmap32::GdiFloodFill(int x, int y, TColor color) {
+  TBitmap32Target device(*this);
+  TCanvas c(device);
+  c.Brush.Style = bsSolid;
+  c.Brush.Color = color;
+  c.FloodFillBorder(x, y, color);
+  NotifyChange();
+}

@@ -1,0 +1,198 @@
+// The gradient region fill: styles 14..40 stretch a TGradient pattern, the others draw their
+// own colour steps with device primitives (lines, rings, pie wedges), as the shape, text and
+// fill tools expect.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "paint/bitmap32.h"
+#include "paint/canvas.h"
+#include "paint/form_bitmap.h"
+#include "paint/gradient.h"
+
+namespace {
+
+struct Rgb {
+  double r, g, b;
+};
+
+Rgb Channels(TColor c) { return {double(c & 0xFF), double((c >> 8) & 0xFF), double((c >> 16) & 0xFF)}; }
+TColor Truncated(const Rgb& c) { return RGB(uint8_t(int(c.r)), uint8_t(int(c.g)), uint8_t(int(c.b))); }
+
+void StepToward(double& cur, double goal, double step) {
+  if (cur < goal)
+    cur += step;
+  else if (cur > goal)
+    cur -= step;
+}
+
+void StepToward(Rgb& cur, const Rgb& goal, const Rgb& step) {
+  StepToward(cur.r, goal.r, step.r);
+  StepToward(cur.g, goal.g, step.g);
+  StepToward(cur.b, goal.b, step.b);
+}
+
+void ComponentStyle(TCanvas& c, int style, int w, int h, TColor begin, TColor end) {
+  c.FillRect({0, 0, w, h});
+  TGradient g;
+  g.SetStyle(static_cast<TGradientStyle>(style - 13));
+  g.SetColorBegin(begin);
+  g.SetColorEnd(end);
+  c.StretchDraw({0, 0, w, h}, g.Pattern());
+}
+
+void LinearStyle(TCanvas& c, int style, int angle, int w, int h, int centerX, TColor begin, TColor end) {
+  double a = angle;
+  Rgb start = Channels(begin), goal = Channels(end);
+  if (a >= 180) {
+    std::swap(start, goal);
+    a -= 180;
+  }
+  TBitmap work(256, 256, pf24bit);
+  TCanvas& wc = work.Canvas();
+  wc.Pen.Style = psSolid;
+  wc.Pen.Width = 3;
+  wc.Pen.Color = Truncated(start);
+  wc.Brush.Style = bsSolid;
+  wc.Brush.Color = Truncated(start);
+  const double p = w >= 110 ? centerX * 100.0 / w : centerX * 100.0 / 110;
+  c.FillRect({0, 0, w, h});
+  const double f = p > 50 ? 50 / p : 1 + (50 - p) / 100;
+  const Rgb step{std::abs(start.r - goal.r) * f / 256, std::abs(start.g - goal.g) * f / 256,
+                 std::abs(start.b - goal.b) * f / 256};
+  const double theta = a * M_PI / 180;
+  wc.FillRect({0, 0, 256, 256});
+  Rgb cur = start;
+  auto clamp = [](Rgb& v) {
+    v.r = std::clamp(v.r, 0.0, 255.0);
+    v.g = std::clamp(v.g, 0.0, 255.0);
+    v.b = std::clamp(v.b, 0.0, 255.0);
+  };
+  const int dx1 = int(256 * std::sin(theta)), dy1 = int(-256 * std::cos(theta));
+  const int dx2 = int(256 * std::sin(theta + M_PI)), dy2 = int(-256 * std::cos(theta + M_PI));
+  for (int i = -128; i <= 128; ++i) {
+    wc.Pen.Color = Truncated(cur);
+    const int bx = a <= 90 ? 128 + i : 128 - i, by = 128 + i;
+    wc.MoveTo(bx, by);
+    wc.LineTo(bx + dx1, by + dy1);
+    wc.MoveTo(bx, by);
+    wc.LineTo(bx + dx2, by + dy2);
+    if (style == 8) {
+      if (i == 0) goal = start;
+      StepToward(cur, goal, step);
+      clamp(cur);
+    }
+    StepToward(cur, goal, step);
+    clamp(cur);
+  }
+  c.StretchDraw({0, 0, w, h}, work);
+}
+
+void RingStyle(TCanvas& c, int style, int w, int h, int cx, int cy, TColor begin, TColor end) {
+  int left, right, top, bottom;
+  if (w / 2 >= cx) {
+    right = w + 1;
+    left = 2 * cx - right;
+  } else {
+    left = 0;
+    right = 2 * cx;
+  }
+  if (h / 2 >= cy) {
+    bottom = h + 1;
+    top = 2 * cy - bottom;
+  } else {
+    top = 0;
+    bottom = 2 * cy;
+  }
+  const int n = std::max(right - left, bottom - top) / 2;
+  const Rgb b = Channels(begin), e = Channels(end);
+  const Rgb step =
+      n > 0 ? Rgb{std::abs(e.r - b.r) / n, std::abs(e.g - b.g) / n, std::abs(e.b - b.b) / n} : Rgb{0, 0, 0};
+  Rgb cur = e;
+  if (style != 5) {
+    c.Brush.Color = Truncated(cur);
+    c.Rectangle(0, 0, w + 1, h + 1);
+  }
+  const double sx = style == 5 ? double(w) / h : 1, sy = style == 5 ? double(h) / w : 1;
+  const int last = std::min(right - left, bottom - top) / 2;
+  for (int k = 0; k <= last; ++k) {
+    c.Brush.Color = Truncated(cur);
+    const int ix = int(k * sx), iy = int(k * sy);
+    if (style == 4)
+      c.RoundRect(left + ix, top + iy, right - ix, bottom - iy, k, k);
+    else if (style == 5)
+      c.Rectangle(left + ix, top + iy, right - ix, bottom - iy);
+    else
+      c.Ellipse(left + ix, top + iy, right - ix, bottom - iy);
+    StepToward(cur, b, step);
+  }
+}
+
+void SweepStyle(TCanvas& c, int style, int angle, int w, int h, int cx, int cy, TColor begin, TColor end) {
+  int left, right, top, bottom;
+  right = w + w / 2;
+  if (w / 2 >= cx) {
+    left = 2 * cx - right;
+  } else {
+    left = -(w / 2);
+    right = w / 2 + 2 * cx;
+  }
+  bottom = h + h / 2;
+  if (h / 2 >= cy) {
+    top = 2 * cy - bottom;
+  } else {
+    top = -(h / 2);
+    bottom = h / 2 + 2 * cy;
+  }
+  const int r = std::max(right - left, bottom - top) / 2;
+  const int hubX = w / 2, hubY = h / 2;
+  const int b[3] = {int(begin & 0xFF), int((begin >> 8) & 0xFF), int((begin >> 16) & 0xFF)};
+  const int e[3] = {int(end & 0xFF), int((end >> 8) & 0xFF), int((end >> 16) & 0xFF)};
+  const int period = style == 9 ? 180 : 90;
+  for (int j = 0; j < 360; ++j) {
+    int t;
+    if (style == 9)
+      t = j <= 179 ? j : 359 - j;
+    else
+      t = j <= 89 ? j : j <= 179 ? 179 - j : j <= 269 ? j - 180 : 359 - j;
+    int ch[3];
+    for (int i = 0; i < 3; ++i) ch[i] = b[i] + int(int64_t(t) * (e[i] - b[i]) / period);
+    c.Brush.Color = RGB(uint8_t(ch[0]), uint8_t(ch[1]), uint8_t(ch[2]));
+    const double g = (angle + j) * M_PI / 180, g8 = (angle + j + 8) * M_PI / 180;
+    c.Pie(left, top, right, bottom, hubX + int(std::lround(r * std::sin(g8))),
+          hubY - int(std::lround(r * std::cos(g8))), hubX + int(std::lround(r * std::sin(g))),
+          hubY - int(std::lround(r * std::cos(g))));
+  }
+}
+
+}  // namespace
+
+void TBitmap32::FillGradient(TBitmap32& target, TColor beginColor, TColor endColor, int centerX, int centerY) {
+  const int style = GradientStyle, angle = GradientAngle;
+  const int w = Width(), h = Height();
+  // A surface with no area has nothing to fill (the rectangle style would divide by a side).
+  if (w <= 0 || h <= 0 || target.Empty()) return;
+  const bool drawn = (style >= 14 && style <= 40) || style == 1 || style == 8 || (style >= 4 && style <= 6) ||
+                     style == 9 || style == 10;
+  if (!drawn) return;
+  TBitmap32Target device(target);
+  TCanvas c(device);
+  c.Brush.Style = bsSolid;
+  c.Brush.Color = beginColor & 0xFFFFFF;
+  c.Pen.Style = psClear;
+  c.Pen.Mode = pmCopy;
+  if (style >= 14) {
+    ComponentStyle(c, style, w, h, beginColor, endColor);
+  } else {
+    beginColor &= 0xFFFFFF;
+    endColor &= 0xFFFFFF;
+    if (style == 1 || style == 8)
+      LinearStyle(c, style, angle, w, h, centerX, beginColor, endColor);
+    else if (style <= 6)
+      RingStyle(c, style, w, h, centerX, centerY, beginColor, endColor);
+    else
+      SweepStyle(c, style, angle, w, h, centerX, centerY, beginColor, endColor);
+  }
+  target.NotifyChange();
+}
