@@ -131,6 +131,34 @@ TEST(TessPaintFills, EachOperationDrawsWhatItsRoutineDraws) {
       {"new:16x16:#808080ff", {"bevel-area width=0"}, 5, 15, 0xFF7B7B7B},
       {"new:16x16:#808080ff", {"filter name=apply-texture texture=" + tex}, 1, 1, 0xFFFFFFFF},
       {"new:16x16:#808080ff", {"filter name=apply-texture texture=" + tex}, 2, 1, 0xFF000000},
+      // Shapes: opaque and translucent, hollow, shadowed, textured; the point path.
+      {white, {"rect x1=2 y1=2 x2=13 y2=13 width=0 color=#ff0000"}, 13, 13, 0xFFFF0000},
+      {white, {"rect x1=2 y1=2 x2=13 y2=13 width=0 color=#ff0000"}, 14, 13, 0xFFFFFFFF},
+      {white, {"rect x1=2 y1=2 x2=13 y2=13 width=0 color=#ff0000 alpha=128"}, 8, 8, 0xFFFF7F7F},
+      {white, {"rect x1=2 y1=2 x2=13 y2=13 width=1 color=#ff0000 color2=#0000ff hollow=1"}, 8, 8, 0xFFFFFFFF},
+      {white, {"rect x1=2 y1=2 x2=13 y2=13 width=1 color=#ff0000 color2=#0000ff hollow=1"}, 2, 8, 0xFF0000FF},
+      {white, {"rect x1=2 y1=2 x2=11 y2=11 width=0 color=#ff0000 shadow=5 shadow-alpha=255"}, 12, 12, 0xFF000000},
+      {white,
+       {"rect x1=2 y1=2 x2=13 y2=13 width=0 texture=" + tex + " color=#00ff00 color2=#ff0000"},
+       4,
+       8,
+       0xFF00FF00},
+      {white,
+       {"rect x1=2 y1=2 x2=13 y2=13 width=0 texture=" + tex + " color=#00ff00 color2=#ff0000"},
+       6,
+       8,
+       0xFFFF0000},
+      {white, {"rounded-rectangle x1=1 y1=1 x2=14 y2=14 radius=8 width=0 color=#ff0000"}, 8, 8, 0xFFFF0000},
+      {white, {"rounded-rectangle x1=1 y1=1 x2=14 y2=14 radius=8 width=0 color=#ff0000"}, 1, 1, 0xFFFFFFFF},
+      {white, {"ellipse x1=1 y1=1 x2=14 y2=14 width=0 color=#ff0000"}, 8, 8, 0xFFFF0000},
+      {white, {"ellipse x1=1 y1=1 x2=14 y2=14 width=0 color=#ff0000"}, 1, 1, 0xFFFFFFFF},
+      {white, {"ellipse x1=1 y1=1 x2=14 y2=14 width=2 color=#ff0000 color2=#0000ff alpha=254"}, 8, 8, 0xFFFF0101},
+      {white, {"multi-sided-polygon x1=0 y1=0 x2=16 y2=16 sides=4 width=0 color=#ff0000"}, 8, 8, 0xFFFF0000},
+      {white, {"multi-sided-polygon x1=0 y1=0 x2=16 y2=16 sides=4 width=0 color=#ff0000"}, 1, 1, 0xFFFFFFFF},
+      {white, {"star x1=0 y1=0 x2=16 y2=16 sides=5 width=0 color=#ff0000"}, 8, 8, 0xFFFF0000},
+      {white, {"star x1=0 y1=0 x2=16 y2=16 sides=5 width=0 color=#ff0000"}, 15, 1, 0xFFFFFFFF},
+      {white, {"point-path points=1,1;14,1;14,14 color=#000000"}, 5, 1, 0xFF000000},
+      {white, {"point-path points=1,1;14,1;14,14 color=#000000"}, 5, 5, 0xFFFFFFFF},
   };
   for (const Case& c : cases) {
     const ImageFrame f = Paint(dir, c.in, c.steps);
@@ -141,6 +169,9 @@ TEST(TessPaintFills, EachOperationDrawsWhatItsRoutineDraws) {
       near = near && std::abs(int((got >> s) & 0xFF) - int((c.want >> s) & 0xFF)) <= c.tolerance;
     EXPECT_TRUE(near) << c.steps.back() << " at " << c.x << "," << c.y << ": " << std::hex << got << " want " << c.want;
   }
+  // A gradient over a shape runs from the outline colour to the fill colour.
+  const ImageFrame g = Paint(dir, white, {"rect width=0 gradient=1 color=#ffffff color2=#000000"});
+  EXPECT_LT(g.At(1, 8) & 0xFF, g.At(14, 8) & 0xFF);
   const ImageFrame pattern = Paint(dir, white, {"gradient-pattern style=1"});
   EXPECT_EQ(pattern.width, 362);
   EXPECT_EQ(pattern.height, 362);
@@ -179,6 +210,19 @@ TEST(TessPaintFills, BadKeysAndValuesExitWithOneLineNamingThem) {
       {"bevel-area width=301", "width"},
       {"filter name=blur", "name"},
       {"filter name=apply-texture", "texture"},
+      {"rect alpha=256", "alpha"},
+      {"rect shadow=9", "shadow"},
+      {"rect gradient=41", "gradient"},
+      {"rect texture=/nonexistent.png", "nonexistent"},
+      {"ellipse hollow=2", "hollow"},
+      {"rounded-rectangle radius=-1", "radius"},
+      {"star radius=0", "radius"},
+      {"star sides=51", "sides"},
+      {"multi-sided-polygon sides=2", "sides"},
+      {"multi-sided-polygon start-angle=360", "start-angle"},
+      {"point-path points=", "points"},
+      {"point-path points=1,1 width=0", "width"},
+      {"ellipse x2=1e3", "x2"},
   };
   for (const Case& c : cases) {
     const ToolRun r = TessPaint(dir, {"new:16x16", out, c.step});

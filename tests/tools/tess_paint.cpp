@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <functional>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -377,6 +378,119 @@ void Filter(Sheet& s, const StepArgs& a) {
   Commit(s);
 }
 
+// The fill settings a shape reads from the surface: hollow, drop shadow, texture picture and
+// gradient style (which renders into the texture).
+void ShapeSettings(TBitmap32& c, const StepArgs& a) {
+  c.Hollow = a.Flag("hollow");
+  c.ShadowDirection = a.Int("shadow", 0, 8);
+  c.ShadowOffset = a.Int("shadow-offset", 0, 100);
+  c.ShadowColor = a.Color("shadow-color");
+  c.ShadowAlpha = a.Int("shadow-alpha", 0, 255);
+  const int style = a.Int("gradient", 0, 40);
+  const int angle = a.Int("angle", 0, 359);
+  const std::string texture = a.Text("texture");
+  c.Texture.reset();
+  c.TextureFill = !texture.empty();
+  c.GradientFill = style > 0;
+  if (c.TextureFill) c.Texture = std::make_unique<TBitmap32>(ReadPicture(texture));
+  if (c.GradientFill) {
+    if (!c.Texture) c.Texture = std::make_unique<TBitmap32>();
+    c.Texture->GradientStyle = style;
+    c.Texture->GradientAngle = angle;
+  }
+}
+
+// Runs one shape on the canvas; the pixels its device drawing left transparent are made
+// opaque, as the shape tools of the document window do, and the fill settings are dropped.
+void RunShape(Sheet& s, const StepArgs& a, const std::function<void(TBitmap32&, const TRect&)>& draw) {
+  TBitmap32& c = s.doc.Canvas;
+  ShapeSettings(c, a);
+  const TRect box = Box(s, a);
+  const TBitmap32 before(c);
+  draw(c, box);
+  for (int y = 0; y < c.Height(); ++y)
+    for (int x = 0; x < c.Width(); ++x)
+      if (c.Pixel(x, y) != before.Pixel(x, y) && AlphaOf(c.Pixel(x, y)) == 0)
+        c.SetPixel(x, y, c.Pixel(x, y) | 0xFF000000u);
+  c.Texture.reset();
+  c.TextureFill = c.GradientFill = c.Hollow = false;
+  c.ShadowDirection = 0;
+  Commit(s);
+}
+
+void Rect(Sheet& s, const StepArgs& a) {
+  RunShape(s, a, [&](TBitmap32& c, const TRect& b) {
+    c.DrawRectangleShape(b.Left, b.Top, b.Right, b.Bottom, a.Int("width", 0, 300), Color32ToWinColor(a.Color("color")),
+                         Color32ToWinColor(a.Color("color2")), a.Int("alpha", 0, 255));
+  });
+}
+
+void RoundedRectangle(Sheet& s, const StepArgs& a) {
+  RunShape(s, a, [&](TBitmap32& c, const TRect& b) {
+    c.CornerRadius = a.Int("radius", 0, 1000);
+    c.DrawRoundRectShape(b.Left, b.Top, b.Right, b.Bottom, a.Int("width", 0, 300), Color32ToWinColor(a.Color("color")),
+                         Color32ToWinColor(a.Color("color2")), a.Int("alpha", 0, 255));
+  });
+}
+
+void Ellipse(Sheet& s, const StepArgs& a) {
+  RunShape(s, a, [&](TBitmap32& c, const TRect& b) {
+    c.DrawCircleShape(b.Left, b.Top, b.Right, b.Bottom, a.Int("width", 0, 300), Color32ToWinColor(a.Color("color")),
+                      Color32ToWinColor(a.Color("color2")), a.Int("alpha", 0, 255));
+  });
+}
+
+void MultiSidedPolygon(Sheet& s, const StepArgs& a) {
+  RunShape(s, a, [&](TBitmap32& c, const TRect& b) {
+    c.linewidth = uint16_t(a.Int("width", 0, 300));
+    c.DrawPolygonShape(b.Left, b.Top, b.Right, b.Bottom, a.Color("color"), a.Color("color2"), a.Int("sides", 3, 50),
+                       a.Int("alpha", 0, 255), a.Int("start-angle", 0, 359));
+  });
+}
+
+void Star(Sheet& s, const StepArgs& a) {
+  RunShape(s, a, [&](TBitmap32& c, const TRect& b) {
+    c.linewidth = uint16_t(a.Int("width", 0, 300));
+    c.DrawStarShape(b.Left, b.Top, b.Right, b.Bottom, a.Color("color"), a.Color("color2"), a.Int("sides", 3, 50),
+                    a.Int("radius", 1, 100), a.Int("alpha", 0, 255));
+  });
+}
+
+void PointPath(Sheet& s, const StepArgs& a) {
+  std::vector<TPoint> pts;
+  for (const auto& p : a.PointList("points")) pts.push_back({p.first, p.second});
+  TBitmap32& c = s.doc.Canvas;
+  const TBitmap32 before(c);
+  c.DrawPointPath(pts, static_cast<int>(pts.size()), a.Int("width", 1, 300), Color32ToWinColor(a.Color("color")),
+                  a.Flag("filled"));
+  for (int y = 0; y < c.Height(); ++y)
+    for (int x = 0; x < c.Width(); ++x)
+      if (c.Pixel(x, y) != before.Pixel(x, y)) c.SetPixel(x, y, c.Pixel(x, y) | 0xFF000000u);
+  Commit(s);
+}
+
+// Keys of every shape operation, then its own.
+std::vector<KeyDef> ShapeKeys(std::vector<KeyDef> own) {
+  std::vector<KeyDef> keys = {{"x1", "0"},
+                              {"y1", "0"},
+                              {"x2", "right"},
+                              {"y2", "bottom"},
+                              {"width", "1"},
+                              {"alpha", "255"},
+                              {"color", "#ffffffff"},
+                              {"color2", "#000000ff"},
+                              {"hollow", "0"},
+                              {"texture", ""},
+                              {"gradient", "0"},
+                              {"angle", "0"},
+                              {"shadow", "0"},
+                              {"shadow-offset", "2"},
+                              {"shadow-color", "#000000ff"},
+                              {"shadow-alpha", "96"}};
+  keys.insert(keys.end(), own.begin(), own.end());
+  return keys;
+}
+
 struct OpDef {
   const char* name;
   std::vector<KeyDef> keys;
@@ -465,6 +579,12 @@ const std::vector<OpDef>& Ops() {
        TextureFill},
       {"bevel-area", {{"x1", "0"}, {"y1", "0"}, {"x2", "right"}, {"y2", "bottom"}, {"width", "1"}}, BevelArea},
       {"filter", {{"name", ""}, {"texture", ""}}, Filter},
+      {"rect", ShapeKeys({}), Rect},
+      {"rounded-rectangle", ShapeKeys({{"radius", "50"}}), RoundedRectangle},
+      {"ellipse", ShapeKeys({}), Ellipse},
+      {"multi-sided-polygon", ShapeKeys({{"sides", "10"}, {"start-angle", "0"}}), MultiSidedPolygon},
+      {"star", ShapeKeys({{"sides", "10"}, {"radius", "50"}}), Star},
+      {"point-path", {{"points", ""}, {"width", "1"}, {"color", "#000000ff"}, {"filled", "0"}}, PointPath},
   };
   return ops;
 }
