@@ -12,14 +12,22 @@ bool TCanvas::FloodFillBorder(int x, int y, TColor borderColor) {
   if (x < 0 || y < 0 || x >= w || y >= h) return false;
   const TColor32 border = ColorOfValue(DeviceValue(borderColor)) & 0x00FFFFFFu;
   TRasterTarget& t = Target();
+  // Direct rows where the surface has them; the test is made for every pixel of the area.
+  std::vector<const uint32_t*> rows;
+  if (t.Row32(0))
+    for (int py = 0; py < h; ++py) rows.push_back(t.Row32(py));
   auto isBorder = [&](int px, int py) {
-    if (const uint32_t* row = t.Row32(py)) return (row[px] & 0x00FFFFFFu) == border;
+    if (!rows.empty()) return (rows[static_cast<size_t>(py)][px] & 0x00FFFFFFu) == border;
     return ColorOfValue(t.Get(px, py)) == border;
   };
   if (isBorder(x, y)) return false;
   std::vector<uint8_t> seen(static_cast<size_t>(w) * h, 0);
   auto open = [&](int px, int py) { return !seen[static_cast<size_t>(py) * w + px] && !isBorder(px, py); };
-  std::vector<std::vector<TSpan>> rows(static_cast<size_t>(h));
+  // A solid brush paints each span as soon as it is found (painted pixels are marked seen, so
+  // the paint never changes what is tested); a patterned one paints the whole area at the end.
+  const bool solid = Brush.Style == bsSolid;
+  const uint32_t value = DeviceValue(Brush.Color);
+  std::vector<std::vector<TSpan>> spans(solid ? 0 : static_cast<size_t>(h));
   std::vector<TPoint> pending{{x, y}};
   while (!pending.empty()) {
     const TPoint p = pending.back();
@@ -30,7 +38,6 @@ bool TCanvas::FloodFillBorder(int x, int y, TColor borderColor) {
     while (r + 1 < w && open(r + 1, p.Y)) ++r;
     std::fill(seen.begin() + static_cast<ptrdiff_t>(p.Y) * w + l,
               seen.begin() + static_cast<ptrdiff_t>(p.Y) * w + r + 1, uint8_t{1});
-    rows[static_cast<size_t>(p.Y)].push_back({l, r + 1});
     for (int ny : {p.Y - 1, p.Y + 1}) {
       if (ny < 0 || ny >= h) continue;
       bool inRun = false;
@@ -40,11 +47,17 @@ bool TCanvas::FloodFillBorder(int x, int y, TColor borderColor) {
         inRun = o;
       }
     }
+    if (solid)
+      FillSpanRop(p.Y, l, r + 1, value, Pen.Mode);
+    else
+      spans[static_cast<size_t>(p.Y)].push_back({l, r + 1});
   }
-  TRegion area;
-  for (int py = 0; py < h; ++py)
-    if (!rows[static_cast<size_t>(py)].empty()) area.AddRow(py, std::move(rows[static_cast<size_t>(py)]));
-  FillBrushRegion(area);
+  if (!solid) {
+    TRegion area;
+    for (int py = 0; py < h; ++py)
+      if (!spans[static_cast<size_t>(py)].empty()) area.AddRow(py, std::move(spans[static_cast<size_t>(py)]));
+    FillBrushRegion(area);
+  }
   Changed();
   return true;
 }

@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "paint/bitmap32.h"
 #include "paint/canvas.h"
 #include "paint/form_bitmap.h"
 #include "paint/gradient.h"
+#include "paint/region.h"
 
 namespace {
 
@@ -150,6 +152,23 @@ void SweepStyle(TCanvas& c, int style, int angle, int w, int h, int cx, int cy, 
   const int b[3] = {int(begin & 0xFF), int((begin >> 8) & 0xFF), int((begin >> 16) & 0xFF)};
   const int e[3] = {int(end & 0xFF), int((end >> 8) & 0xFF), int((end >> 16) & 0xFF)};
   const int period = style == 9 ? 180 : 90;
+  // The 360 wedges are pies of one ellipse whose later members cover all of the earlier ones
+  // but a degree, so each pixel ends up in the colour of the last wedge holding it. Drawing
+  // them one by one tests every pixel 360 times; instead each pixel looks up the wedges near
+  // its angle, latest first, with the same test the canvas's pie makes.
+  struct Wedge {
+    double a3, span;
+    bool full;
+    uint32_t value;
+  };
+  const TRect fillBox{std::min(left, right), std::min(top, bottom), std::max(left, right) - 1,
+                      std::max(top, bottom) - 1};
+  const int64_t sx = int64_t{fillBox.Left} + fillBox.Right, sy = int64_t{fillBox.Top} + fillBox.Bottom;
+  auto radial = [&](int px, int py) { return std::atan2(-(2.0 * py - double(sy)), 2.0 * px - double(sx)); };
+  constexpr int kBins = 1440;
+  const double twoPi = 2 * M_PI, binWidth = twoPi / kBins;
+  std::vector<Wedge> wedges;
+  std::vector<std::vector<int>> bins(kBins);
   for (int j = 0; j < 360; ++j) {
     int t;
     if (style == 9)
@@ -158,12 +177,35 @@ void SweepStyle(TCanvas& c, int style, int angle, int w, int h, int cx, int cy, 
       t = j <= 89 ? j : j <= 179 ? 179 - j : j <= 269 ? j - 180 : 359 - j;
     int ch[3];
     for (int i = 0; i < 3; ++i) ch[i] = b[i] + int(int64_t(t) * (e[i] - b[i]) / period);
-    c.Brush.Color = RGB(uint8_t(ch[0]), uint8_t(ch[1]), uint8_t(ch[2]));
     const double g = (angle + j) * M_PI / 180, g8 = (angle + j + 8) * M_PI / 180;
-    c.Pie(left, top, right, bottom, hubX + int(std::lround(r * std::sin(g8))),
-          hubY - int(std::lround(r * std::cos(g8))), hubX + int(std::lround(r * std::sin(g))),
-          hubY - int(std::lround(r * std::cos(g))));
+    const double a3 = radial(hubX + int(std::lround(r * std::sin(g8))), hubY - int(std::lround(r * std::cos(g8))));
+    const double a4 = radial(hubX + int(std::lround(r * std::sin(g))), hubY - int(std::lround(r * std::cos(g))));
+    const double span = std::fmod(a4 - a3 + 4 * M_PI, twoPi);
+    wedges.push_back({a3, span, span == 0, c.DeviceValue(RGB(uint8_t(ch[0]), uint8_t(ch[1]), uint8_t(ch[2])))});
+    const double from = a3 < 0 ? a3 + twoPi : a3;
+    const int first = int(from / binWidth) - 1, count = wedges.back().full ? kBins : int(span / binWidth) + 3;
+    for (int k = 0; k < std::min(count, kBins); ++k) bins[size_t(((first + k) % kBins + kBins) % kBins)].push_back(j);
   }
+  const TRegion ellipse = TRegion::Ellipse(fillBox);
+  for (int y = std::max(0, ellipse.Top()); y < std::min(h, ellipse.Bottom()); ++y)
+    for (const TSpan& s : ellipse.Row(y))
+      for (int x = std::max(0, s.Left); x < std::min(w, s.Right); ++x) {
+        const int64_t u = 2 * int64_t{x} + 1 - sx, v = 2 * int64_t{y} + 1 - sy;
+        if (std::abs(u) <= 1 && std::abs(v) <= 1) {
+          c.PutRop(x, y, wedges.back().value, pmCopy);  // the centre belongs to every wedge
+          continue;
+        }
+        const double phi = std::atan2(-double(v), double(u));
+        const std::vector<int>& near =
+            bins[size_t(std::clamp(int((phi < 0 ? phi + twoPi : phi) / binWidth), 0, kBins - 1))];
+        for (auto it = near.rbegin(); it != near.rend(); ++it) {
+          const Wedge& wd = wedges[size_t(*it)];
+          if (wd.full || std::fmod(phi - wd.a3 + 4 * M_PI, twoPi) <= wd.span) {
+            c.PutRop(x, y, wd.value, pmCopy);
+            break;
+          }
+        }
+      }
 }
 
 }  // namespace

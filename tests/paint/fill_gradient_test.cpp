@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "paint/bitmap32.h"
+#include "paint/canvas.h"
+#include "paint/colors.h"
 
 namespace {
 
@@ -116,4 +120,54 @@ TEST(FillGradient, ConicalSweepStartsAtTheAngle) {
   EXPECT_LE(R(two, 95, 50), 20);
   EXPECT_LE(R(two, 5, 50), 30);
   EXPECT_GE(R(two, 50, 95), 200);
+}
+
+// The sweep is computed per pixel; it must give exactly what drawing the 360 pie wedges one
+// after the other on the canvas gives.
+TEST(FillGradient, ConicalSweepEqualsItsWedgesDrawnInTurn) {
+  struct Case {
+    int style, w, h, cx, cy, angle;
+  } cases[] = {{9, 40, 30, 20, 15, 0}, {9, 37, 41, 5, 30, 77}, {10, 50, 20, 40, 3, 300}, {10, 9, 9, 4, 4, 180}};
+  for (const Case& k : cases) {
+    const TBitmap32 fast = Filled(k.w, k.h, k.style, k.angle, k.cx, k.cy, RGB(10, 200, 30), RGB(250, 0, 90));
+    TBitmap32 slow(k.w, k.h);
+    slow.Clear(0xFF00FF00);
+    TBitmap32Target target(slow);
+    TCanvas c(target);
+    c.Pen.Style = psClear;
+    const int w = k.w, h = k.h;
+    int left, right = w + w / 2, top, bottom = h + h / 2;
+    if (w / 2 >= k.cx) {
+      left = 2 * k.cx - right;
+    } else {
+      left = -(w / 2);
+      right = w / 2 + 2 * k.cx;
+    }
+    if (h / 2 >= k.cy) {
+      top = 2 * k.cy - bottom;
+    } else {
+      top = -(h / 2);
+      bottom = h / 2 + 2 * k.cy;
+    }
+    const int r = std::max(right - left, bottom - top) / 2;
+    const int b[3] = {10, 200, 30}, e[3] = {250, 0, 90}, period = k.style == 9 ? 180 : 90;
+    for (int j = 0; j < 360; ++j) {
+      const int t = k.style == 9 ? (j <= 179 ? j : 359 - j)
+                                 : (j <= 89    ? j
+                                    : j <= 179 ? 179 - j
+                                    : j <= 269 ? j - 180
+                                               : 359 - j);
+      int ch[3];
+      for (int i = 0; i < 3; ++i) ch[i] = b[i] + t * (e[i] - b[i]) / period;
+      c.Brush.Color = RGB(uint8_t(ch[0]), uint8_t(ch[1]), uint8_t(ch[2]));
+      const double g = (k.angle + j) * M_PI / 180, g8 = (k.angle + j + 8) * M_PI / 180;
+      c.Pie(left, top, right, bottom, w / 2 + int(std::lround(r * std::sin(g8))),
+            h / 2 - int(std::lround(r * std::cos(g8))), w / 2 + int(std::lround(r * std::sin(g))),
+            h / 2 - int(std::lround(r * std::cos(g))));
+    }
+    int differ = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) differ += fast.Pixel(x, y) != slow.Pixel(x, y);
+    EXPECT_EQ(differ, 0) << k.style << " " << k.w << "x" << k.h;
+  }
 }
