@@ -6,6 +6,7 @@
 
 #include "paint/bitmap32.h"
 #include "paint/canvas.h"
+#include "paint/span_walk.h"
 
 bool TCanvas::FloodFillBorder(int x, int y, TColor borderColor) {
   const int w = Width(), h = Height();
@@ -28,30 +29,14 @@ bool TCanvas::FloodFillBorder(int x, int y, TColor borderColor) {
   const bool solid = Brush.Style == bsSolid;
   const uint32_t value = DeviceValue(Brush.Color);
   std::vector<std::vector<TSpan>> spans(solid ? 0 : static_cast<size_t>(h));
-  std::vector<TPoint> pending{{x, y}};
-  while (!pending.empty()) {
-    const TPoint p = pending.back();
-    pending.pop_back();
-    if (!open(p.X, p.Y)) continue;
-    int l = p.X, r = p.X;
-    while (l > 0 && open(l - 1, p.Y)) --l;
-    while (r + 1 < w && open(r + 1, p.Y)) ++r;
-    std::fill(seen.begin() + static_cast<ptrdiff_t>(p.Y) * w + l,
-              seen.begin() + static_cast<ptrdiff_t>(p.Y) * w + r + 1, uint8_t{1});
-    for (int ny : {p.Y - 1, p.Y + 1}) {
-      if (ny < 0 || ny >= h) continue;
-      bool inRun = false;
-      for (int px = l; px <= r; ++px) {
-        const bool o = open(px, ny);
-        if (o && !inRun) pending.push_back({px, ny});
-        inRun = o;
-      }
-    }
+  WalkSpans(w, h, {{x, y}}, open, [&](int py, int l, int r) {
+    std::fill(seen.begin() + static_cast<ptrdiff_t>(py) * w + l, seen.begin() + static_cast<ptrdiff_t>(py) * w + r + 1,
+              uint8_t{1});
     if (solid)
-      FillSpanRop(p.Y, l, r + 1, value, Pen.Mode);
+      FillSpanRop(py, l, r + 1, value, Pen.Mode);
     else
-      spans[static_cast<size_t>(p.Y)].push_back({l, r + 1});
-  }
+      spans[static_cast<size_t>(py)].push_back({l, r + 1});
+  });
   if (!solid) {
     TRegion area;
     for (int py = 0; py < h; ++py)

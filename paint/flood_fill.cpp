@@ -7,6 +7,7 @@
 
 #include "paint/picture_loader.h"
 #include "paint/resample.h"
+#include "paint/span_walk.h"
 #include "platform/numeric.h"
 
 namespace {
@@ -205,36 +206,21 @@ struct Filler {
     }
   }
 
-  // Span walk: every pending point starts a run that is widened to both sides; the rows
-  // above and below the run get one pending point per run of matching pixels.
   void Run(int sx, int sy) {
-    std::vector<TPoint> pending;
+    std::vector<TPoint> seeds;
     if (Matches(sx, sy)) {
-      pending.push_back({sx, sy});
+      seeds.push_back({sx, sy});
     } else {
       // A start that does not match still lets its matching neighbours spread.
       const TPoint around[4] = {{sx + 1, sy}, {sx - 1, sy}, {sx, sy + 1}, {sx, sy - 1}};
       for (TPoint p : around)
-        if (p.X >= 0 && p.Y >= 0 && p.X < W() && p.Y < H()) pending.push_back(p);
+        if (p.X >= 0 && p.Y >= 0 && p.X < W() && p.Y < H()) seeds.push_back(p);
     }
-    while (!pending.empty()) {
-      const TPoint p = pending.back();
-      pending.pop_back();
-      if (!Matches(p.X, p.Y)) continue;
-      int l = p.X, r = p.X;
-      while (l > 0 && Matches(l - 1, p.Y)) --l;
-      while (r + 1 < W() && Matches(r + 1, p.Y)) ++r;
-      for (int x = l; x <= r; ++x) Accept(x, p.Y);
-      for (int ny : {p.Y - 1, p.Y + 1}) {
-        if (ny < 0 || ny >= H()) continue;
-        bool inRun = false;
-        for (int x = l; x <= r; ++x) {
-          const bool m = Matches(x, ny);
-          if (m && !inRun) pending.push_back({x, ny});
-          inRun = m;
-        }
-      }
-    }
+    WalkSpans(
+        W(), H(), std::move(seeds), [this](int x, int y) { return Matches(x, y); },
+        [this](int y, int l, int r) {
+          for (int x = l; x <= r; ++x) Accept(x, y);
+        });
   }
 };
 

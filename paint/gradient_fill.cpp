@@ -92,21 +92,19 @@ void LinearStyle(TCanvas& c, int style, int angle, int w, int h, int centerX, TC
 }
 
 void RingStyle(TCanvas& c, int style, int w, int h, int cx, int cy, TColor begin, TColor end) {
+  // The box is centred on the centre and reaches past the surface on the far side.
+  auto extent = [](int size, int centre, int& lo, int& hi) {
+    if (size / 2 >= centre) {
+      hi = size + 1;
+      lo = 2 * centre - hi;
+    } else {
+      lo = 0;
+      hi = 2 * centre;
+    }
+  };
   int left, right, top, bottom;
-  if (w / 2 >= cx) {
-    right = w + 1;
-    left = 2 * cx - right;
-  } else {
-    left = 0;
-    right = 2 * cx;
-  }
-  if (h / 2 >= cy) {
-    bottom = h + 1;
-    top = 2 * cy - bottom;
-  } else {
-    top = 0;
-    bottom = 2 * cy;
-  }
+  extent(w, cx, left, right);
+  extent(h, cy, top, bottom);
   const int n = std::max(right - left, bottom - top) / 2;
   const Rgb b = Channels(begin), e = Channels(end);
   const Rgb step =
@@ -132,21 +130,18 @@ void RingStyle(TCanvas& c, int style, int w, int h, int cx, int cy, TColor begin
 }
 
 void SweepStyle(TCanvas& c, int style, int angle, int w, int h, int cx, int cy, TColor begin, TColor end) {
+  auto extent = [](int size, int centre, int& lo, int& hi) {
+    hi = size + size / 2;
+    if (size / 2 >= centre) {
+      lo = 2 * centre - hi;
+    } else {
+      lo = -(size / 2);
+      hi = size / 2 + 2 * centre;
+    }
+  };
   int left, right, top, bottom;
-  right = w + w / 2;
-  if (w / 2 >= cx) {
-    left = 2 * cx - right;
-  } else {
-    left = -(w / 2);
-    right = w / 2 + 2 * cx;
-  }
-  bottom = h + h / 2;
-  if (h / 2 >= cy) {
-    top = 2 * cy - bottom;
-  } else {
-    top = -(h / 2);
-    bottom = h / 2 + 2 * cy;
-  }
+  extent(w, cx, left, right);
+  extent(h, cy, top, bottom);
   const int r = std::max(right - left, bottom - top) / 2;
   const int hubX = w / 2, hubY = h / 2;
   const int b[3] = {int(begin & 0xFF), int((begin >> 8) & 0xFF), int((begin >> 16) & 0xFF)};
@@ -221,7 +216,9 @@ void TBitmap32::FillGradient(TBitmap32& target, TColor beginColor, TColor endCol
   TBitmap32Target device(target);
   TCanvas c(device);
   c.Brush.Style = bsSolid;
-  c.Brush.Color = beginColor & 0xFFFFFF;
+  // The component styles resolve system colours; the others take the low three bytes as
+  // they stand.
+  c.Brush.Color = style >= 14 ? ColorToRGB(beginColor) : beginColor & 0xFFFFFF;
   c.Pen.Style = psClear;
   c.Pen.Mode = pmCopy;
   if (style >= 14) {

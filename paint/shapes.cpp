@@ -69,6 +69,14 @@ std::optional<TPoint> ShadowShift(const TBitmap32& b) {
 
 TColor32 ShadowPaint(const TBitmap32& b) { return Color32WithAlpha(b.ShadowColor, b.ShadowAlpha); }
 
+// A hollow shape casts the ring of its grown outline, a solid one its whole area.
+void CastShadow(TBitmap32& b, const TPolygon32& shadow, bool ring, int halfWidth, float sharpness) {
+  if (ring)
+    FillGrownOutline(b, shadow, halfWidth, sharpness, ShadowPaint(b));
+  else
+    shadow.Draw(b, ShadowPaint(b));
+}
+
 bool GradientActive(const TBitmap32& b) { return b.GradientFill && b.Texture && b.Texture->GradientStyle > 0; }
 
 // Renders the gradient into Texture, sized to the box.
@@ -178,10 +186,7 @@ void TBitmap32::DrawCircleShape(int x1, int y1, int x2, int y2, int width, TColo
     const int w = Hollow ? x2 - x1 : x2 - x1 + width, h = Hollow ? y2 - y1 : y2 - y1 + width;
     const int n = std::max(w, h) / 2 + width;
     const TPolygon32 shadow = PolygonOf(Closed(EllipseLayout(n, l, t, w, h, 0)), TPolyFillMode::pfWinding, *step);
-    if (Hollow)
-      FillGrownOutline(*this, shadow, std::max(1, (width - 1) / 2), 0.1f, ShadowPaint(*this));
-    else
-      shadow.Draw(*this, ShadowPaint(*this));
+    CastShadow(*this, shadow, Hollow, std::max(1, (width - 1) / 2), 0.1f);
   }
   if (alpha == 255) {
     DeviceCanvas d(*this, width, fillColor, outlineColor);
@@ -249,10 +254,7 @@ void TBitmap32::DrawPolygonShape(int x1, int y1, int x2, int y2, TColor32 fillCo
     const int bw = Hollow ? x2 - x1 : x2 - x1 + w, bh = Hollow ? y2 - y1 : y2 - y1 + w;
     const TPolygon32 shadow =
         PolygonOf(Closed(EllipseLayout(sides, l, t, bw, bh, startAngle)), TPolyFillMode::pfAlternate, *step);
-    if (Hollow)
-      FillGrownOutline(*this, shadow, std::max(1, (w - 1) / 2), 0.99f, ShadowPaint(*this));
-    else
-      shadow.Draw(*this, ShadowPaint(*this));
+    CastShadow(*this, shadow, Hollow, std::max(1, (w - 1) / 2), 0.99f);
   }
   const std::vector<TPoint> pts = Closed(EllipseLayout(sides, x1, y1, x2 - x1, y2 - y1, startAngle));
   DrawPolygonBody(*this, x1, y1, x2, y2, pts, size_t(sides) + 1, Color32WithAlpha(fillColor, alpha),
@@ -287,10 +289,7 @@ void TBitmap32::DrawStarShape(int x1, int y1, int x2, int y2, TColor32 fillColor
     const int l = Hollow ? x1 : x1 - lw / 2, t = Hollow ? y1 : y1 - lw / 2;
     const int bw = Hollow ? w : w + lw, bh = Hollow ? h : h + lw;
     const TPolygon32 shadow = PolygonOf(starPoints(l, t, bw, bh), TPolyFillMode::pfAlternate, *step);
-    if (Hollow || lw >= 2)
-      FillGrownOutline(*this, shadow, std::max(1, (lw - 1) / 2), 0.99f, ShadowPaint(*this));
-    else
-      shadow.Draw(*this, ShadowPaint(*this));
+    CastShadow(*this, shadow, Hollow || lw >= 2, std::max(1, (lw - 1) / 2), 0.99f);
   }
   DrawPolygonBody(*this, x1, y1, x2, y2, starPoints(x1, y1, w, h), size_t(2 * points),
                   Color32WithAlpha(fillColor, alpha), Color32WithAlpha(outlineColor, alpha), alpha);
@@ -307,10 +306,7 @@ void TBitmap32::DrawRectangleShape(int x1, int y1, int x2, int y2, int width, TC
     const TPolygon32 shadow =
         PolygonOf(Closed({{x1 - d, y1 - d}, {x1 - d, y2 + d}, {x2 + d, y2 + d}, {x2 + d, y1 - d}}),
                   TPolyFillMode::pfWinding, *step);
-    if (Hollow)
-      FillGrownOutline(*this, shadow, std::max(1, (width - 1) / 2), 0.1f, ShadowPaint(*this));
-    else
-      shadow.Draw(*this, ShadowPaint(*this));
+    CastShadow(*this, shadow, Hollow, std::max(1, (width - 1) / 2), 0.1f);
   }
   int effective = width;
   if (alpha == 255) {

@@ -171,3 +171,12 @@ TEST(FillGradient, ConicalSweepEqualsItsWedgesDrawnInTurn) {
     EXPECT_EQ(differ, 0) << k.style << " " << k.w << "x" << k.h;
   }
 }
+
+TEST(FillGradient, ComponentStylesResolveSystemColoursAndTheOthersDoNot) {
+  // Style 24 (gsLinearV stretched): first colour at the left, second at the right.
+  const TBitmap32 component = Filled(64, 8, 24, 0, 0, 0, clBtnFace, clBtnFace);
+  EXPECT_EQ(component.Pixel(30, 4) & 0xFFFFFF, WinColorToColor32(ColorToRGB(clBtnFace)) & 0xFFFFFF);
+  // Ring styles take the low bytes of the system colour constant (0x0F red) as they stand.
+  const TBitmap32 ring = Filled(20, 20, 5, 0, 10, 10, clBtnFace, clBtnFace);
+  EXPECT_EQ(ring.Pixel(10, 10) & 0xFFFFFF, 0x0F0000u);
+}

@@ -418,26 +418,20 @@ void RunShape(Sheet& s, const StepArgs& a, const std::function<void(TBitmap32&, 
   Commit(s);
 }
 
-void Rect(Sheet& s, const StepArgs& a) {
+// The ellipse, rectangle and rounded rectangle take system colours and an outline width.
+using BoxShape = void (TBitmap32::*)(int, int, int, int, int, TColor, TColor, int);
+void DrawBoxShape(Sheet& s, const StepArgs& a, BoxShape shape) {
   RunShape(s, a, [&](TBitmap32& c, const TRect& b) {
-    c.DrawRectangleShape(b.Left, b.Top, b.Right, b.Bottom, a.Int("width", 0, 300), Color32ToWinColor(a.Color("color")),
-                         Color32ToWinColor(a.Color("color2")), a.Int("alpha", 0, 255));
+    (c.*shape)(b.Left, b.Top, b.Right, b.Bottom, a.Int("width", 0, 300), Color32ToWinColor(a.Color("color")),
+               Color32ToWinColor(a.Color("color2")), a.Int("alpha", 0, 255));
   });
 }
 
+void Rect(Sheet& s, const StepArgs& a) { DrawBoxShape(s, a, &TBitmap32::DrawRectangleShape); }
+void Ellipse(Sheet& s, const StepArgs& a) { DrawBoxShape(s, a, &TBitmap32::DrawCircleShape); }
 void RoundedRectangle(Sheet& s, const StepArgs& a) {
-  RunShape(s, a, [&](TBitmap32& c, const TRect& b) {
-    c.CornerRadius = a.Int("radius", 0, 1000);
-    c.DrawRoundRectShape(b.Left, b.Top, b.Right, b.Bottom, a.Int("width", 0, 300), Color32ToWinColor(a.Color("color")),
-                         Color32ToWinColor(a.Color("color2")), a.Int("alpha", 0, 255));
-  });
-}
-
-void Ellipse(Sheet& s, const StepArgs& a) {
-  RunShape(s, a, [&](TBitmap32& c, const TRect& b) {
-    c.DrawCircleShape(b.Left, b.Top, b.Right, b.Bottom, a.Int("width", 0, 300), Color32ToWinColor(a.Color("color")),
-                      Color32ToWinColor(a.Color("color2")), a.Int("alpha", 0, 255));
-  });
+  s.doc.Canvas.CornerRadius = a.Int("radius", 0, 1000);
+  DrawBoxShape(s, a, &TBitmap32::DrawRoundRectShape);
 }
 
 void MultiSidedPolygon(Sheet& s, const StepArgs& a) {
