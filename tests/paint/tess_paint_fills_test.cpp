@@ -120,6 +120,12 @@ TEST(TessPaintFills, EachOperationDrawsWhatItsRoutineDraws) {
       {white, {"fill x=2 y=2 mode=5 strength=0.5"}, 8, 8, 0xFFFFFFFF},
       {"new:16x16:#000000ff", {"fill x=2 y=2 mode=5 strength=0.5"}, 8, 8, 0xFF808080},
       {white, {"fill x=2 y=2 mode=7"}, 8, 8, 0xFFFFFFFF},
+      // The image style takes the texture picture tiled from the corner (intensity 255: all of it).
+      {"new:16x16:#808080ff", {"fill x=1 y=1 mode=3 texture=" + tex}, 0, 0, 0xFFFFFFFF},
+      {"new:16x16:#808080ff", {"fill x=1 y=1 mode=3 texture=" + tex}, 6, 9, 0xFF000000},
+      {"new:16x16:#ff8080ff", {"fill x=1 y=1 mode=1 color=#00ff00"}, 5, 5, 0xFF80FF80},
+      {"new:16x16:#646464ff", {"fill x=1 y=1 mode=4 strength=0.5"}, 5, 5, 0xFF323232},
+      {"new:16x16:#646464ff", {"fill x=1 y=1 mode=2 strength=0"}, 5, 5, 0xFF646464},
       // Gradients are drawn opaque; the pattern operation gives the pattern itself.
       {"new:16x16:#00000000", {"gradient style=1 color=#000000 color2=#ffffff"}, 0, 8, 0xFF000000, 16},
       {"new:16x16:#00000000", {"gradient style=14 color=#000000 color2=#ffffff"}, 0, 0, 0xFFFFFFFF, 24},
