@@ -116,13 +116,16 @@ void GradientOverlay(TBitmap32& b, int x, int y, const TRegion* region, int alph
     }
 }
 
+// Mixes the colour into every pixel of the box (inclusive) inside the region, moved by the
+// offset; only the part that lands on the surface is visited.
 void MixRegion(TBitmap32& b, const TRegion& region, const TRect& box, TColor32 color, int alpha, TPoint offset = {}) {
-  for (int y = box.Top; y <= box.Bottom; ++y)
-    for (int x = box.Left; x <= box.Right; ++x)
+  const int top = std::max(box.Top, -offset.Y), bottom = std::min(box.Bottom, b.Height() - 1 - offset.Y);
+  const int left = std::max(box.Left, -offset.X), right = std::min(box.Right, b.Width() - 1 - offset.X);
+  for (int y = top; y <= bottom; ++y)
+    for (int x = left; x <= right; ++x)
       if (region.Contains(x, y)) {
-        const int px = x + offset.X, py = y + offset.Y;
-        if (px >= 0 && py >= 0 && px < b.Width() && py < b.Height())
-          b.SetPixel(px, py, Mix(color, b.Pixel(px, py), alpha));
+        TColor32& d = *b.PixelAddress(x + offset.X, y + offset.Y);
+        d = Mix(color, d, alpha);
       }
 }
 

@@ -2,6 +2,7 @@
 // texture's intensity or shade bands along a rectangle's edges.
 
 #include <algorithm>
+#include <cstdint>
 
 #include "paint/bitmap32.h"
 #include "paint/blend.h"
@@ -26,10 +27,20 @@ void TBitmap32::FillRegionWithTexture(int x, int y, int mode, const TRegion* reg
   const TBitmap32* inner = tex.Texture && !tex.Texture->Empty() ? tex.Texture.get() : nullptr;
   const int tw = tex.Width(), th = tex.Height();
   const int tx0 = TileTexture ? x % tw : 0;
-  int ty = TileTexture ? y % th : 0;
-  for (int py = rect.Top; py < rect.Bottom; ++py) {
-    int tx = tx0;
-    for (int px = rect.Left; px < rect.Right; ++px) {
+  const int ty0 = TileTexture ? y % th : 0;
+  // The texture position runs on from its start (a negative start reads outside the texture
+  // until it reaches 0) and wraps at the texture's side; k steps on it is therefore known
+  // directly, so only the part of the rectangle on the surface is visited.
+  auto along = [](int start, int64_t k, int side) {
+    const int64_t c = start + k;
+    return static_cast<int>(c < side ? c : c % side);
+  };
+  const int top = std::max(rect.Top, 0), bottom = std::min(rect.Bottom, Height());
+  const int left = std::max(rect.Left, 0), right = std::min(rect.Right, Width());
+  for (int py = top; py < bottom; ++py) {
+    const int ty = along(ty0, int64_t{py} - rect.Top, th);
+    int tx = along(tx0, int64_t{left} - rect.Left, tw);
+    for (int px = left; px < right; ++px) {
       if (!region || region->Contains(px, py)) {
         const int i = Intensity(tex.PixelS(tx, ty));
         TColor32 out;
@@ -38,18 +49,17 @@ void TBitmap32::FillRegionWithTexture(int x, int y, int mode, const TRegion* reg
         } else if (mode == 256) {
           out = i == 255 ? color : CombineReg(color, TextureMixColor, uint32_t(i));
         } else if (mode < 300) {
-          out = i == 255 ? color : CombineReg(color, PixelS(px, py), uint32_t(i));
+          out = i == 255 ? color : CombineReg(color, Pixel(px, py), uint32_t(i));
         } else if (mode == 300) {
-          out = Lighten(PixelS(px, py), i - 128);
+          out = Lighten(Pixel(px, py), i - 128);
         } else {
           const TColor32 g = i == 255 ? color : CombineReg(color, TextureMixColor, uint32_t(i));
-          out = CombineReg(g, PixelS(px, py), uint32_t(std::clamp(mode - 300, 0, 255)));
+          out = CombineReg(g, Pixel(px, py), uint32_t(std::clamp(mode - 300, 0, 255)));
         }
-        SetPixelS(px, py, out);
+        SetPixel(px, py, out);
       }
       if (++tx >= tw) tx = 0;
     }
-    if (++ty >= th) ty = 0;
   }
   NotifyChange();
 }

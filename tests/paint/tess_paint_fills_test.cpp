@@ -183,6 +183,20 @@ TEST(TessPaintFills, EachOperationDrawsWhatItsRoutineDraws) {
   EXPECT_EQ(pattern.height, 362);
 }
 
+// Shapes far larger than the image only visit the part on the image.
+TEST(TessPaintFills, HugeShapesFinishQuickly) {
+  TempDir dir;
+  const std::string tex = dir.File("tex.png");
+  ASSERT_EQ(TessPaint(dir, {"new:4x4:#ffffffff", tex, "bevel-area width=0"}).exitCode, 0);
+  for (const std::string& shape : {"ellipse", "rounded-rectangle", "rect", "star", "multi-sided-polygon"}) {
+    const ImageFrame f =
+        Paint(dir, "new:16x16:#000000ff",
+              {shape + " x1=-60000 y1=-60000 x2=60000 y2=60000 width=0 alpha=128 shadow=5 texture=" + tex +
+               " color=#ff0000 color2=#00ff00"});
+    EXPECT_NE(f.At(8, 8), 0xFF000000u) << shape;
+  }
+}
+
 TEST(TessPaintFills, BadKeysAndValuesExitWithOneLineNamingThem) {
   TempDir dir;
   const std::string out = dir.File("bad.png");
