@@ -390,10 +390,10 @@ void TBitmap32::DrawRoundRectShape(int x1, int y1, int x2, int y2, int width, TC
       if (TextureFill) d.c.Brush.Color = outlineColor;
       if (!(TextureFill && width == 0)) d.c.Rectangle(x1, y1, x2, y2);
       if (!Hollow)
-        for (int y = round.Top(); y < round.Bottom(); ++y)
+        for (int y = std::max(round.Top(), 0); y < std::min(round.Bottom(), Height()); ++y)
           for (const TSpan& s : round.Row(y))
-            for (int x = s.Left; x < s.Right; ++x)
-              if (x >= 0 && y >= 0 && x < Width() && y < Height()) SetPixel(x, y, Pixel(x, y) | 0xFF000000u);
+            for (int x = std::max(s.Left, 0); x < std::min(s.Right, Width()); ++x)
+              SetPixel(x, y, Pixel(x, y) | 0xFF000000u);
       d.c.SetClipRegion(nullptr);
     }
     NotifyChange();
