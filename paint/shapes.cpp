@@ -18,6 +18,12 @@
 
 namespace {
 
+// Corners given right to left or bottom to top draw the same shape.
+void OrderCorners(int& x1, int& y1, int& x2, int& y2) {
+  if (x1 > x2) std::swap(x1, x2);
+  if (y1 > y2) std::swap(y1, y2);
+}
+
 // Point k of n on the ellipse of the box (left, top, w, h), from the right-hand middle,
 // clockwise on screen, the first at `startAngle` degrees.
 std::vector<TPoint> EllipseLayout(int n, int left, int top, int w, int h, double startAngle) {
@@ -180,8 +186,7 @@ void DrawPolygonBody(TBitmap32& b, int x1, int y1, int x2, int y2, const std::ve
 
 void TBitmap32::DrawCircleShape(int x1, int y1, int x2, int y2, int width, TColor fillColor, TColor outlineColor,
                                 int alpha) {
-  if (x1 > x2) std::swap(x1, x2);
-  if (y1 > y2) std::swap(y1, y2);
+  OrderCorners(x1, y1, x2, y2);
   width = std::max(0, width);
   const bool gradient = GradientActive(*this);
   if (auto step = ShadowShift(*this)) {
@@ -248,8 +253,7 @@ void TBitmap32::DrawCircleShape(int x1, int y1, int x2, int y2, int width, TColo
 
 void TBitmap32::DrawPolygonShape(int x1, int y1, int x2, int y2, TColor32 fillColor, TColor32 outlineColor, int sides,
                                  int alpha, int startAngle) {
-  if (x1 > x2) std::swap(x1, x2);
-  if (y1 > y2) std::swap(y1, y2);
+  OrderCorners(x1, y1, x2, y2);
   if (sides < 1) return;
   const int w = linewidth;
   if (auto step = ShadowShift(*this)) {
@@ -266,8 +270,7 @@ void TBitmap32::DrawPolygonShape(int x1, int y1, int x2, int y2, TColor32 fillCo
 
 void TBitmap32::DrawStarShape(int x1, int y1, int x2, int y2, TColor32 fillColor, TColor32 outlineColor, int points,
                               int radiusPercent, int alpha) {
-  if (x1 > x2) std::swap(x1, x2);
-  if (y1 > y2) std::swap(y1, y2);
+  OrderCorners(x1, y1, x2, y2);
   if (points < 1) return;
   // A radius of 0 or below would divide by zero: it is taken as the smallest one.
   if (radiusPercent <= 0) radiusPercent = 1;
@@ -300,8 +303,7 @@ void TBitmap32::DrawStarShape(int x1, int y1, int x2, int y2, TColor32 fillColor
 
 void TBitmap32::DrawRectangleShape(int x1, int y1, int x2, int y2, int width, TColor fillColor, TColor outlineColor,
                                    int alpha) {
-  if (x1 > x2) std::swap(x1, x2);
-  if (y1 > y2) std::swap(y1, y2);
+  OrderCorners(x1, y1, x2, y2);
   width = std::max(0, width);
   const bool gradient = GradientActive(*this);
   if (auto step = ShadowShift(*this)) {
@@ -358,8 +360,7 @@ void TBitmap32::DrawRectangleShape(int x1, int y1, int x2, int y2, int width, TC
 
 void TBitmap32::DrawRoundRectShape(int x1, int y1, int x2, int y2, int width, TColor fillColor, TColor outlineColor,
                                    int alpha) {
-  if (x1 > x2) std::swap(x1, x2);
-  if (y1 > y2) std::swap(y1, y2);
+  OrderCorners(x1, y1, x2, y2);
   width = std::max(0, width);
   const int r = std::max(0, CornerRadius);
   const bool gradient = GradientActive(*this);
