@@ -281,6 +281,38 @@ class TBitmap32 : public TBitmap32Fields {
                 int sh) const;
   void StretchFromDC(const TRect& dstRect, const TRect& srcRect, TCanvas& srcDC);
 
+  // ---- Fills and shapes: gradient_fill.cpp, texture_fill.cpp, border_fill.cpp,
+  // colorize_brush.cpp, shapes.cpp. They read the tool fields of this surface. ----
+
+  // Paints the gradient chosen by this surface's GradientStyle and GradientAngle over
+  // (0, 0, Width, Height) of target, through target's device canvas (colour only, alpha 0).
+  void FillGradient(TBitmap32& target, TColor beginColor, TColor endColor, int centerX, int centerY);
+  // Rect filled with the colour modulated by Texture (mode: the mix), limited to region when
+  // given; the texture origin is (x, y).
+  void FillRegionWithTexture(int x, int y, int mode, const TRegion* region, TColor32 color, const TRect& rect);
+  // Embosses the whole surface with the tiled texture.
+  void ApplyTexture(const TBitmap32& texture);
+  // Raises the rectangle with light and dark bands linewidth + 1 pixels wide.
+  void BevelArea(int x1, int y1, int x2, int y2);
+  // Fill to border: paints the 4-connected area around (x, y) up to pixels of the colour.
+  void GdiFloodFill(int x, int y, TColor color);
+  // Replace colour over the whole surface.
+  void ColorizeBrush(TColor32 targetColor, TColor32 fillColor, TColor32 secondColor, int tolerance, int opacity);
+  // The shape tools; corners inclusive and in any order.
+  void DrawCircleShape(int x1, int y1, int x2, int y2, int width, TColor fillColor, TColor outlineColor, int alpha);
+  void DrawPolygonShape(int x1, int y1, int x2, int y2, TColor32 fillColor, TColor32 outlineColor, int sides,
+                        int alpha, int startAngle);
+  void DrawStarShape(int x1, int y1, int x2, int y2, TColor32 fillColor, TColor32 outlineColor, int points,
+                     int radiusPercent, int alpha);
+  void DrawRectangleShape(int x1, int y1, int x2, int y2, int width, TColor fillColor, TColor outlineColor,
+                          int alpha);
+  void DrawRoundRectShape(int x1, int y1, int x2, int y2, int width, TColor fillColor, TColor outlineColor,
+                          int alpha);
+  // The first count points (never more than given) as a polyline, or a closed polygon filled
+  // white, with a solid device pen.
+  void DrawPointPath(const std::vector<TPoint>& points, int count, int width, TColor color, bool filled);
+  // ---- end of fills and shapes ----
+
  private:
   int width_ = 0;
   int height_ = 0;

@@ -14,18 +14,14 @@ std::map<int, DabModeHandler>& ModeHandlers() {
   return handlers;
 }
 
-int ChannelDistance(TColor32 a, TColor32 b) {
-  return std::max({std::abs(RedOf(a) - RedOf(b)), std::abs(GreenOf(a) - GreenOf(b)), std::abs(BlueOf(a) - BlueOf(b))});
-}
-
-void PlainColorize(TBitmap32& dab, TColor32 from, TColor32 to, int alpha, int tolerance) {
-  TColor32* p = dab.Bits();
-  for (int64_t i = 0, n = int64_t(dab.Width()) * dab.Height(); i < n; ++i)
-    if (ChannelDistance(p[i], from) <= tolerance) p[i] = (to & 0x00FFFFFFu) | (TColor32(alpha & 255) << 24);
+// The replace-colour fill run on the dab: the dab's colour as the target, the pen colour as
+// both colours, the tool strength as the tolerance and the dab alpha as the opacity.
+void ReplaceColorInDab(TBitmap32& dab, TColor32 from, TColor32 to, int alpha, int tolerance) {
+  dab.ColorizeBrush(from, to, to, tolerance, alpha);
 }
 
 ColorizeFunction& Colorize() {
-  static ColorizeFunction f = PlainColorize;
+  static ColorizeFunction f = ReplaceColorInDab;
   return f;
 }
 
@@ -44,7 +40,7 @@ void FillRgbAlpha0(TBitmap32& b, TColor32 color) {
 
 void RegisterDabMode(int mode, DabModeHandler handler) { ModeHandlers()[mode] = std::move(handler); }
 bool HasDabMode(int mode) { return ModeHandlers().count(mode) != 0; }
-void SetColorizeBrush(ColorizeFunction f) { Colorize() = f ? std::move(f) : PlainColorize; }
+void SetColorizeBrush(ColorizeFunction f) { Colorize() = f ? std::move(f) : ReplaceColorInDab; }
 
 TColor32 BlendOver(TColor32 src, TColor32 dst, int a) {
   if (a <= 0) return dst;

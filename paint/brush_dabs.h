@@ -68,8 +68,10 @@ using DabModeHandler = std::function<bool(TBrushEngine& engine, TBitmap32* dst, 
 void RegisterDabMode(int mode, DabModeHandler handler);
 bool HasDabMode(int mode);
 
-// Colour replacement inside the dab used by the colour eraser: pixels within `tolerance` of
-// `from` become `to` with the given alpha. The fill-tool code may install a richer one.
+// Colour replacement inside the dab used by the colour eraser. By default it is the replace
+// colour fill (TBitmap32::ColorizeBrush) run on the dab: at tolerance 0 pixels equal to `from`
+// in all 32 bits, otherwise pixels whose luminance lies within `tolerance` of `from`'s, become
+// `to` (alpha 0 when `alpha` is 0). A null function restores that default.
 using ColorizeFunction = std::function<void(TBitmap32& dab, TColor32 from, TColor32 to, int alpha, int tolerance)>;
 void SetColorizeBrush(ColorizeFunction f);
 

@@ -150,6 +150,13 @@ class TCanvas {
   void FillRegion(const TRegion& region);
   void FrameRegion(const TRegion& region);
 
+  // ---- Border fill (border_fill.cpp) ----
+  // Fills with the brush every pixel 4-connected to (x, y) up to pixels of the border colour
+  // (red, green and blue compared, alpha ignored), honouring the clip. False when the start
+  // lies outside or is itself a border pixel.
+  bool FloodFillBorder(int x, int y, TColor borderColor);
+  // ---- end of border fill ----
+
   // Block transfers with a ternary raster operation, honouring the clip region.
   void BitBlt(int dx, int dy, int w, int h, const TCanvas& src, int sx, int sy, TCopyMode rop = cmSrcCopy);
   // Nearest-pixel stretch; negative sizes mirror.

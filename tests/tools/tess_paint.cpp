@@ -9,9 +9,11 @@
 // press at the first point, moves through the rest, the release at the last.
 // Exit status 0 on success, 1 with one line naming what was wrong.
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <functional>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -19,12 +21,16 @@
 #include <utility>
 #include <vector>
 
-#include "paint/resample.h"
 #include "editor/document.h"
 #include "editor/editor_host.h"
 #include "editor/tools/paint_image_tool.h"
 #include "editor/tools/stroke_driver.h"
 #include "formats/format_services.h"
+#include "paint/flood_fill.h"
+#include "paint/gradient.h"
+#include "paint/polygon32.h"
+#include "paint/region.h"
+#include "paint/resample.h"
 #include "platform/errors.h"
 #include "platform/random.h"
 #include "tests/tools/scripted_stroke.h"
@@ -51,6 +57,41 @@ class StepArgs {
     const long n = std::strtol(v.c_str(), &end, 10);
     if (v.empty() || *end != '\0' || n < lo || n > hi) Bad(key);
     return int(n);
+  }
+  double Real(const std::string& key, double lo, double hi) const {
+    const std::string& v = Text(key);
+    char* end = nullptr;
+    const double n = std::strtod(v.c_str(), &end);
+    if (v.empty() || *end != '\0' || !std::isfinite(n) || n < lo || n > hi) Bad(key);
+    return n;
+  }
+  bool Flag(const std::string& key) const { return Int(key, 0, 1) != 0; }
+  // Contours of points with decimals: x,y;x,y;...|x,y;... (coordinates within +-32767).
+  std::vector<std::vector<TFixedPoint>> FixedContours(const std::string& key) const {
+    std::vector<std::vector<TFixedPoint>> out;
+    std::stringstream contours(Text(key));
+    std::string contour;
+    while (std::getline(contours, contour, '|')) {
+      std::vector<TFixedPoint> pts;
+      std::stringstream list(contour);
+      std::string item;
+      while (std::getline(list, item, ';')) {
+        const size_t comma = item.find(',');
+        if (comma == std::string::npos) Bad(key);
+        char* end = nullptr;
+        const std::string xs = item.substr(0, comma), ys = item.substr(comma + 1);
+        const double x = std::strtod(xs.c_str(), &end);
+        if (xs.empty() || *end != '\0') Bad(key);
+        const double y = std::strtod(ys.c_str(), &end);
+        if (ys.empty() || *end != '\0') Bad(key);
+        if (!(std::abs(x) <= 32767) || !(std::abs(y) <= 32767)) Bad(key);
+        pts.push_back({Fixed(float(x)), Fixed(float(y))});
+      }
+      if (pts.empty()) Bad(key);
+      out.push_back(std::move(pts));
+    }
+    if (out.empty()) Bad(key);
+    return out;
   }
   TColor32 Color(const std::string& key) const {
     const std::string& v = Text(key);
@@ -165,6 +206,285 @@ void Resample(Sheet& s, const StepArgs& a) {
   s.doc.StoreCurrentImage();
 }
 
+// Marks the canvas changed as a finished tool step does: one undo step, stored in the image.
+void Commit(Sheet& s) {
+  s.doc.PushUndo();
+  s.doc.Modified = true;
+  s.doc.StoreCurrentImage();
+}
+
+// The first image of a picture file, for textures.
+TBitmap32 ReadPicture(const std::string& path) {
+  if (path.empty()) throw Exception("a texture file is needed");
+  TStandaloneFormatServices services;
+  TImageDocument file(services);
+  ReadImageFile(file, path);
+  const tMultiRec* rec = file.Images.At(0);
+  if (!rec) throw Exception("no image in " + path);
+  TBitmap32 out;
+  out.Assign(rec->Image);
+  return out;
+}
+
+// The box x1..y2 of a step; x2 and y2 "right"/"bottom" mean the image's last column and row.
+TRect Box(const Sheet& s, const StepArgs& a) {
+  const TBitmap32& c = s.doc.Canvas;
+  const int x1 = a.Int("x1", -65535, 65535), y1 = a.Int("y1", -65535, 65535);
+  const int x2 = a.Text("x2") == "right" ? c.Width() - 1 : a.Int("x2", -65535, 65535);
+  const int y2 = a.Text("y2") == "bottom" ? c.Height() - 1 : a.Int("y2", -65535, 65535);
+  return {x1, y1, x2, y2};
+}
+
+void Polygon(Sheet& s, const StepArgs& a) {
+  TPolygon32 poly;
+  poly.FillMode =
+      a.Choice("rule", {"alternate", "winding"}) == 1 ? TPolyFillMode::pfWinding : TPolyFillMode::pfAlternate;
+  poly.Antialiased = a.Flag("antialias");
+  for (const auto& contour : a.FixedContours("points")) {
+    poly.NewLine();
+    for (TFixedPoint p : contour) poly.Add(p);
+  }
+  if (a.Flag("outline")) poly = poly.Outline();
+  const double grow = a.Real("grow", -1000, 1000);
+  const double sharpness = a.Real("sharpness", 0, 1);
+  if (grow != 0) poly = poly.Grow(Fixed(float(grow)), float(sharpness));
+  poly.Draw(s.doc.Canvas, a.Color("color"));
+  Commit(s);
+}
+
+// Fill tool's variants: the flood fill with the fill panel's styles, fill to border, replace
+// colour.
+void Fill(Sheet& s, const StepArgs& a) {
+  TBitmap32& canvas = s.doc.Canvas;
+  const int variant = a.Choice("variant", {"flood", "fill-to-border", "replace-color"});
+  const int x = a.Int("x", 0, canvas.Width() - 1), y = a.Int("y", 0, canvas.Height() - 1);
+  if (variant == 1) {
+    canvas.GdiFloodFill(x, y, Color32ToWinColor(a.Color("color")));
+  } else if (variant == 2) {
+    canvas.ColorizeBrush(canvas.Pixel(x, y), a.Color("color"), a.Color("color2"), a.Int("tolerance", 0, 255),
+                         a.Int("alpha", 0, 256));
+  } else {
+    const int mode = a.Int("mode", 0, 10);
+    if (mode == 6 || mode == 8 || mode == 9) a.Bad("mode");
+    TFloodFillSettings settings;
+    settings.FillAlpha = a.Int("alpha", 0, 255);
+    const double tolerance = a.Int("tolerance", 0, 100) / 100.0;
+    const double strength = a.Real("strength", 0, 1);
+    const double weight = (255 - a.Int("intensity", 0, 255)) / 255.0;
+    const std::string texture = a.Text("texture");
+    if (!texture.empty() && mode != fmStyle) ReadPicture(texture);  // a clear error for a bad file
+    TBitmap picture(canvas.Width(), canvas.Height(), pf24bit);
+    TBitmap32 layer(canvas.Width(), canvas.Height());
+    for (int yy = 0; yy < canvas.Height(); ++yy)
+      for (int xx = 0; xx < canvas.Width(); ++xx) {
+        picture.SetPixelValue(xx, yy, canvas.Pixel(xx, yy) & 0x00FFFFFFu);
+        layer.SetPixel(xx, yy, GrayColor32(AlphaOf(canvas.Pixel(xx, yy))));
+      }
+    const TColor fill = Color32ToWinColor(a.Color("color"));
+    const TColor seed = Color32ToWinColor(canvas.Pixel(x, y));
+    TBitmap32 style;
+    style.GradientStyle = a.Int("gradient", 0, 40);
+    style.GradientAngle = a.Int("angle", 0, 359);
+    settings.StyleCanvas = &style;
+    settings.PrimaryColor = a.Color("color");
+    settings.SecondaryColor = a.Color("color2");
+    if (mode == fmStyle) {
+      // The canvas style runs as its callers run it: the mask fill finds the bounds first.
+      TBitmap mask = picture;
+      TBitmap32 scratch(canvas.Width(), canvas.Height());
+      FloodFill(scratch, mask, x, y, fill, seed, tolerance, fmMask, strength, weight, "", settings);
+      const TFillBounds& b = settings.FillBounds;
+      if (b.Right - b.Left < 2 || b.Bottom - b.Top < 2) return Commit(s);
+    }
+    FloodFill(layer, picture, x, y, fill, seed, tolerance, mode, strength, weight, texture, settings);
+    for (int yy = 0; yy < canvas.Height(); ++yy)
+      for (int xx = 0; xx < canvas.Width(); ++xx)
+        canvas.SetPixel(xx, yy, (picture.PixelValue(xx, yy) & 0x00FFFFFFu) | (layer.Pixel(xx, yy) & 0xFFu) << 24);
+  }
+  Commit(s);
+}
+
+void Gradient(Sheet& s, const StepArgs& a) {
+  TBitmap32& canvas = s.doc.Canvas;
+  TRect box = Box(s, a);
+  if (box.Left > box.Right) std::swap(box.Left, box.Right);
+  if (box.Top > box.Bottom) std::swap(box.Top, box.Bottom);
+  TBitmap32 area(box.Right - box.Left + 1, box.Bottom - box.Top + 1);
+  area.GradientStyle = a.Int("style", 0, 40);
+  area.GradientAngle = a.Int("angle", 0, 359);
+  const int cx = a.Text("x") == "middle" ? area.Width() / 2 : a.Int("x", -65535, 65535) - box.Left;
+  const int cy = a.Text("y") == "middle" ? area.Height() / 2 : a.Int("y", -65535, 65535) - box.Top;
+  for (int yy = 0; yy < area.Height(); ++yy)
+    for (int xx = 0; xx < area.Width(); ++xx) area.SetPixel(xx, yy, canvas.PixelS(box.Left + xx, box.Top + yy));
+  const TBitmap32 before = area;
+  area.FillGradient(area, Color32ToWinColor(a.Color("color")), Color32ToWinColor(a.Color("color2")), cx, cy);
+  // The fill leaves device alpha; its callers make the filled pixels opaque.
+  for (int yy = 0; yy < area.Height(); ++yy)
+    for (int xx = 0; xx < area.Width(); ++xx)
+      if (area.Pixel(xx, yy) != before.Pixel(xx, yy))
+        canvas.SetPixelS(box.Left + xx, box.Top + yy, area.Pixel(xx, yy) | 0xFF000000u);
+  Commit(s);
+}
+
+void GradientPattern(Sheet& s, const StepArgs& a) {
+  TGradient g;
+  TBitmap32& canvas = s.doc.Canvas;
+  const int style = a.Int("style", 0, kGradientStyleCount - 1);
+  // The custom style recolours whatever the pattern holds: here, the image.
+  if (style == gsCustom) {
+    TBitmap& p = g.Pattern();
+    p.SetSize(canvas.Width(), canvas.Height());
+    for (int y = 0; y < canvas.Height(); ++y)
+      for (int x = 0; x < canvas.Width(); ++x) p.SetPixelValue(x, y, canvas.Pixel(x, y) & 0x00FFFFFFu);
+  }
+  g.SetColorBegin(Color32ToWinColor(a.Color("color")));
+  g.SetColorEnd(Color32ToWinColor(a.Color("color2")));
+  g.SetShift(a.Int("shift", -100, 100));
+  g.SetRotation(a.Int("rotation", -100, 100));
+  g.SetReverse(a.Flag("reverse"));
+  g.SetStyle(static_cast<TGradientStyle>(style));
+  if (style == gsCustom) g.BuildColorRamp();
+  const TBitmap& p = g.Pattern();
+  canvas.SetSize(p.Width(), p.Height());
+  for (int y = 0; y < p.Height(); ++y)
+    for (int x = 0; x < p.Width(); ++x) canvas.SetPixel(x, y, p.PixelValue(x, y) | 0xFF000000u);
+  Commit(s);
+}
+
+void TextureFill(Sheet& s, const StepArgs& a) {
+  TBitmap32& canvas = s.doc.Canvas;
+  const int mode = a.Int("mode", 0, 555);
+  canvas.Texture = std::make_unique<TBitmap32>(ReadPicture(a.Text("texture")));
+  canvas.TileTexture = a.Flag("tile");
+  canvas.TextureMixColor = a.Color("color2");
+  const TRect box = Box(s, a);
+  canvas.FillRegionWithTexture(a.Int("x", -65535, 65535), a.Int("y", -65535, 65535), mode, nullptr, a.Color("color"),
+                               {box.Left, box.Top, box.Right + 1, box.Bottom + 1});
+  canvas.Texture.reset();
+  Commit(s);
+}
+
+void BevelArea(Sheet& s, const StepArgs& a) {
+  TBitmap32& canvas = s.doc.Canvas;
+  canvas.linewidth = uint16_t(a.Int("width", 0, 300));
+  const TRect box = Box(s, a);
+  canvas.BevelArea(box.Left, box.Top, box.Right + 1, box.Bottom + 1);
+  Commit(s);
+}
+
+void Filter(Sheet& s, const StepArgs& a) {
+  a.Choice("name", {"apply-texture"});
+  s.doc.Canvas.ApplyTexture(ReadPicture(a.Text("texture")));
+  Commit(s);
+}
+
+// The fill settings a shape reads from the surface: hollow, drop shadow, texture picture and
+// gradient style (which renders into the texture).
+void ShapeSettings(TBitmap32& c, const StepArgs& a) {
+  c.Hollow = a.Flag("hollow");
+  c.ShadowDirection = a.Int("shadow", 0, 8);
+  c.ShadowOffset = a.Int("shadow-offset", 0, 100);
+  c.ShadowColor = a.Color("shadow-color");
+  c.ShadowAlpha = a.Int("shadow-alpha", 0, 255);
+  const int style = a.Int("gradient", 0, 40);
+  const int angle = a.Int("angle", 0, 359);
+  const std::string texture = a.Text("texture");
+  c.Texture.reset();
+  c.TextureFill = !texture.empty();
+  c.GradientFill = style > 0;
+  if (c.TextureFill) c.Texture = std::make_unique<TBitmap32>(ReadPicture(texture));
+  if (c.GradientFill) {
+    if (!c.Texture) c.Texture = std::make_unique<TBitmap32>();
+    c.Texture->GradientStyle = style;
+    c.Texture->GradientAngle = angle;
+  }
+}
+
+// Runs one shape on the canvas; the pixels its device drawing left transparent are made
+// opaque, as the shape tools of the document window do, and the fill settings are dropped.
+void RunShape(Sheet& s, const StepArgs& a, const std::function<void(TBitmap32&, const TRect&)>& draw) {
+  TBitmap32& c = s.doc.Canvas;
+  ShapeSettings(c, a);
+  const TRect box = Box(s, a);
+  const TBitmap32 before(c);
+  draw(c, box);
+  for (int y = 0; y < c.Height(); ++y)
+    for (int x = 0; x < c.Width(); ++x)
+      if (c.Pixel(x, y) != before.Pixel(x, y) && AlphaOf(c.Pixel(x, y)) == 0)
+        c.SetPixel(x, y, c.Pixel(x, y) | 0xFF000000u);
+  c.Texture.reset();
+  c.TextureFill = c.GradientFill = c.Hollow = false;
+  c.ShadowDirection = 0;
+  Commit(s);
+}
+
+// The ellipse, rectangle and rounded rectangle take system colours and an outline width.
+using BoxShape = void (TBitmap32::*)(int, int, int, int, int, TColor, TColor, int);
+void DrawBoxShape(Sheet& s, const StepArgs& a, BoxShape shape) {
+  RunShape(s, a, [&](TBitmap32& c, const TRect& b) {
+    (c.*shape)(b.Left, b.Top, b.Right, b.Bottom, a.Int("width", 0, 300), Color32ToWinColor(a.Color("color")),
+               Color32ToWinColor(a.Color("color2")), a.Int("alpha", 0, 255));
+  });
+}
+
+void Rect(Sheet& s, const StepArgs& a) { DrawBoxShape(s, a, &TBitmap32::DrawRectangleShape); }
+void Ellipse(Sheet& s, const StepArgs& a) { DrawBoxShape(s, a, &TBitmap32::DrawCircleShape); }
+void RoundedRectangle(Sheet& s, const StepArgs& a) {
+  s.doc.Canvas.CornerRadius = a.Int("radius", 0, 1000);
+  DrawBoxShape(s, a, &TBitmap32::DrawRoundRectShape);
+}
+
+void MultiSidedPolygon(Sheet& s, const StepArgs& a) {
+  RunShape(s, a, [&](TBitmap32& c, const TRect& b) {
+    c.linewidth = uint16_t(a.Int("width", 0, 300));
+    c.DrawPolygonShape(b.Left, b.Top, b.Right, b.Bottom, a.Color("color"), a.Color("color2"), a.Int("sides", 3, 50),
+                       a.Int("alpha", 0, 255), a.Int("start-angle", 0, 359));
+  });
+}
+
+void Star(Sheet& s, const StepArgs& a) {
+  RunShape(s, a, [&](TBitmap32& c, const TRect& b) {
+    c.linewidth = uint16_t(a.Int("width", 0, 300));
+    c.DrawStarShape(b.Left, b.Top, b.Right, b.Bottom, a.Color("color"), a.Color("color2"), a.Int("sides", 3, 50),
+                    a.Int("radius", 1, 100), a.Int("alpha", 0, 255));
+  });
+}
+
+void PointPath(Sheet& s, const StepArgs& a) {
+  std::vector<TPoint> pts;
+  for (const auto& p : a.PointList("points")) pts.push_back({p.first, p.second});
+  TBitmap32& c = s.doc.Canvas;
+  const TBitmap32 before(c);
+  c.DrawPointPath(pts, static_cast<int>(pts.size()), a.Int("width", 1, 300), Color32ToWinColor(a.Color("color")),
+                  a.Flag("filled"));
+  for (int y = 0; y < c.Height(); ++y)
+    for (int x = 0; x < c.Width(); ++x)
+      if (c.Pixel(x, y) != before.Pixel(x, y)) c.SetPixel(x, y, c.Pixel(x, y) | 0xFF000000u);
+  Commit(s);
+}
+
+// Keys of every shape operation, then its own.
+std::vector<KeyDef> ShapeKeys(std::vector<KeyDef> own) {
+  std::vector<KeyDef> keys = {{"x1", "0"},
+                              {"y1", "0"},
+                              {"x2", "right"},
+                              {"y2", "bottom"},
+                              {"width", "1"},
+                              {"alpha", "255"},
+                              {"color", "#ffffffff"},
+                              {"color2", "#000000ff"},
+                              {"hollow", "0"},
+                              {"texture", ""},
+                              {"gradient", "0"},
+                              {"angle", "0"},
+                              {"shadow", "0"},
+                              {"shadow-offset", "2"},
+                              {"shadow-color", "#000000ff"},
+                              {"shadow-alpha", "96"}};
+  keys.insert(keys.end(), own.begin(), own.end());
+  return keys;
+}
+
 struct OpDef {
   const char* name;
   std::vector<KeyDef> keys;
@@ -194,6 +514,71 @@ const std::vector<OpDef>& Ops() {
         {"seed", "1"}},
        Eraser},
       {"resample", {{"width", "current"}, {"height", "current"}, {"kernel", "spline"}, {"seed", "1"}}, Resample},
+      {"polygon",
+       {{"points", ""},
+        {"color", "#000000ff"},
+        {"antialias", "1"},
+        {"rule", "alternate"},
+        {"outline", "0"},
+        {"grow", "0"},
+        {"sharpness", "0.5"}},
+       Polygon},
+      {"fill",
+       {{"x", "0"},
+        {"y", "0"},
+        {"color", "#000000ff"},
+        {"color2", "#ffffffff"},
+        {"variant", "flood"},
+        {"tolerance", "0"},
+        {"mode", "0"},
+        {"strength", "0.1"},
+        {"intensity", "255"},
+        {"alpha", "255"},
+        {"texture", ""},
+        {"gradient", "1"},
+        {"angle", "0"}},
+       Fill},
+      {"gradient",
+       {{"style", "1"},
+        {"angle", "0"},
+        {"x", "middle"},
+        {"y", "middle"},
+        {"x1", "0"},
+        {"y1", "0"},
+        {"x2", "right"},
+        {"y2", "bottom"},
+        {"color", "#000000ff"},
+        {"color2", "#ffffffff"}},
+       Gradient},
+      {"gradient-pattern",
+       {{"style", "1"},
+        {"color", "#ffffffff"},
+        {"color2", "#000000ff"},
+        {"shift", "0"},
+        {"rotation", "0"},
+        {"reverse", "0"}},
+       GradientPattern},
+      {"texture-fill",
+       {{"texture", ""},
+        {"mode", "255"},
+        {"x", "0"},
+        {"y", "0"},
+        {"x1", "0"},
+        {"y1", "0"},
+        {"x2", "right"},
+        {"y2", "bottom"},
+        {"color", "#000000ff"},
+        {"color2", "#ffffffff"},
+        {"tile", "1"}},
+       TextureFill},
+      {"bevel-area", {{"x1", "0"}, {"y1", "0"}, {"x2", "right"}, {"y2", "bottom"}, {"width", "1"}}, BevelArea},
+      {"filter", {{"name", ""}, {"texture", ""}}, Filter},
+      {"rect", ShapeKeys({}), Rect},
+      {"rounded-rectangle", ShapeKeys({{"radius", "50"}}), RoundedRectangle},
+      {"ellipse", ShapeKeys({}), Ellipse},
+      {"multi-sided-polygon", ShapeKeys({{"sides", "10"}, {"start-angle", "0"}}), MultiSidedPolygon},
+      {"star", ShapeKeys({{"sides", "10"}, {"radius", "50"}}), Star},
+      {"point-path", {{"points", ""}, {"width", "1"}, {"color", "#000000ff"}, {"filled", "0"}}, PointPath},
   };
   return ops;
 }

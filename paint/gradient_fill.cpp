@@ -1,0 +1,237 @@
+// The gradient region fill: styles 14..40 stretch a TGradient pattern, the others draw their
+// own colour steps with device primitives (lines, rings, pie wedges), as the shape, text and
+// fill tools expect.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "paint/bitmap32.h"
+#include "paint/canvas.h"
+#include "paint/form_bitmap.h"
+#include "paint/gradient.h"
+#include "paint/region.h"
+
+namespace {
+
+struct Rgb {
+  double r, g, b;
+};
+
+Rgb Channels(TColor c) { return {double(c & 0xFF), double((c >> 8) & 0xFF), double((c >> 16) & 0xFF)}; }
+TColor Truncated(const Rgb& c) { return RGB(uint8_t(int(c.r)), uint8_t(int(c.g)), uint8_t(int(c.b))); }
+
+void StepToward(double& cur, double goal, double step) {
+  if (cur < goal)
+    cur += step;
+  else if (cur > goal)
+    cur -= step;
+}
+
+void StepToward(Rgb& cur, const Rgb& goal, const Rgb& step) {
+  StepToward(cur.r, goal.r, step.r);
+  StepToward(cur.g, goal.g, step.g);
+  StepToward(cur.b, goal.b, step.b);
+}
+
+void ComponentStyle(TCanvas& c, int style, int w, int h, TColor begin, TColor end) {
+  c.FillRect({0, 0, w, h});
+  TGradient g;
+  g.SetStyle(static_cast<TGradientStyle>(style - 13));
+  g.SetColorBegin(begin);
+  g.SetColorEnd(end);
+  c.StretchDraw({0, 0, w, h}, g.Pattern());
+}
+
+void LinearStyle(TCanvas& c, int style, int angle, int w, int h, int centerX, TColor begin, TColor end) {
+  double a = angle;
+  Rgb start = Channels(begin), goal = Channels(end);
+  if (a >= 180) {
+    std::swap(start, goal);
+    a -= 180;
+  }
+  TBitmap work(256, 256, pf24bit);
+  TCanvas& wc = work.Canvas();
+  wc.Pen.Style = psSolid;
+  wc.Pen.Width = 3;
+  wc.Pen.Color = Truncated(start);
+  wc.Brush.Style = bsSolid;
+  wc.Brush.Color = Truncated(start);
+  const double p = w >= 110 ? centerX * 100.0 / w : centerX * 100.0 / 110;
+  c.FillRect({0, 0, w, h});
+  const double f = p > 50 ? 50 / p : 1 + (50 - p) / 100;
+  const Rgb step{std::abs(start.r - goal.r) * f / 256, std::abs(start.g - goal.g) * f / 256,
+                 std::abs(start.b - goal.b) * f / 256};
+  const double theta = a * M_PI / 180;
+  wc.FillRect({0, 0, 256, 256});
+  Rgb cur = start;
+  auto clamp = [](Rgb& v) {
+    v.r = std::clamp(v.r, 0.0, 255.0);
+    v.g = std::clamp(v.g, 0.0, 255.0);
+    v.b = std::clamp(v.b, 0.0, 255.0);
+  };
+  const int dx1 = int(256 * std::sin(theta)), dy1 = int(-256 * std::cos(theta));
+  const int dx2 = int(256 * std::sin(theta + M_PI)), dy2 = int(-256 * std::cos(theta + M_PI));
+  for (int i = -128; i <= 128; ++i) {
+    wc.Pen.Color = Truncated(cur);
+    const int bx = a <= 90 ? 128 + i : 128 - i, by = 128 + i;
+    wc.MoveTo(bx, by);
+    wc.LineTo(bx + dx1, by + dy1);
+    wc.MoveTo(bx, by);
+    wc.LineTo(bx + dx2, by + dy2);
+    if (style == 8) {
+      if (i == 0) goal = start;
+      StepToward(cur, goal, step);
+      clamp(cur);
+    }
+    StepToward(cur, goal, step);
+    clamp(cur);
+  }
+  c.StretchDraw({0, 0, w, h}, work);
+}
+
+void RingStyle(TCanvas& c, int style, int w, int h, int cx, int cy, TColor begin, TColor end) {
+  // The box is centred on the centre and reaches past the surface on the far side.
+  auto extent = [](int size, int centre, int& lo, int& hi) {
+    if (size / 2 >= centre) {
+      hi = size + 1;
+      lo = 2 * centre - hi;
+    } else {
+      lo = 0;
+      hi = 2 * centre;
+    }
+  };
+  int left, right, top, bottom;
+  extent(w, cx, left, right);
+  extent(h, cy, top, bottom);
+  const int n = std::max(right - left, bottom - top) / 2;
+  const Rgb b = Channels(begin), e = Channels(end);
+  const Rgb step =
+      n > 0 ? Rgb{std::abs(e.r - b.r) / n, std::abs(e.g - b.g) / n, std::abs(e.b - b.b) / n} : Rgb{0, 0, 0};
+  Rgb cur = e;
+  if (style != 5) {
+    c.Brush.Color = Truncated(cur);
+    c.Rectangle(0, 0, w + 1, h + 1);
+  }
+  const double sx = style == 5 ? double(w) / h : 1, sy = style == 5 ? double(h) / w : 1;
+  const int last = std::min(right - left, bottom - top) / 2;
+  for (int k = 0; k <= last; ++k) {
+    c.Brush.Color = Truncated(cur);
+    const int ix = int(k * sx), iy = int(k * sy);
+    if (style == 4)
+      c.RoundRect(left + ix, top + iy, right - ix, bottom - iy, k, k);
+    else if (style == 5)
+      c.Rectangle(left + ix, top + iy, right - ix, bottom - iy);
+    else
+      c.Ellipse(left + ix, top + iy, right - ix, bottom - iy);
+    StepToward(cur, b, step);
+  }
+}
+
+void SweepStyle(TCanvas& c, int style, int angle, int w, int h, int cx, int cy, TColor begin, TColor end) {
+  auto extent = [](int size, int centre, int& lo, int& hi) {
+    hi = size + size / 2;
+    if (size / 2 >= centre) {
+      lo = 2 * centre - hi;
+    } else {
+      lo = -(size / 2);
+      hi = size / 2 + 2 * centre;
+    }
+  };
+  int left, right, top, bottom;
+  extent(w, cx, left, right);
+  extent(h, cy, top, bottom);
+  const int r = std::max(right - left, bottom - top) / 2;
+  const int hubX = w / 2, hubY = h / 2;
+  const int b[3] = {int(begin & 0xFF), int((begin >> 8) & 0xFF), int((begin >> 16) & 0xFF)};
+  const int e[3] = {int(end & 0xFF), int((end >> 8) & 0xFF), int((end >> 16) & 0xFF)};
+  const int period = style == 9 ? 180 : 90;
+  // The 360 wedges are pies of one ellipse whose later members cover all of the earlier ones
+  // but a degree, so each pixel ends up in the colour of the last wedge holding it. Drawing
+  // them one by one tests every pixel 360 times; instead each pixel looks up the wedges near
+  // its angle, latest first, with the same test the canvas's pie makes.
+  struct Wedge {
+    double a3, span;
+    bool full;
+    uint32_t value;
+  };
+  const TRect fillBox{std::min(left, right), std::min(top, bottom), std::max(left, right) - 1,
+                      std::max(top, bottom) - 1};
+  const int64_t sx = int64_t{fillBox.Left} + fillBox.Right, sy = int64_t{fillBox.Top} + fillBox.Bottom;
+  auto radial = [&](int px, int py) { return std::atan2(-(2.0 * py - double(sy)), 2.0 * px - double(sx)); };
+  constexpr int kBins = 1440;
+  const double twoPi = 2 * M_PI, binWidth = twoPi / kBins;
+  std::vector<Wedge> wedges;
+  std::vector<std::vector<int>> bins(kBins);
+  for (int j = 0; j < 360; ++j) {
+    int t;
+    if (style == 9)
+      t = j <= 179 ? j : 359 - j;
+    else
+      t = j <= 89 ? j : j <= 179 ? 179 - j : j <= 269 ? j - 180 : 359 - j;
+    int ch[3];
+    for (int i = 0; i < 3; ++i) ch[i] = b[i] + int(int64_t(t) * (e[i] - b[i]) / period);
+    const double g = (angle + j) * M_PI / 180, g8 = (angle + j + 8) * M_PI / 180;
+    const double a3 = radial(hubX + int(std::lround(r * std::sin(g8))), hubY - int(std::lround(r * std::cos(g8))));
+    const double a4 = radial(hubX + int(std::lround(r * std::sin(g))), hubY - int(std::lround(r * std::cos(g))));
+    const double span = std::fmod(a4 - a3 + 4 * M_PI, twoPi);
+    wedges.push_back({a3, span, span == 0, c.DeviceValue(RGB(uint8_t(ch[0]), uint8_t(ch[1]), uint8_t(ch[2])))});
+    const double from = a3 < 0 ? a3 + twoPi : a3;
+    const int first = int(from / binWidth) - 1, count = wedges.back().full ? kBins : int(span / binWidth) + 3;
+    for (int k = 0; k < std::min(count, kBins); ++k) bins[size_t(((first + k) % kBins + kBins) % kBins)].push_back(j);
+  }
+  const TRegion ellipse = TRegion::Ellipse(fillBox);
+  for (int y = std::max(0, ellipse.Top()); y < std::min(h, ellipse.Bottom()); ++y)
+    for (const TSpan& s : ellipse.Row(y))
+      for (int x = std::max(0, s.Left); x < std::min(w, s.Right); ++x) {
+        const int64_t u = 2 * int64_t{x} + 1 - sx, v = 2 * int64_t{y} + 1 - sy;
+        if (std::abs(u) <= 1 && std::abs(v) <= 1) {
+          c.PutRop(x, y, wedges.back().value, pmCopy);  // the centre belongs to every wedge
+          continue;
+        }
+        const double phi = std::atan2(-double(v), double(u));
+        const std::vector<int>& near =
+            bins[size_t(std::clamp(int((phi < 0 ? phi + twoPi : phi) / binWidth), 0, kBins - 1))];
+        for (auto it = near.rbegin(); it != near.rend(); ++it) {
+          const Wedge& wd = wedges[size_t(*it)];
+          if (wd.full || std::fmod(phi - wd.a3 + 4 * M_PI, twoPi) <= wd.span) {
+            c.PutRop(x, y, wd.value, pmCopy);
+            break;
+          }
+        }
+      }
+}
+
+}  // namespace
+
+void TBitmap32::FillGradient(TBitmap32& target, TColor beginColor, TColor endColor, int centerX, int centerY) {
+  const int style = GradientStyle, angle = GradientAngle;
+  const int w = Width(), h = Height();
+  // A surface with no area has nothing to fill (the rectangle style would divide by a side).
+  if (w <= 0 || h <= 0 || target.Empty()) return;
+  const bool drawn = (style >= 14 && style <= 40) || style == 1 || style == 8 || (style >= 4 && style <= 6) ||
+                     style == 9 || style == 10;
+  if (!drawn) return;
+  TBitmap32Target device(target);
+  TCanvas c(device);
+  c.Brush.Style = bsSolid;
+  // The component styles resolve system colours; the others take the low three bytes as
+  // they stand.
+  c.Brush.Color = style >= 14 ? ColorToRGB(beginColor) : beginColor & 0xFFFFFF;
+  c.Pen.Style = psClear;
+  c.Pen.Mode = pmCopy;
+  if (style >= 14) {
+    ComponentStyle(c, style, w, h, beginColor, endColor);
+  } else {
+    beginColor &= 0xFFFFFF;
+    endColor &= 0xFFFFFF;
+    if (style == 1 || style == 8)
+      LinearStyle(c, style, angle, w, h, centerX, beginColor, endColor);
+    else if (style <= 6)
+      RingStyle(c, style, w, h, centerX, centerY, beginColor, endColor);
+    else
+      SweepStyle(c, style, angle, w, h, centerX, centerY, beginColor, endColor);
+  }
+  target.NotifyChange();
+}
