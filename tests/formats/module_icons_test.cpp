@@ -42,8 +42,9 @@ void ExpectPattern(const tMultiRec& r, int bits) {
       const TColor32 want = ExpectedPixel(x, y, bits), got = r.Image.Pixel(x, y);
       // Alpha 1 marks a masked pixel that inverts the screen; it is transparent too.
       const bool ok = AlphaOf(want) == 0 ? AlphaOf(got) <= 1 : got == want;
-      if (!ok && ++wrong < 4) ADD_FAILURE() << r.Width << "x" << r.Height << " at " << x << "," << y << std::hex
-                                            << " got " << got << " want " << want;
+      if (!ok && ++wrong < 4)
+        ADD_FAILURE() << r.Width << "x" << r.Height << " at " << x << "," << y << std::hex << " got " << got << " want "
+                      << want;
     }
   EXPECT_EQ(wrong, 0);
 }
@@ -52,8 +53,8 @@ struct Expected {
   int w, h, colors, bits;
 };
 // The images of the test DLL in group order: MAINICON, ZED, 1, 7.
-const Expected kImages[] = {{32, 32, 32, 32},   {16, 16, 256, 8}, {16, 16, 16, 4}, {32, 32, 256, 8},
-                            {32, 32, 2, 1},     {48, 48, 257, 24}, {256, 256, 32, 32}, {32, 32, 32, 32}};
+const Expected kImages[] = {{32, 32, 32, 32}, {16, 16, 256, 8},  {16, 16, 16, 4},    {32, 32, 256, 8},
+                            {32, 32, 2, 1},   {48, 48, 257, 24}, {256, 256, 32, 32}, {32, 32, 32, 32}};
 
 class ModuleIcons : public ::testing::TestWithParam<bool> {
  protected:
@@ -124,6 +125,67 @@ TEST_P(ModuleIcons, ChoiceOfImages) {
 INSTANTIATE_TEST_SUITE_P(Bits, ModuleIcons, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? std::string("Pe64") : std::string("Pe32"); });
 
+// A DLL with one 256 x 256 monochrome icon (16 KB stored, 256 KB decoded) and one group whose
+// entries all name it.
+std::string BuildAliasedIconDll(const TempDir& dir, uint16_t entries) {
+  std::vector<uint8_t> icon(40 + 8 + 2 * 32 * 256, 0);
+  const uint8_t header[] = {40, 0, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 1, 0, 1};  // 256 x 512, 1 plane, 1 bit
+  std::copy(std::begin(header), std::end(header), icon.begin());
+  for (size_t i = 48; i < 48 + 32 * 256; i += 3) icon[i] = 0x5A;
+  std::vector<uint8_t> group = {0, 0, 1, 0, static_cast<uint8_t>(entries), static_cast<uint8_t>(entries >> 8)};
+  for (int k = 0; k < entries; ++k) {
+    const uint8_t entry[14] = {
+        0, 0, 2, 0, 1, 0, 1, 0, static_cast<uint8_t>(icon.size()), static_cast<uint8_t>(icon.size() >> 8), 0, 0, 1, 0};
+    group.insert(group.end(), std::begin(entry), std::end(entry));
+  }
+  WriteBytes(dir.File("icon.bin"), icon);
+  WriteBytes(dir.File("group.bin"), group);
+  const std::string dll = dir.File("aliased.dll");
+  const std::string error = BuildDll(dir.Path(), "1 3 \"icon.bin\"\n1 14 \"group.bin\"\n", dll, true);
+  EXPECT_EQ(error, "");
+  return dll;
+}
+
+// Entries naming one icon decode it once; each still becomes a record of its own, and all of
+// them count against the file's memory budget, so 65,535 entries are refused, not read.
+TEST(ModuleIconBudget, EntriesNamingOneIconShareItsDecodingAndTheBudget) {
+  REQUIRE_MODULE_TOOLS();
+  TStandaloneFormatServices services;
+  TempDir dir;
+  {
+    ScriptedMessages messages;
+    TImageDocument doc(services);
+    const ModuleLoadResult result = LoadIconsFromModule(doc, BuildAliasedIconDll(dir, 3), {-1}, messages);
+    EXPECT_EQ(result.problem, "");
+    ASSERT_EQ(doc.ImageCount(), 3);
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(doc.Images.At(i)->Width, 256);
+      EXPECT_EQ(doc.Images.At(i)->Colors, 2);
+      EXPECT_EQ(doc.Images.At(i)->Image.Pixel(1, 255), doc.Images.At(0)->Image.Pixel(1, 255));
+    }
+    // Copies, not one shared bitmap.
+    EXPECT_NE(&doc.Images.At(1)->Image, &doc.Images.At(2)->Image);
+    doc.Images.At(1)->Image.SetPixel(1, 255, 0xFF112233);
+    EXPECT_NE(doc.Images.At(2)->Image.Pixel(1, 255), 0xFF112233u);
+  }
+  {
+    ScriptedMessages messages;
+    TImageDocument doc(services);
+    const ModuleLoadResult result = LoadIconsFromModule(doc, BuildAliasedIconDll(dir, 65535), {-1}, messages);
+    const int fit = static_cast<int>(kMaxImageBytes / (256 * 256 * 4));
+    EXPECT_NE(result.problem.find(ImageBudgetExceeded()), std::string::npos) << result.problem;  // refused
+    EXPECT_EQ(result.imagesRead, fit);  // the images read before the limit stay
+    EXPECT_EQ(doc.ImageCount(), fit);
+    ASSERT_EQ(messages.alerts.size(), 1u);
+    EXPECT_NE(messages.alerts[0].text.find("aliased.dll: icon image " + std::to_string(fit + 1) +
+                                           ": the images of "
+                                           "the file need more than 256 MiB of memory"),
+              std::string::npos)
+        << messages.alerts[0].text;
+    EXPECT_NE(messages.alerts[0].text.find("(" + std::to_string(fit) + " of 65535 images read)"), std::string::npos);
+  }
+}
+
 // Writes the pixels of the records as RGBA rows, for PIL to compare with.
 void WriteRgba(const std::string& path, const tMultiRec& r) {
   std::ofstream out(path, std::ios::binary);
@@ -153,7 +215,8 @@ TEST(ModuleLibrary, WrittenLibraryReadsEverywhere) {
   TempDir dir;
   const std::string path = dir.File("icons");
   std::string written;
-  ASSERT_TRUE(WriteIconLibrary(doc, path, {}, messages, &written)) << (messages.alerts.empty() ? "" : messages.alerts[0].text);
+  ASSERT_TRUE(WriteIconLibrary(doc, path, {}, messages, &written))
+      << (messages.alerts.empty() ? "" : messages.alerts[0].text);
   EXPECT_EQ(written, path + ".ICL");
   EXPECT_EQ(doc.FileName, written);
   EXPECT_FALSE(doc.Modified);
@@ -203,12 +266,13 @@ TEST(ModuleLibrary, WrittenLibraryReadsEverywhere) {
     WriteRgba(dir.File("img" + std::to_string(i) + ".rgba"), r);
     script += "a = Image.open(d + '/icons.ICL_14_" + std::to_string(groupOf[i]) + ".ico')\n";
     script += "f = [a.ico.frame(j) for j in range(len(a.ico.entry)) if a.ico.entry[j]['width'] == " +
-              std::to_string(r.Width) + " and a.ico.entry[j]['bpp'] == " +
-              std::to_string(BitsPerPixelOf(r.Colors)) + "][0].convert('RGBA')\n";
+              std::to_string(r.Width) + " and a.ico.entry[j]['bpp'] == " + std::to_string(BitsPerPixelOf(r.Colors)) +
+              "][0].convert('RGBA')\n";
     script += "want = open(d + '/img" + std::to_string(i) + ".rgba', 'rb').read()\n";
     script += "got = f.tobytes()\n";
-    script += "bad = [p for p in range(0, len(want), 4) if (want[p+3] > 1 or got[p+3] > 1) and want[p:p+4] != "
-              "got[p:p+4]]\n";
+    script +=
+        "bad = [p for p in range(0, len(want), 4) if (want[p+3] > 1 or got[p+3] > 1) and want[p:p+4] != "
+        "got[p:p+4]]\n";
     script += "assert f.size == (" + std::to_string(r.Width) + ", " + std::to_string(r.Height) + ") and not bad, ('" +
               std::to_string(i) + "', len(bad))\n";
   }
@@ -217,7 +281,6 @@ TEST(ModuleLibrary, WrittenLibraryReadsEverywhere) {
   EXPECT_EQ(RunCommand(std::string(kPython) + " '" + dir.File("check.py") + "' '" + dir.Path() + "' 2>&1", &out), 0)
       << out;
   EXPECT_EQ(out, "ok\n");
-
 }
 
 TEST(ModuleLibrary, OtherFilesOfferedAsLibrariesAreRefusedWithAnAlert) {
@@ -317,8 +380,8 @@ TEST(ModuleIconRules, StoredColorCount) {
     uint8_t entry;
     uint16_t bits;
     int colors;
-  } cases[] = {{4, 4, 16}, {8, 8, 256}, {24, 24, 257}, {16, 4, 16}, {0, 4, 16}, {0, 8, 256},
-               {0, 24, 257}, {0, 32, 32}, {2, 1, 2}, {0, 1, 2}, {200, 8, 256}, {16, 32, 32}};
+  } cases[] = {{4, 4, 16},   {8, 8, 256}, {24, 24, 257}, {16, 4, 16}, {0, 4, 16},    {0, 8, 256},
+               {0, 24, 257}, {0, 32, 32}, {2, 1, 2},     {0, 1, 2},   {200, 8, 256}, {16, 32, 32}};
   for (const auto& c : cases)
     EXPECT_EQ(StoredIconColorCount(c.entry, header(c.bits)), c.colors) << int(c.entry) << " " << c.bits;
   const std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
