@@ -186,6 +186,54 @@ TEST(ModuleIconBudget, EntriesNamingOneIconShareItsDecodingAndTheBudget) {
   }
 }
 
+// Damage is reported as damage in the named file: not as a failing disk ("Disk read error!")
+// for tables that point past the end, nor as a lack of memory ("Can't allocate the DIB handle")
+// for an image header claiming 60,000 x 60,000 pixels.
+TEST(ModuleIconBudget, DamageIsReportedInTheUsersWords) {
+  TStandaloneFormatServices services;
+  TempDir dir;
+  struct Case {
+    std::string file;
+    std::string text;
+  };
+  std::vector<Case> cases;
+  {
+    ScriptedMessages messages;
+    TImageDocument doc(services);
+    doc.Images.Append(fixtures::PatternRecord(16, 16, 16, 1));
+    ASSERT_TRUE(WriteIconLibrary(doc, dir.File("cut.icl"), {}, messages));
+    auto bytes = ReadBytes(dir.File("cut.icl"));
+    const uint32_t ne = GetLE32(&bytes[60]);
+    bytes.resize(ne + GetLE16(&bytes[ne + 36]) + 12);  // the resource table loses its end
+    WriteBytes(dir.File("cut.icl"), bytes);
+    std::filesystem::copy_file(dir.File("cut.icl"), dir.File("CUT.EXE"));
+    cases.push_back(
+        {dir.File("cut.icl"), "cut.icl: the file is damaged: its tables point past its end (0 of 0 images read)"});
+    cases.push_back(
+        {dir.File("CUT.EXE"), "CUT.EXE: the file is damaged: its tables point past its end (0 of 0 images read)"});
+  }
+  if (HaveProgram(kWindres) && BuiltTestModules().ok) {
+    auto bytes = ReadBytes(BuildAliasedIconDll(dir, 1));
+    const uint8_t header[] = {40, 0, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 1, 0, 1};
+    auto at = std::search(bytes.begin(), bytes.end(), std::begin(header), std::end(header));
+    ASSERT_NE(at, bytes.end());
+    PutLE32(&*at + 4, 60000);
+    PutLE32(&*at + 8, 120000);
+    WriteBytes(dir.File("huge.dll"), bytes);
+    cases.push_back(
+        {dir.File("huge.dll"), "huge.dll: icon image 1: bad image size 60000 x 60000 (0 of 1 images read)"});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    ScriptedMessages messages;
+    TImageDocument doc(services);
+    LoadIconsFromModule(doc, c.file, {-1}, messages);
+    EXPECT_EQ(doc.ImageCount(), 0);
+    ASSERT_EQ(messages.alerts.size(), 1u);
+    EXPECT_EQ(messages.alerts[0].text, c.text);
+  }
+}
+
 // Writes the pixels of the records as RGBA rows, for PIL to compare with.
 void WriteRgba(const std::string& path, const tMultiRec& r) {
   std::ofstream out(path, std::ios::binary);
