@@ -1,7 +1,10 @@
 #include "formats/module_icons.h"
 
+#include <sys/xattr.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -349,16 +352,75 @@ bool WriteIconLibrary(TImageDocument& doc, std::string fileName, const ModuleSav
 
 // ---------------------------------------------------------------------------------------
 
+namespace {
+
+// Each backup records the module it was made from, so a later save of another module of the
+// same name does not take its place.
+constexpr const char* kBackupOrigin = "user.tessarine.backup-of";
+
+enum class Origin { Same, Other, Unknown };
+
+Origin BackupOriginOf(const std::string& backup, const std::string& module) {
+  char value[4096];
+  const ssize_t n = ::getxattr(backup.c_str(), kBackupOrigin, value, sizeof value);
+  if (n >= 0) return std::string(value, static_cast<size_t>(n)) == module ? Origin::Same : Origin::Other;
+  // A backup without the record is one of an earlier version of the program: it may be
+  // another module's. Where the folder cannot hold records, names are all there is to go by.
+  return errno == ENOTSUP ? Origin::Unknown : Origin::Other;
+}
+
+std::string BackupNameFor(const std::string& folder, const std::string& module) {
+  const fs::path file = fs::path(module).filename();
+  const std::string first = JoinFsPath(folder, "Backup of " + file.string());
+  for (int k = 1; k <= 99; ++k) {
+    const std::string name = k == 1 ? first
+                                    : JoinFsPath(folder, "Backup of " + file.stem().string() + " (" +
+                                                             std::to_string(k) + ")" + file.extension().string());
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(name, ec))) return name;
+    if (BackupOriginOf(name, module) != Origin::Other) return name;
+  }
+  return first;
+}
+
+}  // namespace
+
 void ModuleSaveSession::BackupOnce(const std::string& moduleName) {
   if (backedUp_ || !settings_.SaveBackUp) return;
   std::error_code ec;
   if (!fs::exists(moduleName, ec)) return;
   std::string folder = settings_.TempDir.empty() ? UserTempFolder() : settings_.TempDir;
-  backupFile_ = JoinFsPath(folder, "Backup of " + fs::path(moduleName).filename().string());
+  const fs::path real = fs::weakly_canonical(fs::absolute(moduleName, ec), ec);
+  const std::string origin = ec ? moduleName : real.string();
+  backupFile_ = BackupNameFor(folder, origin);
   // A copy that cannot be made stops the save: the user asked for one before any change.
   const std::vector<uint8_t> bytes = ReadFileBytes(moduleName);
   WriteFileAtomically(backupFile_, bytes);
+  ::setxattr(backupFile_.c_str(), kBackupOrigin, origin.data(), origin.size(), 0);
   backedUp_ = true;
+}
+
+std::string SignedModuleWarning(const std::string& moduleName) {
+  return moduleName +
+         "\ris signed by its publisher. Placing an icon into it changes the file, and its signature will no "
+         "longer be valid: the system and other programs may then refuse or warn about it.\r\rSave the icon into "
+         "the file anyway?";
+}
+
+bool ModuleSaveSession::ConfirmChange(const std::string& moduleName) {
+  if (asked_) return allowed_;
+  asked_ = true;
+  bool isSigned = false;
+  try {
+    FileByteSource source(moduleName);
+    const std::optional<PeHeaders> pe = ReadPeHeaders(source);
+    isSigned = pe && pe->IsSigned();
+  } catch (const EInOutError&) {
+    // The save itself reports a file that cannot be read.
+  }
+  if (isSigned)
+    allowed_ = messages_.Ask("Save Icon", SignedModuleWarning(moduleName), "Save", "Cancel", "", {}) == mrYes;
+  return allowed_;
 }
 
 namespace {
@@ -444,7 +506,14 @@ void WritePatchedCopy(const std::string& moduleName, const StoredIcon& stored, c
   const fs::path real = fs::canonical(moduleName, ec);
   const std::string module = ec ? moduleName : real.string();
   FileByteSource original(module);
-  AtomicFileWriter writer(module);
+  // A PE file's checksum is kept true: loaders check it for drivers and other system files.
+  // A file without one (0) is left without.
+  const std::optional<PeHeaders> pe = ReadPeHeaders(original);
+  uint32_t oldChecksum = 0;
+  const bool keepChecksum =
+      pe && pe->HasChecksumField() && original.U32At(pe->ChecksumPosition(), oldChecksum) && oldChecksum != 0;
+  PeChecksum checksum(keepChecksum ? pe->ChecksumPosition() : 0);
+  AtomicFileWriter writer(moduleName);
   constexpr uint64_t kChunk = 1 << 20;
   std::vector<uint8_t> buffer;
   const uint64_t size = original.Size();
@@ -454,15 +523,21 @@ void WritePatchedCopy(const std::string& moduleName, const StoredIcon& stored, c
                                                               : std::min(size, at + kChunk);
     buffer.resize(end - at);
     if (!original.ReadAt(at, buffer.data(), buffer.size()))
-      throw EInOutError(ioReadPastEnd, module + ": the file changed while it was saved");
+      throw EInOutError(ioReadPastEnd, moduleName + ": the file changed while it was saved", moduleName);
     if (at == stored.position) {
       if (buffer != stored.bytes)
-        throw Exception(module + ": the file changed while the icon was being saved; nothing was written.");
+        throw Exception(moduleName + ": the file changed while the icon was being saved; nothing was written.");
       writer.File().Write(data.data(), data.size());
+      checksum.Add(data.data(), data.size());
     } else {
       writer.File().Write(buffer.data(), buffer.size());
+      checksum.Add(buffer.data(), buffer.size());
     }
     at = end;
+  }
+  if (keepChecksum) {
+    writer.File().Seek(static_cast<int64_t>(pe->ChecksumPosition()));
+    writer.File().WriteU32(checksum.Value());
   }
   writer.File().Flush();
   writer.Commit();
@@ -501,6 +576,7 @@ bool ReplaceIconInModule(TImageDocument& doc, int index, ModuleSaveSession& sess
                        " bytes. Only an icon of exactly the stored size can be written back.");
     return false;
   }
+  if (!session.ConfirmChange(module)) return false;
   session.BackupOnce(module);
   WritePatchedCopy(module, stored, data);
   record->Modified = 0;

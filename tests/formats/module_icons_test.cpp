@@ -4,6 +4,8 @@
 #include "formats/module_icons.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -13,6 +15,7 @@
 #include "formats/resource_file.h"
 #include "tests/formats/icon_fixtures.h"
 #include "tests/formats/module_fixtures.h"
+#include "tests/platform/file_size_limit.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -184,6 +187,44 @@ TEST(ModuleIconBudget, EntriesNamingOneIconShareItsDecodingAndTheBudget) {
         << messages.alerts[0].text;
     EXPECT_NE(messages.alerts[0].text.find("(" + std::to_string(fit) + " of 65535 images read)"), std::string::npos);
   }
+}
+
+// In a library whose icon resources all lie at one place, every image is that one image,
+// each in a record of its own.
+TEST(ModuleIconBudget, LibraryResourcesAtOnePlaceShareTheirDecoding) {
+  TStandaloneFormatServices services;
+  ScriptedMessages messages;
+  TImageDocument doc(services);
+  for (int i = 0; i < 3; ++i) doc.Images.Append(fixtures::PatternRecord(16, 16, 16, i));
+  TempDir dir;
+  ASSERT_TRUE(WriteIconLibrary(doc, dir.File("same.icl"), {}, messages));
+  auto bytes = ReadBytes(dir.File("same.icl"));
+  // The resource table: the shift, then per type its id, count, 4 reserved bytes and 12 bytes
+  // per resource (offset and length in units first).
+  const uint32_t ne = GetLE32(&bytes[60]);
+  size_t at = ne + GetLE16(&bytes[ne + 36]) + 2;
+  while (GetLE16(&bytes[at]) != 0x8003) at += 8 + 12 * size_t{GetLE16(&bytes[at + 2])};
+  ASSERT_EQ(GetLE16(&bytes[at + 2]), 3);
+  for (size_t k = 1; k < 3; ++k) std::copy_n(&bytes[at + 8], 4, &bytes[at + 8 + 12 * k]);
+  WriteBytes(dir.File("same.icl"), bytes);
+
+  TImageDocument back(services);
+  const ModuleLoadResult result = LoadIconsFromModule(back, dir.File("same.icl"), {-1}, messages);
+  EXPECT_EQ(result.problem, "");
+  ASSERT_EQ(back.ImageCount(), 3);
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(back.Images.At(i)->GroupIndex, i);
+    EXPECT_EQ(back.Images.At(i)->Colors, 16);
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 16; ++x)
+        ASSERT_EQ(back.Images.At(i)->Image.Pixel(x, y), back.Images.At(0)->Image.Pixel(x, y));
+  }
+  // The file really names one image three times: the second image written is gone.
+  int differ = 0;
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) differ += back.Images.At(1)->Image.Pixel(x, y) != doc.Images.At(1)->Image.Pixel(x, y);
+  EXPECT_GT(differ, 0);
 }
 
 // Damage is reported as damage in the named file: not as a failing disk ("Disk read error!")
@@ -520,15 +561,17 @@ class ReplaceIcon : public ::testing::Test {
     settings.TempDir = dir.File("temp");
     std::filesystem::create_directory(settings.TempDir);
   }
-  // The bytes that changed lie inside [position, position + size) of the icon with this id.
+  // The bytes that changed lie inside [position, position + size) of the icon with this id,
+  // apart from the header's checksum of the whole file.
   void ExpectOnlyIconChanged(uint16_t id) {
     const auto now = ReadBytes(module);
     ASSERT_EQ(now.size(), original.size());
     TResourceFile res(module);
     const ResourceLocation at = res.IconAt(static_cast<uint16_t>(id - 1));
+    const size_t checksum = GetLE32(&now[60]) + 24 + 64;
     size_t changed = 0;
     for (size_t i = 0; i < now.size(); ++i) {
-      if (now[i] == original[i]) continue;
+      if (now[i] == original[i] || (i >= checksum && i < checksum + 4)) continue;
       ++changed;
       ASSERT_TRUE(i >= at.position && i < at.position + at.size) << "byte " << i << " outside the icon";
     }
@@ -696,3 +739,154 @@ TEST_F(ReplaceIcon, SaveAsExecutableWritesOnlyModifiedImages) {
 }
 
 }  // namespace
+
+namespace {
+
+// The PE file's optional header checksum and what pefile computes for the file.
+std::pair<std::string, std::string> PefileChecksums(const std::string& module) {
+  std::string out;
+  RunCommand(std::string(kPython) +
+                 " -c \"import pefile, sys; p = pefile.PE(sys.argv[1]); "
+                 "print(p.OPTIONAL_HEADER.CheckSum, p.generate_checksum())\" '" +
+                 module + "' 2>&1",
+             &out);
+  const size_t blank = out.find(' ');
+  if (blank == std::string::npos) return {out, ""};
+  return {out.substr(0, blank), out.substr(blank + 1, out.find('\n') - blank - 1)};
+}
+
+// File position of a data directory entry (address, size) of a PE32 or PE32+ file.
+size_t DataDirectoryAt(const std::vector<uint8_t>& pe, int index) {
+  const size_t optional = GetLE32(&pe[60]) + 24;
+  return optional + (GetLE16(&pe[optional]) == 0x20B ? 112 : 96) + 8 * static_cast<size_t>(index);
+}
+
+}  // namespace
+
+TEST_F(ReplaceIcon, ThePeChecksumStaysTrueAndAbsentStaysAbsent) {
+  const auto [stored, computed] = PefileChecksums(module);
+  ASSERT_NE(stored, "0") << "the fixture should carry a checksum";
+  ASSERT_EQ(stored, computed);
+  const size_t field = GetLE32(&original[60]) + 24 + 64;
+  for (const bool withChecksum : {true, false}) {
+    SCOPED_TRACE(withChecksum);
+    auto bytes = ReadBytes(module);
+    if (!withChecksum) PutLE32(&bytes[field], 0);
+    WriteBytes(module, bytes);
+    tMultiRec* r = doc.Images.At(4);  // 32 x 32 monochrome, icon id 3
+    fixtures::FillPattern(*r, withChecksum ? 11 : 12);
+    r->Modified = 1;
+    ModuleSaveSession session(settings, messages);
+    ASSERT_TRUE(ReplaceIconInModule(doc, 4, session));
+    ASSERT_NE(ReadBytes(module), bytes);
+    const auto [after, expected] = PefileChecksums(module);
+    if (withChecksum) {
+      EXPECT_EQ(after, expected);
+      EXPECT_NE(after, stored);
+    } else {
+      EXPECT_EQ(after, "0");
+    }
+  }
+}
+
+TEST_F(ReplaceIcon, ASignedModuleIsNamedInAWarningAndCancelWritesNothing) {
+  // A certificate table at the end of the file, as signing tools append it.
+  auto bytes = ReadBytes(module);
+  const size_t entry = DataDirectoryAt(bytes, 4);
+  PutLE32(&bytes[entry], static_cast<uint32_t>(bytes.size()));
+  PutLE32(&bytes[entry + 4], 16);
+  bytes.resize(bytes.size() + 16, 0x5A);
+  WriteBytes(module, bytes);
+  settings.SaveBackUp = true;
+  for (int i : {3, 4}) {
+    fixtures::FillPattern(*doc.Images.At(i), i + 20);
+    doc.Images.At(i)->Modified = 1;
+  }
+  {
+    messages.Answer(mrNo);  // Cancel
+    ModuleSaveSession session(settings, messages);
+    EXPECT_FALSE(ReplaceIconInModule(doc, 3, session));
+    EXPECT_FALSE(ReplaceIconInModule(doc, 4, session));  // the whole save is cancelled
+    ASSERT_EQ(messages.questions.size(), 1u);
+    EXPECT_EQ(messages.questions[0].text, SignedModuleWarning(module));
+    EXPECT_NE(messages.questions[0].text.find(module), std::string::npos);
+    EXPECT_NE(messages.questions[0].text.find("signature will no longer be valid"), std::string::npos);
+    EXPECT_EQ(ReadBytes(module), bytes);
+    EXPECT_TRUE(std::filesystem::is_empty(settings.TempDir));  // no backup either
+    EXPECT_EQ(doc.Images.At(3)->Modified, 1);
+  }
+  {
+    messages.Answer(mrYes);
+    ModuleSaveSession session(settings, messages);
+    EXPECT_TRUE(ReplaceIconInModule(doc, 3, session));
+    EXPECT_TRUE(ReplaceIconInModule(doc, 4, session));
+    EXPECT_EQ(messages.questions.size(), 2u);  // asked once per save
+    EXPECT_NE(ReadBytes(module), bytes);
+  }
+}
+
+TEST_F(ReplaceIcon, BackupsOfModulesWithOneNameFromTwoFoldersAreBothKept) {
+  settings.SaveBackUp = true;
+  std::filesystem::create_directory(dir.File("other"));
+  const std::string second = dir.File("other/Tools.dll");
+  auto secondBytes = original;
+  secondBytes.back() ^= 0xFF;  // another module of the same name
+  WriteBytes(second, secondBytes);
+  auto save = [&](const std::string& file, int seed) {
+    TImageDocument d(services);
+    LoadIconsFromModule(d, file, {-1}, messages);
+    fixtures::FillPattern(*d.Images.At(4), seed);
+    d.Images.At(4)->Modified = 1;
+    ModuleSaveSession session(settings, messages);
+    EXPECT_TRUE(ReplaceIconInModule(d, 4, session));
+    return session.BackupFile();
+  };
+  const std::string first = save(module, 1);
+  const std::string other = save(second, 2);
+  EXPECT_EQ(first, settings.TempDir + "/Backup of Tools.dll");
+  EXPECT_EQ(other, settings.TempDir + "/Backup of Tools (2).dll");
+  EXPECT_EQ(ReadBytes(first), original);
+  EXPECT_EQ(ReadBytes(other), secondBytes);
+  // A later save of the first module replaces its own backup, as before.
+  const auto before = ReadBytes(module);
+  EXPECT_EQ(save(module, 3), first);
+  EXPECT_EQ(ReadBytes(first), before);
+  EXPECT_EQ(ReadBytes(other), secondBytes);
+}
+
+TEST_F(ReplaceIcon, AFailurePartWayLeavesTheProgramAsItWasAndRunnable) {
+  ASSERT_EQ(::chmod(module.c_str(), 0755), 0);
+  tMultiRec* r = doc.Images.At(4);
+  fixtures::FillPattern(*r, 7);
+  r->Modified = 1;
+  {
+    // The disk fills up halfway through the copy.
+    ScopedFileSizeLimit full(original.size() / 2);
+    ModuleSaveSession session(settings, messages);
+    try {
+      ReplaceIconInModule(doc, 4, session);
+      ADD_FAILURE() << "the save succeeded";
+    } catch (const EInOutError& e) {
+      EXPECT_EQ(e.ErrorCode, ioDiskFull);
+      EXPECT_EQ(e.FileName, module);
+    }
+  }
+  EXPECT_EQ(ReadBytes(module), original);
+  EXPECT_EQ(r->Modified, 1);
+  for (const auto& e : std::filesystem::directory_iterator(dir.Path()))
+    EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+  if (::geteuid() != 0) {
+    // A folder the user may not write to: the same.
+    ASSERT_EQ(::chmod(dir.Path().c_str(), 0555), 0);
+    ModuleSaveSession session(settings, messages);
+    EXPECT_THROW(ReplaceIconInModule(doc, 4, session), EInOutError);
+    ::chmod(dir.Path().c_str(), 0755);
+    EXPECT_EQ(ReadBytes(module), original);
+  }
+  ModuleSaveSession session(settings, messages);
+  ASSERT_TRUE(ReplaceIconInModule(doc, 4, session));
+  struct stat st {};
+  ASSERT_EQ(::stat(module.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0755u);  // still runnable
+  ExpectOnlyIconChanged(3);
+}
