@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -336,6 +337,18 @@ void AtomicFileWriter::Commit() {
   }
   if (::rename(temp_.c_str(), target_.c_str()) != 0) FailOn(shown_, errno);
   committed_ = true;
+}
+
+void RemoveStaleTemporaryFiles(const std::vector<std::string>& folders) {
+  std::vector<fs::path> done;
+  for (const std::string& folder : folders) {
+    if (folder.empty()) continue;
+    std::error_code ec;
+    const fs::path dir = fs::weakly_canonical(fs::absolute(folder, ec), ec);
+    if (ec || !fs::is_directory(dir, ec) || std::find(done.begin(), done.end(), dir) != done.end()) continue;
+    done.push_back(dir);
+    RemoveStaleTemporaries(dir);
+  }
 }
 
 void WriteFileAtomically(const std::string& path, const void* data, size_t size) {

@@ -71,6 +71,11 @@ inline void WriteFileAtomically(const std::string& path, const std::vector<uint8
   WriteFileAtomically(path, bytes.data(), bytes.size());
 }
 
+// Removes the temporary files that killed saves of this program left in these folders (their
+// process is gone), as the next save in a folder does. Each folder is read once, without its
+// subfolders; missing folders and repeats are skipped.
+void RemoveStaleTemporaryFiles(const std::vector<std::string>& folders);
+
 // A file written under a temporary name beside its target that replaces the target only
 // when Commit is called; dropped without Commit it removes itself and the target stays.
 class AtomicFileWriter {

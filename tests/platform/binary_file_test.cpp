@@ -268,3 +268,28 @@ TEST(AtomicFileWriter, FailuresNameTheTargetNotTheTemporaryFile) {
   }
   ::chmod(dir.File("locked").c_str(), 0755);
 }
+
+// At start the program clears the folders it knows of what killed saves left; only those
+// folders, not what lies below them.
+TEST(AtomicFileWriter, StaleTemporariesAreRemovedFromTheFoldersGiven) {
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) ::_exit(0);
+  ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+  const std::string stale = ".doc.ico.tmp" + std::to_string(child) + "-0";
+  const std::string live = ".doc.ico.tmp" + std::to_string(::getpid()) + "-0";
+
+  TempDir dir;
+  for (const char* folder : {"recent", "saved", "recent/below", "unknown"})
+    std::filesystem::create_directories(dir.File(folder));
+  struct Case {
+    std::string file;
+    bool removed;
+  } cases[] = {
+      {"recent/" + stale, true}, {"saved/" + stale, true},         {"recent/" + live, false},
+      {"recent/doc.ico", false}, {"recent/below/" + stale, false}, {"unknown/" + stale, false},
+  };
+  for (const Case& c : cases) WriteText(dir.File(c.file), "left over");
+  RemoveStaleTemporaryFiles({dir.File("recent"), "", dir.File("saved/"), dir.File("recent"), dir.File("missing")});
+  for (const Case& c : cases) EXPECT_EQ(std::filesystem::exists(dir.File(c.file)), !c.removed) << c.file;
+}
