@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "formats/format_registry.h"
 #include "formats/ico_format.h"
 #include "formats/icon_library.h"
 #include "formats/resource_file.h"
@@ -186,6 +187,17 @@ TEST(ModuleIconBudget, EntriesNamingOneIconShareItsDecodingAndTheBudget) {
               std::string::npos)
         << messages.alerts[0].text;
     EXPECT_NE(messages.alerts[0].text.find("(" + std::to_string(fit) + " of 65535 images read)"), std::string::npos);
+  }
+  {
+    // Opening the one group by its number reads the same way.
+    TImageDocument doc(services);
+    TFormatReadRequest request;
+    request.Indices = {0};
+    const std::string dll = dir.File("aliased.dll");
+    const TFormatReadResult result = TFormatRegistry::Instance().ForFile(dll)->Read(doc, dll, request);
+    EXPECT_TRUE(result.Damaged);
+    EXPECT_NE(result.Problem.find(ImageBudgetExceeded()), std::string::npos) << result.Problem;
+    EXPECT_EQ(doc.ImageCount(), static_cast<int>(kMaxImageBytes / (256 * 256 * 4)));
   }
 }
 
