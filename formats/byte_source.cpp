@@ -33,14 +33,14 @@ FileByteSource::FileByteSource(const std::string& path) : path_(path) {
   fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd_ < 0) {
     int err = errno;
-    throw EInOutError(IoCodeFromErrno(err), path + ": " + std::strerror(err));
+    throw EInOutError(IoCodeFromErrno(err), path + ": " + std::strerror(err), path);
   }
   struct stat st {};
   if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
     int err = S_ISDIR(st.st_mode) ? EISDIR : errno;
     ::close(fd_);
     fd_ = -1;
-    throw EInOutError(IoCodeFromErrno(err), path + ": " + std::strerror(err));
+    throw EInOutError(IoCodeFromErrno(err), path + ": " + std::strerror(err), path);
   }
   size_ = static_cast<uint64_t>(st.st_size);
 }

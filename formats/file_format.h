@@ -11,6 +11,8 @@
 
 #include "formats/image_list.h"
 
+class TImageBudget;
+
 class MessageService;
 class TFileFormat;
 
@@ -90,8 +92,9 @@ TFormatReadResult CheckedIconRead(const TIconReadResult& read, const std::string
 // True when the 0-based icon group `ordinal` is among the chosen ones (empty or -1 first: all).
 bool IsChosenGroup(const std::vector<int>& indices, int ordinal);
 // Appends the images of an icon file held in memory, each named `name` with UniqueId `id`.
-void AppendIconFile(TImageDocument& doc, const std::vector<uint8_t>& icon, const std::string& name, int id,
-                    const std::string& caption);
+// With a budget the images count against it: false, appending nothing, once it is spent.
+bool AppendIconFile(TImageDocument& doc, const std::vector<uint8_t>& icon, const std::string& name, int id,
+                    const std::string& caption, TImageBudget* budget = nullptr);
 
 // "Unable to open x.ico: <why>" with the file's name without its folder.
 std::string UnableToOpen(const std::string& file, const std::string& why);

@@ -61,6 +61,12 @@ std::string ImageBudgetExceeded() {
          " MiB of memory, the most one file may take";
 }
 
+bool TImageBudget::Take(int64_t bytes) {
+  if (bytes < 0 || bytes > kMaxImageBytes - held_) return false;
+  held_ += bytes;
+  return true;
+}
+
 std::string TIconReadResult::Describe(const std::string& fileName) const {
   std::string text = fileName.empty() ? Error : fileName + ": " + Error;
   text += " (" + std::to_string(ImagesRead) + " of " + std::to_string(ImagesInFile) + " images read)";
@@ -92,7 +98,9 @@ void DecodeIconImage(const uint8_t* data, size_t size, TColor32 paper, const Log
   const int bitCount = U16(data + 14);
   const uint32_t compression = U32(data + 16);
   const uint32_t colorsUsed = U32(data + 32);
-  if (width <= 0 || height <= 0 || width > kMaxImageSide || height > kMaxImageSide)
+  // A header claiming more pixels than one image may hold is damage, not a lack of memory.
+  if (width <= 0 || height <= 0 || width > kMaxImageSide || height > kMaxImageSide ||
+      int64_t{width} * height * 4 > kMaxImageBytes)
     throw EIconFormatError("bad image size " + std::to_string(width) + " x " + std::to_string(height));
   if (compression != 0) throw EIconFormatError("compressed bitmap images are not supported");
   if (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 16 && bitCount != 24 && bitCount != 32)
@@ -263,7 +271,7 @@ TIconReadResult LoadIconData(TImageDocument& doc, const uint8_t* data, size_t si
   // Entries may share one image: it is decoded once and copied, and every copy is counted
   // against the budget, so a small file naming one large image many times cannot fill memory.
   std::map<std::pair<uint32_t, uint32_t>, TDecodedEntry> decoded;
-  int64_t heldBytes = 0;
+  TImageBudget budget;
   for (int i = 1; i <= result.ImagesInFile; ++i) {
     const TIconDirEntry& entry = dir.Entries[static_cast<size_t>(i - 1)];
     auto record = std::make_unique<tMultiRec>();
@@ -283,8 +291,7 @@ TIconReadResult LoadIconData(TImageDocument& doc, const uint8_t* data, size_t si
       result.Error = "image " + std::to_string(i) + ": " + e.what();
       break;
     }
-    heldBytes += int64_t{image.Width} * image.Height * 4;
-    if (heldBytes > kMaxImageBytes) {
+    if (!budget.TakeImage(image.Width, image.Height)) {
       result.Damaged = true;
       result.Error = "image " + std::to_string(i) + ": " + ImageBudgetExceeded();
       break;

@@ -80,6 +80,21 @@ TIconReadResult LoadIconFile(TImageDocument& doc, const std::string& fileName,
 // Why a file is refused whose images together would hold more than kMaxImageBytes of pixels.
 std::string ImageBudgetExceeded();
 
+// The memory the images read from one file hold so far. A small file can name one large
+// image many times (or many images that compress well), so each reader counts what it keeps
+// and refuses the file, with ImageBudgetExceeded(), once the total would pass kMaxImageBytes.
+class TImageBudget {
+ public:
+  // Counts bytes more; false, counting nothing, when the total would pass the limit.
+  bool Take(int64_t bytes);
+  // The pixels of a decoded image.
+  bool TakeImage(int32_t width, int32_t height) { return Take(int64_t{width} * height * 4); }
+  int64_t Held() const { return held_; }
+
+ private:
+  int64_t held_ = 0;
+};
+
 // alwaysHotSpot takes the hot spot from the directory also when the data is typed as an icon
 // (the frames of animated cursors are cursors whatever their type word says).
 TIconReadResult LoadIconData(TImageDocument& doc, const uint8_t* data, size_t size, tMultiRec* target,

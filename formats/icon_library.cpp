@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "formats/ico_format.h"
 #include "formats/ne_resources.h"
 #include "platform/binary_file.h"
 #include "platform/pixels.h"
@@ -326,12 +327,19 @@ LibraryReadResult ReadLibraryList(const ByteSource& source, LibraryList& list) {
   result.isLibrary = layout.isNe && layout.iconResources > 0;
   result.iconResources = layout.iconResources;
   result.problem = layout.problem;
+  // The list keeps every image's bytes; resources at one place named many times would
+  // otherwise copy one large image without end.
+  TImageBudget budget;
   for (const auto& slot : layout.slots) {
     std::vector<uint8_t> image;
     try {
       image = ReadLibraryImage(source, slot);
     } catch (const Exception& e) {
       result.problem = e.what();
+      break;
+    }
+    if (!budget.Take(static_cast<int64_t>(image.size()))) {
+      result.problem = "Icon image " + std::to_string(slot.tableIndex + 1) + ": " + ImageBudgetExceeded();
       break;
     }
     const int32_t colors = StoredImageColorCode(image, slot.entry.colorCount);

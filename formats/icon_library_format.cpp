@@ -23,13 +23,20 @@ class TIconLibraryFormat : public TFileFormat {
     LibraryList list;
     LibraryReadResult read = ReadLibraryList(file, list);
     if (!read.isLibrary) throw Exception(UnableToOpen(file, "it is not an icon library."));
-    int ordinal = -1, lastGroup = INT32_MIN;
+    int ordinal = -1, lastGroup = INT32_MIN, number = 0;
+    // The list holds the images' bytes; decoded they may take many times more.
+    TImageBudget budget;
     for (const tLibRec& rec : list.Items) {
+      ++number;
       if (rec.GroupId != lastGroup) {
         ++ordinal;
         lastGroup = rec.GroupId;
       }
-      if (IsChosenGroup(request.Indices, ordinal)) AppendIconFile(doc, rec.Icon, rec.Name, rec.GroupId, file);
+      if (IsChosenGroup(request.Indices, ordinal) &&
+          !AppendIconFile(doc, rec.Icon, rec.Name, rec.GroupId, file, &budget)) {
+        read.problem = "Icon image " + std::to_string(number) + ": " + ImageBudgetExceeded();
+        break;
+      }
     }
     doc.DocKind = dkLibrary;
     doc.RenumberImages();
@@ -77,19 +84,25 @@ bool IsChosenGroup(const std::vector<int>& indices, int ordinal) {
   return false;
 }
 
-void AppendIconFile(TImageDocument& doc, const std::vector<uint8_t>& icon, const std::string& name, int id,
-                    const std::string& caption) {
+bool AppendIconFile(TImageDocument& doc, const std::vector<uint8_t>& icon, const std::string& name, int id,
+                    const std::string& caption, TImageBudget* budget) {
   TStandaloneFormatServices services;
   services.Paper = doc.Services().PaperColor();
   TImageDocument one(services);
   TIconReadResult r = LoadIconData(one, icon.data(), icon.size(), nullptr, caption);
-  if (r.ImagesRead == 0) return;
+  if (r.ImagesRead == 0) return true;
+  if (budget != nullptr) {
+    int64_t bytes = 0;
+    for (const auto& img : one.Images) bytes += int64_t{img->Width} * img->Height * 4;
+    if (!budget->Take(bytes)) return false;
+  }
   while (tMultiRec* head = one.Images.Head()) {
     std::unique_ptr<tMultiRec> img = one.Images.Remove(head);
     img->Name = name.empty() ? "Untitled" : name;
     img->UniqueId = id;
     doc.Images.Append(std::move(img));
   }
+  return true;
 }
 
 std::unique_ptr<TFileFormat> MakeIconLibraryFormat() { return std::make_unique<TIconLibraryFormat>(); }

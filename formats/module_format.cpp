@@ -2,9 +2,11 @@
 // place; writing goes back into the module image by image, not through Write.
 
 #include <algorithm>
+#include <filesystem>
 
 #include "formats/file_format.h"
 #include "formats/format_registry.h"
+#include "formats/ico_format.h"
 #include "formats/icon_library.h"
 #include "formats/module_icons.h"
 #include "formats/resource_file.h"
@@ -16,8 +18,11 @@ uint16_t GetU16(const std::vector<uint8_t>& b, size_t at) { return uint16_t(b[at
 
 // Chosen icon groups: the groups' own images, read directly. Every icon of the module has a
 // running number over all groups; writing an image back finds its place in the module by it.
-void ReadChosenGroups(TImageDocument& doc, const std::string& file, const std::vector<int>& indices) {
+// Returns why the read stopped early: a group naming one large image thousands of times
+// spends the file's memory budget.
+std::string ReadChosenGroups(TImageDocument& doc, const std::string& file, const std::vector<int>& indices) {
   TResourceFile module(file);
+  TImageBudget budget;
   const int groups = module.CountGroupIcons();
   const ByteSource& src = module.Source();
   int number = 0;
@@ -39,10 +44,13 @@ void ReadChosenGroups(TImageDocument& doc, const std::string& file, const std::v
       std::vector<uint8_t> image(static_cast<size_t>(size));
       if (!src.ReadAt(icon.position, image.data(), image.size())) continue;
       const size_t before = doc.Images.size();
-      AppendIconFile(doc, SingleImageIconFile(entry, image), "Icon " + std::to_string(g + 1), g + 1, file);
+      if (!AppendIconFile(doc, SingleImageIconFile(entry, image), "Icon " + std::to_string(g + 1), g + 1, file,
+                          &budget))
+        return "icon image " + std::to_string(first + e + 1) + ": " + ImageBudgetExceeded();
       for (size_t k = before; k < doc.Images.size(); ++k) doc.Images[k]->GroupIndex = first + e;
     }
   }
+  return {};
 }
 
 class TModuleFormat : public TFileFormat {
@@ -70,7 +78,9 @@ class TModuleFormat : public TFileFormat {
       result.Damaged = !loaded.problem.empty();
       result.Problem = loaded.problem;
     } else {
-      ReadChosenGroups(doc, file, request.Indices);
+      result.Problem = ReadChosenGroups(doc, file, request.Indices);
+      result.Damaged = !result.Problem.empty();
+      if (result.Damaged) result.Warning = std::filesystem::path(file).filename().string() + ": " + result.Problem;
     }
     doc.DocKind = dkLibrary;
     doc.RenumberImages();

@@ -1,9 +1,14 @@
 #include "formats/module_icons.h"
 
+#include <sys/xattr.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <utility>
 
 #include "formats/byte_source.h"
 #include "formats/format_registry.h"
@@ -19,6 +24,8 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+const char* const kTablesPastEnd = "the file is damaged: its tables point past its end";
 
 // The images a choice takes, walked in ascending image number.
 class Choice {
@@ -40,27 +47,76 @@ class Choice {
   size_t next_ = 0;
 };
 
-// Decodes one stored image into a new record of the document's list.
-tMultiRec* AddImage(TImageDocument& doc, const GroupIconEntry& entry, const std::vector<uint8_t>& image,
-                    const std::string& fileName, std::string& problem) {
-  const int32_t colors = StoredImageColorCode(image, entry.colorCount);
-  if (colors == 0) {
-    problem = "an icon image has an unknown depth";
-    return nullptr;
+// Decodes the stored images of one module into records of the document. Group entries may
+// name one stored image many times (by one id, or by resources at one position): it is read
+// and decoded once and every further entry gets its own copy. Every copy counts against the
+// file's budget, so a small module naming one large image 65,535 times is refused instead of
+// filling memory.
+class ModuleImageReader {
+ public:
+  ModuleImageReader(TImageDocument& doc, const std::string& fileName) : doc_(doc), fileName_(fileName) {}
+
+  // The image of entry stored at position; read gives its bytes when they must be decoded.
+  // nullptr, with problem set, when the image cannot be read or the budget is spent.
+  tMultiRec* Add(const GroupIconEntry& entry, uint64_t position, const std::function<std::vector<uint8_t>()>& read,
+                 std::string& problem) {
+    const auto key = std::make_pair(position, entry.bytesInRes);
+    const auto known = decoded_.find(key);
+    if (known != decoded_.end()) return Copy(*known->second, problem);
+    tMultiRec* added = Decode(entry, read(), problem);
+    if (added != nullptr) decoded_.emplace(key, added);
+    return added;
   }
-  auto record = doc.MakeRecord(entry.Width(), entry.Height(), colors);
-  const std::vector<uint8_t> icon = SingleImageIconFile(entry, image);
-  const int32_t saved = doc.ReadImageIndex;
-  doc.ReadImageIndex = 1;
-  const TIconReadResult read = LoadIconData(doc, icon.data(), icon.size(), record.get(), fileName);
-  doc.ReadImageIndex = saved;
-  if (read.ImagesRead != 1) {
-    problem = read.Error.empty() ? "an icon image could not be read" : read.Error;
-    return nullptr;
+
+ private:
+  tMultiRec* Decode(const GroupIconEntry& entry, const std::vector<uint8_t>& image, std::string& problem) {
+    const int32_t colors = StoredImageColorCode(image, entry.colorCount);
+    if (colors == 0) {
+      problem = "it has an unknown depth";
+      return nullptr;
+    }
+    auto record = doc_.MakeRecord(entry.Width(), entry.Height(), colors);
+    const std::vector<uint8_t> icon = SingleImageIconFile(entry, image);
+    const int32_t saved = doc_.ReadImageIndex;
+    doc_.ReadImageIndex = 1;
+    const TIconReadResult read = LoadIconData(doc_, icon.data(), icon.size(), record.get(), fileName_);
+    doc_.ReadImageIndex = saved;
+    if (read.ImagesRead != 1) {
+      // The one image of the icon file made here needs no number of its own.
+      static const std::string kOnlyImage = "image 1: ";
+      problem = read.Error.rfind(kOnlyImage, 0) == 0 ? read.Error.substr(kOnlyImage.size()) : read.Error;
+      if (problem.empty()) problem = "it could not be read";
+      return nullptr;
+    }
+    if (!budget_.TakeImage(record->Width, record->Height)) {
+      problem = ImageBudgetExceeded();
+      return nullptr;
+    }
+    record->BytesInRes = static_cast<int32_t>(ComputeBytesInRes(record->Width, record->Height, record->Colors));
+    return doc_.Images.Append(std::move(record));
   }
-  record->BytesInRes = static_cast<int32_t>(ComputeBytesInRes(record->Width, record->Height, record->Colors));
-  return doc.Images.Append(std::move(record));
-}
+
+  tMultiRec* Copy(const tMultiRec& first, std::string& problem) {
+    if (!budget_.TakeImage(first.Width, first.Height)) {
+      problem = ImageBudgetExceeded();
+      return nullptr;
+    }
+    auto record = std::make_unique<tMultiRec>();
+    record->Image.Assign(first.Image);
+    record->Palette = first.Palette;
+    record->Width = first.Width;
+    record->Height = first.Height;
+    record->Colors = first.Colors;
+    record->StoredAsPng = first.StoredAsPng;
+    record->BytesInRes = first.BytesInRes;
+    return doc_.Images.Append(std::move(record));
+  }
+
+  TImageDocument& doc_;
+  const std::string& fileName_;
+  TImageBudget budget_;
+  std::map<std::pair<uint64_t, uint32_t>, const tMultiRec*> decoded_;
+};
 
 void FinishLibraryDocument(TImageDocument& doc, const std::string& fileName) {
   if (doc.Images.Empty()) return;
@@ -88,6 +144,7 @@ void LoadFromExecutable(TImageDocument& doc, const std::string& fileName, const 
   auto progress = messages.BeginProgress("Progress");
   progress->SetMaximum(groups);
   Choice choice(choiceList);
+  ModuleImageReader images(doc, fileName);
   int number = 0;  // running number over the entries of all groups
   for (int g = 0; g < groups && !choice.Done(); ++g) {
     if (progress->Cancelled()) {
@@ -107,8 +164,8 @@ void LoadFromExecutable(TImageDocument& doc, const std::string& fileName, const 
     count = static_cast<uint16_t>(std::min<uint64_t>(count, (group.size - 6) / 14));
     std::vector<uint8_t> dir(6 + 14 * size_t{count});
     src.ReadAt(group.position, dir.data(), dir.size());
+    result.imagesOffered += count;
     for (uint16_t k = 0; k < count && result.problem.empty(); ++k, ++number) {
-      ++result.imagesOffered;
       if (!choice.Take(number)) continue;
       const GroupIconEntry entry = GroupIconEntry::Parse(&dir[6 + 14 * size_t{k}]);
       const ResourceLocation at = res.IconAt(static_cast<uint16_t>(entry.id - 1));
@@ -117,13 +174,25 @@ void LoadFromExecutable(TImageDocument& doc, const std::string& fileName, const 
         result.problem = "icon image " + std::to_string(entry.id) + " is missing or damaged";
         break;
       }
-      std::vector<uint8_t> image(entry.bytesInRes);
-      if (!src.ReadAt(at.position, image.data(), image.size())) {
-        result.problem = "icon image " + std::to_string(entry.id) + " lies past the end of the file";
+      tMultiRec* r = nullptr;
+      std::string problem;
+      try {
+        r = images.Add(
+            entry, at.position,
+            [&] {
+              std::vector<uint8_t> image(entry.bytesInRes);
+              if (!src.ReadAt(at.position, image.data(), image.size()))
+                throw Exception("it lies past the end of the file");
+              return image;
+            },
+            problem);
+      } catch (const Exception& e) {
+        problem = e.what();
+      }
+      if (!r) {
+        result.problem = "icon image " + std::to_string(number + 1) + ": " + problem;
         break;
       }
-      tMultiRec* r = AddImage(doc, entry, image, fileName, result.problem);
-      if (!r) break;
       r->Name = "Untitled";
       r->GroupIndex = number;
       r->UniqueId = static_cast<int32_t>(std::min<uint64_t>(group.position, INT32_MAX));
@@ -155,18 +224,22 @@ void LoadFromLibrary(TImageDocument& doc, const std::string& fileName, const std
   result.problem = layout.problem;
   const bool nil = UpperExtension(fileName) == ".NIL";
   Choice choice(choiceList);
+  ModuleImageReader images(doc, fileName);
   for (const auto& slot : layout.slots) {
     if (choice.Done()) break;
     if (!choice.Take(slot.tableIndex)) continue;
-    std::vector<uint8_t> image;
+    std::string problem;
+    tMultiRec* r = nullptr;
     try {
-      image = ReadLibraryImage(src, slot);
+      r = images.Add(
+          slot.entry, slot.imagePos, [&] { return ReadLibraryImage(src, slot); }, problem);
+    } catch (const EInOutError& e) {
+      result.problem = e.ErrorCode == ioReadPastEnd ? kTablesPastEnd : ExceptionMessageText(e);
+      break;
     } catch (const Exception& e) {
       result.problem = e.what();
       break;
     }
-    std::string problem;
-    tMultiRec* r = AddImage(doc, slot.entry, image, fileName, problem);
     if (!r) {
       result.problem = "icon image " + std::to_string(slot.tableIndex + 1) + ": " + problem;
       break;
@@ -186,9 +259,7 @@ void LoadFromLibrary(TImageDocument& doc, const std::string& fileName, const std
 
 }  // namespace
 
-bool IsExecutableFileName(const std::string& fileName) {
-  return IsModuleFile(fileName);
-}
+bool IsExecutableFileName(const std::string& fileName) { return IsModuleFile(fileName); }
 
 bool IsLibrarySaveName(const std::string& fileName) {
   const std::string ext = UpperExtension(fileName);
@@ -203,6 +274,9 @@ ModuleLoadResult LoadIconsFromModule(TImageDocument& doc, const std::string& fil
       LoadFromExecutable(doc, fileName, choice, messages, result);
     else
       LoadFromLibrary(doc, fileName, choice, messages, result);
+  } catch (const EInOutError& e) {
+    // The tables of a module that point past its end are damage in the file, not a failing disk.
+    result.problem = e.ErrorCode == ioReadPastEnd ? std::string(kTablesPastEnd) : ExceptionMessageText(e);
   } catch (const std::exception& e) {
     result.problem = ExceptionMessageText(e);
   }
@@ -278,16 +352,75 @@ bool WriteIconLibrary(TImageDocument& doc, std::string fileName, const ModuleSav
 
 // ---------------------------------------------------------------------------------------
 
+namespace {
+
+// Each backup records the module it was made from, so a later save of another module of the
+// same name does not take its place.
+constexpr const char* kBackupOrigin = "user.tessarine.backup-of";
+
+enum class Origin { Same, Other, Unknown };
+
+Origin BackupOriginOf(const std::string& backup, const std::string& module) {
+  char value[4096];
+  const ssize_t n = ::getxattr(backup.c_str(), kBackupOrigin, value, sizeof value);
+  if (n >= 0) return std::string(value, static_cast<size_t>(n)) == module ? Origin::Same : Origin::Other;
+  // A backup without the record is one of an earlier version of the program: it may be
+  // another module's. Where the folder cannot hold records, names are all there is to go by.
+  return errno == ENOTSUP ? Origin::Unknown : Origin::Other;
+}
+
+std::string BackupNameFor(const std::string& folder, const std::string& module) {
+  const fs::path file = fs::path(module).filename();
+  const std::string first = JoinFsPath(folder, "Backup of " + file.string());
+  for (int k = 1; k <= 99; ++k) {
+    const std::string name = k == 1 ? first
+                                    : JoinFsPath(folder, "Backup of " + file.stem().string() + " (" +
+                                                             std::to_string(k) + ")" + file.extension().string());
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(name, ec))) return name;
+    if (BackupOriginOf(name, module) != Origin::Other) return name;
+  }
+  return first;
+}
+
+}  // namespace
+
 void ModuleSaveSession::BackupOnce(const std::string& moduleName) {
   if (backedUp_ || !settings_.SaveBackUp) return;
   std::error_code ec;
   if (!fs::exists(moduleName, ec)) return;
   std::string folder = settings_.TempDir.empty() ? UserTempFolder() : settings_.TempDir;
-  backupFile_ = JoinFsPath(folder, "Backup of " + fs::path(moduleName).filename().string());
+  const fs::path real = fs::weakly_canonical(fs::absolute(moduleName, ec), ec);
+  const std::string origin = ec ? moduleName : real.string();
+  backupFile_ = BackupNameFor(folder, origin);
   // A copy that cannot be made stops the save: the user asked for one before any change.
   const std::vector<uint8_t> bytes = ReadFileBytes(moduleName);
   WriteFileAtomically(backupFile_, bytes);
+  ::setxattr(backupFile_.c_str(), kBackupOrigin, origin.data(), origin.size(), 0);
   backedUp_ = true;
+}
+
+std::string SignedModuleWarning(const std::string& moduleName) {
+  return moduleName +
+         "\ris signed by its publisher. Placing an icon into it changes the file, and its signature will no "
+         "longer be valid: the system and other programs may then refuse or warn about it.\r\rSave the icon into "
+         "the file anyway?";
+}
+
+bool ModuleSaveSession::ConfirmChange(const std::string& moduleName) {
+  if (asked_) return allowed_;
+  asked_ = true;
+  bool isSigned = false;
+  try {
+    FileByteSource source(moduleName);
+    const std::optional<PeHeaders> pe = ReadPeHeaders(source);
+    isSigned = pe && pe->IsSigned();
+  } catch (const EInOutError&) {
+    // The save itself reports a file that cannot be read.
+  }
+  if (isSigned)
+    allowed_ = messages_.Ask("Save Icon", SignedModuleWarning(moduleName), "Save", "Cancel", "", {}) == mrYes;
+  return allowed_;
 }
 
 namespace {
@@ -306,14 +439,19 @@ struct StoredIcon {
 
 int StoredIconColorCount(uint8_t entryCount, const std::vector<uint8_t>& image) {
   int colors = entryCount;
-  if (colors == 4) colors = 16;
-  else if (colors == 8 || colors > 24) colors = 256;
-  else if (colors == 24) colors = 257;
+  if (colors == 4)
+    colors = 16;
+  else if (colors == 8 || colors > 24)
+    colors = 256;
+  else if (colors == 24)
+    colors = 257;
   static const uint8_t kPng[4] = {0x89, 'P', 'N', 'G'};
   if (image.size() >= 4 && std::equal(kPng, kPng + 4, image.begin())) return 32;
   const uint16_t bits = image.size() >= 16 ? GetLE16(&image[14]) : 0;
-  if (bits == 32) colors = 32;
-  else if (colors == 0) colors = bits < 31 ? (1 << bits) : 0;
+  if (bits == 32)
+    colors = 32;
+  else if (colors == 0)
+    colors = bits < 31 ? (1 << bits) : 0;
   return colors > 256 ? 257 : colors;
 }
 
@@ -368,23 +506,38 @@ void WritePatchedCopy(const std::string& moduleName, const StoredIcon& stored, c
   const fs::path real = fs::canonical(moduleName, ec);
   const std::string module = ec ? moduleName : real.string();
   FileByteSource original(module);
-  AtomicFileWriter writer(module);
+  // A PE file's checksum is kept true: loaders check it for drivers and other system files.
+  // A file without one (0) is left without.
+  const std::optional<PeHeaders> pe = ReadPeHeaders(original);
+  uint32_t oldChecksum = 0;
+  const bool keepChecksum =
+      pe && pe->HasChecksumField() && original.U32At(pe->ChecksumPosition(), oldChecksum) && oldChecksum != 0;
+  PeChecksum checksum(keepChecksum ? pe->ChecksumPosition() : 0);
+  AtomicFileWriter writer(moduleName);
   constexpr uint64_t kChunk = 1 << 20;
   std::vector<uint8_t> buffer;
   const uint64_t size = original.Size();
   for (uint64_t at = 0; at < size;) {
-    const uint64_t end = at < stored.position ? std::min(stored.position, at + kChunk)
+    const uint64_t end = at < stored.position                 ? std::min(stored.position, at + kChunk)
                          : at < stored.position + stored.size ? stored.position + stored.size
                                                               : std::min(size, at + kChunk);
     buffer.resize(end - at);
-    if (!original.ReadAt(at, buffer.data(), buffer.size())) throw EInOutError(ioReadPastEnd, module + ": the file changed while it was saved");
+    if (!original.ReadAt(at, buffer.data(), buffer.size()))
+      throw EInOutError(ioReadPastEnd, moduleName + ": the file changed while it was saved", moduleName);
     if (at == stored.position) {
-      if (buffer != stored.bytes) throw Exception(module + ": the file changed while the icon was being saved; nothing was written.");
+      if (buffer != stored.bytes)
+        throw Exception(moduleName + ": the file changed while the icon was being saved; nothing was written.");
       writer.File().Write(data.data(), data.size());
+      checksum.Add(data.data(), data.size());
     } else {
       writer.File().Write(buffer.data(), buffer.size());
+      checksum.Add(buffer.data(), buffer.size());
     }
     at = end;
+  }
+  if (keepChecksum) {
+    writer.File().Seek(static_cast<int64_t>(pe->ChecksumPosition()));
+    writer.File().WriteU32(checksum.Value());
   }
   writer.File().Flush();
   writer.Commit();
@@ -417,12 +570,13 @@ bool ReplaceIconInModule(TImageDocument& doc, int index, ModuleSaveSession& sess
   doc.HotSpotY = hotY;
   const std::vector<uint8_t> data(icon.begin() + 22, icon.end());
   if (data.size() != stored.size) {
-    messages.Alert("Error Saving Icon", "The current icon can not be saved: its image takes " +
-                                            std::to_string(data.size()) + " bytes, but the icon stored in the file takes " +
-                                            std::to_string(stored.size) +
-                                            " bytes. Only an icon of exactly the stored size can be written back.");
+    messages.Alert("Error Saving Icon",
+                   "The current icon can not be saved: its image takes " + std::to_string(data.size()) +
+                       " bytes, but the icon stored in the file takes " + std::to_string(stored.size) +
+                       " bytes. Only an icon of exactly the stored size can be written back.");
     return false;
   }
+  if (!session.ConfirmChange(module)) return false;
   session.BackupOnce(module);
   WritePatchedCopy(module, stored, data);
   record->Modified = 0;

@@ -66,15 +66,25 @@ class ModuleSaveSession {
   const ModuleSaveSettings& Settings() const { return settings_; }
   MessageService& Messages() const { return messages_; }
   // Copies the module to TempDir as "Backup of <name>" unless done already in this session.
+  // A backup of another module of the same name (from another folder) is kept: this one
+  // then becomes "Backup of <stem> (2)<ext>", and so on.
   void BackupOnce(const std::string& moduleName);
   const std::string& BackupFile() const { return backupFile_; }
+  // Before the first change of a signed module, names it in a warning that its signature will
+  // no longer be valid. False when the user cancels; the whole save then writes nothing.
+  bool ConfirmChange(const std::string& moduleName);
 
  private:
   ModuleSaveSettings settings_;
   MessageService& messages_;
   bool backedUp_ = false;
   std::string backupFile_;
+  bool asked_ = false;
+  bool allowed_ = true;
 };
+
+// The text of that warning for a module.
+std::string SignedModuleWarning(const std::string& moduleName);
 
 // The colour count of an icon stored in a module, which a replacement must match: from the
 // directory entry's colour count byte (4 means 16, 8 or above 24 means 256, 24 means 24-bit),

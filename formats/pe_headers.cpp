@@ -31,6 +31,21 @@ const PeSection* PeHeaders::FindSection(const std::string& name) const {
   return nullptr;
 }
 
+void PeChecksum::Add(const uint8_t* data, size_t size) {
+  for (size_t i = 0; i < size; ++i, ++position_) {
+    if (position_ >= field_ && position_ < field_ + 4) continue;
+    sum_ += (position_ & 1) ? uint64_t{data[i]} << 8 : data[i];
+  }
+  // Folding now and then keeps the sum far from overflowing, whatever the file's size.
+  sum_ = (sum_ & 0xFFFFFFFFu) + (sum_ >> 32);
+}
+
+uint32_t PeChecksum::Value() const {
+  uint64_t sum = sum_;
+  while (sum >> 16) sum = (sum & 0xFFFF) + (sum >> 16);
+  return static_cast<uint32_t>(sum + position_);
+}
+
 std::optional<PeHeaders> ReadPeHeaders(const ByteSource& source) {
   uint16_t mz = 0;
   uint32_t newHeader = 0;
@@ -39,6 +54,7 @@ std::optional<PeHeaders> ReadPeHeaders(const ByteSource& source) {
   if (!source.ReadAt(newHeader, file, sizeof file) || GetLE32(file) != kPeSignature) return std::nullopt;
   PeHeaders h;
   h.headerPosition = newHeader;
+  h.optionalHeaderSize = GetLE16(file + 20);
   const uint16_t sectionCount = GetLE16(file + 6);
   const uint16_t optionalSize = GetLE16(file + 20);
   const uint64_t optional = uint64_t{newHeader} + 24;
@@ -75,8 +91,10 @@ std::optional<PeHeaders> ReadPeHeaders(const ByteSource& source) {
     sec.rawSize = GetLE32(s + 16);
     sec.rawOffset = GetLE32(s + 20);
     // Raw bytes past the end of the file do not exist; keep only what the file holds.
-    if (sec.rawOffset >= source.Size()) sec.rawSize = 0;
-    else sec.rawSize = static_cast<uint32_t>(std::min<uint64_t>(sec.rawSize, source.Size() - sec.rawOffset));
+    if (sec.rawOffset >= source.Size())
+      sec.rawSize = 0;
+    else
+      sec.rawSize = static_cast<uint32_t>(std::min<uint64_t>(sec.rawSize, source.Size() - sec.rawOffset));
     h.sections.push_back(sec);
   }
   return h;

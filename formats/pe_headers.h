@@ -12,6 +12,8 @@
 
 inline constexpr uint32_t kPeSignature = 0x00004550;  // "PE\0\0"
 inline constexpr int kPeResourceDirectory = 2;
+// The certificate table: the signatures of a signed file, at a file position (not an address).
+inline constexpr int kPeSecurityDirectory = 4;
 
 struct PeSection {
   std::string name;  // up to 8 characters
@@ -24,6 +26,7 @@ struct PeSection {
 struct PeHeaders {
   uint64_t headerPosition = 0;  // file position of the "PE" signature
   bool is64 = false;            // PE32+ optional header
+  uint16_t optionalHeaderSize = 0;
   std::vector<PeSection> sections;
   std::vector<std::pair<uint32_t, uint32_t>> dataDirectories;  // address and size
 
@@ -34,6 +37,28 @@ struct PeHeaders {
   // section; nullopt when no section holds it.
   std::optional<uint64_t> FilePosition(uint32_t rva, uint64_t* bytesToSectionEnd = nullptr) const;
   const PeSection* FindSection(const std::string& name) const;  // case-insensitive
+  // File position of the optional header's checksum field (the same place in both layouts).
+  uint64_t ChecksumPosition() const { return headerPosition + 24 + 64; }
+  bool HasChecksumField() const { return optionalHeaderSize >= 64 + 4; }
+  // True when the file carries a signature (its certificate table is not empty).
+  bool IsSigned() const {
+    return dataDirectories.size() > kPeSecurityDirectory && dataDirectories[kPeSecurityDirectory].second != 0;
+  }
+};
+
+// The checksum of a PE file as the loader verifies it: the file's 16-bit little-endian words
+// summed with the carries folded back in, the checksum field itself counted as zero, plus the
+// file's length. Fed the file's bytes in order, in pieces of any size.
+class PeChecksum {
+ public:
+  explicit PeChecksum(uint64_t fieldPosition) : field_(fieldPosition) {}
+  void Add(const uint8_t* data, size_t size);
+  uint32_t Value() const;
+
+ private:
+  uint64_t field_;
+  uint64_t position_ = 0;
+  uint64_t sum_ = 0;
 };
 
 // Reads the headers when the file is an MZ file whose new header carries the PE signature;

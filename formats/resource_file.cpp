@@ -126,9 +126,20 @@ ResourceLocation TResourceFile::IconAt(uint16_t index) {
   ResourceLocation none;
   if (IsPE_) {
     const uint32_t wanted = static_cast<uint16_t>(index + 1);
-    for (const auto& e : TypeEntries(kPeTypeIcon)) {
-      if (e.nameOrId != wanted) continue;
-      ResourceLocation at = DataOf(e);
+    const auto& entries = TypeEntries(kPeTypeIcon);
+    // Groups name their images by id, one look-up per entry: sorted once, so a module with
+    // thousands of icons and entries is not searched from the start for each of them.
+    if (!iconIds_) {
+      iconIds_.emplace();
+      iconIds_->reserve(entries.size());
+      for (size_t i = 0; i < entries.size(); ++i) iconIds_->emplace_back(entries[i].nameOrId, i);
+      std::stable_sort(iconIds_->begin(), iconIds_->end(),
+                       [](const auto& a, const auto& b) { return a.first < b.first; });
+    }
+    auto it = std::lower_bound(iconIds_->begin(), iconIds_->end(), wanted,
+                               [](const auto& e, uint32_t id) { return e.first < id; });
+    for (; it != iconIds_->end() && it->first == wanted; ++it) {
+      ResourceLocation at = DataOf(entries[it->second]);
       if (at.Found()) return at;
     }
     return none;

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "formats/byte_source.h"
@@ -78,5 +79,7 @@ class TResourceFile {
   std::optional<PeHeaders> pe_;
   std::optional<uint64_t> resourceRoot_;  // file position of the PE resource directory
   std::map<uint32_t, std::vector<DirectoryEntry>> typeEntries_;
+  // The icon entries' ids with their places, sorted by id (built at the first IconAt).
+  std::optional<std::vector<std::pair<uint32_t, size_t>>> iconIds_;
   std::optional<NeResourceTable> neTable_;
 };

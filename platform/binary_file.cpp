@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -50,23 +51,30 @@ int IoCodeFromErrno(int err) {
 
 BinaryFile::~BinaryFile() { Close(); }
 
-BinaryFile::BinaryFile(BinaryFile&& other) noexcept : fd_(other.fd_), path_(std::move(other.path_)) { other.fd_ = -1; }
+BinaryFile::BinaryFile(BinaryFile&& other) noexcept
+    : fd_(other.fd_), path_(std::move(other.path_)), shownName_(std::move(other.shownName_)) {
+  other.fd_ = -1;
+}
 
 BinaryFile& BinaryFile::operator=(BinaryFile&& other) noexcept {
   if (this != &other) {
     Close();
     fd_ = other.fd_;
     path_ = std::move(other.path_);
+    shownName_ = std::move(other.shownName_);
     other.fd_ = -1;
   }
   return *this;
 }
 
-void BinaryFile::Fail(int err) const { throw EInOutError(IoCodeFromErrno(err), path_ + ": " + std::strerror(err)); }
+void BinaryFile::Fail(int err) const {
+  throw EInOutError(IoCodeFromErrno(err), ShownName() + ": " + std::strerror(err), ShownName());
+}
 
 void BinaryFile::Open(const std::string& path, Mode mode) {
   Close();
   path_ = path;
+  shownName_.clear();
   int flags = O_CLOEXEC;
   switch (mode) {
     case Mode::Read:
@@ -113,7 +121,8 @@ size_t BinaryFile::ReadSome(void* buffer, size_t count) {
 }
 
 void BinaryFile::Read(void* buffer, size_t count) {
-  if (ReadSome(buffer, count) != count) throw EInOutError(ioReadPastEnd, path_ + ": read beyond the end of the file");
+  if (ReadSome(buffer, count) != count)
+    throw EInOutError(ioReadPastEnd, ShownName() + ": read beyond the end of the file", ShownName());
 }
 
 void BinaryFile::Write(const void* buffer, size_t count) {
@@ -163,7 +172,7 @@ void BinaryFile::WriteU32(uint32_t v) {
 
 void BinaryFile::Seek(int64_t position) {
   if (fd_ < 0) Fail(EBADF);
-  if (position < 0) throw EInOutError(131, path_ + ": seek before the start of the file");
+  if (position < 0) throw EInOutError(131, ShownName() + ": seek before the start of the file", ShownName());
   if (::lseek(fd_, position, SEEK_SET) < 0) Fail(errno);
 }
 
@@ -205,7 +214,7 @@ namespace fs = std::filesystem;
 constexpr mode_t kTempMode = 0600;
 
 [[noreturn]] void FailOn(const std::string& path, int err) {
-  throw EInOutError(IoCodeFromErrno(err), path + ": " + std::strerror(err));
+  throw EInOutError(IoCodeFromErrno(err), path + ": " + std::strerror(err), path);
 }
 
 // Saving through a symbolic link replaces the file it points to, so the link stays a link.
@@ -267,7 +276,8 @@ void RemoveStaleTemporaries(const fs::path& dir) {
   }
 }
 
-std::string TempNameBeside(const std::string& target) {
+// The temporary file is hidden and never the user's concern: failures name shown, the file saved.
+std::string TempNameBeside(const std::string& target, const std::string& shown) {
   fs::path t(target);
   fs::path dir = t.has_parent_path() ? t.parent_path() : fs::path(".");
   RemoveStaleTemporaries(dir);
@@ -281,20 +291,26 @@ std::string TempNameBeside(const std::string& target) {
       ::close(fd);
       if (err != 0) {
         ::unlink(candidate.c_str());
-        FailOn(candidate.string(), err);
+        FailOn(shown, err);
       }
       return candidate.string();
     }
-    if (errno != EEXIST) FailOn(candidate.string(), errno);
+    if (errno != EEXIST) FailOn(shown, errno);
   }
-  throw EInOutError(ioTempFileFailed, target + ": no free temporary name beside the file");
+  throw EInOutError(ioTempFileFailed, shown + ": no free temporary name beside the file", shown);
 }
 }  // namespace
 
 AtomicFileWriter::AtomicFileWriter(const std::string& target)
-    : target_(FollowLinks(target)), temp_(TempNameBeside(target_)) {
+    : shown_(target), target_(FollowLinks(target)), temp_(TempNameBeside(target_, shown_)) {
   try {
     file_.Open(temp_, BinaryFile::Mode::Write);
+    file_.ReportAs(shown_);
+  } catch (const EInOutError& e) {
+    ::unlink(temp_.c_str());
+    std::string why = e.what();
+    if (why.rfind(temp_ + ": ", 0) == 0) why = why.substr(temp_.size() + 2);
+    throw EInOutError(e.ErrorCode, shown_ + ": " + why, shown_);
   } catch (...) {
     ::unlink(temp_.c_str());
     throw;
@@ -319,8 +335,20 @@ void AtomicFileWriter::Commit() {
   } else if (::stat(temp_.c_str(), &st) == 0 && (st.st_mode & 07777) == kTempMode) {
     ::chmod(temp_.c_str(), NewFileMode());
   }
-  if (::rename(temp_.c_str(), target_.c_str()) != 0) FailOn(target_, errno);
+  if (::rename(temp_.c_str(), target_.c_str()) != 0) FailOn(shown_, errno);
   committed_ = true;
+}
+
+void RemoveStaleTemporaryFiles(const std::vector<std::string>& folders) {
+  std::vector<fs::path> done;
+  for (const std::string& folder : folders) {
+    if (folder.empty()) continue;
+    std::error_code ec;
+    const fs::path dir = fs::weakly_canonical(fs::absolute(folder, ec), ec);
+    if (ec || !fs::is_directory(dir, ec) || std::find(done.begin(), done.end(), dir) != done.end()) continue;
+    done.push_back(dir);
+    RemoveStaleTemporaries(dir);
+  }
 }
 
 void WriteFileAtomically(const std::string& path, const void* data, size_t size) {

@@ -29,6 +29,9 @@ class BinaryFile {
   void Close();
   bool IsOpen() const { return fd_ >= 0; }
   const std::string& Path() const { return path_; }
+  // The name failures report instead of the path: a file written under a temporary name
+  // fails as the file the user saves.
+  void ReportAs(const std::string& name) { shownName_ = name; }
 
   // Reads exactly count bytes; a short read raises code 100.
   void Read(void* buffer, size_t count);
@@ -53,8 +56,10 @@ class BinaryFile {
 
  private:
   [[noreturn]] void Fail(int err) const;
+  const std::string& ShownName() const { return shownName_.empty() ? path_ : shownName_; }
   int fd_ = -1;
   std::string path_;
+  std::string shownName_;
 };
 
 // Whole-file helpers.
@@ -65,6 +70,11 @@ void WriteFileAtomically(const std::string& path, const void* data, size_t size)
 inline void WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes) {
   WriteFileAtomically(path, bytes.data(), bytes.size());
 }
+
+// Removes the temporary files that killed saves of this program left in these folders (their
+// process is gone), as the next save in a folder does. Each folder is read once, without its
+// subfolders; missing folders and repeats are skipped.
+void RemoveStaleTemporaryFiles(const std::vector<std::string>& folders);
 
 // A file written under a temporary name beside its target that replaces the target only
 // when Commit is called; dropped without Commit it removes itself and the target stays.
@@ -80,7 +90,8 @@ class AtomicFileWriter {
   void Commit();
 
  private:
-  std::string target_;
+  std::string shown_;   // the name the user saves under (a link stays a link)
+  std::string target_;  // the file that name leads to
   std::string temp_;
   BinaryFile file_;
   bool committed_ = false;

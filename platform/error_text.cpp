@@ -93,7 +93,11 @@ std::string IoErrorMessage(int code) {
 const std::string& CapturedAppTitle() { return g_capturedTitle; }
 
 std::string ExceptionMessageText(const std::exception& e) {
-  if (auto* io = dynamic_cast<const EInOutError*>(&e)) return IoErrorMessage(io->ErrorCode);
+  if (auto* io = dynamic_cast<const EInOutError*>(&e)) {
+    // The user learns which file failed: the one named, never a temporary file of a save.
+    const std::string text = IoErrorMessage(io->ErrorCode);
+    return text.empty() || io->FileName.empty() ? text : text + "\r\r" + io->FileName;
+  }
   if (dynamic_cast<const EOutOfMemory*>(&e) || dynamic_cast<const std::bad_alloc*>(&e)) return kOutOfMemoryText;
   if (dynamic_cast<const EInvalidPointer*>(&e)) return kInvalidPointerText;
   return e.what();

@@ -15,9 +15,13 @@ class Exception : public std::runtime_error {
 // (2 file not found, 3 path not found, 5 access denied, 100 read past end, 101 disk full...).
 class EInOutError : public Exception {
  public:
-  explicit EInOutError(int code, const std::string& message = {})
-      : Exception(message.empty() ? "I/O error " + std::to_string(code) : message), ErrorCode(code) {}
+  explicit EInOutError(int code, const std::string& message = {}, const std::string& fileName = {})
+      : Exception(message.empty() ? "I/O error " + std::to_string(code) : message),
+        ErrorCode(code),
+        FileName(fileName) {}
   int ErrorCode;
+  // The user's file the failure concerns, when known; the message shown names it.
+  std::string FileName;
 };
 
 // Memory released twice or never allocated.

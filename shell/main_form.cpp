@@ -30,6 +30,7 @@
 #include "common/message_boxes.h"
 #include "common/shared_helpers.h"
 #include "paint/bitmap32.h"
+#include "platform/binary_file.h"
 #include "platform/folders.h"
 #include "platform/registry.h"
 #include "shell/cool_bar.h"
@@ -279,6 +280,11 @@ void TMainForm::FormCreate() {
     BrushTipFile.clear();
   }
   DeleteOldTempFiles();
+  // A save killed with the program (or a crash) leaves a hidden temporary file beside its
+  // target; the folders the program knows of are cleared of them now, not at their next save.
+  std::vector<std::string> recent = MRUFileList1->Items();
+  recent.insert(recent.end(), MRUFileList2->Items().begin(), MRUFileList2->Items().end());
+  RemoveStaleTemporaryFiles(KnownSaveFolders(recent, {ImageDir, SaveImageDir}));
   // Interface skin.
   if (DisplayBitsPerPixel() <= 8 || Plain) {
     Plain = true;

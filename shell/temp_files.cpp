@@ -63,6 +63,17 @@ bool IsOwnTempFile(const std::string& fileName, const std::string& extension) {
   return fileName[8] == '.' && Lower(fileName.substr(9)) == Lower(extension);
 }
 
+std::vector<std::string> KnownSaveFolders(const std::vector<std::string>& recentFiles,
+                                          const std::vector<std::string>& folders) {
+  std::vector<std::string> known;
+  auto add = [&known](const std::string& folder) {
+    if (!folder.empty() && std::find(known.begin(), known.end(), folder) == known.end()) known.push_back(folder);
+  };
+  for (const std::string& file : recentFiles) add(fs::path(file).parent_path().string());
+  for (const std::string& folder : folders) add(folder);
+  return known;
+}
+
 int DeleteOldTempFiles(const std::string& tempDir, const std::string& viewersDir) {
   int deleted = 0;
   for (const char* ext : {"bmp", "$$$", "avi"})

@@ -21,6 +21,11 @@ bool IsOwnTempFile(const std::string& fileName, const std::string& extension);
 // of files deleted.
 int DeleteOldTempFiles(const std::string& tempDir, const std::string& viewersDir);
 
+// The folders saves of this program may have left temporary files in: those of the recent
+// files and the given folders (the last open and save folders), each once, in that order.
+std::vector<std::string> KnownSaveFolders(const std::vector<std::string>& recentFiles,
+                                          const std::vector<std::string>& folders);
+
 // One group-icon entry of the cursor library (14 bytes in the file).
 struct LibraryGroupEntry {
   uint8_t bytes[14] = {};  // width, height, colours, reserved, planes/hot x, bits/hot y, size, id

@@ -8,6 +8,7 @@
 #include "commands/document_commands.h"
 #include "commands/main_form_commands.h"
 #include "editor/child_form.h"
+#include "platform/byte_order.h"
 #include "platform/messages.h"
 #include "shell/main_form.h"
 #include "tests/formats/module_fixtures.h"
@@ -44,6 +45,13 @@ struct OpenModule {
     }
     return -1;
   }
+  // One pixel drawn as the pencil draws it: with an undo step, into the current image.
+  void DrawIntoCurrentImage() {
+    child->doc.PushUndo();
+    child->doc.Canvas.SetPixel(3, 4, 0xFF123456);
+    child->doc.StoreCurrentImage();
+    child->doc.Modified = true;
+  }
   TempDir temp;
   TMainForm* form = nullptr;
   TDocumentCommands* commands = nullptr;
@@ -67,10 +75,7 @@ TEST(ModuleSave, EditedIconIsWrittenBackInPlaceWithOneBackup) {
   const int index = open.Select(32, 32);
   ASSERT_GE(index, 0);
   TChildForm& child = *open.child;
-  child.doc.PushUndo();
-  child.doc.Canvas.SetPixel(3, 4, 0xFF123456);
-  child.doc.StoreCurrentImage();
-  child.doc.Modified = true;
+  open.DrawIntoCurrentImage();
 
   messages.Answer(mrYes);  // place the icon into the executable
   EXPECT_TRUE(open.commands->Save1Click());
@@ -80,8 +85,9 @@ TEST(ModuleSave, EditedIconIsWrittenBackInPlaceWithOneBackup) {
   const std::vector<uint8_t> written = ReadBytes(module);
   ASSERT_EQ(written.size(), original.size());
   size_t first = 0, last = 0, changed = 0;
+  const size_t checksum = GetLE32(&written[60]) + 24 + 64;  // the header's checksum of the whole file
   for (size_t i = 0; i < written.size(); ++i)
-    if (written[i] != original[i]) {
+    if (written[i] != original[i] && (i < checksum || i >= checksum + 4)) {
       if (changed++ == 0) first = i;
       last = i;
     }
@@ -124,4 +130,38 @@ TEST(ModuleSave, AnImageThatNoLongerFitsIsRefusedAndStaysModified) {
   EXPECT_EQ(messages.alerts[0].caption, "Error Saving Icon");
   EXPECT_TRUE(child.doc.Modified);
   EXPECT_EQ(ReadBytes(module), original);
+}
+
+// A signed program is named in a warning before anything is written; Cancel keeps the file
+// and the edit.
+TEST(ModuleSave, CancellingTheSignatureWarningWritesNothing) {
+  REQUIRE_MODULE_TOOLS();
+  TempDir dir;
+  const std::string module = dir.File("signed.dll");
+  std::vector<uint8_t> bytes = ReadBytes(BuiltTestModules().dll64);
+  const size_t optional = GetLE32(&bytes[60]) + 24;
+  const size_t security = optional + 112 + 8 * 4;  // PE32+: the certificate table's entry
+  PutLE32(&bytes[security], static_cast<uint32_t>(bytes.size()));
+  PutLE32(&bytes[security + 4], 16);
+  bytes.resize(bytes.size() + 16, 0x5A);
+  WriteBytes(module, bytes);
+
+  ScriptedMessages messages;
+  OpenModule open(module);
+  ASSERT_NE(open.child, nullptr);
+  ASSERT_GE(open.Select(32, 32), 0);
+  TChildForm& child = *open.child;
+  open.DrawIntoCurrentImage();
+  child.doc.Images[static_cast<size_t>(child.doc.CurrentIndex())]->Modified = true;
+
+  messages.Answer(mrYes);  // place the icon into the executable
+  messages.Answer(mrNo);   // but not into a signed one
+  EXPECT_FALSE(open.commands->Save1Click());
+  ASSERT_EQ(messages.questions.size(), 2u);
+  EXPECT_NE(messages.questions[1].text.find(module), std::string::npos);
+  EXPECT_NE(messages.questions[1].text.find("signature will no longer be valid"), std::string::npos);
+  EXPECT_TRUE(child.doc.Modified);
+  EXPECT_EQ(ReadBytes(module), bytes);
+  for (const auto& e : fs::directory_iterator(open.temp.Path()))  // no backup made either
+    EXPECT_NE(e.path().filename().string().rfind("Backup of", 0), 0u) << e.path();
 }

@@ -4,15 +4,19 @@
 #include "formats/module_icons.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 
+#include "formats/format_registry.h"
 #include "formats/ico_format.h"
 #include "formats/icon_library.h"
 #include "formats/resource_file.h"
 #include "tests/formats/icon_fixtures.h"
 #include "tests/formats/module_fixtures.h"
+#include "tests/platform/file_size_limit.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -42,8 +46,9 @@ void ExpectPattern(const tMultiRec& r, int bits) {
       const TColor32 want = ExpectedPixel(x, y, bits), got = r.Image.Pixel(x, y);
       // Alpha 1 marks a masked pixel that inverts the screen; it is transparent too.
       const bool ok = AlphaOf(want) == 0 ? AlphaOf(got) <= 1 : got == want;
-      if (!ok && ++wrong < 4) ADD_FAILURE() << r.Width << "x" << r.Height << " at " << x << "," << y << std::hex
-                                            << " got " << got << " want " << want;
+      if (!ok && ++wrong < 4)
+        ADD_FAILURE() << r.Width << "x" << r.Height << " at " << x << "," << y << std::hex << " got " << got << " want "
+                      << want;
     }
   EXPECT_EQ(wrong, 0);
 }
@@ -52,8 +57,8 @@ struct Expected {
   int w, h, colors, bits;
 };
 // The images of the test DLL in group order: MAINICON, ZED, 1, 7.
-const Expected kImages[] = {{32, 32, 32, 32},   {16, 16, 256, 8}, {16, 16, 16, 4}, {32, 32, 256, 8},
-                            {32, 32, 2, 1},     {48, 48, 257, 24}, {256, 256, 32, 32}, {32, 32, 32, 32}};
+const Expected kImages[] = {{32, 32, 32, 32}, {16, 16, 256, 8},  {16, 16, 16, 4},    {32, 32, 256, 8},
+                            {32, 32, 2, 1},   {48, 48, 257, 24}, {256, 256, 32, 32}, {32, 32, 32, 32}};
 
 class ModuleIcons : public ::testing::TestWithParam<bool> {
  protected:
@@ -124,6 +129,164 @@ TEST_P(ModuleIcons, ChoiceOfImages) {
 INSTANTIATE_TEST_SUITE_P(Bits, ModuleIcons, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? std::string("Pe64") : std::string("Pe32"); });
 
+// A DLL with one 256 x 256 monochrome icon (16 KB stored, 256 KB decoded) and one group whose
+// entries all name it.
+std::string BuildAliasedIconDll(const TempDir& dir, uint16_t entries) {
+  std::vector<uint8_t> icon(40 + 8 + 2 * 32 * 256, 0);
+  const uint8_t header[] = {40, 0, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 1, 0, 1};  // 256 x 512, 1 plane, 1 bit
+  std::copy(std::begin(header), std::end(header), icon.begin());
+  for (size_t i = 48; i < 48 + 32 * 256; i += 3) icon[i] = 0x5A;
+  std::vector<uint8_t> group = {0, 0, 1, 0, static_cast<uint8_t>(entries), static_cast<uint8_t>(entries >> 8)};
+  for (int k = 0; k < entries; ++k) {
+    const uint8_t entry[14] = {
+        0, 0, 2, 0, 1, 0, 1, 0, static_cast<uint8_t>(icon.size()), static_cast<uint8_t>(icon.size() >> 8), 0, 0, 1, 0};
+    group.insert(group.end(), std::begin(entry), std::end(entry));
+  }
+  WriteBytes(dir.File("icon.bin"), icon);
+  WriteBytes(dir.File("group.bin"), group);
+  const std::string dll = dir.File("aliased.dll");
+  const std::string error = BuildDll(dir.Path(), "1 3 \"icon.bin\"\n1 14 \"group.bin\"\n", dll, true);
+  EXPECT_EQ(error, "");
+  return dll;
+}
+
+// Entries naming one icon decode it once; each still becomes a record of its own, and all of
+// them count against the file's memory budget, so 65,535 entries are refused, not read.
+TEST(ModuleIconBudget, EntriesNamingOneIconShareItsDecodingAndTheBudget) {
+  REQUIRE_MODULE_TOOLS();
+  TStandaloneFormatServices services;
+  TempDir dir;
+  {
+    ScriptedMessages messages;
+    TImageDocument doc(services);
+    const ModuleLoadResult result = LoadIconsFromModule(doc, BuildAliasedIconDll(dir, 3), {-1}, messages);
+    EXPECT_EQ(result.problem, "");
+    ASSERT_EQ(doc.ImageCount(), 3);
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(doc.Images.At(i)->Width, 256);
+      EXPECT_EQ(doc.Images.At(i)->Colors, 2);
+      EXPECT_EQ(doc.Images.At(i)->Image.Pixel(1, 255), doc.Images.At(0)->Image.Pixel(1, 255));
+    }
+    // Copies, not one shared bitmap.
+    EXPECT_NE(&doc.Images.At(1)->Image, &doc.Images.At(2)->Image);
+    doc.Images.At(1)->Image.SetPixel(1, 255, 0xFF112233);
+    EXPECT_NE(doc.Images.At(2)->Image.Pixel(1, 255), 0xFF112233u);
+  }
+  {
+    ScriptedMessages messages;
+    TImageDocument doc(services);
+    const ModuleLoadResult result = LoadIconsFromModule(doc, BuildAliasedIconDll(dir, 65535), {-1}, messages);
+    const int fit = static_cast<int>(kMaxImageBytes / (256 * 256 * 4));
+    EXPECT_NE(result.problem.find(ImageBudgetExceeded()), std::string::npos) << result.problem;  // refused
+    EXPECT_EQ(result.imagesRead, fit);  // the images read before the limit stay
+    EXPECT_EQ(doc.ImageCount(), fit);
+    ASSERT_EQ(messages.alerts.size(), 1u);
+    EXPECT_NE(messages.alerts[0].text.find("aliased.dll: icon image " + std::to_string(fit + 1) +
+                                           ": the images of "
+                                           "the file need more than 256 MiB of memory"),
+              std::string::npos)
+        << messages.alerts[0].text;
+    EXPECT_NE(messages.alerts[0].text.find("(" + std::to_string(fit) + " of 65535 images read)"), std::string::npos);
+  }
+  {
+    // Opening the one group by its number reads the same way.
+    TImageDocument doc(services);
+    TFormatReadRequest request;
+    request.Indices = {0};
+    const std::string dll = dir.File("aliased.dll");
+    const TFormatReadResult result = TFormatRegistry::Instance().ForFile(dll)->Read(doc, dll, request);
+    EXPECT_TRUE(result.Damaged);
+    EXPECT_NE(result.Problem.find(ImageBudgetExceeded()), std::string::npos) << result.Problem;
+    EXPECT_EQ(doc.ImageCount(), static_cast<int>(kMaxImageBytes / (256 * 256 * 4)));
+  }
+}
+
+// In a library whose icon resources all lie at one place, every image is that one image,
+// each in a record of its own.
+TEST(ModuleIconBudget, LibraryResourcesAtOnePlaceShareTheirDecoding) {
+  TStandaloneFormatServices services;
+  ScriptedMessages messages;
+  TImageDocument doc(services);
+  for (int i = 0; i < 3; ++i) doc.Images.Append(fixtures::PatternRecord(16, 16, 16, i));
+  TempDir dir;
+  ASSERT_TRUE(WriteIconLibrary(doc, dir.File("same.icl"), {}, messages));
+  auto bytes = ReadBytes(dir.File("same.icl"));
+  // The resource table: the shift, then per type its id, count, 4 reserved bytes and 12 bytes
+  // per resource (offset and length in units first).
+  const uint32_t ne = GetLE32(&bytes[60]);
+  size_t at = ne + GetLE16(&bytes[ne + 36]) + 2;
+  while (GetLE16(&bytes[at]) != 0x8003) at += 8 + 12 * size_t{GetLE16(&bytes[at + 2])};
+  ASSERT_EQ(GetLE16(&bytes[at + 2]), 3);
+  for (size_t k = 1; k < 3; ++k) std::copy_n(&bytes[at + 8], 4, &bytes[at + 8 + 12 * k]);
+  WriteBytes(dir.File("same.icl"), bytes);
+
+  TImageDocument back(services);
+  const ModuleLoadResult result = LoadIconsFromModule(back, dir.File("same.icl"), {-1}, messages);
+  EXPECT_EQ(result.problem, "");
+  ASSERT_EQ(back.ImageCount(), 3);
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(back.Images.At(i)->GroupIndex, i);
+    EXPECT_EQ(back.Images.At(i)->Colors, 16);
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 16; ++x)
+        ASSERT_EQ(back.Images.At(i)->Image.Pixel(x, y), back.Images.At(0)->Image.Pixel(x, y));
+  }
+  // The file really names one image three times: the second image written is gone.
+  int differ = 0;
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) differ += back.Images.At(1)->Image.Pixel(x, y) != doc.Images.At(1)->Image.Pixel(x, y);
+  EXPECT_GT(differ, 0);
+}
+
+// Damage is reported as damage in the named file: not as a failing disk ("Disk read error!")
+// for tables that point past the end, nor as a lack of memory ("Can't allocate the DIB handle")
+// for an image header claiming 60,000 x 60,000 pixels.
+TEST(ModuleIconBudget, DamageIsReportedInTheUsersWords) {
+  TStandaloneFormatServices services;
+  TempDir dir;
+  struct Case {
+    std::string file;
+    std::string text;
+  };
+  std::vector<Case> cases;
+  {
+    ScriptedMessages messages;
+    TImageDocument doc(services);
+    doc.Images.Append(fixtures::PatternRecord(16, 16, 16, 1));
+    ASSERT_TRUE(WriteIconLibrary(doc, dir.File("cut.icl"), {}, messages));
+    auto bytes = ReadBytes(dir.File("cut.icl"));
+    const uint32_t ne = GetLE32(&bytes[60]);
+    bytes.resize(ne + GetLE16(&bytes[ne + 36]) + 12);  // the resource table loses its end
+    WriteBytes(dir.File("cut.icl"), bytes);
+    std::filesystem::copy_file(dir.File("cut.icl"), dir.File("CUT.EXE"));
+    cases.push_back(
+        {dir.File("cut.icl"), "cut.icl: the file is damaged: its tables point past its end (0 of 0 images read)"});
+    cases.push_back(
+        {dir.File("CUT.EXE"), "CUT.EXE: the file is damaged: its tables point past its end (0 of 0 images read)"});
+  }
+  if (HaveProgram(kWindres) && BuiltTestModules().ok) {
+    auto bytes = ReadBytes(BuildAliasedIconDll(dir, 1));
+    const uint8_t header[] = {40, 0, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 1, 0, 1};
+    auto at = std::search(bytes.begin(), bytes.end(), std::begin(header), std::end(header));
+    ASSERT_NE(at, bytes.end());
+    PutLE32(&*at + 4, 60000);
+    PutLE32(&*at + 8, 120000);
+    WriteBytes(dir.File("huge.dll"), bytes);
+    cases.push_back(
+        {dir.File("huge.dll"), "huge.dll: icon image 1: bad image size 60000 x 60000 (0 of 1 images read)"});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    ScriptedMessages messages;
+    TImageDocument doc(services);
+    LoadIconsFromModule(doc, c.file, {-1}, messages);
+    EXPECT_EQ(doc.ImageCount(), 0);
+    ASSERT_EQ(messages.alerts.size(), 1u);
+    EXPECT_EQ(messages.alerts[0].text, c.text);
+  }
+}
+
 // Writes the pixels of the records as RGBA rows, for PIL to compare with.
 void WriteRgba(const std::string& path, const tMultiRec& r) {
   std::ofstream out(path, std::ios::binary);
@@ -153,7 +316,8 @@ TEST(ModuleLibrary, WrittenLibraryReadsEverywhere) {
   TempDir dir;
   const std::string path = dir.File("icons");
   std::string written;
-  ASSERT_TRUE(WriteIconLibrary(doc, path, {}, messages, &written)) << (messages.alerts.empty() ? "" : messages.alerts[0].text);
+  ASSERT_TRUE(WriteIconLibrary(doc, path, {}, messages, &written))
+      << (messages.alerts.empty() ? "" : messages.alerts[0].text);
   EXPECT_EQ(written, path + ".ICL");
   EXPECT_EQ(doc.FileName, written);
   EXPECT_FALSE(doc.Modified);
@@ -203,12 +367,13 @@ TEST(ModuleLibrary, WrittenLibraryReadsEverywhere) {
     WriteRgba(dir.File("img" + std::to_string(i) + ".rgba"), r);
     script += "a = Image.open(d + '/icons.ICL_14_" + std::to_string(groupOf[i]) + ".ico')\n";
     script += "f = [a.ico.frame(j) for j in range(len(a.ico.entry)) if a.ico.entry[j]['width'] == " +
-              std::to_string(r.Width) + " and a.ico.entry[j]['bpp'] == " +
-              std::to_string(BitsPerPixelOf(r.Colors)) + "][0].convert('RGBA')\n";
+              std::to_string(r.Width) + " and a.ico.entry[j]['bpp'] == " + std::to_string(BitsPerPixelOf(r.Colors)) +
+              "][0].convert('RGBA')\n";
     script += "want = open(d + '/img" + std::to_string(i) + ".rgba', 'rb').read()\n";
     script += "got = f.tobytes()\n";
-    script += "bad = [p for p in range(0, len(want), 4) if (want[p+3] > 1 or got[p+3] > 1) and want[p:p+4] != "
-              "got[p:p+4]]\n";
+    script +=
+        "bad = [p for p in range(0, len(want), 4) if (want[p+3] > 1 or got[p+3] > 1) and want[p:p+4] != "
+        "got[p:p+4]]\n";
     script += "assert f.size == (" + std::to_string(r.Width) + ", " + std::to_string(r.Height) + ") and not bad, ('" +
               std::to_string(i) + "', len(bad))\n";
   }
@@ -217,7 +382,6 @@ TEST(ModuleLibrary, WrittenLibraryReadsEverywhere) {
   EXPECT_EQ(RunCommand(std::string(kPython) + " '" + dir.File("check.py") + "' '" + dir.Path() + "' 2>&1", &out), 0)
       << out;
   EXPECT_EQ(out, "ok\n");
-
 }
 
 TEST(ModuleLibrary, OtherFilesOfferedAsLibrariesAreRefusedWithAnAlert) {
@@ -317,8 +481,8 @@ TEST(ModuleIconRules, StoredColorCount) {
     uint8_t entry;
     uint16_t bits;
     int colors;
-  } cases[] = {{4, 4, 16}, {8, 8, 256}, {24, 24, 257}, {16, 4, 16}, {0, 4, 16}, {0, 8, 256},
-               {0, 24, 257}, {0, 32, 32}, {2, 1, 2}, {0, 1, 2}, {200, 8, 256}, {16, 32, 32}};
+  } cases[] = {{4, 4, 16},   {8, 8, 256}, {24, 24, 257}, {16, 4, 16}, {0, 4, 16},    {0, 8, 256},
+               {0, 24, 257}, {0, 32, 32}, {2, 1, 2},     {0, 1, 2},   {200, 8, 256}, {16, 32, 32}};
   for (const auto& c : cases)
     EXPECT_EQ(StoredIconColorCount(c.entry, header(c.bits)), c.colors) << int(c.entry) << " " << c.bits;
   const std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
@@ -409,15 +573,17 @@ class ReplaceIcon : public ::testing::Test {
     settings.TempDir = dir.File("temp");
     std::filesystem::create_directory(settings.TempDir);
   }
-  // The bytes that changed lie inside [position, position + size) of the icon with this id.
+  // The bytes that changed lie inside [position, position + size) of the icon with this id,
+  // apart from the header's checksum of the whole file.
   void ExpectOnlyIconChanged(uint16_t id) {
     const auto now = ReadBytes(module);
     ASSERT_EQ(now.size(), original.size());
     TResourceFile res(module);
     const ResourceLocation at = res.IconAt(static_cast<uint16_t>(id - 1));
+    const size_t checksum = GetLE32(&now[60]) + 24 + 64;
     size_t changed = 0;
     for (size_t i = 0; i < now.size(); ++i) {
-      if (now[i] == original[i]) continue;
+      if (now[i] == original[i] || (i >= checksum && i < checksum + 4)) continue;
       ++changed;
       ASSERT_TRUE(i >= at.position && i < at.position + at.size) << "byte " << i << " outside the icon";
     }
@@ -585,3 +751,154 @@ TEST_F(ReplaceIcon, SaveAsExecutableWritesOnlyModifiedImages) {
 }
 
 }  // namespace
+
+namespace {
+
+// The PE file's optional header checksum and what pefile computes for the file.
+std::pair<std::string, std::string> PefileChecksums(const std::string& module) {
+  std::string out;
+  RunCommand(std::string(kPython) +
+                 " -c \"import pefile, sys; p = pefile.PE(sys.argv[1]); "
+                 "print(p.OPTIONAL_HEADER.CheckSum, p.generate_checksum())\" '" +
+                 module + "' 2>&1",
+             &out);
+  const size_t blank = out.find(' ');
+  if (blank == std::string::npos) return {out, ""};
+  return {out.substr(0, blank), out.substr(blank + 1, out.find('\n') - blank - 1)};
+}
+
+// File position of a data directory entry (address, size) of a PE32 or PE32+ file.
+size_t DataDirectoryAt(const std::vector<uint8_t>& pe, int index) {
+  const size_t optional = GetLE32(&pe[60]) + 24;
+  return optional + (GetLE16(&pe[optional]) == 0x20B ? 112 : 96) + 8 * static_cast<size_t>(index);
+}
+
+}  // namespace
+
+TEST_F(ReplaceIcon, ThePeChecksumStaysTrueAndAbsentStaysAbsent) {
+  const auto [stored, computed] = PefileChecksums(module);
+  ASSERT_NE(stored, "0") << "the fixture should carry a checksum";
+  ASSERT_EQ(stored, computed);
+  const size_t field = GetLE32(&original[60]) + 24 + 64;
+  for (const bool withChecksum : {true, false}) {
+    SCOPED_TRACE(withChecksum);
+    auto bytes = ReadBytes(module);
+    if (!withChecksum) PutLE32(&bytes[field], 0);
+    WriteBytes(module, bytes);
+    tMultiRec* r = doc.Images.At(4);  // 32 x 32 monochrome, icon id 3
+    fixtures::FillPattern(*r, withChecksum ? 11 : 12);
+    r->Modified = 1;
+    ModuleSaveSession session(settings, messages);
+    ASSERT_TRUE(ReplaceIconInModule(doc, 4, session));
+    ASSERT_NE(ReadBytes(module), bytes);
+    const auto [after, expected] = PefileChecksums(module);
+    if (withChecksum) {
+      EXPECT_EQ(after, expected);
+      EXPECT_NE(after, stored);
+    } else {
+      EXPECT_EQ(after, "0");
+    }
+  }
+}
+
+TEST_F(ReplaceIcon, ASignedModuleIsNamedInAWarningAndCancelWritesNothing) {
+  // A certificate table at the end of the file, as signing tools append it.
+  auto bytes = ReadBytes(module);
+  const size_t entry = DataDirectoryAt(bytes, 4);
+  PutLE32(&bytes[entry], static_cast<uint32_t>(bytes.size()));
+  PutLE32(&bytes[entry + 4], 16);
+  bytes.resize(bytes.size() + 16, 0x5A);
+  WriteBytes(module, bytes);
+  settings.SaveBackUp = true;
+  for (int i : {3, 4}) {
+    fixtures::FillPattern(*doc.Images.At(i), i + 20);
+    doc.Images.At(i)->Modified = 1;
+  }
+  {
+    messages.Answer(mrNo);  // Cancel
+    ModuleSaveSession session(settings, messages);
+    EXPECT_FALSE(ReplaceIconInModule(doc, 3, session));
+    EXPECT_FALSE(ReplaceIconInModule(doc, 4, session));  // the whole save is cancelled
+    ASSERT_EQ(messages.questions.size(), 1u);
+    EXPECT_EQ(messages.questions[0].text, SignedModuleWarning(module));
+    EXPECT_NE(messages.questions[0].text.find(module), std::string::npos);
+    EXPECT_NE(messages.questions[0].text.find("signature will no longer be valid"), std::string::npos);
+    EXPECT_EQ(ReadBytes(module), bytes);
+    EXPECT_TRUE(std::filesystem::is_empty(settings.TempDir));  // no backup either
+    EXPECT_EQ(doc.Images.At(3)->Modified, 1);
+  }
+  {
+    messages.Answer(mrYes);
+    ModuleSaveSession session(settings, messages);
+    EXPECT_TRUE(ReplaceIconInModule(doc, 3, session));
+    EXPECT_TRUE(ReplaceIconInModule(doc, 4, session));
+    EXPECT_EQ(messages.questions.size(), 2u);  // asked once per save
+    EXPECT_NE(ReadBytes(module), bytes);
+  }
+}
+
+TEST_F(ReplaceIcon, BackupsOfModulesWithOneNameFromTwoFoldersAreBothKept) {
+  settings.SaveBackUp = true;
+  std::filesystem::create_directory(dir.File("other"));
+  const std::string second = dir.File("other/Tools.dll");
+  auto secondBytes = original;
+  secondBytes.back() ^= 0xFF;  // another module of the same name
+  WriteBytes(second, secondBytes);
+  auto save = [&](const std::string& file, int seed) {
+    TImageDocument d(services);
+    LoadIconsFromModule(d, file, {-1}, messages);
+    fixtures::FillPattern(*d.Images.At(4), seed);
+    d.Images.At(4)->Modified = 1;
+    ModuleSaveSession session(settings, messages);
+    EXPECT_TRUE(ReplaceIconInModule(d, 4, session));
+    return session.BackupFile();
+  };
+  const std::string first = save(module, 1);
+  const std::string other = save(second, 2);
+  EXPECT_EQ(first, settings.TempDir + "/Backup of Tools.dll");
+  EXPECT_EQ(other, settings.TempDir + "/Backup of Tools (2).dll");
+  EXPECT_EQ(ReadBytes(first), original);
+  EXPECT_EQ(ReadBytes(other), secondBytes);
+  // A later save of the first module replaces its own backup, as before.
+  const auto before = ReadBytes(module);
+  EXPECT_EQ(save(module, 3), first);
+  EXPECT_EQ(ReadBytes(first), before);
+  EXPECT_EQ(ReadBytes(other), secondBytes);
+}
+
+TEST_F(ReplaceIcon, AFailurePartWayLeavesTheProgramAsItWasAndRunnable) {
+  ASSERT_EQ(::chmod(module.c_str(), 0755), 0);
+  tMultiRec* r = doc.Images.At(4);
+  fixtures::FillPattern(*r, 7);
+  r->Modified = 1;
+  {
+    // The disk fills up halfway through the copy.
+    ScopedFileSizeLimit full(original.size() / 2);
+    ModuleSaveSession session(settings, messages);
+    try {
+      ReplaceIconInModule(doc, 4, session);
+      ADD_FAILURE() << "the save succeeded";
+    } catch (const EInOutError& e) {
+      EXPECT_EQ(e.ErrorCode, ioDiskFull);
+      EXPECT_EQ(e.FileName, module);
+    }
+  }
+  EXPECT_EQ(ReadBytes(module), original);
+  EXPECT_EQ(r->Modified, 1);
+  for (const auto& e : std::filesystem::directory_iterator(dir.Path()))
+    EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+  if (::geteuid() != 0) {
+    // A folder the user may not write to: the same.
+    ASSERT_EQ(::chmod(dir.Path().c_str(), 0555), 0);
+    ModuleSaveSession session(settings, messages);
+    EXPECT_THROW(ReplaceIconInModule(doc, 4, session), EInOutError);
+    ::chmod(dir.Path().c_str(), 0755);
+    EXPECT_EQ(ReadBytes(module), original);
+  }
+  ModuleSaveSession session(settings, messages);
+  ASSERT_TRUE(ReplaceIconInModule(doc, 4, session));
+  struct stat st {};
+  ASSERT_EQ(::stat(module.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0755u);  // still runnable
+  ExpectOnlyIconChanged(3);
+}

@@ -6,7 +6,10 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 
+#include "platform/error_text.h"
+#include "tests/platform/file_size_limit.h"
 #include "tests/support/test_support.h"
 
 TEST(BinaryFile, ErrorsCarryTheOldCodes) {
@@ -215,4 +218,78 @@ TEST(AtomicFileWriter, ASaveRemovesTemporariesOfKilledSaves) {
   WriteFileAtomically(dir.File("doc.ico"), std::vector<uint8_t>{'n', 'e', 'w'});
   for (const Case& c : cases) EXPECT_EQ(std::filesystem::exists(dir.File(c.name)), !c.removed) << c.name;
   EXPECT_EQ(ReadBytes(dir.File("doc.ico")), (std::vector<uint8_t>{'n', 'e', 'w'}));
+}
+
+// A failed save tells the user about the file they saved, never about the hidden temporary
+// file it was being written to.
+TEST(AtomicFileWriter, FailuresNameTheTargetNotTheTemporaryFile) {
+  TempDir dir;
+  struct Case {
+    const char* name;
+    std::string target;
+    std::function<void(const std::string&)> prepare;
+    size_t bytes = 3;
+  };
+  std::vector<Case> cases = {
+      {"missing folder", dir.File("no/such/doc.ico"), [](const std::string&) {}},
+      {"folder in the way", dir.File("taken.ico"),
+       [](const std::string& t) {
+         std::filesystem::create_directory(t);
+         WriteText(t + "/inside", "x");
+       }},
+      {"disk full", dir.File("full.ico"), [](const std::string& t) { WriteText(t, "old"); }, 1 << 20},
+  };
+  if (::geteuid() != 0) {
+    // Write permission does not hold back the super-user.
+    cases.push_back({"read-only folder", dir.File("locked/doc.ico"), [&](const std::string& t) {
+                       std::filesystem::create_directory(dir.File("locked"));
+                       WriteText(t, "old");
+                       ::chmod(dir.File("locked").c_str(), 0555);
+                     }});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.prepare(c.target);
+    const std::vector<uint8_t> bytes(c.bytes, 'n');
+    try {
+      ScopedFileSizeLimit limit(64 * 1024);
+      WriteFileAtomically(c.target, bytes);
+      ADD_FAILURE() << "the save succeeded";
+    } catch (const EInOutError& e) {
+      EXPECT_EQ(e.FileName, c.target);
+      EXPECT_EQ(std::string(e.what()).find(".tmp"), std::string::npos) << e.what();
+      EXPECT_EQ(std::string(e.what()).rfind(c.target + ": ", 0), 0u) << e.what();
+      const std::string shown = ExceptionMessageText(e);
+      EXPECT_EQ(shown, IoErrorMessage(e.ErrorCode) + "\r\r" + c.target);
+    }
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(c.target, ec))
+      EXPECT_EQ(ReadBytes(c.target), (std::vector<uint8_t>{'o', 'l', 'd'}));
+  }
+  ::chmod(dir.File("locked").c_str(), 0755);
+}
+
+// At start the program clears the folders it knows of what killed saves left; only those
+// folders, not what lies below them.
+TEST(AtomicFileWriter, StaleTemporariesAreRemovedFromTheFoldersGiven) {
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) ::_exit(0);
+  ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+  const std::string stale = ".doc.ico.tmp" + std::to_string(child) + "-0";
+  const std::string live = ".doc.ico.tmp" + std::to_string(::getpid()) + "-0";
+
+  TempDir dir;
+  for (const char* folder : {"recent", "saved", "recent/below", "unknown"})
+    std::filesystem::create_directories(dir.File(folder));
+  struct Case {
+    std::string file;
+    bool removed;
+  } cases[] = {
+      {"recent/" + stale, true}, {"saved/" + stale, true},         {"recent/" + live, false},
+      {"recent/doc.ico", false}, {"recent/below/" + stale, false}, {"unknown/" + stale, false},
+  };
+  for (const Case& c : cases) WriteText(dir.File(c.file), "left over");
+  RemoveStaleTemporaryFiles({dir.File("recent"), "", dir.File("saved/"), dir.File("recent"), dir.File("missing")});
+  for (const Case& c : cases) EXPECT_EQ(std::filesystem::exists(dir.File(c.file)), !c.removed) << c.file;
 }

@@ -36,6 +36,9 @@ TEST(ExceptionMessageText, PicksTheTextByExceptionClass) {
   EXPECT_EQ(ExceptionMessageText(EInOutError(2)), "File not found!");
   EXPECT_EQ(ExceptionMessageText(std::bad_alloc()), ExceptionMessageText(EOutOfMemory()));
   EXPECT_EQ(ExceptionMessageText(std::runtime_error("Bad icon data")), "Bad icon data");
+  // A failure that concerns a file names it below the text.
+  EXPECT_EQ(ExceptionMessageText(EInOutError(2, "/home/u/a.ico: No such file", "/home/u/a.ico")),
+            "File not found!\r\r/home/u/a.ico");
 }
 
 TEST(CapturedAppTitle, IsTheProgramFileName) { EXPECT_EQ(CapturedAppTitle(), "test_platform"); }

@@ -151,3 +151,9 @@ TEST(LibraryCursor, ReadFromAnIconLibrary) {
 }
 
 }  // namespace
+
+TEST(KnownSaveFolders, RecentFilesFoldersThenTheGivenOnesEachOnce) {
+  EXPECT_EQ(KnownSaveFolders({"/a/x.ico", "/b/y.icl", "/a/z.ico", "plain.ico"}, {"/c", "", "/b"}),
+            (std::vector<std::string>{"/a", "/b", "/c"}));
+  EXPECT_TRUE(KnownSaveFolders({}, {""}).empty());
+}
