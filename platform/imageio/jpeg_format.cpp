@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <jpeglib.h>
+#include <jerror.h>
 // clang-format on
 
 #include <algorithm>
@@ -22,6 +23,9 @@ struct JpegError {
   jpeg_error_mgr manager;
   jmp_buf jump;
   char message[JMSG_LENGTH_MAX];
+  // The first warning that means lost picture data, and the rows decoded before it.
+  int damage = 0;
+  int rowsBeforeDamage = 0;
 };
 
 void OnError(j_common_ptr info) {
@@ -31,6 +35,22 @@ void OnError(j_common_ptr info) {
 }
 
 void OnMessage(j_common_ptr) {}
+
+// The decoder goes on past data it cannot read, filling the rest with grey; these warnings
+// are how it says so. Other warnings (extra bytes before a marker and the like) lose nothing
+// and stay silent.
+void OnDecodeMessage(j_common_ptr info, int level) {
+  auto* error = reinterpret_cast<JpegError*>(info->err);
+  const int code = info->err->msg_code;
+  if (level >= 0 || error->damage != 0) return;
+  if (code != JWRN_JPEG_EOF && code != JWRN_HIT_MARKER && code != JWRN_MUST_RESYNC) return;
+  // Rows of the scan being read when the data ran out; a scan of a progressive file refines
+  // every row, so the rows before the damage are the ones complete in full detail.
+  const auto* d = reinterpret_cast<j_decompress_ptr>(info);
+  const int64_t rows = int64_t{d->input_iMCU_row} * std::max(1, d->max_v_samp_factor) * DCTSIZE;
+  error->damage = code;
+  error->rowsBeforeDamage = static_cast<int>(std::min<int64_t>(rows, d->image_height));
+}
 
 }  // namespace
 
@@ -48,6 +68,7 @@ RasterImage ReadJpeg(const uint8_t* data, size_t size) {
   info.err = jpeg_std_error(&state->error.manager);
   state->error.manager.error_exit = OnError;
   state->error.manager.output_message = OnMessage;
+  state->error.manager.emit_message = OnDecodeMessage;
   volatile bool created = false;
   if (setjmp(state->error.jump)) {
     if (created) jpeg_destroy_decompress(&info);
@@ -99,6 +120,10 @@ RasterImage ReadJpeg(const uint8_t* data, size_t size) {
   jpeg_finish_decompress(&info);
   jpeg_destroy_decompress(&info);
   for (TColor32& c : frame.pixels) c |= 0xFF000000u;
+  if (state->error.damage == JWRN_JPEG_EOF)
+    image.damage = EndedEarly(state->error.rowsBeforeDamage, frame.height);
+  else if (state->error.damage != 0)
+    image.damage = {"the picture data is damaged", state->error.rowsBeforeDamage, frame.height};
   image.frames.push_back(std::move(frame));
   return std::move(image);
 }
