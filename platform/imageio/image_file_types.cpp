@@ -52,13 +52,14 @@ bool CanWriteImageFile(const std::string& fileName) {
 
 namespace {
 
-// Decodes the bytes; a damaged picture that gave fewer rows than minRows raises.
+// Decodes the bytes; a damaged picture that gave fewer rows than minRows raises (an animation
+// cut in a later frame has the frames before it).
 RasterImage Decode(const uint8_t* data, size_t size, const std::string& fileNameOrExtension, int minRows) {
   const ImageFileType* type = FindImageFileType(fileNameOrExtension);
   if (!type || !type->read) throw EInvalidImage("No reader for files of type " + UpperExtension(fileNameOrExtension));
   RasterImage image = type->read(data, size);
   const ImageDamage& damage = image.damage;
-  if (damage.Damaged() && (minRows < 0 || damage.rowsRead < minRows))
+  if (damage.Damaged() && (minRows < 0 || (image.frames.size() <= 1 && damage.rowsRead < minRows)))
     throw EInvalidImage("Invalid " + type->name + " file: " + damage.Describe());
   return image;
 }

@@ -10,6 +10,7 @@
 #include "platform/byte_order.h"
 #include "platform/imageio/image_codecs.h"
 #include "platform/imageio/image_file_types.h"
+#include "tests/platform/imageio_support.h"
 
 namespace {
 
@@ -177,6 +178,31 @@ TEST(RasterDamage, ACutJpegKeepsTheRowsDecodedBeforeTheCut) {
   EXPECT_GE(last, 48);
 }
 
+TEST(RasterDamage, ACutGifKeepsTheFramesAndRowsBeforeTheCut) {
+  // Colours that change from pixel to pixel, so the picture data outweighs the colour table.
+  RasterImage single(TestPicture(40, 30, 0), 8);
+  const std::vector<uint8_t> one = EncodeImage(single, ".gif");
+  const RasterImage good = DecodeImage(one.data(), one.size(), ".gif");
+  const std::vector<uint8_t> cut = Cut(one, one.size() * 4 / 5);
+  EXPECT_THROW(DecodeImage(cut.data(), cut.size(), ".gif"), EInvalidImage);
+  const RasterImage kept = DecodeImageKeepingDamage(cut.data(), cut.size(), ".gif");
+  EXPECT_EQ(kept.damage.what, "the file is cut short");
+  EXPECT_GT(kept.damage.rowsRead, 0);
+  EXPECT_LT(kept.damage.rowsRead, 30);
+  for (int y = 0; y < kept.damage.rowsRead; ++y)
+    for (int x = 0; x < 40; ++x) ASSERT_EQ(kept.First().At(x, y), good.First().At(x, y)) << x << "," << y;
+
+  RasterImage animation;
+  animation.bitsPerPixel = 8;
+  for (int i = 0; i < 3; ++i) animation.frames.push_back(TestPicture(40, 30, 0));
+  const std::vector<uint8_t> three = EncodeImage(animation, ".gif");
+  const std::vector<uint8_t> cutThree = Cut(three, three.size() / 2);
+  const RasterImage frames = DecodeImageKeepingDamage(cutThree.data(), cutThree.size(), ".gif");
+  ASSERT_EQ(frames.frames.size(), 2u);
+  EXPECT_EQ(frames.damage.what, "the file is cut short in frame 2");
+  EXPECT_EQ(frames.damage.rows, 30);
+}
+
 TEST(RasterDamage, CutsInsideTheHeadersAreRefused) {
   for (const RowLayout& f : Layouts()) {
     SCOPED_TRACE(f.name);
@@ -198,23 +224,12 @@ std::vector<uint8_t> TgaClaiming(int width, int height, int imageType, size_t da
   return d;
 }
 
-std::vector<uint8_t> BmpClaiming(int width, int height, uint32_t compression, std::vector<uint8_t> runs) {
-  const int bits = compression == 2 ? 4 : 8;
-  const uint32_t colors = 1u << bits;
-  std::vector<uint8_t> d = {'B', 'M'};
-  const uint32_t offset = 14 + 40 + 4 * colors;
-  AppendLE32(d, offset + static_cast<uint32_t>(runs.size()));
-  AppendLE32(d, 0);
-  AppendLE32(d, offset);
-  AppendLE32(d, 40);
-  AppendLE32(d, static_cast<uint32_t>(width));
-  AppendLE32(d, static_cast<uint32_t>(height));
-  AppendLE16(d, 1);
-  AppendLE16(d, static_cast<uint16_t>(bits));
-  AppendLE32(d, compression);
-  AppendLE32(d, static_cast<uint32_t>(runs.size()));
-  for (int i = 0; i < 4; ++i) AppendLE32(d, 0);
-  d.insert(d.end(), 4 * colors, 0x40);
+// A run-length bitmap of our writer with its size and runs replaced.
+std::vector<uint8_t> BmpClaiming(int width, int height, int bits, const std::vector<uint8_t>& runs) {
+  std::vector<uint8_t> d = EncodeImage(RasterImage(ImageFrame(1, 1), bits), ".rle");
+  d.resize(GetLE32(&d[10]));  // the headers and the colour table
+  PutLE32(&d[18], static_cast<uint32_t>(width));
+  PutLE32(&d[22], static_cast<uint32_t>(height));
   d.insert(d.end(), runs.begin(), runs.end());
   return d;
 }
@@ -244,10 +259,10 @@ TEST(RasterDamage, AFewBytesClaimingAHugePictureAreRefusedBeforeItIsAllocated) {
   } cases[] = {
       {"62-byte RLE TGA", TgaClaiming(8192, 8192, 10, 44), ".tga"},
       {"uncompressed TGA", TgaClaiming(8192, 8192, 2, 44), ".tga"},
-      {"RLE8 BMP ending at once", BmpClaiming(8000, 8000, 1, {0, 1}), ".bmp"},
-      {"RLE8 BMP of a few runs", BmpClaiming(8000, 8000, 1, fewRuns), ".bmp"},
-      {"RLE4 BMP skipping by deltas", BmpClaiming(8000, 8000, 2, {0, 2, 255, 255, 0, 2, 255, 255, 0, 1}), ".bmp"},
-      {"RLE8 BMP of 9220 x 32817", BmpClaiming(9220, 32817, 1, {0, 1}), ".bmp"},
+      {"RLE8 BMP ending at once", BmpClaiming(8000, 8000, 8, {0, 1}), ".bmp"},
+      {"RLE8 BMP of a few runs", BmpClaiming(8000, 8000, 8, fewRuns), ".bmp"},
+      {"RLE4 BMP skipping by deltas", BmpClaiming(8000, 8000, 4, {0, 2, 255, 255, 0, 2, 255, 255, 0, 1}), ".bmp"},
+      {"RLE8 BMP of 9220 x 32817", BmpClaiming(9220, 32817, 8, {0, 1}), ".bmp"},
       {"RLE PCX", PcxClaiming(8000, 8000, 100), ".pcx"},
   };
   for (const auto& c : cases) {
@@ -284,7 +299,7 @@ TEST(RasterDamage, RunLengthPicturesAreAllocatedOnlyAsFarAsTheirDataCanFillThem)
     runs.insert(runs.end(), {4, 3, 0, 0});
   }
   runs.insert(runs.end(), {0, 1});
-  const std::vector<uint8_t> sparse = BmpClaiming(4096, 4096, 1, runs);
+  const std::vector<uint8_t> sparse = BmpClaiming(4096, 4096, 8, runs);
   const RasterImage image = DecodeImage(sparse.data(), sparse.size(), ".bmp");
   EXPECT_EQ(image.Width(), 4096);
   EXPECT_EQ(AlphaOf(image.First().At(0, 4095)), 255);
