@@ -178,6 +178,24 @@ TEST(RasterDamage, ACutJpegKeepsTheRowsDecodedBeforeTheCut) {
   EXPECT_GE(last, 48);
 }
 
+TEST(RasterDamage, AProgressiveJpegCutAfterItsFirstScanKeepsEveryRowWithLessDetail) {
+  RasterImage source(TestPicture(64, 48, 0), 24);
+  source.options.jpegProgressive = true;
+  const std::vector<uint8_t> whole = EncodeImage(source, ".jpg");
+  std::vector<size_t> scans;  // where each scan's data starts
+  for (size_t i = 0; i + 3 < whole.size(); ++i)
+    if (whole[i] == 0xFF && whole[i + 1] == 0xDA) scans.push_back(i + 2 + GetBE16(&whole[i + 2]));
+  ASSERT_GE(scans.size(), 3u);
+  for (const size_t size : {scans[1] + 2, scans[2] - 4, scans.back() + 3}) {
+    SCOPED_TRACE(size);
+    const std::vector<uint8_t> cut = Cut(whole, size);
+    EXPECT_THROW(DecodeImage(cut.data(), cut.size(), ".jpg"), EInvalidImage);
+    const RasterImage kept = DecodeImageKeepingDamage(cut.data(), cut.size(), ".jpg");
+    EXPECT_EQ(kept.damage.Describe(),
+              "the file is cut short; the picture is shown with less detail (48 of 48 rows read)");
+  }
+}
+
 TEST(RasterDamage, ACutGifKeepsTheFramesAndRowsBeforeTheCut) {
   // Colours that change from pixel to pixel, so the picture data outweighs the colour table.
   RasterImage single(TestPicture(40, 30, 0), 8);
