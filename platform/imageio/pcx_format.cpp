@@ -8,6 +8,13 @@
 #include "platform/imageio/byte_reader.h"
 #include "platform/imageio/image_codecs.h"
 
+namespace {
+
+// The header's palette information for a picture in grey levels.
+constexpr uint16_t kGreyPalette = 2;
+
+}  // namespace
+
 RasterImage ReadPcx(const uint8_t* data, size_t size) {
   ByteReader in(data, size, "PCX");
   if (size < 128 || data[0] != 0x0A) in.Fail("missing PCX signature");
@@ -82,19 +89,19 @@ RasterImage ReadPcx(const uint8_t* data, size_t size) {
     image.palette.entries[1] = {255, 255, 255, 0};
   } else if (bits == 8 && planes == 1) {
     image.palette.count = 256;
-    // The 256-colour table follows a 0x0C marker at the end of the file. A file without it
-    // was cut short: the picture is shown in grey levels and the user is told.
+    // The 256-colour table follows a 0x0C marker at the end of the file. Without it the
+    // picture is shown in grey levels; unless the header says it is grey, the file was cut
+    // short and the user is told.
     if (size >= 769 + 128 && data[size - 769] == 0x0C) {
       const uint8_t* p = data + size - 768;
       for (int i = 0; i < 256; ++i) image.palette.entries[i] = {p[3 * i], p[3 * i + 1], p[3 * i + 2], 0};
     } else {
       for (int i = 0; i < 256; ++i) image.palette.entries[i] = {uint8_t(i), uint8_t(i), uint8_t(i), 0};
       image.grayscale = true;
-      if (!image.damage.Damaged())
+      if (!image.damage.Damaged() && paletteInfo != kGreyPalette)
         image.damage = {"the colour table at the end of the file is missing; the picture is shown in grey levels",
                         height, height};
     }
-    (void)paletteInfo;
   }
 
   ImageFrame frame(width, height);

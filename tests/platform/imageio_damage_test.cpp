@@ -137,6 +137,12 @@ TEST(RasterDamage, APcxCutInsideItsColourTableIsDamagedNotGrey) {
               "the colour table at the end of the file is missing; the picture is shown in grey levels "
               "(30 of 30 rows read)");
   }
+  // A header that says the picture is grey needs no table.
+  std::vector<uint8_t> grey = Cut(whole, pixelsEnd);
+  PutLE16(&grey[68], 2);
+  const RasterImage image = DecodeImage(grey.data(), grey.size(), ".pcx");
+  EXPECT_TRUE(image.grayscale);
+  EXPECT_FALSE(image.damage.Damaged());
 }
 
 TEST(RasterDamage, ACutJpegKeepsTheRowsDecodedBeforeTheCut) {
