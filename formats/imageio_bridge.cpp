@@ -148,9 +148,10 @@ bool DisableGifLooping(std::vector<uint8_t>& gif) {
   return false;
 }
 
-void ReadRasterDocument(TImageDocument& doc, const std::string& path, const std::string& typeExtension) {
+ImageDamage ReadRasterDocument(TImageDocument& doc, const std::string& path, const std::string& typeExtension) {
   const std::vector<uint8_t> bytes = ReadFileBytes(path);
-  RasterImage image = DecodeImage(bytes.data(), bytes.size(), typeExtension.empty() ? path : typeExtension);
+  RasterImage image =
+      DecodeImageKeepingDamage(bytes.data(), bytes.size(), typeExtension.empty() ? path : typeExtension);
   doc.DocKind = image.frames.size() > 1 ? dkAnimation : dkIcon;
   const bool alpha = image.bitsPerPixel == 32 || (image.bitsPerPixel == 16 && image.grayscale);
   const int32_t colors = image.bitsPerPixel <= 1   ? 2
@@ -173,6 +174,7 @@ void ReadRasterDocument(TImageDocument& doc, const std::string& path, const std:
   doc.RenumberImages();
   doc.Modified = false;
   if (doc.Images.Head()) doc.ShowImage(*doc.Images.Head());
+  return image.damage;
 }
 
 RasterImage DocumentToRasterImage(TImageDocument& doc, const std::string& path) {

@@ -91,7 +91,8 @@ class TImageDocument;
 // Reads any raster file the image I/O layer reads into an empty image list: one image, or the
 // frames of an animated GIF as an animation (delays turned into 1/60 s). The bytes are decoded
 // as the type of typeExtension (".PNG"), or of the file's own extension when it is empty.
-void ReadRasterDocument(TImageDocument& doc, const std::string& path, const std::string& typeExtension = {});
+// A damaged file keeps the rows read; the result says what was lost (nothing: not Damaged()).
+ImageDamage ReadRasterDocument(TImageDocument& doc, const std::string& path, const std::string& typeExtension = {});
 // Writes an image list by the file's extension: several images to a GIF as an animation, else
 // the first image, at the depth its colour code gives.
 void WriteRasterDocument(TImageDocument& doc, const std::string& path);

@@ -9,11 +9,17 @@
 #include <vector>
 
 #include "formats/ico_format.h"
+#include "platform/byte_order.h"
 #include "platform/imageio/image_codecs.h"
 #include "platform/imageio/raster_image.h"
 #include "platform/pixels.h"
 
 namespace {
+
+// Ancillary chunks libpng keeps, and the bytes one chunk may take: far above what an icon's
+// PNG carries (a colour profile is the largest), far below what would hurt.
+constexpr int kMaxKeptChunks = 64;
+constexpr png_alloc_size_t kMaxChunkBytes = 1 << 20;
 
 struct PngSource {
   const uint8_t* data;
@@ -28,7 +34,9 @@ struct PngState {
   char error[200] = {};
   uint32_t width = 0;
   uint32_t height = 0;
-  std::vector<uint8_t> pixels;  // RGBA rows
+  // Decoded straight into the image's rows as blue, green, red, alpha (the bytes of TColor32):
+  // no second copy of a large picture.
+  TBitmap32* image = nullptr;
   std::vector<png_bytep> rows;
 };
 
@@ -60,23 +68,33 @@ bool DecodeRaw(PngState& state) {
     png_destroy_read_struct(&png, &info, nullptr);
     return false;
   }
-  png_set_user_limits(png, kMaxImageSide, kMaxImageSide);
+  // libpng's own limits back up the check of the header in DecodePngIcon and keep the chunks
+  // an icon never needs (text, profiles, unknown ones) from taking memory or time.
+  png_set_user_limits(png, kMaxPngIconSide, kMaxPngIconSide);
+  png_set_chunk_cache_max(png, kMaxKeptChunks);
+  png_set_chunk_malloc_max(png, kMaxChunkBytes);
   png_set_read_fn(png, &state.source, ReadFromMemory);
   png_read_info(png, info);
   state.width = png_get_image_width(png, info);
   state.height = png_get_image_height(png, info);
-  if (static_cast<int64_t>(state.width) * state.height * 4 > kMaxImageBytes) png_error(png, "PNG image too large");
   png_set_expand(png);
   png_set_strip_16(png);
   png_set_gray_to_rgb(png);
+  png_set_bgr(png);
   png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
   png_set_interlace_handling(png);
   png_read_update_info(png, info);
   if (png_get_rowbytes(png, info) != static_cast<size_t>(state.width) * 4) png_error(png, "unexpected PNG row size");
-  state.pixels.resize(static_cast<size_t>(state.width) * state.height * 4);
-  state.rows.resize(state.height);
+  if (state.width == 0 || state.height == 0) png_error(png, "empty");
+  try {
+    state.image->SetSize(static_cast<int>(state.width), static_cast<int>(state.height));
+    state.rows.resize(state.height);
+  } catch (...) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    throw;
+  }
   for (uint32_t y = 0; y < state.height; ++y)
-    state.rows[y] = state.pixels.data() + static_cast<size_t>(y) * state.width * 4;
+    state.rows[y] = reinterpret_cast<png_bytep>(state.image->ScanLine(static_cast<int>(y)));
   png_read_image(png, state.rows.data());
   png_read_end(png, nullptr);
   png_destroy_read_struct(&png, &info, nullptr);
@@ -91,18 +109,24 @@ bool IsPngData(const uint8_t* data, size_t size) {
 }
 
 void DecodePngIcon(const uint8_t* data, size_t size, TColor32 paper, TBitmap32& image) {
+  // The header chunk comes first (signature, length, "IHDR", width, height): the size is
+  // checked before libpng allocates anything for it.
+  if (size >= 24 && std::memcmp(data + 12, "IHDR", 4) == 0) {
+    const uint32_t width = GetBE32(data + 16), height = GetBE32(data + 20);
+    if (width > kMaxPngIconSide || height > kMaxPngIconSide)
+      throw EIconFormatError("the PNG image is " + std::to_string(width) + " x " + std::to_string(height) +
+                             " pixels; an icon image may be at most " + std::to_string(kMaxPngIconSide) + " x " +
+                             std::to_string(kMaxPngIconSide));
+  }
   PngState state;
   state.source = PngSource{data, size, 0};
+  state.image = &image;
   if (!DecodeRaw(state))
     throw EIconFormatError(std::string("Bad PNG image: ") + (state.error[0] ? state.error : "cannot decode"));
-  if (state.width == 0 || state.height == 0) throw EIconFormatError("Bad PNG image: empty");
-  image.SetSize(static_cast<int>(state.width), static_cast<int>(state.height));
   const TColor32 clear = paper & 0x00FFFFFF;
-  for (uint32_t y = 0; y < state.height; ++y) {
-    const uint8_t* p = state.rows[y];
-    TColor32* out = image.ScanLine(static_cast<int>(y));
-    for (uint32_t x = 0; x < state.width; ++x, p += 4) out[x] = p[3] == 0 ? clear : MakeColor32(p[0], p[1], p[2], p[3]);
-  }
+  TColor32* p = image.Bits();
+  for (size_t i = 0, n = static_cast<size_t>(state.width) * state.height; i < n; ++i)
+    if (AlphaOf(p[i]) == 0) p[i] = clear;
 }
 
 std::vector<uint8_t> EncodePngIcon(const TBitmap32& image) {

@@ -2,12 +2,15 @@
 // and the metafiles, which are only written), one format per type of that layer.
 
 #include <algorithm>
+#include <filesystem>
 
 #include "formats/file_format.h"
 #include "formats/imageio_bridge.h"
 #include "platform/imageio/image_file_types.h"
 
 namespace {
+
+std::string ShownName(const std::string& file) { return std::filesystem::path(file).filename().string(); }
 
 class TRasterFormat : public TFileFormat {
  public:
@@ -35,9 +38,12 @@ class TRasterFormat : public TFileFormat {
   TFormatReadResult Read(TImageDocument& doc, const std::string& file,
                          const TFormatReadRequest& request) const override {
     if (type_.read == nullptr) return TFileFormat::Read(doc, file, request);
-    // Decoded as this format's type, whatever the file's name says.
-    ReadRasterDocument(doc, file, type_.extensions.front());
-    return {doc.ImageCount(), false, {}, {}};
+    // Decoded as this format's type, whatever the file's name says. A damaged picture keeps
+    // the rows read; the user is told, so that it is not saved over a good copy unawares.
+    const ImageDamage damage = ReadRasterDocument(doc, file, type_.extensions.front());
+    TFormatReadResult result{doc.ImageCount(), damage.Damaged(), {}, {}};
+    if (result.Damaged) result.Warning = result.Problem = ShownName(file) + ": " + damage.Describe();
+    return result;
   }
 
   void Write(TImageDocument& doc, const std::string& file) const override { WriteRasterDocument(doc, file); }

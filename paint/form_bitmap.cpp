@@ -237,18 +237,41 @@ void TBitmap::LoadFromStream(const uint8_t* data, size_t size) {
   out.format_ = format;
   out.palette_ = dib.colors;
   out.SetSize(h.width, h.height);
+  // Row by row with the depth decided once: a large picture is many millions of pixels.
   for (int y = 0; y < h.height; ++y) {
-    const size_t row = static_cast<size_t>(y) * h.width;
-    for (int x = 0; x < h.width; ++x) {
-      if (out.Indexed()) {
-        out.SetPixelValue(x, y, dib.indices[row + x]);
-      } else {
-        const TColor32 c = dib.pixels[row + x];
-        out.SetPixelValue(x, y, format == pf24bit ? c & 0x00FFFFFFu : c);
-      }
+    uint8_t* row = out.ScanLine(y);
+    const size_t at = static_cast<size_t>(y) * h.width;
+    const uint8_t* index = dib.indices.data() + (out.Indexed() ? at : 0);
+    const TColor32* color = dib.pixels.data() + (out.Indexed() ? 0 : at);
+    switch (format) {
+      case pf1bit:
+        for (int x = 0; x < h.width; ++x)
+          if (index[x] & 1) row[x >> 3] |= static_cast<uint8_t>(0x80 >> (x & 7));
+        break;
+      case pf4bit:
+        for (int x = 0; x < h.width; ++x) row[x >> 1] |= static_cast<uint8_t>((index[x] & 15) << ((x & 1) ? 0 : 4));
+        break;
+      case pf8bit:
+        std::copy_n(index, h.width, row);
+        break;
+      case pf24bit:
+        for (int x = 0; x < h.width; ++x) {
+          row[3 * x] = BlueOf(color[x]);
+          row[3 * x + 1] = GreenOf(color[x]);
+          row[3 * x + 2] = RedOf(color[x]);
+        }
+        break;
+      case pf32bit:
+        for (int x = 0; x < h.width; ++x) PutLE32(row + 4 * x, color[x]);
+        break;
     }
   }
-  Assign(out);
+  width_ = out.width_;
+  height_ = out.height_;
+  format_ = out.format_;
+  palette_ = out.palette_;
+  data_ = std::move(out.data_);
+  Changed();
 }
 
 std::vector<uint8_t> TBitmap::SaveToStream() const {

@@ -28,12 +28,14 @@ RasterImage ReadBmp(const uint8_t* data, size_t size) {
   uint32_t bitsOffset = in.U32();
   if (fileSize > static_cast<uint64_t>(kMaxImageBytes) + 65536 * 4) in.Fail("the file size field is implausible");
 
-  Dib dib = ParseDib(data, size, in.Position(), bitsOffset, "BMP");
+  ImageDamage damage;
+  Dib dib = ParseDib(data, size, in.Position(), bitsOffset, "BMP", &damage);
   const DibHeader h = dib.header;
   const int32_t xPels = h.xPelsPerMeter, yPels = h.yPelsPerMeter;
   if (xPels > kMaxPelsPerMeter || yPels > kMaxPelsPerMeter || xPels < 0 || yPels < 0) in.Fail("implausible resolution");
 
   RasterImage image;
+  image.damage = damage;
   image.bitsPerPixel = h.bits;
   image.dpiX = xPels * 0.0254;
   image.dpiY = yPels * 0.0254;

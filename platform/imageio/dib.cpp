@@ -114,82 +114,130 @@ LogPalette ReadColorTable(ByteReader& in, const DibHeader& h, uint32_t bitsOffse
   return palette;
 }
 
-template <typename Put>
-void DecodeRle(ByteReader& in, int width, int height, bool four, Put&& store) {
+// Data that ended after rowsRead of the rows: damage where the caller keeps it, else an error.
+void NoteShortRead(const ByteReader& in, int rowsRead, int rows, ImageDamage* damage) {
+  if (rowsRead >= rows) return;
+  if (damage == nullptr) in.Fail("unexpected end of file");
+  *damage = EndedEarly(rowsRead, rows);
+}
+
+// Where run-length data left off: the rows it completed and whether the picture is whole
+// (an end-of-bitmap mark, or runs down to the end of the last row).
+struct RleEnd {
+  int rowsDone = 0;
+  bool whole = false;
+};
+
+// Walks run-length data, calling run(at, count, value) for each encoded run and
+// literal(at, bytes, count) for each absolute run, at being the first pixel's index (top row
+// first). Every run and delta is checked against the picture; data that ends inside it stops
+// the walk, and the caller decides whether that is damage.
+template <typename Run, typename Literal>
+RleEnd WalkRle(ByteReader& in, int width, int height, bool four, Run&& run, Literal&& literal) {
   int x = 0, y = 0;  // y counts from the bottom row
-  auto put = [&](int value) {
-    if (x >= width || y >= height) in.Fail("RLE data runs outside the image");
-    store(static_cast<size_t>(height - 1 - y) * width + x, value);
-    ++x;
+  auto at = [&](int count) {
+    if (x + count > width || y >= height) in.Fail("RLE data runs outside the image");
+    const size_t index = static_cast<size_t>(height - 1 - y) * width + x;
+    x += count;
+    return index;
   };
+  auto ended = [&] { return RleEnd{y, y >= height || (y == height - 1 && x >= width)}; };
   while (true) {
-    if (in.AtEnd()) return;  // tolerate a missing end-of-bitmap mark
-    uint8_t count = in.U8();
-    uint8_t value = in.U8();
+    if (in.Remaining() < 2) return ended();
+    const uint8_t count = in.U8();
+    const uint8_t value = in.U8();
     if (count > 0) {
-      for (int i = 0; i < count; ++i) put(four ? ((i & 1) ? value & 15 : value >> 4) : value);
+      run(at(count), count, value);
       continue;
     }
     if (value == 0) {  // end of line
       x = 0;
       ++y;
-    } else if (value == 1) {  // end of bitmap
-      return;
+    } else if (value == 1) {  // end of bitmap: the pixels not reached stay skipped
+      return {y, true};
     } else if (value == 2) {  // delta
+      if (in.Remaining() < 2) return ended();
       x += in.U8();
       y += in.U8();
       if (x > width || y > height) in.Fail("RLE delta leaves the image");
-    } else {  // absolute run
-      int n = value;
-      int bytes = four ? (n + 1) / 2 : n;
-      const uint8_t* p = in.Take(static_cast<uint64_t>(bytes));
-      for (int i = 0; i < n; ++i) put(four ? ((i & 1) ? p[i / 2] & 15 : p[i / 2] >> 4) : p[i]);
-      if (bytes & 1) in.Skip(1);
+    } else {  // absolute run, padded to a whole number of 16-bit words
+      const int bytes = four ? (value + 1) / 2 : value;
+      if (in.Remaining() < static_cast<size_t>(bytes)) return ended();
+      const size_t index = at(value);
+      literal(index, in.Take(static_cast<uint64_t>(bytes)), value);
+      if ((bytes & 1) && !in.AtEnd()) in.Skip(1);
     }
   }
 }
 
-void ReadIndices(ByteReader& in, Dib& dib) {
+void ReadIndices(ByteReader& in, Dib& dib, ImageDamage* damage) {
   const DibHeader& h = dib.header;
   const size_t count = static_cast<size_t>(h.width) * h.height;
-  dib.indices.assign(count, 0);
-  auto check = [&](int index) {
-    if (index >= dib.colors.count) in.Fail("pixel refers to a colour beyond the colour table");
-  };
+  int rowsRead = h.height;
   if (h.Rle()) {
-    check(0);
+    const bool four = h.compression == kDibRle4;
+    // A first walk counts the pixels the runs give, so a few bytes that claim a huge picture
+    // are refused before it is allocated; the second stores them.
+    const size_t runsAt = in.Position();
+    int64_t coded = 0;
+    WalkRle(
+        in, h.width, h.height, four, [&](size_t, int n, uint8_t) { coded += n; },
+        [&](size_t, const uint8_t*, int n) { coded += n; });
+    CheckDataCanFill(coded, static_cast<int64_t>(count), "BMP");
+    in.Seek(runsAt);
+    dib.indices.assign(count, 0);
     dib.skipped.assign(count, 1);
-    DecodeRle(in, h.width, h.height, h.compression == kDibRle4, [&](size_t at, int value) {
-      check(value);
-      dib.indices[at] = static_cast<uint8_t>(value);
-      dib.skipped[at] = 0;
-    });
-    return;
+    uint8_t* indices = dib.indices.data();
+    uint8_t* skipped = dib.skipped.data();
+    const RleEnd end = WalkRle(
+        in, h.width, h.height, four,
+        [&](size_t at, int n, uint8_t value) {
+          if (four) {
+            for (int i = 0; i < n; ++i) indices[at + i] = (i & 1) ? value & 15 : value >> 4;
+          } else {
+            std::fill_n(indices + at, n, value);
+          }
+          std::fill_n(skipped + at, n, 0);
+        },
+        [&](size_t at, const uint8_t* p, int n) {
+          for (int i = 0; i < n; ++i) indices[at + i] = four ? ((i & 1) ? p[i / 2] & 15 : p[i / 2] >> 4) : p[i];
+          std::fill_n(skipped + at, n, 0);
+        });
+    if (!end.whole) rowsRead = end.rowsDone;
+  } else {
+    const size_t stride = DibRowBytes(h.width, h.bits);
+    rowsRead = static_cast<int>(std::min<uint64_t>(h.height, in.Remaining() / stride));
+    dib.indices.assign(count, 0);
+    const uint8_t* pixels = in.Take(static_cast<uint64_t>(stride) * rowsRead);
+    for (int i = 0; i < rowsRead; ++i) {
+      const int y = h.topDown ? i : h.height - 1 - i;
+      UnpackDibRow(pixels + stride * static_cast<size_t>(i), h.width, h.bits,
+                   dib.indices.data() + static_cast<size_t>(y) * h.width);
+    }
   }
-  const size_t stride = DibRowBytes(h.width, h.bits);
-  const uint8_t* pixels = in.Take(static_cast<uint64_t>(stride) * h.height);
-  for (int y = 0; y < h.height; ++y) {
-    const uint8_t* row = pixels + stride * static_cast<size_t>(h.topDown ? y : h.height - 1 - y);
-    uint8_t* out = dib.indices.data() + static_cast<size_t>(y) * h.width;
-    UnpackDibRow(row, h.width, h.bits, out);
-    if (dib.colors.count < (1 << h.bits))
-      for (int x = 0; x < h.width; ++x) check(out[x]);
-  }
+  // Indices are checked against the table once, not pixel by pixel: a short table is rare and
+  // the largest index tells all.
+  if (dib.colors.count < (1 << h.bits) && !dib.indices.empty() &&
+      *std::max_element(dib.indices.begin(), dib.indices.end()) >= dib.colors.count)
+    in.Fail("pixel refers to a colour beyond the colour table");
+  NoteShortRead(in, rowsRead, h.height, damage);
 }
 
-void ReadColors(ByteReader& in, Dib& dib) {
+void ReadColors(ByteReader& in, Dib& dib, ImageDamage* damage) {
   const DibHeader& h = dib.header;
   const size_t stride = DibRowBytes(h.width, h.bits);
-  const uint8_t* pixels = in.Take(static_cast<uint64_t>(stride) * h.height);
   const DibBitField ch[4] = {DibBitField::From(h.masks[0]), DibBitField::From(h.masks[1]),
                              DibBitField::From(h.masks[2]), DibBitField::From(h.masks[3])};
   for (const DibBitField& c : ch)
     if (!c.Contiguous()) in.Fail("bit-field masks must be contiguous");
+  const int rowsRead = static_cast<int>(std::min<uint64_t>(h.height, in.Remaining() / stride));
+  NoteShortRead(in, rowsRead, h.height, damage);
+  const uint8_t* pixels = in.Take(static_cast<uint64_t>(stride) * rowsRead);
   const bool byteAlpha = h.bits == 32 && h.compression == kDibRgb && !ch[3].mask;
   dib.pixels.resize(static_cast<size_t>(h.width) * h.height);
-  for (int y = 0; y < h.height; ++y) {
-    const uint8_t* row = pixels + stride * static_cast<size_t>(h.topDown ? y : h.height - 1 - y);
-    TColor32* out = dib.pixels.data() + static_cast<size_t>(y) * h.width;
+  for (int i = 0; i < rowsRead; ++i) {
+    const uint8_t* row = pixels + stride * static_cast<size_t>(i);
+    TColor32* out = dib.pixels.data() + static_cast<size_t>(h.topDown ? i : h.height - 1 - i) * h.width;
     for (int x = 0; x < h.width; ++x) {
       if (h.bits == 24) {
         out[x] = MakeColor32(row[3 * x + 2], row[3 * x + 1], row[3 * x]);
@@ -231,7 +279,8 @@ void UnpackDibRow(const uint8_t* row, int width, int bits, uint8_t* indices) {
   }
 }
 
-Dib ParseDib(const uint8_t* data, size_t size, size_t headerAt, uint32_t bitsOffset, const char* format) {
+Dib ParseDib(const uint8_t* data, size_t size, size_t headerAt, uint32_t bitsOffset, const char* format,
+             ImageDamage* damage) {
   ByteReader in(data, size, format);
   in.Seek(headerAt);
   Dib dib;
@@ -242,13 +291,16 @@ Dib ParseDib(const uint8_t* data, size_t size, size_t headerAt, uint32_t bitsOff
 
   if (bitsOffset == 0 || bitsOffset < in.Position()) bitsOffset = static_cast<uint32_t>(in.Position());
   in.Seek(bitsOffset);
-  if (!dib.header.Rle() &&
-      static_cast<uint64_t>(DibRowBytes(dib.header.width, dib.header.bits)) * dib.header.height > in.Remaining())
-    in.Fail("unexpected end of file");
+  if (!dib.header.Rle()) {
+    // Plain rows prove their pixels byte for byte.
+    const uint64_t rowPixels = in.Remaining() / DibRowBytes(dib.header.width, dib.header.bits) * dib.header.width;
+    const int64_t area = int64_t{dib.header.width} * dib.header.height;
+    CheckDataCanFill(static_cast<int64_t>(std::min<uint64_t>(rowPixels, area)), area, format);
+  }
   if (dib.header.bits <= 8)
-    ReadIndices(in, dib);
+    ReadIndices(in, dib, damage);
   else
-    ReadColors(in, dib);
+    ReadColors(in, dib, damage);
   return dib;
 }
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/imageio/raster_image.h"
 #include "platform/palette.h"
 #include "platform/pixels.h"
 
@@ -51,8 +52,11 @@ struct Dib {
 // Parses the information header at headerAt of data, the colour table behind it and the
 // pixels at bitsOffset (0 or an offset inside the header or table: right behind the table).
 // Anything outside the buffer, implausible or unsupported raises EInvalidImage with a message
-// naming format ("Invalid BMP file: ...").
-Dib ParseDib(const uint8_t* data, size_t size, size_t headerAt, uint32_t bitsOffset, const char* format);
+// naming format ("Invalid BMP file: ..."). Pixel data that ends before the picture does raises
+// too, unless the caller gives `damage`: then the rows read are kept (the others have index 0,
+// skipped when run-length encoded, or colour 0) and the damage is described there.
+Dib ParseDib(const uint8_t* data, size_t size, size_t headerAt, uint32_t bitsOffset, const char* format,
+             ImageDamage* damage = nullptr);
 
 // The picture as 32-bit colours, top row first: colour-table entries opaque, pixels the runs
 // skipped transparent, and plain 32-bit pictures whose fourth byte is 0 everywhere opaque.

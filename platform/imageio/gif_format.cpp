@@ -145,7 +145,15 @@ RasterImage ReadGif(const uint8_t* data, size_t size) {
     std::vector<int> order;
     if (desc.Interlace) order = InterlacedRows(desc.Height);
     for (int i = 0; i < desc.Height; ++i) {
-      if (DGifGetLine(gif.get(), line.data(), desc.Width) == GIF_ERROR) Fail("Invalid GIF file", gif->Error);
+      if (DGifGetLine(gif.get(), line.data(), desc.Width) == GIF_ERROR) {
+        // Cut or damaged inside a frame: the frames before it and the rows of this one are kept.
+        if (image.frames.empty() && i == 0) Fail("Invalid GIF file", gif->Error);
+        std::string what =
+            gif->Error == D_GIF_ERR_READ_FAILED ? "the file is cut short" : "the picture data is damaged";
+        if (!image.frames.empty()) what += " in frame " + std::to_string(image.frames.size() + 1);
+        image.damage = {what, i, desc.Height};
+        break;
+      }
       int y = desc.Interlace ? order[static_cast<size_t>(i)] : i;
       int cy = desc.Top + y;
       if (cy < 0 || cy >= sh) continue;
@@ -167,6 +175,7 @@ RasterImage ReadGif(const uint8_t* data, size_t size) {
     frame.delay = control.DelayTime;
     image.frames.push_back(std::move(frame));
     firstFrame = false;
+    if (image.damage.Damaged()) break;
 
     if (control.DisposalMode == DISPOSE_BACKGROUND) {
       for (int y = std::max(0, desc.Top); y < std::min(sh, desc.Top + desc.Height); ++y)

@@ -50,10 +50,28 @@ bool CanWriteImageFile(const std::string& fileName) {
   return type && type->write;
 }
 
-RasterImage DecodeImage(const uint8_t* data, size_t size, const std::string& fileNameOrExtension) {
+namespace {
+
+// Decodes the bytes; a damaged picture that gave fewer rows than minRows raises (an animation
+// cut in a later frame has the frames before it).
+RasterImage Decode(const uint8_t* data, size_t size, const std::string& fileNameOrExtension, int minRows) {
   const ImageFileType* type = FindImageFileType(fileNameOrExtension);
   if (!type || !type->read) throw EInvalidImage("No reader for files of type " + UpperExtension(fileNameOrExtension));
-  return type->read(data, size);
+  RasterImage image = type->read(data, size);
+  const ImageDamage& damage = image.damage;
+  if (damage.Damaged() && (minRows < 0 || (image.frames.size() <= 1 && damage.rowsRead < minRows)))
+    throw EInvalidImage("Invalid " + type->name + " file: " + damage.Describe());
+  return image;
+}
+
+}  // namespace
+
+RasterImage DecodeImage(const uint8_t* data, size_t size, const std::string& fileNameOrExtension) {
+  return Decode(data, size, fileNameOrExtension, -1);
+}
+
+RasterImage DecodeImageKeepingDamage(const uint8_t* data, size_t size, const std::string& fileNameOrExtension) {
+  return Decode(data, size, fileNameOrExtension, 1);
 }
 
 std::vector<uint8_t> EncodeImage(const RasterImage& image, const std::string& fileNameOrExtension) {

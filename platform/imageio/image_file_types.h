@@ -30,8 +30,12 @@ const ImageFileType* FindImageFileType(const std::string& fileNameOrExtension);
 bool CanReadImageFile(const std::string& fileName);
 bool CanWriteImageFile(const std::string& fileName);
 
-// Decoding and encoding by extension; an unknown extension raises EInvalidImage.
+// Decoding and encoding by extension; an unknown extension raises EInvalidImage, and so does a
+// damaged file (the message names the damage).
 RasterImage DecodeImage(const uint8_t* data, size_t size, const std::string& fileNameOrExtension);
+// As DecodeImage, but a damaged file from which rows were read gives them, with image.damage
+// saying what is missing: what a user who opens the file should see and be told about.
+RasterImage DecodeImageKeepingDamage(const uint8_t* data, size_t size, const std::string& fileNameOrExtension);
 std::vector<uint8_t> EncodeImage(const RasterImage& image, const std::string& fileNameOrExtension);
 
 RasterImage ReadImageFile(const std::string& path);

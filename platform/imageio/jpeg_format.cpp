@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <jpeglib.h>
+#include <jerror.h>
 // clang-format on
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "platform/byte_order.h"
 #include "platform/imageio/image_codecs.h"
 
 namespace {
@@ -22,6 +24,11 @@ struct JpegError {
   jpeg_error_mgr manager;
   jmp_buf jump;
   char message[JMSG_LENGTH_MAX];
+  // The first warning that means lost picture data, and the rows decoded before it; in a
+  // progressive file past its first scan, every row was read with less detail.
+  int damage = 0;
+  int rowsBeforeDamage = 0;
+  bool lostDetailOnly = false;
 };
 
 void OnError(j_common_ptr info) {
@@ -31,6 +38,53 @@ void OnError(j_common_ptr info) {
 }
 
 void OnMessage(j_common_ptr) {}
+
+// The decoder goes on past data it cannot read, filling the rest with grey; these warnings
+// are how it says so. Other warnings (extra bytes before a marker and the like) lose nothing
+// and stay silent.
+void OnDecodeMessage(j_common_ptr info, int level) {
+  auto* error = reinterpret_cast<JpegError*>(info->err);
+  const int code = info->err->msg_code;
+  if (level >= 0 || error->damage != 0) return;
+  if (code != JWRN_JPEG_EOF && code != JWRN_HIT_MARKER && code != JWRN_MUST_RESYNC) return;
+  // Rows of the scan being read when the data ran out. The first scan of a progressive file
+  // covers every row; the later ones only refine them.
+  const auto* d = reinterpret_cast<j_decompress_ptr>(info);
+  const int64_t rows = int64_t{d->input_iMCU_row} * std::max(1, d->max_v_samp_factor) * DCTSIZE;
+  error->damage = code;
+  error->rowsBeforeDamage = static_cast<int>(std::min<int64_t>(rows, d->image_height));
+  error->lostDetailOnly = d->progressive_mode && d->input_scan_number > 1;
+}
+
+// The bytes up to the end of the last whole marker segment. The decoder reads a segment cut by
+// the end of the file as if the rest were there and gives up on the scans before it; ending the
+// data where the cut segment starts lets it keep them. Data cut inside a scan is left as it is:
+// the decoder handles that itself.
+size_t WholeSegments(const uint8_t* data, size_t size) {
+  size_t pos = 2;  // after the start-of-image marker
+  while (pos + 2 <= size) {
+    if (data[pos] != 0xFF) return size;  // not a marker: the decoder will say what is wrong
+    const uint8_t marker = data[pos + 1];
+    if (marker == 0xFF) {  // fill byte
+      ++pos;
+      continue;
+    }
+    if (marker == 0xD9) return size;  // end of image
+    if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
+      pos += 2;
+      continue;
+    }
+    if (pos + 4 > size || pos + 2 + GetBE16(data + pos + 2) > size) return pos;
+    pos += 2 + GetBE16(data + pos + 2);
+    if (marker != 0xDA) continue;
+    // Entropy-coded data runs to the next marker other than a restart (0xFF 0x00 is a byte of data).
+    while (pos + 1 < size &&
+           !(data[pos] == 0xFF && data[pos + 1] != 0 && (data[pos + 1] < 0xD0 || data[pos + 1] > 0xD7)))
+      ++pos;
+    if (pos + 1 >= size) return size;
+  }
+  return pos < size ? pos : size;
+}
 
 }  // namespace
 
@@ -48,6 +102,7 @@ RasterImage ReadJpeg(const uint8_t* data, size_t size) {
   info.err = jpeg_std_error(&state->error.manager);
   state->error.manager.error_exit = OnError;
   state->error.manager.output_message = OnMessage;
+  state->error.manager.emit_message = OnDecodeMessage;
   volatile bool created = false;
   if (setjmp(state->error.jump)) {
     if (created) jpeg_destroy_decompress(&info);
@@ -56,7 +111,7 @@ RasterImage ReadJpeg(const uint8_t* data, size_t size) {
   jpeg_create_decompress(&info);
   created = true;
   info.mem->max_memory_to_use = static_cast<long>(kMaxImageBytes);
-  jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
+  jpeg_mem_src(&info, data, static_cast<unsigned long>(WholeSegments(data, size)));
   jpeg_read_header(&info, TRUE);
   if (info.image_width == 0 || info.image_height == 0 || info.image_width > kMaxImageSide ||
       info.image_height > kMaxImageSide ||
@@ -99,6 +154,16 @@ RasterImage ReadJpeg(const uint8_t* data, size_t size) {
   jpeg_finish_decompress(&info);
   jpeg_destroy_decompress(&info);
   for (TColor32& c : frame.pixels) c |= 0xFF000000u;
+  const JpegError& error = state->error;
+  if (error.damage != 0 && error.lostDetailOnly)
+    image.damage = {
+        std::string(error.damage == JWRN_JPEG_EOF ? "the file is cut short" : "the picture data is damaged") +
+            "; the picture is shown with less detail",
+        frame.height, frame.height};
+  else if (error.damage == JWRN_JPEG_EOF)
+    image.damage = EndedEarly(error.rowsBeforeDamage, frame.height);
+  else if (error.damage != 0)
+    image.damage = {"the picture data is damaged", error.rowsBeforeDamage, frame.height};
   image.frames.push_back(std::move(frame));
   return std::move(image);
 }

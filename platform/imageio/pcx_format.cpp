@@ -8,6 +8,13 @@
 #include "platform/imageio/byte_reader.h"
 #include "platform/imageio/image_codecs.h"
 
+namespace {
+
+// The header's palette information for a picture in grey levels.
+constexpr uint16_t kGreyPalette = 2;
+
+}  // namespace
+
 RasterImage ReadPcx(const uint8_t* data, size_t size) {
   ByteReader in(data, size, "PCX");
   if (size < 128 || data[0] != 0x0A) in.Fail("missing PCX signature");
@@ -39,16 +46,22 @@ RasterImage ReadPcx(const uint8_t* data, size_t size) {
   const size_t lineBytes = static_cast<size_t>(bytesPerLine) * planes;
   const size_t total = lineBytes * static_cast<size_t>(height);
   if (total > static_cast<size_t>(kMaxImageBytes)) in.Fail("image data too large");
-  std::vector<uint8_t> raw(total);
+  // A run is two bytes for at most 63; a file cannot give more rows than its bytes can make.
   in.Seek(128);
+  const uint64_t provableBytes = encoding ? in.Remaining() / 2 * 63 + in.Remaining() % 2 : in.Remaining();
+  const int64_t area = int64_t{width} * height;
+  CheckDataCanFill(std::min<int64_t>(area, static_cast<int64_t>(provableBytes / lineBytes) * width), area, "PCX");
+  std::vector<uint8_t> raw(total);
+  size_t pos = 0;  // bytes decoded
   if (encoding == 0) {
-    const uint8_t* p = in.Take(total);
-    std::copy(p, p + total, raw.begin());
+    pos = std::min<size_t>(total, in.Remaining() / lineBytes * lineBytes);
+    const uint8_t* p = in.Take(pos);
+    std::copy(p, p + pos, raw.begin());
   } else {
-    size_t pos = 0;
-    while (pos < total) {
+    while (pos < total && !in.AtEnd()) {
       uint8_t b = in.U8();
       if ((b & 0xC0) == 0xC0) {
+        if (in.AtEnd()) break;
         size_t count = b & 0x3F;
         uint8_t value = in.U8();
         count = std::min(count, total - pos);
@@ -61,6 +74,7 @@ RasterImage ReadPcx(const uint8_t* data, size_t size) {
   }
 
   RasterImage image;
+  if (pos < total) image.damage = EndedEarly(static_cast<int>(pos / lineBytes), height);
   image.bitsPerPixel = depth;
   image.dpiX = hdpi;
   image.dpiY = vdpi;
@@ -75,16 +89,19 @@ RasterImage ReadPcx(const uint8_t* data, size_t size) {
     image.palette.entries[1] = {255, 255, 255, 0};
   } else if (bits == 8 && planes == 1) {
     image.palette.count = 256;
-    // The 256-colour table follows a 0x0C marker at the end of the file; without it the
-    // picture is grey levels.
+    // The 256-colour table follows a 0x0C marker at the end of the file. Without it the
+    // picture is shown in grey levels; unless the header says it is grey, the file was cut
+    // short and the user is told.
     if (size >= 769 + 128 && data[size - 769] == 0x0C) {
       const uint8_t* p = data + size - 768;
       for (int i = 0; i < 256; ++i) image.palette.entries[i] = {p[3 * i], p[3 * i + 1], p[3 * i + 2], 0};
     } else {
       for (int i = 0; i < 256; ++i) image.palette.entries[i] = {uint8_t(i), uint8_t(i), uint8_t(i), 0};
       image.grayscale = true;
+      if (!image.damage.Damaged() && paletteInfo != kGreyPalette)
+        image.damage = {"the colour table at the end of the file is missing; the picture is shown in grey levels",
+                        height, height};
     }
-    (void)paletteInfo;
   }
 
   ImageFrame frame(width, height);

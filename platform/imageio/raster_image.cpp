@@ -5,6 +5,20 @@
 ImageFrame::ImageFrame(int w, int h, TColor32 fill)
     : width(w), height(h), pixels(static_cast<size_t>(w) * static_cast<size_t>(h), fill) {}
 
+std::string ImageDamage::Describe() const {
+  return what + " (" + std::to_string(rowsRead) + " of " + std::to_string(rows) + " rows read)";
+}
+
+ImageDamage EndedEarly(int rowsRead, int rows) {
+  return {"the file is cut short", std::clamp(rowsRead, 0, rows), rows};
+}
+
+void CheckDataCanFill(int64_t provable, int64_t area, const char* format) {
+  if (area <= kFreeShortArea || provable >= area / kMinDataShare) return;
+  throw EInvalidImage(std::string("Invalid ") + format + " file: its data can give at most " +
+                      std::to_string(provable) + " of the " + std::to_string(area) + " pixels the picture claims");
+}
+
 const ImageFrame& RasterImage::First() const {
   if (frames.empty()) throw EInvalidImage("The image has no frames");
   return frames[0];

@@ -18,6 +18,20 @@ class EInvalidImage : public Exception {
   explicit EInvalidImage(const std::string& message) : Exception(message) {}
 };
 
+// How much of a picture a damaged file gave. A reader that meets the end of the data (or data
+// it cannot follow) before the picture is complete keeps the rows read before it and says so
+// here instead of raising, so that the user sees what is left and is told about the rest.
+struct ImageDamage {
+  std::string what;  // what was wrong, in the user's words; empty when the file was read whole
+  int rowsRead = 0;  // rows complete before the damage
+  int rows = 0;      // rows of the picture
+  bool Damaged() const { return !what.empty(); }
+  // "<what> (n of m rows read)"
+  std::string Describe() const;
+};
+// The damage of a picture of `rows` rows whose data ended after rowsRead of them.
+ImageDamage EndedEarly(int rowsRead, int rows);
+
 struct ImageFrame {
   int width = 0;
   int height = 0;
@@ -86,6 +100,8 @@ struct RasterImage {
   double dpiX = 0, dpiY = 0;  // 0 when unknown
   ImageOptions options;
   std::string compression;  // read: the file's compression, in words ("none", "rle8", "lzw"...)
+  // read: set when the file was damaged or cut short; the frames hold what was read.
+  ImageDamage damage;
 
   RasterImage() = default;
   explicit RasterImage(ImageFrame frame, int bits = 24) : bitsPerPixel(bits) { frames.push_back(std::move(frame)); }
@@ -98,6 +114,14 @@ struct RasterImage {
 // Refuses sizes the program does not handle: a side of 0 or above kMaxImageSide, or more
 // than kMaxImageBytes of pixels.
 void CheckImageSize(int64_t width, int64_t height, const char* format);
+
+// Run-length data costs a few bytes for many pixels, so a tiny file can claim a huge picture.
+// A picture above kFreeShortArea pixels whose data can give fewer than one in
+// kMinDataShare of its pixels is refused here, before anything of its size is allocated;
+// `provable` is the most pixels the data can give (counted or bounded by its bytes).
+inline constexpr int64_t kFreeShortArea = int64_t{1} << 20;
+inline constexpr int64_t kMinDataShare = 64;
+void CheckDataCanFill(int64_t provable, int64_t area, const char* format);
 
 // Palette indices for writing a frame with at most 2^bits colours: maps to image.palette when
 // it has entries, else builds an optimised palette. With options.transparent, one palette slot

@@ -85,32 +85,42 @@ RasterImage ReadTga(const uint8_t* data, size_t size) {
   };
 
   const size_t count = static_cast<size_t>(width) * height;
-  if (!rle && static_cast<uint64_t>(count) * bytesPerPixel > in.Remaining()) in.Fail("unexpected end of file");
+  // A packet is a count byte and at least one pixel, for at most 128 pixels; raw data gives one
+  // pixel per pixel's bytes.
+  const uint64_t provable = rle ? in.Remaining() / (1u + bytesPerPixel) * 128 : in.Remaining() / bytesPerPixel;
+  CheckDataCanFill(static_cast<int64_t>(std::min<uint64_t>(provable, count)), static_cast<int64_t>(count), "TGA");
   ImageFrame frame(width, height);
   std::vector<TColor32>& linear = frame.pixels;  // in file order; turned upright below
+  size_t pos = 0;                                // pixels read
   if (!rle) {
-    const uint8_t* p = in.Take(static_cast<uint64_t>(count) * bytesPerPixel);
-    for (size_t i = 0; i < count; ++i) linear[i] = decode(p + i * bytesPerPixel);
+    // Whole rows only: a cut file keeps the rows before the cut.
+    const size_t rows = std::min<uint64_t>(height, in.Remaining() / (static_cast<uint64_t>(width) * bytesPerPixel));
+    pos = rows * width;
+    const uint8_t* p = in.Take(static_cast<uint64_t>(pos) * bytesPerPixel);
+    for (size_t i = 0; i < pos; ++i) linear[i] = decode(p + i * bytesPerPixel);
   } else {
-    size_t pos = 0;
-    while (pos < count) {
+    while (pos < count && in.Remaining() >= 1u + bytesPerPixel) {
       uint8_t header = in.U8();
       size_t n = std::min<size_t>((header & 0x7F) + 1, count - pos);
       if (header & 0x80) {
         TColor32 c = decode(in.Take(static_cast<uint64_t>(bytesPerPixel)));
         std::fill_n(linear.begin() + static_cast<ptrdiff_t>(pos), n, c);
-      } else {
-        const uint8_t* p = in.Take(static_cast<uint64_t>(n) * bytesPerPixel);
-        for (size_t i = 0; i < n; ++i) linear[pos + i] = decode(p + i * bytesPerPixel);
+        pos += n;
+        continue;
       }
-      pos += n;
+      const size_t present = std::min<size_t>(n, in.Remaining() / bytesPerPixel);
+      const uint8_t* p = in.Take(static_cast<uint64_t>(present) * bytesPerPixel);
+      for (size_t i = 0; i < present; ++i) linear[pos + i] = decode(p + i * bytesPerPixel);
+      pos += present;
     }
   }
+  if (pos < count) image.damage = EndedEarly(static_cast<int>(pos / width), height);
 
   // Many writers leave the alpha bits of the descriptor at 0 although the fourth byte holds
   // alpha; a fourth byte that is 0 everywhere means an opaque picture.
   if (kind == 2 && bytesPerPixel == 4 && alphaBits == 0 &&
-      std::all_of(linear.begin(), linear.end(), [](TColor32 c) { return AlphaOf(c) == 0; }))
+      std::all_of(linear.begin(), linear.begin() + static_cast<ptrdiff_t>(pos),
+                  [](TColor32 c) { return AlphaOf(c) == 0; }))
     for (TColor32& c : linear) c |= 0xFF000000u;
 
   const bool topDown = descriptor & 0x20, rightToLeft = descriptor & 0x10;

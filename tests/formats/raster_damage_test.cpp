@@ -1,0 +1,93 @@
+// A raster file cut short opens through the format registry with the rows read and a warning
+// naming the file and what was lost; tess-roundtrip reports it as the error it is for a tool.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "formats/format_registry.h"
+#include "formats/format_services.h"
+#include "platform/imageio/image_file_types.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+std::string Quote(const std::string& s) { return "'" + s + "'"; }
+
+ImageFrame Gradient(int w, int h) {
+  ImageFrame f(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) f.At(x, y) = MakeColor32(uint8_t(x * 5), uint8_t(y * 7), uint8_t(x ^ y));
+  return f;
+}
+
+struct CutFile {
+  const char* name;
+  int bits;
+  size_t keep;  // bytes kept of the whole file
+  const char* expected;
+};
+
+// 48 x 40 pictures, the rows of the uncompressed ones at known places.
+const CutFile kCutFiles[] = {
+    {"cut.tga", 24, 18 + 48 * 3 * 10 + 7, "cut.tga: the file is cut short (10 of 40 rows read)"},
+    {"cut.bmp", 24, 14 + 40 + 48 * 3 * 25, "cut.bmp: the file is cut short (25 of 40 rows read)"},
+    {"cut.pcx", 24, 128 + 3 * 48 * 12 + 5, ""},  // runs: the count depends on the encoding
+    {"cut.jpg", 24, 0, ""},                      // half the file
+};
+
+std::string WriteCut(const TempDir& dir, const CutFile& c) {
+  const std::string path = dir.File(c.name);
+  std::vector<uint8_t> bytes = EncodeImage(RasterImage(Gradient(48, 40), c.bits), path);
+  bytes.resize(c.keep ? c.keep : bytes.size() - 100);
+  WriteBytes(path, bytes);
+  return path;
+}
+
+TEST(RasterOpenDamage, TheRegistryReadKeepsTheRowsAndWarns) {
+  TempDir dir;
+  for (const CutFile& c : kCutFiles) {
+    SCOPED_TRACE(c.name);
+    const std::string path = WriteCut(dir, c);
+    TStandaloneFormatServices services;
+    TImageDocument doc(services);
+    const TFileFormat* format = TFormatRegistry::Instance().ForFile(path);
+    ASSERT_NE(format, nullptr);
+    const TFormatReadResult result = format->Read(doc, path, {});
+    EXPECT_TRUE(result.Damaged);
+    EXPECT_EQ(result.Warning, result.Problem);
+    if (*c.expected) {
+      EXPECT_EQ(result.Warning, c.expected);
+    }
+    EXPECT_EQ(result.Warning.rfind(std::string(c.name) + ": the file is cut short (", 0), 0u) << result.Warning;
+    EXPECT_NE(result.Warning.find(" of 40 rows read)"), std::string::npos) << result.Warning;
+    ASSERT_EQ(doc.ImageCount(), 1);
+    EXPECT_EQ(doc.Images[0]->Image.Width(), 48);
+    EXPECT_EQ(doc.Images[0]->Image.Height(), 40);
+  }
+  // A file that gave no row at all is not opened.
+  const std::string empty = dir.File("empty.tga");
+  std::vector<uint8_t> bytes = EncodeImage(RasterImage(Gradient(48, 40), 24), empty);
+  bytes.resize(18 + 100);
+  WriteBytes(empty, bytes);
+  TStandaloneFormatServices services;
+  TImageDocument doc(services);
+  EXPECT_THROW(TFormatRegistry::Instance().ForFile(empty)->Read(doc, empty, {}), Exception);
+}
+
+TEST(RasterOpenDamage, TessRoundtripNamesTheDamageAndFails) {
+  TempDir dir;
+  const std::string tool = TESS_ROUNDTRIP;
+  for (const CutFile& c : kCutFiles) {
+    SCOPED_TRACE(c.name);
+    const std::string path = WriteCut(dir, c);
+    std::string output;
+    EXPECT_EQ(RunCommand(Quote(tool) + " " + Quote(path) + " " + Quote(dir.File("out.png")) + " 2>&1", &output), 1);
+    EXPECT_EQ(output.rfind(std::string("tess-roundtrip: ") + c.name + ": the file is cut short (", 0), 0u) << output;
+    EXPECT_NE(output.find(" rows read)\n"), std::string::npos) << output;
+    EXPECT_EQ(RunCommand(Quote(tool) + " --list " + Quote(path) + " 2>/dev/null"), 1);
+  }
+}
+
+}  // namespace
