@@ -6,8 +6,10 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QWidget>
+#include <map>
 #include <memory>
 #include <string_view>
+#include <utility>
 
 #include "paint/bitmap32.h"
 #include "paint/colors.h"
@@ -52,3 +54,15 @@ class RingTextScope {
   RingTextScope() { SetTextRasterizer(std::make_shared<RingText>()); }
   ~RingTextScope() { SetTextRasterizer(nullptr); }
 };
+
+// The pixels a bevel frame on (L, T, R, B) sets, recomputed from its four lines: bottom-right
+// first (row B-1 from L to R-1, column R-1 from T to B-2), then top-left over them (column L
+// from T to B-1, row T from L to R-1).
+inline std::map<std::pair<int, int>, TColor> FramePixels(int L, int T, int R, int B, TColor tl, TColor br) {
+  std::map<std::pair<int, int>, TColor> px;
+  for (int x = L; x < R; ++x) px[{x, B - 1}] = br;
+  for (int y = T; y < B - 1; ++y) px[{R - 1, y}] = br;
+  for (int y = T; y < B; ++y) px[{L, y}] = tl;
+  for (int x = L; x < R; ++x) px[{x, T}] = tl;
+  return px;
+}

@@ -19,18 +19,6 @@ namespace {
 constexpr TColor32 kBackdrop = 0xFF123456;
 constexpr TColor kBackdropColor = Color32ToWinColor(kBackdrop);
 
-// The pixels a bevel frame on (L, T, R, B) sets, recomputed from its four lines: bottom-right
-// first (row B-1 from L to R-1, column R-1 from T to B-2), then top-left over them (column L
-// from T to B-1, row T from L to R-1).
-std::map<std::pair<int, int>, TColor> FramePixels(int L, int T, int R, int B, TColor tl, TColor br) {
-  std::map<std::pair<int, int>, TColor> px;
-  for (int x = L; x < R; ++x) px[{x, B - 1}] = br;
-  for (int y = T; y < B - 1; ++y) px[{R - 1, y}] = br;
-  for (int y = T; y < B; ++y) px[{L, y}] = tl;
-  for (int x = L; x < R; ++x) px[{x, T}] = tl;
-  return px;
-}
-
 struct ShapeFixture {
   explicit ShapeFixture(int w, int h) {
     shape.resize(w, h);
