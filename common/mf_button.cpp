@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "common/control_text.h"
+#include "common/icon_extraction.h"
 #include "common/mf_drawing.h"
 
 namespace {
@@ -129,13 +130,11 @@ void TMFButton::SetAniIcon(const std::string& fileName) {
     bool ani = fileName.size() >= 4 && fileName.compare(fileName.size() - 4, 4, ".ANI") == 0;
     if (!ani) {
       TBitmap32 first;
-      if (Extractor()) {
-        try {
-          first = Extractor()(fileName);
-        } catch (...) {
-          // A file that cannot be read gives no icon, as a file without icons does.
-          first.MakeEmpty();
-        }
+      try {
+        first = Extractor() ? Extractor()(fileName) : FirstIconOfFile(fileName);
+      } catch (...) {
+        // A file that cannot be read gives no icon, as a file without icons does.
+        first.MakeEmpty();
       }
       icon_.SetImage(first);
     }

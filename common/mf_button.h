@@ -48,8 +48,9 @@ enum class TBtnStyle : uint8_t {
 inline constexpr int kBtnStyleCount = 30;
 enum class TBtnDirection : uint8_t { mfLeft, mfCenter, mfRight };
 
-// Where a button's icon comes from: the first icon of an executable, library or icon file,
-// filled in by the program with its icon readers. Empty when the file holds no icon.
+// Where a button's icon comes from: the first icon of an executable, library or icon file.
+// Without one installed the program's own readers are asked (FirstIconOfFile). Empty when
+// the file holds no icon.
 using TIconExtractor = std::function<TBitmap32(const std::string& fileName)>;
 void SetIconExtractor(TIconExtractor extractor);
 // The program's cursor list by number; the buttons ask it for cursor 20.

@@ -11,6 +11,7 @@
 #include "common/shared_helpers.h"
 #include "paint/patterns.h"
 #include "tests/common/control_test_helpers.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
@@ -375,6 +376,54 @@ TEST(MFButton, TransparentBitmapWithoutCapturedBackgroundCopiesNothing) {
   // own figure in Color.
   EXPECT_EQ(FaceColor(button.Face(), 2, 2), button.Color()) << "key pixels keep what was drawn";
   EXPECT_EQ(FaceColor(button.Face(), 7, 7), clBlue);
+}
+
+}  // namespace
+
+namespace {
+
+// A one-image icon file: 2 x 2 pixels, 32 bits, the given colour, all opaque.
+std::vector<uint8_t> TinyIcon(uint32_t bgra) {
+  std::vector<uint8_t> b;
+  auto u16 = [&](int v) {
+    b.push_back(uint8_t(v));
+    b.push_back(uint8_t(v >> 8));
+  };
+  auto u32 = [&](uint32_t v) {
+    for (int i = 0; i < 4; ++i) b.push_back(uint8_t(v >> (8 * i)));
+  };
+  const uint32_t imageBytes = 40 + 2 * 2 * 4 + 2 * 4;
+  u16(0), u16(1), u16(1);                                                           // directory
+  b.push_back(2), b.push_back(2), b.push_back(0), b.push_back(0), u16(1), u16(32);  // entry
+  u32(imageBytes), u32(6 + 16);
+  u32(40), u32(2), u32(4), u16(1), u16(32), u32(0), u32(0), u32(0), u32(0), u32(0), u32(0);  // header
+  for (int i = 0; i < 4; ++i) u32(bgra);
+  for (int i = 0; i < 2; ++i) u32(0);  // AND mask rows
+  return b;
+}
+
+TEST(MFButton, AniIconReadsTheFirstIconWithTheProgramsReaders) {
+  TempDir dir;
+  auto write = [&](const std::string& name, const std::vector<uint8_t>& bytes) {
+    WriteBytes(dir.File(name), bytes);
+    return dir.File(name);
+  };
+  struct Case {
+    const char* what;
+    std::string file;
+    bool hasIcon;
+  } cases[] = {
+      {"an icon file", write("one.ico", TinyIcon(0xFF0000FF)), true},
+      {"a text file", write("notes.txt", {'h', 'i'}), false},
+      {"a damaged icon file", write("bad.ico", {0, 0, 1, 0, 9, 0}), false},
+      {"a missing file", dir.File("none.ico"), false},
+  };
+  for (const Case& c : cases) {
+    TMFButton b;
+    b.SetAniIcon(c.file);
+    EXPECT_EQ(!b.Icon().Empty(), c.hasIcon) << c.what;
+    if (c.hasIcon) EXPECT_EQ(b.Icon().Image().Pixel(1, 1) & 0xFFFFFF, 0x0000FFu) << c.what;
+  }
 }
 
 }  // namespace
