@@ -33,12 +33,6 @@ class TLabel3D : public TNeoGraphicControl {
   TColor Color() const { return color_; }
   void SetColor(TColor color);
 
- signals:
-  void OnClick();
-  void OnMouseDown(Qt::MouseButton button, QPoint at);
-  void OnMouseMove(QPoint at);
-  void OnMouseUp(Qt::MouseButton button, QPoint at);
-
  protected:
   void Paint() override;
   void mousePressEvent(QMouseEvent* event) override;

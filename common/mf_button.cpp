@@ -69,27 +69,20 @@ TMFButton::TMFButton(QWidget* parent) : TNeoGraphicControl(parent) {
   });
 }
 
-#define TESS_SETTER(Name, member)                     \
-  void TMFButton::Set##Name(decltype(member) value) { \
-    if (member == value) return;                      \
-    member = value;                                   \
-    update();                                         \
-  }
-TESS_SETTER(NumGlyphs, numGlyphs_)
-TESS_SETTER(TextAlign, textAlign_)
-TESS_SETTER(BtnStyle, style_)
-TESS_SETTER(SpeedKey, speedKey_)
-TESS_SETTER(SpeedKeyOn, speedKeyOn_)
-TESS_SETTER(Transparent, transparent_)
-TESS_SETTER(Dither, dither_)
-TESS_SETTER(Pattern, pattern_)
-TESS_SETTER(Color, color_)
-TESS_SETTER(Color2, color2_)
-TESS_SETTER(lightColor, lightColor_)
-TESS_SETTER(darkColor, darkColor_)
-TESS_SETTER(PenColor, penColor_)
-TESS_SETTER(ShowIcon, showIcon_)
-#undef TESS_SETTER
+TESS_REPAINTING_SETTER(TMFButton, NumGlyphs, numGlyphs_)
+TESS_REPAINTING_SETTER(TMFButton, TextAlign, textAlign_)
+TESS_REPAINTING_SETTER(TMFButton, BtnStyle, style_)
+TESS_REPAINTING_SETTER(TMFButton, SpeedKey, speedKey_)
+TESS_REPAINTING_SETTER(TMFButton, SpeedKeyOn, speedKeyOn_)
+TESS_REPAINTING_SETTER(TMFButton, Transparent, transparent_)
+TESS_REPAINTING_SETTER(TMFButton, Dither, dither_)
+TESS_REPAINTING_SETTER(TMFButton, Pattern, pattern_)
+TESS_REPAINTING_SETTER(TMFButton, Color, color_)
+TESS_REPAINTING_SETTER(TMFButton, Color2, color2_)
+TESS_REPAINTING_SETTER(TMFButton, lightColor, lightColor_)
+TESS_REPAINTING_SETTER(TMFButton, darkColor, darkColor_)
+TESS_REPAINTING_SETTER(TMFButton, PenColor, penColor_)
+TESS_REPAINTING_SETTER(TMFButton, ShowIcon, showIcon_)
 
 void TMFButton::SetFont(const TFont& font) { font_.Assign(font); }
 void TMFButton::SetCaption(const std::string& caption) {

@@ -134,13 +134,6 @@ class TMFButton : public TNeoGraphicControl {
     return s >= TBtnStyle::mfGrad3DBorder && s <= TBtnStyle::mfGradDoubleDepressed;
   }
 
- signals:
-  void OnClick();
-  void OnDblClick();
-  void OnMouseDown(Qt::MouseButton button, QPoint at);
-  void OnMouseMove(QPoint at);
-  void OnMouseUp(Qt::MouseButton button, QPoint at);
-
  protected:
   void Paint() override;
   void mousePressEvent(QMouseEvent* event) override;

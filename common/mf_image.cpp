@@ -29,19 +29,12 @@ TMFImage::TMFImage(QWidget* parent) : TNeoGraphicControl(parent) {
   resize(105, 105);
 }
 
-#define TESS_SETTER(Name, member)                    \
-  void TMFImage::Set##Name(decltype(member) value) { \
-    if (member == value) return;                     \
-    member = value;                                  \
-    update();                                        \
-  }
-TESS_SETTER(Shape, shape_)
-TESS_SETTER(Center, center_)
-TESS_SETTER(Color, color_)
-TESS_SETTER(Color2, color2_)
-TESS_SETTER(PenColor, penColor_)
-TESS_SETTER(Dither, dither_)
-#undef TESS_SETTER
+TESS_REPAINTING_SETTER(TMFImage, Shape, shape_)
+TESS_REPAINTING_SETTER(TMFImage, Center, center_)
+TESS_REPAINTING_SETTER(TMFImage, Color, color_)
+TESS_REPAINTING_SETTER(TMFImage, Color2, color2_)
+TESS_REPAINTING_SETTER(TMFImage, PenColor, penColor_)
+TESS_REPAINTING_SETTER(TMFImage, Dither, dither_)
 
 void TMFImage::SetStretch(bool value) {
   stretch_ = value;

@@ -87,13 +87,6 @@ class TMFImage : public TNeoGraphicControl {
     return s >= TMFImageType::mfGrad3DBorder && s <= TMFImageType::mfGradDoubleDepressed;
   }
 
- signals:
-  void OnClick();
-  void OnDblClick();
-  void OnMouseDown(Qt::MouseButton button, QPoint at);
-  void OnMouseMove(QPoint at);
-  void OnMouseUp(Qt::MouseButton button, QPoint at);
-
  protected:
   void Paint() override;
   void mousePressEvent(QMouseEvent* event) override;

@@ -19,21 +19,14 @@ void TMFShape::SetPen(const TPen& pen) {
   StyleChanged();
 }
 
-#define TESS_SETTER(Name, member)                    \
-  void TMFShape::Set##Name(decltype(member) value) { \
-    if (member == value) return;                     \
-    member = value;                                  \
-    update();                                        \
-  }
-TESS_SETTER(GradStyle, gradStyle_)
-TESS_SETTER(Shape, shape_)
-TESS_SETTER(Pattern, pattern_)
-TESS_SETTER(TransParent, transparent_)
-TESS_SETTER(Color, color_)
-TESS_SETTER(Color2, color2_)
-TESS_SETTER(PenColor, penColor_)
-TESS_SETTER(Dither, dither_)
-#undef TESS_SETTER
+TESS_REPAINTING_SETTER(TMFShape, GradStyle, gradStyle_)
+TESS_REPAINTING_SETTER(TMFShape, Shape, shape_)
+TESS_REPAINTING_SETTER(TMFShape, Pattern, pattern_)
+TESS_REPAINTING_SETTER(TMFShape, TransParent, transparent_)
+TESS_REPAINTING_SETTER(TMFShape, Color, color_)
+TESS_REPAINTING_SETTER(TMFShape, Color2, color2_)
+TESS_REPAINTING_SETTER(TMFShape, PenColor, penColor_)
+TESS_REPAINTING_SETTER(TMFShape, Dither, dither_)
 
 void TMFShape::SetAngle(int angle) {
   if (angle == angle_) return;

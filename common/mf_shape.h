@@ -80,9 +80,6 @@ class TMFShape : public TNeoGraphicControl {
            shape == mfGradDoubleEllipse;
   }
 
- signals:
-  void OnClick();
-
  protected:
   void Paint() override;
   void mouseReleaseEvent(QMouseEvent* event) override;

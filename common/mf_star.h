@@ -36,12 +36,6 @@ class TMFStar : public TNeoGraphicControl {
   // Picks the direction of (x, y), stores it and paints the pressed look at once.
   void PressAt(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
 
- signals:
-  void OnClick();
-  void OnMouseDown(Qt::MouseButton button, QPoint at);
-  void OnMouseMove(QPoint at);
-  void OnMouseUp(Qt::MouseButton button, QPoint at);
-
  protected:
   void Paint() override;
   void enterEvent(QEnterEvent* event) override;

@@ -41,6 +41,14 @@ class TNeoGraphicControl : public QWidget {
   int Width() const { return width(); }
   int Height() const { return height(); }
 
+ signals:
+  // The events every windowless control publishes; each control decides when it raises them.
+  void OnClick();
+  void OnDblClick();
+  void OnMouseDown(Qt::MouseButton button, QPoint at);
+  void OnMouseMove(QPoint at);
+  void OnMouseUp(Qt::MouseButton button, QPoint at);
+
  protected:
   virtual void Paint() {}
   void paintEvent(QPaintEvent* event) override;
@@ -53,6 +61,14 @@ class TNeoGraphicControl : public QWidget {
   TBitmap32 face_;
   TColor32 backdrop_ = 0xFFF0F0F0;
 };
+
+// A property setter that stores a new value and repaints, only when the value differs.
+#define TESS_REPAINTING_SETTER(Class, Name, member) \
+  void Class::Set##Name(decltype(member) value) {   \
+    if (member == value) return;                    \
+    member = value;                                 \
+    update();                                       \
+  }
 
 // The face shown through a QPainter: every pixel opaque (the canvas leaves alpha 0).
 void PresentFace(QWidget* widget, TBitmap32& face);

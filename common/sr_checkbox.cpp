@@ -17,26 +17,10 @@ TSRCheckBox::TSRCheckBox(QWidget* parent) : TNeoGraphicControl(parent) {
   resize(90, 15);
 }
 
-void TSRCheckBox::SetAlignment(TLeftRight value) {
-  if (value == alignment_) return;
-  alignment_ = value;
-  update();
-}
-void TSRCheckBox::SetColor(TColor value) {
-  if (value == color_) return;
-  color_ = value;
-  update();
-}
-void TSRCheckBox::SetStyle(TCheckStyle value) {
-  if (value == style_) return;
-  style_ = value;
-  update();
-}
-void TSRCheckBox::SetTransparent(bool value) {
-  if (value == transparent_) return;
-  transparent_ = value;
-  update();
-}
+TESS_REPAINTING_SETTER(TSRCheckBox, Alignment, alignment_)
+TESS_REPAINTING_SETTER(TSRCheckBox, Color, color_)
+TESS_REPAINTING_SETTER(TSRCheckBox, Style, style_)
+TESS_REPAINTING_SETTER(TSRCheckBox, Transparent, transparent_)
 
 #define TESS_SIZE_SETTER(Name, member)                  \
   void TSRCheckBox::Set##Name(decltype(member) value) { \

@@ -52,11 +52,6 @@ class TSRCheckBox : public TNeoGraphicControl {
 
  signals:
   void OnChange();
-  void OnClick();
-  void OnDblClick();
-  void OnMouseDown(Qt::MouseButton button, QPoint at);
-  void OnMouseMove(QPoint at);
-  void OnMouseUp(Qt::MouseButton button, QPoint at);
 
  protected:
   void Paint() override;

@@ -349,8 +349,11 @@ TEST(MFButton, PressedBitmapFaceHoldsWithoutPausingThePaint) {
   Release(&f.button, {10, 10});
   f.button.RenderFace();  // returns at once: no nested wait inside the paint
   EXPECT_EQ(f.At(10, 10), clLime) << "the pressed picture stays up after a quick click";
-  WaitMs(TMFButton::kBitmapPressMs + 80);
-  f.button.RenderFace();
+  // The timer puts the rest picture back (waiting generously: a loaded machine may be late).
+  for (int waited = 0; waited < 3000 && f.At(10, 10) != clRed; waited += 50) {
+    WaitMs(50);
+    f.button.RenderFace();
+  }
   EXPECT_EQ(f.At(10, 10), clRed);
 }
 

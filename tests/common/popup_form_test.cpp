@@ -26,11 +26,22 @@ class Outside : public QWidget {
   void mouseMoveEvent(QMouseEvent*) override { ++moves; }
 };
 
+constexpr int kHung = -1;
+
+// A popup that nothing closes ends with kHung after a few seconds instead of stopping the run.
+void GuardAgainstHanging(TPopupForm& popup, QTimer& guard) {
+  guard.setSingleShot(true);
+  guard.setInterval(5000);
+  QObject::connect(&guard, &QTimer::timeout, &popup, [&popup] { popup.SetModalResult(kHung); });
+  guard.start();
+}
+
 struct PopupFixture {
   PopupFixture() {
     main.resize(200, 200);
     main.show();
     popup.resize(100, 50);
+    GuardAgainstHanging(popup, guard);
   }
   // Runs the popup with `during` called once it is up.
   int Run(std::function<void()> during) {
@@ -39,6 +50,7 @@ struct PopupFixture {
   }
   Outside main;
   TPopupForm popup;
+  QTimer guard;
 };
 
 TEST(PopupForm, PlacedInsideTheScreen) {
@@ -122,6 +134,8 @@ TEST(PopupForm, NestedPopupsHandTheFilterBack) {
   PopupFixture f;
   TPopupForm inner;
   inner.resize(40, 40);
+  QTimer innerGuard;
+  GuardAgainstHanging(inner, innerGuard);
   int innerResult = -1;
   TPopupForm* during = nullptr;
   int outerResult = f.Run([&] {
@@ -176,6 +190,8 @@ TEST(ShadwForm, ClickingTheFourthItemPicksUpwards) {
   QWidget main;
   main.show();
   TShadwForm form(&main);
+  QTimer guard;
+  GuardAgainstHanging(form, guard);
   QTimer::singleShot(20, [&] {
     QWidget* viewport = form.ListBox1->viewport();
     QPoint at = form.ListBox1->visualItemRect(form.ListBox1->item(3)).center();
