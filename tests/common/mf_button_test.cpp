@@ -430,3 +430,24 @@ TEST(MFButton, AniIconReadsTheFirstIconWithTheProgramsReaders) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MFButton, ShowCursorTakesCursorTwenty) {
+  TMFButton b;
+  b.SetShowCursor(true);
+  EXPECT_EQ(b.cursor().shape(), Qt::PointingHandCursor) << "the stand-in without the program's cursor list";
+  int asked = -1;
+  SetButtonCursorSource([&](int id) {
+    asked = id;
+    return QCursor(Qt::CrossCursor);
+  });
+  b.SetShowCursor(true);
+  EXPECT_EQ(asked, 20);
+  EXPECT_EQ(b.cursor().shape(), Qt::CrossCursor);
+  b.SetShowCursor(false);
+  EXPECT_EQ(b.cursor().shape(), Qt::ArrowCursor);
+  SetButtonCursorSource(nullptr);
+}
+
+}  // namespace
