@@ -60,12 +60,10 @@ inline constexpr int kNumberedNameSearchLimit = 100000;
 // per-user temporary folder and starts at 1 again; a failure there propagates.
 bool NumberedFileName(const std::string& folder, const std::string& extension, std::string& fullName);
 // First free name from start + 1, with the same fallback, which continues counting.
-bool NumberedFileNameFrom(const std::string& folder, const std::string& extension, std::string& fullName,
-                          int start);
+bool NumberedFileNameFrom(const std::string& folder, const std::string& extension, std::string& fullName, int start);
 // First free name from counter + 1; counter receives the number used (or the last one tried).
 // No fallback.
-bool NextNumberedFileName(const std::string& folder, const std::string& extension, std::string& fullName,
-                          int& counter);
+bool NextNumberedFileName(const std::string& folder, const std::string& extension, std::string& fullName, int& counter);
 
 // "00000042.bmp" for 42 and "bmp".
 std::string NumberedName(int number, const std::string& extension);

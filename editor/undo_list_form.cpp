@@ -1,9 +1,7 @@
 #include "editor/undo_list_form.h"
 
-#include <QGuiApplication>
 #include <QImage>
 #include <QListWidget>
-#include <QScreen>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <iterator>
@@ -12,8 +10,7 @@
 #include "editor/undo_chain.h"
 #include "platform/messages.h"
 
-TUndoListForm::TUndoListForm(const UndoChain& chain, QWidget* parent)
-    : QDialog(parent, Qt::Popup | Qt::FramelessWindowHint), chain_(chain) {
+TUndoListForm::TUndoListForm(const UndoChain& chain, QWidget* parent) : TPopupForm(parent), chain_(chain) {
   setWindowTitle("Undo");
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -23,7 +20,7 @@ TUndoListForm::TUndoListForm(const UndoChain& chain, QWidget* parent)
   resize(90, 40);
   connect(ListBox1, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
     chosen_ = ListBox1->row(item);
-    done(mrOk);
+    SetModalResult(mrOk);
   });
 }
 
@@ -34,7 +31,8 @@ void TUndoListForm::AddRow(int position, int maxWidth) {
   QImage picture = ConstImageOf(rec.Bitmap).copy();
   // Pictures larger than a row are scaled down with nearest-neighbour sampling.
   if (picture.width() > 80 || picture.height() > 40)
-    picture = picture.scaled(std::max(1, rec.Width), std::max(1, rec.Height), Qt::KeepAspectRatio, Qt::FastTransformation);
+    picture =
+        picture.scaled(std::max(1, rec.Width), std::max(1, rec.Height), Qt::KeepAspectRatio, Qt::FastTransformation);
   auto* item = new QListWidgetItem(QIcon(QPixmap::fromImage(picture)), QString::number(position));
   item->setSizeHint(QSize(rec.Width + 36, rec.Height + 12));
   ListBox1->addItem(item);
@@ -46,12 +44,4 @@ void TUndoListForm::AddRow(int position, int maxWidth) {
 
 int TUndoListForm::RowCount() const { return ListBox1->count(); }
 
-int TUndoListForm::Popup(QPoint at) {
-  if (QScreen* screen = QGuiApplication::screenAt(at)) {
-    QRect area = screen->availableGeometry();
-    at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() - width())));
-    at.setY(std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() - height())));
-  }
-  move(at);
-  return exec();
-}
+int TUndoListForm::Popup(QPoint at) { return TPopupForm::Popup(at.x(), at.y()); }

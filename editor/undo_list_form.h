@@ -1,14 +1,16 @@
 #pragma once
 // The pop-up list of undo (or redo) steps: one row per snapshot of the current image, showing
 // the snapshot's picture; the row's text is the snapshot's position in the whole chain. A
-// click on a row closes the pop-up with OK.
+// click on a row closes the pop-up with OK; Escape or a click elsewhere cancels it.
 
-#include <QDialog>
+#include <QPoint>
+
+#include "common/popup_form.h"
 
 class QListWidget;
 class UndoChain;
 
-class TUndoListForm : public QDialog {
+class TUndoListForm : public TPopupForm {
   Q_OBJECT
  public:
   TUndoListForm(const UndoChain& chain, QWidget* parent = nullptr);
@@ -22,6 +24,7 @@ class TUndoListForm : public QDialog {
   int ChosenRow() const { return chosen_; }
   // Shows the pop-up at a screen point (moved inside the screen); the modal result.
   int Popup(QPoint at);
+  using TPopupForm::Popup;
 
   QListWidget* ListBox1 = nullptr;
 
