@@ -6,6 +6,9 @@
 // extension as Save does, both from the format registry. Executables (.exe, .dll, ...) and
 // icon libraries (.icl, .nil, .cul) are read with every image chosen; OUT ending in .icl, .nil
 // or .cul writes an icon library.
+// The writers' questions are answered Yes (XPM: hexadecimal colours); --no before IN answers
+// them No (XPM: colour names). Files that begin with "BA" are read as OS/2 icons as the open
+// command reads them.
 // Exit status 0 on success, 1 with the error on standard error.
 
 #include <cstdio>
@@ -30,10 +33,11 @@ int List(const std::string& path) {
   return 0;
 }
 
-int Convert(const std::string& in, const std::string& out) {
+int Convert(const std::string& in, const std::string& out, bool answer) {
   TStandaloneFormatServices services;
   TImageDocument doc(services);
   ReadImageFile(doc, in);
+  services.Answer = answer;
   WriteImageFile(doc, out);
   return 0;
 }
@@ -43,8 +47,9 @@ int Convert(const std::string& in, const std::string& out) {
 int main(int argc, char** argv) {
   try {
     if (argc == 3 && std::string(argv[1]) == "--list") return List(argv[2]);
-    if (argc == 3) return Convert(argv[1], argv[2]);
-    std::fprintf(stderr, "usage: tess-roundtrip IN OUT | tess-roundtrip --list IN\n");
+    if (argc == 3) return Convert(argv[1], argv[2], true);
+    if (argc == 4 && std::string(argv[1]) == "--no") return Convert(argv[2], argv[3], false);
+    std::fprintf(stderr, "usage: tess-roundtrip [--no] IN OUT | tess-roundtrip --list IN\n");
     return 1;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "tess-roundtrip: %s\n", e.what());
