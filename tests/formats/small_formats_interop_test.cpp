@@ -222,6 +222,14 @@ TEST(SmallFormatsInterop, RoundTripToolReadsAllFiveAndWritesFour) {
   EXPECT_NE(ReadText(dir.File("e.xpm")).find("c black"), std::string::npos);
   std::string log;
   EXPECT_EQ(RunCommand(tool + " " + Quote(dir.File("c.txt")) + " " + Quote(dir.File("z.os2")) + " 2>&1", &log), 1);
+  // The transparent PNG writer: white (the paper colour) is transparent.
+  ASSERT_EQ(
+      RunCommand(tool + " --transparent " + Quote(dir.File("d.xbm")) + " " + Quote(dir.File("t.png")) + " 2>&1", &log),
+      0)
+      << log;
+  const std::vector<uint8_t> png = ReadBytes(dir.File("t.png"));
+  ASSERT_GT(png.size(), 26u);
+  EXPECT_EQ(png[25], 6);
   // A file that begins with "BA" goes to the OS/2 reader whatever its name says.
   WriteBytes(dir.File("fake.ico"), {'B', 'A', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 'X', 'X'});
   EXPECT_EQ(RunCommand(tool + " --list " + Quote(dir.File("fake.ico")) + " 2>&1", &log), 1);
