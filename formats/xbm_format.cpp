@@ -1,9 +1,11 @@
 #include "formats/xbm_format.h"
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "formats/decoded_image.h"
@@ -61,9 +63,9 @@ class TXbmText {
       const char* start = p_;
       while (p_ < end_ && std::isalnum(static_cast<unsigned char>(*p_))) ++p_;
       int64_t value = 0;
-      std::string item(start, p_);
-      if (item.empty() || !ParseInteger(item, value) || value < 0 || value > maxValue)
-        RefuseFile(file_, "\"" + (item.empty() ? std::string(1, *p_) : item) + "\" is not a pixel byte.");
+      if (p_ == start || !ParseInteger(start, p_, value) || value < 0 || value > maxValue)
+        RefuseFile(file_,
+                   "\"" + (p_ == start ? std::string(1, *p_) : std::string(start, p_)) + "\" is not a pixel byte.");
       items.push_back(static_cast<uint16_t>(value));
     }
     return items;
@@ -87,6 +89,10 @@ class TXbmText {
   }
   // Decimal, or hexadecimal after "0x"; values beyond 2^31 are refused.
   static bool ParseInteger(const std::string& text, int64_t& value) {
+    return ParseInteger(text.data(), text.data() + text.size(), value);
+  }
+  static bool ParseInteger(const char* first, const char* last, int64_t& value) {
+    const std::string_view text(first, static_cast<size_t>(last - first));
     size_t i = 0;
     bool negative = false;
     if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
@@ -142,9 +148,11 @@ TXbmImage DecodeXbm(const uint8_t* data, size_t size, const std::string& file) {
   if (out.Image.Empty()) RefuseFile(file, "not enough memory for the bitmap.");
   for (int64_t y = 0; y < height; ++y) {
     TColor32* row = out.Image.ScanLine(static_cast<int>(y));
-    for (int64_t x = 0; x < width; ++x) {
-      const uint16_t item = items[static_cast<size_t>(y * perRow + x / bitsPerItem)];
-      row[x] = (item >> (x % bitsPerItem)) & 1 ? kBlack : kWhite;
+    const uint16_t* item = items.data() + y * perRow;
+    for (int64_t x = 0; x < width; x += bitsPerItem, ++item) {
+      const int64_t count = std::min<int64_t>(bitsPerItem, width - x);
+      unsigned bits = *item;
+      for (int64_t i = 0; i < count; ++i, bits >>= 1) row[x + i] = bits & 1 ? kBlack : kWhite;
     }
   }
   out.HasHotSpot = hotX != kNoHotSpot && hotY != kNoHotSpot;
