@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "commands/command_editor_services.h"
+#include "commands/decoded_image_open.h"
 #include "commands/dialog_start_folder.h"
 #include "commands/formats_bridge.h"
 #include "commands/image_file_registration.h"
@@ -265,13 +266,20 @@ void TDocumentCommands::OpenImageFile(const std::string& file, const std::vector
   }
 
   std::unique_ptr<TChildForm> form(CreateChild(file));
-  ReadDocumentFile(file, form->doc, indices);
+  ReadDocumentFile(file, form->doc, indices, format);
   if (form->doc.ImageCount() == 0) throw Exception("Unable to open " + shown + ": the file holds no image.");
   form->ShowDocument(0);
+  const TDecodedKind decoded = DecodedKindOf(format);
+  if (decoded != TDecodedKind::None) OpenDecodedImage(*form, file);
   AddToMru(file, GoesToLibraryMru(file));
   TChildForm* raw = form.release();
   ChildForm = raw;
-  if (area_) {
+  if (area_ && decoded != TDecodedKind::None) {
+    QMdiSubWindow* sub = area_->addSubWindow(raw);
+    raw->show();
+    PlaceDecodedWindow(*area_, *sub, *raw, decoded);
+    area_->setActiveSubWindow(sub);
+  } else if (area_) {
     QMdiSubWindow* sub = area_->addSubWindow(raw);
     sub->resize(std::max(420, int(raw->doc.ImageWidth() * raw->Magnification) + 248),
                 std::max(340, int(raw->doc.ImageHeight() * raw->Magnification) + 130));

@@ -18,10 +18,16 @@ struct Services : TStandaloneFormatServices {
   Services() { Paper = Host().Tools().PaperColor; }
 };
 
+// Writers that ask before they write (the XPM notation) ask the user.
+struct AskingServices : Services {
+  bool AskYesNo(const std::string& caption, const std::string& text) override { return ::AskYesNo(caption, text); }
+};
+
 }  // namespace
 
-void ReadDocumentFile(const std::string& file, Document& doc, const std::vector<int>& indices) {
-  const TFileFormat* format = TFormatRegistry::Instance().ForFile(file);
+void ReadDocumentFile(const std::string& file, Document& doc, const std::vector<int>& indices,
+                      const TFileFormat* format) {
+  if (format == nullptr) format = TFormatRegistry::Instance().ForFile(file);
   if (format == nullptr || !format->Can(fcRead))
     throw Exception(UnableToOpen(file, "files of this kind cannot be opened."));
   Services services;
@@ -51,7 +57,7 @@ void WriteDocumentFile(Document& doc, const std::string& file) {
     save.WritePicture(file);
     return;
   }
-  Services services;
+  AskingServices services;
   TServicesScope scope(doc, services);
   format->Write(doc, file);
 }

@@ -8,9 +8,11 @@
 #include "editor/document.h"
 #include "formats/format_registry.h"
 
-// Reads a file into a fresh document with the format its extension names. A damaged file
-// keeps what was read and the user is told; nothing read, or no reader, raises.
-void ReadDocumentFile(const std::string& file, Document& doc, const std::vector<int>& indices = {});
+// Reads a file into a fresh document with the format given, or else the one its extension
+// names. A damaged file keeps what was read and the user is told; nothing read, or no
+// reader, raises.
+void ReadDocumentFile(const std::string& file, Document& doc, const std::vector<int>& indices = {},
+                      const TFileFormat* format = nullptr);
 // The format a document is saved with under this name: nullptr when none writes it. Raster
 // pictures count only where they are also read (the save routines write the rest).
 const TFileFormat* DocumentWriterOf(const std::string& file);

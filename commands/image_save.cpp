@@ -19,6 +19,7 @@
 #include "platform/avi_writer.h"
 #include "platform/binary_file.h"
 #include "platform/imageio/image_file_types.h"
+#include "platform/imageio/png_writer.h"
 #include "platform/messages.h"
 
 namespace fs = std::filesystem;
@@ -304,6 +305,13 @@ TImageSave::WriteResult TImageSave::WriteStep(const WriteRequest& r) {
 
   if (skin) {
     WriteFileAtomically(r.file, EncodeSkin(image));
+    return WriteResult::Written;
+  }
+  // Transparent 24- and 32-bit pictures go through the program's own PNG writer: in a
+  // 24-bit picture the paper colour becomes fully transparent; a 32-bit picture keeps its own
+  // alpha alone, so an opaque paper-coloured pixel stays opaque.
+  if (ext == ".PNG" && pngTransparent && depth >= 3) {
+    WritePngFile(r.file, image.First(), pngAlpha ? kNoTransparentColour : settings_.PaperColor, pngAlpha);
     return WriteResult::Written;
   }
   WriteImageFile(r.file, image);

@@ -14,6 +14,8 @@
 
 #include "commands/dialog_start_folder.h"
 #include "commands/document_commands.h"
+#include "commands/image_file_registration.h"
+#include "commands/palm_icon_export.h"
 #include "editor/child_form.h"
 #include "editor/editor_host.h"
 #include "shell/main_form.h"
@@ -255,6 +257,14 @@ TDocumentCommands& InstallDocumentCommands(TMainForm& form) {
   });
   form.SetCommand("Save1", [commands] { commands->Save1Click(); });
   form.SetCommand("SaveAs1", [commands] { commands->ToolButton4Click(); });
+  form.SetCommand("SaveAsPalmPilotDateBookicon1", [&form, commands] {
+    SaveAsPalmPilotDateBookicon(commands->ActiveChild(), SaveSettings().UseMFStyle, [&](const std::string& filter) {
+      return QFileDialog::getSaveFileName(&form, "Save As...",
+                                          QString::fromStdString(DialogStartFolder({commands->ImageDir})),
+                                          TDocumentCommands::ToQtFilter(filter))
+          .toStdString();
+    });
+  });
   form.SetCommand("Close2", [commands] { commands->Close2Click(); });
   form.SetCommand("CloseAll1", [commands] { commands->CloseAll1Click(); });
   form.SetCommand("Undo2", [commands] { commands->Undo2Click(); });

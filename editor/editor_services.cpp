@@ -10,6 +10,7 @@
 #include "common/dpi_form.h"
 #include "editor/child_form.h"
 #include "editor/editor_host.h"
+#include "formats/format_registry.h"
 #include "formats/format_services.h"
 #include "formats/ico_format.h"
 #include "platform/errors.h"
@@ -42,6 +43,16 @@ bool TPlainEditorServices::LoadPictureFile(const std::string& file, TBitmap32& i
     services.Paper = Host().Tools().PaperColor;
     TImageDocument scratch(services);
     if (LoadFirstIconImage(into, file, scratch) == 0) throw std::runtime_error("Unable to read the icon " + file);
+    return true;
+  }
+  if (ext == ".XBM" || ext == ".XPM" || ext == ".WBMP" || ext == ".TXT" || ext == ".DIE") {
+    // The program's own readers: the image I/O knows neither wireless bitmaps nor Palm icons,
+    // and ours read X files the way Open does.
+    TStandaloneFormatServices services;
+    services.Paper = Host().Tools().PaperColor;
+    TImageDocument scratch(services);
+    TFormatRegistry::Instance().ForFile(file)->Read(scratch, file, {});
+    into.Assign(scratch.Images.Head()->Image);
     return true;
   }
   QImage img(QString::fromStdString(file));

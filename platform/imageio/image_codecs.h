@@ -27,6 +27,9 @@ RasterImage ReadPnm(const uint8_t* data, size_t size);
 std::vector<uint8_t> WritePnm(const RasterImage& image, const std::string& extension);
 
 RasterImage ReadPng(const uint8_t* data, size_t size);
+// False when a chunk before the end chunk claims more bytes than `data` holds: libpng would
+// allocate the claimed length before finding out.
+bool PngChunksFitTheData(const uint8_t* data, size_t size);
 std::vector<uint8_t> WritePng(const RasterImage& image, const std::string& extension);
 
 RasterImage ReadJpeg(const uint8_t* data, size_t size);

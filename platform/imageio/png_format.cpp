@@ -9,9 +9,12 @@
 #include <csetjmp>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "platform/byte_order.h"
+#include "platform/binary_file.h"
 #include "platform/imageio/image_codecs.h"
+#include "platform/imageio/png_writer.h"
 
 namespace {
 
@@ -48,10 +51,72 @@ void OnError(png_structp png, png_const_charp message) {
 
 void OnWarning(png_structp, png_const_charp) {}
 
+// Everything one PNG write hands libpng: the header, the optional palette (for paletted
+// images the colour table, for RGB ones a suggested palette), the transparency of palette
+// entries and the options of the writer.
+struct PngLayout {
+  int width = 0;
+  int height = 0;
+  int bitDepth = 8;
+  int colorType = PNG_COLOR_TYPE_RGB;
+  bool interlace = false;
+  png_color palette[256] = {};
+  int paletteCount = 0;
+  png_byte alphas[256] = {};
+  int alphaCount = 0;
+  double dpiX = 0;
+  double dpiY = 0;
+  int compression = -1;  // libpng's default
+  int filter = -1;       // libpng's choice per row
+};
+
+enum class PngResult { Written, NoMemory, Failed };
+
+// The one libpng set-up of the program: the write and information structures, the error
+// bridge, the header and the rows; the bytes go to `out`. Nothing that throws runs while
+// libpng may jump.
+PngResult EncodePngRows(const PngLayout& layout, png_bytep* rows, std::vector<uint8_t>& out, std::string& problem) {
+  ErrorState errors;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &errors, OnError, OnWarning);
+  if (!png) return PngResult::NoMemory;
+  png_infop info = png_create_info_struct(png);
+  if (!info) {
+    png_destroy_write_struct(&png, nullptr);
+    return PngResult::NoMemory;
+  }
+  volatile bool failed = false;
+  if (setjmp(png_jmpbuf(png))) {
+    failed = true;
+  } else {
+    png_set_write_fn(png, &out, WriteToMemory, FlushNothing);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(layout.width), static_cast<png_uint_32>(layout.height),
+                 layout.bitDepth, layout.colorType, layout.interlace ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (layout.paletteCount > 0) png_set_PLTE(png, info, layout.palette, layout.paletteCount);
+    if (layout.alphaCount > 0) png_set_tRNS(png, info, layout.alphas, layout.alphaCount, nullptr);
+    if (layout.dpiX > 0 && layout.dpiY > 0)
+      png_set_pHYs(png, info, static_cast<png_uint_32>(std::lround(layout.dpiX / 0.0254)),
+                   static_cast<png_uint_32>(std::lround(layout.dpiY / 0.0254)), PNG_RESOLUTION_METER);
+    if (layout.compression >= 0) png_set_compression_level(png, layout.compression);
+    static constexpr int kFilters[] = {PNG_FILTER_NONE, PNG_FILTER_SUB, PNG_FILTER_UP, PNG_FILTER_AVG,
+                                       PNG_FILTER_PAETH};
+    if (layout.filter >= 0 && layout.filter <= 4) png_set_filter(png, PNG_FILTER_TYPE_BASE, kFilters[layout.filter]);
+    png_write_info(png, info);
+    if (layout.interlace) png_set_interlace_handling(png);
+    png_write_image(png, rows);
+    png_write_end(png, nullptr);
+  }
+  png_destroy_write_struct(&png, &info);
+  if (failed) problem = errors.message;
+  return failed ? PngResult::Failed : PngResult::Written;
+}
+
+}  // namespace
+
 // libpng allocates (and clears) a buffer of a chunk's declared length before it reads the
 // chunk, so a few bytes claiming a gigabyte of text cost a gigabyte. The whole file is in
 // memory: a chunk before the end chunk that claims more bytes than the file holds is damage.
-bool ChunksFitTheFile(const uint8_t* data, size_t size) {
+bool PngChunksFitTheData(const uint8_t* data, size_t size) {
   size_t pos = 8;
   while (size - pos >= 8) {
     const uint32_t length = GetBE32(data + pos);
@@ -62,11 +127,9 @@ bool ChunksFitTheFile(const uint8_t* data, size_t size) {
   return true;
 }
 
-}  // namespace
-
 RasterImage ReadPng(const uint8_t* data, size_t size) {
   if (size < 8 || png_sig_cmp(data, 0, 8) != 0) throw EInvalidImage("Invalid PNG file: missing PNG signature");
-  if (!ChunksFitTheFile(data, size)) throw EInvalidImage("Invalid PNG file: a chunk runs past the end of the file");
+  if (!PngChunksFitTheData(data, size)) throw EInvalidImage("Invalid PNG file: a chunk runs past the end of the file");
   // Everything libpng's long jump may cross lives on the heap, out of the jump's way.
   struct State {
     RasterImage image;
@@ -209,53 +272,91 @@ std::vector<uint8_t> WritePng(const RasterImage& image, const std::string&) {
     }
   }
 
-  auto out = std::make_unique<std::vector<uint8_t>>();
   std::vector<png_bytep> rows(h);
   for (int y = 0; y < h; ++y) rows[y] = raster.data() + rowBytes * y;
-  png_color palette[256];
-  png_byte alphas[256];
-
+  PngLayout layout;
+  layout.width = w;
+  layout.height = h;
+  layout.bitDepth = bits <= 8 ? bits : 8;
+  layout.colorType = bits <= 8 ? PNG_COLOR_TYPE_PALETTE : bits == 24 ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA;
+  layout.interlace = o.pngInterlace;
   if (bits <= 8) {
     for (int i = 0; i < (1 << bits); ++i)
-      palette[i] = {indexed.palette.entries[i].red, indexed.palette.entries[i].green, indexed.palette.entries[i].blue};
-    std::fill(std::begin(alphas), std::end(alphas), 255);
-    if (transparentIndex >= 0) alphas[transparentIndex] = 0;
-  }
-
-  ErrorState errors;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &errors, OnError, OnWarning);
-  if (!png) throw EOutOfMemory();
-  png_infop info = png_create_info_struct(png);
-  if (!info) {
-    png_destroy_write_struct(&png, nullptr);
-    throw EOutOfMemory();
-  }
-  volatile bool failed = false;
-  if (setjmp(png_jmpbuf(png))) {
-    failed = true;
-  } else {
-    png_set_write_fn(png, out.get(), WriteToMemory, FlushNothing);
-    int colorType = bits <= 8 ? PNG_COLOR_TYPE_PALETTE : bits == 24 ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA;
-    png_set_IHDR(png, info, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h), bits <= 8 ? bits : 8, colorType,
-                 o.pngInterlace ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    if (bits <= 8) {
-      png_set_PLTE(png, info, palette, 1 << bits);
-      if (transparentIndex >= 0) png_set_tRNS(png, info, alphas, transparentIndex + 1, nullptr);
+      layout.palette[i] = {indexed.palette.entries[i].red, indexed.palette.entries[i].green,
+                           indexed.palette.entries[i].blue};
+    layout.paletteCount = 1 << bits;
+    std::fill(std::begin(layout.alphas), std::end(layout.alphas), 255);
+    if (transparentIndex >= 0) {
+      layout.alphas[transparentIndex] = 0;
+      layout.alphaCount = transparentIndex + 1;
     }
-    if (image.dpiX > 0 && image.dpiY > 0)
-      png_set_pHYs(png, info, static_cast<png_uint_32>(std::lround(image.dpiX / 0.0254)),
-                   static_cast<png_uint_32>(std::lround(image.dpiY / 0.0254)), PNG_RESOLUTION_METER);
-    png_set_compression_level(png, std::clamp(o.pngCompression, 0, 9));
-    static constexpr int kFilters[] = {PNG_FILTER_NONE, PNG_FILTER_SUB, PNG_FILTER_UP, PNG_FILTER_AVG,
-                                       PNG_FILTER_PAETH};
-    if (o.pngFilter >= 0 && o.pngFilter <= 4) png_set_filter(png, PNG_FILTER_TYPE_BASE, kFilters[o.pngFilter]);
-    png_write_info(png, info);
-    if (o.pngInterlace) png_set_interlace_handling(png);
-    png_write_image(png, rows.data());
-    png_write_end(png, nullptr);
   }
-  png_destroy_write_struct(&png, &info);
-  if (failed) throw EInvalidImage(std::string("Error Writing PNG File! ") + errors.message);
-  return std::move(*out);
+  layout.dpiX = image.dpiX;
+  layout.dpiY = image.dpiY;
+  layout.compression = std::clamp(o.pngCompression, 0, 9);
+  layout.filter = o.pngFilter;
+  std::vector<uint8_t> out;
+  std::string problem;
+  switch (EncodePngRows(layout, rows.data(), out, problem)) {
+    case PngResult::Written:
+      break;
+    case PngResult::NoMemory:
+      throw EOutOfMemory();
+    case PngResult::Failed:
+      throw EInvalidImage("Error Writing PNG File! " + problem);
+  }
+  return out;
+}
+
+void WritePngFile(const std::string& file, const ImageFrame& picture, uint32_t transparentColour, bool keepAlpha) {
+  const bool keyed = transparentColour != kNoTransparentColour;
+  const bool alpha = keyed || keepAlpha;
+  const int w = picture.width, h = picture.height;
+  const size_t channels = alpha ? 4 : 3;
+  const size_t rowBytes = static_cast<size_t>(w) * channels;
+  const TColor32 key = transparentColour & 0xFFFFFF;
+  std::vector<uint8_t> raster(rowBytes * static_cast<size_t>(h));
+  for (int y = 0; y < h; ++y) {
+    uint8_t* p = raster.data() + rowBytes * static_cast<size_t>(y);
+    for (int x = 0; x < w; ++x, p += channels) {
+      const TColor32 c = picture.At(x, y);
+      p[0] = RedOf(c);
+      p[1] = GreenOf(c);
+      p[2] = BlueOf(c);
+      if (alpha) p[3] = keyed && (c & 0xFFFFFF) == key ? 0 : keepAlpha ? AlphaOf(c) : 255;
+    }
+  }
+  std::vector<png_bytep> rows(static_cast<size_t>(h));
+  for (int y = 0; y < h; ++y) rows[static_cast<size_t>(y)] = raster.data() + rowBytes * static_cast<size_t>(y);
+  // A suggested palette for viewers of few colours: a 6 x 7 x 6 colour cube and greys. An RGB
+  // file gets no transparency chunk: with a zero value it would make black transparent.
+  PngLayout layout;
+  layout.width = w;
+  layout.height = h;
+  layout.colorType = alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB;
+  for (int i = 0; i < 252; ++i)
+    layout.palette[i] = {static_cast<png_byte>(i / 42 * 51), static_cast<png_byte>(i / 6 % 7 * 255 / 6),
+                         static_cast<png_byte>(i % 6 * 51)};
+  for (int i = 252; i < 256; ++i) {
+    const auto v = static_cast<png_byte>((i - 251) * 51);
+    layout.palette[i] = {v, v, v};
+  }
+  layout.paletteCount = 256;
+  std::vector<uint8_t> bytes;
+  std::string problem;
+  // Encoded in memory first, so a failure leaves no file behind.
+  if (w < 1 || h < 1 || EncodePngRows(layout, rows.data(), bytes, problem) != PngResult::Written)
+    throw Exception("Error Writing PNG File!");
+  std::unique_ptr<AtomicFileWriter> writer;
+  try {
+    writer = std::make_unique<AtomicFileWriter>(file);
+  } catch (const EInOutError&) {
+    throw Exception("Error Opening File " + file + "!");
+  }
+  try {
+    writer->File().Write(bytes.data(), bytes.size());
+    writer->Commit();
+  } catch (const EInOutError&) {
+    throw Exception("Error Writing PNG File!");
+  }
 }

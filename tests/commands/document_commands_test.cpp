@@ -45,7 +45,7 @@ TEST(OpenDispatcher, RoutesByTheExactExtensionOnly) {
       {"g.ic", false, "pictures of this kind"},
       {"noext", false, "pictures of this kind"},
       {"h.icon", false, "pictures of this kind"},
-      {"i.txt", false, "TXT icons"},
+      {"i.dicom", false, "medical scanner images"},
       {"j.eps", false, "PostScript"},
       {"k.dll", false, ""},  // the module reader refuses it
   };
@@ -76,6 +76,13 @@ TEST(OpenDispatcher, RoutesByTheExactExtensionOnly) {
   EXPECT_NO_THROW(w.commands.OpenImageFile(dir.File("missing.ico")));
   EXPECT_EQ(w.commands.ChildForm, nullptr);
   EXPECT_EQ(w.commands.MRUFileList1.front(), dir.File("c.Cur"));
+  // Any text opens as a Palm date-book icon (here 2 characters: a 3 x 3 picture).
+  WriteText(dir.File("i.txt"), "xx");
+  read.clear();
+  EXPECT_NO_THROW(w.commands.OpenImageFile(dir.File("i.txt")));
+  ASSERT_NE(w.commands.ChildForm, nullptr);
+  EXPECT_EQ(w.commands.ChildForm->doc.ImageWidth(), 3);
+  EXPECT_TRUE(read.empty());
 }
 
 TEST(OpenDispatcher, FileOpenShowsEachFailureAndGoesOn) {

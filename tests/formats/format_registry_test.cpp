@@ -37,7 +37,10 @@ TEST(FormatRegistry, ExtensionsFindTheirFormatsWithoutRegardToCase) {
       {"p.tga", "TGA", fcRead, mruImages},
       {"s.Skn", "SKN", fcWrite | fcPicture, mruImages},
       {"q.targa", nullptr, 0, mruImages},
-      {"r.txt", nullptr, 0, mruImages},
+      {"r.doc", nullptr, 0, mruImages},
+      {"t.txt", "Palm", fcRead | fcWrite, mruImages},
+      {"u.Xbm", "XBM", fcRead | fcWrite, mruImages},
+      {"v.os2", "OS/2", fcRead | fcMultiImage, mruImages},
       {"noextension", nullptr, 0, mruImages},
   };
   for (const Case& c : cases) {

@@ -6,13 +6,19 @@
 // extension as Save does, both from the format registry. Executables (.exe, .dll, ...) and
 // icon libraries (.icl, .nil, .cul) are read with every image chosen; OUT ending in .icl, .nil
 // or .cul writes an icon library.
+// The writers' questions are answered Yes (XPM: hexadecimal colours); --no before IN answers
+// them No (XPM: colour names). --transparent before IN writes OUT with the transparent PNG
+// writer: white (the paper colour) fully transparent. Files that begin with "BA" are read as OS/2 icons as the open
+// command reads them.
 // Exit status 0 on success, 1 with the error on standard error.
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <string>
 
 #include "formats/format_services.h"
+#include "platform/imageio/png_writer.h"
 #include "tests/tools/tess_files.h"
 
 namespace {
@@ -30,11 +36,23 @@ int List(const std::string& path) {
   return 0;
 }
 
-int Convert(const std::string& in, const std::string& out) {
+int Convert(const std::string& in, const std::string& out, bool answer) {
   TStandaloneFormatServices services;
   TImageDocument doc(services);
   ReadImageFile(doc, in);
+  services.Answer = answer;
   WriteImageFile(doc, out);
+  return 0;
+}
+
+int WriteTransparentPng(const std::string& in, const std::string& out) {
+  TStandaloneFormatServices services;
+  TImageDocument doc(services);
+  ReadImageFile(doc, in);
+  const TBitmap32& picture = doc.Canvas;
+  ImageFrame frame(picture.Width(), picture.Height());
+  std::copy(picture.Bits(), picture.Bits() + frame.pixels.size(), frame.pixels.begin());
+  WritePngFile(out, frame, services.Paper);
   return 0;
 }
 
@@ -43,8 +61,10 @@ int Convert(const std::string& in, const std::string& out) {
 int main(int argc, char** argv) {
   try {
     if (argc == 3 && std::string(argv[1]) == "--list") return List(argv[2]);
-    if (argc == 3) return Convert(argv[1], argv[2]);
-    std::fprintf(stderr, "usage: tess-roundtrip IN OUT | tess-roundtrip --list IN\n");
+    if (argc == 3) return Convert(argv[1], argv[2], true);
+    if (argc == 4 && std::string(argv[1]) == "--no") return Convert(argv[2], argv[3], false);
+    if (argc == 4 && std::string(argv[1]) == "--transparent") return WriteTransparentPng(argv[2], argv[3]);
+    std::fprintf(stderr, "usage: tess-roundtrip [--no|--transparent] IN OUT | tess-roundtrip --list IN\n");
     return 1;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "tess-roundtrip: %s\n", e.what());

@@ -1,0 +1,25 @@
+#pragma once
+// What the readers of the small picture formats (XBM, XPM, WBMP, Palm and OS/2 icons) share:
+// a bounded read of the file, the refusal naming the file, and the step that makes a decoded
+// picture the document's image.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "formats/image_list.h"
+
+// "Unable to open <name>: <why>".
+[[noreturn]] void RefuseFile(const std::string& file, const std::string& why);
+// The whole file; a file of more than maxBytes is refused before anything is allocated.
+std::vector<uint8_t> ReadBoundedFile(const std::string& file, int64_t maxBytes);
+// At most maxBytes from the start of the file (the first line of a text file).
+std::vector<uint8_t> ReadFileHead(const std::string& file, int64_t maxBytes);
+// Makes the picture the document's one image with the colour code and, when given, the
+// palette (which the program-wide and the document palette take as well).
+tMultiRec& AppendDecodedImage(TImageDocument& doc, const TBitmap32& image, int32_t colors, const LogPalette* palette);
+
+// The largest text file (XBM, XPM) a reader takes in.
+inline constexpr int64_t kMaxPictureTextFile = int64_t{256} * 1024 * 1024;
+// The picture a writer writes: the canvas, or the first image when nothing is shown.
+const TBitmap32& PictureToWrite(const TImageDocument& doc, const std::string& file);

@@ -1,0 +1,54 @@
+#include "formats/palm_icon_format.h"
+
+#include <cstring>
+
+#include "formats/decoded_image.h"
+
+TBitmap32 DecodePalmIcon(const uint8_t* data, size_t size, TColor32 blank, const std::string& file) {
+  const char* text = reinterpret_cast<const char*>(data);
+  size_t lineEnd = 0;
+  while (lineEnd < size && text[lineEnd] != '\n' && text[lineEnd] != '\r') ++lineEnd;
+  size_t start = 0;
+  if (const void* eq = std::memchr(text, '=', lineEnd))
+    start = static_cast<size_t>(static_cast<const char*>(eq) - text) + 1;
+  const int64_t digits = static_cast<int64_t>(lineEnd - start);
+  if (digits > kMaxPalmLine)
+    RefuseFile(file, "the icon line holds " + std::to_string(digits) + " characters, more than the " +
+                         std::to_string(kMaxPalmLine) + " of the largest icon this program opens.");
+  int side = 1;
+  while (int64_t{side} * side < 4 * digits) ++side;
+  TBitmap32 image(side, side);
+  if (image.Empty()) RefuseFile(file, "not enough memory for the icon.");
+  image.Clear(blank);
+  TColor32* pixels = image.Bits();
+  const int64_t count = int64_t{side} * side;
+  int64_t k = 0;
+  for (size_t i = start; i < lineEnd; ++i) {
+    const char c = text[i];
+    const int value = (c >= '0' && c <= '9')   ? c - '0'
+                      : (c >= 'A' && c <= 'F') ? c - 'A' + 10
+                      : (c >= 'a' && c <= 'f') ? c - 'a' + 10
+                                               : 0;
+    for (int bit = 3; bit >= 0 && k < count; --bit, ++k) pixels[k] = (value >> bit) & 1 ? 0xFF000000u : 0xFFFFFFFFu;
+  }
+  return image;
+}
+
+std::string EncodePalmIcon(const TBitmap32& image) {
+  static const char kHex[] = "0123456789ABCDEF";
+  const int64_t count = int64_t{image.Width()} * image.Height();
+  const TColor32* pixels = image.Bits();
+  std::string text;
+  text.reserve(static_cast<size_t>((count + 3) / 4 + 2));
+  for (int64_t k = 0; k < count; k += 4) {
+    int value = 0;
+    for (int bit = 0; bit < 4; ++bit) {
+      const int64_t i = k + bit;
+      const bool set = i < count && pixels[i] != 0xFFFFFFFFu && AlphaOf(pixels[i]) != 0;
+      value = (value << 1) | (set ? 1 : 0);
+    }
+    text += kHex[value];
+  }
+  text += "\r\n";
+  return text;
+}

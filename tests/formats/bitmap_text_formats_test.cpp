@@ -1,0 +1,242 @@
+// The X bitmap, wireless bitmap and Palm icon codecs: their byte layouts, the edge cases of
+// each, and damaged input refused with the file's name.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "formats/palm_icon_format.h"
+#include "formats/wbmp_format.h"
+#include "formats/xbm_format.h"
+
+namespace {
+
+constexpr TColor32 kBlack = 0xFF000000u;
+constexpr TColor32 kWhite = 0xFFFFFFFFu;
+
+std::vector<uint8_t> Bytes(const std::string& s) { return {s.begin(), s.end()}; }
+
+TBitmap32 Filled(int w, int h, TColor32 c) {
+  TBitmap32 b(w, h);
+  b.Clear(c);
+  return b;
+}
+
+// A pattern with black, white, colours and transparency, so writers see every kind of pixel.
+TBitmap32 Pattern(int w, int h) {
+  TBitmap32 b(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) b.SetPixel(x, y, (x * 7 + y * 3) % 5 < 2 ? kBlack : kWhite);
+  return b;
+}
+
+std::string RefusalOf(const std::function<void()>& decode) {
+  try {
+    decode();
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+  return "";
+}
+
+// ---- XBM
+
+TEST(XbmCodec, WritesTheRowLayoutWithBitsPastTheWidthSet) {
+  TBitmap32 b = Filled(10, 1, kWhite);
+  b.SetPixel(0, 0, kBlack);
+  const std::string text = EncodeXbm(b, 3, 4);
+  EXPECT_EQ(text,
+            "/* XBM */\n#define Icon_width 10\n#define Icon_height 1\n#define Icon_x_hot 3\n#define Icon_y_hot 4\n"
+            "static unsigned char Icon_bits[] = {\n0x01, 0xfc, \n};\r\n");
+}
+
+TEST(XbmCodec, OnlyExactlyOpaqueBlackIsASetBit) {
+  TBitmap32 b(4, 1);
+  b.SetPixel(0, 0, kBlack);
+  b.SetPixel(1, 0, 0x00000000u);  // transparent black
+  b.SetPixel(2, 0, 0xFF010000u);
+  b.SetPixel(3, 0, kWhite);
+  EXPECT_NE(EncodeXbm(b, 0, 0).find("0xf1, \n"), std::string::npos);
+}
+
+TEST(XbmCodec, RoundTripsSidesOfAHundredAndMore) {
+  for (const auto& [w, h] : std::vector<std::pair<int, int>>{{1, 1}, {10, 3}, {100, 7}, {128, 128}, {333, 2}}) {
+    const TBitmap32 b = Pattern(w, h);
+    const std::string text = EncodeXbm(b, -1, 5);
+    const TXbmImage back = DecodeXbm(reinterpret_cast<const uint8_t*>(text.data()), text.size(), "x.xbm");
+    ASSERT_EQ(back.Image.Width(), w);
+    ASSERT_EQ(back.Image.Height(), h);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) ASSERT_EQ(back.Image.Pixel(x, y), b.Pixel(x, y)) << w << "x" << h << " " << x;
+    EXPECT_TRUE(back.HasHotSpot);
+    EXPECT_EQ(back.HotSpotX, -1);
+    EXPECT_EQ(back.HotSpotY, 5);
+  }
+}
+
+TEST(XbmCodec, ReadsWithoutHotSpotAndX10ShortItems) {
+  const auto plain = Bytes("#define a_width 3\n#define a_height 1\nstatic char a_bits[] = { 0x05 };");
+  TXbmImage x = DecodeXbm(plain.data(), plain.size(), "a.xbm");
+  EXPECT_FALSE(x.HasHotSpot);
+  EXPECT_EQ(x.Image.Pixel(0, 0), kBlack);
+  EXPECT_EQ(x.Image.Pixel(1, 0), kWhite);
+  EXPECT_EQ(x.Image.Pixel(2, 0), kBlack);
+  const auto x10 = Bytes("#define b_width 18\n#define b_height 1\nstatic unsigned short b_bits[] = {0x8001, 0x0002};");
+  x = DecodeXbm(x10.data(), x10.size(), "b.xbm");
+  EXPECT_EQ(x.Image.Pixel(0, 0), kBlack);
+  EXPECT_EQ(x.Image.Pixel(15, 0), kBlack);
+  EXPECT_EQ(x.Image.Pixel(16, 0), kWhite);
+  EXPECT_EQ(x.Image.Pixel(17, 0), kBlack);
+}
+
+TEST(XbmCodec, RefusesDamagedTextNamingTheFile) {
+  struct Case {
+    const char* text;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"", "no pixel array"},
+      {"#define a_width 8\nstatic char a_bits[] = {0x00};", "width and height"},
+      {"#define a_width 0\n#define a_height 1\n{0x00}", "width and height"},
+      {"#define a_width 6x\n#define a_height 1\n{0x00}", "not a number"},
+      {"#define a_width 60000\n#define a_height 60000\n{0x00}", "larger than this program opens"},
+      {"#define a_width 16000\n#define a_height 16000\n{0x00}", "fewer pixel bytes"},
+      {"#define a_width 16\n#define a_height 2\n{0x00, 0x01, 0x02}", "3 pixel items where 4"},
+      {"#define a_width 8\n#define a_height 1\n{0xZZ}", "not a pixel byte"},
+      {"#define a_width 8\n#define a_height 1\n{0x100}", "not a pixel byte"},
+  };
+  for (const Case& c : cases) {
+    const auto bytes = Bytes(c.text);
+    const std::string why = RefusalOf([&] { DecodeXbm(bytes.data(), bytes.size(), "/tmp/bad.xbm"); });
+    EXPECT_NE(why.find("bad.xbm"), std::string::npos) << c.text << ": " << why;
+    EXPECT_NE(why.find(c.why), std::string::npos) << c.text << ": " << why;
+  }
+}
+
+// ---- WBMP
+
+TEST(WbmpCodec, WritesTenPixelRowsInTwoBytesWithClearPadding) {
+  TBitmap32 b = Filled(10, 2, kWhite);
+  b.SetPixel(0, 1, kBlack);
+  b.SetPixel(3, 0, 0x00000000u);  // transparent: white
+  const std::vector<uint8_t> bytes = EncodeWbmp(b);
+  EXPECT_EQ(bytes, (std::vector<uint8_t>{0, 0, 10, 2, 0xFF, 0xC0, 0x7F, 0xC0}));
+  const TBitmap32 back = DecodeWbmp(bytes.data(), bytes.size(), "x.wbmp");
+  EXPECT_EQ(back.Width(), 10);
+  EXPECT_EQ(back.Pixel(0, 1), kBlack);
+  EXPECT_EQ(back.Pixel(3, 0), kWhite);
+  EXPECT_EQ(back.Pixel(9, 1), kWhite);
+}
+
+TEST(WbmpCodec, SidesAreMultiByteIntegers) {
+  struct Case {
+    uint32_t value;
+    std::vector<uint8_t> bytes;
+  };
+  const Case cases[] = {{0, {0}},
+                        {127, {0x7F}},
+                        {128, {0x81, 0x00}},
+                        {200, {0x81, 0x48}},
+                        {300, {0x82, 0x2C}},
+                        {16384, {0x81, 0x80, 0x00}}};
+  for (const Case& c : cases) {
+    std::vector<uint8_t> out;
+    AppendWbmpInteger(out, c.value);
+    EXPECT_EQ(out, c.bytes) << c.value;
+  }
+  const TBitmap32 b = Pattern(300, 129);
+  const std::vector<uint8_t> bytes = EncodeWbmp(b);
+  const TBitmap32 back = DecodeWbmp(bytes.data(), bytes.size(), "x.wbmp");
+  ASSERT_EQ(back.Width(), 300);
+  ASSERT_EQ(back.Height(), 129);
+  for (int y = 0; y < 129; ++y)
+    for (int x = 0; x < 300; ++x) ASSERT_EQ(back.Pixel(x, y), b.Pixel(x, y));
+}
+
+TEST(WbmpCodec, RefusesDamagedFilesNamingTheFile) {
+  struct Case {
+    std::vector<uint8_t> bytes;
+    const char* why;
+  };
+  const Case cases[] = {
+      {{}, "ends inside its header"},
+      {{0, 0, 8}, "ends inside its header"},
+      {{1, 0, 8, 1, 0}, "type 1"},
+      {{0, 0, 0, 1}, "no pixels"},
+      {{0, 0, 16, 2, 0, 0, 0}, "ends before the last row"},
+      {{0, 0, 0x81, 0x80, 0x80, 0x80, 0x00}, "ends inside its header"},
+      {{0, 0, 0x83, 0x80, 0x00, 0x83, 0x80, 0x00}, "larger than this program opens"},
+      {{0, 0, 0x81, 0x80, 0x00, 0x81, 0x80, 0x00}, "ends before the last row"},
+      {{0, 0x80}, "extension headers"},
+  };
+  for (const Case& c : cases) {
+    const std::string why = RefusalOf([&] { DecodeWbmp(c.bytes.data(), c.bytes.size(), "/tmp/bad.wbmp"); });
+    EXPECT_NE(why.find("bad.wbmp"), std::string::npos) << why;
+    EXPECT_NE(why.find(c.why), std::string::npos) << why;
+  }
+}
+
+// ---- Palm
+
+TEST(PalmCodec, SquareSidesAndDigitCounts) {
+  struct Case {
+    int side;
+    size_t digits;
+  };
+  // 22 x 22: the digits straddle the row ends.
+  for (const Case& c : {Case{32, 256}, Case{22, 121}, Case{2, 1}}) {
+    const TBitmap32 b = Pattern(c.side, c.side);
+    const std::string text = EncodePalmIcon(b);
+    ASSERT_EQ(text.size(), c.digits + 2) << c.side;
+    EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
+    const TBitmap32 back =
+        DecodePalmIcon(reinterpret_cast<const uint8_t*>(text.data()), text.size(), 0x00FFFFFFu, "p.txt");
+    ASSERT_EQ(back.Width(), c.side);
+    ASSERT_EQ(back.Height(), c.side);
+    for (int y = 0; y < c.side; ++y)
+      for (int x = 0; x < c.side; ++x) ASSERT_EQ(back.Pixel(x, y), b.Pixel(x, y)) << c.side << " " << x << "," << y;
+  }
+}
+
+TEST(PalmCodec, TheLastPixelsAreWrittenPaddedWithClearBits) {
+  // 25 pixels: six whole digits and one for the last pixel, which reads back as the first
+  // pixel of that digit (a 6 x 6 square is the smallest that holds 28 pixels).
+  TBitmap32 b = Filled(5, 5, kWhite);
+  b.SetPixel(4, 4, kBlack);
+  const std::string text = EncodePalmIcon(b);
+  EXPECT_EQ(text, "0000008\r\n");
+  const TBitmap32 back =
+      DecodePalmIcon(reinterpret_cast<const uint8_t*>(text.data()), text.size(), 0x00FFFFFFu, "p.txt");
+  ASSERT_EQ(back.Width(), 6);
+  EXPECT_EQ(back.Pixel(24 % 6, 24 / 6), kBlack);
+  EXPECT_EQ(back.Pixel(25 % 6, 25 / 6), kWhite);
+}
+
+TEST(PalmCodec, NameIsDroppedAndShortStreamsKeepTheBlank) {
+  const std::string line = "icon=F0\r\nsecond line=FFFF\n";
+  const TBitmap32 b = DecodePalmIcon(reinterpret_cast<const uint8_t*>(line.data()), line.size(), 0x00123456u, "p.txt");
+  ASSERT_EQ(b.Width(), 3);
+  const TColor32 expected[9] = {kBlack, kBlack, kBlack, kBlack, kWhite, kWhite, kWhite, kWhite, 0x00123456u};
+  for (int k = 0; k < 9; ++k) EXPECT_EQ(b.Pixel(k % 3, k / 3), expected[k]) << k;
+}
+
+TEST(PalmCodec, WriterSetsBitsForEveryPixelButWhiteAndTransparent) {
+  TBitmap32 b(4, 1);
+  b.SetPixel(0, 0, kWhite);
+  b.SetPixel(1, 0, 0x00000000u);
+  b.SetPixel(2, 0, 0xFF808080u);
+  b.SetPixel(3, 0, 0x80FFFFFFu);
+  EXPECT_EQ(EncodePalmIcon(b), "3\r\n");
+  EXPECT_EQ(EncodePalmIcon(TBitmap32()), "\r\n");
+}
+
+TEST(PalmCodec, AnOverlongLineIsRefused) {
+  std::string line(static_cast<size_t>(kMaxPalmLine) + 1, 'F');
+  const std::string why = RefusalOf(
+      [&] { DecodePalmIcon(reinterpret_cast<const uint8_t*>(line.data()), line.size(), 0, "/tmp/huge.txt"); });
+  EXPECT_NE(why.find("huge.txt"), std::string::npos) << why;
+  EXPECT_NE(why.find("characters"), std::string::npos) << why;
+}
+
+}  // namespace
