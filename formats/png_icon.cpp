@@ -118,6 +118,8 @@ void DecodePngIcon(const uint8_t* data, size_t size, TColor32 paper, TBitmap32& 
                              " pixels; an icon image may be at most " + std::to_string(kMaxPngIconSide) + " x " +
                              std::to_string(kMaxPngIconSide));
   }
+  if (IsPngData(data, size) && !PngChunksFitTheData(data, size))
+    throw EIconFormatError("Bad PNG image: a chunk runs past the end of the image");
   PngState state;
   state.source = PngSource{data, size, 0};
   state.image = &image;

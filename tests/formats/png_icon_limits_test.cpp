@@ -93,4 +93,25 @@ TEST(PngIconLimits, ManyAndLargeAncillaryChunksDoNotStopTheImage) {
   for (int i = 0; i < 12; ++i) EXPECT_EQ(image.Bits()[i], px[static_cast<size_t>(i)]) << i;
 }
 
+// libpng allocates and clears a chunk's claimed length before reading it: a chunk claiming more
+// than the entry holds is refused before libpng sees it, so a few bytes cannot cost a gigabyte.
+TEST(PngIconLimits, ChunksClaimingMoreThanTheEntryHoldsAreRefusedUpFront) {
+  const std::vector<uint8_t> plain = PngBytes(4, 3, Pixels(4, 3));
+  for (const uint32_t claim : {0x7FFFFFFFu, 0x40000000u, 1000u}) {
+    SCOPED_TRACE(claim);
+    std::vector<uint8_t> png(plain.begin(), plain.begin() + 33);  // signature and header
+    const std::vector<uint8_t> text = Chunk("tEXt", {'k', 0, 'v'});
+    png.insert(png.end(), text.begin(), text.end());
+    PutBE32(&png[33], claim);
+    TBitmap32 image;
+    try {
+      DecodePngIcon(png.data(), png.size(), 0, image);
+      ADD_FAILURE() << "accepted";
+    } catch (const EIconFormatError& e) {
+      EXPECT_STREQ(e.what(), "Bad PNG image: a chunk runs past the end of the image");
+    }
+    EXPECT_TRUE(image.Empty());
+  }
+}
+
 }  // namespace
