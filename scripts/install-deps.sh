@@ -11,7 +11,7 @@ packages=(
   libgl-dev libglu1-mesa-dev libosmesa6-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core
-  icoutils imagemagick python3 python3-pil python3-pefile
+  icoutils imagemagick python3 python3-pil python3-pefile pngcheck
   gcc-mingw-w64-x86-64 binutils-mingw-w64-x86-64
   xvfb xauth xdotool poppler-utils libtiff-tools x11-apps
   libsane-dev sane-utils qt6-multimedia-dev
