@@ -263,8 +263,9 @@ TEST(AtomicFileWriter, FailuresNameTheTargetNotTheTemporaryFile) {
       EXPECT_EQ(shown, IoErrorMessage(e.ErrorCode) + "\r\r" + c.target);
     }
     std::error_code ec;
-    if (std::filesystem::is_regular_file(c.target, ec))
+    if (std::filesystem::is_regular_file(c.target, ec)) {
       EXPECT_EQ(ReadBytes(c.target), (std::vector<uint8_t>{'o', 'l', 'd'}));
+    }
   }
   ::chmod(dir.File("locked").c_str(), 0755);
 }
