@@ -45,8 +45,13 @@ RasterImage ReadCutWithPalette(const uint8_t* data, size_t size, const uint8_t* 
   auto cutShort = [&](int rowsRead) {
     in.Fail("the file is cut short (" + std::to_string(rowsRead) + " of " + std::to_string(height) + " rows read)");
   };
-  // Each line costs at least its 2-byte length: a short file cannot claim a tall picture.
+  // Each line costs at least its 2-byte length, and a run of at most 127 pixels two bytes: a
+  // short file cannot claim a big picture.
   if (static_cast<uint64_t>(height) * 2 > in.Remaining()) cutShort(0);
+  constexpr int64_t kFreeArea = int64_t{1} << 20;
+  if (int64_t{width} * height > std::max<int64_t>(kFreeArea, int64_t{128} * static_cast<int64_t>(size)))
+    in.Fail("its " + std::to_string(size) + " bytes cannot hold a picture of " + std::to_string(width) + " x " +
+            std::to_string(height));
 
   RasterImage image;
   if (palette != nullptr) {

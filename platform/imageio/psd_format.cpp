@@ -41,6 +41,10 @@ bool UnpackBits(const uint8_t* p, size_t n, uint8_t* out, size_t size) {
   return true;
 }
 
+std::string CutShort(size_t rowsRead, size_t rows) {
+  return "the picture data is cut short (" + std::to_string(rowsRead) + " of " + std::to_string(rows) + " rows read)";
+}
+
 }  // namespace
 
 RasterImage ReadPsd(const uint8_t* data, size_t size) {
@@ -110,6 +114,13 @@ RasterImage ReadPsd(const uint8_t* data, size_t size) {
       at += count[i];
     }
   }
+
+  // Rows whose bytes are all in the file, found before the picture is made: a few bytes that
+  // claim a huge picture end here.
+  size_t rowsPresent = rows;
+  for (size_t i = 0; i < start.size(); ++i)
+    if (start[i] > size || count[i] > size - start[i]) rowsPresent = std::min(rowsPresent, i % rows);
+  if (rowsPresent < rows) in.Fail(CutShort(rowsPresent, rows));
 
   image.bitsPerPixel = depth == 1 ? 1 : mode == kIndexed ? 8 : 24;
   image.grayscale = mode == kGrey || mode == kDuotone;

@@ -246,6 +246,13 @@ TEST(HaloReader, CutLinesAreReported) {
   // A tall picture in a few bytes is refused before its pixels are made.
   std::vector<uint8_t> tall = {1, 0, 0xFF, 0x7F, 0, 0, 0, 0};
   EXPECT_THROW(ReadCut(tall.data(), tall.size()), EInvalidImage);
+  std::vector<uint8_t> wide = {0x60, 0xEA, 100, 0, 0, 0};  // 60000 x 100 of empty lines
+  wide.resize(wide.size() + 200);
+  EXPECT_THROW(ReadCut(wide.data(), wide.size()), EInvalidImage);
+  // The same lines for a narrow picture are read: an empty line is all index 0.
+  wide[0] = 10;
+  wide[1] = 0;
+  EXPECT_EQ(ReadCut(wide.data(), wide.size()).First().At(9, 99), MakeColor32(0, 0, 0));
 }
 
 TEST(PhotoCdReader, BasePictureAgreesWithPil) {
