@@ -63,6 +63,22 @@ std::vector<uint8_t> Made(const std::string& path) {
   return bytes;
 }
 
+// The bytes of the file `convert <arguments> <output><path>` writes.
+std::vector<uint8_t> Converted(const std::string& arguments, const std::string& output, const std::string& path) {
+  EXPECT_EQ(RunCommand("convert " + arguments + " " + output + "'" + path + "'"), 0);
+  return Made(path);
+}
+
+// What a reader says of the bytes; empty when it reads them.
+std::string ReadError(RasterImage (*read)(const uint8_t*, size_t), const std::vector<uint8_t>& bytes) {
+  try {
+    read(bytes.data(), bytes.size());
+  } catch (const EInvalidImage& e) {
+    return e.what();
+  }
+  return {};
+}
+
 }  // namespace
 
 TEST(PhotoshopReader, ImageMagickFilesReadAsImageMagickReadsThem) {
@@ -93,8 +109,7 @@ TEST(PhotoshopReader, ImageMagickFilesReadAsImageMagickReadsThem) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.options);
     const std::string path = dir.File("p" + std::to_string(n++) + ".psd");
-    ASSERT_EQ(RunCommand(std::string("convert rose: ") + c.options + " '" + path + "'"), 0);
-    std::vector<uint8_t> bytes = Made(path);
+    std::vector<uint8_t> bytes = Converted(std::string("rose: ") + c.options, "", path);
     RasterImage ours = ReadPsd(bytes.data(), bytes.size());
     ExpectRead(ours, 70, 46);
     if (c.byPil && !HavePil()) continue;
@@ -132,16 +147,10 @@ TEST(PhotoshopReader, HostileFilesEndCleanly) {
 TEST(PhotoshopReader, CutFilesSayHowManyRowsWereRead) {
   REQUIRE_PROGRAM("convert");
   TempDir dir;
-  const std::string path = dir.File("cut.psd");
-  ASSERT_EQ(RunCommand("convert rose: -compress RLE '" + path + "'"), 0);
-  std::vector<uint8_t> bytes = Made(path);
+  std::vector<uint8_t> bytes = Converted("rose: -compress RLE", "", dir.File("cut.psd"));
   bytes.resize(bytes.size() - 600);
-  try {
-    ReadPsd(bytes.data(), bytes.size());
-    FAIL() << "a cut file was read whole";
-  } catch (const EInvalidImage& e) {
-    EXPECT_NE(std::string(e.what()).find(" of 46 rows read)"), std::string::npos) << e.what();
-  }
+  const std::string error = ReadError(ReadPsd, bytes);
+  EXPECT_NE(error.find(" of 46 rows read)"), std::string::npos) << error;
 }
 
 TEST(PhotoshopReader, RegisteredForReadingOnlyAndFoundByItsSignature) {
@@ -237,12 +246,8 @@ TEST(HaloReader, AgreesWithImageMagick) {
 TEST(HaloReader, CutLinesAreReported) {
   std::vector<uint8_t> cut = HaloPicture();
   cut.resize(cut.size() - 4);
-  try {
-    ReadCut(cut.data(), cut.size());
-    FAIL() << "a cut file was read whole";
-  } catch (const EInvalidImage& e) {
-    EXPECT_NE(std::string(e.what()).find("(2 of 3 rows read)"), std::string::npos) << e.what();
-  }
+  const std::string error = ReadError(ReadCut, cut);
+  EXPECT_NE(error.find("(2 of 3 rows read)"), std::string::npos) << error;
   // A tall picture in a few bytes is refused before its pixels are made.
   std::vector<uint8_t> tall = {1, 0, 0xFF, 0x7F, 0, 0, 0, 0};
   EXPECT_THROW(ReadCut(tall.data(), tall.size()), EInvalidImage);
@@ -290,12 +295,8 @@ TEST(PhotoCdReader, ShortAndForeignFilesAreRefused) {
   if (corpus.empty()) GTEST_SKIP() << "no corpus";
   std::vector<uint8_t> bytes = ReadBytes(corpus + "/pillow/hopper.pcd");
   std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + 96 * 2048 + 3 * 768 * 10 + 5);
-  try {
-    ReadPcd(cut.data(), cut.size());
-    FAIL() << "a cut file was read whole";
-  } catch (const EInvalidImage& e) {
-    EXPECT_NE(std::string(e.what()).find("(20 of 512 rows read)"), std::string::npos) << e.what();
-  }
+  const std::string error = ReadError(ReadPcd, cut);
+  EXPECT_NE(error.find("(20 of 512 rows read)"), std::string::npos) << error;
   bytes[2048] = 'X';
   EXPECT_THROW(ReadPcd(bytes.data(), bytes.size()), EInvalidImage);
   EXPECT_THROW(ReadPcd(bytes.data(), 100), EInvalidImage);
@@ -334,7 +335,7 @@ TEST(FaxReader, RawGroup3AndTiffFaxesAgreeWithImageMagick) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.make);
     const std::string path = dir.File("f" + std::to_string(n++) + ".fax");
-    ASSERT_EQ(RunCommand(std::string("convert ") + c.make + " " + c.output + "'" + path + "'"), 0);
+    Converted(c.make, c.output, path);
     RasterImage ours = ReadImageFile(path);
     ExpectRead(ours, c.width, c.height);
     const std::string magickName = std::string(c.output) + path;
@@ -345,9 +346,7 @@ TEST(FaxReader, RawGroup3AndTiffFaxesAgreeWithImageMagick) {
 TEST(FaxReader, DamagedStreamsAreReportedAndWritingGivesTiff) {
   REQUIRE_PROGRAM("convert");
   TempDir dir;
-  const std::string path = dir.File("rose.fax");
-  ASSERT_EQ(RunCommand("convert rose: -monochrome fax:'" + path + "'"), 0);
-  std::vector<uint8_t> bytes = Made(path);
+  std::vector<uint8_t> bytes = Converted("rose: -monochrome", "fax:", dir.File("rose.fax"));
   // Garbage in the middle of the lines.
   for (size_t i = bytes.size() / 2; i < bytes.size() / 2 + 8; ++i) bytes[i] = 0xFF;
   try {
