@@ -27,7 +27,7 @@ bool UsesImageSave(const TChildForm& form, const std::string& file) {
   switch (form.doc.DocKind) {
     case dkIcon:
       // Also the types Save refuses, so the user hears why.
-      for (const char* e : {".SKN", ".PSD", ".CUT", ".DXF", ".DICOM", ".WPG", ".EPS"})
+      for (const char* e : {".SKN", ".PSD", ".PDD", ".PCD", ".CUT", ".DXF", ".DICOM", ".WPG", ".EPS"})
         if (ext == e) return true;
       return CanWriteImageFile(file);
     case dkAnimation:

@@ -229,7 +229,7 @@ TImageSave::WriteResult TImageSave::WriteStep(const WriteRequest& r) {
     // their own.
     if ((ext == ".ICO" || ext == ".CUR") && !r.saveAs && !settings_.OptPal) OptimizePalettes(true);
     if (host_->WriteDocumentFile(doc_, r.file)) return WriteResult::Written;
-    if (IsOneOf(ext, {".ICO", ".CUR", ".ANI", ".XPM", ".XBM", ".WBMP"}))
+    if (IsOneOf(ext, {".ICO", ".CUR", ".ANI", ".XPM", ".XBM", ".WBMP", ".PSD", ".PDD", ".PCD", ".CUT"}))
       throw Exception("Unable to save " + FilePart(r.file) + ": " + ext.substr(1) +
                       " files cannot be written in this version.");
     return WriteResult::NoWriter;

@@ -150,8 +150,7 @@ bool DisableGifLooping(std::vector<uint8_t>& gif) {
 
 ImageDamage ReadRasterDocument(TImageDocument& doc, const std::string& path, const std::string& typeExtension) {
   const std::vector<uint8_t> bytes = ReadFileBytes(path);
-  RasterImage image =
-      DecodeImageKeepingDamage(bytes.data(), bytes.size(), typeExtension.empty() ? path : typeExtension);
+  RasterImage image = DecodeImageFile(path, bytes, typeExtension, /*keepDamage=*/true);
   doc.DocKind = image.frames.size() > 1 ? dkAnimation : dkIcon;
   const bool alpha = image.bitsPerPixel == 32 || (image.bitsPerPixel == 16 && image.grayscale);
   const int32_t colors = image.bitsPerPixel <= 1   ? 2

@@ -40,6 +40,18 @@ std::vector<uint8_t> WriteGif(const RasterImage& image, const std::string& exten
 
 RasterImage ReadTiff(const uint8_t* data, size_t size);
 std::vector<uint8_t> WriteTiff(const RasterImage& image, const std::string& extension);
+// A raw Group 3 fax stream without any header: lines of 1728 pixels unless they code more.
+RasterImage ReadRawFax(const uint8_t* data, size_t size);
+// ".FAX": a picture of any type this layer knows by its signature (a TIFF fax as a rule), else
+// a raw Group 3 stream.
+RasterImage ReadFax(const uint8_t* data, size_t size);
+
+// Read only: Photoshop's merged picture, and Photo-CD's base picture of 768 x 512.
+RasterImage ReadPsd(const uint8_t* data, size_t size);
+RasterImage ReadPcd(const uint8_t* data, size_t size);
+// Dr. Halo: the colours come from the ".pal" file beside the picture (null: grey levels).
+RasterImage ReadCut(const uint8_t* data, size_t size);
+RasterImage ReadCutWithPalette(const uint8_t* data, size_t size, const uint8_t* palette, size_t paletteSize);
 
 // Placeable Windows metafile and enhanced metafile, each one stretched device-independent
 // bitmap of the image.

@@ -27,16 +27,27 @@ const std::vector<ImageFileType>& ImageFileTypes();
 std::string UpperExtension(const std::string& fileName);
 // The type for a file name or an extension (".png", "x.Png", "PNG"); nullptr when none.
 const ImageFileType* FindImageFileType(const std::string& fileNameOrExtension);
+// The type a file's first bytes announce (signatures of the types this layer reads and writes),
+// nullptr when none does. Types without a signature (Targa, Photo-CD, Dr. Halo, raw fax) are
+// known by their extension only.
+const ImageFileType* DetectImageFileType(const uint8_t* data, size_t size);
 bool CanReadImageFile(const std::string& fileName);
 bool CanWriteImageFile(const std::string& fileName);
 
-// Decoding and encoding by extension; an unknown extension raises EInvalidImage, and so does a
-// damaged file (the message names the damage).
+// Decoding and encoding by extension; an extension no type takes is decoded as the data's
+// signature says, and otherwise raises EInvalidImage, and so does a damaged file (the message
+// names the damage).
 RasterImage DecodeImage(const uint8_t* data, size_t size, const std::string& fileNameOrExtension);
 // As DecodeImage, but a damaged file from which rows were read gives them, with image.damage
 // saying what is missing: what a user who opens the file should see and be told about.
 RasterImage DecodeImageKeepingDamage(const uint8_t* data, size_t size, const std::string& fileNameOrExtension);
 std::vector<uint8_t> EncodeImage(const RasterImage& image, const std::string& fileNameOrExtension);
 
+// A file's bytes decoded as DecodeImage does (as typeExtension's type when given, else by the
+// path's extension), with the files some types keep beside the picture: a Dr. Halo picture's
+// colours are in the ".pal" file of the same name, whatever the case of its letters. With
+// keepDamage, damage is kept as DecodeImageKeepingDamage keeps it.
+RasterImage DecodeImageFile(const std::string& path, const std::vector<uint8_t>& bytes,
+                            const std::string& typeExtension = {}, bool keepDamage = false);
 RasterImage ReadImageFile(const std::string& path);
 void WriteImageFile(const std::string& path, const RasterImage& image);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -21,6 +22,7 @@ struct MemoryFile {
   uint64_t size = 0;
   uint64_t pos = 0;
   std::string error;
+  uint32_t longestLine = 0;  // raw fax: the most pixels a line coded beyond the assumed width
 };
 
 tmsize_t ReadProc(thandle_t h, void* buffer, tmsize_t count) {
@@ -68,16 +70,27 @@ int OnError(TIFF*, void* user, const char* module, const char* format, va_list a
   return 1;
 }
 int OnWarning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+// The fax decoder says when a line codes another length than the width: "... (got n, expected m)".
+int OnFaxWarning(TIFF*, void* user, const char*, const char* format, va_list args) {
+  char text[300];
+  std::vsnprintf(text, sizeof text, format, args);
+  if (const char* got = std::strstr(text, "got ")) {
+    auto* f = static_cast<MemoryFile*>(user);
+    f->longestLine = std::max<uint32_t>(f->longestLine, static_cast<uint32_t>(std::strtoul(got + 4, nullptr, 10)));
+  }
+  return 1;
+}
 
 struct TiffCloser {
   void operator()(TIFF* tif) const { TIFFClose(tif); }
 };
 
-std::unique_ptr<TIFF, TiffCloser> OpenMemory(MemoryFile& file, const char* mode) {
+std::unique_ptr<TIFF, TiffCloser> OpenMemory(MemoryFile& file, const char* mode,
+                                             TIFFErrorHandlerExtR onWarning = OnWarning) {
   TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
   TIFFOpenOptionsSetMaxSingleMemAlloc(options, static_cast<tmsize_t>(kMaxImageBytes));
   TIFFOpenOptionsSetErrorHandlerExtR(options, OnError, &file);
-  TIFFOpenOptionsSetWarningHandlerExtR(options, OnWarning, &file);
+  TIFFOpenOptionsSetWarningHandlerExtR(options, onWarning, &file);
   TIFF* tif = TIFFClientOpenExt("memory", mode, &file, ReadProc, WriteProc, SeekProc, CloseProc, SizeProc, MapProc,
                                 UnmapProc, options);
   TIFFOpenOptionsFree(options);
@@ -347,4 +360,103 @@ std::vector<uint8_t> WriteTiff(const RasterImage& image, const std::string&) {
   }
   out.resize(file.size);
   return out;
+}
+
+namespace {
+
+// Lines of a raw Group 3 stream: each begins with an end-of-line code (at least 11 zero bits
+// and a one); two codes with nothing between them end the page.
+uint32_t FaxLineCount(const uint8_t* data, size_t size) {
+  uint32_t lines = 0, zeros = 0;
+  uint64_t lastEnd = 0;
+  for (uint64_t bit = 0; bit < uint64_t{size} * 8; ++bit) {
+    if ((data[bit / 8] >> (7 - bit % 8)) & 1) {
+      if (zeros >= 11) {
+        // The first code of the end-of-page mark followed the last line.
+        if (lines > 0 && bit - zeros == lastEnd) return lines - 1;
+        ++lines;
+        lastEnd = bit + 1;
+      }
+      zeros = 0;
+    } else {
+      ++zeros;
+    }
+  }
+  return lines;
+}
+
+// The stream as the single strip of a one-page bilevel TIFF, white as 0.
+std::vector<uint8_t> WrapRawFax(const uint8_t* data, size_t size, uint32_t width, uint32_t height) {
+  std::vector<uint8_t> tiff = {'I', 'I', 42, 0, 8, 0, 0, 0};
+  const uint16_t kEntries = 9;
+  const uint32_t dataAt = 8 + 2 + kEntries * 12 + 4;
+  auto put16 = [&](uint32_t v) { tiff.insert(tiff.end(), {uint8_t(v), uint8_t(v >> 8)}); };
+  auto put32 = [&](uint32_t v) {
+    tiff.insert(tiff.end(), {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)});
+  };
+  auto entry = [&](uint16_t tag, uint16_t type, uint32_t value) {
+    put16(tag);
+    put16(type);
+    put32(1);
+    put32(value);  // a short value sits in the low half, as little-endian files keep it
+  };
+  put16(kEntries);
+  entry(TIFFTAG_IMAGEWIDTH, 4, width);
+  entry(TIFFTAG_IMAGELENGTH, 4, height);
+  entry(TIFFTAG_BITSPERSAMPLE, 3, 1);
+  entry(TIFFTAG_COMPRESSION, 3, COMPRESSION_CCITTFAX3);
+  entry(TIFFTAG_PHOTOMETRIC, 3, PHOTOMETRIC_MINISWHITE);
+  entry(TIFFTAG_STRIPOFFSETS, 4, dataAt);
+  entry(TIFFTAG_ROWSPERSTRIP, 4, height);
+  entry(TIFFTAG_STRIPBYTECOUNTS, 4, static_cast<uint32_t>(size));
+  entry(TIFFTAG_GROUP3OPTIONS, 4, 0);
+  put32(0);
+  tiff.insert(tiff.end(), data, data + size);
+  return tiff;
+}
+
+// Decodes `height` lines of `width`; rows gives how many came out whole.
+ImageFrame DecodeRawFax(const uint8_t* data, size_t size, uint32_t width, uint32_t height, uint32_t* rows,
+                        uint32_t* longestLine) {
+  const std::vector<uint8_t> tiffBytes = WrapRawFax(data, size, width, height);
+  MemoryFile file;
+  file.input = tiffBytes.data();
+  file.size = tiffBytes.size();
+  auto tif = OpenMemory(file, "rm", OnFaxWarning);
+  if (!tif) throw EInvalidImage("Invalid fax file: " + file.error);
+  ImageFrame frame(static_cast<int>(width), static_cast<int>(height), 0xFFFFFFFFu);
+  std::vector<uint8_t> line(static_cast<size_t>(TIFFScanlineSize(tif.get())));
+  if (line.size() < (width + 7) / 8) throw EInvalidImage("Invalid fax file: bad line size");
+  *rows = 0;
+  for (uint32_t y = 0; y < height; ++y) {
+    if (TIFFReadScanline(tif.get(), line.data(), y) < 0) break;
+    for (uint32_t x = 0; x < width; ++x)
+      if ((line[x / 8] >> (7 - x % 8)) & 1) frame.At(static_cast<int>(x), static_cast<int>(y)) = 0xFF000000u;
+    *rows = y + 1;
+  }
+  *longestLine = file.longestLine;
+  return frame;
+}
+
+}  // namespace
+
+RasterImage ReadRawFax(const uint8_t* data, size_t size) {
+  constexpr uint32_t kFaxWidth = 1728;
+  const uint32_t height = FaxLineCount(data, size);
+  if (height == 0) throw EInvalidImage("Invalid fax file: no fax lines found");
+  CheckImageSize(kFaxWidth, height, "fax");
+  uint32_t rows = 0, longest = 0;
+  ImageFrame frame = DecodeRawFax(data, size, kFaxWidth, height, &rows, &longest);
+  if (longest > kFaxWidth) {
+    CheckImageSize(longest, height, "fax");
+    frame = DecodeRawFax(data, size, longest, height, &rows, &longest);
+  }
+  if (rows < height)
+    throw EInvalidImage("Invalid fax file: the fax data is damaged (" + std::to_string(rows) + " of " +
+                        std::to_string(height) + " rows read)");
+  RasterImage image(std::move(frame), 1);
+  image.compression = "group3";
+  image.options.tiffCompression = TiffCompression::Group3_1D;
+  image.dpiX = image.dpiY = 72;
+  return image;
 }

@@ -1,0 +1,10 @@
+// Photoshop files (raw and PackBits channels, every colour mode read) as the open decodes them.
+#include <cstddef>
+#include <cstdint>
+
+#include "fuzz/support/decode_image.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fuzz::DecodeAsType(data, size, ".PSD");
+  return 0;
+}

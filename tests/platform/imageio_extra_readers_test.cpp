@@ -1,0 +1,381 @@
+// The read-only picture types: Photoshop, Photo-CD, Dr. Halo and fax, against the readings of
+// ImageMagick and PIL; hostile and damaged files end with EInvalidImage.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/binary_file.h"
+#include "platform/imageio/image_codecs.h"
+#include "platform/imageio/image_file_types.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+std::vector<uint8_t> OurRgb(const RasterImage& image) {
+  std::vector<uint8_t> rgb;
+  for (TColor32 c : image.First().pixels) {
+    rgb.push_back(RedOf(c));
+    rgb.push_back(GreenOf(c));
+    rgb.push_back(BlueOf(c));
+  }
+  return rgb;
+}
+
+std::vector<uint8_t> MagickRgb(const std::string& path) {
+  std::string raw;
+  EXPECT_EQ(RunCommand("convert '" + path + "[0]' -depth 8 rgb:- 2>/dev/null", &raw), 0);
+  return {raw.begin(), raw.end()};
+}
+
+std::vector<uint8_t> PilRgb(const std::string& path) {
+  std::string raw;
+  EXPECT_EQ(RunCommand("/usr/bin/python3 -c \"import sys; from PIL import Image; "
+                       "sys.stdout.buffer.write(Image.open(sys.argv[1]).convert('RGB').tobytes())\" '" +
+                           path + "'",
+                       &raw),
+            0);
+  return {raw.begin(), raw.end()};
+}
+
+bool HavePil() { return RunCommand("/usr/bin/python3 -c 'import PIL' 2>/dev/null") == 0; }
+
+// The largest difference of one sample.
+int MaxDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+  if (a.size() != b.size()) return 256;
+  int most = 0;
+  for (size_t i = 0; i < a.size(); ++i) most = std::max(most, std::abs(int(a[i]) - int(b[i])));
+  return most;
+}
+
+void ExpectRead(const RasterImage& image, int width, int height) {
+  EXPECT_EQ(image.Width(), width);
+  EXPECT_EQ(image.Height(), height);
+  EXPECT_EQ(image.dpiX, 72);
+  EXPECT_EQ(image.dpiY, 72);
+}
+
+// The bytes of the file, or the test ends.
+std::vector<uint8_t> Made(const std::string& path) {
+  std::vector<uint8_t> bytes = ReadBytes(path);
+  EXPECT_FALSE(bytes.empty()) << path;
+  return bytes;
+}
+
+// The bytes of the file `convert <arguments> <output><path>` writes.
+std::vector<uint8_t> Converted(const std::string& arguments, const std::string& output, const std::string& path) {
+  EXPECT_EQ(RunCommand("convert " + arguments + " " + output + "'" + path + "'"), 0);
+  return Made(path);
+}
+
+// What a reader says of the bytes; empty when it reads them.
+std::string ReadError(RasterImage (*read)(const uint8_t*, size_t), const std::vector<uint8_t>& bytes) {
+  try {
+    read(bytes.data(), bytes.size());
+  } catch (const EInvalidImage& e) {
+    return e.what();
+  }
+  return {};
+}
+
+}  // namespace
+
+TEST(PhotoshopReader, ImageMagickFilesReadAsImageMagickReadsThem) {
+  REQUIRE_PROGRAM("convert");
+  struct Case {
+    const char* options;
+    int tolerance;  // 16 bits: ImageMagick rounds where we take the high byte
+    bool byPil;     // ImageMagick does not read back the indexed files it writes
+  };
+  const Case cases[] = {
+      {"-depth 8 -compress none", 0, false},
+      {"-depth 8 -compress RLE", 0, false},
+      {"-depth 16 -compress none", 1, false},
+      {"-depth 16 -compress RLE", 1, false},
+      {"-colorspace gray -depth 8 -compress none", 0, false},
+      {"-colorspace gray -depth 8 -compress RLE", 0, false},
+      {"-colorspace gray -depth 16 -compress RLE", 1, false},
+      {"-type palette -depth 8 -compress RLE", 0, true},
+      {"-type palette -depth 8 -compress none", 0, true},
+      {"-monochrome -compress none", 0, false},
+      {"-monochrome -compress RLE", 0, false},
+      {"-colorspace cmyk -depth 8 -compress none", 1, false},
+      {"-colorspace cmyk -depth 8 -compress RLE", 1, false},
+      {"-colorspace cmyk -depth 16 -compress RLE", 1, false},
+  };
+  TempDir dir;
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options);
+    const std::string path = dir.File("p" + std::to_string(n++) + ".psd");
+    std::vector<uint8_t> bytes = Converted(std::string("rose: ") + c.options, "", path);
+    RasterImage ours = ReadPsd(bytes.data(), bytes.size());
+    ExpectRead(ours, 70, 46);
+    if (c.byPil && !HavePil()) continue;
+    EXPECT_LE(MaxDifference(OurRgb(ours), c.byPil ? PilRgb(path) : MagickRgb(path)), c.tolerance);
+  }
+}
+
+TEST(PhotoshopReader, CorpusFilesReadAsPilReadsThem) {
+  const std::string corpus = CorpusDir();
+  if (corpus.empty()) GTEST_SKIP() << "no corpus";
+  if (!HavePil()) GTEST_SKIP() << "no PIL";
+  for (const char* name : {"hopper.psd", "hopper_merged.psd", "rgba.psd", "five_channels.psd"}) {
+    SCOPED_TRACE(name);
+    const std::string path = corpus + "/pillow/" + name;
+    RasterImage ours = ReadImageFile(path);
+    EXPECT_EQ(MaxDifference(OurRgb(ours), PilRgb(path)), 0);
+  }
+}
+
+TEST(PhotoshopReader, HostileFilesEndCleanly) {
+  const std::string corpus = CorpusDir();
+  if (corpus.empty()) GTEST_SKIP() << "no corpus";
+  for (const char* name : {"psd-oob-write.psd", "psd-oob-write-overflow.psd", "psd-oob-write-x.psd",
+                           "psd-oob-write-y.psd", "negative_layer_count.psd"}) {
+    SCOPED_TRACE(name);
+    const std::vector<uint8_t> bytes = ReadBytes(corpus + "/pillow/" + name);
+    try {
+      RasterImage image = ReadPsd(bytes.data(), bytes.size());
+      EXPECT_EQ(image.First().pixels.size(), size_t(image.Width()) * image.Height());
+    } catch (const EInvalidImage&) {
+    }
+  }
+}
+
+TEST(PhotoshopReader, CutFilesSayHowManyRowsWereRead) {
+  REQUIRE_PROGRAM("convert");
+  TempDir dir;
+  std::vector<uint8_t> bytes = Converted("rose: -compress RLE", "", dir.File("cut.psd"));
+  bytes.resize(bytes.size() - 600);
+  const std::string error = ReadError(ReadPsd, bytes);
+  EXPECT_NE(error.find(" of 46 rows read)"), std::string::npos) << error;
+}
+
+TEST(PhotoshopReader, RegisteredForReadingOnlyAndFoundByItsSignature) {
+  for (const char* name : {"a.psd", "b.PDD"}) {
+    EXPECT_TRUE(CanReadImageFile(name)) << name;
+    EXPECT_FALSE(CanWriteImageFile(name)) << name;
+  }
+  std::vector<uint8_t> header = {'8', 'B', 'P', 'S', 0, 1};
+  header.resize(40);
+  const ImageFileType* type = DetectImageFileType(header.data(), header.size());
+  ASSERT_NE(type, nullptr);
+  EXPECT_EQ(type->name, "PSD");
+}
+
+namespace {
+
+// A Dr. Halo picture of 7 x 3 whose lines use both kinds of run, indices up to 200.
+std::vector<uint8_t> HaloPicture() {
+  std::vector<uint8_t> cut = {7, 0, 3, 0, 0, 0};
+  const std::vector<std::vector<uint8_t>> lines = {
+      {0x83, 10, 0x04, 1, 2, 3, 200, 0},  // 10 10 10 1 2 3 200
+      {0x87, 5, 0},                       // 5 x 7
+      {0x02, 0, 255, 0x85, 128, 0},       // 0 255 128 128 128 128 128
+  };
+  for (const auto& line : lines) {
+    cut.push_back(static_cast<uint8_t>(line.size()));
+    cut.push_back(0);
+    cut.insert(cut.end(), line.begin(), line.end());
+  }
+  return cut;
+}
+
+// Its palette: index i is (i, 255 - i, i / 2) in 6 bits per sample, as the boards stored them.
+std::vector<uint8_t> HaloPalette() {
+  std::vector<uint8_t> pal(40);
+  pal[0] = 'A';
+  pal[1] = 'H';
+  pal[6] = 0x0A;  // palette file
+  auto put16 = [&](size_t at, int v) {
+    pal[at] = static_cast<uint8_t>(v);
+    pal[at + 1] = static_cast<uint8_t>(v >> 8);
+  };
+  put16(12, 255);
+  put16(14, 63);
+  put16(16, 63);
+  put16(18, 63);
+  std::copy_n("Dr. Halo", 8, pal.begin() + 20);
+  for (int i = 0; i < 256; ++i) {
+    if (pal.size() % 512 > 512 - 6) pal.resize((pal.size() / 512 + 1) * 512);
+    for (int v : {i >> 2, (255 - i) >> 2, i >> 3}) {
+      pal.push_back(static_cast<uint8_t>(v));
+      pal.push_back(0);
+    }
+  }
+  return pal;
+}
+
+}  // namespace
+
+TEST(HaloReader, GreyWithoutPaletteAndColoursWithIt) {
+  TempDir dir;
+  const std::string path = dir.File("Pict.cut");
+  WriteBytes(path, HaloPicture());
+  const uint8_t expected[3][7] = {{10, 10, 10, 1, 2, 3, 200}, {5, 5, 5, 5, 5, 5, 5}, {0, 255, 128, 128, 128, 128, 128}};
+  RasterImage grey = ReadImageFile(path);
+  ExpectRead(grey, 7, 3);
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 7; ++x)
+      EXPECT_EQ(grey.First().At(x, y), MakeColor32(expected[y][x], expected[y][x], expected[y][x]));
+
+  // The palette's name differs in case from the picture's.
+  WriteBytes(dir.File("PICT.PAL"), HaloPalette());
+  RasterImage colour = ReadImageFile(path);
+  auto scaled = [](int v) { return static_cast<uint8_t>((v * 255 + 31) / 63); };
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 7; ++x) {
+      const int i = expected[y][x];
+      EXPECT_EQ(colour.First().At(x, y), MakeColor32(scaled(i >> 2), scaled((255 - i) >> 2), scaled(i >> 3)))
+          << x << "," << y;
+    }
+}
+
+TEST(HaloReader, AgreesWithImageMagick) {
+  REQUIRE_PROGRAM("convert");
+  TempDir dir;
+  const std::string path = dir.File("pict.cut");
+  WriteBytes(path, HaloPicture());
+  EXPECT_EQ(MaxDifference(OurRgb(ReadImageFile(path)), MagickRgb(path)), 0);
+  WriteBytes(dir.File("pict.pal"), HaloPalette());
+  EXPECT_LE(MaxDifference(OurRgb(ReadImageFile(path)), MagickRgb(path)), 1);
+}
+
+TEST(HaloReader, CutLinesAreReported) {
+  std::vector<uint8_t> cut = HaloPicture();
+  cut.resize(cut.size() - 4);
+  const std::string error = ReadError(ReadCut, cut);
+  EXPECT_NE(error.find("(2 of 3 rows read)"), std::string::npos) << error;
+  // A tall picture in a few bytes is refused before its pixels are made.
+  std::vector<uint8_t> tall = {1, 0, 0xFF, 0x7F, 0, 0, 0, 0};
+  EXPECT_THROW(ReadCut(tall.data(), tall.size()), EInvalidImage);
+  std::vector<uint8_t> wide = {0x60, 0xEA, 100, 0, 0, 0};  // 60000 x 100 of empty lines
+  wide.resize(wide.size() + 200);
+  EXPECT_THROW(ReadCut(wide.data(), wide.size()), EInvalidImage);
+  // The same lines for a narrow picture are read: an empty line is all index 0.
+  wide[0] = 10;
+  wide[1] = 0;
+  EXPECT_EQ(ReadCut(wide.data(), wide.size()).First().At(9, 99), MakeColor32(0, 0, 0));
+}
+
+TEST(PhotoCdReader, BasePictureAgreesWithPil) {
+  const std::string corpus = CorpusDir();
+  if (corpus.empty()) GTEST_SKIP() << "no corpus";
+  if (!HavePil()) GTEST_SKIP() << "no PIL";
+  const std::string path = corpus + "/pillow/hopper.pcd";
+  RasterImage ours = ReadImageFile(path);
+  ExpectRead(ours, 768, 512);
+  // PIL works with rounded conversion tables.
+  EXPECT_LE(MaxDifference(OurRgb(ours), PilRgb(path)), 3);
+}
+
+TEST(PhotoCdReader, OrientationTurnsThePicture) {
+  const std::string corpus = CorpusDir();
+  if (corpus.empty()) GTEST_SKIP() << "no corpus";
+  std::vector<uint8_t> bytes = ReadBytes(corpus + "/pillow/hopper.pcd");
+  const RasterImage upright = ReadPcd(bytes.data(), bytes.size());
+  const ImageFrame& u = upright.First();
+  for (int orientation : {1, 3}) {
+    SCOPED_TRACE(orientation);
+    bytes[2048 + 1538] = static_cast<uint8_t>((bytes[2048 + 1538] & ~3) | orientation);
+    const RasterImage turned = ReadPcd(bytes.data(), bytes.size());
+    ASSERT_EQ(turned.Width(), 512);
+    ASSERT_EQ(turned.Height(), 768);
+    const ImageFrame& t = turned.First();
+    // 1: the top right corner comes to the top left; 3: the bottom left.
+    EXPECT_EQ(t.At(0, 0), orientation == 1 ? u.At(767, 0) : u.At(0, 511));
+    EXPECT_EQ(t.At(100, 7), orientation == 1 ? u.At(767 - 7, 100) : u.At(7, 511 - 100));
+  }
+}
+
+TEST(PhotoCdReader, ShortAndForeignFilesAreRefused) {
+  const std::string corpus = CorpusDir();
+  if (corpus.empty()) GTEST_SKIP() << "no corpus";
+  std::vector<uint8_t> bytes = ReadBytes(corpus + "/pillow/hopper.pcd");
+  std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + 96 * 2048 + 3 * 768 * 10 + 5);
+  const std::string error = ReadError(ReadPcd, cut);
+  EXPECT_NE(error.find("(20 of 512 rows read)"), std::string::npos) << error;
+  bytes[2048] = 'X';
+  EXPECT_THROW(ReadPcd(bytes.data(), bytes.size()), EInvalidImage);
+  EXPECT_THROW(ReadPcd(bytes.data(), 100), EInvalidImage);
+}
+
+namespace {
+
+// The top left width x height of what ImageMagick reads (it gives raw faxes a page of its own
+// size).
+std::vector<uint8_t> MagickRgbCrop(const std::string& path, int width, int height) {
+  std::string raw;
+  EXPECT_EQ(RunCommand("convert '" + path + "' -crop " + std::to_string(width) + "x" + std::to_string(height) +
+                           "+0+0 -depth 8 rgb:- 2>/dev/null",
+                       &raw),
+            0);
+  return {raw.begin(), raw.end()};
+}
+
+}  // namespace
+
+TEST(FaxReader, RawGroup3AndTiffFaxesAgreeWithImageMagick) {
+  REQUIRE_PROGRAM("convert");
+  TempDir dir;
+  struct Case {
+    const char* make;  // convert arguments before the output
+    const char* output;
+    int width, height;
+  };
+  const Case cases[] = {
+      {"rose: -monochrome", "fax:", 1728, 46},  // narrower lines are padded to the fax width
+      {"-size 2000x30 xc:white -fill black -draw 'rectangle 100,5 1990,20'", "fax:", 2000, 30},
+      {"rose: -monochrome -compress Fax", "tiff:", 70, 46},
+      {"rose: -monochrome -compress Group4", "tiff:", 70, 46},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.make);
+    const std::string path = dir.File("f" + std::to_string(n++) + ".fax");
+    Converted(c.make, c.output, path);
+    RasterImage ours = ReadImageFile(path);
+    ExpectRead(ours, c.width, c.height);
+    const std::string magickName = std::string(c.output) + path;
+    EXPECT_EQ(MaxDifference(OurRgb(ours), MagickRgbCrop(magickName, c.width, c.height)), 0);
+  }
+}
+
+TEST(FaxReader, DamagedStreamsAreReportedAndWritingGivesTiff) {
+  REQUIRE_PROGRAM("convert");
+  TempDir dir;
+  std::vector<uint8_t> bytes = Converted("rose: -monochrome", "fax:", dir.File("rose.fax"));
+  // Garbage in the middle of the lines.
+  for (size_t i = bytes.size() / 2; i < bytes.size() / 2 + 8; ++i) bytes[i] = 0xFF;
+  try {
+    RasterImage image = ReadFax(bytes.data(), bytes.size());
+    EXPECT_EQ(image.First().pixels.size(), size_t(image.Width()) * image.Height());
+  } catch (const EInvalidImage& e) {
+    EXPECT_NE(std::string(e.what()).find("rows read)"), std::string::npos) << e.what();
+  }
+  const std::vector<uint8_t> none(100, 0xFF);
+  EXPECT_THROW(ReadFax(none.data(), none.size()), EInvalidImage);
+
+  RasterImage picture(ImageFrame(16, 4, 0xFFFFFFFFu), 1);
+  const std::vector<uint8_t> written = EncodeImage(picture, "out.fax");
+  ASSERT_GE(written.size(), 4u);
+  EXPECT_TRUE(written[0] == 'I' || written[0] == 'M');
+  EXPECT_EQ(DetectImageFileType(written.data(), written.size())->name, "TIFF");
+}
+
+TEST(ExtraReaders, ExtensionsAndSignatures) {
+  for (const char* name : {"a.pcd", "a.CUT", "a.fax"}) EXPECT_TRUE(CanReadImageFile(name)) << name;
+  for (const char* name : {"a.pcd", "a.cut"}) EXPECT_FALSE(CanWriteImageFile(name)) << name;
+  EXPECT_TRUE(CanWriteImageFile("a.fax"));
+  // A file whose extension no type takes is read as its signature says.
+  RasterImage picture(ImageFrame(3, 2, 0xFF102030u), 24);
+  const std::vector<uint8_t> png = EncodeImage(picture, ".png");
+  EXPECT_EQ(DecodeImage(png.data(), png.size(), "picture.unknown").First().At(2, 1), 0xFF102030u);
+  EXPECT_EQ(DetectImageFileType(png.data(), png.size())->name, "PNG");
+  // No signature, no type: a Dr. Halo picture is known by its name alone.
+  const std::vector<uint8_t> cut = {1, 0, 1, 0, 0, 0, 3, 0, 0x81, 9, 0};
+  EXPECT_EQ(DetectImageFileType(cut.data(), cut.size()), nullptr);
+  EXPECT_THROW(DecodeImage(cut.data(), cut.size(), "x.unknown"), EInvalidImage);
+}
