@@ -45,9 +45,7 @@ RasterImage ReadCutWithPalette(const uint8_t* data, size_t size, const uint8_t* 
   auto cutShort = [&](int rowsRead) {
     in.Fail("the file is cut short (" + std::to_string(rowsRead) + " of " + std::to_string(height) + " rows read)");
   };
-  // Each line costs at least its 2-byte length, and a run of at most 127 pixels two bytes: a
-  // short file cannot claim a big picture.
-  if (static_cast<uint64_t>(height) * 2 > in.Remaining()) cutShort(0);
+  // A run of at most 127 pixels costs two bytes: a short file cannot claim a big picture.
   constexpr int64_t kFreeArea = int64_t{1} << 20;
   if (int64_t{width} * height > std::max<int64_t>(kFreeArea, int64_t{128} * static_cast<int64_t>(size)))
     in.Fail("its " + std::to_string(size) + " bytes cannot hold a picture of " + std::to_string(width) + " x " +
@@ -70,9 +68,13 @@ RasterImage ReadCutWithPalette(const uint8_t* data, size_t size, const uint8_t* 
   ImageFrame frame(width, height);
   std::vector<uint8_t> line(static_cast<size_t>(width));
   for (int y = 0; y < height; ++y) {
-    if (in.Remaining() < 2) cutShort(y);
+    // A cut file keeps the lines read before the cut; a file without one whole line is refused.
+    if (in.Remaining() < 2 || GetLE16(in.Data() + in.Position()) > in.Remaining() - 2) {
+      if (y == 0) cutShort(0);
+      image.damage = EndedEarly(y, height);
+      break;
+    }
     const size_t n = in.U16();
-    if (n > in.Remaining()) cutShort(y);
     const uint8_t* p = in.Take(n);
     std::fill(line.begin(), line.end(), 0);
     // Runs: a count in the low 7 bits, the high bit for one repeated byte; a count of 0 ends

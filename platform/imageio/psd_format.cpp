@@ -120,7 +120,7 @@ RasterImage ReadPsd(const uint8_t* data, size_t size) {
   size_t rowsPresent = rows;
   for (size_t i = 0; i < start.size(); ++i)
     if (start[i] > size || count[i] > size - start[i]) rowsPresent = std::min(rowsPresent, i % rows);
-  if (rowsPresent < rows) in.Fail(CutShort(rowsPresent, rows));
+  if (rowsPresent == 0) in.Fail(CutShort(0, rows));
 
   image.bitsPerPixel = depth == 1 ? 1 : mode == kIndexed ? 8 : 24;
   image.grayscale = mode == kGrey || mode == kDuotone;
@@ -129,7 +129,8 @@ RasterImage ReadPsd(const uint8_t* data, size_t size) {
   ImageFrame frame(static_cast<int>(width), static_cast<int>(height));
   std::vector<uint8_t> row(rowBytes);
   std::vector<uint8_t> planes(static_cast<size_t>(needed) * width);
-  for (size_t y = 0; y < rows; ++y) {
+  // A cut file keeps the rows every channel still has; the rest stay empty.
+  for (size_t y = 0; y < rowsPresent; ++y) {
     for (int c = 0; c < needed; ++c) {
       const size_t i = static_cast<size_t>(c) * rows + y;
       bool ok = start[i] <= size && count[i] <= size - start[i];
@@ -170,5 +171,7 @@ RasterImage ReadPsd(const uint8_t* data, size_t size) {
     }
   }
   image.frames.push_back(std::move(frame));
+  if (rowsPresent < rows)
+    image.damage = {"the picture data is cut short", static_cast<int>(rowsPresent), static_cast<int>(rows)};
   return image;
 }

@@ -70,9 +70,15 @@ std::vector<uint8_t> Converted(const std::string& arguments, const std::string& 
 }
 
 // What a reader says of the bytes; empty when it reads them.
+// What a reader says of a damaged file: the error of a refused one, or the damage of one whose
+// rows read are kept.
 std::string ReadError(RasterImage (*read)(const uint8_t*, size_t), const std::vector<uint8_t>& bytes) {
   try {
-    read(bytes.data(), bytes.size());
+    const RasterImage image = read(bytes.data(), bytes.size());
+    if (image.damage.Damaged()) {
+      EXPECT_EQ(image.First().pixels.size(), size_t(image.Width()) * image.Height());
+      return image.damage.Describe();
+    }
   } catch (const EInvalidImage& e) {
     return e.what();
   }
@@ -248,9 +254,12 @@ TEST(HaloReader, CutLinesAreReported) {
   cut.resize(cut.size() - 4);
   const std::string error = ReadError(ReadCut, cut);
   EXPECT_NE(error.find("(2 of 3 rows read)"), std::string::npos) << error;
-  // A tall picture in a few bytes is refused before its pixels are made.
+  // A tall, small picture in a few bytes keeps its one line and says so; a big one is refused
+  // before its pixels are made.
   std::vector<uint8_t> tall = {1, 0, 0xFF, 0x7F, 0, 0, 0, 0};
-  EXPECT_THROW(ReadCut(tall.data(), tall.size()), EInvalidImage);
+  EXPECT_NE(ReadError(ReadCut, tall).find("(1 of 32767 rows read)"), std::string::npos);
+  std::vector<uint8_t> big = {0x00, 0x10, 0xFF, 0x7F, 0, 0, 0, 0};  // 4096 x 32767
+  EXPECT_THROW(ReadCut(big.data(), big.size()), EInvalidImage);
   std::vector<uint8_t> wide = {0x60, 0xEA, 100, 0, 0, 0};  // 60000 x 100 of empty lines
   wide.resize(wide.size() + 200);
   EXPECT_THROW(ReadCut(wide.data(), wide.size()), EInvalidImage);
