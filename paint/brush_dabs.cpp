@@ -324,6 +324,13 @@ void WalkLine(int x1, int y1, int x2, int y2, Step step) {
   }
 }
 
+void MoveCloneRect(TDabRect& r, int mx, int my) {
+  r.Left += mx;
+  r.Right += mx;
+  r.Top += my;
+  r.Bottom += my;
+}
+
 }  // namespace
 
 void TBrushEngine::StampBrushLine(int x1, int y1, int x2, int y2, TColor32 color) {
@@ -334,17 +341,18 @@ void TBrushEngine::StampBrushLine(int x1, int y1, int x2, int y2, TColor32 color
 void TBrushEngine::BrushStrokeLine(TBitmap32* dst, int x1, int y1, int x2, int y2, TDabRect& cloneRect,
                                    TColor32 color) {
   bool track = !cloneRect.IsMarker();
+  int lastMx = 0, lastMy = 0;
   try {
     WalkLine(x1, y1, x2, y2, [&](int x, int y, int mx, int my) {
-      if (track) {
-        cloneRect.Left += mx;
-        cloneRect.Right += mx;
-        cloneRect.Top += my;
-        cloneRect.Bottom += my;
-      }
+      if (mx != 0 && my != 0) image_.StrokeQuadrant = StrokeQuadrantOf(mx, my);
+      if (track) MoveCloneRect(cloneRect, mx, my);
+      lastMx = mx;
+      lastMy = my;
       ApplyBrushDab(dst, x, y, cloneRect, color);
     });
   } catch (...) {
+    // The failed dab's step is taken back so the clone source stays on the last dab laid.
+    if (track) MoveCloneRect(cloneRect, -lastMx, -lastMy);
     image_.NotifyChange();
     throw;
   }

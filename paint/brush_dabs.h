@@ -108,6 +108,12 @@ class TBrushEngine {
   TDabSettings& s_;
 };
 
+// Direction class of a diagonal step of a stroke (kept in StrokeQuadrant): 1 up and left,
+// 2 down and right, 3 down and left, 4 up and right.
+constexpr int StrokeQuadrantOf(int mx, int my) {
+  return mx < 0 ? (my < 0 ? 1 : 3) : (my > 0 ? 2 : 4);
+}
+
 // Blends src over dst with weight a (0..255); dst's alpha grows as paint is laid over it.
 TColor32 BlendOver(TColor32 src, TColor32 dst, int a);
 // Per channel: w = 255 gives a, w = 0 gives b (alpha from a).
