@@ -149,6 +149,10 @@ void TBrushEngine::ApplyBrushDab(TBitmap32* dst, int x, int y, TDabRect& /*clone
     TColor32 picked = ctx_.Source.PixelS(x + w / 2, y + h / 2) | 0xFF000000u;
     color = CombineColors(picked, color, s_.BlendLimit);
   }
+  // A painting dab wholly off the image changes nothing: lines dragged far past the edges
+  // stay quick.
+  const bool offImage = x >= image_.Width() || y >= image_.Height() || x + w <= 0 || y + h <= 0;
+  if ((mode == bmPlain || mode == bmOil) && offImage) return;
 
   bool erasing = false;
   if (mode <= bmOil) {

@@ -93,8 +93,9 @@ TEST(TessPaintLines, EachOperationDrawsWhatItsRoutineDraws) {
 TEST(TessPaintLines, FarLinesFinishQuickly) {
   TempDir dir;
   for (const char* step :
-       {"line x1=-60000 y1=-50000 x2=60000 y2=50000 width=20", "blended-line x1=-60000 y1=-3 x2=60000 y2=30",
-        "fixed-line points=-30000,-30000;30000,30000", "arrow x1=-60000 y1=12 x2=60000 y2=12 width=300 thickness=50",
+       {"line x1=-60000 y1=-50000 x2=60000 y2=50000 width=20", "line x1=-60000 y1=12 x2=60000 y2=12 width=300",
+        "blended-line x1=-60000 y1=-3 x2=60000 y2=30", "fixed-line points=-30000,-30000;30000,30000",
+        "arrow x1=-60000 y1=12 x2=60000 y2=12 width=300 thickness=50",
         "curved-line points=-60000,0;60000,60000;-60000,-60000;60000,0 width=3",
         "gdi-line x1=-60000 y1=-50000 x2=60000 y2=50000 width=5"})
     Paint(dir, {step});
