@@ -78,6 +78,21 @@ void SubpixelWalk(TFixed x1, TFixed y1, TFixed x2, TFixed y2, TColor32 color, bo
   if (a > 0) put(int(std::lround(x / 256.0)), int(std::lround(y / 256.0)), (color & 0x00FFFFFFu) | (a << 24));
 }
 
+// The axes of a line: a step along the longer (major) axis every pixel, along the other
+// (minor) axis when the line has drifted far enough.
+struct LineSteps {
+  int sx, sy, major, minor;
+  bool xMajor;
+  LineSteps(int dx, int dy)
+      : sx(dx > 0 ? 1 : -1),
+        sy(dy > 0 ? 1 : -1),
+        major(std::max(std::abs(dx), std::abs(dy))),
+        minor(std::min(std::abs(dx), std::abs(dy))),
+        xMajor(std::abs(dx) >= std::abs(dy)) {}
+  void StepMajor(int& x, int& y) const { (xMajor ? x : y) += xMajor ? sx : sy; }
+  void StepMinor(int& x, int& y) const { (xMajor ? y : x) += xMajor ? sy : sx; }
+};
+
 }  // namespace
 
 void TBitmap32::DrawGdiLine(const TRect& r, TColor color, int width) {
@@ -153,27 +168,18 @@ void TBitmap32::LineT(int x1, int y1, int x2, int y2, TColor32 color, bool inclu
     return;
   }
   NotifiedDraw(*this, [&] {
-    const int sx = dx > 0 ? 1 : -1, sy = dy > 0 ? 1 : -1;
-    const int ax = std::abs(dx), ay = std::abs(dy);
-    const bool xMajor = ax >= ay;
-    const int major = xMajor ? ax : ay, minor = xMajor ? ay : ax;
+    const LineSteps k(dx, dy);
     // Error term centred so the chosen pixel is the one nearest the ideal line.
-    int err = major / 2;
+    int err = k.major / 2;
     int x = x1, y = y1;
-    for (int i = 0; i < major; ++i) {
+    for (int i = 0; i < k.major; ++i) {
       BlendAt(*this, x, y, color);
-      err -= minor;
+      err -= k.minor;
       if (err < 0) {
-        err += major;
-        if (xMajor)
-          y += sy;
-        else
-          x += sx;
+        err += k.major;
+        k.StepMinor(x, y);
       }
-      if (xMajor)
-        x += sx;
-      else
-        y += sy;
+      k.StepMajor(x, y);
     }
     if (includeLast) BlendAt(*this, x2, y2, color);
   });
@@ -205,34 +211,23 @@ void TBitmap32::DrawBlendedLine(int x1, int y1, int x2, int y2, TColor32 color, 
   NotifiedDraw(*this, [&] {
     const auto& gamma = GammaTable();
     BlendAtWeighted(*this, x1, y1, color, 255);
-    const int dx = x2 - x1, dy = y2 - y1;
-    const int sx = dx > 0 ? 1 : -1, sy = dy > 0 ? 1 : -1;
-    const int ax = std::abs(dx), ay = std::abs(dy);
-    const bool xMajor = ax >= ay;
-    const int major = xMajor ? ax : ay, minor = xMajor ? ay : ax;
+    const LineSteps k(x2 - x1, y2 - y1);
     // The minor offset accumulates in 16-bit fractions; a wrap steps the minor axis.
-    const uint32_t adjust = uint32_t((int64_t(minor) << 16) / major);
+    const uint32_t adjust = uint32_t((int64_t(k.minor) << 16) / k.major);
     uint32_t acc = 0;
     int x = x1, y = y1;
-    for (int i = 1; i < major; ++i) {
+    for (int i = 1; i < k.major; ++i) {
       acc += adjust;
       if (acc >= 0x10000u) {
         acc -= 0x10000u;
-        if (xMajor)
-          y += sy;
-        else
-          x += sx;
+        k.StepMinor(x, y);
       }
-      if (xMajor)
-        x += sx;
-      else
-        y += sy;
+      k.StepMajor(x, y);
       const uint32_t w = acc >> 8;
       BlendAtWeighted(*this, x, y, color, gamma[w ^ 255]);
-      if (xMajor)
-        BlendAtWeighted(*this, x, y + sy, color, gamma[w]);
-      else
-        BlendAtWeighted(*this, x + sx, y, color, gamma[w]);
+      int nx = x, ny = y;
+      k.StepMinor(nx, ny);
+      BlendAtWeighted(*this, nx, ny, color, gamma[w]);
     }
     if (includeLast) BlendAtWeighted(*this, x2, y2, color, 255);
   });

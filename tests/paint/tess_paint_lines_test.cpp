@@ -14,15 +14,9 @@ namespace {
 
 const std::string kWhite = "new:32x24:#ffffffff";
 
-// Runs the steps on a white image; the image read back, or an empty frame after a failure.
-ImageFrame Paint(const TempDir& dir, const std::vector<std::string>& steps, const std::string& in = kWhite) {
-  const std::string out = dir.File("out.png");
-  std::vector<std::string> args = {in, out};
-  args.insert(args.end(), steps.begin(), steps.end());
-  const ToolRun r = RunTessPaint(dir, args);
-  EXPECT_EQ(r.exitCode, 0) << steps.back() << ": " << r.err;
-  if (r.exitCode != 0) return ImageFrame(1, 1, 0);
-  return ReadPngFile(out);
+// The steps run on a white image.
+ImageFrame Paint(const TempDir& dir, const std::vector<std::string>& steps) {
+  return tess_paint_run::Paint(dir, kWhite, steps);
 }
 
 }  // namespace

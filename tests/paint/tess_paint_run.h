@@ -1,5 +1,6 @@
 #pragma once
 // Runs the tess-paint test tool (TESS_PAINT) in a temporary folder and reads its PNG output.
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -49,6 +50,18 @@ inline ImageFrame ReadPngFile(const std::string& path) {
   const std::vector<uint8_t> bytes = ReadFileBytes(path);
   RasterImage image = ReadPng(bytes.data(), bytes.size());
   return image.frames.at(0);
+}
+
+// Runs the steps on `in` and reads the result back; a failed run is reported and gives a
+// 1 x 1 frame.
+inline ImageFrame Paint(const TempDir& dir, const std::string& in, const std::vector<std::string>& steps) {
+  const std::string out = dir.File("out.png");
+  std::vector<std::string> args = {in, out};
+  args.insert(args.end(), steps.begin(), steps.end());
+  const ToolRun r = RunTessPaint(dir, args);
+  EXPECT_EQ(r.exitCode, 0) << steps.back() << ": " << r.err;
+  if (r.exitCode != 0) return ImageFrame(1, 1, 0);
+  return ReadPngFile(out);
 }
 
 }  // namespace tess_paint_run
