@@ -38,7 +38,13 @@ void FillRgbAlpha0(TBitmap32& b, TColor32 color) {
 
 }  // namespace
 
-void RegisterDabMode(int mode, DabModeHandler handler) { ModeHandlers()[mode] = std::move(handler); }
+// A null handler unregisters the mode, so it draws nothing again instead of failing.
+void RegisterDabMode(int mode, DabModeHandler handler) {
+  if (handler)
+    ModeHandlers()[mode] = std::move(handler);
+  else
+    ModeHandlers().erase(mode);
+}
 bool HasDabMode(int mode) { return ModeHandlers().count(mode) != 0; }
 void SetColorizeBrush(ColorizeFunction f) { Colorize() = f ? std::move(f) : ReplaceColorInDab; }
 

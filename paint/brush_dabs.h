@@ -65,6 +65,7 @@ struct TDabSettings {
 class TBrushEngine;
 // Prepares ctx.Dab for a mode built elsewhere; returns false to end the dab without drawing.
 using DabModeHandler = std::function<bool(TBrushEngine& engine, TBitmap32* dst, int x, int y, TColor32 color)>;
+// Installs the handler of a mode; a null handler removes it.
 void RegisterDabMode(int mode, DabModeHandler handler);
 bool HasDabMode(int mode);
 

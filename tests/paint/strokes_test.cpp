@@ -84,6 +84,12 @@ TEST(Strokes, StrokeLineDabsEveryPointAndRecordsTheDiagonalDirection) {
     EXPECT_EQ(spy.dabs, c.dabs);
     EXPECT_EQ(s.image.StrokeQuadrant, c.quadrant ? c.quadrant : 9);
   }
+  // With the spy gone the mode is unbuilt again: its dabs draw nothing and do not fail.
+  Sheet s;
+  s.ctx.Mode = bmClone;
+  TDabRect none;
+  EXPECT_NO_THROW(s.engine.BrushStrokeLine(nullptr, 0, 0, 3, 1, none, 0xFF000000));
+  EXPECT_EQ(s.image.Pixel(0, 0), 0x00FFFFFFu);
 }
 
 TEST(Strokes, CloneRectangleFollowsTheBrushAndMatchesTheLastDabAfterAFailure) {
