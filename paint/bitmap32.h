@@ -313,6 +313,42 @@ class TBitmap32 : public TBitmap32Fields {
   void DrawPointPath(const std::vector<TPoint>& points, int count, int width, TColor color, bool filled);
   // ---- end of fills and shapes ----
 
+  // ---- Lines and arrow settings: pixel_lines.cpp. Every line here ends with NotifyChange,
+  // also when it fails. ----
+
+  // Arrowhead factors are kept only when positive: a zero or negative head has no shape.
+  void SetArrowThickness(float value) {
+    if (value > 0) ArrowThickness = value;
+  }
+  void SetArrowLength(float value) {
+    if (value > 0) ArrowLength = value;
+  }
+  void SetArrowDirection(uint8_t value) { ArrowDirection = value; }
+  // A device pen line from (r.Left, r.Top) to (r.Right, r.Bottom); device pixels get alpha 0.
+  // Sends no change notification: the caller finishes the device drawing.
+  void DrawGdiLine(const TRect& r, TColor color, int width);
+  // Blended runs, both ends included. The plain forms do not clip: callers keep the run inside.
+  void HorzLineT(int x1, int y, int x2, TColor32 color);
+  void VertLineT(int x, int y1, int y2, TColor32 color);
+  void HorzLineTS(int x1, int y, int x2, TColor32 color);
+  void VertLineTS(int x, int y1, int y2, TColor32 color);
+  // Blended Bresenham line; not clipped.
+  void LineT(int x1, int y1, int x2, int y2, TColor32 color, bool includeLast);
+  // Antialiased (Wu) line weighted through the gamma table; clipped to the bitmap.
+  void DrawBlendedLine(int x1, int y1, int x2, int y2, TColor32 color, bool includeLast);
+  // Sub-pixel lines, end points in 16.16 fixed point. LineX does not clip; LineXS clips to the
+  // bitmap grown by one pixel on every side.
+  void LineX(TFixed x1, TFixed y1, TFixed x2, TFixed y2, TColor32 color, bool includeLast);
+  void LineXS(TFixed x1, TFixed y1, TFixed x2, TFixed y2, TColor32 color, bool includeLast);
+  // The fixed-point pen: LineToFS draws LineXS in PenColor from the pen to (x, y), the end
+  // point left for the next segment, and moves the pen there.
+  void MoveToF(TFixed x, TFixed y) {
+    RasterXF = x;
+    RasterYF = y;
+  }
+  void LineToFS(TFixed x, TFixed y);
+  // ---- end of lines and arrow settings ----
+
  private:
   int width_ = 0;
   int height_ = 0;

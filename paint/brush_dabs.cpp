@@ -38,7 +38,13 @@ void FillRgbAlpha0(TBitmap32& b, TColor32 color) {
 
 }  // namespace
 
-void RegisterDabMode(int mode, DabModeHandler handler) { ModeHandlers()[mode] = std::move(handler); }
+// A null handler unregisters the mode, so it draws nothing again instead of failing.
+void RegisterDabMode(int mode, DabModeHandler handler) {
+  if (handler)
+    ModeHandlers()[mode] = std::move(handler);
+  else
+    ModeHandlers().erase(mode);
+}
 bool HasDabMode(int mode) { return ModeHandlers().count(mode) != 0; }
 void SetColorizeBrush(ColorizeFunction f) { Colorize() = f ? std::move(f) : ReplaceColorInDab; }
 
@@ -149,6 +155,10 @@ void TBrushEngine::ApplyBrushDab(TBitmap32* dst, int x, int y, TDabRect& /*clone
     TColor32 picked = ctx_.Source.PixelS(x + w / 2, y + h / 2) | 0xFF000000u;
     color = CombineColors(picked, color, s_.BlendLimit);
   }
+  // A painting dab wholly off the image changes nothing: lines dragged far past the edges
+  // stay quick.
+  const bool offImage = x >= image_.Width() || y >= image_.Height() || x + w <= 0 || y + h <= 0;
+  if ((mode == bmPlain || mode == bmOil) && offImage) return;
 
   bool erasing = false;
   if (mode <= bmOil) {
@@ -324,6 +334,13 @@ void WalkLine(int x1, int y1, int x2, int y2, Step step) {
   }
 }
 
+void MoveCloneRect(TDabRect& r, int mx, int my) {
+  r.Left += mx;
+  r.Right += mx;
+  r.Top += my;
+  r.Bottom += my;
+}
+
 }  // namespace
 
 void TBrushEngine::StampBrushLine(int x1, int y1, int x2, int y2, TColor32 color) {
@@ -334,17 +351,18 @@ void TBrushEngine::StampBrushLine(int x1, int y1, int x2, int y2, TColor32 color
 void TBrushEngine::BrushStrokeLine(TBitmap32* dst, int x1, int y1, int x2, int y2, TDabRect& cloneRect,
                                    TColor32 color) {
   bool track = !cloneRect.IsMarker();
+  int lastMx = 0, lastMy = 0;
   try {
     WalkLine(x1, y1, x2, y2, [&](int x, int y, int mx, int my) {
-      if (track) {
-        cloneRect.Left += mx;
-        cloneRect.Right += mx;
-        cloneRect.Top += my;
-        cloneRect.Bottom += my;
-      }
+      if (mx != 0 && my != 0) image_.StrokeQuadrant = StrokeQuadrantOf(mx, my);
+      if (track) MoveCloneRect(cloneRect, mx, my);
+      lastMx = mx;
+      lastMy = my;
       ApplyBrushDab(dst, x, y, cloneRect, color);
     });
   } catch (...) {
+    // The failed dab's step is taken back so the clone source stays on the last dab laid.
+    if (track) MoveCloneRect(cloneRect, -lastMx, -lastMy);
     image_.NotifyChange();
     throw;
   }

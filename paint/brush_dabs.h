@@ -65,6 +65,7 @@ struct TDabSettings {
 class TBrushEngine;
 // Prepares ctx.Dab for a mode built elsewhere; returns false to end the dab without drawing.
 using DabModeHandler = std::function<bool(TBrushEngine& engine, TBitmap32* dst, int x, int y, TColor32 color)>;
+// Installs the handler of a mode; a null handler removes it.
 void RegisterDabMode(int mode, DabModeHandler handler);
 bool HasDabMode(int mode);
 
@@ -107,6 +108,12 @@ class TBrushEngine {
   TDabContext& ctx_;
   TDabSettings& s_;
 };
+
+// Direction class of a diagonal step of a stroke (kept in StrokeQuadrant): 1 up and left,
+// 2 down and right, 3 down and left, 4 up and right.
+constexpr int StrokeQuadrantOf(int mx, int my) {
+  return mx < 0 ? (my < 0 ? 1 : 3) : (my > 0 ? 2 : 4);
+}
 
 // Blends src over dst with weight a (0..255); dst's alpha grows as paint is laid over it.
 TColor32 BlendOver(TColor32 src, TColor32 dst, int a);

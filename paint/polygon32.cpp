@@ -277,3 +277,18 @@ std::vector<uint8_t> TPolygon32::CoverageMask(int width, int height) const {
   });
   return mask;
 }
+
+void TPolygon32::DrawOutline(TBitmap32& target, TColor32 outlineColor) const {
+  target.PenColor = outlineColor;
+  for (const auto& c : contours_) {
+    if (c.empty()) continue;
+    target.MoveToF(c.front().X, c.front().Y);
+    for (size_t i = 1; i < c.size(); ++i) target.LineToFS(c[i].X, c[i].Y);
+    target.LineToFS(c.front().X, c.front().Y);
+  }
+}
+
+void TPolygon32::Draw(TBitmap32& target, TColor32 outlineColor, TColor32 fillColor) const {
+  if (AlphaOf(fillColor) > 0) Draw(target, fillColor);
+  DrawOutline(target, outlineColor);
+}

@@ -46,6 +46,11 @@ class TPolygon32 {
   // Blends the colour over the bitmap by the coverage of each pixel (see above); clipped to
   // the bitmap. Does not notify.
   void Draw(TBitmap32& target, TColor32 fillColor) const;
+  // Every contour closed and traced with the target's fixed-point pen (LineToFS) in the
+  // colour, which becomes the target's PenColor.
+  void DrawOutline(TBitmap32& target, TColor32 outlineColor) const;
+  // The fill (only when its colour has some alpha), then the outline.
+  void Draw(TBitmap32& target, TColor32 outlineColor, TColor32 fillColor) const;
   // Coverage of every pixel of a width x height area, 0..255, rows from the top.
   std::vector<uint8_t> CoverageMask(int width, int height) const;
 

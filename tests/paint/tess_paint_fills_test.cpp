@@ -11,56 +11,18 @@
 
 #include "platform/binary_file.h"
 #include "platform/imageio/image_codecs.h"
+#include "tests/paint/tess_paint_run.h"
 #include "tests/support/test_support.h"
 
 namespace {
 
-struct ToolRun {
-  int exitCode = -1;
-  std::string err, out;
-};
-
-std::string Quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
+using tess_paint_run::ReadPngFile;
+using tess_paint_run::ToolRun;
+inline ToolRun TessPaint(const TempDir& dir, const std::vector<std::string>& args) {
+  return tess_paint_run::RunTessPaint(dir, args);
 }
 
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-ToolRun TessPaint(const TempDir& dir, const std::vector<std::string>& args) {
-  std::string cmd = "timeout 60 " + Quote(TESS_PAINT);
-  for (const std::string& a : args) cmd += " " + Quote(a);
-  cmd += " >" + Quote(dir.File("stdout.txt")) + " 2>" + Quote(dir.File("stderr.txt"));
-  const int status = std::system(cmd.c_str());
-  ToolRun r;
-  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  r.err = Slurp(dir.File("stderr.txt"));
-  r.out = Slurp(dir.File("stdout.txt"));
-  return r;
-}
-
-ImageFrame ReadPngFile(const std::string& path) {
-  const std::vector<uint8_t> bytes = ReadFileBytes(path);
-  RasterImage image = ReadPng(bytes.data(), bytes.size());
-  return image.frames.at(0);
-}
-
-// Runs the steps on `in` and reads the result back.
-ImageFrame Paint(const TempDir& dir, const std::string& in, const std::vector<std::string>& steps) {
-  const std::string out = dir.File("out.png");
-  std::vector<std::string> args = {in, out};
-  args.insert(args.end(), steps.begin(), steps.end());
-  const ToolRun r = TessPaint(dir, args);
-  EXPECT_EQ(r.exitCode, 0) << steps.back() << ": " << r.err;
-  if (r.exitCode != 0) return ImageFrame(1, 1, 0);
-  return ReadPngFile(out);
-}
+using tess_paint_run::Paint;
 
 }  // namespace
 
