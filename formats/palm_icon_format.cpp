@@ -9,7 +9,7 @@ TBitmap32 DecodePalmIcon(const uint8_t* data, size_t size, TColor32 blank, const
   size_t lineEnd = 0;
   while (lineEnd < size && text[lineEnd] != '\n' && text[lineEnd] != '\r') ++lineEnd;
   size_t start = 0;
-  if (const void* eq = std::memchr(text, '=', lineEnd))
+  if (const void* eq = lineEnd == 0 ? nullptr : std::memchr(text, '=', lineEnd))
     start = static_cast<size_t>(static_cast<const char*>(eq) - text) + 1;
   const int64_t digits = static_cast<int64_t>(lineEnd - start);
   if (digits > kMaxPalmLine)

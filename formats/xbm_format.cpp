@@ -27,7 +27,8 @@ class TXbmText {
   void ReadHeader(int64_t& width, int64_t& height, int64_t& hotX, int64_t& hotY, bool& shortItems) {
     width = height = -1;
     hotX = hotY = kNoHotSpot;
-    const char* brace = static_cast<const char*>(std::memchr(p_, '{', static_cast<size_t>(end_ - p_)));
+    const char* brace =
+        p_ == end_ ? nullptr : static_cast<const char*>(std::memchr(p_, '{', static_cast<size_t>(end_ - p_)));
     if (brace == nullptr) RefuseFile(file_, "no pixel array found; the file is no X bitmap.");
     std::string header(p_, brace);
     size_t at = 0;
