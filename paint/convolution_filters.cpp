@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 #include "paint/affine.h"
@@ -27,31 +28,50 @@ std::vector<int> ClampedColumns(int targetWidth, int sourceWidth, int reach) {
 
 }  // namespace
 
-void TBitmap32::Convolve(const TBitmap32& src, const ConvolutionKernel& kernel, int divisor, int bias) {
-  if (Empty() || src.Empty()) return;
-  const ConvolutionKernel k = kernel;  // the caller's kernel may change while we run
-  const int64_t div = divisor == 0 ? 1 : divisor;
-  const std::vector<int> cols = ClampedColumns(Width(), src.Width(), 2);
-  for (int y = 0; y < Height(); ++y) {
+namespace {
+
+// Sum is the integer type of the channel sums: 32 bits whenever the kernel cannot overflow
+// them, which keeps the per-pixel division cheap.
+template <typename Sum>
+void ConvolveInto(TBitmap32& dst, const TBitmap32& src, const ConvolutionKernel& k, Sum div, Sum bias) {
+  const std::vector<int> cols = ClampedColumns(dst.Width(), src.Width(), 2);
+  // Most kernels of the dialog are sparse; zero cells add nothing to the sums.
+  int taps[25], tapCount = 0;
+  for (int i = 0; i < 25; ++i)
+    if (k[size_t(i)] != 0) taps[tapCount++] = i;
+  for (int y = 0; y < dst.Height(); ++y) {
     const TColor32* rows[5];
     for (int j = 0; j < 5; ++j) rows[j] = src.ScanLine(std::clamp(y + j - 2, 0, src.Height() - 1));
-    TColor32* out = ScanLine(y);
+    TColor32* out = dst.ScanLine(y);
     const TColor32* own = src.ScanLine(std::min(y, src.Height() - 1));
-    for (int x = 0; x < Width(); ++x) {
+    for (int x = 0; x < dst.Width(); ++x) {
       const int* cx = &cols[size_t(x) * 5];
-      int64_t r = 0, g = 0, b = 0;
-      for (int j = 0; j < 5; ++j)
-        for (int i = 0; i < 5; ++i) {
-          const int64_t w = k[size_t(j * 5 + i)];
-          const TColor32 c = rows[j][cx[i]];
-          r += w * RedOf(c);
-          g += w * GreenOf(c);
-          b += w * BlueOf(c);
-        }
-      auto ch = [&](int64_t sum) { return uint8_t(std::clamp<int64_t>(bias + sum / div, 0, 255)); };
+      Sum r = 0, g = 0, b = 0;
+      for (int t = 0; t < tapCount; ++t) {
+        const int cell = taps[t];
+        const Sum w = k[size_t(cell)];
+        const TColor32 c = rows[cell / 5][cx[cell % 5]];
+        r += w * Sum(RedOf(c));
+        g += w * Sum(GreenOf(c));
+        b += w * Sum(BlueOf(c));
+      }
+      auto ch = [&](Sum sum) { return uint8_t(std::clamp<Sum>(bias + sum / div, 0, 255)); };
       out[x] = MakeColor32(ch(r), ch(g), ch(b), AlphaOf(own[std::min(x, src.Width() - 1)]));
     }
   }
+}
+
+}  // namespace
+
+void TBitmap32::Convolve(const TBitmap32& src, const ConvolutionKernel& kernel, int divisor, int bias) {
+  if (Empty() || src.Empty()) return;
+  const ConvolutionKernel k = kernel;  // the caller's kernel may change while we run
+  int64_t reach = std::abs(int64_t(bias));
+  for (int32_t w : k) reach += std::abs(int64_t(w)) * 255;
+  if (reach < (int64_t(1) << 30))
+    ConvolveInto<int32_t>(*this, src, k, divisor == 0 ? 1 : divisor, bias);
+  else
+    ConvolveInto<int64_t>(*this, src, k, divisor == 0 ? 1 : divisor, bias);
   NotifyChange();
 }
 
@@ -107,44 +127,47 @@ void TBitmap32::OilPaint(const TBitmap32& src, int radius) {
 // Each pass picks, for every pixel, the cell of its clamped neighbourhood with the extreme
 // luminance, the first such cell in reading order winning ties. Because clamped cells repeat
 // the edge, "first in reading order" is the topmost, then leftmost cell of the window cut to
-// the image, so a key of (luminance, reversed reading position) makes the choice a plain
-// maximum that splits into a horizontal and a vertical sliding pass.
+// the image, so the choice splits into a pass along each row (the leftmost best column of
+// every row window) and a pass down the columns (the topmost best of those).
 void TBitmap32::MorphologyPass(int radius) {
   if (Empty()) return;
   const int w = Width(), h = Height(), r = std::max(radius, 0);
   const size_t n = size_t(w) * h;
   std::vector<uint32_t> rgb(n);
-  std::vector<uint8_t> lum(n);
-  std::vector<uint64_t> key(n), rowBest(n);
+  // How far each cell is from the pass's start value: its luminance on the brightest pass,
+  // 255 minus it on the darkest; the larger wins and 0 never moves the choice.
+  std::vector<uint8_t> level(n);
+  std::vector<uint16_t> bestColumn(n);  // widths stay below 65536
   for (int pass = 0; pass < 2; ++pass) {
     const bool brightest = pass == 0;
     for (size_t i = 0; i < n; ++i) {
       const TColor32 c = Bits()[i];
       rgb[i] = c & 0xFFFFFF;
-      lum[i] = uint8_t((21 * RedOf(c) + 71 * GreenOf(c) + 7 * BlueOf(c)) / 100);
-      // Larger key wins: the brighter (or darker) luminance, then the earlier position.
-      const uint64_t level = brightest ? lum[i] : 255u - lum[i];
-      key[i] = (level << 40) | (uint64_t(n - 1 - i));
+      const int lum = (21 * RedOf(c) + 71 * GreenOf(c) + 7 * BlueOf(c)) / 100;
+      level[i] = uint8_t(brightest ? lum : 255 - lum);
     }
     for (int y = 0; y < h; ++y) {
-      const uint64_t* k = &key[size_t(y) * w];
-      uint64_t* o = &rowBest[size_t(y) * w];
+      const uint8_t* l = &level[size_t(y) * w];
+      uint16_t* o = &bestColumn[size_t(y) * w];
       for (int x = 0; x < w; ++x) {
-        uint64_t best = 0;
-        for (int i = std::max(0, x - r), e = std::min(w - 1, x + r); i <= e; ++i) best = std::max(best, k[i]);
-        o[x] = best;
+        int best = std::max(0, x - r);
+        for (int i = best + 1, e = std::min(w - 1, x + r); i <= e; ++i)
+          if (l[i] > l[best]) best = i;
+        o[x] = uint16_t(best);
       }
     }
     for (int y = 0; y < h; ++y) {
       TColor32* out = ScanLine(y);
+      const int top = std::max(0, y - r), bottom = std::min(h - 1, y + r);
       for (int x = 0; x < w; ++x) {
-        uint64_t best = 0;
-        for (int j = std::max(0, y - r), e = std::min(h - 1, y + r); j <= e; ++j)
-          best = std::max(best, rowBest[size_t(j) * w + x]);
+        size_t chosen = 0;
+        int bestLevel = 0;
+        for (int j = top; j <= bottom; ++j) {
+          const size_t at = size_t(j) * w + bestColumn[size_t(j) * w + x];
+          if (level[at] > bestLevel) bestLevel = level[at], chosen = at;
+        }
         // A neighbourhood entirely at the start value (0 brightest, 255 darkest) keeps the pixel.
-        if ((best >> 40) == 0) continue;
-        const size_t at = n - 1 - size_t(best & ((uint64_t(1) << 40) - 1));
-        out[x] = (out[x] & 0xFF000000u) | rgb[at];
+        if (bestLevel != 0) out[x] = (out[x] & 0xFF000000u) | rgb[chosen];
       }
     }
   }
