@@ -3,6 +3,7 @@
 // the top) with the settings of the drawing tools, so one object can be handed to any drawing
 // routine of the paint engine. Pure C++: the Qt display bridge lives in bitmap32_qt.h.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -33,6 +34,9 @@ using TStampEvent = std::function<void(TBitmap32& sender, TDrawContext*& context
 // every surface. Entry [y * 256 + x] is min(255, trunc(256 * max(0, 1 - distance))) with the
 // centre at (128, 128) and a radius of 128.
 const uint8_t* SharedFalloffTable();
+
+// 25 weights of a 5 x 5 neighbourhood, row by row from the top-left.
+using ConvolutionKernel = std::array<int32_t, 25>;
 
 // The settings of the drawing tools that travel with a surface (the drawing routines read
 // them from the bitmap they are called on), and the surface's own transfer settings.
@@ -280,6 +284,43 @@ class TBitmap32 : public TBitmap32Fields {
   void CopyToDC(TCanvas& dc, const TBitmap32* other, int dx, int dy, int dw, int dh, int sx, int sy, int sw,
                 int sh) const;
   void StretchFromDC(const TRect& dstRect, const TRect& srcRect, TCanvas& srcDC);
+
+  // ---- Image filters: color_filters.cpp, convolution_filters.cpp. Src must have this
+  // surface's size unless said otherwise; most write alpha 255. ----
+
+  // Point operations. Channels clamp to 0..255; every one but Tint makes the pixels opaque.
+  void AdjustBrightness(const TBitmap32& src, int amount, bool doRed, bool doGreen, bool doBlue);
+  // Hue in degrees, saturation and lightness in percent, added in HSL space; the hue saturates
+  // at red rather than wrapping. channel 0..2 replaces only red, green or blue; -1 none.
+  void AdjustHueSaturation(const TBitmap32& src, int hue, int saturation, int lightness, int channel);
+  // Per-channel offsets, then a contrast table around 128, then a brightness offset.
+  void GammaCorrect(const TBitmap32& src, int red, int green, int blue, int contrast, int brightness);
+  void Posterize(uint8_t mask);
+  void Solarize(int threshold);
+  // amounts: red amount in bits 16-23, green 8-15, blue 0-7; draws from ProgramRandom().
+  void AddNoise(TColor32 amounts, bool grayOnly);
+  void Tint(TColor32 color);
+
+  // Neighbourhood filters. Reads past the source edges repeat the edge pixels.
+  // 5 x 5 weights, row by row from the top-left; divisor 0 counts as 1; alpha copied from src.
+  void Convolve(const TBitmap32& src, const ConvolutionKernel& kernel, int divisor, int bias);
+  // passes of a 5 x 5 box blur of all four channels; region 0 everywhere, 1 inside and
+  // 2 outside the rectangle inset by `inset`, 3 inside and 4 outside its ellipse. src holds
+  // the result after every pass; pixels not written keep this surface's value.
+  void Blur(TBitmap32& src, int passes, int region, int inset);
+  // Copies src, then MorphologyPass.
+  void OilPaint(const TBitmap32& src, int radius);
+  // Brightest, then darkest neighbour by luminance within radius; each pixel keeps its alpha.
+  void MorphologyPass(int radius);
+  // work is overwritten; progress(position, maximum) may be empty.
+  void Melt(TBitmap32& work, int passes, const std::function<void(int, int)>& progress = {});
+  // kind 0 linear along angle, 1 zoom, 2 radial (rotated copies); src and work change.
+  void MotionBlur(TBitmap32& src, TBitmap32& work, int amount, int angle, int kind);
+  // Draws src turned by angle about the centre; work (may be this surface) receives the turn.
+  void RotateInto(const TBitmap32& src, TBitmap32& work, int angle);
+  // Grey image from src's blue channel, embossed unless copyOnly.
+  void EmbossGray(const TBitmap32& src, bool copyOnly);
+  // ---- end of image filters ----
 
   // ---- Fills and shapes: gradient_fill.cpp, texture_fill.cpp, border_fill.cpp,
   // colorize_brush.cpp, shapes.cpp. They read the tool fields of this surface. ----

@@ -190,7 +190,7 @@ TEST(TessPaintFills, BadKeysAndValuesExitWithOneLineNamingThem) {
       {"texture-fill texture=/nonexistent.png", "nonexistent"},
       {"texture-fill mode=556", "mode"},
       {"bevel-area width=301", "width"},
-      {"filter name=blur", "name"},
+      {"filter name=no-such-filter", "name"},
       {"filter name=apply-texture", "texture"},
       {"rect alpha=256", "alpha"},
       {"rect shadow=9", "shadow"},
