@@ -141,7 +141,9 @@ TEST_F(SmallFormatsOpen, WindowSizesAndTheMaximisedRule) {
   commands.OpenImageFile(dir.File("b.xpm"));
   EXPECT_TRUE(area.activeSubWindow()->isMaximized());
   for (QMdiSubWindow* sub : area.subWindowList())
-    if (sub != area.activeSubWindow()) EXPECT_FALSE(sub->isMaximized());
+    if (sub != area.activeSubWindow()) {
+      EXPECT_FALSE(sub->isMaximized());
+    }
   // Little room: the window keeps within the work area right of and below its corner.
   TChildForm* form = commands.ChildForm;
   EXPECT_EQ(DecodedWindowSize(*form, TDecodedKind::Xbm, QSize(150, 120), 10, 30), QSize(140, 90));

@@ -425,7 +425,9 @@ TEST(MFButton, AniIconReadsTheFirstIconWithTheProgramsReaders) {
     TMFButton b;
     b.SetAniIcon(c.file);
     EXPECT_EQ(!b.Icon().Empty(), c.hasIcon) << c.what;
-    if (c.hasIcon) EXPECT_EQ(b.Icon().Image().Pixel(1, 1) & 0xFFFFFF, 0x0000FFu) << c.what;
+    if (c.hasIcon) {
+      EXPECT_EQ(b.Icon().Image().Pixel(1, 1) & 0xFFFFFF, 0x0000FFu) << c.what;
+    }
   }
 }
 

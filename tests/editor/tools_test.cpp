@@ -94,7 +94,9 @@ TEST(PencilTool, AtWidthOneTheTipIsOneHardPixelWithoutRotationWiderTipsTurn) {
     s.Use(DrawingTool, c.variant, c.width);
     s.Stroke({{3, 3}});
     EXPECT_EQ(s.state.DabSettings.RandomRotate, c.turns) << c.variant << " at " << c.width;
-    if (c.width == 1) EXPECT_EQ(s.state.Context.Tip.Pixel(0, 0), 0xFFFFFFFFu) << c.variant;
+    if (c.width == 1) {
+      EXPECT_EQ(s.state.Context.Tip.Pixel(0, 0), 0xFFFFFFFFu) << c.variant;
+    }
   }
 }
 

@@ -150,8 +150,8 @@ TEST(TessPaintFills, HugeShapesFinishQuickly) {
   TempDir dir;
   const std::string tex = dir.File("tex.png");
   ASSERT_EQ(TessPaint(dir, {"new:4x4:#ffffffff", tex, "bevel-area width=0"}).exitCode, 0);
-  for (const std::string& shape : {"ellipse", "rounded-rectangle", "rect", "star", "multi-sided-polygon"})
-    for (const std::string& alpha : {"128", "255"}) {
+  for (const std::string shape : {"ellipse", "rounded-rectangle", "rect", "star", "multi-sided-polygon"})
+    for (const std::string alpha : {"128", "255"}) {
       const ImageFrame f = Paint(dir, "new:16x16:#000000ff",
                                  {shape + " x1=-60000 y1=-60000 x2=60000 y2=60000 width=3 shadow=5 alpha=" + alpha +
                                   " texture=" + tex + " color=#ff0000 color2=#00ff00"});
