@@ -164,7 +164,7 @@ TIconReadResult LoadAniData(TImageDocument& doc, const uint8_t* data, size_t siz
 
   TFormatServices& services = doc.Services();
   std::map<uint32_t, const tMultiRec*> decoded;  // frame index -> first step showing it (in the list)
-  int64_t totalBytes = 0;
+  TImageBudget budget;
   const int32_t savedIndex = doc.ReadImageIndex;
   doc.ReadImageIndex = -1;
   bool last32 = false;
@@ -210,8 +210,7 @@ TIconReadResult LoadAniData(TImageDocument& doc, const uint8_t* data, size_t siz
       doc.HotSpotY = step->HotSpotY;
       last32 = step->Colors == kColors32Bit;
     }
-    totalBytes += int64_t{step->Image.Width()} * step->Image.Height() * 4;
-    if (totalBytes > kMaxImageBytes) {
+    if (!budget.TakeImage(step->Image.Width(), step->Image.Height())) {
       result.Damaged = true;
       result.Error = "the animation is too large";
       break;
