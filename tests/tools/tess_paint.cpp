@@ -37,110 +37,18 @@
 #include "platform/random.h"
 #include "tests/tools/scripted_stroke.h"
 #include "tests/tools/tess_files.h"
+#include "tests/tools/tess_paint_ops.h"
 
-namespace {
+namespace tess_paint {
 
-struct KeyDef {
-  const char* name;
-  const char* value;  // the default
-};
+OpFamily::OpFamily(std::vector<OpDef> ops) {
+  for (OpDef& op : ops) FamilyOps().push_back(std::move(op));
+}
 
-using Points = std::vector<std::pair<int, int>>;
-
-// The values of one step, checked against its operation's keys.
-class StepArgs {
- public:
-  StepArgs(std::string op, std::map<std::string, std::string> values)
-      : op_(std::move(op)), values_(std::move(values)) {}
-  const std::string& Text(const std::string& key) const { return values_.at(key); }
-  int Int(const std::string& key, int lo, int hi) const {
-    const std::string& v = Text(key);
-    char* end = nullptr;
-    const long n = std::strtol(v.c_str(), &end, 10);
-    if (v.empty() || *end != '\0' || n < lo || n > hi) Bad(key);
-    return int(n);
-  }
-  double Real(const std::string& key, double lo, double hi) const {
-    const std::string& v = Text(key);
-    char* end = nullptr;
-    const double n = std::strtod(v.c_str(), &end);
-    if (v.empty() || *end != '\0' || !std::isfinite(n) || n < lo || n > hi) Bad(key);
-    return n;
-  }
-  bool Flag(const std::string& key) const { return Int(key, 0, 1) != 0; }
-  // Contours of points with decimals: x,y;x,y;...|x,y;... (coordinates within +-32767).
-  std::vector<std::vector<TFixedPoint>> FixedContours(const std::string& key) const {
-    std::vector<std::vector<TFixedPoint>> out;
-    std::stringstream contours(Text(key));
-    std::string contour;
-    while (std::getline(contours, contour, '|')) {
-      std::vector<TFixedPoint> pts;
-      std::stringstream list(contour);
-      std::string item;
-      while (std::getline(list, item, ';')) {
-        const size_t comma = item.find(',');
-        if (comma == std::string::npos) Bad(key);
-        char* end = nullptr;
-        const std::string xs = item.substr(0, comma), ys = item.substr(comma + 1);
-        const double x = std::strtod(xs.c_str(), &end);
-        if (xs.empty() || *end != '\0') Bad(key);
-        const double y = std::strtod(ys.c_str(), &end);
-        if (ys.empty() || *end != '\0') Bad(key);
-        if (!(std::abs(x) <= 32767) || !(std::abs(y) <= 32767)) Bad(key);
-        pts.push_back({Fixed(float(x)), Fixed(float(y))});
-      }
-      if (pts.empty()) Bad(key);
-      out.push_back(std::move(pts));
-    }
-    if (out.empty()) Bad(key);
-    return out;
-  }
-  TColor32 Color(const std::string& key) const {
-    const std::string& v = Text(key);
-    if (v.size() != 7 && v.size() != 9) Bad(key);
-    if (v[0] != '#') Bad(key);
-    char* end = nullptr;
-    const unsigned long n = std::strtoul(v.c_str() + 1, &end, 16);
-    if (*end != '\0') Bad(key);
-    if (v.size() == 7) return 0xFF000000u | TColor32(n);
-    return TColor32(n >> 8) | (TColor32(n & 0xFF) << 24);
-  }
-  Points PointList(const std::string& key) const {
-    Points out;
-    std::stringstream list(Text(key));
-    std::string item;
-    while (std::getline(list, item, ';')) {
-      int x = 0, y = 0;
-      char comma = 0;
-      std::stringstream pair(item);
-      if (!(pair >> x >> comma >> y) || comma != ',' || !(pair >> std::ws).eof()) Bad(key);
-      out.emplace_back(x, y);
-    }
-    if (out.empty()) Bad(key);
-    return out;
-  }
-  // One of `names`; its place in the list.
-  int Choice(const std::string& key, const std::vector<std::string>& names) const {
-    for (size_t i = 0; i < names.size(); ++i)
-      if (names[i] == Text(key)) return int(i);
-    Bad(key);
-    return 0;
-  }
-  [[noreturn]] void Bad(const std::string& key) const {
-    throw Exception("bad value '" + Text(key) + "' for key '" + key + "' of " + op_);
-  }
-
- private:
-  std::string op_;
-  std::map<std::string, std::string> values_;
-};
-
-// One image as a document window holds it, with the drawing state of its tools.
-struct Sheet {
-  Document doc;
-  TToolState state;
-  TStrokeDriver strokes{doc, state};
-};
+std::vector<OpDef>& FamilyOps() {
+  static std::vector<OpDef> ops;
+  return ops;
+}
 
 ToolBoxState& Tools() { return Host().Tools(); }
 
@@ -375,7 +283,6 @@ void BevelArea(Sheet& s, const StepArgs& a) {
 }
 
 // The neighbourhood filters and the channel separation.
-// A key left empty takes the filter dialog's default.
 int IntOr(const StepArgs& a, const std::string& key, int fallback, int lo, int hi) {
   return a.Text(key).empty() ? fallback : a.Int(key, lo, hi);
 }
@@ -562,120 +469,6 @@ void PointPath(Sheet& s, const StepArgs& a) {
   Commit(s);
 }
 
-// ---- Lines, arrows and curves ----
-
-// The brush the document window makes for the line width, in the plain paint mode, as the
-// Line tool draws with it; the canvas carries the width too.
-TBrushEngine LineBrush(Sheet& s, const StepArgs& a) {
-  ToolBoxState& tools = Tools();
-  tools.LineWidth = a.Int("width", 1, 300);
-  s.state.PrimaryColor = a.Color("color");
-  s.state.MakeDefaultBrush(tools);
-  s.state.Context.Mode = bmPlain;
-  s.state.Context.Alpha = a.Int("alpha", 0, 255);
-  s.doc.Canvas.Setlinewidth(tools.LineWidth);
-  return TBrushEngine(s.doc.Canvas, s.state.Context, s.state.DabSettings);
-}
-
-// The end points x1 y1 x2 y2 of a line step; "right" and "bottom" as for boxes.
-std::pair<TPoint, TPoint> LineEnds(const Sheet& s, const StepArgs& a) {
-  const TRect r = Box(s, a);
-  return {{r.Left, r.Top}, {r.Right, r.Bottom}};
-}
-
-void Line(Sheet& s, const StepArgs& a) {
-  TBrushEngine engine = LineBrush(s, a);
-  const auto [p, q] = LineEnds(s, a);
-  TDabRect none;
-  engine.BrushStrokeLine(nullptr, p.X, p.Y, q.X, q.Y, none, a.Color("color"));
-  Commit(s);
-}
-
-void Arrow(Sheet& s, const StepArgs& a) {
-  TBitmap32& c = s.doc.Canvas;
-  TBrushEngine engine = LineBrush(s, a);
-  const auto [p, q] = LineEnds(s, a);
-  c.SetArrowDirection(uint8_t(a.Int("direction", 0, 2)));
-  c.SetArrowThickness(float(a.Real("thickness", 0.1, 50)));
-  c.SetArrowLength(float(a.Real("length", 0.1, 50)));
-  c.JustArrowhead = a.Flag("just-head");
-  c.ShadowDirection = a.Int("shadow", 0, 8);
-  c.ShadowOffset = a.Int("shadow-offset", 0, 100);
-  c.ShadowColor = a.Color("shadow-color");
-  c.ShadowAlpha = a.Int("shadow-alpha", 0, 255);
-  c.ButtonStyle = a.Int("button-style", 0, 6);
-  DrawArrowLine(engine, nullptr, p, a.Int("width", 1, 300), a.Color("color"), q);
-  c.ShadowDirection = 0;
-  c.JustArrowhead = false;
-  Commit(s);
-}
-
-void CurvedLine(Sheet& s, const StepArgs& a) {
-  const Points pts = a.PointList("points");
-  if (pts.size() != 4) a.Bad("points");
-  TPoint control[4];
-  for (size_t i = 0; i < 4; ++i) {
-    if (std::abs(pts[i].first) > 65535 || std::abs(pts[i].second) > 65535) a.Bad("points");
-    control[i] = {pts[i].first, pts[i].second};
-  }
-  TBrushEngine engine = LineBrush(s, a);
-  StampBrushCurve(engine, control, a.Color("color"));
-  Commit(s);
-}
-
-// The one-pixel lines; the plain Bresenham line does not clip, so its ends must lie inside.
-void BlendedLine(Sheet& s, const StepArgs& a) {
-  TBitmap32& c = s.doc.Canvas;
-  const auto [p, q] = LineEnds(s, a);
-  const bool last = a.Flag("include-last");
-  if (a.Flag("antialias")) {
-    c.DrawBlendedLine(p.X, p.Y, q.X, q.Y, a.Color("color"), last);
-  } else {
-    auto inside = [&](int v, int size, const char* key) {
-      if (v < 0 || v >= size) a.Bad(key);
-    };
-    inside(p.X, c.Width(), "x1");
-    inside(p.Y, c.Height(), "y1");
-    inside(q.X, c.Width(), "x2");
-    inside(q.Y, c.Height(), "y2");
-    c.LineT(p.X, p.Y, q.X, q.Y, a.Color("color"), last);
-  }
-  Commit(s);
-}
-
-void FixedLine(Sheet& s, const StepArgs& a) {
-  TBitmap32& c = s.doc.Canvas;
-  c.PenColor = a.Color("color");
-  for (const auto& contour : a.FixedContours("points")) {
-    c.MoveToF(contour.front().X, contour.front().Y);
-    for (size_t i = 1; i < contour.size(); ++i) c.LineToFS(contour[i].X, contour[i].Y);
-  }
-  Commit(s);
-}
-
-// The device pen leaves alpha 0 where it draws; the pixels are made opaque as the Line tool
-// does after device drawing.
-void GdiLine(Sheet& s, const StepArgs& a) {
-  TBitmap32& c = s.doc.Canvas;
-  const auto [p, q] = LineEnds(s, a);
-  const TBitmap32 before(c);
-  c.DrawGdiLine({p.X, p.Y, q.X, q.Y}, Color32ToWinColor(a.Color("color")), a.Int("width", 1, 300));
-  for (int y = 0; y < c.Height(); ++y)
-    for (int x = 0; x < c.Width(); ++x)
-      if (c.Pixel(x, y) != before.Pixel(x, y)) c.SetPixel(x, y, c.Pixel(x, y) | 0xFF000000u);
-  c.NotifyChange();
-  Commit(s);
-}
-
-// Keys of the line steps, then their own.
-std::vector<KeyDef> LineKeys(std::vector<KeyDef> own) {
-  std::vector<KeyDef> keys = {{"x1", "0"}, {"y1", "0"}, {"x2", "right"}, {"y2", "bottom"}, {"color", "#000000ff"}};
-  keys.insert(keys.end(), own.begin(), own.end());
-  return keys;
-}
-
-// ---- end of lines, arrows and curves ----
-
 // Keys of every shape operation, then its own.
 std::vector<KeyDef> ShapeKeys(std::vector<KeyDef> own) {
   std::vector<KeyDef> keys = {{"x1", "0"},
@@ -698,13 +491,7 @@ std::vector<KeyDef> ShapeKeys(std::vector<KeyDef> own) {
   return keys;
 }
 
-struct OpDef {
-  const char* name;
-  std::vector<KeyDef> keys;
-  void (*run)(Sheet&, const StepArgs&);
-};
-
-const std::vector<OpDef>& Ops() {
+const std::vector<OpDef>& BuiltInOps() {
   static const std::vector<OpDef> ops = {
       {"pencil", {{"points", ""}, {"color", "#000000ff"}, {"width", "1"}, {"seed", "1"}}, Pencil},
       {"brush",
@@ -792,25 +579,17 @@ const std::vector<OpDef>& Ops() {
       {"multi-sided-polygon", ShapeKeys({{"sides", "10"}, {"start-angle", "0"}}), MultiSidedPolygon},
       {"star", ShapeKeys({{"sides", "10"}, {"radius", "50"}}), Star},
       {"point-path", {{"points", ""}, {"width", "1"}, {"color", "#000000ff"}, {"filled", "0"}}, PointPath},
-      {"line", LineKeys({{"width", "1"}, {"alpha", "255"}}), Line},
-      {"arrow",
-       LineKeys({{"width", "1"},
-                 {"alpha", "255"},
-                 {"direction", "0"},
-                 {"thickness", "2"},
-                 {"length", "2"},
-                 {"just-head", "0"},
-                 {"shadow", "0"},
-                 {"shadow-offset", "2"},
-                 {"shadow-color", "#000000ff"},
-                 {"shadow-alpha", "96"},
-                 {"button-style", "0"}}),
-       Arrow},
-      {"curved-line", {{"points", ""}, {"color", "#000000ff"}, {"width", "1"}, {"alpha", "255"}}, CurvedLine},
-      {"blended-line", LineKeys({{"antialias", "1"}, {"include-last", "0"}}), BlendedLine},
-      {"fixed-line", {{"points", ""}, {"color", "#000000ff"}}, FixedLine},
-      {"gdi-line", LineKeys({{"width", "1"}}), GdiLine},
   };
+  return ops;
+}
+
+// The built-in operations, then those of the families in tests/tools/paint_ops/.
+const std::vector<OpDef>& Ops() {
+  static const std::vector<OpDef> ops = [] {
+    std::vector<OpDef> all = BuiltInOps();
+    all.insert(all.end(), FamilyOps().begin(), FamilyOps().end());
+    return all;
+  }();
   return ops;
 }
 
@@ -903,7 +682,9 @@ void Save(Sheet& s, const std::string& out) {
   WriteImageFile(file, out);
 }
 
-}  // namespace
+}  // namespace tess_paint
+
+using namespace tess_paint;
 
 int main(int argc, char** argv) {
   try {
