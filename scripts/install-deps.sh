@@ -11,7 +11,8 @@ packages=(
   libgl-dev libglu1-mesa-dev libosmesa6-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core
-  icoutils imagemagick python3 python3-pil python3-pefile pngcheck
+  icoutils imagemagick python3 python3-pil python3-pefile pngcheck python3-numpy python3-fonttools
+  python3-pydicom dcmtk medcon python3-nibabel libwmf-bin
   gcc-mingw-w64-x86-64 binutils-mingw-w64-x86-64
   xvfb xauth xdotool poppler-utils libtiff-tools x11-apps
   libsane-dev sane-utils qt6-multimedia-dev
