@@ -108,22 +108,15 @@ void TBitmap32::Draw3DButton(int x1, int y1, int x2, int y2, TColor32 faceColor,
         const TColor32 L = Color32WithAlpha(light, a), D = Color32WithAlpha(dark, a);
         shade::BlendedRing(*this, x1, y1, x2, y2, L, D);
         const int l = inset;
-        switch (style) {
-          case 1:
-          case 6:
+        // The bevel styles step their inner frame outwards ring by ring, towards the rim.
+        if (style == 3 || style == 8) inset -= 2;
+        // On a button too small for its inner frame the frame's lines would swap their ends
+        // and run outside the button: such a frame is left out.
+        if (x1 + l < x2 - l && y1 + l < y2 - l) {
+          if (style == 1 || style == 6)
             shade::BlendedRing(*this, x1 + l, y1 + l, x2 - l, y2 - l, L, D);
-            break;
-          case 2:
-          case 7:
+          else if (style == 2 || style == 3 || style == 7 || style == 8)
             shade::BlendedRing(*this, x1 + l, y1 + l, x2 - l, y2 - l, D, L);
-            break;
-          case 3:
-          case 8:
-            shade::BlendedRing(*this, x1 + l, y1 + l, x2 - l, y2 - l, D, L);
-            inset -= 2;
-            break;
-          default:
-            break;
         }
         ++x1, ++y1, --x2, --y2;
         p -= fade;
