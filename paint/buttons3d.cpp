@@ -74,8 +74,7 @@ void TBitmap32::Draw3DButton(int x1, int y1, int x2, int y2, TColor32 faceColor,
   int inset = style == 3 ? std::max(2, w) : std::max(2, w + 6);
   const bool gradient = shade::GradientActive(*this);
   const bool ellipseFace = style == 4 && x2 - x1 > 2 && y2 - y1 > 2;
-  HoldChanges();
-  try {
+  shade::HeldDraw(*this, [&] {
     if (!gradient) {
       if (style != 4) {
         // The face is laid also under a hollow button: Hollow leaves out only the texture's
@@ -126,11 +125,5 @@ void TBitmap32::Draw3DButton(int x1, int y1, int x2, int y2, TColor32 faceColor,
       for (int y = std::max(y1, 0); y <= std::min(y2, Height() - 1); ++y)
         for (int x = std::max(x1, 0); x <= std::min(x2, Width() - 1); ++x)
           if (AlphaOf(Pixel(x, y)) == 0) SetPixel(x, y, Pixel(x, y) | 0xFF000000u);
-  } catch (...) {
-    ReleaseChanges();
-    NotifyChange();
-    throw;
-  }
-  ReleaseChanges();
-  NotifyChange();
+  });
 }

@@ -78,8 +78,7 @@ void TBitmap32::DrawFuzzyEllipse(int x1, int y1, int x2, int y2, TColor32 fillCo
   mask.SetDrawMode(dmBlend);
 
   const TRegion ellipse = TRegion::Ellipse({x1, y1, x2, y2});
-  HoldChanges();
-  try {
+  shade::HeldDraw(*this, [&] {
     if (TextureFill && Texture) {
       DrawClipped(*this, ellipse, [&] {
         if (!Hollow && alpha == 255)
@@ -99,13 +98,7 @@ void TBitmap32::DrawFuzzyEllipse(int x1, int y1, int x2, int y2, TColor32 fillCo
     }
     layer.DrawToAt(*this, x1, y1);
     if (!Hollow) shade::StampAlpha(*this, x1, y1, x1 + w - 1, y1 + h - 1, &ellipse, alpha);
-  } catch (...) {
-    ReleaseChanges();
-    NotifyChange();
-    throw;
-  }
-  ReleaseChanges();
-  NotifyChange();
+  });
   if (failure) std::rethrow_exception(failure);
 }
 
@@ -133,8 +126,7 @@ void TBitmap32::DrawFuzzyRectangle(int x1, int y1, int x2, int y2, TColor32 band
       break;
   }
   const int bx1 = x1, by1 = y1, bx2 = x2, by2 = y2;
-  HoldChanges();
-  try {
+  shade::HeldDraw(*this, [&] {
     if (TextureFill && Texture) {
       TextureMixColor = bandColor;
       if (!Hollow && alpha == 255)
@@ -178,11 +170,5 @@ void TBitmap32::DrawFuzzyRectangle(int x1, int y1, int x2, int y2, TColor32 band
       }
     }
     if (!Hollow) shade::StampAlpha(*this, bx1, by1, bx2, by2, nullptr, alpha);
-  } catch (...) {
-    ReleaseChanges();
-    NotifyChange();
-    throw;
-  }
-  ReleaseChanges();
-  NotifyChange();
+  });
 }

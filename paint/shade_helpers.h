@@ -75,4 +75,20 @@ inline void AlphaFromIntensity(TBitmap32& layer, const TBitmap32& mask, uint32_t
   }
 }
 
+// Runs the drawing with the surface's changes held and notifies once at the end, also when the
+// drawing fails (the failure then propagates).
+template <typename Draw>
+void HeldDraw(TBitmap32& b, Draw draw) {
+  b.HoldChanges();
+  try {
+    draw();
+  } catch (...) {
+    b.ReleaseChanges();
+    b.NotifyChange();
+    throw;
+  }
+  b.ReleaseChanges();
+  b.NotifyChange();
+}
+
 }  // namespace shade
