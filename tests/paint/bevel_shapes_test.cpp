@@ -179,3 +179,21 @@ TEST(DrawBevelShape, TranslucentOutputAndShadow) {
   Bevel(none, 21, 2, 255);
   EXPECT_EQ(none.Pixel(15, 15), kGround);
 }
+
+TEST(DrawBevelShape, FillsThroughAPrivateCopyOfTheTexture) {
+  // The face takes the surface's gradient, rendered into the scratch's own texture: the
+  // surface's texture keeps its size and pixels.
+  for (int style : {2, 10, 13}) {
+    TBitmap32 b = Surface();
+    b.GradientFill = true;
+    b.TextureFill = true;
+    b.Texture = std::make_unique<TBitmap32>(6, 6);
+    b.Texture->Clear(0xFF0000FF);
+    b.Texture->GradientStyle = 1;
+    const TBitmap32 before(*b.Texture);
+    Bevel(b, style, 2, 255);
+    ASSERT_EQ(b.Texture->Width(), 6) << "style " << style;
+    EXPECT_TRUE(b.Texture->EqualsBitmap(&before)) << "style " << style;
+    EXPECT_NE(b.Pixel(15, 15), kGround) << "style " << style;
+  }
+}

@@ -179,3 +179,25 @@ TEST(FuzzyEllipse, AlphaInsideTheEllipseAndTheGroundByFade) {
     EXPECT_EQ(b.Pixel(42, 42), ground);
   }
 }
+
+TEST(FuzzyShapes, TextureGroundLiesUnderTheBand) {
+  // With a texture the ground is the texture mixed with the fill colour, inside the ellipse
+  // (or the box) only; the band is drawn over it.
+  TBitmap32 texture(4, 4);
+  texture.Clear(0xFF808080);
+  for (bool ellipse : {false, true}) {
+    TBitmap32 b = Paper(40, 40, 0xFF00FF00);
+    b.linewidth = 3;
+    b.TextureFill = true;
+    b.Texture = std::make_unique<TBitmap32>(texture);
+    if (ellipse)
+      b.DrawFuzzyEllipse(2, 2, 36, 36, 0xFFFF0000, kBlack, 0, false, 255);
+    else
+      b.DrawFuzzyRectangle(2, 2, 36, 36, kBlack, 0xFFFF0000, 0, 255);
+    EXPECT_NE(b.Pixel(19, 19) & 0xFFFFFF, 0x00FF00u) << "ellipse " << ellipse;
+    EXPECT_EQ(b.Pixel(0, 0), 0xFF00FF00) << "ellipse " << ellipse;
+    if (ellipse) {
+      EXPECT_EQ(b.Pixel(3, 3), 0xFF00FF00);
+    }
+  }
+}
