@@ -83,7 +83,7 @@ void TBitmap32::Draw3DButton(int x1, int y1, int x2, int y2, TColor32 faceColor,
         Hollow = false;
         DrawRectangleShape(x1, y1, x2, y2, 0, Color32ToWinColor(faceColor), Color32ToWinColor(buttonColor), 255);
         Hollow = hollow;
-      } else if (ShadowDirection > 0)
+      } else if (ShadowDirection > 0 && ShadowDirection <= 8)
         EllipseButtonShadow(*this, x1, y1, x2, y2);
     }
     if (style != 4) {
