@@ -390,6 +390,27 @@ class TBitmap32 : public TBitmap32Fields {
   void LineToFS(TFixed x, TFixed y);
   // ---- end of lines and arrow settings ----
 
+  // ---- Soft-edged shapes, 3D buttons and bevelled shapes: fuzzy_shapes.cpp, buttons3d.cpp,
+  // bevel_shapes.cpp. Corners inclusive and in any order; the band width is linewidth. ----
+
+  // Ellipse of bandColor whose alpha follows a radial fade (fadeStyle 0 single, 1 double,
+  // 2 reverse single, 3 reverse double) over the ground; whiteGround fills the corners of a
+  // single fade with the band colour. Unless Hollow, the ellipse's pixels get alpha.
+  void DrawFuzzyEllipse(int x1, int y1, int x2, int y2, TColor32 fillColor, TColor32 bandColor, int fadeStyle,
+                        bool whiteGround, int alpha);
+  // Rectangle with a band of bandColor rings whose alpha steps across the band.
+  void DrawFuzzyRectangle(int x1, int y1, int x2, int y2, TColor32 bandColor, TColor32 fillColor, int fadeStyle,
+                          int alpha);
+  // 3D button of style ButtonStyle (0..8).
+  void Draw3DButton(int x1, int y1, int x2, int y2, TColor32 faceColor, TColor32 buttonColor, int alpha);
+  // Bevelled shape of style BevelStyle (1..20; others draw nothing). alpha 2..255 draws with
+  // that master alpha, 0 and 1 write EdgeColor where the shape's mask has that alpha.
+  // pictureFile is reserved for a picture face and ignored.
+  void DrawBevelShape(int x1, int y1, int x2, int y2, TColor32 faceColor, TColor32 shapeColor,
+                      const std::string& pictureFile, int alpha, int radiusPercent, bool clearFace,
+                      int gradientShade);
+  // ---- end of soft-edged shapes ----
+
  private:
   int width_ = 0;
   int height_ = 0;
