@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "paint/brush_dabs.h"
 #include "paint/brush_tips.h"
@@ -11,8 +12,6 @@
 #include "platform/numeric.h"
 
 namespace {
-
-bool HasColor(TColor32 c) { return (c & 0x00FFFFFFu) != 0; }
 
 // Grey by intensity, keeping the pixel's alpha.
 TColor32 GrayKeepingAlpha(TColor32 c) {
@@ -97,7 +96,7 @@ bool TBrushEngine::PrepareModeDab(int mode, TBitmap32* dst, int x, int y, const 
       // Tinting gives every pixel colour: the tip's dark parts and transparent source stay out.
       for (int j = 0; j < dab.Height(); ++j)
         for (int i = 0; i < dab.Width(); ++i)
-          if (!HasColor(ctx_.Tip.PixelS(i, j)) || AlphaOf(work.Pixel(i, j)) == 0)
+          if (!TipHasColor(ctx_.Tip.PixelS(i, j)) || AlphaOf(work.Pixel(i, j)) == 0)
             dab.SetPixel(i, j, dab.Pixel(i, j) & 0x00FFFFFFu);
       return true;
     }
@@ -149,7 +148,7 @@ bool TBrushEngine::Scatter(TBitmap32* dst, int x, int y) {
   for (int n = lw / 2 + 1; n > 0; --n) {
     const int a = Rng().Next(lw), b = Rng().Next(lw), c = Rng().Next(lw), d = Rng().Next(lw);
     if (!inside(x + a, y + b) || !inside(x + c, y + d)) continue;
-    if (!HasColor(ctx_.Tip.PixelS(a, b)) || !HasColor(ctx_.Tip.PixelS(c, d))) continue;
+    if (!TipHasColor(ctx_.Tip.PixelS(a, b)) || !TipHasColor(ctx_.Tip.PixelS(c, d))) continue;
     if (insideDab(a, b) && insideDab(c, d)) {
       const TColor32 p = dab.Pixel(a, b), q = dab.Pixel(c, d);
       dab.SetPixel(a, b, CombineColors(q, p, alpha));
@@ -285,4 +284,41 @@ void TBrushEngine::StampDab(TBitmap32* dst, int x, int y) {
       target.SetPixel(px, py, Lighten(target.Pixel(px, py), TipIntensity(s) - 128));
     }
   target.NotifyChange();
+}
+
+bool TBrushEngine::HasDabTexture() const { return image_.TextureFill && image_.Texture && !image_.Texture->Empty(); }
+
+bool TBrushEngine::TextureDab(int x, int y, bool embossSource) {
+  TBitmap32& dab = ctx_.Dab;
+  const int w = dab.Width(), h = dab.Height();
+  if (image_.Hollow) {
+    // The picture under the dab shows through where the Source reaches.
+    const TBitmap32& src = ctx_.Source;
+    for (int j = 0; j < h; ++j)
+      for (int i = 0; i < w; ++i) {
+        const int px = x + i, py = y + j;
+        if (px < 0 || py < 0 || px >= std::min(image_.Width(), src.Width()) ||
+            py >= std::min(image_.Height(), src.Height()))
+          continue;
+        dab.SetPixel(i, j, image_.Pixel(px, py));
+      }
+  }
+  // The image's texture is the one loaded from its texture file, so the dab shares it rather
+  // than reading the file for every dab; a texture set without a file is copied afresh.
+  if (!dab.Texture || image_.TextureFile.empty() || dab.TextureFile != image_.TextureFile) {
+    dab.TextureFile = image_.TextureFile;
+    dab.Texture = std::make_unique<TBitmap32>(*image_.Texture);
+  }
+  dab.TileTexture = image_.TileTexture;
+  int fillMode = 255;
+  if (embossSource) {
+    // The inner texture only needs the area under the dab, which is what the fill reads.
+    TBitmap32& texture = *dab.Texture;
+    if (!texture.Texture) texture.Texture = std::make_unique<TBitmap32>();
+    texture.Texture->SetSize(w, h);
+    if (!ctx_.Source.CopyRectTo(*texture.Texture, TRect{0, 0, w, h}, false, TRect{x, y, x + w, y + h})) return false;
+    fillMode = std::clamp(ctx_.Alpha, 0, 255);
+  }
+  dab.FillRegionWithTexture(x, y, fillMode, nullptr, s_.PenColor, dab.BoundsRect());
+  return true;
 }

@@ -237,6 +237,10 @@ void TBrushEngine::ApplyBrushDab(TBitmap32* dst, int x, int y, TDabRect& cloneRe
     }
   }
 
+  if (mode < bmClone && mode != bmWaterColor && mode != bmOil && mode != bmSplatter && !s_.SampleSource &&
+      HasDabTexture())
+    TextureDab(x, y, false);
+
   // Mask by the tip.
   if (s_.RandomRotate && mode != bmScatter && mode != bmSplatter) {
     PrepareRotatedMask(ctx_.Work);
@@ -303,12 +307,24 @@ void TBrushEngine::StampBrush(int x, int y, TColor32 color) {
   } else if (!s_.GradientFill && mode != bmWaterColor) {
     FillRgbAlpha0(dab, color);
   }
+  bool masked = false;  // a hollow texture dab carries its own shape
+  if (HasDabTexture() && mode < bmClone) {
+    if (!TextureDab(x, y, true)) return;
+    if (image_.Hollow) {
+      for (int j = 0; j < h; ++j)
+        for (int i = 0; i < w; ++i)
+          if (!TipHasColor(ctx_.Tip.PixelS(i, j))) dab.SetPixel(i, j, 0x00FF0000u);
+      masked = true;
+    }
+  } else if (s_.GradientFill && image_.Texture) {
+    image_.Texture->DrawToAt(dab, 0, 0);
+  }
   const TBitmap32* mask = &ctx_.Tip;
   if (s_.RandomRotate) {
     PrepareRotatedMask(ctx_.Work);
     mask = &ctx_.Work;
     MaskDab(ctx_.Work);
-  } else if (mode != 3 && mode != 4) {
+  } else if (mode != bmScatter && mode != bmSplatter && !masked) {
     MaskDab(ctx_.Tip);
   }
 

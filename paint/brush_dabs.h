@@ -130,6 +130,10 @@ class TBrushEngine {
   void CloneDab(const TDabRect& cloneRect);
   void AlphaErase(TBitmap32* dst, int x, int y);
   void StampDab(TBitmap32* dst, int x, int y);
+  // The texture stage: the image's Texture over the dab (with Hollow on the image under it).
+  // embossSource: the stroke form, whose dab at alpha 0 embosses the Source by the texture.
+  bool TextureDab(int x, int y, bool embossSource);
+  bool HasDabTexture() const;
   // Work sized like Dab, then the Source under the dab copied into it.
   bool CopyInWork(int x, int y);
   // Brushes of one pixel work on a 2 x 2 dab for some modes; the guard puts the pixel brush back.

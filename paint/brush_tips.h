@@ -24,6 +24,9 @@ void RenderBrushTip(TBitmap32& target, TColor32 color1, TColor32 color2, int kin
 // Intensity of a colour with the weights 61, 174 and 21 over 256.
 inline int TipIntensity(TColor32 c) { return (RedOf(c) * 61 + GreenOf(c) * 174 + BlueOf(c) * 21) >> 8; }
 
+// A tip pixel that paints: any colour, whatever its alpha.
+inline bool TipHasColor(TColor32 c) { return (c & 0x00FFFFFFu) != 0; }
+
 // Gives every pixel of target the intensity of the same pixel of source as its alpha; pixels
 // outside source keep their alpha.
 void TipIntensityToAlpha(TBitmap32& target, const TBitmap32& source);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -374,4 +375,71 @@ TEST(BrushTips, RotateTipTurnsClockwiseAboutTheCentre) {
     EXPECT_EQ(out.Pixel(x, y), 0x00FFFFFFu);
     EXPECT_EQ(std::count(out.Bits(), out.Bits() + 9, 0x00FFFFFFu), 1);
   }
+}
+
+namespace {
+
+// A 2 x 2 checker texture: white at (0, 0) and (1, 1).
+std::unique_ptr<TBitmap32> Checker() {
+  auto t = std::make_unique<TBitmap32>(2, 2);
+  t->Clear(0xFF000000u);
+  t->SetPixel(0, 0, 0xFFFFFFFFu);
+  t->SetPixel(1, 1, 0xFFFFFFFFu);
+  return t;
+}
+
+}  // namespace
+
+// The texture stage paints the pen colour where the texture is white and leaves the dab's own
+// pixels (the brush colour, or with Hollow the picture under it) where it is black.
+TEST(BrushDabTexture, TextureFillColoursTheDabByTheTextureForBothDabKinds) {
+  const TColor32 pen = 0xFFFF0000u, brush = 0xFF0000FFu;
+  for (bool stroke : {false, true})
+    for (bool hollow : {false, true}) {
+      SCOPED_TRACE(std::to_string(stroke) + " hollow " + std::to_string(hollow));
+      Board b;
+      const TBitmap32 before = b.image;
+      b.image.TextureFill = true;
+      b.image.Hollow = hollow;
+      b.image.Texture = Checker();
+      b.settings.PenColor = pen;
+      if (stroke) {
+        if (hollow) continue;  // the hollow stroke dab has its own test
+        b.engine.StampBrush(8, 8, brush);
+      } else {
+        b.Dab(bmPlain, brush);
+      }
+      for (int y = 6; y < 11; ++y)
+        for (int x = 6; x < 11; ++x) {
+          const bool white = (x % 2) == (y % 2);
+          const TColor32 under = hollow ? before.Pixel(x, y) | 0xFF000000u : brush;
+          EXPECT_EQ(b.image.Pixel(x, y), white ? pen : under) << x << "," << y;
+        }
+      EXPECT_EQ(b.image.Pixel(5, 8), before.Pixel(5, 8));
+    }
+}
+
+TEST(BrushDabTexture, HollowStrokeDabLeavesTheUnlitTipAlone) {
+  Board b;
+  b.ctx.Tip.SetPixel(0, 0, 0xFF000000u);
+  const TBitmap32 before = b.image;
+  b.image.TextureFill = true;
+  b.image.Hollow = true;
+  b.image.Texture = Checker();
+  b.settings.PenColor = 0xFFFF0000u;
+  b.engine.StampBrush(8, 8, 0xFF0000FFu);
+  EXPECT_EQ(b.image.Pixel(6, 6), before.Pixel(6, 6));
+  EXPECT_EQ(b.image.Pixel(8, 8), 0xFFFF0000u);
+}
+
+TEST(BrushDabTexture, GradientStrokeDabDrawsTheTexture) {
+  Board b;
+  b.settings.GradientFill = true;
+  b.image.Texture = std::make_unique<TBitmap32>(kTip, kTip);
+  for (int j = 0; j < kTip; ++j)
+    for (int i = 0; i < kTip; ++i) b.image.Texture->SetPixel(i, j, MakeColor32(uint8_t(i * 40), uint8_t(j * 40), 7));
+  b.engine.StampBrush(8, 8, 0xFF0000FFu);
+  for (int j = 0; j < kTip; ++j)
+    for (int i = 0; i < kTip; ++i)
+      EXPECT_EQ(b.image.Pixel(6 + i, 6 + j), MakeColor32(uint8_t(i * 40), uint8_t(j * 40), 7)) << i << "," << j;
 }
