@@ -248,7 +248,7 @@ void TBrushEngine::StampDab(TBitmap32* dst, int x, int y) {
   y -= stamp.Height() / 2;
   stamp.DrawMode = dmBlend;
   stamp.MasterAlpha = uint32_t(alpha);
-  if (image_.RandomRotate) {
+  if (s_.RandomRotate) {
     // The turned stamp is laid over the picture under it, so the corners it leaves keep it.
     TBitmap32 turned(stamp.Width(), stamp.Height());
     turned.Clear(0);

@@ -354,7 +354,7 @@ TEST(BrushDabModes, TransparentStampEmbossesByItsIntensity) {
 TEST(BrushDabModes, RandomlyTurnedStampRepeatsWithTheSeed) {
   auto run = [] {
     StampBoard b;
-    b.image.RandomRotate = true;
+    b.settings.RandomRotate = true;
     ProgramRandom().SetSeed(9);
     b.Dab(bmStamp);
     return Pixels(b.image);

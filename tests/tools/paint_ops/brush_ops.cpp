@@ -37,7 +37,6 @@ void Dab(Sheet& s, const StepArgs& a) {
   ctx.Source = canvas;
   ctx.Source.OnChange = nullptr;
   s.state.DabSettings.RandomRotate = a.Flag("random-rotate");
-  canvas.RandomRotate = s.state.DabSettings.RandomRotate;
   canvas.Setlinewidth(tools.LineWidth);
 
   // The clip-art stamp: the picture given, handed out when the stamp mode asks for one.
