@@ -25,7 +25,7 @@ ColorizeFunction& Colorize() {
   return f;
 }
 
-// Modes whose dab is built by the filter code; until it registers them they draw nothing.
+// Modes whose dab is prepared by brush_dab_modes.cpp or a registered handler.
 bool IsFilterMode(int mode) {
   return (mode >= 3 && mode <= 10) || (mode >= 16 && mode <= 28 && mode != bmCopyOnly) || mode == bmClone ||
          mode == 80 || mode == bmStamp || mode == 220;
@@ -46,6 +46,10 @@ void RegisterDabMode(int mode, DabModeHandler handler) {
     ModeHandlers().erase(mode);
 }
 bool HasDabMode(int mode) { return ModeHandlers().count(mode) != 0; }
+DabModeHandler RegisteredDabMode(int mode) {
+  auto it = ModeHandlers().find(mode);
+  return it == ModeHandlers().end() ? DabModeHandler() : it->second;
+}
 void SetColorizeBrush(ColorizeFunction f) { Colorize() = f ? std::move(f) : ReplaceColorInDab; }
 
 TColor32 BlendOver(TColor32 src, TColor32 dst, int a) {
@@ -130,7 +134,7 @@ void TBrushEngine::ColorEraseFinish(int x, int y, bool erasing) {
   }
 }
 
-void TBrushEngine::ApplyBrushDab(TBitmap32* dst, int x, int y, TDabRect& /*cloneRect*/, TColor32 color) {
+void TBrushEngine::ApplyBrushDab(TBitmap32* dst, int x, int y, TDabRect& cloneRect, TColor32 color) {
   if (s_.Fade) {
     s_.FadePressure -= s_.FadeStep;
     ctx_.Alpha = int(Round(s_.FadePressure));
@@ -138,18 +142,20 @@ void TBrushEngine::ApplyBrushDab(TBitmap32* dst, int x, int y, TDabRect& /*clone
   const int mode = ctx_.Mode;
   if (mode == bmStamp) {
     auto it = ModeHandlers().find(mode);
-    if (it != ModeHandlers().end()) it->second(*this, dst, x, y, color);
+    if (it != ModeHandlers().end())
+      it->second(*this, dst, x, y, color);
+    else
+      StampDab(dst, x, y);
     return;
   }
   if (s_.linewidth > 1) {
     x -= ctx_.Dab.Width() / 2;
     y -= ctx_.Dab.Height() / 2;
   }
-  TBitmap32& dab = ctx_.Dab;
-  const int w = dab.Width(), h = dab.Height();
-  if (w == 0 || h == 0) return;
+  if (ctx_.Dab.Width() == 0 || ctx_.Dab.Height() == 0) return;
 
   if (mode == bmOil) {
+    const int w = ctx_.Dab.Width(), h = ctx_.Dab.Height();
     s_.BlendLimit = 300 - ctx_.Alpha;
     if (s_.BlendLimit > 250) s_.BlendLimit = 255;
     TColor32 picked = ctx_.Source.PixelS(x + w / 2, y + h / 2) | 0xFF000000u;
@@ -157,26 +163,53 @@ void TBrushEngine::ApplyBrushDab(TBitmap32* dst, int x, int y, TDabRect& /*clone
   }
   // A painting dab wholly off the image changes nothing: lines dragged far past the edges
   // stay quick.
-  const bool offImage = x >= image_.Width() || y >= image_.Height() || x + w <= 0 || y + h <= 0;
+  const bool offImage =
+      x >= image_.Width() || y >= image_.Height() || x + ctx_.Dab.Width() <= 0 || y + ctx_.Dab.Height() <= 0;
   if ((mode == bmPlain || mode == bmOil) && offImage) return;
 
-  bool erasing = false;
-  if (mode <= bmOil) {
-    if (s_.SampleSource) {
-      if (mode == bmPlain && !CopyIn(dab, x, y)) return;
-    } else if ((!s_.GradientFill || mode == bmOil) && mode != bmWaterColor) {
-      FillRgbAlpha0(dab, color);
+  // Splatter, smudge and sharpen widen a one-pixel brush to two pixels for the dab; the
+  // pixel brush comes back however the dab ends.
+  struct TinyBrushRestore {
+    TBrushEngine& engine;
+    int lineWidth;
+    ~TinyBrushRestore() {
+      if (lineWidth < 2 && engine.s_.linewidth >= 2) engine.LowerTinyBrush();
     }
-  } else if (mode == bmColorErase) {
-    if (!CopyIn(dab, x, y)) return;
+  } restore{*this, s_.linewidth};
+
+  // The clone step trims the tip to the source's figure for this dab only.
+  TBitmap32 wholeTip;
+  if (mode == bmClone) wholeTip = ctx_.Tip;
+
+  bool erasing = false;
+  if (mode <= bmSplatter) {
+    if (s_.SampleSource) {
+      if (mode == bmPlain && !CopyIn(ctx_.Dab, x, y)) return;
+    } else if ((!s_.GradientFill || mode == bmOil) && mode != bmWaterColor) {
+      FillRgbAlpha0(ctx_.Dab, color);
+    }
+  }
+  if (mode == bmColorErase) {
+    if (!CopyIn(ctx_.Dab, x, y)) return;
     erasing = ctx_.Alpha < 2 || s_.EraseToTransparent;
-    Colorize()(dab, color, s_.PenColor, erasing ? 0 : ctx_.Alpha, s_.ToolStrength);
+    Colorize()(ctx_.Dab, color, s_.PenColor, erasing ? 0 : ctx_.Alpha, s_.ToolStrength);
   } else if (mode == bmChannelErase || mode == bmCopyOnly) {
-    if (!CopyIn(dab, x, y)) return;
+    if (!CopyIn(ctx_.Dab, x, y)) return;
   } else if (IsFilterMode(mode)) {
     auto it = ModeHandlers().find(mode);
-    if (it == ModeHandlers().end() || !it->second(*this, dst, x, y, color)) return;
+    if (it != ModeHandlers().end()) {
+      if (!it->second(*this, dst, x, y, color)) return;
+    } else if (!PrepareModeDab(mode, dst, x, y, cloneRect, color)) {
+      return;
+    }
+    if (mode == bmScatter) {
+      image_.NotifyChange();
+      return;
+    }
   }
+  // Smudge and sharpen may have resized the dab.
+  TBitmap32& dab = ctx_.Dab;
+  const int w = dab.Width(), h = dab.Height();
 
   if (mode == bmWaterColor) {
     const TBitmap32& src = ctx_.Source;
@@ -204,20 +237,29 @@ void TBrushEngine::ApplyBrushDab(TBitmap32* dst, int x, int y, TDabRect& /*clone
     }
   }
 
+  if (mode < bmClone && mode != bmWaterColor && mode != bmOil && mode != bmSplatter && !s_.SampleSource &&
+      HasDabTexture())
+    TextureDab(x, y, false);
+
   // Mask by the tip.
-  if (s_.RandomRotate && mode != 3 && mode != 4) {
+  if (s_.RandomRotate && mode != bmScatter && mode != bmSplatter) {
     PrepareRotatedMask(ctx_.Work);
     MaskDab(ctx_.Work);
-  } else if (mode != 3 && mode != 4 && mode != bmColorErase) {
+  } else if (mode == bmAlphaErase) {
+    AlphaErase(dst, x, y);
+  } else if (mode != bmScatter && mode != bmSplatter && mode != bmColorErase) {
     MaskDab(ctx_.Tip);
   }
+  if (mode == bmClone) ctx_.Tip = std::move(wholeTip);
 
   if (mode == bmColorErase) {
     if (!erasing && ctx_.Alpha > 0) MaskDab(ctx_.Tip);
     ColorEraseFinish(x, y, erasing);
   }
 
-  if (ctx_.Alpha <= 1 && mode != bmColorErase && mode != 3) {
+  if (mode == bmAlphaErase) {
+    // Only the destination's alpha is touched.
+  } else if (ctx_.Alpha <= 1 && mode != bmColorErase) {
     if (s_.linewidth > 1) {
       const TBitmap32& tip = ctx_.Tip;
       uint8_t a = ctx_.Alpha != 0 ? 1 : 0;
@@ -230,11 +272,11 @@ void TBrushEngine::ApplyBrushDab(TBitmap32* dst, int x, int y, TDabRect& /*clone
       EraseWrite(x, y, 0);
     }
     image_.NotifyChange();
-  } else if (mode != 3 && !(mode == bmColorErase && ctx_.Alpha <= 1)) {
+  } else if (!(mode == bmColorErase && ctx_.Alpha <= 1)) {
     DrawDab(x, y, false);
   }
 
-  if (s_.AlphaImage && mode != bmColorErase && mode != 3 && mode != 4) {
+  if (s_.AlphaImage && mode != bmColorErase && mode != bmSplatter) {
     const TBitmap32& tip = ctx_.Tip;
     for (int j = 0; j < tip.Height(); ++j)
       for (int i = 0; i < tip.Width(); ++i)
@@ -265,12 +307,24 @@ void TBrushEngine::StampBrush(int x, int y, TColor32 color) {
   } else if (!s_.GradientFill && mode != bmWaterColor) {
     FillRgbAlpha0(dab, color);
   }
+  bool masked = false;  // a hollow texture dab carries its own shape
+  if (HasDabTexture() && mode < bmClone) {
+    if (!TextureDab(x, y, true)) return;
+    if (image_.Hollow) {
+      for (int j = 0; j < h; ++j)
+        for (int i = 0; i < w; ++i)
+          if (!TipHasColor(ctx_.Tip.PixelS(i, j))) dab.SetPixel(i, j, 0x00FF0000u);
+      masked = true;
+    }
+  } else if (s_.GradientFill && image_.Texture) {
+    image_.Texture->DrawToAt(dab, 0, 0);
+  }
   const TBitmap32* mask = &ctx_.Tip;
   if (s_.RandomRotate) {
     PrepareRotatedMask(ctx_.Work);
     mask = &ctx_.Work;
     MaskDab(ctx_.Work);
-  } else if (mode != 3 && mode != 4) {
+  } else if (mode != bmScatter && mode != bmSplatter && !masked) {
     MaskDab(ctx_.Tip);
   }
 
@@ -323,11 +377,15 @@ void WalkLine(int x1, int y1, int x2, int y2, Step step) {
       d += 2 * minor;
     } else {
       d += 2 * (minor - major);
-      if (xMajor) my = sy;
-      else mx = sx;
+      if (xMajor)
+        my = sy;
+      else
+        mx = sx;
     }
-    if (xMajor) mx = sx;
-    else my = sy;
+    if (xMajor)
+      mx = sx;
+    else
+      my = sy;
     x += mx;
     y += my;
     step(x, y, mx, my);

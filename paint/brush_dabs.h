@@ -4,9 +4,10 @@
 // and draws a dab for every brush mode; StampBrush is the lighter dab of freehand strokes;
 // StampBrushLine and BrushStrokeLine lay dabs along a line.
 //
-// The modes the paint brush, pencil and eraser use are built here. Modes that rest on the
-// filters (texture, colour, convolution, distortion, lighting) are registered by the code that
-// owns those filters through RegisterDabMode; an unregistered mode draws nothing.
+// Every mode is built here except the distortions that rest on the distortion filters
+// (6 to 9), which the code owning those filters installs through RegisterDabMode; until then
+// they draw nothing. A registered handler takes the place of the built-in preparation of its
+// mode, so a mode can be replaced or watched.
 
 #include <functional>
 
@@ -23,11 +24,26 @@ enum TDabMode : int {
   bmPlain = 0,
   bmWaterColor = 1,
   bmOil = 2,
+  bmScatter = 3,
+  bmSplatter = 4,
+  bmPutty = 5,
+  bmBulge = 10,
   bmColorErase = 12,
   bmChannelErase = 13,
+  bmNoise = 16,
+  bmOilEffect = 17,
   bmCopyOnly = 18,
+  bmGray = 19,
+  bmTintGray = 20,
+  bmEmboss = 21,
+  bmSmudge = 25,
+  bmSharpen = 26,
+  bmDarken = 27,
+  bmLighten = 28,
   bmClone = 40,
+  bmAlphaErase = 80,
   bmStamp = 100,
+  bmTint = 220,
 };
 
 // The drawing context the dab routines work with.
@@ -58,7 +74,7 @@ struct TDabSettings {
   bool RandomRotate = false;
   TColor32 EdgeColor = 0;  // colour written by erasing dabs (with alpha 0)
   TColor32 PenColor = 0;
-  int ToolStrength = 0;    // tolerance of the colour eraser
+  int ToolStrength = 0;               // tolerance of the colour eraser
   RandomGenerator* Random = nullptr;  // null: the program-wide generator
 };
 
@@ -68,6 +84,8 @@ using DabModeHandler = std::function<bool(TBrushEngine& engine, TBitmap32* dst, 
 // Installs the handler of a mode; a null handler removes it.
 void RegisterDabMode(int mode, DabModeHandler handler);
 bool HasDabMode(int mode);
+// The handler installed for a mode (empty when none), so a caller can put it back later.
+DabModeHandler RegisteredDabMode(int mode);
 
 // Colour replacement inside the dab used by the colour eraser. By default it is the replace
 // colour fill (TBitmap32::ColorizeBrush) run on the dab: at tolerance 0 pixels equal to `from`
@@ -103,6 +121,24 @@ class TBrushEngine {
   void EraseWrite(int x, int y, uint8_t alpha);
   void DrawDab(int x, int y, bool makeOpaque);
   void ColorEraseFinish(int x, int y, bool erasing);
+  // Builds the dab of a mode made in brush_dab_modes.cpp; false ends the dab undrawn.
+  bool PrepareModeDab(int mode, TBitmap32* dst, int x, int y, const TDabRect& cloneRect, TColor32 color);
+  bool Scatter(TBitmap32* dst, int x, int y);
+  void Splatter(TColor32 color);
+  bool Smear(int x, int y);
+  bool Bulge(int x, int y);
+  void CloneDab(const TDabRect& cloneRect);
+  void AlphaErase(TBitmap32* dst, int x, int y);
+  void StampDab(TBitmap32* dst, int x, int y);
+  // The texture stage: the image's Texture over the dab (with Hollow on the image under it).
+  // embossSource: the stroke form, whose dab at alpha 0 embosses the Source by the texture.
+  bool TextureDab(int x, int y, bool embossSource);
+  bool HasDabTexture() const;
+  // Work sized like Dab, then the Source under the dab copied into it.
+  bool CopyInWork(int x, int y);
+  // Brushes of one pixel work on a 2 x 2 dab for some modes; the guard puts the pixel brush back.
+  bool RaiseTinyBrush(bool onlyLastPixel);
+  void LowerTinyBrush();
 
   TBitmap32& image_;
   TDabContext& ctx_;
@@ -111,9 +147,7 @@ class TBrushEngine {
 
 // Direction class of a diagonal step of a stroke (kept in StrokeQuadrant): 1 up and left,
 // 2 down and right, 3 down and left, 4 up and right.
-constexpr int StrokeQuadrantOf(int mx, int my) {
-  return mx < 0 ? (my < 0 ? 1 : 3) : (my > 0 ? 2 : 4);
-}
+constexpr int StrokeQuadrantOf(int mx, int my) { return mx < 0 ? (my < 0 ? 1 : 3) : (my > 0 ? 2 : 4); }
 
 // Blends src over dst with weight a (0..255); dst's alpha grows as paint is laid over it.
 TColor32 BlendOver(TColor32 src, TColor32 dst, int a);

@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "paint/affine.h"
 #include "platform/numeric.h"
+#include "platform/random.h"
 
 namespace {
 
@@ -78,14 +80,14 @@ struct Ramp {
   }
   void Advance() {
     for (int i = 0; i < 3; ++i) {
-      if (c[i] < target[i]) c[i] = std::min<double>(c[i] + step[i], target[i]);
-      else if (c[i] > target[i]) c[i] = std::max<double>(c[i] - step[i], target[i]);
+      if (c[i] < target[i])
+        c[i] = std::min<double>(c[i] + step[i], target[i]);
+      else if (c[i] > target[i])
+        c[i] = std::max<double>(c[i] - step[i], target[i]);
     }
   }
   // Device writes leave alpha 0.
-  TColor32 Color() const {
-    return MakeColor32(uint8_t(Trunc(c[0])), uint8_t(Trunc(c[1])), uint8_t(Trunc(c[2])), 0);
-  }
+  TColor32 Color() const { return MakeColor32(uint8_t(Trunc(c[0])), uint8_t(Trunc(c[1])), uint8_t(Trunc(c[2])), 0); }
 };
 
 void FillRing(TBitmap32& t, int shape, bool ellipse, int g, TColor32 color) {
@@ -104,8 +106,8 @@ void FillRing(TBitmap32& t, int shape, bool ellipse, int g, TColor32 color) {
 
 }  // namespace
 
-void RenderBrushTip(TBitmap32& target, TColor32 color1, TColor32 color2, int kind, int shape, int softness,
-                    int width, int height) {
+void RenderBrushTip(TBitmap32& target, TColor32 color1, TColor32 color2, int kind, int shape, int softness, int width,
+                    int height) {
   if (target.Width() != width || target.Height() != height) target.SetSize(width, height);
   if (target.Empty()) return;
   target.HoldChanges();
@@ -161,17 +163,74 @@ void TipIntensityToAlpha(TBitmap32& target, const TBitmap32& source) {
 
 void RotateTipInto(TBitmap32& target, const TBitmap32& source, int degrees) {
   if (source.Empty() || target.Empty()) return;
-  double a = degrees * M_PI / 180.0, ca = std::cos(a), sa = std::sin(a);
-  double scx = (source.Width() - 1) / 2.0, scy = (source.Height() - 1) / 2.0;
-  double tcx = (target.Width() - 1) / 2.0, tcy = (target.Height() - 1) / 2.0;
-  for (int y = 0; y < target.Height(); ++y) {
-    for (int x = 0; x < target.Width(); ++x) {
-      // Inverse mapping: which source pixel lands here.
-      double dx = x - tcx, dy = y - tcy;
-      double sx = ca * dx + sa * dy + scx, sy = -sa * dx + ca * dy + scy;
-      int ix = int(std::floor(sx + 0.5)), iy = int(std::floor(sy + 0.5));
-      if (ix < 0 || iy < 0 || ix >= source.Width() || iy >= source.Height()) continue;
-      target.SetPixel(x, y, source.Pixel(ix, iy));
+  TAffineTransformation t;
+  t.Translate(-(source.Width() - 1) / 2.0, -(source.Height() - 1) / 2.0);
+  t.Rotate(degrees);
+  t.Translate((target.Width() - 1) / 2.0, (target.Height() - 1) / 2.0);
+  AffineTransformInto(target, source, t);
+}
+
+namespace {
+
+constexpr uint32_t kGrainSeed = 0x5EED7u;
+
+// Grey noise around mid-grey, drawn from a fixed seed with the program's generator put back.
+TBitmap32 Grain() {
+  TBitmap32 grain(kDrawnTipSide, kDrawnTipSide);
+  grain.Clear(0xFF808080u);
+  RandomGenerator& rng = ProgramRandom();
+  const uint32_t kept = rng.Seed();
+  rng.SetSeed(kGrainSeed);
+  grain.AddNoise(0xFF808080u, true);
+  rng.SetSeed(kept);
+  return grain;
+}
+
+// shape's lit pixels scaled by the texture's intensity (stretched by contrast around mid-grey).
+void Modulate(TBitmap32& shape, const TBitmap32& texture, int contrast) {
+  for (int y = 0; y < shape.Height(); ++y)
+    for (int x = 0; x < shape.Width(); ++x) {
+      const TColor32 s = shape.Pixel(x, y);
+      if (AlphaOf(s) != 0) continue;
+      const int t = std::clamp(128 + (TipIntensity(texture.Pixel(x, y)) - 128) * contrast, 0, 255);
+      const uint8_t v = uint8_t(TipIntensity(s) * t / 255);
+      shape.SetPixel(x, y, MakeColor32(v, v, v, 0));
     }
-  }
+}
+
+}  // namespace
+
+void RenderChalkTip(TBitmap32& target) {
+  RenderBrushTip(target, 0xFFFFFFFFu, 0xFF000000u, tkRound, 0, 40, kDrawnTipSide, kDrawnTipSide);
+  Modulate(target, Grain(), 3);
+}
+
+void RenderPencilTip(TBitmap32& target) {
+  // A hard disc a third of the tip across: the pencil marks narrower than the brush.
+  target.SetSize(kDrawnTipSide, kDrawnTipSide);
+  target.Clear(0xFF000000u);
+  const double c = (kDrawnTipSide - 1) / 2.0, r = kDrawnTipSide / 6.0;
+  for (int y = 0; y < kDrawnTipSide; ++y)
+    for (int x = 0; x < kDrawnTipSide; ++x)
+      if ((x - c) * (x - c) + (y - c) * (y - c) <= r * r) target.SetPixel(x, y, 0x00FFFFFFu);
+  target.NotifyChange();
+}
+
+void RenderCrayonTip(TBitmap32& target) {
+  // A flat ellipse: the crayon lies on its side.
+  target.SetSize(kDrawnTipSide, kDrawnTipSide);
+  target.Clear(0xFF000000u);
+  const double c = (kDrawnTipSide - 1) / 2.0, rx = kDrawnTipSide / 2.0, ry = kDrawnTipSide / 3.0;
+  for (int y = 0; y < kDrawnTipSide; ++y)
+    for (int x = 0; x < kDrawnTipSide; ++x) {
+      const double dx = (x - c) / rx, dy = (y - c) / ry;
+      if (dx * dx + dy * dy <= 1.0) target.SetPixel(x, y, 0x00FFFFFFu);
+    }
+  // Streaks: the grain smeared along the width.
+  TBitmap32 streaks = Grain(), work(streaks);
+  TBitmap32 blurred(streaks);
+  streaks.DrawMode = dmBlend;
+  streaks.MasterAlpha = 40;
+  blurred.MotionBlur(streaks, work, 20, 0, 0);
+  Modulate(target, blurred, 4);
 }

@@ -8,6 +8,8 @@ bool BlendsWithSource(int variant) { return variant == bvOil || variant == bvWat
 
 void TBrushTool::MouseDown(TToolContext& ctx) {
   ctx.Doc.Modified = true;
+  // The variant's drawn tip, when the brush was made before the variant was chosen.
+  if (ctx.State.ToolBrushChanged(ctx.Tools)) ctx.State.MakeToolBrush(ctx.Tools);
   Prepare(ctx);
   ctx.State.Context.Alpha = ctx.StrokeAlpha();
   TBrushEngine engine = ctx.Engine();

@@ -9,16 +9,58 @@
 void TToolState::StartFromToolBox(const ToolBoxState& tools) {
   BrushShape = tools.PenStyle;
   Context.Alpha = tools.Intensity;
-  MakeDefaultBrush(tools);
+  MakeToolBrush(tools);
 }
 
 namespace {
+
 // Side of the current brush; the line width scales it as a percentage, so a width of 10 gives a
 // tip 10 pixels across.
 constexpr int kBrushSide = 100;
+
+// The drawn tip of a paint-brush variant (the brush list's entries 6, 5 and 4), or null.
+const TBitmap32* DrawnTipOf(const ToolBoxState& tools) {
+  if (tools.Tool != DrawingTool) return nullptr;
+  auto drawn = [](void (*render)(TBitmap32&)) {
+    TBitmap32 tip;
+    render(tip);
+    return tip;
+  };
+  static const TBitmap32 chalk = drawn(RenderChalkTip), pencil = drawn(RenderPencilTip),
+                         crayon = drawn(RenderCrayonTip);
+  switch (tools.Variant) {
+    case bvChalk:
+      return &chalk;
+    case bvPencil:
+      return &pencil;
+    case bvCrayon:
+      return &crayon;
+    default:
+      return nullptr;
+  }
+}
+
+int DrawnTipVariant(const ToolBoxState& tools) { return DrawnTipOf(tools) ? tools.Variant : -1; }
+
 }  // namespace
 
+void TToolState::MakeToolBrush(const ToolBoxState& tools) {
+  const TBitmap32* tip = DrawnTipOf(tools);
+  if (!tip) {
+    MakeDefaultBrush(tools);
+    return;
+  }
+  BrushShape = 7;
+  MakeBrushTip(*tip, tools);
+  TipVariant = tools.Variant;
+}
+
+bool TToolState::ToolBrushChanged(const ToolBoxState& tools) const { return DrawnTipVariant(tools) != TipVariant; }
+
 void TToolState::MakeDefaultBrush(const ToolBoxState& tools) {
+  TipVariant = -1;
+  // Shape 7 names a drawn tip; the rendered brush goes back to the tool box's shape.
+  if (BrushShape == 7) BrushShape = tools.PenStyle;
   TBitmap32 brush;
   const int kind = tools.PenStyle == 1 ? tkBox : tkRound;
   RenderBrushTip(brush, 0xFFFFFFFF, 0xFF000000, kind, BrushShape, 257 - tools.BrushEdge, kBrushSide, kBrushSide);
@@ -52,6 +94,6 @@ void TToolState::MakeBrushTip(const TBitmap32& brush, const ToolBoxState& tools)
 }
 
 void TToolState::FollowToolBox(const ToolBoxState& tools) {
-  if (tools.LineWidth != DabSettings.linewidth) MakeDefaultBrush(tools);
+  if (tools.LineWidth != DabSettings.linewidth || ToolBrushChanged(tools)) MakeToolBrush(tools);
   Context.Alpha = tools.Intensity;
 }

@@ -15,7 +15,8 @@ class TToolState {
   TDabSettings DabSettings;
   TBitmap32 CursorTip;  // the tip shown under the pointer
 
-  int BrushShape = 0;
+  int BrushShape = 0;   // 7: the tip is a drawn picture, not a rendered shape
+  int TipVariant = -1;  // the paint-brush variant whose drawn tip is installed; -1 none
   TColor32 PrimaryColor = 0xFF000000;
   TColor32 SecondaryColor = 0xFFFFFFFF;
   TColor32 DrawColor = 0xFF000000;  // the colour of the button now down
@@ -37,6 +38,12 @@ class TToolState {
   void MakeBrushTip(const TBitmap32& brush, const ToolBoxState& tools);
   // The default round (or box) brush from the tool box's shape and softness.
   void MakeDefaultBrush(const ToolBoxState& tools);
-  // After a tool change or a stroke: a new line width gets a new tip, and the intensity holds again.
+  // The brush of the tool box's choice: the chalk, pencil and crayon brushes get their drawn
+  // tip (shape 7), every other tool the default brush.
+  void MakeToolBrush(const ToolBoxState& tools);
+  // True when the tool box's choice wants another drawn tip than the one installed.
+  bool ToolBrushChanged(const ToolBoxState& tools) const;
+  // After a tool change or a stroke: a new line width or brush variant gets a new tip, and the
+  // intensity holds again.
   void FollowToolBox(const ToolBoxState& tools);
 };

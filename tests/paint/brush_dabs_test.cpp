@@ -1,8 +1,9 @@
+#include "paint/brush_dabs.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "paint/brush_dabs.h"
 #include "paint/brush_tips.h"
 
 namespace {
@@ -32,8 +33,8 @@ TEST(BrushTips, ShapesCarryAlphaZeroAndBackgroundStaysOpaque) {
   TBitmap32 tip;
   RenderBrushTip(tip, 0xFFFFFFFF, 0xFF000000, tkRound, 0, 0, 16, 16);
   ASSERT_EQ(tip.Width(), 16);
-  EXPECT_EQ(tip.Pixel(0, 0), 0xFF000000u);  // corner outside the ellipse
-  EXPECT_EQ(AlphaOf(tip.Pixel(8, 8)), 0);   // inside: a device write
+  EXPECT_EQ(tip.Pixel(0, 0), 0xFF000000u);                                  // corner outside the ellipse
+  EXPECT_EQ(AlphaOf(tip.Pixel(8, 8)), 0);                                   // inside: a device write
   EXPECT_GT(TipIntensity(tip.Pixel(8, 8)), TipIntensity(tip.Pixel(8, 1)));  // brighter towards the centre
 }
 
@@ -41,7 +42,7 @@ TEST(BrushTips, DegenerateRampsDoNotDivideByZero) {
   // Softness 1 and one-pixel tips give a ring count of 0; every kind must still draw.
   struct Case {
     int kind, softness, w, h;
-  } cases[] = {{tkBox, 1, 8, 8}, {tkRound, 1, 8, 8}, {tkRoundWhite, 1, 3, 3}, {tkRound, 0, 1, 1},
+  } cases[] = {{tkBox, 1, 8, 8},  {tkRound, 1, 8, 8},     {tkRoundWhite, 1, 3, 3}, {tkRound, 0, 1, 1},
                {tkHalo, 0, 1, 1}, {tkHaloWhite, 1, 2, 2}, {tkBox, 0, 1, 5}};
   for (const Case& c : cases) {
     TBitmap32 tip;
@@ -89,9 +90,12 @@ TEST(BrushDabs, StrokeLineWalksAndCarriesTheCloneRectangle) {
 TEST(BrushDabs, UnbuiltFilterModeDrawsNothing) {
   Fixture f;
   TBitmap32 before = f.image;
-  f.ctx.Mode = 21;  // emboss brush: built with the filters
+  const DabModeHandler saved = RegisteredDabMode(9);
+  RegisterDabMode(9, nullptr);
+  f.ctx.Mode = 9;  // deform brush: installed by the distortion filters
   TDabRect none;
   f.engine.ApplyBrushDab(nullptr, 2, 2, none, 0xFF000000);
+  RegisterDabMode(9, saved);
   EXPECT_EQ(std::vector<TColor32>(before.Bits(), before.Bits() + 64),
             std::vector<TColor32>(f.image.Bits(), f.image.Bits() + 64));
 }
@@ -169,9 +173,9 @@ TEST(BrushDabs, SoftBrushCentresItsDabAndBlendsByTheTip) {
   TBrushEngine e(image, ctx, s);
   TDabRect none;
   e.ApplyBrushDab(nullptr, 10, 10, none, 0xFF000000);
-  EXPECT_LT(RedOf(image.Pixel(10, 10)), 40);   // centre almost full black
-  EXPECT_EQ(image.Pixel(7, 7), 0xFFFFFFFFu);   // dab corner: outside the round tip
-  EXPECT_EQ(image.Pixel(14, 10), 0xFFFFFFFFu); // beyond the dab
+  EXPECT_LT(RedOf(image.Pixel(10, 10)), 40);    // centre almost full black
+  EXPECT_EQ(image.Pixel(7, 7), 0xFFFFFFFFu);    // dab corner: outside the round tip
+  EXPECT_EQ(image.Pixel(14, 10), 0xFFFFFFFFu);  // beyond the dab
 }
 
 TEST(BrushDabs, WaterColourMixesTheSourceAndWetsIt) {

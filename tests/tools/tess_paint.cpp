@@ -82,6 +82,9 @@ void Brush(Sheet& s, const StepArgs& a) {
   if (kBrushVariants[size_t(variant)].empty()) a.Bad("variant");
   Tools().BrushEdge = a.Int("softness", 0, 255);
   Tools().Intensity = a.Int("intensity", 0, 255);
+  Tools().ImageTint = a.Flag("tint");
+  Tools().ImageEmboss = a.Flag("emboss");
+  Tools().ImageColorIntensity = a.Int("strength", 0, 100);
   if (variant == bvPaintWithImage && !a.Text("image").empty())
     s.state.Context.Source = ReadPaintImageSource(a.Text("image"), s.doc.Canvas, Tools());
   Stroke(s, DrawingTool, variant, a, a.Color("color"), s.state.SecondaryColor);
@@ -405,6 +408,9 @@ const std::vector<OpDef>& BuiltInOps() {
         {"softness", "255"},
         {"intensity", "255"},
         {"image", ""},
+        {"tint", "0"},
+        {"emboss", "0"},
+        {"strength", "100"},
         {"seed", "1"}},
        Brush},
       {"eraser",
