@@ -52,6 +52,25 @@ void DrawObjectBezier(TCanvas& canvas, const TPoint* points, int lastIndex) {
   canvas.PolyBezier(pts);
 }
 
+void KeepDeviceDrawingOpaque(TBitmap32& target, const TRect& area, const std::function<void()>& draw) {
+  TRect box;
+  if (!IntersectRect(box, area, target.BoundsRect())) {
+    draw();
+    return;
+  }
+  std::vector<TColor32> before;
+  before.reserve(size_t(box.Width()) * size_t(box.Height()));
+  for (int y = box.Top; y < box.Bottom; ++y)
+    before.insert(before.end(), target.ScanLine(y) + box.Left, target.ScanLine(y) + box.Right);
+  draw();
+  size_t k = 0;
+  for (int y = box.Top; y < box.Bottom; ++y) {
+    TColor32* row = target.ScanLine(y);
+    for (int x = box.Left; x < box.Right; ++x, ++k)
+      if (row[x] != before[k]) row[x] |= 0xFF000000u;
+  }
+}
+
 TBitmapLayer::TBitmapLayer(TLayerCollection* collection) : TPositionedLayer(collection) {
   Bitmap = std::make_unique<TBitmap32>();
   Bitmap->OnChange = [this] { Changed(); };
@@ -165,6 +184,8 @@ void MakeStrokeTip(TDabContext& ctx, int width) {
   for (int y = 0; y < w; ++y)
     for (int x = 0; x < w; ++x)
       ctx.Tip.SetPixel(x, y, ((x - c) * (x - c) + (y - c) * (y - c) <= r2 || w < 3) ? 0xFFFFFFFFu : 0xFF000000u);
+  ctx.Dab = ctx.Tip;
+  ctx.Work.SetSize(w, w);
   ctx.Mode = bmPlain;
 }
 

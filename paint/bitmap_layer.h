@@ -68,6 +68,11 @@ std::array<uint8_t, 8> FramePatternBits(const TBitmap32& pattern);
 // and "Bezier Failed." when a point lies beyond what the device can draw.
 void DrawObjectBezier(TCanvas& canvas, const TPoint* points, int lastIndex);
 
+// Runs device drawing on an image inside `area` and makes every pixel it changed opaque
+// again: device drawing leaves alpha 0, which in a committed object would punch holes into a
+// 32-bit image.
+void KeepDeviceDrawingOpaque(TBitmap32& target, const TRect& area, const std::function<void()>& draw);
+
 class TBitmapLayer : public TPositionedLayer {
  public:
   explicit TBitmapLayer(TLayerCollection* collection);

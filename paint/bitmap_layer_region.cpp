@@ -87,16 +87,8 @@ void DrawRegionScratch(TBitmap32& s, const Polys& polys, const TRegion& region, 
 }
 
 // Polygons drawn straight on the surface through its canvas, clipped to their own region.
-// Device drawing leaves alpha 0; on an image (restoreAlpha) every pixel the drawing changed
-// is made opaque again, so a committed object does not punch holes into a 32-bit image.
 void DrawRegionDirect(TBitmap32& t, const Polys& polys, const TRegion& region, TColor32 line, TColor32 fill,
-                      int penWidth, bool hollow, bool restoreAlpha) {
-  TRect box;
-  std::vector<TColor32> before;
-  if (restoreAlpha && IntersectRect(box, region.Bounds(), t.BoundsRect())) {
-    for (int y = box.Top; y < box.Bottom; ++y)
-      before.insert(before.end(), t.ScanLine(y) + box.Left, t.ScanLine(y) + box.Right);
-  }
+                      int penWidth, bool hollow) {
   TCanvas& c = t.Canvas();
   c.SetClipRegion(&region);
   c.Pen.Color = Color32ToWinColor(line);
@@ -108,14 +100,6 @@ void DrawRegionDirect(TBitmap32& t, const Polys& polys, const TRegion& region, T
   c.SetClipRegion(nullptr);
   c.Pen.Width = 1;
   c.Brush.Style = bsSolid;
-  if (!before.empty()) {
-    size_t k = 0;
-    for (int y = box.Top; y < box.Bottom; ++y) {
-      TColor32* row = t.ScanLine(y);
-      for (int x = box.Left; x < box.Right; ++x, ++k)
-        if (row[x] != before[k]) row[x] |= 0xFF000000u;
-    }
-  }
   t.NotifyChange();
 }
 
@@ -167,7 +151,7 @@ void TBitmapLayer::PaintRegion(TBitmap32& buffer, const TRect& r) {
   const Polys polys =
       Polygons([&](TPoint p) { return TPoint{TruncI(p.X * z) - ScrollX, TruncI(p.Y * z) - ScrollY}; });
   if (polys.empty()) return;
-  DrawRegionDirect(buffer, polys, RegionOf(polys), LineColor, FillColor, PenWidth, style.Hollow, false);
+  DrawRegionDirect(buffer, polys, RegionOf(polys), LineColor, FillColor, PenWidth, style.Hollow);
 }
 
 void TBitmapLayer::FlattenInto(TBitmap32& target, TColor32 shadowColor, int shadowAlpha, int shadowOffset,
@@ -177,9 +161,13 @@ void TBitmapLayer::FlattenInto(TBitmap32& target, TColor32 shadowColor, int shad
     TCanvas& c = target.Canvas();
     c.Pen.Color = Color32ToWinColor(LineColor);
     c.Pen.Style = psSolid;
-    c.Pen.Width = std::max(1, int(target.linewidth));
+    const int width = std::max(1, int(target.linewidth));
+    c.Pen.Width = width;
+    TFloatRect box = PointBounds(Points.data(), 4, 32000, -32000);
+    const TRect area{int(box.Left) - width, int(box.Top) - width, int(box.Right) + width + 1,
+                     int(box.Bottom) + width + 1};
     try {
-      DrawObjectBezier(c, Points.data(), 3);
+      KeepDeviceDrawingOpaque(target, area, [&] { DrawObjectBezier(c, Points.data(), 3); });
     } catch (...) {
       c.Pen.Width = 1;
       target.NotifyChange();
@@ -241,5 +229,7 @@ void TBitmapLayer::FlattenRegion(TBitmap32& target, TColor32 shadowColor, int sh
     CompositeScratch(target, s, 0, 0, uint32_t(Intensity), nullptr, false);
     return;
   }
-  DrawRegionDirect(target, image, region, LineColor, FillColor, PenWidth, style.Hollow, true);
+  KeepDeviceDrawingOpaque(target, region.Bounds(), [&] {
+    DrawRegionDirect(target, image, region, LineColor, FillColor, PenWidth, style.Hollow);
+  });
 }
