@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "editor/child_form.h"
 #include "common/error_report.h"
+#include "editor/child_form.h"
 #include "editor/image_strip.h"
 #include "editor/img_view32.h"
 #include "paint/bitmap_layer.h"
@@ -70,8 +70,10 @@ void TChildForm::ZoomLayers() {
   SetLayerViewFields();
   TLayerCollection& layers = ImgView321->ObjectLayers;
   for (int i = 0; i < layers.Count(); ++i) {
-    if (auto* b = dynamic_cast<TBitmapLayer*>(layers.Items(i))) b->ScalePoints();
-    else if (auto* r = dynamic_cast<TRubberbandLayer*>(layers.Items(i))) r->ApplyZoom();
+    if (auto* b = dynamic_cast<TBitmapLayer*>(layers.Items(i)))
+      b->ScalePoints();
+    else if (auto* r = dynamic_cast<TRubberbandLayer*>(layers.Items(i)))
+      r->ApplyZoom();
   }
 }
 
@@ -87,8 +89,8 @@ void TChildForm::LayerMouseMove(TCustomLayer&, int, int, int) {
   if (!CurrentObject) return;
   const TFloatRect l = CurrentObject->Location();
   const int x = int(l.Left), y = int(l.Top), w = int(l.Right - l.Left), h = int(l.Bottom - l.Top);
-  Host().SetStatus(1, "X:" + std::to_string(x) + " Y:" + std::to_string(y) + " W:" + std::to_string(w) +
-                          " H:" + std::to_string(h));
+  Host().SetStatus(
+      1, "X:" + std::to_string(x) + " Y:" + std::to_string(y) + " W:" + std::to_string(w) + " H:" + std::to_string(h));
 }
 
 void TChildForm::LayerMouseUp(TCustomLayer&, int button, int, int, int) {

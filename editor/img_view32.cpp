@@ -214,16 +214,20 @@ TShiftState LayerShift(Qt::KeyboardModifiers m, Qt::MouseButtons held) {
 
 void TImgView32::mousePressEvent(QMouseEvent* e) {
   const int x = int(e->position().x()), y = int(e->position().y());
-  if (ObjectLayers.MouseDown(LayerButton(e->button()), LayerShift(e->modifiers(), e->buttons()), x, y)) {
+  // A press the tool took keeps the pointer with the tool until the last button is up, even
+  // over a layer.
+  if (!toolHasPointer_ &&
+      ObjectLayers.MouseDown(LayerButton(e->button()), LayerShift(e->modifiers(), e->buttons()), x, y)) {
     FollowLayerCursor(true);
     return;
   }
+  toolHasPointer_ = true;
   if (OnMouseDown) OnMouseDown(int(e->button()), int(e->modifiers()), int(e->position().x()), int(e->position().y()));
 }
 
 void TImgView32::mouseMoveEvent(QMouseEvent* e) {
   const int x = int(e->position().x()), y = int(e->position().y());
-  const bool taken = ObjectLayers.MouseMove(LayerShift(e->modifiers(), e->buttons()), x, y);
+  const bool taken = !toolHasPointer_ && ObjectLayers.MouseMove(LayerShift(e->modifiers(), e->buttons()), x, y);
   FollowLayerCursor(taken);
   if (taken) return;
   if (OnMouseMove) OnMouseMove(int(e->buttons()), int(e->modifiers()), int(e->position().x()), int(e->position().y()));
@@ -231,6 +235,9 @@ void TImgView32::mouseMoveEvent(QMouseEvent* e) {
 
 void TImgView32::mouseReleaseEvent(QMouseEvent* e) {
   const int x = int(e->position().x()), y = int(e->position().y());
-  if (ObjectLayers.MouseUp(LayerButton(e->button()), LayerShift(e->modifiers(), e->buttons()), x, y)) return;
+  if (!toolHasPointer_ &&
+      ObjectLayers.MouseUp(LayerButton(e->button()), LayerShift(e->modifiers(), e->buttons()), x, y))
+    return;
+  if (e->buttons() == Qt::NoButton) toolHasPointer_ = false;
   if (OnMouseUp) OnMouseUp(int(e->button()), int(e->modifiers()), int(e->position().x()), int(e->position().y()));
 }

@@ -81,6 +81,7 @@ class TImgView32 : public QAbstractScrollArea {
   std::string lastShownFailure_;
   bool showingFailure_ = false;
   bool layerCursor_ = false;
+  bool toolHasPointer_ = false;
   QCursor cursorBeforeLayers_;
   int scale_ = 1;
 };

@@ -18,13 +18,24 @@ TObjectPainters& ObjectPainters() {
 
 int HandleCursor(int code) {
   switch (code) {
-    case hcBody: return crMoveObject;
-    case hcLeft: case hcRight: return crSizeWE;
-    case hcTop: case hcBottom: return crSizeNS;
-    case hcTopLeft: case hcBottomRight: return crSizeNWSE;
-    case hcTopRight: case hcBottomLeft: return crSizeNESW;
-    case hcPoint: return crHandPoint;
-    default: return crDefault;
+    case hcBody:
+      return crMoveObject;
+    case hcLeft:
+    case hcRight:
+      return crSizeWE;
+    case hcTop:
+    case hcBottom:
+      return crSizeNS;
+    case hcTopLeft:
+    case hcBottomRight:
+      return crSizeNWSE;
+    case hcTopRight:
+    case hcBottomLeft:
+      return crSizeNESW;
+    case hcPoint:
+      return crHandPoint;
+    default:
+      return crDefault;
   }
 }
 
@@ -50,6 +61,23 @@ void DrawObjectBezier(TCanvas& canvas, const TPoint* points, int lastIndex) {
   for (const TPoint& p : pts)
     if (std::abs(p.X) >= kDeviceLimit || std::abs(p.Y) >= kDeviceLimit) throw Exception("Bezier Failed.");
   canvas.PolyBezier(pts);
+}
+
+void RemoveObjectPoint(int index, int count, TObjectPoints& points, TObjectPrecisePoints& precise,
+                       TObjectPoints* saved) {
+  for (int i = index; i + 1 < std::min(count, kObjectPointSlots); ++i) {
+    points[size_t(i)] = points[size_t(i + 1)];
+    precise[size_t(i)] = precise[size_t(i + 1)];
+    if (saved) (*saved)[size_t(i)] = (*saved)[size_t(i + 1)];
+  }
+}
+
+void OpenObjectPoint(int index, int count, TObjectPoints& points, TObjectPrecisePoints& precise, TObjectPoints* saved) {
+  for (int i = std::min(count, kObjectPointSlots - 1); i > index; --i) {
+    points[size_t(i)] = points[size_t(i - 1)];
+    precise[size_t(i)] = precise[size_t(i - 1)];
+    if (saved) (*saved)[size_t(i)] = (*saved)[size_t(i - 1)];
+  }
 }
 
 void KeepDeviceDrawingOpaque(TBitmap32& target, const TRect& area, const std::function<void()>& draw) {
@@ -105,7 +133,8 @@ void TBitmapLayer::SetEditing(bool value) {
 void TBitmapLayer::ScalePoints() {
   const int n = std::clamp(PointCount, 0, kObjectPointSlots);
   for (int i = 0; i < n; ++i) {
-    Points[size_t(i)] = {TruncI(SavedPoints[size_t(i)].X * double(Zoom)), TruncI(SavedPoints[size_t(i)].Y * double(Zoom))};
+    Points[size_t(i)] = {TruncI(SavedPoints[size_t(i)].X * double(Zoom)),
+                         TruncI(SavedPoints[size_t(i)].Y * double(Zoom))};
     PrecisePoints[size_t(i)] = {double(Points[size_t(i)].X), double(Points[size_t(i)].Y)};
   }
 }
@@ -246,12 +275,23 @@ void TBitmapLayer::PaintKind(TBitmap32& buffer, TRect r) {
       }
       TPoint a{r.Left, r.Top}, b{r.Right, r.Bottom};
       switch (buffer.ButtonStyle) {
-        case 1: b = {r.Right, r.Top}; break;
-        case 2: a = {r.Left, r.Bottom}; break;
-        case 3: b = {r.Left, r.Bottom}; break;
-        case 4: a = {r.Right, r.Top}; break;
-        case 6: a = {r.Left, r.Bottom}, b = {r.Right, r.Top}; break;
-        default: break;
+        case 1:
+          b = {r.Right, r.Top};
+          break;
+        case 2:
+          a = {r.Left, r.Bottom};
+          break;
+        case 3:
+          b = {r.Left, r.Bottom};
+          break;
+        case 4:
+          a = {r.Right, r.Top};
+          break;
+        case 6:
+          a = {r.Left, r.Bottom}, b = {r.Right, r.Top};
+          break;
+        default:
+          break;
       }
       engine.BrushStrokeLine(nullptr, a.X, a.Y, b.X, b.Y, none, LineColor);
       return;
@@ -261,8 +301,10 @@ void TBitmapLayer::PaintKind(TBitmap32& buffer, TRect r) {
       return;
     case 12:
       if (Zoom == 0) return;
-      if (EditMode == 8) PaintSoftRegion(buffer, r);
-      else PaintRegion(buffer, r);
+      if (EditMode == 8)
+        PaintSoftRegion(buffer, r);
+      else
+        PaintRegion(buffer, r);
       return;
     case 13:
     case 14: {
@@ -345,8 +387,10 @@ void TBitmapLayer::PaintFrame(TBitmap32& buffer, const TRect& r) {
     const double z = Zoom;
     for (int i = 0; i < n; ++i) {
       const TPoint p = Points[size_t(i)];
-      if (Kind == 11) centres.push_back({TruncI(z * (p.X - ScrollX / z)), TruncI(z * (p.Y - ScrollY / z))});
-      else centres.push_back({TruncI(p.X * z) - ScrollX, TruncI(p.Y * z) - ScrollY});
+      if (Kind == 11)
+        centres.push_back({TruncI(z * (p.X - ScrollX / z)), TruncI(z * (p.Y - ScrollY / z))});
+      else
+        centres.push_back({TruncI(p.X * z) - ScrollX, TruncI(p.Y * z) - ScrollY});
       control.push_back(Kind == 11 && i % 3 != 0);
     }
   } else {

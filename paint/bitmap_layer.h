@@ -28,6 +28,13 @@ struct TDoublePoint {
 using TObjectPoints = std::array<TPoint, kObjectPointSlots>;
 using TObjectPrecisePoints = std::array<TDoublePoint, kObjectPointSlots>;
 
+// Removes point `index` of `count` (later points move down one place) or makes room at
+// `index` (later points move up one place; the slot keeps its old value) in each list given;
+// saved may be null. The caller checks index and count against the lists' size.
+void RemoveObjectPoint(int index, int count, TObjectPoints& points, TObjectPrecisePoints& precise,
+                       TObjectPoints* saved);
+void OpenObjectPoint(int index, int count, TObjectPoints& points, TObjectPrecisePoints& precise, TObjectPoints* saved);
+
 // The 3D object of a kind-25 object: filled and read by the 3D scene code only.
 struct TObject3DRecord {
   std::shared_ptr<void> Scene;
@@ -52,8 +59,17 @@ TObjectPainters& ObjectPainters();
 
 // Handle codes of a drawing object (and of the selection outline).
 enum THandleCode : uint8_t {
-  hcNone = 0, hcBody = 1, hcLeft = 2, hcTop = 3, hcRight = 4, hcBottom = 5,
-  hcTopLeft = 6, hcTopRight = 7, hcBottomLeft = 8, hcBottomRight = 9, hcPoint = 10
+  hcNone = 0,
+  hcBody = 1,
+  hcLeft = 2,
+  hcTop = 3,
+  hcRight = 4,
+  hcBottom = 5,
+  hcTopLeft = 6,
+  hcTopRight = 7,
+  hcBottomLeft = 8,
+  hcBottomRight = 9,
+  hcPoint = 10
 };
 // The cursor shown over a handle code.
 int HandleCursor(int code);

@@ -89,8 +89,10 @@ void TBitmapLayer::MouseDown(TMouseButton button, TShiftState shift, int x, int 
     const TFloatRect a = GetAdjustedLocation();
     const bool onPoint = DragState == hcPoint;
     if (onPoint && (shift & ssShift)) DragState = hcBody;
-    if (DragState == hcBody) MouseShift = {float(x) - a.Left, float(y) - a.Top};
-    else MouseShift = {0, 0};
+    if (DragState == hcBody)
+      MouseShift = {float(x) - a.Left, float(y) - a.Top};
+    else
+      MouseShift = {0, 0};
     if (onPoint) SetCursor(crNone);
   }
   TPositionedLayer::MouseDown(button, shift, x, y);
@@ -100,8 +102,10 @@ void TBitmapLayer::MouseMove(TShiftState shift, int x, int y) {
   if (!DragActive) {
     DragState = HandleAt(x, y);
     int cursor = crDefault;
-    if (DragState == hcBody || DragState == hcPoint) cursor = HandleCursor(DragState);
-    else if (DragState >= hcLeft && DragState <= hcBottomRight && Visible() && Editing) cursor = HandleCursor(DragState);
+    if (DragState == hcBody || DragState == hcPoint)
+      cursor = HandleCursor(DragState);
+    else if (DragState >= hcLeft && DragState <= hcBottomRight && Visible() && Editing)
+      cursor = HandleCursor(DragState);
     SetCursor(cursor);
     return;
   }
@@ -134,7 +138,8 @@ void TBitmapLayer::MouseMove(TShiftState shift, int x, int y) {
       const size_t hp = size_t(std::clamp(HitPoint, 0, kObjectPointSlots - 1));
       if (IsDragging) {
         Points[hp] = p;
-        for (int i = 0; i < n; ++i) PrecisePoints[size_t(i)] = {double(Points[size_t(i)].X), double(Points[size_t(i)].Y)};
+        for (int i = 0; i < n; ++i)
+          PrecisePoints[size_t(i)] = {double(Points[size_t(i)].X), double(Points[size_t(i)].Y)};
       }
       SavedPoints[hp] = p;
       bounds = PointBounds(Points.data(), n, 32000, 0);
@@ -174,20 +179,13 @@ void TBitmapLayer::MouseMove(TShiftState shift, int x, int y) {
 void TBitmapLayer::DeletePoint(int index) {
   // Only one of the object's own points can go, and never below none.
   if (index < 0 || index >= PointCount || PointCount <= 0) return;
-  const int n = std::min(PointCount, kObjectPointSlots);
-  for (int i = index; i + 1 < n; ++i) {
-    Points[size_t(i)] = Points[size_t(i + 1)];
-    PrecisePoints[size_t(i)] = PrecisePoints[size_t(i + 1)];
-  }
+  RemoveObjectPoint(index, PointCount, Points, PrecisePoints, nullptr);
   --PointCount;
 }
 
 void TBitmapLayer::InsertPoint(int index, TPoint p) {
   if (PointCount >= kMaxObjectPoints || index < 0 || index > PointCount) return;
-  for (int i = PointCount; i > index; --i) {
-    Points[size_t(i)] = Points[size_t(i - 1)];
-    PrecisePoints[size_t(i)] = PrecisePoints[size_t(i - 1)];
-  }
+  OpenObjectPoint(index, PointCount, Points, PrecisePoints, nullptr);
   Points[size_t(index)] = p;
   PrecisePoints[size_t(index)] = {double(p.X), double(p.Y)};
   ++PointCount;

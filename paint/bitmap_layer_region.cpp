@@ -44,8 +44,10 @@ void CompositeScratch(TBitmap32& dst, const TBitmap32& s, int x, int y, uint32_t
     TColor32* out = dst.ScanLine(sy + y) + x;
     for (int sx = x0; sx < x1; ++sx) {
       if (clip && !clip->Contains(sx + x, sy + y)) continue;
-      if (opaque) out[sx] = src[sx];
-      else BlendMemEx(src[sx], out[sx], master);
+      if (opaque)
+        out[sx] = src[sx];
+      else
+        BlendMemEx(src[sx], out[sx], master);
     }
   }
   dst.NotifyChange();
@@ -54,8 +56,8 @@ void CompositeScratch(TBitmap32& dst, const TBitmap32& s, int x, int y, uint32_t
 // The fill and outline of a region object drawn on a scratch bitmap: polygons with the brush
 // (the outline colour under a texture, clear when hollow), the texture or gradient over them,
 // then the outline. The gradient is rendered into gradientBox of s.
-void DrawRegionScratch(TBitmap32& s, const Polys& polys, const TRegion& region, const TBitmap32& style,
-                       TColor32 line, TColor32 fill, int penWidth, int firstPenWidth, const TRect& gradientBox) {
+void DrawRegionScratch(TBitmap32& s, const Polys& polys, const TRegion& region, const TBitmap32& style, TColor32 line,
+                       TColor32 fill, int penWidth, int firstPenWidth, const TRect& gradientBox) {
   TCanvas& c = s.Canvas();
   c.Pen.Color = Color32ToWinColor(line);
   c.Pen.Style = psSolid;
@@ -148,8 +150,7 @@ void TBitmapLayer::PaintRegion(TBitmap32& buffer, const TRect& r) {
     CompositeScratch(buffer, s, r.Left, r.Top, uint32_t(Intensity), nullptr, false);
     return;
   }
-  const Polys polys =
-      Polygons([&](TPoint p) { return TPoint{TruncI(p.X * z) - ScrollX, TruncI(p.Y * z) - ScrollY}; });
+  const Polys polys = Polygons([&](TPoint p) { return TPoint{TruncI(p.X * z) - ScrollX, TruncI(p.Y * z) - ScrollY}; });
   if (polys.empty()) return;
   DrawRegionDirect(buffer, polys, RegionOf(polys), LineColor, FillColor, PenWidth, style.Hollow);
 }

@@ -27,8 +27,7 @@ inline bool NearEdge(int v, int e, int reach) { return std::abs(v - e) <= reach;
 // The corner, side and body test of a framed object: (L, T, R, B) its rectangle rounded.
 inline int FrameHandleAt(const TRect& r, int x, int y, int handleSize) {
   const int rr = r.Right - 1, bb = r.Bottom - 1, t = handleSize + 1;
-  const bool nl = NearEdge(x, r.Left, t), nr = NearEdge(x, rr, t), nt = NearEdge(y, r.Top, t),
-             nb = NearEdge(y, bb, t);
+  const bool nl = NearEdge(x, r.Left, t), nr = NearEdge(x, rr, t), nt = NearEdge(y, r.Top, t), nb = NearEdge(y, bb, t);
   if (nr && nb) return 9;
   if (nl && nb) return 8;
   if (nr && nt) return 7;

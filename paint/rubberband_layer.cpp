@@ -323,7 +323,8 @@ void TRubberbandLayer::RebuildRotated() {
   }
   for (int i = 0; i < n; ++i) {
     const TDoublePoint p = PrecisePoints[size_t(i)];
-    Points[size_t(i)] = {RoundI(ca * (p.X - cx) - sa * (p.Y - cy) + cx), RoundI(cy + sa * (p.X - cx) + ca * (p.Y - cy))};
+    Points[size_t(i)] = {RoundI(ca * (p.X - cx) - sa * (p.Y - cy) + cx),
+                         RoundI(cy + sa * (p.X - cx) + ca * (p.Y - cy))};
   }
   const TFloatRect b = PointBounds(Points.data(), n, 7000, -7300);
   SetLocation({float(b.Left * z), float(b.Top * z), float(b.Right * z), float(b.Bottom * z)});
@@ -332,11 +333,7 @@ void TRubberbandLayer::RebuildRotated() {
 void TRubberbandLayer::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
   IsDragging = false;
   if ((shift & ssShift) && Kind == 6 && HitPoint >= 0 && HitPoint < PointCount && PointCount > 0) {
-    for (int i = HitPoint; i + 1 < std::min(PointCount, kObjectPointSlots); ++i) {
-      Points[size_t(i)] = Points[size_t(i + 1)];
-      PrecisePoints[size_t(i)] = PrecisePoints[size_t(i + 1)];
-      SavedPoints[size_t(i)] = SavedPoints[size_t(i + 1)];
-    }
+    RemoveObjectPoint(HitPoint, PointCount, Points, PrecisePoints, &SavedPoints);
     --PointCount;
   }
   if (shift & ssAlt) {
@@ -347,11 +344,7 @@ void TRubberbandLayer::MouseUp(TMouseButton button, TShiftState shift, int x, in
     SetLocation(l);
     if (Kind == 6 && Zoom != 0 && PointCount < kMaxObjectPoints && SegmentAt(x + ScrollX, y + ScrollY)) {
       const int at = std::clamp(HitSegment, 0, PointCount);
-      for (int i = PointCount; i > at; --i) {
-        Points[size_t(i)] = Points[size_t(i - 1)];
-        PrecisePoints[size_t(i)] = PrecisePoints[size_t(i - 1)];
-        SavedPoints[size_t(i)] = SavedPoints[size_t(i - 1)];
-      }
+      OpenObjectPoint(at, PointCount, Points, PrecisePoints, &SavedPoints);
       const TPoint p{TruncI((x + ScrollX) / double(Zoom)), TruncI((y + ScrollY) / double(Zoom))};
       Points[size_t(at)] = p;
       PrecisePoints[size_t(at)] = {double(p.X), double(p.Y)};

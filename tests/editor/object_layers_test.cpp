@@ -77,9 +77,11 @@ TEST(ObjectLayers, AnObjectTakesThePointerBeforeTheTool) {
   w.Drag(30, 25, 36, 29);
   EXPECT_EQ(l.Location(), (TFloatRect{16, 14, 56, 44}));
   EXPECT_EQ(w.WhitePixels(), 64 * 64) << "the pencil never saw the drag";
-  // Off the object the pencil draws.
-  w.Drag(2, 60, 6, 60);
+  // Off the object the pencil draws, and keeps the pointer when the stroke crosses the object.
+  w.Drag(2, 60, 30, 30);
   EXPECT_LT(w.WhitePixels(), 64 * 64);
+  EXPECT_EQ(l.Location(), (TFloatRect{16, 14, 56, 44}));
+  EXPECT_EQ(w.form->ImgView321->ObjectLayers.MouseListener(), nullptr);
 }
 
 TEST(ObjectLayers, ThePointerStaysWithTheObjectWhileAButtonIsHeld) {
@@ -100,8 +102,8 @@ TEST(ObjectLayers, TheCursorShowsTheHandleUnderThePointer) {
   struct Case {
     int x, y;
     Qt::CursorShape shape;
-  } cases[] = {{30, 25, Qt::SizeAllCursor},  {10, 25, Qt::SizeHorCursor},   {49, 25, Qt::SizeHorCursor},
-               {30, 10, Qt::SizeVerCursor},  {30, 39, Qt::SizeVerCursor},   {10, 10, Qt::SizeFDiagCursor},
+  } cases[] = {{30, 25, Qt::SizeAllCursor},   {10, 25, Qt::SizeHorCursor},   {49, 25, Qt::SizeHorCursor},
+               {30, 10, Qt::SizeVerCursor},   {30, 39, Qt::SizeVerCursor},   {10, 10, Qt::SizeFDiagCursor},
                {49, 39, Qt::SizeFDiagCursor}, {49, 10, Qt::SizeBDiagCursor}, {10, 39, Qt::SizeBDiagCursor}};
   for (const Case& k : cases) {
     w.Send(QEvent::MouseMove, k.x, k.y, Qt::NoButton, Qt::NoButton);

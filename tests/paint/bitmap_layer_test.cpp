@@ -1,3 +1,5 @@
+#include "paint/bitmap_layer.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -5,7 +7,6 @@
 #include <sstream>
 #include <string>
 
-#include "paint/bitmap_layer.h"
 #include "paint/canvas.h"
 #include "platform/errors.h"
 #include "tests/support/test_support.h"
@@ -52,8 +53,7 @@ TEST(BitmapLayer, StartsWithTheDefaultsOfAFreshObject) {
   EXPECT_EQ(l.PrecisePoints.size(), l.Points.size());
   EXPECT_EQ(l.Points.size(), 1002u);
   for (int y = 0; y < 8; ++y)
-    for (int x = 0; x < 8; ++x)
-      EXPECT_EQ(l.FramePattern->Pixel(x, y), (x + y) % 4 >= 2 ? 0xFFFFFFFFu : 0xFF000000u);
+    for (int x = 0; x < 8; ++x) EXPECT_EQ(l.FramePattern->Pixel(x, y), (x + y) % 4 >= 2 ? 0xFFFFFFFFu : 0xFF000000u);
   l.SetIntensity(0);
   EXPECT_EQ(l.Intensity, 1);
 }

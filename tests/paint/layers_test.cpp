@@ -1,10 +1,11 @@
+#include "paint/layers.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "paint/bitmap_layer.h"
-#include "paint/layers.h"
 
 namespace {
 
@@ -105,9 +106,9 @@ TEST(LayerCollection, TheCursorFollowsTheHandleUnderThePointer) {
   l.SetLocation({10, 10, 50, 40});
   struct Case {
     int x, y, cursor;
-  } cases[] = {{30, 25, crMoveObject}, {10, 25, crSizeWE}, {49, 25, crSizeWE}, {30, 10, crSizeNS},
-               {30, 39, crSizeNS},     {10, 10, crSizeNWSE}, {49, 39, crSizeNWSE}, {49, 10, crSizeNESW},
-               {10, 39, crSizeNESW}};
+  } cases[] = {{30, 25, crMoveObject}, {10, 25, crSizeWE},   {49, 25, crSizeWE},
+               {30, 10, crSizeNS},     {30, 39, crSizeNS},   {10, 10, crSizeNWSE},
+               {49, 39, crSizeNWSE},   {49, 10, crSizeNESW}, {10, 39, crSizeNESW}};
   for (const Case& k : cases) {
     c.MouseMove(0, k.x, k.y);
     EXPECT_EQ(c.ScreenCursor(), k.cursor) << k.x << "," << k.y;

@@ -45,7 +45,8 @@ TBitmap32 Render(int kind, int zoom, bool editing) {
   TBitmap32 picture(4, 4);
   for (int y = 0; y < 4; ++y)
     for (int x = 0; x < 4; ++x) picture.SetPixel(x, y, MakeColor32(uint8_t(x * 60), uint8_t(y * 60), 200));
-  if (kind != 58) l.AssignBitmap(picture);
+  if (kind != 58)
+    l.AssignBitmap(picture);
   else {
     TBitmap32 text(8, 4);
     text.Clear(0x80000000);

@@ -1,10 +1,11 @@
+#include "paint/rubberband_layer.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <numbers>
 
 #include "paint/canvas.h"
-#include "paint/rubberband_layer.h"
 
 namespace {
 
@@ -37,7 +38,8 @@ TEST(RubberbandLayer, ZoomFrom1To2ScalesByKind) {
   struct Case {
     int kind;
     bool location, points;
-  } cases[] = {{2, true, true}, {3, true, true}, {4, true, true}, {8, true, true}, {16, true, false}, {6, false, false}};
+  } cases[] = {{2, true, true}, {3, true, true},   {4, true, true},
+               {8, true, true}, {16, true, false}, {6, false, false}};
   for (const Case& k : cases) {
     TLayerCollection c;
     auto& l = Band(c, k.kind, {10, 20, 30, 50});
