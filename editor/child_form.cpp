@@ -237,6 +237,7 @@ TChildForm::TChildForm(QWidget* parent) : QWidget(parent) {
   };
   doc.OnApplyToolChange = [this] { ApplyToolChange(); };
   ImgView321->Layers.push_back([this](QPainter& painter) { PaintBrushCursor(painter); });
+  ImgView321->OnBeforePaint = [this] { SetLayerViewFields(); };
   doc.Canvas.OnChange = [this] { ImgView321->viewport()->update(); };
 
   // Drawing context and brush.
@@ -369,6 +370,7 @@ void TChildForm::Slider1Change() {
   if (p > 1) SavedZoom = p;
   Magnification = float(p);
   ImgView321->SetScale(p);
+  ZoomLayers();
   RsRuler1->SetScale(p * 100.0);
   RsRuler2->SetScale(p * 100.0);
   ImgView321Scroll();
@@ -414,14 +416,6 @@ void TChildForm::Activate() {
   RefreshView();
 }
 
-void TChildForm::FlattenLayers() {
-  // Floating and selection layers arrive with the selection and text tools; what is pending
-  // here is only typed text.
-  Typing = false;
-  TypedText.clear();
-  doc.StoreCurrentImage();
-  PaintBox3->update();
-}
 
 void TChildForm::ApplyToolChange() {
   ToolBoxState& tools = Host().Tools();

@@ -26,6 +26,9 @@ class QScrollBar;
 class QTabBar;
 class TImgView32;
 class TImageStrip;
+class TBitmapLayer;
+class TCustomLayer;
+class TRubberbandLayer;
 
 // The drawing state of its tools (colours, brush, the stroke's points) is part of the window.
 class TChildForm : public QWidget, public DocumentWindow, public TToolState {
@@ -101,7 +104,23 @@ class TChildForm : public QWidget, public DocumentWindow, public TToolState {
   void SetCloseAnswered(bool answered) override { closeAnswered_ = answered; }
 
   void ApplyToolChange();
+  // Commits the pending curve and region objects into the image and frees them.
   void FlattenLayers();
+
+  // Drawing objects and the selection outline, held in the canvas view's layer collection.
+  // A new object belongs to the image shown, is wired to the three layer events and starts
+  // hidden; the window shows it when it is ready.
+  TBitmapLayer& AddObjectLayer();
+  TRubberbandLayer& AddSelectionLayer();
+  TBitmapLayer* CurrentObject = nullptr;
+  TRubberbandLayer* Selection = nullptr;
+  // Hands the view's zoom and scroll position to every layer (before each paint).
+  void SetLayerViewFields();
+  // After a zoom change: the layers' points follow.
+  void ZoomLayers();
+  void LayerMouseDown(TCustomLayer& sender, int button, int shift, int X, int Y);
+  void LayerMouseMove(TCustomLayer& sender, int shift, int X, int Y);
+  void LayerMouseUp(TCustomLayer& sender, int button, int shift, int X, int Y);
   // "Select by Filling" from image point (x, y). A point outside the picture selects nothing
   // and makes no layer; a point inside goes to the editor services. True when a layer was made.
   bool SelectByFilling(int x, int y);

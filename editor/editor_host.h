@@ -87,6 +87,8 @@ class EditorHost {
   // Announces a drawing colour (mode 0/2 primary, 1/3 secondary) to the colour bar.
   virtual void SetCurrentColor(int /*mode*/, TColor32 /*color*/) {}
   virtual void SetStatus(int /*panel*/, const std::string& /*text*/) {}
+  // The main window's context menu at a screen position (a right click on a drawing object).
+  virtual void PopupContextMenu(int /*globalX*/, int /*globalY*/) {}
   // A tool whose canvas actions are not built yet was used on the canvas.
   virtual void ToolNotAvailable(int /*tool*/) {}
 

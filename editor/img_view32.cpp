@@ -3,13 +3,20 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTimer>
 #include <algorithm>
+#include <utility>
 
+#include "common/error_report.h"
 #include "paint/brush_dabs.h"
+#include "paint/canvas.h"
+#include "shell/screen_cursors.h"
 
 TImgView32::TImgView32(QWidget* parent) : QAbstractScrollArea(parent) {
   viewport()->setMouseTracking(true);
   setMouseTracking(true);
+  RegisterMoveCursor();
+  ObjectLayers.OnChange = [this] { viewport()->update(); };
 }
 
 void TImgView32::SetBitmap(TBitmap32* bitmap) {
@@ -55,14 +62,14 @@ void TImgView32::resizeEvent(QResizeEvent* e) {
 void TImgView32::scrollContentsBy(int, int) { viewport()->update(); }
 
 QImage TImgView32::RenderBuffer(int width, int height) const {
-  QImage buffer(std::max(1, width), std::max(1, height), QImage::Format_ARGB32);
+  TBitmap32 buffer(std::max(1, width), std::max(1, height));
   const int Z = scale_, H = ScrollX(), V = ScrollY();
   const int iw = bitmap_ ? bitmap_->Width() : 0, ih = bitmap_ ? bitmap_->Height() : 0;
   const TColor32 paper = (PaperColor & 0x00FFFFFFu) | 0xFF000000u;
-  for (int y = 0; y < buffer.height(); ++y) {
-    auto* row = reinterpret_cast<TColor32*>(buffer.scanLine(y));
+  for (int y = 0; y < buffer.Height(); ++y) {
+    TColor32* row = buffer.ScanLine(y);
     const int iy = (y + V) / Z;
-    for (int x = 0; x < buffer.width(); ++x) {
+    for (int x = 0; x < buffer.Width(); ++x) {
       // Stage 0: the transparency checkerboard, 4 x 4 buffer pixels per square.
       TColor32 out = (((x >> 2) & 1) == ((y >> 2) & 1)) ? kCheckerLight : kCheckerDark;
       const int ix = (x + H) / Z;
@@ -94,25 +101,143 @@ QImage TImgView32::RenderBuffer(int width, int height) const {
       row[x] = out | 0xFF000000u;
     }
   }
-  return buffer;
+  PaintObjectLayers(buffer);
+  QImage image(buffer.Width(), buffer.Height(), QImage::Format_ARGB32);
+  for (int y = 0; y < buffer.Height(); ++y) {
+    auto* dst = reinterpret_cast<TColor32*>(image.scanLine(y));
+    const TColor32* src = buffer.ScanLine(y);
+    // Device drawing of the layers leaves alpha 0; the screen shows every pixel.
+    for (int x = 0; x < buffer.Width(); ++x) dst[x] = src[x] | 0xFF000000u;
+  }
+  return image;
+}
+
+void TImgView32::PaintObjectLayers(TBitmap32& buffer) const {
+  if (ObjectLayers.Count() == 0) return;
+  // A layer that fails to paint is left out; the others still paint and the failure is shown
+  // after the paint, never thrown through the window system's handler.
+  auto guarded = [this](const std::function<void()>& paint) {
+    try {
+      paint();
+    } catch (...) {
+      if (!layerFailure_) layerFailure_ = std::current_exception();
+    }
+  };
+  for (int i = 0; i < ObjectLayers.Count(); ++i) {
+    TCustomLayer* layer = ObjectLayers.Items(i);
+    if (layer->Visible()) guarded([&] { layer->Paint(buffer); });
+  }
+  TBitmap32Target target(buffer);
+  TCanvas canvas(target);
+  for (int i = 0; i < ObjectLayers.Count(); ++i) {
+    TCustomLayer* layer = ObjectLayers.Items(i);
+    if (layer->Visible() && (layer->LayerOptions() & LOB_GDI_OVERLAY)) guarded([&] { layer->PaintGDI(canvas); });
+  }
+}
+
+void TImgView32::ShowLayerFailures() {
+  std::exception_ptr failure = std::exchange(layerFailure_, nullptr);
+  if (!failure) {
+    lastShownFailure_.clear();
+    return;
+  }
+  std::string text;
+  try {
+    std::rethrow_exception(failure);
+  } catch (const std::exception& e) {
+    text = e.what();
+  } catch (...) {
+    text = "?";
+  }
+  // A layer that keeps failing fails at every repaint; its message is shown once.
+  if (showingFailure_ || text == lastShownFailure_) return;
+  lastShownFailure_ = text;
+  showingFailure_ = true;
+  ShowExceptionMessage(failure);
+  showingFailure_ = false;
+}
+
+QCursor TImgView32::LayerCursor(int id) {
+  switch (id) {
+    case crNone: return QCursor(Qt::BlankCursor);
+    case crSizeNESW: return QCursor(Qt::SizeBDiagCursor);
+    case crSizeNS: return QCursor(Qt::SizeVerCursor);
+    case crSizeNWSE: return QCursor(Qt::SizeFDiagCursor);
+    case crSizeWE: return QCursor(Qt::SizeHorCursor);
+    case crHandPoint: return QCursor(Qt::PointingHandCursor);
+    case crDefault: return QCursor(Qt::ArrowCursor);
+    default: return ScreenCursor(id);
+  }
+}
+
+void TImgView32::FollowLayerCursor(bool taken) {
+  QWidget* vp = viewport();
+  if (taken) {
+    if (!layerCursor_) cursorBeforeLayers_ = vp->cursor();
+    layerCursor_ = true;
+    vp->setCursor(LayerCursor(ObjectLayers.ScreenCursor()));
+  } else if (layerCursor_) {
+    // Off the layers: the tool's cursor comes back.
+    layerCursor_ = false;
+    vp->setCursor(cursorBeforeLayers_);
+  }
 }
 
 void TImgView32::paintEvent(QPaintEvent*) {
+  if (OnBeforePaint) OnBeforePaint();
   QPainter painter(viewport());
   QImage buffer = RenderBuffer(viewport()->width(), viewport()->height());
   painter.drawImage(0, 0, buffer);
   for (auto& layer : Layers)
     if (layer) layer(painter);
+  if (layerFailure_) QTimer::singleShot(0, this, [this] { ShowLayerFailures(); });
 }
 
+namespace {
+
+TMouseButton LayerButton(Qt::MouseButton b) {
+  return b == Qt::RightButton ? mbRight : b == Qt::MiddleButton ? mbMiddle : mbLeft;
+}
+
+TShiftState LayerShift(Qt::KeyboardModifiers m, Qt::MouseButtons held) {
+  TShiftState s = 0;
+  if (m & Qt::ShiftModifier) s |= ssShift;
+  if (m & Qt::AltModifier) s |= ssAlt;
+  if (m & Qt::ControlModifier) s |= ssCtrl;
+  if (held & Qt::LeftButton) s |= ssLeft;
+  if (held & Qt::RightButton) s |= ssRight;
+  if (held & Qt::MiddleButton) s |= ssMiddle;
+  return s;
+}
+
+}  // namespace
+
 void TImgView32::mousePressEvent(QMouseEvent* e) {
+  const int x = int(e->position().x()), y = int(e->position().y());
+  // A press the tool took keeps the pointer with the tool until the last button is up, even
+  // over a layer.
+  if (!toolHasPointer_ &&
+      ObjectLayers.MouseDown(LayerButton(e->button()), LayerShift(e->modifiers(), e->buttons()), x, y)) {
+    FollowLayerCursor(true);
+    return;
+  }
+  toolHasPointer_ = true;
   if (OnMouseDown) OnMouseDown(int(e->button()), int(e->modifiers()), int(e->position().x()), int(e->position().y()));
 }
 
 void TImgView32::mouseMoveEvent(QMouseEvent* e) {
+  const int x = int(e->position().x()), y = int(e->position().y());
+  const bool taken = !toolHasPointer_ && ObjectLayers.MouseMove(LayerShift(e->modifiers(), e->buttons()), x, y);
+  FollowLayerCursor(taken);
+  if (taken) return;
   if (OnMouseMove) OnMouseMove(int(e->buttons()), int(e->modifiers()), int(e->position().x()), int(e->position().y()));
 }
 
 void TImgView32::mouseReleaseEvent(QMouseEvent* e) {
+  const int x = int(e->position().x()), y = int(e->position().y());
+  if (!toolHasPointer_ &&
+      ObjectLayers.MouseUp(LayerButton(e->button()), LayerShift(e->modifiers(), e->buttons()), x, y))
+    return;
+  if (e->buttons() == Qt::NoButton) toolHasPointer_ = false;
   if (OnMouseUp) OnMouseUp(int(e->button()), int(e->modifiers()), int(e->position().x()), int(e->position().y()));
 }

@@ -6,9 +6,12 @@
 
 #include <QAbstractScrollArea>
 #include <QImage>
+#include <exception>
 #include <functional>
+#include <string>
 
 #include "paint/bitmap32.h"
+#include "paint/layers.h"
 
 class QPainter;
 
@@ -35,8 +38,21 @@ class TImgView32 : public QAbstractScrollArea {
   // Channel view: 0 colour, 1 alpha as grey, 2 composite over the paper colour.
   int ChannelView = 0;
 
-  // Extra painters drawn after the image and before the grid (floating layers, previews).
+  // Extra painters drawn after the image and its object layers (previews, the brush cursor).
   std::vector<std::function<void(QPainter&)>> Layers;
+
+  // The drawing objects and the selection outline over the image. They paint into the
+  // viewport buffer (overlay layers then through a canvas on it) and take pointer events
+  // before OnMouseDown, OnMouseMove and OnMouseUp.
+  TLayerCollection ObjectLayers;
+  // Shows, once, the failure of a layer that could not paint (the layer was left out of the
+  // picture); paintEvent calls it after the paint.
+  void ShowLayerFailures();
+  // The cursor a layer's cursor number stands for.
+  static QCursor LayerCursor(int id);
+
+  // Called before every paint (the document window hands its view fields to the layers).
+  std::function<void()> OnBeforePaint;
 
   // Pointer events in viewport pixels: button is Qt::MouseButton, modifiers Qt::KeyboardModifiers.
   std::function<void(int button, int modifiers, int x, int y)> OnMouseDown, OnMouseUp;
@@ -58,6 +74,14 @@ class TImgView32 : public QAbstractScrollArea {
 
  private:
   void UpdateScrollBars();
+  void PaintObjectLayers(TBitmap32& buffer) const;
+  void FollowLayerCursor(bool taken);
   TBitmap32* bitmap_ = nullptr;
+  mutable std::exception_ptr layerFailure_;
+  std::string lastShownFailure_;
+  bool showingFailure_ = false;
+  bool layerCursor_ = false;
+  bool toolHasPointer_ = false;
+  QCursor cursorBeforeLayers_;
   int scale_ = 1;
 };

@@ -25,6 +25,11 @@ void RegisterInterfaceCursors() {
   for (const auto& [id, shape] : table) Cursors()[id] = QCursor(shape);
 }
 
+void RegisterMoveCursor() {
+  // Stand-in from the desktop's cursor set: the four-way move arrow.
+  if (!HasScreenCursor(791)) Cursors()[791] = QCursor(Qt::SizeAllCursor);
+}
+
 bool HasScreenCursor(int id) { return Cursors().count(id) != 0; }
 
 QCursor ScreenCursor(int id) {

@@ -9,6 +9,8 @@
 // Registers the built-in interface cursors (5461 .. 5477, without 5463 and 5474).
 void RegisterInterfaceCursors();
 bool HasScreenCursor(int id);
+// Registers the four-way "movecursor" of drawing objects as screen cursor 791 (once).
+void RegisterMoveCursor();
 // The cursor registered under id; the arrow when none is.
 QCursor ScreenCursor(int id);
 void SetScreenCursor(int id, const QCursor& cursor);
