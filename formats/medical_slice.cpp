@@ -8,42 +8,53 @@
 
 namespace {
 
-// Samples of 12 and 16 bits as signed numbers, in the byte order of the machine.
-std::vector<int16_t> WideSamples(const std::vector<uint8_t>& bytes, int64_t count, int bits, bool littleEndian) {
-  std::vector<int16_t> samples(static_cast<size_t>(count));
-  if (bits == 16) {
-    const uint8_t* p = bytes.data();
-    if (littleEndian)
-      for (int64_t i = 0; i < count; ++i, p += 2) samples[i] = static_cast<int16_t>(p[0] | p[1] << 8);
-    else
-      for (int64_t i = 0; i < count; ++i, p += 2) samples[i] = static_cast<int16_t>(p[0] << 8 | p[1]);
-    return samples;
+// The n-th sample of a 16-bit slice as a signed number; the bytes are in the file's order.
+struct SixteenBit {
+  const uint8_t* bytes;
+  bool littleEndian;
+  int16_t operator()(int64_t i) const {
+    const uint8_t* p = bytes + 2 * i;
+    return static_cast<int16_t>(littleEndian ? p[0] | p[1] << 8 : p[0] << 8 | p[1]);
   }
-  // Two samples in three bytes; an odd count leaves the last triple with its first sample only.
-  for (int64_t i = 0; i < count; ++i) {
-    const uint8_t* t = bytes.data() + (i / 2) * 3;
+};
+
+// Two samples in three bytes; an odd count leaves the last triple with its first sample only.
+// Like the 16-bit ones, the samples of a big-endian file have their two bytes exchanged.
+struct TwelveBit {
+  const uint8_t* bytes;
+  bool littleEndian;
+  int16_t operator()(int64_t i) const {
+    const uint8_t* t = bytes + (i / 2) * 3;
     uint16_t v = (i % 2 == 0) ? static_cast<uint16_t>(t[0] * 16 + (t[1] & 15))
                               : static_cast<uint16_t>((t[2] & 15) * 256 + (t[1] & 240) + (t[2] >> 4));
     if (!littleEndian) v = static_cast<uint16_t>(v >> 8 | v << 8);
-    samples[i] = static_cast<int16_t>(v);
+    return static_cast<int16_t>(v);
   }
-  return samples;
-}
+};
 
-// Stretches the samples from their smallest to their largest value onto 0..255. A slice of one
-// value throughout has no range to stretch and shows black.
-void Stretch(const std::vector<int16_t>& samples, uint8_t* grey) {
-  if (samples.empty()) return;
-  const auto [lo, hi] = std::minmax_element(samples.begin(), samples.end());
-  const int32_t smallest = *lo, range = int32_t{*hi} - smallest;
+// Stretches the samples from their smallest to their largest value onto 0..255, reading them
+// where they lie. A slice of one value throughout has no range to stretch and shows black.
+template <typename Samples>
+void Stretch(const Samples& sample, int64_t count, uint8_t* grey) {
+  if (count <= 0) return;
+  int32_t smallest = sample(0), largest = smallest;
+  for (int64_t i = 1; i < count; ++i) {
+    const int32_t s = sample(i);
+    smallest = std::min(smallest, s);
+    largest = std::max(largest, s);
+  }
+  const int32_t range = largest - smallest;
   if (range == 0) {
-    std::fill(grey, grey + samples.size(), uint8_t{0});
+    std::fill(grey, grey + count, uint8_t{0});
     return;
   }
-  // One division per value in the range instead of one per sample.
-  std::vector<uint8_t> table(static_cast<size_t>(range) + 1);
-  for (int32_t d = 0; d <= range; ++d) table[static_cast<size_t>(d)] = static_cast<uint8_t>(d * 255 / range);
-  for (size_t i = 0; i < samples.size(); ++i) grey[i] = table[static_cast<size_t>(samples[i] - smallest)];
+  // (s - smallest) x 255 stays below 2^24 and the range below 2^16, so multiplying by the
+  // rounded-up 2^40 / range and shifting gives the truncated quotient exactly.
+  const uint64_t reciprocal = ((uint64_t{1} << 40) + static_cast<uint64_t>(range) - 1) / static_cast<uint64_t>(range);
+  for (int64_t i = 0; i < count; ++i) {
+    const auto scaled = static_cast<uint64_t>(sample(i) - smallest) * 255u;
+    grey[i] = static_cast<uint8_t>((scaled * reciprocal) >> 40);
+  }
 }
 
 }  // namespace
@@ -88,7 +99,10 @@ MedicalSliceResult ReadMedicalSlice(const MedicalHeaderRead& header, MedicalSour
     // Every wide sample is stretched, also when the header says fewer than 9 bits carry the
     // value: the stored width is often wrong where the samples are not.
     grey.Pixels.resize(static_cast<size_t>(count));
-    Stretch(WideSamples(bytes, count, bits, h.LittleEndian), grey.Pixels.data());
+    if (bits == 16)
+      Stretch(SixteenBit{bytes.data(), h.LittleEndian}, count, grey.Pixels.data());
+    else
+      Stretch(TwelveBit{bytes.data(), h.LittleEndian}, count, grey.Pixels.data());
   }
   target = std::move(grey);
   return MedicalSliceResult::Read;
