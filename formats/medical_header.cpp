@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 
@@ -27,7 +28,7 @@ bool SpellsInHead(MedicalSource& source, const std::string& word, bool (*keep)(c
 
 bool InterfileLetter(char c) {
   const char u = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return std::string("EFILNRT").find(u) != std::string::npos && u != '\0';
+  return u != '\0' && std::strchr("EFILNRT", u) != nullptr;
 }
 
 bool AnyLetter(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; }
@@ -95,7 +96,8 @@ MedicalHeaderRead ReadMedicalHeader(const std::string& path, MessageService& mes
     read.MedicalHeaderValid = false;
     return read;
   }
-  MedicalFileSource source(path);
+  FileByteSource file(path);
+  MedicalSource source(file);
   return ReadMedicalHeader(source, path, messages);
 }
 

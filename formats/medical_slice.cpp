@@ -62,7 +62,8 @@ void Stretch(const Samples& sample, int64_t count, uint8_t* grey) {
 MedicalSliceResult ReadMedicalSlice(const MedicalHeaderRead& header, int slice, bool force, MedicalSliceCache& cache,
                                     MedicalGreySlice& target, MessageService& messages) {
   if (!header.MedicalHeaderValid || (slice == cache.LastSlice && !force)) return MedicalSliceResult::Unchanged;
-  MedicalFileSource pixels(header.PixelFile);
+  FileByteSource file(header.PixelFile);
+  MedicalSource pixels(file);
   return ReadMedicalSlice(header, pixels, slice, force, cache, target, messages);
 }
 

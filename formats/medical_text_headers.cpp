@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "formats/medical_scanners.h"
-#include "platform/errors.h"
 #include "platform/numeric.h"
 
 namespace fs = std::filesystem;
@@ -27,14 +26,19 @@ const char* const kShortReadMessage = "Disk error: Unable to read full input fil
 // The whole header text; false after telling the user when the file could not be read whole.
 bool ReadHeaderText(MedicalSource& source, MessageService& messages, std::string& text) {
   const size_t size = static_cast<size_t>(std::min(source.Size(), kMaxHeaderText));
-  bool whole = false;
-  try {
-    whole = source.Bytes(0, size, text);
-  } catch (const EInOutError& e) {
-    if (e.ErrorCode != ioReadPastEnd) throw;
-  }
+  // A file that shrinks while it is read gives nothing half-read to parse.
+  const bool whole = source.Bytes(0, size, text);
   if (!whole) ShowMedicalMessage(messages, kShortReadMessage);
   return whole;
+}
+
+// A fresh record and the whole header text; false (the header invalid) after telling the user
+// when the file could not be read whole: half a header would describe the wrong pixels.
+bool StartTextHeader(MedicalSource& source, MessageService& messages, MedicalHeaderRead& read, std::string& text) {
+  read.Header = MedicalHeader{};
+  read.MedicalImageFound = false;
+  read.MedicalHeaderValid = ReadHeaderText(source, messages, text);
+  return read.MedicalHeaderValid;
 }
 
 std::vector<std::string> SplitLines(const std::string& text) {
@@ -150,14 +154,8 @@ bool NamesFileBeside(const std::string& name) {
 
 void ReadInterfileHeader(MedicalSource& source, const std::string& path, MedicalHeaderRead& read,
                          MessageService& messages) {
-  read.Header = MedicalHeader{};
-  read.MedicalImageFound = false;
-  read.MedicalHeaderValid = true;
   std::string text;
-  if (!ReadHeaderText(source, messages, text)) {
-    read.MedicalHeaderValid = false;
-    return;
-  }
+  if (!StartTextHeader(source, messages, read, text)) return;
   bool isUnsigned = false, isReal = false;
   MedicalHeader& h = read.Header;
   for (const std::string& line : SplitLines(text)) {
@@ -228,14 +226,8 @@ void ReadInterfileHeader(MedicalSource& source, const std::string& path, Medical
 
 void ReadParRecHeader(MedicalSource& source, const std::string& path, MedicalHeaderRead& read,
                       MessageService& messages) {
-  read.Header = MedicalHeader{};
-  read.MedicalImageFound = false;
-  read.MedicalHeaderValid = true;
   std::string text;
-  if (!ReadHeaderText(source, messages, text)) {
-    read.MedicalHeaderValid = false;
-    return;
-  }
+  if (!StartTextHeader(source, messages, read, text)) return;
   MedicalHeader& h = read.Header;
   bool recognised = false, haveSlope = false;
   double slope = 0;

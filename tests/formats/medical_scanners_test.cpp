@@ -490,3 +490,28 @@ print(' '.join(str(v) for v in d[:, :, 0].T.ravel()))
   EXPECT_EQ(AlertTexts(varying), std::vector<std::string>{"Warning: PAR file conversion is being aborted: scaling "
                                                           "slope varies between slices."});
 }
+
+TEST(ScannerHeaders, TextHeadersCutShortByTheDisk) {
+  // A file that ends before the size it had when opened (shrunk while read).
+  class ShrunkBytes : public MemoryByteSource {
+   public:
+    using MemoryByteSource::MemoryByteSource;
+    uint64_t Size() const override { return MemoryByteSource::Size() + 100; }
+    bool ReadAt(uint64_t position, void* buffer, size_t count) const override {
+      return position + count <= MemoryByteSource::Size() && MemoryByteSource::ReadAt(position, buffer, count);
+    }
+  };
+  for (const std::string& text :
+       {InterfileHeader("!matrix size [1] := 4\r\n"),
+        std::string("# === DATA DESCRIPTION FILE ===\r\n.  Recon resolution (x, y) : 4 4\r\n")}) {
+    SCOPED_TRACE(text.substr(0, 12));
+    const std::vector<uint8_t> bytes(text.begin(), text.end());
+    ShrunkBytes shrunk(bytes.data(), bytes.size());
+    MedicalSource source(shrunk);
+    ScriptedMessages messages;
+    const MedicalHeaderRead read = ReadMedicalHeader(source, "scan.dicom", messages);
+    EXPECT_FALSE(read.MedicalHeaderValid);
+    EXPECT_FALSE(read.Showable());
+    EXPECT_EQ(AlertTexts(messages), std::vector<std::string>{"Disk error: Unable to read full input file."});
+  }
+}

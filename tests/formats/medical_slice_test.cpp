@@ -25,14 +25,14 @@ MedicalHeaderRead Header(int columns, int rows, int bits, bool littleEndian, int
 }
 
 // Counts the reads, so the cache's saving shows.
-class CountingSource : public MedicalMemorySource {
+class CountingBytes : public MemoryByteSource {
  public:
-  using MedicalMemorySource::MedicalMemorySource;
-  bool Read(int64_t position, void* buffer, size_t count) override {
+  using MemoryByteSource::MemoryByteSource;
+  bool ReadAt(uint64_t position, void* buffer, size_t count) const override {
     ++reads;
-    return MedicalMemorySource::Read(position, buffer, count);
+    return MemoryByteSource::ReadAt(position, buffer, count);
   }
-  int reads = 0;
+  mutable int reads = 0;
 };
 
 MedicalSliceResult Slice(const MedicalHeaderRead& read, const std::vector<uint8_t>& bytes, MedicalGreySlice& grey,
@@ -155,15 +155,16 @@ TEST(MedicalSlice, SlicesTheFileDoesNotHold) {
 
 TEST(MedicalSlice, TheSameSliceIsReadOnceUnlessForced) {
   const std::vector<uint8_t> bytes(2 * 2 * 2 * 2, 5);  // two slices
-  CountingSource source(bytes.data(), bytes.size());
+  CountingBytes counted(bytes.data(), bytes.size());
+  MedicalSource source(counted);
   const MedicalHeaderRead read = Header(2, 2, 16, true);
   ScriptedMessages messages;
   MedicalSliceCache cache;
   MedicalGreySlice grey;
   EXPECT_EQ(ReadMedicalSlice(read, source, 1, false, cache, grey, messages), MedicalSliceResult::Read);
-  const int reads = source.reads;
+  const int reads = counted.reads;
   EXPECT_EQ(ReadMedicalSlice(read, source, 1, false, cache, grey, messages), MedicalSliceResult::Unchanged);
-  EXPECT_EQ(source.reads, reads);
+  EXPECT_EQ(counted.reads, reads);
   EXPECT_EQ(ReadMedicalSlice(read, source, 2, false, cache, grey, messages), MedicalSliceResult::Read);
   EXPECT_EQ(ReadMedicalSlice(read, source, 2, true, cache, grey, messages), MedicalSliceResult::Read);
   EXPECT_EQ(cache.LastSlice, 2);
