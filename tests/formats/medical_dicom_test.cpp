@@ -231,6 +231,14 @@ TEST(DicomHeader, DamagedAndOddWalks) {
     e.Us(0x0028, 0x0100, 0x0800).Us(0x0028, 0x0101, 0x0800).Element(0x7FE0, 0x0010, 0);
     cases.push_back({"swapped widths", e, {}, true});
   }
+  {
+    // The GE private syntax: only the low 16 bits of a length count, and the pixels are
+    // big-endian.
+    TElements e{true, {}};
+    e.Text(0x0002, 0x0010, "1.2.840.113619.5.2").Element(0x0009, 0x0010, 0x00AB0002).Put16(0);
+    e.Image(2, 2, 16, {0, 1, 0, 2, 0, 3, 0, 4});
+    cases.push_back({"ge syntax", e, {}, true});
+  }
   for (Case& c : cases) {
     SCOPED_TRACE(c.name);
     // Zeros after the elements lift the files past the size below which nothing is read.
@@ -240,6 +248,10 @@ TEST(DicomHeader, DamagedAndOddWalks) {
     const MedicalHeaderRead read = ReadBytes(bytes, messages);
     EXPECT_EQ(read.Showable(), c.showable);
     EXPECT_EQ(AlertTexts(messages), c.alerts);
+    if (c.name == "ge syntax") {
+      EXPECT_FALSE(read.Header.LittleEndian);
+      EXPECT_EQ(read.Header.ImageStart, int64_t(c.elements.Bytes.size() - 8));
+    }
     if (c.name == "swapped widths") {
       EXPECT_EQ(read.Header.Rows, 2);
       EXPECT_EQ(read.Header.Columns, 1);
