@@ -241,7 +241,6 @@ void TDocumentCommands::OpenImageFile(const std::string& file, const std::vector
   };
 
   if (InList(ext, {".WPG", ".IMG", ".EPS", ".EPSF"})) notYet("WordPerfect, GEM and PostScript pictures");
-  if (ext == ".DICOM") notYet("medical scanner images");
 
   std::string routeExt = ext;
   const TFileFormat* named = TFormatRegistry::Instance().ForFile(file);

@@ -45,7 +45,7 @@ TEST(OpenDispatcher, RoutesByTheExactExtensionOnly) {
       {"g.ic", false, "pictures of this kind"},
       {"noext", false, "pictures of this kind"},
       {"h.icon", false, "pictures of this kind"},
-      {"i.dicom", false, "medical scanner images"},
+      {"i.dicom", false, "no medical image"},  // too short for any scanner header
       {"j.eps", false, "PostScript"},
       {"k.dll", false, ""},  // the module reader refuses it
   };

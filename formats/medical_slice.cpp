@@ -1,0 +1,126 @@
+#include "formats/medical_slice.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "formats/medical_scanners.h"
+#include "platform/pixels.h"
+
+namespace {
+
+// The n-th sample of a 16-bit slice as a signed number; the bytes are in the file's order.
+struct SixteenBit {
+  const uint8_t* bytes;
+  bool littleEndian;
+  int16_t operator()(int64_t i) const {
+    const uint8_t* p = bytes + 2 * i;
+    return static_cast<int16_t>(littleEndian ? p[0] | p[1] << 8 : p[0] << 8 | p[1]);
+  }
+};
+
+// Two samples in three bytes; an odd count leaves the last triple with its first sample only.
+// Like the 16-bit ones, the samples of a big-endian file have their two bytes exchanged.
+struct TwelveBit {
+  const uint8_t* bytes;
+  bool littleEndian;
+  int16_t operator()(int64_t i) const {
+    const uint8_t* t = bytes + (i / 2) * 3;
+    uint16_t v = (i % 2 == 0) ? static_cast<uint16_t>(t[0] * 16 + (t[1] & 15))
+                              : static_cast<uint16_t>((t[2] & 15) * 256 + (t[1] & 240) + (t[2] >> 4));
+    if (!littleEndian) v = static_cast<uint16_t>(v >> 8 | v << 8);
+    return static_cast<int16_t>(v);
+  }
+};
+
+// Stretches the samples from their smallest to their largest value onto 0..255, reading them
+// where they lie. A slice of one value throughout has no range to stretch and shows black.
+template <typename Samples>
+void Stretch(const Samples& sample, int64_t count, uint8_t* grey) {
+  if (count <= 0) return;
+  int32_t smallest = sample(0), largest = smallest;
+  for (int64_t i = 1; i < count; ++i) {
+    const int32_t s = sample(i);
+    smallest = std::min(smallest, s);
+    largest = std::max(largest, s);
+  }
+  const int32_t range = largest - smallest;
+  if (range == 0) {
+    std::fill(grey, grey + count, uint8_t{0});
+    return;
+  }
+  // (s - smallest) x 255 stays below 2^24 and the range below 2^16, so multiplying by the
+  // rounded-up 2^40 / range and shifting gives the truncated quotient exactly.
+  const uint64_t reciprocal = ((uint64_t{1} << 40) + static_cast<uint64_t>(range) - 1) / static_cast<uint64_t>(range);
+  for (int64_t i = 0; i < count; ++i) {
+    const auto scaled = static_cast<uint64_t>(sample(i) - smallest) * 255u;
+    grey[i] = static_cast<uint8_t>((scaled * reciprocal) >> 40);
+  }
+}
+
+}  // namespace
+
+MedicalSliceResult ReadMedicalSlice(const MedicalHeaderRead& header, int slice, bool force, MedicalSliceCache& cache,
+                                    MedicalGreySlice& target, MessageService& messages) {
+  if (!header.MedicalHeaderValid || (slice == cache.LastSlice && !force)) return MedicalSliceResult::Unchanged;
+  FileByteSource file(header.PixelFile);
+  MedicalSource pixels(file);
+  return ReadMedicalSlice(header, pixels, slice, force, cache, target, messages);
+}
+
+MedicalSliceResult ReadMedicalSlice(const MedicalHeaderRead& header, MedicalSource& pixels, int slice, bool force,
+                                    MedicalSliceCache& cache, MedicalGreySlice& target, MessageService& messages) {
+  if (!header.MedicalHeaderValid || (slice == cache.LastSlice && !force) || slice < 1)
+    return MedicalSliceResult::Unchanged;
+  cache.LastSlice = slice;
+  const MedicalHeader& h = header.Header;
+  const int bits = h.BitsAllocated;
+  if (bits != 8 && bits != 12 && bits != 16) return MedicalSliceResult::Unsupported;
+  if (h.Columns < 1 || h.Rows < 1 || h.Columns > kMaxImageSide || h.Rows > kMaxImageSide)
+    return MedicalSliceResult::BadSize;
+  const int64_t count = int64_t{h.Columns} * h.Rows;
+  if (count * 4 > kMaxImageBytes) return MedicalSliceResult::BadSize;
+  const int64_t sliceBytes = (count * bits + 7) / 8;
+  const int64_t start = h.ImageStart + sliceBytes * (int64_t{slice} - 1);
+  if (h.ImageStart < 0 || start > pixels.Size() - sliceBytes) {
+    ShowMedicalMessage(messages, "This file does not have enough data for the image size.");
+    return MedicalSliceResult::TooShort;
+  }
+  std::vector<uint8_t> bytes(static_cast<size_t>(sliceBytes));
+  if (!pixels.Read(start, bytes.data(), bytes.size())) {
+    ShowMedicalMessage(messages, "This file does not have enough data for the image size.");
+    return MedicalSliceResult::TooShort;
+  }
+  MedicalGreySlice grey;
+  grey.Width = h.Columns;
+  grey.Height = h.Rows;
+  if (bits == 8) {
+    // Bytes are grey values as they stand, whatever the stored width claims.
+    grey.Pixels = std::move(bytes);
+  } else {
+    // Every wide sample is stretched, also when the header says fewer than 9 bits carry the
+    // value: the stored width is often wrong where the samples are not.
+    grey.Pixels.resize(static_cast<size_t>(count));
+    if (bits == 16)
+      Stretch(SixteenBit{bytes.data(), h.LittleEndian}, count, grey.Pixels.data());
+    else
+      Stretch(TwelveBit{bytes.data(), h.LittleEndian}, count, grey.Pixels.data());
+  }
+  target = std::move(grey);
+  return MedicalSliceResult::Read;
+}
+
+std::string MedicalSliceProblem(MedicalSliceResult result, const MedicalHeader& header) {
+  const std::string size = std::to_string(header.Columns) + " x " + std::to_string(header.Rows);
+  switch (result) {
+    case MedicalSliceResult::TooShort:
+      return "the file holds less pixel data than a " + size + " image needs";
+    case MedicalSliceResult::BadSize:
+      return "the header gives an image size the program cannot show (" + size + ")";
+    case MedicalSliceResult::Unsupported:
+      return "samples of " + std::to_string(header.BitsAllocated) + " bits cannot be shown";
+    case MedicalSliceResult::Unchanged:
+    case MedicalSliceResult::Read:
+      break;
+  }
+  return "the header does not describe an image";
+}
