@@ -155,6 +155,7 @@ class TEmfPlayer {
         if (!Need(32)) return false;
         // Patterns are filled with their average colour.
         auto bitmap = DecodeRecordBitmap(r_->Data(), r_->Size(), U(16), U(24));
+        if (bitmap) device_.Charge(int64_t{bitmap->Width()} * bitmap->Height());
         TMetaBrush brush{kBrushSolid, bitmap ? AverageColor(*bitmap) : 0x808080u, 0};
         return device_.PutObject(U(8), {TMetaObjectKind::Brush, {}, brush});
       }
@@ -308,7 +309,7 @@ class TEmfPlayer {
   bool Bitmap(uint32_t headerAt, uint32_t bitsAt, double sx, double sy, double sw, double sh, TDPoint dest,
               TDPoint size, uint32_t rop, bool fromBottom) {
     auto bitmap = DecodeRecordBitmap(r_->Data(), r_->Size(), headerAt, bitsAt);
-    if (!bitmap) return false;
+    if (!bitmap || !device_.Charge(int64_t{bitmap->Width()} * bitmap->Height())) return false;
     const bool bottomUp = fromBottom && DibBottomUp(r_->Data(), r_->Size(), headerAt);
     auto i = [](double v) { return static_cast<int>(std::clamp(v, -1e9, 1e9)); };
     const int top = RowFromTop(*bitmap, i(sy), i(sh), bottomUp);
@@ -387,13 +388,8 @@ TMetafilePicture PlayEmf(const uint8_t* data, size_t size, const TMetafileLimits
     if (type == kEof) break;
     player.Play(type, TRecordView(data + at, bytes));
     ++records;
-    if (device.Spent()) {
-      picture.Damage = "the picture draws too much; records after the " + std::to_string(records) + "th were not drawn";
-      break;
-    }
+    if (device.Spent()) break;
     at += bytes;
   }
-  if (records == 0 && !picture.Damage.empty()) FailMetafile("EMF", picture.Damage);
-  picture.Image = device.TakePicture();
-  return picture;
+  return device.Finish(std::move(picture), records, "EMF");
 }

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <string>
+
+#include "platform/imageio/raster_image.h"
 
 namespace {
 
@@ -12,6 +15,11 @@ constexpr double kFar = 1 << 18;
 // A file may save many states; beyond this the device keeps the ones it has.
 constexpr size_t kMaxSavedStates = 10000;
 constexpr int kMaxPenPixels = 1024;
+// Every figure costs this much beside its pixels: the setting up of its region.
+constexpr int64_t kFigureCost = 256;
+// Points a path may gather, and the flattened points of one curve record.
+constexpr size_t kMaxPathPoints = size_t{1} << 22;
+constexpr size_t kMaxCurvePoints = size_t{1} << 20;
 
 // Millimetres per logical unit of the fixed map modes 2..6.
 double MillimetresPerUnit(int mode) {
@@ -115,41 +123,26 @@ void TMetafileDevice::DeleteObject(size_t index) {
   if (index < objects_.size()) objects_[index] = TMetaObject{};
 }
 
-double TMetafileDevice::LogicalScaleX() const {
+TDPoint TMetafileDevice::LogicalScale() const {
   const int mode = state_.MapMode;
   if (mapping_.FixedModes && mode != kMapIsotropic && mode != kMapAnisotropic) {
     const double mm = MillimetresPerUnit(mode);
-    return mm > 0 ? mm * mapping_.PixelsPerMmX : 1.0;
+    // y runs up in the fixed modes
+    return mm > 0 ? TDPoint{mm * mapping_.PixelsPerMmX, -mm * mapping_.PixelsPerMmY} : TDPoint{1, 1};
   }
-  const double wx = state_.WindowExt.X != 0 ? state_.WindowExt.X : 1;
-  double sx = state_.ViewportExt.X / wx;
+  auto ratio = [](double viewport, double window) { return viewport / (window != 0 ? window : 1); };
+  TDPoint scale{ratio(state_.ViewportExt.X, state_.WindowExt.X), ratio(state_.ViewportExt.Y, state_.WindowExt.Y)};
   if (mode == kMapIsotropic) {
-    const double wy = state_.WindowExt.Y != 0 ? state_.WindowExt.Y : 1;
-    const double sy = state_.ViewportExt.Y / wy;
-    sx = std::copysign(std::min(std::abs(sx), std::abs(sy)), sx);
+    const double both = std::min(std::abs(scale.X), std::abs(scale.Y));
+    scale = {std::copysign(both, scale.X), std::copysign(both, scale.Y)};
   }
-  return sx;
-}
-
-double TMetafileDevice::LogicalScaleY() const {
-  const int mode = state_.MapMode;
-  if (mapping_.FixedModes && mode != kMapIsotropic && mode != kMapAnisotropic) {
-    const double mm = MillimetresPerUnit(mode);
-    return mm > 0 ? -mm * mapping_.PixelsPerMmY : 1.0;  // y runs up in the fixed modes
-  }
-  const double wy = state_.WindowExt.Y != 0 ? state_.WindowExt.Y : 1;
-  double sy = state_.ViewportExt.Y / wy;
-  if (mode == kMapIsotropic) {
-    const double wx = state_.WindowExt.X != 0 ? state_.WindowExt.X : 1;
-    const double sx = state_.ViewportExt.X / wx;
-    sy = std::copysign(std::min(std::abs(sx), std::abs(sy)), sy);
-  }
-  return sy;
+  return scale;
 }
 
 TDPoint TMetafileDevice::ToPicture(TDPoint p) const {
-  const double dx = (p.X - state_.WindowOrg.X) * LogicalScaleX() + state_.ViewportOrg.X;
-  const double dy = (p.Y - state_.WindowOrg.Y) * LogicalScaleY() + state_.ViewportOrg.Y;
+  const TDPoint scale = LogicalScale();
+  const double dx = (p.X - state_.WindowOrg.X) * scale.X + state_.ViewportOrg.X;
+  const double dy = (p.Y - state_.WindowOrg.Y) * scale.Y + state_.ViewportOrg.Y;
   return {dx * mapping_.ScaleX + mapping_.OffsetX, dy * mapping_.ScaleY + mapping_.OffsetY};
 }
 
@@ -161,7 +154,7 @@ TPoint TMetafileDevice::Round(TDPoint p) {
 TPoint TMetafileDevice::Pixel(TDPoint logical) const { return Round(ToPicture(logical)); }
 
 bool TMetafileDevice::Spend(int64_t rows, int64_t area) {
-  work_ += std::max<int64_t>(rows, 1) + area;
+  work_ += kFigureCost + std::max<int64_t>(rows, 0) + area;
   return !Spent();
 }
 
@@ -177,7 +170,7 @@ bool TMetafileDevice::SpendBox(const std::vector<TPoint>& points) {
 
 void TMetafileDevice::ApplyPen() {
   const TMetaPen& pen = state_.Pen;
-  const double pixels = pen.Width * std::abs(LogicalScaleX() * mapping_.ScaleX);
+  const double pixels = pen.Width * std::abs(LogicalScale().X * mapping_.ScaleX);
   const int width =
       std::isfinite(pixels) ? static_cast<int>(std::clamp(std::lround(pixels), 1L, long{kMaxPenPixels})) : 1;
   canvas_.Pen.Color = pen.Color & 0xFFFFFF;
@@ -224,11 +217,19 @@ void TMetafileDevice::Stroke(const std::vector<TDPoint>& picturePoints) {
   std::vector<TPoint> points;
   points.reserve(picturePoints.size());
   for (const TDPoint& p : picturePoints) points.push_back(Round(p));
-  if (SpendBox(points)) canvas_.Polyline(points);
+  // A wide pen costs its width along every segment.
+  const int64_t pen = canvas_.Pen.Width;
+  int64_t along = 0;
+  for (size_t i = 1; i < points.size(); ++i)
+    along += std::abs(int64_t{points[i].X} - points[i - 1].X) + std::abs(int64_t{points[i].Y} - points[i - 1].Y) + pen;
+  if (SpendBox(points) && Spend(along, along * (pen - 1))) canvas_.Polyline(points);
 }
 
 void TMetafileDevice::AddToPath(const std::vector<TDPoint>& picturePoints, bool continueFigure, bool closed) {
   std::vector<TFigure>& figures = *path_;
+  // A path past its size keeps what it has; the budget of drawing work would end it anyway.
+  pathPoints_ += picturePoints.size();
+  if (pathPoints_ > kMaxPathPoints) return;
   if (continueFigure) {
     if (figures.empty() || figures.back().Closed) figures.push_back({{ToPicture(state_.Position)}, false});
     figures.back().Points.insert(figures.back().Points.end(), picturePoints.begin(), picturePoints.end());
@@ -260,11 +261,13 @@ void TMetafileDevice::Polyline(const std::vector<TDPoint>& points, bool fromCurr
 std::vector<TDPoint> TMetafileDevice::Flatten(const std::vector<TDPoint>& bezier, TDPoint start) const {
   std::vector<TDPoint> out;
   TDPoint p0 = start;
+  const size_t segments = bezier.size() / 3;
+  const double most = segments > 0 ? std::clamp<double>(kMaxCurvePoints / segments, 2.0, 128.0) : 2.0;
   for (size_t i = 0; i + 3 <= bezier.size(); i += 3) {
     const TDPoint p1 = bezier[i], p2 = bezier[i + 1], p3 = bezier[i + 2];
     const double hull = std::hypot(p1.X - p0.X, p1.Y - p0.Y) + std::hypot(p2.X - p1.X, p2.Y - p1.Y) +
                         std::hypot(p3.X - p2.X, p3.Y - p2.Y);
-    const int steps = std::isfinite(hull) ? static_cast<int>(std::clamp(hull / 3.0, 2.0, 128.0)) : 2;
+    const int steps = std::isfinite(hull) ? static_cast<int>(std::clamp(hull / 3.0, 2.0, most)) : 2;
     for (int s = 1; s <= steps; ++s) {
       const double t = static_cast<double>(s) / steps, u = 1 - t;
       const double a = u * u * u, b = 3 * u * u * t, c = 3 * u * t * t, d = t * t * t;
@@ -334,8 +337,8 @@ void TMetafileDevice::Rectangle(TDPoint a, TDPoint b) {
 void TMetafileDevice::RoundRect(TDPoint a, TDPoint b, TDPoint corner) {
   if (pathOpen_) return Rectangle(a, b);
   const TPoint p = Pixel(a), q = Pixel(b);
-  const TDPoint c = {std::abs(corner.X * LogicalScaleX() * mapping_.ScaleX),
-                     std::abs(corner.Y * LogicalScaleY() * mapping_.ScaleY)};
+  const TDPoint c = {std::abs(corner.X * LogicalScale().X * mapping_.ScaleX),
+                     std::abs(corner.Y * LogicalScale().Y * mapping_.ScaleY)};
   const TPoint cp = Round(c);
   ApplyPen();
   if (!SpendBox({p, q})) return;
@@ -385,7 +388,7 @@ std::vector<TDPoint> TMetafileDevice::ArcPoints(TDPoint a, TDPoint b, TDPoint st
 void TMetafileDevice::ArcFigure(TArcKind kind, TDPoint a, TDPoint b, TDPoint start, TDPoint end) {
   // The device turns anticlockwise on the picture; a mirrored mapping or a clockwise direction
   // turns the other way, which is the same arc from the end radial to the start radial.
-  const bool mirrored = (LogicalScaleX() * mapping_.ScaleX < 0) != (LogicalScaleY() * mapping_.ScaleY < 0);
+  const bool mirrored = (LogicalScale().X * mapping_.ScaleX < 0) != (LogicalScale().Y * mapping_.ScaleY < 0);
   if (mirrored != state_.Clockwise) std::swap(start, end);
   if (pathOpen_) {
     std::vector<TDPoint> points = ArcPoints(a, b, start, end);
@@ -430,6 +433,7 @@ void TMetafileDevice::PatBlt(TDPoint a, TDPoint b, uint32_t rop) {
 void TMetafileDevice::BeginPath() {
   pathOpen_ = true;
   path_.emplace();
+  pathPoints_ = 0;
 }
 
 void TMetafileDevice::CloseFigure() {
@@ -481,6 +485,15 @@ void TMetafileDevice::DrawBitmap(TBitmap32& bitmap, int sx, int sy, int sw, int 
   TBitmap32Target source(bitmap);
   TCanvas from(source);
   canvas_.StretchBlt(p.X, p.Y, dw, dh, from, sx, sy, sw, sh, rop);
+}
+
+TMetafilePicture TMetafileDevice::Finish(TMetafilePicture picture, int records, const char* kind) {
+  if (records == 0 && !picture.Damage.empty())
+    throw EInvalidImage(std::string("Invalid ") + kind + " file: " + picture.Damage);
+  if (Spent())
+    picture.Damage = "the picture draws too much; records after the " + std::to_string(records) + "th were not drawn";
+  picture.Image = TakePicture();
+  return picture;
 }
 
 TBitmap32 TMetafileDevice::TakePicture() {

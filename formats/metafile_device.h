@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "formats/metafile_player.h"
 #include "paint/bitmap32.h"
 #include "paint/canvas.h"
 #include "platform/pixels.h"
@@ -76,6 +77,11 @@ class TMetafileDevice {
   TMetaState& State() { return state_; }
   // False once the drawing budget is spent: later figures are dropped.
   bool Spent() const { return work_ > budget_; }
+  // Counts work done outside the figures (decoding a record's bitmap); false once spent.
+  bool Charge(int64_t pixels) { return Spend(0, pixels); }
+  // The end of playing after `records` records: the picture drawn, or, when the file broke
+  // before anything was played, the error.
+  TMetafilePicture Finish(TMetafilePicture picture, int records, const char* kind);
 
   // Saved states: RestoreState(-1) is the last saved, a positive n the n-th from the first.
   void SaveState();
@@ -93,9 +99,8 @@ class TMetafileDevice {
 
   // Logical to picture coordinates.
   TDPoint ToPicture(TDPoint p) const;
-  // Logical to reference device (before the picture's own scale).
-  double LogicalScaleX() const;
-  double LogicalScaleY() const;
+  // Logical to reference device (before the picture's own scale), per axis.
+  TDPoint LogicalScale() const;
 
   void MoveTo(TDPoint p);
   void LineTo(TDPoint p);
@@ -123,10 +128,9 @@ class TMetafileDevice {
   // the destination in logical units.
   void DrawBitmap(TBitmap32& bitmap, int sx, int sy, int sw, int sh, TDPoint dest, TDPoint destSize, uint32_t rop);
 
+ private:
   // The finished picture, opaque.
   TBitmap32 TakePicture();
-
- private:
   struct TFigure {
     std::vector<TDPoint> Points;  // picture coordinates
     bool Closed = false;
@@ -156,6 +160,7 @@ class TMetafileDevice {
   std::vector<TMetaObject> objects_;
   bool pathOpen_ = false;
   std::optional<std::vector<TFigure>> path_;
+  size_t pathPoints_ = 0;
   int64_t work_ = 0;
   int64_t budget_;
 };

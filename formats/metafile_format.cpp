@@ -31,8 +31,8 @@ class TMetafileFormat : public TFileFormat {
     } catch (const std::exception& e) {
       RefuseFile(file, e.what());
     }
-    AppendDecodedImage(doc, picture.Image, kColors24Bit, nullptr);
     doc.DocKind = dkIcon;
+    AppendDecodedImage(doc, picture.Image, kColors24Bit, nullptr);
     TFormatReadResult result{1, !picture.Damage.empty(), {}, {}};
     if (result.Damaged)
       result.Warning = result.Problem = std::filesystem::path(file).filename().string() + ": " + picture.Damage;

@@ -139,6 +139,7 @@ class TWmfPlayer {
         if (!Need(2)) return false;
         // Patterns are filled with their average colour.
         auto bitmap = DecodeRecordBitmap(p_->Data(), p_->Size(), 4, 0);
+        if (bitmap) device_.Charge(int64_t{bitmap->Width()} * bitmap->Height());
         TMetaBrush brush{kBrushSolid, bitmap ? AverageColor(*bitmap) : 0x808080, 0};
         return device_.AddObject({TMetaObjectKind::Brush, {}, brush});
       }
@@ -239,7 +240,7 @@ class TWmfPlayer {
   bool Bitmap(size_t dibAt, size_t sx, size_t sy, size_t sw, size_t sh, TDPoint dest, TDPoint size, bool fromBottom,
               uint32_t rop) {
     auto bitmap = DecodeRecordBitmap(p_->Data(), p_->Size(), dibAt, 0);
-    if (!bitmap) return false;
+    if (!bitmap || !device_.Charge(int64_t{bitmap->Width()} * bitmap->Height())) return false;
     const bool bottomUp = fromBottom && DibBottomUp(p_->Data(), p_->Size(), dibAt);
     const int w = static_cast<int>(P(sw)), h = static_cast<int>(P(sh));
     const int top = RowFromTop(*bitmap, static_cast<int>(P(sy)), h, bottomUp);
@@ -306,13 +307,8 @@ TMetafilePicture PlayWmf(const uint8_t* data, size_t size, const TMetafileLimits
     if (function == kEof) break;
     player.Play(function, TRecordView(data + at + 6, static_cast<size_t>(bytes - 6)));
     ++records;
-    if (device.Spent()) {
-      picture.Damage = "the picture draws too much; records after the " + std::to_string(records) + "th were not drawn";
-      break;
-    }
+    if (device.Spent()) break;
     at += static_cast<size_t>(bytes);
   }
-  if (records == 0 && !picture.Damage.empty()) FailMetafile("WMF", picture.Damage);
-  picture.Image = device.TakePicture();
-  return picture;
+  return device.Finish(std::move(picture), records, "WMF");
 }

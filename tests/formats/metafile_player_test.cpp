@@ -325,3 +325,41 @@ TEST(WmfPlayer, AgreesWithLibwmfOnFills) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string Quoted(const std::string& s) { return "'" + s + "'"; }
+
+// The open route: the format registry reads both kinds into one picture, and a broken file
+// is refused with a message naming it.
+TEST(MetafileOpen, TessRoundtripReadsBothKinds) {
+  TempDir dir;
+  const std::string tool = TESS_ROUNDTRIP;
+  TWmfBuilder wmf(0, 0, 64, 48, 96);
+  wmf.Brush(0, kRed).Select(0).Box(0x041B, 0, 0, 64, 48);
+  TEmfBuilder emf(40, 30);
+  emf.Brush(1, 0, kBlue).Select(1).Record(43, {0, 0, 40, 30});
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    const char* size;
+  } cases[] = {{"a.wmf", wmf.Finish(), "64 48"}, {"b.emf", emf.Finish(), "40 30"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string in = dir.File(c.name), out = dir.File(std::string(c.name) + ".png");
+    WriteBytes(in, c.bytes);
+    std::string listing;
+    ASSERT_EQ(RunCommand(Quoted(tool) + " --list " + Quoted(in), &listing), 0) << listing;
+    EXPECT_EQ(listing.substr(0, 8), std::string("0 ") + c.size + " ") << listing;
+    ASSERT_EQ(RunCommand(Quoted(tool) + " " + Quoted(in) + " " + Quoted(out)), 0);
+    const RasterImage png = ReadImageFile(out);
+    EXPECT_EQ(png.Width(), std::stoi(c.size));
+  }
+  const std::string broken = dir.File("broken.wmf");
+  WriteBytes(broken, {0xD7, 0xCD, 0xC6, 0x9A, 0, 0});
+  std::string said;
+  EXPECT_NE(RunCommand(Quoted(tool) + " --list " + Quoted(broken) + " 2>&1", &said), 0);
+  EXPECT_NE(said.find("broken.wmf"), std::string::npos) << said;
+}
+
+}  // namespace
