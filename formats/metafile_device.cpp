@@ -158,6 +158,19 @@ bool TMetafileDevice::Spend(int64_t rows, int64_t area) {
   return !Spent();
 }
 
+bool TMetafileDevice::SpendOutline(const std::vector<TPoint>& points, bool closed) {
+  // A wide pen costs its width along every segment, and every segment sets up a region.
+  const int64_t pen = canvas_.Pen.Width;
+  int64_t along = 0;
+  const size_t segments = closed ? points.size() : points.size() - 1;
+  for (size_t i = 0; i < segments && points.size() > 1; ++i) {
+    const TPoint& a = points[i];
+    const TPoint& b = points[(i + 1) % points.size()];
+    along += std::abs(int64_t{b.X} - a.X) + std::abs(int64_t{b.Y} - a.Y) + pen + (pen > 1 ? kFigureCost : 0);
+  }
+  return Spend(along, along * (pen - 1));
+}
+
 bool TMetafileDevice::SpendBox(const std::vector<TPoint>& points) {
   if (Spent() || points.empty()) return false;
   TRect box = BoxOf(points);
@@ -217,12 +230,7 @@ void TMetafileDevice::Stroke(const std::vector<TDPoint>& picturePoints) {
   std::vector<TPoint> points;
   points.reserve(picturePoints.size());
   for (const TDPoint& p : picturePoints) points.push_back(Round(p));
-  // A wide pen costs its width along every segment.
-  const int64_t pen = canvas_.Pen.Width;
-  int64_t along = 0;
-  for (size_t i = 1; i < points.size(); ++i)
-    along += std::abs(int64_t{points[i].X} - points[i - 1].X) + std::abs(int64_t{points[i].Y} - points[i - 1].Y) + pen;
-  if (SpendBox(points) && Spend(along, along * (pen - 1))) canvas_.Polyline(points);
+  if (SpendBox(points) && SpendOutline(points, false)) canvas_.Polyline(points);
 }
 
 void TMetafileDevice::AddToPath(const std::vector<TDPoint>& picturePoints, bool continueFigure, bool closed) {
@@ -309,18 +317,70 @@ void TMetafileDevice::PolyPolygon(const std::vector<std::vector<TDPoint>>& polyg
     }
     return;
   }
+  std::vector<std::vector<TDPoint>> picture;
+  for (const auto& polygon : polygons) {
+    std::vector<TDPoint>& out = picture.emplace_back();
+    for (const TDPoint& p : polygon) out.push_back(ToPicture(p));
+  }
+  FillPolygons(picture, true);
+}
+
+bool TMetafileDevice::Far(TPoint p) const {
+  const int reach = 2 * std::max(bitmap_.Width(), bitmap_.Height()) + 256;
+  return p.X < -reach || p.Y < -reach || p.X > bitmap_.Width() + reach || p.Y > bitmap_.Height() + reach;
+}
+
+std::vector<TDPoint> TMetafileDevice::ClipToReach(const std::vector<TDPoint>& polygon) const {
+  // Cut against a box just around the picture: the new edges run outside it, so what shows
+  // and how the fill rules count inside the picture stay as they were, and the rasteriser
+  // never walks the rows of a figure far larger than the picture.
+  const double margin = 64.0 + canvas_.Pen.Width;
+  const double lo[2] = {-margin, -margin}, hi[2] = {bitmap_.Width() + margin, bitmap_.Height() + margin};
+  std::vector<TDPoint> out = polygon;
+  for (int edge = 0; edge < 4 && !out.empty(); ++edge) {
+    const int axis = edge / 2;
+    const bool low = edge % 2 == 0;
+    auto inside = [&](const TDPoint& p) {
+      const double v = axis == 0 ? p.X : p.Y;
+      return low ? v >= lo[axis] : v <= hi[axis];
+    };
+    std::vector<TDPoint> in = std::move(out);
+    out.clear();
+    for (size_t i = 0; i < in.size(); ++i) {
+      const TDPoint& a = in[i];
+      const TDPoint& b = in[(i + 1) % in.size()];
+      if (inside(a)) out.push_back(a);
+      if (inside(a) != inside(b)) {
+        const double limit = low ? lo[axis] : hi[axis];
+        const double va = axis == 0 ? a.X : a.Y, vb = axis == 0 ? b.X : b.Y;
+        const double t = (limit - va) / (vb - va);
+        out.push_back({a.X + (b.X - a.X) * t, a.Y + (b.Y - a.Y) * t});
+      }
+    }
+  }
+  return out;
+}
+
+void TMetafileDevice::FillPolygons(const std::vector<std::vector<TDPoint>>& polygons, bool outline) {
+  ApplyPen();
   std::vector<std::vector<TPoint>> pixels;
   std::vector<TPoint> all;
   for (const auto& polygon : polygons) {
-    if (polygon.size() < 2) continue;
+    const std::vector<TDPoint> clipped = polygon.size() < 2 ? polygon : ClipToReach(polygon);
+    if (clipped.size() < 2) continue;
     std::vector<TPoint>& out = pixels.emplace_back();
-    for (const TDPoint& p : polygon) out.push_back(Pixel(p));
+    for (const TDPoint& p : clipped) out.push_back(Round(p));
     all.insert(all.end(), out.begin(), out.end());
   }
-  if (pixels.empty()) return;
+  if (all.empty() || !SpendBox(all)) return;
+  if (outline && canvas_.Pen.Style != psClear)
+    for (const auto& polygon : pixels)
+      if (!SpendOutline(polygon, true)) return;
   const TFillMode mode = state_.Winding ? TFillMode::fmWinding : TFillMode::fmAlternate;
-  ApplyPen();
-  if (SpendBox(all)) Filled([&] { canvas_.PolyPolygon(pixels, mode); });
+  Filled([&] {
+    if (!outline) canvas_.Pen.Style = psClear;
+    canvas_.PolyPolygon(pixels, mode);
+  });
 }
 
 void TMetafileDevice::Rectangle(TDPoint a, TDPoint b) {
@@ -335,8 +395,8 @@ void TMetafileDevice::Rectangle(TDPoint a, TDPoint b) {
 }
 
 void TMetafileDevice::RoundRect(TDPoint a, TDPoint b, TDPoint corner) {
-  if (pathOpen_) return Rectangle(a, b);
   const TPoint p = Pixel(a), q = Pixel(b);
+  if (pathOpen_ || Far(p) || Far(q)) return Rectangle(a, b);
   const TDPoint c = {std::abs(corner.X * LogicalScale().X * mapping_.ScaleX),
                      std::abs(corner.Y * LogicalScale().Y * mapping_.ScaleY)};
   const TPoint cp = Round(c);
@@ -362,6 +422,7 @@ std::vector<TDPoint> TMetafileDevice::EllipsePoints(TDPoint a, TDPoint b) const 
 void TMetafileDevice::Ellipse(TDPoint a, TDPoint b) {
   if (pathOpen_) return AddToPath(EllipsePoints(a, b), false, true);
   const TPoint p = Pixel(a), q = Pixel(b);
+  if (Far(p) || Far(q)) return FillPolygons({EllipsePoints(a, b)}, true);
   ApplyPen();
   if (!SpendBox({p, q})) return;
   Filled([&] { canvas_.Ellipse(std::min(p.X, q.X), std::min(p.Y, q.Y), std::max(p.X, q.X), std::max(p.Y, q.Y)); });
@@ -396,6 +457,12 @@ void TMetafileDevice::ArcFigure(TArcKind kind, TDPoint a, TDPoint b, TDPoint sta
     return AddToPath(points, false, kind != TArcKind::Arc);
   }
   const TPoint p = Pixel(a), q = Pixel(b), s = Pixel(start), e = Pixel(end);
+  if (Far(p) || Far(q)) {
+    std::vector<TDPoint> points = ArcPoints(a, b, start, end);
+    if (kind == TArcKind::Arc) return Stroke(points);
+    if (kind == TArcKind::Pie) points.insert(points.begin(), ToPicture({(a.X + b.X) / 2, (a.Y + b.Y) / 2}));
+    return FillPolygons({points}, true);
+  }
   const int x1 = std::min(p.X, q.X), y1 = std::min(p.Y, q.Y), x2 = std::max(p.X, q.X), y2 = std::max(p.Y, q.Y);
   ApplyPen();
   if (!SpendBox({p, q})) return;
@@ -406,12 +473,9 @@ void TMetafileDevice::ArcFigure(TArcKind kind, TDPoint a, TDPoint b, TDPoint sta
     case TArcKind::Pie:
       Filled([&] { canvas_.Pie(x1, y1, x2, y2, s.X, s.Y, e.X, e.Y); });
       break;
-    case TArcKind::Chord: {
-      std::vector<TPoint> points;
-      for (const TDPoint& d : ArcPoints(a, b, start, end)) points.push_back(Round(d));
-      if (points.size() >= 2) Filled([&] { canvas_.Polygon(points); });
+    case TArcKind::Chord:
+      FillPolygons({ArcPoints(a, b, start, end)}, true);
       break;
-    }
   }
 }
 
@@ -445,31 +509,16 @@ void TMetafileDevice::FillPath(bool fill, bool stroke) {
   std::vector<TFigure> figures = std::move(*path_);
   path_.reset();
   pathOpen_ = false;
-  std::vector<std::vector<TPoint>> polygons;
-  std::vector<TPoint> all;
-  for (const TFigure& figure : figures) {
-    if (figure.Points.size() < 2) continue;
-    std::vector<TPoint>& out = polygons.emplace_back();
-    for (const TDPoint& p : figure.Points) out.push_back(Round(p));
-    all.insert(all.end(), out.begin(), out.end());
-  }
-  if (polygons.empty()) return;
-  ApplyPen();
-  if (!SpendBox(all)) return;
   if (fill) {
-    const TFillMode mode = state_.Winding ? TFillMode::fmWinding : TFillMode::fmAlternate;
-    Filled([&] {
-      canvas_.Pen.Style = psClear;
-      canvas_.PolyPolygon(polygons, mode);
-    });
+    std::vector<std::vector<TDPoint>> polygons;
+    for (const TFigure& figure : figures) polygons.push_back(figure.Points);
+    FillPolygons(polygons, false);
   }
   if (stroke) {
-    ApplyPen();
-    for (size_t i = 0, k = 0; i < figures.size(); ++i) {
-      if (figures[i].Points.size() < 2) continue;
-      std::vector<TPoint>& line = polygons[k++];
-      if (figures[i].Closed || fill) line.push_back(line.front());
-      canvas_.Polyline(line);
+    for (const TFigure& figure : figures) {
+      std::vector<TDPoint> line = figure.Points;
+      if ((figure.Closed || fill) && !line.empty()) line.push_back(line.front());
+      Stroke(line);
     }
   }
 }

@@ -140,12 +140,17 @@ class TMetafileDevice {
   static TPoint Round(TDPoint picture);
   bool Spend(int64_t rows, int64_t area);
   bool SpendBox(const std::vector<TPoint>& points);
+  bool SpendOutline(const std::vector<TPoint>& points, bool closed);
   void ApplyPen();
   void ApplyBrush();
   // Draws a filled figure, first painting an opaque hatch background when one is due.
   template <typename Draw>
   void Filled(const Draw& draw);
   void Stroke(const std::vector<TDPoint>& picturePoints);
+  // Figures reaching far beyond the picture are drawn as polygons cut to its surroundings.
+  bool Far(TPoint pixel) const;
+  std::vector<TDPoint> ClipToReach(const std::vector<TDPoint>& polygon) const;
+  void FillPolygons(const std::vector<std::vector<TDPoint>>& polygons, bool outline);
   std::vector<TDPoint> Flatten(const std::vector<TDPoint>& bezier, TDPoint start) const;
   std::vector<TDPoint> EllipsePoints(TDPoint a, TDPoint b) const;
   std::vector<TDPoint> ArcPoints(TDPoint a, TDPoint b, TDPoint start, TDPoint end) const;

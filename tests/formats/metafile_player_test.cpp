@@ -363,3 +363,27 @@ TEST(MetafileOpen, TessRoundtripReadsBothKinds) {
 }
 
 }  // namespace
+
+namespace {
+
+// The program's own metafile writers hold the picture as one stretched bitmap: playing their
+// files gives the picture back pixel for pixel.
+TEST(MetafilePlayer, ThePictureWrittenAsAMetafileComesBack) {
+  ImageFrame frame(37, 23);
+  for (int y = 0; y < frame.height; ++y)
+    for (int x = 0; x < frame.width; ++x) frame.At(x, y) = MakeColor32(uint8_t(x * 7), uint8_t(y * 11), uint8_t(x ^ y));
+  const RasterImage image(frame, 24);
+  for (const char* ext : {".wmf", ".emf"}) {
+    SCOPED_TRACE(ext);
+    const std::vector<uint8_t> bytes = EncodeImage(image, ext);
+    const TMetafilePicture picture = PlayMetafile(bytes.data(), bytes.size());
+    ASSERT_EQ(picture.Image.Width(), frame.width);
+    ASSERT_EQ(picture.Image.Height(), frame.height);
+    int wrong = 0;
+    for (int y = 0; y < frame.height; ++y)
+      for (int x = 0; x < frame.width; ++x) wrong += picture.Image.Pixel(x, y) != frame.At(x, y);
+    EXPECT_EQ(wrong, 0);
+  }
+}
+
+}  // namespace
