@@ -1,5 +1,5 @@
-// The raster pictures of the image I/O layer (BMP, PNG, JPEG, GIF, TIFF, PCX, TGA, PBM/PGM/PPM,
-// and the metafiles, which are only written), one format per type of that layer.
+// The raster pictures of the image I/O layer (BMP, PNG, JPEG, GIF, TIFF, PCX, TGA, PBM/PGM/PPM),
+// one format per type of that layer; its metafile rows are read by the metafile player.
 
 #include <algorithm>
 #include <filesystem>
@@ -54,8 +54,13 @@ class TRasterFormat : public TFileFormat {
 
 }  // namespace
 
+std::unique_ptr<TFileFormat> MakeMetafileFormat(const ImageFileType& type);
+
 std::unique_ptr<TFileFormat> MakeRasterFormat(const std::string& name) {
-  for (const ImageFileType& type : ImageFileTypes())
-    if (type.name == name) return std::make_unique<TRasterFormat>(type);
+  for (const ImageFileType& type : ImageFileTypes()) {
+    if (type.name != name) continue;
+    if (name == "WMF" || name == "EMF") return MakeMetafileFormat(type);
+    return std::make_unique<TRasterFormat>(type);
+  }
   return nullptr;
 }

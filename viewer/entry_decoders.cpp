@@ -11,6 +11,8 @@
 #include "formats/ico_format.h"
 #include "formats/icon_library.h"
 #include "formats/image_list.h"
+#include "formats/imageio_bridge.h"
+#include "formats/metafile_player.h"
 #include "formats/ne_resources.h"
 #include "platform/errors.h"
 #include "platform/imageio/image_file_types.h"
@@ -150,6 +152,8 @@ bool IsPictureEntryExtension(const std::string& upperExtension) {
 ImageFrame DecodeEntryPicture(const uint8_t* data, size_t size, const std::string& upperExtension) {
   if (!IsPictureEntryExtension(upperExtension))
     throw EInvalidImage("A collection holds no pictures of the type \"" + upperExtension + "\".");
+  // Metafiles are drawn by the program's metafile player; the image I/O layer only writes them.
+  if (upperExtension == ".WMF") return BitmapToFrame(PlayWmf(data, size).Image);
   RasterImage image = DecodeImage(data, size, upperExtension);
   if (image.frames.empty() || image.frames[0].width <= 0 || image.frames[0].height <= 0)
     throw EInvalidImage("The picture holds no image.");

@@ -56,7 +56,8 @@ TEST(FormatRegistry, ExtensionsFindTheirFormatsWithoutRegardToCase) {
     EXPECT_EQ(format->Mru(c.file), c.mru);
   }
   EXPECT_FALSE(TFormatRegistry::Instance().ForFile("x.exe")->Can(fcWrite));
-  EXPECT_FALSE(TFormatRegistry::Instance().ForFile("x.emf")->Can(fcRead));
+  // Metafiles are read by the metafile player beside the image I/O layer, which only writes them.
+  EXPECT_TRUE(TFormatRegistry::Instance().ForFile("x.emf")->Can(fcRead));
   EXPECT_FALSE(TFormatRegistry::Instance().ForFile("x.skn")->Can(fcRead));
 }
 
@@ -67,7 +68,8 @@ TEST(FormatRegistry, EveryPictureTypeOfTheImageLayerIsAFormat) {
     const TFileFormat* format = TFormatRegistry::Instance().ForExtension(type.extensions.front());
     ASSERT_NE(format, nullptr);
     EXPECT_EQ(format->Name(), type.name);
-    EXPECT_EQ(format->Can(fcRead), type.read != nullptr);
+    const bool played = type.name == "WMF" || type.name == "EMF";
+    EXPECT_EQ(format->Can(fcRead), type.read != nullptr || played);
     EXPECT_EQ(format->Can(fcWrite), type.write != nullptr);
   }
 }

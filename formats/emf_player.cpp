@@ -1,0 +1,395 @@
+// Enhanced metafiles: a header record with the picture's frame and its reference device, then
+// records of 32-bit words, each with its type and size.
+
+#include <cmath>
+#include <string>
+
+#include "formats/metafile_device.h"
+#include "formats/metafile_player.h"
+#include "formats/metafile_records.h"
+
+namespace {
+
+constexpr size_t kMinHeaderBytes = 88;
+
+enum EmfRecord : uint32_t {
+  kHeader = 1,
+  kPolyBezier = 2,
+  kPolygon = 3,
+  kPolyline = 4,
+  kPolyBezierTo = 5,
+  kPolylineTo = 6,
+  kPolyPolyline = 7,
+  kPolyPolygon = 8,
+  kSetWindowExt = 9,
+  kSetWindowOrg = 10,
+  kSetViewportExt = 11,
+  kSetViewportOrg = 12,
+  kEof = 14,
+  kSetMapMode = 17,
+  kSetBkMode = 18,
+  kSetPolyFillMode = 19,
+  kSetRop2 = 20,
+  kSetBkColor = 25,
+  kMoveTo = 27,
+  kSaveDc = 33,
+  kRestoreDc = 34,
+  kSelectObject = 37,
+  kCreatePen = 38,
+  kCreateBrush = 39,
+  kDeleteObject = 40,
+  kEllipse = 42,
+  kRectangle = 43,
+  kRoundRect = 44,
+  kArc = 45,
+  kChord = 46,
+  kPie = 47,
+  kCreatePalette = 49,
+  kLineTo = 54,
+  kArcTo = 55,
+  kSetArcDirection = 57,
+  kBeginPath = 59,
+  kEndPath = 60,
+  kCloseFigure = 61,
+  kFillPath = 62,
+  kStrokeAndFillPath = 63,
+  kStrokePath = 64,
+  kFlattenPath = 65,
+  kSelectClipPath = 67,
+  kAbortPath = 68,
+  kBitBlt = 76,
+  kStretchBlt = 77,
+  kSetDiBitsToDevice = 80,
+  kStretchDiBits = 81,
+  kCreateFont = 82,
+  kPolyBezier16 = 85,
+  kPolygon16 = 86,
+  kPolyline16 = 87,
+  kPolyBezierTo16 = 88,
+  kPolylineTo16 = 89,
+  kPolyPolyline16 = 90,
+  kPolyPolygon16 = 91,
+  kCreateMonoBrush = 93,
+  kCreateDibPatternBrush = 94,
+  kExtCreatePen = 95,
+};
+
+class TEmfPlayer {
+ public:
+  TEmfPlayer(TMetafileDevice& device, TMetafilePicture& picture) : device_(device), picture_(picture) {}
+
+  // One whole record, its type and size included.
+  void Play(uint32_t type, const TRecordView& record) {
+    r_ = &record;
+    if (!Dispatch(type)) ++picture_.Skipped;
+  }
+
+ private:
+  bool Need(size_t bytes) const { return r_->Size() >= bytes; }
+  double S(size_t at) const { return GetLE32s(r_->Data() + at); }
+  uint32_t U(size_t at) const { return GetLE32(r_->Data() + at); }
+  TDPoint Pt(size_t at) const { return {S(at), S(at + 4)}; }
+
+  bool Dispatch(uint32_t type) {
+    TMetaState& st = device_.State();
+    switch (type) {
+      case kSetWindowExt:
+      case kSetWindowOrg:
+      case kSetViewportExt:
+      case kSetViewportOrg: {
+        if (!Need(16)) return false;
+        TDPoint* field[] = {&st.WindowExt, &st.WindowOrg, &st.ViewportExt, &st.ViewportOrg};
+        *field[type - kSetWindowExt] = Pt(8);
+        return true;
+      }
+      case kSetMapMode:
+      case kSetBkMode:
+      case kSetPolyFillMode:
+      case kSetRop2:
+      case kSetBkColor:
+      case kSetArcDirection:
+      case kRestoreDc:
+        if (!Need(12)) return false;
+        if (type == kSetMapMode) st.MapMode = static_cast<int>(U(8));
+        if (type == kSetBkMode) st.OpaqueBack = U(8) == 2;
+        if (type == kSetPolyFillMode) st.Winding = U(8) == 2;
+        if (type == kSetRop2) st.Rop2 = static_cast<int>(U(8));
+        if (type == kSetBkColor) st.BackColor = U(8);
+        if (type == kSetArcDirection) st.Clockwise = U(8) == 2;
+        if (type == kRestoreDc) device_.RestoreState(static_cast<int>(S(8)));
+        return true;
+      case kSaveDc:
+        device_.SaveState();
+        return true;
+      case kSelectObject:
+        if (!Need(12)) return false;
+        if (U(8) & 0x80000000u)
+          device_.SelectStockObject(U(8) & 0x7FFFFFFFu);
+        else
+          device_.SelectObject(U(8));
+        return true;
+      case kDeleteObject:
+        if (!Need(12)) return false;
+        device_.DeleteObject(U(8));
+        return true;
+      case kCreatePen:
+        if (!Need(28)) return false;
+        return device_.PutObject(U(8), {TMetaObjectKind::Pen, {static_cast<int>(U(12)), std::abs(S(16)), U(24)}, {}});
+      case kExtCreatePen: {
+        if (!Need(48)) return false;
+        // Cosmetic pens are one pixel wide whatever their width says; a hollow brush draws
+        // nothing.
+        const uint32_t style = U(28);
+        const bool geometric = (style & 0x000F0000u) == 0x00010000u;
+        TMetaPen pen{U(36) == kBrushNull ? int{kPenNull} : static_cast<int>(style & 0xF),
+                     geometric ? std::abs(S(32)) : 0, U(40)};
+        return device_.PutObject(U(8), {TMetaObjectKind::Pen, pen, {}});
+      }
+      case kCreateBrush: {
+        if (!Need(24)) return false;
+        TMetaBrush brush{static_cast<int>(U(12)), U(16), static_cast<int>(U(20))};
+        return device_.PutObject(U(8), {TMetaObjectKind::Brush, {}, brush});
+      }
+      case kCreateMonoBrush:
+      case kCreateDibPatternBrush: {
+        if (!Need(32)) return false;
+        // Patterns are filled with their average colour.
+        auto bitmap = DecodeRecordBitmap(r_->Data(), r_->Size(), U(16), U(24));
+        if (bitmap) device_.Charge(int64_t{bitmap->Width()} * bitmap->Height());
+        TMetaBrush brush{kBrushSolid, bitmap ? AverageColor(*bitmap) : 0x808080u, 0};
+        return device_.PutObject(U(8), {TMetaObjectKind::Brush, {}, brush});
+      }
+      case kCreatePalette:
+      case kCreateFont:
+        if (Need(12)) device_.PutObject(U(8), {TMetaObjectKind::Other, {}, {}});
+        return false;
+      case kMoveTo:
+      case kLineTo:
+        if (!Need(16)) return false;
+        if (type == kMoveTo)
+          device_.MoveTo(Pt(8));
+        else
+          device_.LineTo(Pt(8));
+        return true;
+      case kPolyBezier:
+      case kPolygon:
+      case kPolyline:
+      case kPolyBezierTo:
+      case kPolylineTo:
+        return Poly(type - kPolyBezier, true);
+      case kPolyBezier16:
+      case kPolygon16:
+      case kPolyline16:
+      case kPolyBezierTo16:
+      case kPolylineTo16:
+        return Poly(type - kPolyBezier16, false);
+      case kPolyPolyline:
+      case kPolyPolygon:
+        return PolyPoly(type == kPolyPolygon, true);
+      case kPolyPolyline16:
+      case kPolyPolygon16:
+        return PolyPoly(type == kPolyPolygon16, false);
+      case kEllipse:
+      case kRectangle:
+        if (!Need(24)) return false;
+        if (type == kEllipse)
+          device_.Ellipse(Pt(8), Pt(16));
+        else
+          device_.Rectangle(Pt(8), Pt(16));
+        return true;
+      case kRoundRect:
+        if (!Need(32)) return false;
+        device_.RoundRect(Pt(8), Pt(16), Pt(24));
+        return true;
+      case kArc:
+      case kArcTo:
+      case kChord:
+      case kPie: {
+        if (!Need(40)) return false;
+        const TArcKind kind = type == kChord ? TArcKind::Chord : type == kPie ? TArcKind::Pie : TArcKind::Arc;
+        device_.ArcFigure(kind, Pt(8), Pt(16), Pt(24), Pt(32));
+        return true;
+      }
+      case kBeginPath:
+        device_.BeginPath();
+        return true;
+      case kEndPath:
+        device_.EndPath();
+        return true;
+      case kCloseFigure:
+        device_.CloseFigure();
+        return true;
+      case kFillPath:
+      case kStrokeAndFillPath:
+      case kStrokePath:
+        device_.FillPath(type != kStrokePath, type != kFillPath);
+        return true;
+      case kFlattenPath:
+        return true;  // paths hold flattened curves already
+      case kSelectClipPath:
+      case kAbortPath:
+        // Clipping to a path is not drawn: the path is dropped and the figures stay unclipped.
+        device_.AbortPath();
+        return type == kAbortPath;
+      case kBitBlt:
+      case kStretchBlt:
+        return Blt(type == kStretchBlt);
+      case kStretchDiBits:
+        if (!Need(80)) return false;
+        return Bitmap(U(48), U(56), S(32), S(36), S(40), S(44), Pt(24), Pt(72), U(68), true);
+      case kSetDiBitsToDevice:
+        if (!Need(76)) return false;
+        return Bitmap(U(48), U(56), S(32), S(36), S(40), S(44), Pt(24), Pt(40), cmSrcCopy, true);
+      default:
+        return false;
+    }
+  }
+
+  // Bounds, count and points; which: 0 bezier, 1 polygon, 2 polyline, 3 bezier-to, 4 line-to.
+  bool Poly(uint32_t which, bool wide) {
+    std::vector<TDPoint> points;
+    if (!Need(28) || !ReadRecordPoints(*r_, 28, U(24), wide, points)) return false;
+    switch (which) {
+      case 0:
+        device_.PolyBezier(points);
+        break;
+      case 1:
+        device_.PolyPolygon({points});
+        break;
+      case 2:
+        device_.Polyline(points);
+        break;
+      case 3:
+        device_.PolyBezier(points, true);
+        break;
+      default:
+        device_.Polyline(points, true);
+        break;
+    }
+    return true;
+  }
+
+  // Bounds, figure count, point count, the figures' point counts, then the points.
+  bool PolyPoly(bool polygons, bool wide) {
+    if (!Need(32)) return false;
+    const uint64_t figures = U(24), total = U(28);
+    if (figures > (r_->Size() - 32) / 4) return false;
+    std::vector<TDPoint> points;
+    if (!ReadRecordPoints(*r_, 32 + 4 * figures, total, wide, points)) return false;
+    std::vector<std::vector<TDPoint>> all;
+    uint64_t used = 0;
+    for (uint64_t i = 0; i < figures; ++i) {
+      const uint64_t count = U(32 + 4 * i);
+      if (count > total - used) return false;
+      all.emplace_back(points.begin() + static_cast<ptrdiff_t>(used),
+                       points.begin() + static_cast<ptrdiff_t>(used + count));
+      used += count;
+    }
+    if (polygons)
+      device_.PolyPolygon(all);
+    else
+      device_.PolyPolyline(all);
+    return true;
+  }
+
+  // Bit block transfers: destination, raster operation, source origin, the source's transform
+  // and background (not used), colour use, bitmap header and bits; stretched ones end with the
+  // source size. Without a bitmap the brush goes through the raster operation.
+  bool Blt(bool stretched) {
+    if (!Need(stretched ? 108 : 100)) return false;
+    const TDPoint dest = Pt(24), size = Pt(32);
+    if (U(88) == 0) {
+      device_.PatBlt(dest, {dest.X + size.X, dest.Y + size.Y}, U(40));
+      return true;
+    }
+    const double sw = stretched ? S(100) : size.X, sh = stretched ? S(104) : size.Y;
+    return Bitmap(U(84), U(92), S(44), S(48), sw, sh, dest, size, U(40), false);
+  }
+
+  bool Bitmap(uint32_t headerAt, uint32_t bitsAt, double sx, double sy, double sw, double sh, TDPoint dest,
+              TDPoint size, uint32_t rop, bool fromBottom) {
+    auto bitmap = DecodeRecordBitmap(r_->Data(), r_->Size(), headerAt, bitsAt);
+    if (!bitmap || !device_.Charge(int64_t{bitmap->Width()} * bitmap->Height())) return false;
+    const bool bottomUp = fromBottom && DibBottomUp(r_->Data(), r_->Size(), headerAt);
+    auto i = [](double v) { return static_cast<int>(std::clamp(v, -1e9, 1e9)); };
+    const int top = RowFromTop(*bitmap, i(sy), i(sh), bottomUp);
+    device_.DrawBitmap(*bitmap, i(sx), top, i(sw), i(sh), dest, size, rop);
+    return true;
+  }
+
+  TMetafileDevice& device_;
+  TMetafilePicture& picture_;
+  const TRecordView* r_ = nullptr;
+};
+
+struct TEmfFrame {
+  double Left, Top, Width, Height;  // reference-device pixels
+  TSize Picture;
+};
+
+// The frame (hundredths of a millimetre) in pixels of the reference device, and the picture's
+// size: the frame at 96 dpi, or the bounds when the frame is empty.
+TEmfFrame FrameOf(const uint8_t* data, double pxPerMmX, double pxPerMmY, int maxSide) {
+  const double fl = GetLE32s(data + 24), ft = GetLE32s(data + 28), fr = GetLE32s(data + 32), fb = GetLE32s(data + 36);
+  TEmfFrame frame{};
+  if (fr > fl && fb > ft) {
+    frame = {fl * pxPerMmX / 100, ft * pxPerMmY / 100, (fr - fl) * pxPerMmX / 100, (fb - ft) * pxPerMmY / 100, {}};
+    frame.Picture = MetafilePictureSize(fr - fl, fb - ft, 2540, maxSide);
+    return frame;
+  }
+  const double bl = GetLE32s(data + 8), bt = GetLE32s(data + 12), br = GetLE32s(data + 16), bb = GetLE32s(data + 20);
+  frame = {bl, bt, br - bl + 1, bb - bt + 1, {}};
+  frame.Picture = MetafilePictureSize(frame.Width / pxPerMmX, frame.Height / pxPerMmY, 25.4, maxSide);
+  return frame;
+}
+
+}  // namespace
+
+bool IsEnhancedMetafile(const uint8_t* data, size_t size) {
+  return size >= kMinHeaderBytes && GetLE32(data) == kHeader && GetLE32(data + 40) == 0x464D4520u;
+}
+
+TMetafilePicture PlayEmf(const uint8_t* data, size_t size, const TMetafileLimits& limits) {
+  if (!IsEnhancedMetafile(data, size)) FailMetafile("EMF", "the header record is missing");
+  const uint32_t headerBytes = GetLE32(data + 4);
+  if (headerBytes < kMinHeaderBytes || headerBytes > size || headerBytes % 4 != 0)
+    FailMetafile("EMF", "the header record has a bad size");
+  const double devW = GetLE32s(data + 72), devH = GetLE32s(data + 76);
+  const double mmW = GetLE32s(data + 80), mmH = GetLE32s(data + 84);
+  const bool known = devW > 0 && devH > 0 && mmW > 0 && mmH > 0;
+  TMetaMappingSetup setup;
+  setup.FixedModes = true;
+  if (known) setup.PixelsPerMmX = devW / mmW, setup.PixelsPerMmY = devH / mmH;
+  const TEmfFrame frame = FrameOf(data, setup.PixelsPerMmX, setup.PixelsPerMmY, limits.MaxSide);
+  if (frame.Picture.cx <= 0 || frame.Picture.cy <= 0 || !(frame.Width > 0) || !(frame.Height > 0))
+    FailMetafile("EMF", "the picture frame is empty");
+  setup.ScaleX = frame.Picture.cx / frame.Width;
+  setup.ScaleY = frame.Picture.cy / frame.Height;
+  setup.OffsetX = -frame.Left * setup.ScaleX;
+  setup.OffsetY = -frame.Top * setup.ScaleY;
+
+  TMetafilePicture picture;
+  TMetafileDevice device(frame.Picture.cx, frame.Picture.cy, setup, limits.WorkBudget);
+  device.SetTableSize(GetLE16(data + 56));
+  TEmfPlayer player(device, picture);
+
+  size_t at = headerBytes;
+  int records = 0;
+  while (at < size) {
+    if (size - at < 8) {
+      picture.Damage = "the file ends inside a record";
+      break;
+    }
+    const uint32_t type = GetLE32(data + at), bytes = GetLE32(data + at + 4);
+    if (bytes < 8 || bytes % 4 != 0 || bytes > size - at) {
+      picture.Damage = "the record at offset " + std::to_string(at) + " has a bad size";
+      break;
+    }
+    if (type == kEof) break;
+    player.Play(type, TRecordView(data + at, bytes));
+    ++records;
+    if (device.Spent()) break;
+    at += bytes;
+  }
+  return device.Finish(std::move(picture), records, "EMF");
+}

@@ -1,0 +1,554 @@
+#include "formats/metafile_device.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <string>
+
+#include "platform/imageio/raster_image.h"
+
+namespace {
+
+// Picture coordinates are kept this far around the picture: enough for any figure that still
+// shows, small enough that the rasterisers' integer sums cannot overflow.
+constexpr double kFar = 1 << 18;
+// A file may save many states; beyond this the device keeps the ones it has.
+constexpr size_t kMaxSavedStates = 10000;
+constexpr int kMaxPenPixels = 1024;
+// Every figure costs this much beside its pixels: the setting up of its region.
+constexpr int64_t kFigureCost = 256;
+// Points a path may gather, and the flattened points of one curve record.
+constexpr size_t kMaxPathPoints = size_t{1} << 22;
+constexpr size_t kMaxCurvePoints = size_t{1} << 20;
+
+// Millimetres per logical unit of the fixed map modes 2..6.
+double MillimetresPerUnit(int mode) {
+  switch (mode) {
+    case 2:
+      return 0.1;  // metric
+    case 3:
+      return 0.01;  // fine metric
+    case 4:
+      return 0.254;  // English
+    case 5:
+      return 0.0254;  // fine English
+    case 6:
+      return 25.4 / 1440.0;  // twips
+    default:
+      return 0;
+  }
+}
+
+TPenStyle CanvasPenStyle(int style) {
+  switch (style & 0xF) {
+    case 1:
+      return psDash;
+    case 2:
+      return psDot;
+    case 3:
+      return psDashDot;
+    case 4:
+      return psDashDotDot;
+    case kPenNull:
+      return psClear;
+    default:
+      return psSolid;
+  }
+}
+
+TRect BoxOf(const std::vector<TPoint>& points) {
+  TRect box{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+  for (const TPoint& p : points) {
+    box.Left = std::min(box.Left, p.X);
+    box.Top = std::min(box.Top, p.Y);
+    box.Right = std::max(box.Right, p.X + 1);
+    box.Bottom = std::max(box.Bottom, p.Y + 1);
+  }
+  return box;
+}
+
+}  // namespace
+
+TMetafileDevice::TMetafileDevice(int width, int height, const TMetaMappingSetup& mapping, int64_t workBudget)
+    : bitmap_(width, height), target_(bitmap_), canvas_(target_), mapping_(mapping), budget_(workBudget) {
+  bitmap_.Clear(0xFFFFFFFFu);
+}
+
+void TMetafileDevice::SaveState() {
+  if (saved_.size() < kMaxSavedStates) saved_.push_back(state_);
+}
+
+void TMetafileDevice::RestoreState(int which) {
+  const int64_t count = static_cast<int64_t>(saved_.size());
+  const int64_t index = which < 0 ? count + which : int64_t{which} - 1;
+  if (which == 0 || index < 0 || index >= count) return;
+  state_ = saved_[static_cast<size_t>(index)];
+  saved_.resize(static_cast<size_t>(index));
+}
+
+bool TMetafileDevice::AddObject(const TMetaObject& object) {
+  for (TMetaObject& slot : objects_)
+    if (slot.Kind == TMetaObjectKind::Free) {
+      slot = object;
+      return true;
+    }
+  return false;
+}
+
+bool TMetafileDevice::PutObject(size_t index, const TMetaObject& object) {
+  if (index >= objects_.size()) return false;
+  objects_[index] = object;
+  return true;
+}
+
+void TMetafileDevice::SelectObject(size_t index) {
+  if (index >= objects_.size()) return;
+  const TMetaObject& object = objects_[index];
+  if (object.Kind == TMetaObjectKind::Pen) state_.Pen = object.Pen;
+  if (object.Kind == TMetaObjectKind::Brush) state_.Brush = object.Brush;
+}
+
+void TMetafileDevice::SelectStockObject(uint32_t stock) {
+  static const TColor kBrushes[] = {0xFFFFFF, 0xC0C0C0, 0x808080, 0x404040, 0x000000};
+  if (stock <= 4) state_.Brush = {kBrushSolid, kBrushes[stock], 0};
+  if (stock == 5) state_.Brush = {kBrushNull, 0, 0};
+  if (stock == 6) state_.Pen = {kPenSolid, 0, 0xFFFFFF};
+  if (stock == 7) state_.Pen = {kPenSolid, 0, 0x000000};
+  if (stock == 8) state_.Pen = {kPenNull, 0, 0};
+  if (stock == 18) state_.Brush = {kBrushSolid, 0xFFFFFF, 0};
+  if (stock == 19) state_.Pen = {kPenSolid, 0, 0x000000};
+}
+
+void TMetafileDevice::DeleteObject(size_t index) {
+  if (index < objects_.size()) objects_[index] = TMetaObject{};
+}
+
+TDPoint TMetafileDevice::LogicalScale() const {
+  const int mode = state_.MapMode;
+  if (mapping_.FixedModes && mode != kMapIsotropic && mode != kMapAnisotropic) {
+    const double mm = MillimetresPerUnit(mode);
+    // y runs up in the fixed modes
+    return mm > 0 ? TDPoint{mm * mapping_.PixelsPerMmX, -mm * mapping_.PixelsPerMmY} : TDPoint{1, 1};
+  }
+  auto ratio = [](double viewport, double window) { return viewport / (window != 0 ? window : 1); };
+  TDPoint scale{ratio(state_.ViewportExt.X, state_.WindowExt.X), ratio(state_.ViewportExt.Y, state_.WindowExt.Y)};
+  if (mode == kMapIsotropic) {
+    const double both = std::min(std::abs(scale.X), std::abs(scale.Y));
+    scale = {std::copysign(both, scale.X), std::copysign(both, scale.Y)};
+  }
+  return scale;
+}
+
+TDPoint TMetafileDevice::ToPicture(TDPoint p) const {
+  const TDPoint scale = LogicalScale();
+  const double dx = (p.X - state_.WindowOrg.X) * scale.X + state_.ViewportOrg.X;
+  const double dy = (p.Y - state_.WindowOrg.Y) * scale.Y + state_.ViewportOrg.Y;
+  return {dx * mapping_.ScaleX + mapping_.OffsetX, dy * mapping_.ScaleY + mapping_.OffsetY};
+}
+
+TPoint TMetafileDevice::Round(TDPoint p) {
+  auto one = [](double v) { return static_cast<int>(std::lround(std::isfinite(v) ? std::clamp(v, -kFar, kFar) : 0)); };
+  return {one(p.X), one(p.Y)};
+}
+
+TPoint TMetafileDevice::Pixel(TDPoint logical) const { return Round(ToPicture(logical)); }
+
+bool TMetafileDevice::Spend(int64_t rows, int64_t area) {
+  work_ += kFigureCost + std::max<int64_t>(rows, 0) + area;
+  return !Spent();
+}
+
+bool TMetafileDevice::SpendOutline(const std::vector<TPoint>& points, bool closed) {
+  // A wide pen costs its width along every segment, and every segment sets up a region.
+  const int64_t pen = canvas_.Pen.Width;
+  int64_t along = 0;
+  const size_t segments = closed ? points.size() : points.size() - 1;
+  for (size_t i = 0; i < segments && points.size() > 1; ++i) {
+    const TPoint& a = points[i];
+    const TPoint& b = points[(i + 1) % points.size()];
+    along += std::abs(int64_t{b.X} - a.X) + std::abs(int64_t{b.Y} - a.Y) + pen + (pen > 1 ? kFigureCost : 0);
+  }
+  return Spend(along, along * (pen - 1));
+}
+
+bool TMetafileDevice::SpendBox(const std::vector<TPoint>& points) {
+  if (Spent() || points.empty()) return false;
+  TRect box = BoxOf(points);
+  const int pen = canvas_.Pen.Width;
+  box = {box.Left - pen, box.Top - pen, box.Right + pen, box.Bottom + pen};
+  const int64_t w = std::max(0, std::min(box.Right, bitmap_.Width()) - std::max(box.Left, 0));
+  const int64_t h = std::max(0, std::min(box.Bottom, bitmap_.Height()) - std::max(box.Top, 0));
+  return Spend(int64_t{box.Bottom} - box.Top + int64_t{box.Right} - box.Left, w * h);
+}
+
+void TMetafileDevice::ApplyPen() {
+  const TMetaPen& pen = state_.Pen;
+  const double pixels = pen.Width * std::abs(LogicalScale().X * mapping_.ScaleX);
+  const int width =
+      std::isfinite(pixels) ? static_cast<int>(std::clamp(std::lround(pixels), 1L, long{kMaxPenPixels})) : 1;
+  canvas_.Pen.Color = pen.Color & 0xFFFFFF;
+  canvas_.Pen.Width = width;
+  // Wide pens draw solid whatever their style.
+  const TPenStyle style = CanvasPenStyle(pen.Style);
+  canvas_.Pen.Style = width > 1 && style != psClear ? psSolid : style;
+  canvas_.Pen.Mode = state_.Rop2 >= 1 && state_.Rop2 <= 16 ? static_cast<TPenMode>(state_.Rop2) : pmCopy;
+}
+
+void TMetafileDevice::ApplyBrush() {
+  const TMetaBrush& brush = state_.Brush;
+  canvas_.Brush = TBrush{};
+  canvas_.Brush.Color = brush.Color & 0xFFFFFF;
+  if (brush.Style == kBrushNull)
+    canvas_.Brush.Style = bsClear;
+  else if (brush.Style == kBrushHatched && brush.Hatch >= 0 && brush.Hatch <= 5)
+    canvas_.Brush.Style = static_cast<TBrushStyle>(bsHorizontal + brush.Hatch);
+  else
+    canvas_.Brush.Style = bsSolid;
+}
+
+template <typename Draw>
+void TMetafileDevice::Filled(const Draw& draw) {
+  ApplyPen();
+  ApplyBrush();
+  if (state_.Brush.Style == kBrushHatched && state_.OpaqueBack) {
+    // The gaps of a hatch take the background colour when the background is opaque.
+    const TPen pen = canvas_.Pen;
+    const TBrush brush = canvas_.Brush;
+    canvas_.Pen.Style = psClear;
+    canvas_.Brush = TBrush{};
+    canvas_.Brush.Color = state_.BackColor & 0xFFFFFF;
+    draw();
+    canvas_.Pen = pen;
+    canvas_.Brush = brush;
+  }
+  draw();
+}
+
+void TMetafileDevice::Stroke(const std::vector<TDPoint>& picturePoints) {
+  if (picturePoints.size() < 2) return;
+  ApplyPen();
+  std::vector<TPoint> points;
+  points.reserve(picturePoints.size());
+  for (const TDPoint& p : picturePoints) points.push_back(Round(p));
+  if (SpendBox(points) && SpendOutline(points, false)) canvas_.Polyline(points);
+}
+
+void TMetafileDevice::AddToPath(const std::vector<TDPoint>& picturePoints, bool continueFigure, bool closed) {
+  std::vector<TFigure>& figures = *path_;
+  // A path past its size keeps what it has; the budget of drawing work would end it anyway.
+  pathPoints_ += picturePoints.size();
+  if (pathPoints_ > kMaxPathPoints) return;
+  if (continueFigure) {
+    if (figures.empty() || figures.back().Closed) figures.push_back({{ToPicture(state_.Position)}, false});
+    figures.back().Points.insert(figures.back().Points.end(), picturePoints.begin(), picturePoints.end());
+  } else {
+    figures.push_back({picturePoints, closed});
+  }
+}
+
+void TMetafileDevice::MoveTo(TDPoint p) {
+  state_.Position = p;
+  if (pathOpen_) path_->push_back({{ToPicture(p)}, false});
+}
+
+void TMetafileDevice::LineTo(TDPoint p) { Polyline({p}, true); }
+
+void TMetafileDevice::Polyline(const std::vector<TDPoint>& points, bool fromCurrent) {
+  if (points.empty()) return;
+  std::vector<TDPoint> picture;
+  picture.reserve(points.size() + 1);
+  if (fromCurrent && !pathOpen_) picture.push_back(ToPicture(state_.Position));
+  for (const TDPoint& p : points) picture.push_back(ToPicture(p));
+  if (fromCurrent) state_.Position = points.back();
+  if (pathOpen_)
+    AddToPath(picture, fromCurrent, false);
+  else
+    Stroke(picture);
+}
+
+std::vector<TDPoint> TMetafileDevice::Flatten(const std::vector<TDPoint>& bezier, TDPoint start) const {
+  std::vector<TDPoint> out;
+  TDPoint p0 = start;
+  const size_t segments = bezier.size() / 3;
+  const double most = segments > 0 ? std::clamp<double>(kMaxCurvePoints / segments, 2.0, 128.0) : 2.0;
+  for (size_t i = 0; i + 3 <= bezier.size(); i += 3) {
+    const TDPoint p1 = bezier[i], p2 = bezier[i + 1], p3 = bezier[i + 2];
+    const double hull = std::hypot(p1.X - p0.X, p1.Y - p0.Y) + std::hypot(p2.X - p1.X, p2.Y - p1.Y) +
+                        std::hypot(p3.X - p2.X, p3.Y - p2.Y);
+    const int steps = std::isfinite(hull) ? static_cast<int>(std::clamp(hull / 3.0, 2.0, most)) : 2;
+    for (int s = 1; s <= steps; ++s) {
+      const double t = static_cast<double>(s) / steps, u = 1 - t;
+      const double a = u * u * u, b = 3 * u * u * t, c = 3 * u * t * t, d = t * t * t;
+      out.push_back({a * p0.X + b * p1.X + c * p2.X + d * p3.X, a * p0.Y + b * p1.Y + c * p2.Y + d * p3.Y});
+    }
+    p0 = p3;
+  }
+  return out;
+}
+
+void TMetafileDevice::PolyBezier(const std::vector<TDPoint>& points, bool fromCurrent) {
+  if (points.empty() || (!fromCurrent && points.size() < 4)) return;
+  std::vector<TDPoint> picture;
+  for (const TDPoint& p : points) picture.push_back(ToPicture(p));
+  const TDPoint start = fromCurrent ? ToPicture(state_.Position) : picture.front();
+  if (!fromCurrent) picture.erase(picture.begin());
+  std::vector<TDPoint> flat = Flatten(picture, start);
+  const size_t used = picture.size() / 3 * 3;
+  if (fromCurrent && used > 0) state_.Position = points[used - 1];
+  if (pathOpen_) {
+    if (!fromCurrent) flat.insert(flat.begin(), start);
+    AddToPath(flat, fromCurrent, false);
+    return;
+  }
+  flat.insert(flat.begin(), start);
+  Stroke(flat);
+}
+
+void TMetafileDevice::PolyPolyline(const std::vector<std::vector<TDPoint>>& lines) {
+  for (const auto& line : lines) Polyline(line);
+}
+
+void TMetafileDevice::PolyPolygon(const std::vector<std::vector<TDPoint>>& polygons) {
+  if (pathOpen_) {
+    for (const auto& polygon : polygons) {
+      std::vector<TDPoint> picture;
+      for (const TDPoint& p : polygon) picture.push_back(ToPicture(p));
+      AddToPath(picture, false, true);
+    }
+    return;
+  }
+  std::vector<std::vector<TDPoint>> picture;
+  for (const auto& polygon : polygons) {
+    std::vector<TDPoint>& out = picture.emplace_back();
+    for (const TDPoint& p : polygon) out.push_back(ToPicture(p));
+  }
+  FillPolygons(picture, true);
+}
+
+bool TMetafileDevice::Far(TPoint p) const {
+  const int reach = 2 * std::max(bitmap_.Width(), bitmap_.Height()) + 256;
+  return p.X < -reach || p.Y < -reach || p.X > bitmap_.Width() + reach || p.Y > bitmap_.Height() + reach;
+}
+
+std::vector<TDPoint> TMetafileDevice::ClipToReach(const std::vector<TDPoint>& polygon) const {
+  // Cut against a box just around the picture: the new edges run outside it, so what shows
+  // and how the fill rules count inside the picture stay as they were, and the rasteriser
+  // never walks the rows of a figure far larger than the picture.
+  const double margin = 64.0 + canvas_.Pen.Width;
+  const double lo[2] = {-margin, -margin}, hi[2] = {bitmap_.Width() + margin, bitmap_.Height() + margin};
+  std::vector<TDPoint> out = polygon;
+  for (int edge = 0; edge < 4 && !out.empty(); ++edge) {
+    const int axis = edge / 2;
+    const bool low = edge % 2 == 0;
+    auto inside = [&](const TDPoint& p) {
+      const double v = axis == 0 ? p.X : p.Y;
+      return low ? v >= lo[axis] : v <= hi[axis];
+    };
+    std::vector<TDPoint> in = std::move(out);
+    out.clear();
+    for (size_t i = 0; i < in.size(); ++i) {
+      const TDPoint& a = in[i];
+      const TDPoint& b = in[(i + 1) % in.size()];
+      if (inside(a)) out.push_back(a);
+      if (inside(a) != inside(b)) {
+        const double limit = low ? lo[axis] : hi[axis];
+        const double va = axis == 0 ? a.X : a.Y, vb = axis == 0 ? b.X : b.Y;
+        const double t = (limit - va) / (vb - va);
+        out.push_back({a.X + (b.X - a.X) * t, a.Y + (b.Y - a.Y) * t});
+      }
+    }
+  }
+  return out;
+}
+
+void TMetafileDevice::FillPolygons(const std::vector<std::vector<TDPoint>>& polygons, bool outline) {
+  ApplyPen();
+  std::vector<std::vector<TPoint>> pixels;
+  std::vector<TPoint> all;
+  for (const auto& polygon : polygons) {
+    const std::vector<TDPoint> clipped = polygon.size() < 2 ? polygon : ClipToReach(polygon);
+    if (clipped.size() < 2) continue;
+    std::vector<TPoint>& out = pixels.emplace_back();
+    for (const TDPoint& p : clipped) out.push_back(Round(p));
+    all.insert(all.end(), out.begin(), out.end());
+  }
+  if (all.empty() || !SpendBox(all)) return;
+  if (outline && canvas_.Pen.Style != psClear)
+    for (const auto& polygon : pixels)
+      if (!SpendOutline(polygon, true)) return;
+  const TFillMode mode = state_.Winding ? TFillMode::fmWinding : TFillMode::fmAlternate;
+  Filled([&] {
+    if (!outline) canvas_.Pen.Style = psClear;
+    canvas_.PolyPolygon(pixels, mode);
+  });
+}
+
+void TMetafileDevice::Rectangle(TDPoint a, TDPoint b) {
+  if (pathOpen_) {
+    AddToPath({ToPicture(a), ToPicture({b.X, a.Y}), ToPicture(b), ToPicture({a.X, b.Y})}, false, true);
+    return;
+  }
+  const TPoint p = Pixel(a), q = Pixel(b);
+  ApplyPen();
+  if (!SpendBox({p, q})) return;
+  Filled([&] { canvas_.Rectangle(std::min(p.X, q.X), std::min(p.Y, q.Y), std::max(p.X, q.X), std::max(p.Y, q.Y)); });
+}
+
+void TMetafileDevice::RoundRect(TDPoint a, TDPoint b, TDPoint corner) {
+  const TPoint p = Pixel(a), q = Pixel(b);
+  if (pathOpen_ || Far(p) || Far(q)) return Rectangle(a, b);
+  const TDPoint c = {std::abs(corner.X * LogicalScale().X * mapping_.ScaleX),
+                     std::abs(corner.Y * LogicalScale().Y * mapping_.ScaleY)};
+  const TPoint cp = Round(c);
+  ApplyPen();
+  if (!SpendBox({p, q})) return;
+  Filled([&] {
+    canvas_.RoundRect(std::min(p.X, q.X), std::min(p.Y, q.Y), std::max(p.X, q.X), std::max(p.Y, q.Y), cp.X, cp.Y);
+  });
+}
+
+std::vector<TDPoint> TMetafileDevice::EllipsePoints(TDPoint a, TDPoint b) const {
+  const TDPoint p = ToPicture(a), q = ToPicture(b);
+  const double cx = (p.X + q.X) / 2, cy = (p.Y + q.Y) / 2, rx = std::abs(q.X - p.X) / 2, ry = std::abs(q.Y - p.Y) / 2;
+  const int steps = static_cast<int>(std::clamp(std::max(rx, ry), 8.0, 512.0));
+  std::vector<TDPoint> out;
+  for (int i = 0; i < steps; ++i) {
+    const double t = 2 * std::numbers::pi * i / steps;
+    out.push_back({cx + rx * std::cos(t), cy - ry * std::sin(t)});
+  }
+  return out;
+}
+
+void TMetafileDevice::Ellipse(TDPoint a, TDPoint b) {
+  if (pathOpen_) return AddToPath(EllipsePoints(a, b), false, true);
+  const TPoint p = Pixel(a), q = Pixel(b);
+  if (Far(p) || Far(q)) return FillPolygons({EllipsePoints(a, b)}, true);
+  ApplyPen();
+  if (!SpendBox({p, q})) return;
+  Filled([&] { canvas_.Ellipse(std::min(p.X, q.X), std::min(p.Y, q.Y), std::max(p.X, q.X), std::max(p.Y, q.Y)); });
+}
+
+std::vector<TDPoint> TMetafileDevice::ArcPoints(TDPoint a, TDPoint b, TDPoint start, TDPoint end) const {
+  const TDPoint p = ToPicture(a), q = ToPicture(b), s = ToPicture(start), e = ToPicture(end);
+  const double cx = (p.X + q.X) / 2, cy = (p.Y + q.Y) / 2;
+  const double rx = std::max(std::abs(q.X - p.X) / 2, 1e-9), ry = std::max(std::abs(q.Y - p.Y) / 2, 1e-9);
+  // Angles as seen on the picture, anticlockwise; the radial's angle on the unit circle.
+  const double t0 = std::atan2(-(s.Y - cy) / ry, (s.X - cx) / rx);
+  double t1 = std::atan2(-(e.Y - cy) / ry, (e.X - cx) / rx);
+  if (!std::isfinite(t0) || !std::isfinite(t1)) return {};
+  if (t1 <= t0) t1 += 2 * std::numbers::pi;
+  const int steps = static_cast<int>(std::clamp((t1 - t0) * std::max(rx, ry) / 2, 2.0, 512.0));
+  std::vector<TDPoint> out;
+  for (int i = 0; i <= steps; ++i) {
+    const double t = t0 + (t1 - t0) * i / steps;
+    out.push_back({cx + rx * std::cos(t), cy - ry * std::sin(t)});
+  }
+  return out;
+}
+
+void TMetafileDevice::ArcFigure(TArcKind kind, TDPoint a, TDPoint b, TDPoint start, TDPoint end) {
+  // The device turns anticlockwise on the picture; a mirrored mapping or a clockwise direction
+  // turns the other way, which is the same arc from the end radial to the start radial.
+  const bool mirrored = (LogicalScale().X * mapping_.ScaleX < 0) != (LogicalScale().Y * mapping_.ScaleY < 0);
+  if (mirrored != state_.Clockwise) std::swap(start, end);
+  if (pathOpen_) {
+    std::vector<TDPoint> points = ArcPoints(a, b, start, end);
+    if (kind == TArcKind::Pie) points.insert(points.begin(), ToPicture({(a.X + b.X) / 2, (a.Y + b.Y) / 2}));
+    return AddToPath(points, false, kind != TArcKind::Arc);
+  }
+  const TPoint p = Pixel(a), q = Pixel(b), s = Pixel(start), e = Pixel(end);
+  if (Far(p) || Far(q)) {
+    std::vector<TDPoint> points = ArcPoints(a, b, start, end);
+    if (kind == TArcKind::Arc) return Stroke(points);
+    if (kind == TArcKind::Pie) points.insert(points.begin(), ToPicture({(a.X + b.X) / 2, (a.Y + b.Y) / 2}));
+    return FillPolygons({points}, true);
+  }
+  const int x1 = std::min(p.X, q.X), y1 = std::min(p.Y, q.Y), x2 = std::max(p.X, q.X), y2 = std::max(p.Y, q.Y);
+  ApplyPen();
+  if (!SpendBox({p, q})) return;
+  switch (kind) {
+    case TArcKind::Arc:
+      canvas_.Arc(x1, y1, x2, y2, s.X, s.Y, e.X, e.Y);
+      break;
+    case TArcKind::Pie:
+      Filled([&] { canvas_.Pie(x1, y1, x2, y2, s.X, s.Y, e.X, e.Y); });
+      break;
+    case TArcKind::Chord:
+      FillPolygons({ArcPoints(a, b, start, end)}, true);
+      break;
+  }
+}
+
+void TMetafileDevice::SetPixel(TDPoint p, TColor color) {
+  const TPoint q = Pixel(p);
+  if (Spend(1, 1)) canvas_.SetPixels(q.X, q.Y, color & 0xFFFFFF);
+}
+
+void TMetafileDevice::PatBlt(TDPoint a, TDPoint b, uint32_t rop) {
+  const TPoint p = Pixel(a), q = Pixel(b);
+  const bool usesPattern = (((rop >> 4) ^ rop) & 0x0F0000) != 0;
+  if (usesPattern && state_.Brush.Style == kBrushNull) return;
+  ApplyBrush();
+  if (!SpendBox({p, q})) return;
+  const int x = std::min(p.X, q.X), y = std::min(p.Y, q.Y);
+  canvas_.BitBlt(x, y, std::abs(q.X - p.X), std::abs(q.Y - p.Y), canvas_, x, y, rop);
+}
+
+void TMetafileDevice::BeginPath() {
+  pathOpen_ = true;
+  path_.emplace();
+  pathPoints_ = 0;
+}
+
+void TMetafileDevice::CloseFigure() {
+  if (pathOpen_ && !path_->empty()) path_->back().Closed = true;
+}
+
+void TMetafileDevice::FillPath(bool fill, bool stroke) {
+  if (!path_) return;
+  std::vector<TFigure> figures = std::move(*path_);
+  path_.reset();
+  pathOpen_ = false;
+  if (fill) {
+    std::vector<std::vector<TDPoint>> polygons;
+    for (const TFigure& figure : figures) polygons.push_back(figure.Points);
+    FillPolygons(polygons, false);
+  }
+  if (stroke) {
+    for (const TFigure& figure : figures) {
+      std::vector<TDPoint> line = figure.Points;
+      if ((figure.Closed || fill) && !line.empty()) line.push_back(line.front());
+      Stroke(line);
+    }
+  }
+}
+
+void TMetafileDevice::DrawBitmap(TBitmap32& bitmap, int sx, int sy, int sw, int sh, TDPoint dest, TDPoint destSize,
+                                 uint32_t rop) {
+  if (bitmap.Empty() || sw == 0 || sh == 0) return;
+  const TPoint p = Pixel(dest), q = Pixel({dest.X + destSize.X, dest.Y + destSize.Y});
+  const int dw = q.X - p.X, dh = q.Y - p.Y;
+  if (dw == 0 || dh == 0) return;
+  ApplyBrush();
+  if (!SpendBox({p, q})) return;
+  TBitmap32Target source(bitmap);
+  TCanvas from(source);
+  canvas_.StretchBlt(p.X, p.Y, dw, dh, from, sx, sy, sw, sh, rop);
+}
+
+TMetafilePicture TMetafileDevice::Finish(TMetafilePicture picture, int records, const char* kind) {
+  if (records == 0 && !picture.Damage.empty())
+    throw EInvalidImage(std::string("Invalid ") + kind + " file: " + picture.Damage);
+  if (Spent())
+    picture.Damage = "the picture draws too much; records after the " + std::to_string(records) + "th were not drawn";
+  picture.Image = TakePicture();
+  return picture;
+}
+
+TBitmap32 TMetafileDevice::TakePicture() {
+  for (int y = 0; y < bitmap_.Height(); ++y) {
+    TColor32* row = bitmap_.ScanLine(y);
+    for (int x = 0; x < bitmap_.Width(); ++x) row[x] |= 0xFF000000u;
+  }
+  return std::move(bitmap_);
+}

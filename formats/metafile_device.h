@@ -1,0 +1,171 @@
+#pragma once
+// The drawing device both metafile players play onto: the mapping from logical coordinates to
+// the picture's pixels, the object table, the saved states, the open path and the drawing
+// calls of the records, all onto the raster canvas of the paint engine. The record readers
+// check the bytes; this side keeps every figure within the picture and within a budget of
+// drawing work, so no file can make the player run for long.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "formats/metafile_player.h"
+#include "paint/bitmap32.h"
+#include "paint/canvas.h"
+#include "platform/pixels.h"
+
+struct TDPoint {
+  double X = 0;
+  double Y = 0;
+};
+
+// Pen styles, brush styles and modes as the records give them.
+enum : int { kPenSolid = 0, kPenNull = 5, kPenInsideFrame = 6 };
+enum : int { kBrushSolid = 0, kBrushNull = 1, kBrushHatched = 2 };
+enum : int { kMapText = 1, kMapIsotropic = 7, kMapAnisotropic = 8 };
+
+struct TMetaPen {
+  int Style = kPenSolid;
+  double Width = 0;  // logical units; 0 draws one pixel wide
+  TColor Color = 0;
+};
+
+struct TMetaBrush {
+  int Style = kBrushSolid;
+  TColor Color = 0xFFFFFF;
+  int Hatch = 0;
+};
+
+enum class TMetaObjectKind : uint8_t { Free, Pen, Brush, Other };
+
+struct TMetaObject {
+  TMetaObjectKind Kind = TMetaObjectKind::Free;
+  TMetaPen Pen;
+  TMetaBrush Brush;
+};
+
+struct TMetaState {
+  int MapMode = kMapText;
+  TDPoint WindowOrg{0, 0}, WindowExt{1, 1}, ViewportOrg{0, 0}, ViewportExt{1, 1};
+  TMetaPen Pen;
+  TMetaBrush Brush;
+  TColor BackColor = 0xFFFFFF;
+  bool OpaqueBack = true;
+  bool Winding = false;
+  int Rop2 = pmCopy;
+  bool Clockwise = false;
+  TDPoint Position{0, 0};
+};
+
+// How logical units reach the picture. Window-to-viewport modes scale by the extents; the fixed
+// modes (metric, English, twips) scale by the reference device's pixels per millimetre, with y
+// up. A placeable WMF has no reference device: there every mode maps window onto viewport.
+struct TMetaMappingSetup {
+  bool FixedModes = false;
+  double PixelsPerMmX = 96.0 / 25.4, PixelsPerMmY = 96.0 / 25.4;
+  // Reference-device pixels to picture pixels: out = device * Scale + Offset.
+  double ScaleX = 1, ScaleY = 1, OffsetX = 0, OffsetY = 0;
+};
+
+enum class TArcKind { Arc, Chord, Pie };
+
+class TMetafileDevice {
+ public:
+  TMetafileDevice(int width, int height, const TMetaMappingSetup& mapping, int64_t workBudget);
+
+  TMetaState& State() { return state_; }
+  // False once the drawing budget is spent: later figures are dropped.
+  bool Spent() const { return work_ > budget_; }
+  // Counts work done outside the figures (decoding a record's bitmap); false once spent.
+  bool Charge(int64_t pixels) { return Spend(0, pixels); }
+  // The end of playing after `records` records: the picture drawn, or, when the file broke
+  // before anything was played, the error.
+  TMetafilePicture Finish(TMetafilePicture picture, int records, const char* kind);
+
+  // Saved states: RestoreState(-1) is the last saved, a positive n the n-th from the first.
+  void SaveState();
+  void RestoreState(int which);
+
+  // The object table. Add takes the lowest free slot (false when the table is full); Put
+  // places at an index (false outside the table).
+  void SetTableSize(size_t size) { objects_.assign(size, TMetaObject{}); }
+  bool AddObject(const TMetaObject& object);
+  bool PutObject(size_t index, const TMetaObject& object);
+  // Selecting a free slot or an index outside the table is ignored, as the device does.
+  void SelectObject(size_t index);
+  void SelectStockObject(uint32_t stock);
+  void DeleteObject(size_t index);
+
+  // Logical to picture coordinates.
+  TDPoint ToPicture(TDPoint p) const;
+  // Logical to reference device (before the picture's own scale), per axis.
+  TDPoint LogicalScale() const;
+
+  void MoveTo(TDPoint p);
+  void LineTo(TDPoint p);
+  // With `fromCurrent` the figure starts at the current position and ends as the new one.
+  void Polyline(const std::vector<TDPoint>& points, bool fromCurrent = false);
+  void PolyBezier(const std::vector<TDPoint>& points, bool fromCurrent = false);
+  void PolyPolyline(const std::vector<std::vector<TDPoint>>& lines);
+  void PolyPolygon(const std::vector<std::vector<TDPoint>>& polygons);
+  void Rectangle(TDPoint a, TDPoint b);
+  void RoundRect(TDPoint a, TDPoint b, TDPoint corner);
+  void Ellipse(TDPoint a, TDPoint b);
+  void ArcFigure(TArcKind kind, TDPoint a, TDPoint b, TDPoint start, TDPoint end);
+  void SetPixel(TDPoint p, TColor color);
+  // Fills the rectangle with the brush (or by the raster operation's constant result).
+  void PatBlt(TDPoint a, TDPoint b, uint32_t rop);
+
+  // Paths: between Begin and End the figures above are collected instead of drawn.
+  void BeginPath();
+  void EndPath() { pathOpen_ = false; }
+  void AbortPath() { pathOpen_ = false, path_.reset(); }
+  void CloseFigure();
+  void FillPath(bool fill, bool stroke);
+
+  // A device-independent bitmap: pixels top row first; the source rectangle in those rows,
+  // the destination in logical units.
+  void DrawBitmap(TBitmap32& bitmap, int sx, int sy, int sw, int sh, TDPoint dest, TDPoint destSize, uint32_t rop);
+
+ private:
+  // The finished picture, opaque.
+  TBitmap32 TakePicture();
+  struct TFigure {
+    std::vector<TDPoint> Points;  // picture coordinates
+    bool Closed = false;
+  };
+
+  TPoint Pixel(TDPoint logical) const;
+  static TPoint Round(TDPoint picture);
+  bool Spend(int64_t rows, int64_t area);
+  bool SpendBox(const std::vector<TPoint>& points);
+  bool SpendOutline(const std::vector<TPoint>& points, bool closed);
+  void ApplyPen();
+  void ApplyBrush();
+  // Draws a filled figure, first painting an opaque hatch background when one is due.
+  template <typename Draw>
+  void Filled(const Draw& draw);
+  void Stroke(const std::vector<TDPoint>& picturePoints);
+  // Figures reaching far beyond the picture are drawn as polygons cut to its surroundings.
+  bool Far(TPoint pixel) const;
+  std::vector<TDPoint> ClipToReach(const std::vector<TDPoint>& polygon) const;
+  void FillPolygons(const std::vector<std::vector<TDPoint>>& polygons, bool outline);
+  std::vector<TDPoint> Flatten(const std::vector<TDPoint>& bezier, TDPoint start) const;
+  std::vector<TDPoint> EllipsePoints(TDPoint a, TDPoint b) const;
+  std::vector<TDPoint> ArcPoints(TDPoint a, TDPoint b, TDPoint start, TDPoint end) const;
+  void AddToPath(const std::vector<TDPoint>& picturePoints, bool continueFigure, bool closed);
+
+  TBitmap32 bitmap_;
+  TBitmap32Target target_;
+  TCanvas canvas_;
+  TMetaMappingSetup mapping_;
+  TMetaState state_;
+  std::vector<TMetaState> saved_;
+  std::vector<TMetaObject> objects_;
+  bool pathOpen_ = false;
+  std::optional<std::vector<TFigure>> path_;
+  size_t pathPoints_ = 0;
+  int64_t work_ = 0;
+  int64_t budget_;
+};

@@ -1,0 +1,43 @@
+#pragma once
+// Windows metafiles played onto a raster picture: placeable WMF files and enhanced metafiles
+// (EMF). The picture has the size of the placeable box or the EMF frame at 96 dots per inch,
+// on white, shrunk to fit kMaxMetafileSide when larger. Shapes, pens, brushes, paths and
+// device-independent bitmaps are drawn; text waits for the text engine, and records the player
+// does not know are skipped. A file that is not a metafile or whose structure is broken raises
+// EInvalidImage naming the damage; bad values inside a record end that record only.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "paint/bitmap32.h"
+
+inline constexpr int kMaxMetafileSide = 4096;
+
+struct TMetafileLimits {
+  int MaxSide = kMaxMetafileSide;
+  // Pixels the figures may touch in all (each figure counts its box within the picture and
+  // its rows): a file of many huge figures stops drawing here instead of running for minutes.
+  int64_t WorkBudget = int64_t{1} << 31;
+};
+
+struct TMetafilePicture {
+  TBitmap32 Image;
+  // What was not drawn when the file is cut short or the drawing budget ran out (empty: the
+  // whole file was played).
+  std::string Damage;
+  // Records passed over: text, and kinds the player does not draw.
+  int Skipped = 0;
+};
+
+bool IsPlaceableWmf(const uint8_t* data, size_t size);
+bool IsEnhancedMetafile(const uint8_t* data, size_t size);
+
+TMetafilePicture PlayWmf(const uint8_t* data, size_t size, const TMetafileLimits& limits = {});
+TMetafilePicture PlayEmf(const uint8_t* data, size_t size, const TMetafileLimits& limits = {});
+// Either kind, told apart by the first bytes.
+TMetafilePicture PlayMetafile(const uint8_t* data, size_t size, const TMetafileLimits& limits = {});
+
+// The picture size for a box of the given logical size at `unitsPerInch`, at 96 dpi and
+// within maxSide (the aspect kept); {0, 0} when the box is empty.
+TSize MetafilePictureSize(double width, double height, double unitsPerInch, int maxSide);

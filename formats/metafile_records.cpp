@@ -1,0 +1,76 @@
+#include "formats/metafile_records.h"
+
+#include <exception>
+
+#include "formats/metafile_player.h"
+#include "platform/imageio/dib.h"
+
+namespace {
+
+// A source bitmap may hold as many pixels as the largest picture.
+constexpr int64_t kMaxBitmapPixels = int64_t{kMaxMetafileSide} * kMaxMetafileSide;
+
+}  // namespace
+
+bool DibBottomUp(const uint8_t* data, size_t size, size_t headerAt) {
+  if (headerAt > size || size - headerAt < 16) return true;
+  if (GetLE32(data + headerAt) == 12) return true;  // core headers are always bottom-up
+  return GetLE32s(data + headerAt + 8) > 0;
+}
+
+std::optional<TBitmap32> DecodeRecordBitmap(const uint8_t* data, size_t size, size_t headerAt, uint32_t bitsAt) {
+  if (headerAt > size || size - headerAt < 12) return std::nullopt;
+  try {
+    Dib dib = ParseDib(data, size, headerAt, bitsAt, "metafile bitmap");
+    const int w = dib.header.width, h = dib.header.height;
+    if (int64_t{w} * h > kMaxBitmapPixels) return std::nullopt;
+    std::vector<TColor32> pixels = DibArgb(std::move(dib));
+    TBitmap32 bitmap(w, h);
+    for (int y = 0; y < h; ++y) {
+      TColor32* row = bitmap.ScanLine(y);
+      for (int x = 0; x < w; ++x) row[x] = pixels[static_cast<size_t>(y) * w + x];
+    }
+    return bitmap;
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+int RowFromTop(const TBitmap32& bitmap, int y, int h, bool bottomUp) {
+  if (!bottomUp) return y;
+  return static_cast<int>(std::clamp<int64_t>(int64_t{bitmap.Height()} - y - h, INT32_MIN / 2, INT32_MAX / 2));
+}
+
+uint32_t AverageColor(const TBitmap32& bitmap) {
+  uint64_t r = 0, g = 0, b = 0;
+  const uint64_t n = static_cast<uint64_t>(bitmap.Width()) * bitmap.Height();
+  if (n == 0) return 0;
+  for (int y = 0; y < bitmap.Height(); ++y)
+    for (int x = 0; x < bitmap.Width(); ++x) {
+      const TColor32 c = bitmap.Pixel(x, y);
+      r += (c >> 16) & 0xFF;
+      g += (c >> 8) & 0xFF;
+      b += c & 0xFF;
+    }
+  // As a device colour: red in the low byte.
+  return static_cast<uint32_t>((r / n) | (g / n) << 8 | (b / n) << 16);
+}
+
+bool ReadRecordPoints(const TRecordView& view, size_t at, uint64_t count, bool wide, std::vector<TDPoint>& out) {
+  const size_t step = wide ? 8 : 4;
+  if (at > view.Size() || count > (view.Size() - at) / step) return false;
+  out.clear();
+  out.reserve(static_cast<size_t>(count));
+  const uint8_t* p = view.Data() + at;
+  for (uint64_t i = 0; i < count; ++i, p += step) {
+    if (wide)
+      out.push_back({static_cast<double>(GetLE32s(p)), static_cast<double>(GetLE32s(p + 4))});
+    else
+      out.push_back({static_cast<double>(GetLE16s(p)), static_cast<double>(GetLE16s(p + 2))});
+  }
+  return true;
+}
+
+void FailMetafile(const char* kind, const std::string& why) {
+  throw EInvalidImage(std::string("Invalid ") + kind + " file: " + why);
+}

@@ -1,0 +1,314 @@
+// Placeable Windows metafiles: the 22-byte placeable header gives the picture's box and its
+// units per inch, then the metafile header and the records of 16-bit words follow.
+
+#include <cmath>
+#include <string>
+
+#include "formats/metafile_device.h"
+#include "formats/metafile_player.h"
+#include "formats/metafile_records.h"
+
+namespace {
+
+constexpr size_t kPlaceableBytes = 22;
+constexpr size_t kHeaderBytes = 18;
+
+enum WmfRecord : uint16_t {
+  kEof = 0x0000,
+  kSaveDc = 0x001E,
+  kCreatePalette = 0x00F7,
+  kSetBkMode = 0x0102,
+  kSetMapMode = 0x0103,
+  kSetRop2 = 0x0104,
+  kSetPolyFillMode = 0x0106,
+  kRestoreDc = 0x0127,
+  kSelectObject = 0x012D,
+  kDibCreatePatternBrush = 0x0142,
+  kDeleteObject = 0x01F0,
+  kCreatePatternBrush = 0x01F9,
+  kSetBkColor = 0x0201,
+  kSetWindowOrg = 0x020B,
+  kSetWindowExt = 0x020C,
+  kOffsetWindowOrg = 0x020F,
+  kCreatePenIndirect = 0x02FA,
+  kCreateFontIndirect = 0x02FB,
+  kCreateBrushIndirect = 0x02FC,
+  kLineTo = 0x0213,
+  kMoveTo = 0x0214,
+  kPolygon = 0x0324,
+  kPolyline = 0x0325,
+  kScaleWindowExt = 0x0410,
+  kEllipse = 0x0418,
+  kRectangle = 0x041B,
+  kSetPixel = 0x041F,
+  kPolyPolygon = 0x0538,
+  kRoundRect = 0x061C,
+  kPatBlt = 0x061D,
+  kCreateRegion = 0x06FF,
+  kArc = 0x0817,
+  kPie = 0x081A,
+  kChord = 0x0830,
+  kDibBitBlt = 0x0940,
+  kDibStretchBlt = 0x0B41,
+  kSetDibToDevice = 0x0D33,
+  kStretchDib = 0x0F43,
+};
+
+class TWmfPlayer {
+ public:
+  TWmfPlayer(TMetafileDevice& device, TMetafilePicture& picture) : device_(device), picture_(picture) {}
+
+  // One record: its function and parameter words.
+  void Play(uint16_t function, const TRecordView& params) {
+    p_ = &params;
+    if (!Dispatch(function)) ++picture_.Skipped;
+  }
+
+ private:
+  // The i-th parameter word; words are checked with Need first.
+  double P(size_t i) const { return GetLE16s(p_->Data() + 2 * i); }
+  bool Need(size_t words) const { return p_->Size() >= 2 * words; }
+  TDPoint Pt(size_t x, size_t y) const { return {P(x), P(y)}; }
+
+  bool Dispatch(uint16_t function) {
+    TMetaState& st = device_.State();
+    switch (function) {
+      case kSetBkColor:
+        if (!Need(2)) return false;
+        st.BackColor = GetLE32(p_->Data());
+        return true;
+      case kSetBkMode:
+        if (!Need(1)) return false;
+        st.OpaqueBack = P(0) == 2;
+        return true;
+      case kSetMapMode:
+        if (!Need(1)) return false;
+        st.MapMode = static_cast<int>(P(0));
+        return true;
+      case kSetRop2:
+        if (!Need(1)) return false;
+        st.Rop2 = static_cast<int>(P(0));
+        return true;
+      case kSetPolyFillMode:
+        if (!Need(1)) return false;
+        st.Winding = P(0) == 2;
+        return true;
+      case kSetWindowOrg:
+        if (!Need(2)) return false;
+        st.WindowOrg = Pt(1, 0);
+        return true;
+      case kSetWindowExt:
+        if (!Need(2)) return false;
+        st.WindowExt = Pt(1, 0);
+        return true;
+      case kOffsetWindowOrg:
+        if (!Need(2)) return false;
+        st.WindowOrg = {st.WindowOrg.X + P(1), st.WindowOrg.Y + P(0)};
+        return true;
+      case kScaleWindowExt:
+        if (!Need(4)) return false;
+        if (P(2) != 0) st.WindowExt.X = st.WindowExt.X * P(3) / P(2);
+        if (P(0) != 0) st.WindowExt.Y = st.WindowExt.Y * P(1) / P(0);
+        return true;
+      case kSaveDc:
+        device_.SaveState();
+        return true;
+      case kRestoreDc:
+        if (!Need(1)) return false;
+        device_.RestoreState(static_cast<int>(P(0)));
+        return true;
+      case kSelectObject:
+        if (!Need(1)) return false;
+        device_.SelectObject(GetLE16(p_->Data()));
+        return true;
+      case kDeleteObject:
+        if (!Need(1)) return false;
+        device_.DeleteObject(GetLE16(p_->Data()));
+        return true;
+      case kCreatePenIndirect: {
+        if (!Need(5)) return false;
+        TMetaObject pen{TMetaObjectKind::Pen, {GetLE16(p_->Data()), std::abs(P(1)), GetLE32(p_->Data() + 6)}, {}};
+        return device_.AddObject(pen);
+      }
+      case kCreateBrushIndirect: {
+        if (!Need(4)) return false;
+        TMetaBrush brush{GetLE16(p_->Data()), GetLE32(p_->Data() + 2), GetLE16(p_->Data() + 6)};
+        return device_.AddObject({TMetaObjectKind::Brush, {}, brush});
+      }
+      case kDibCreatePatternBrush: {
+        if (!Need(2)) return false;
+        // Patterns are filled with their average colour.
+        auto bitmap = DecodeRecordBitmap(p_->Data(), p_->Size(), 4, 0);
+        if (bitmap) device_.Charge(int64_t{bitmap->Width()} * bitmap->Height());
+        TMetaBrush brush{kBrushSolid, bitmap ? AverageColor(*bitmap) : 0x808080, 0};
+        return device_.AddObject({TMetaObjectKind::Brush, {}, brush});
+      }
+      case kCreatePatternBrush:
+        return device_.AddObject({TMetaObjectKind::Brush, {}, {kBrushSolid, 0x808080, 0}});
+      case kCreateFontIndirect:
+      case kCreatePalette:
+      case kCreateRegion:
+        // They hold a slot of the table that later indices count with.
+        device_.AddObject({TMetaObjectKind::Other, {}, {}});
+        return false;
+      case kMoveTo:
+        if (!Need(2)) return false;
+        device_.MoveTo(Pt(1, 0));
+        return true;
+      case kLineTo:
+        if (!Need(2)) return false;
+        device_.LineTo(Pt(1, 0));
+        return true;
+      case kPolyline:
+      case kPolygon: {
+        std::vector<TDPoint> points;
+        if (!Need(1) || !ReadRecordPoints(*p_, 2, GetLE16(p_->Data()), false, points)) return false;
+        if (function == kPolyline)
+          device_.Polyline(points);
+        else
+          device_.PolyPolygon({points});
+        return true;
+      }
+      case kPolyPolygon:
+        return PolyPolygon();
+      case kRectangle:
+      case kEllipse:
+        if (!Need(4)) return false;
+        if (function == kRectangle)
+          device_.Rectangle(Pt(3, 2), Pt(1, 0));
+        else
+          device_.Ellipse(Pt(3, 2), Pt(1, 0));
+        return true;
+      case kRoundRect:
+        if (!Need(6)) return false;
+        device_.RoundRect(Pt(5, 4), Pt(3, 2), Pt(1, 0));
+        return true;
+      case kArc:
+      case kChord:
+      case kPie: {
+        if (!Need(8)) return false;
+        const TArcKind kind = function == kArc ? TArcKind::Arc : function == kChord ? TArcKind::Chord : TArcKind::Pie;
+        device_.ArcFigure(kind, Pt(7, 6), Pt(5, 4), Pt(3, 2), Pt(1, 0));
+        return true;
+      }
+      case kSetPixel:
+        if (!Need(4)) return false;
+        device_.SetPixel(Pt(3, 2), GetLE32(p_->Data()));
+        return true;
+      case kPatBlt:
+        if (!Need(6)) return false;
+        device_.PatBlt(Pt(5, 4), {P(5) + P(3), P(4) + P(2)}, GetLE32(p_->Data()));
+        return true;
+      case kStretchDib:
+        // Raster operation, colour use, source height, width, y, x, destination height, width,
+        // y, x, then the bitmap. Source rows count from the bitmap's bottom when it is stored so.
+        if (!Need(11)) return false;
+        return Bitmap(22, 6, 5, 4, 3, Pt(10, 9), {P(8), P(7)}, true, GetLE32(p_->Data()));
+      case kDibStretchBlt:
+        // Without a bitmap the record fills with the brush, and a reserved word comes in.
+        if (p_->Size() == 22) return Pat(7, 8, 9, 10);
+        if (!Need(10)) return false;
+        return Bitmap(20, 5, 4, 3, 2, Pt(9, 8), {P(7), P(6)}, false, GetLE32(p_->Data()));
+      case kDibBitBlt:
+        if (p_->Size() == 18) return Pat(5, 6, 7, 8);
+        if (!Need(8)) return false;
+        return Bitmap(16, 3, 2, 5, 4, Pt(7, 6), {P(5), P(4)}, false, GetLE32(p_->Data()));
+      case kSetDibToDevice:
+        if (!Need(9)) return false;
+        return Bitmap(18, 4, 3, 6, 5, Pt(8, 7), {P(6), P(5)}, true, cmSrcCopy);
+      default:
+        return false;
+    }
+  }
+
+  bool PolyPolygon() {
+    if (!Need(1)) return false;
+    const size_t polygons = GetLE16(p_->Data());
+    if (!Need(1 + polygons)) return false;
+    size_t at = 2 + 2 * polygons;
+    std::vector<std::vector<TDPoint>> all;
+    for (size_t i = 0; i < polygons; ++i) {
+      const uint16_t count = GetLE16(p_->Data() + 2 + 2 * i);
+      if (!ReadRecordPoints(*p_, at, count, false, all.emplace_back())) return false;
+      at += 4 * size_t{count};
+    }
+    device_.PolyPolygon(all);
+    return true;
+  }
+
+  // A bitmap record with the bitmap at byte `dibAt`; the source rectangle's words by index.
+  bool Bitmap(size_t dibAt, size_t sx, size_t sy, size_t sw, size_t sh, TDPoint dest, TDPoint size, bool fromBottom,
+              uint32_t rop) {
+    auto bitmap = DecodeRecordBitmap(p_->Data(), p_->Size(), dibAt, 0);
+    if (!bitmap || !device_.Charge(int64_t{bitmap->Width()} * bitmap->Height())) return false;
+    const bool bottomUp = fromBottom && DibBottomUp(p_->Data(), p_->Size(), dibAt);
+    const int w = static_cast<int>(P(sw)), h = static_cast<int>(P(sh));
+    const int top = RowFromTop(*bitmap, static_cast<int>(P(sy)), h, bottomUp);
+    device_.DrawBitmap(*bitmap, static_cast<int>(P(sx)), top, w, h, dest, size, rop);
+    return true;
+  }
+
+  // A block transfer without a bitmap: the brush through the raster operation.
+  bool Pat(size_t h, size_t w, size_t y, size_t x) {
+    device_.PatBlt({P(x), P(y)}, {P(x) + P(w), P(y) + P(h)}, GetLE32(p_->Data()));
+    return true;
+  }
+
+  TMetafileDevice& device_;
+  TMetafilePicture& picture_;
+  const TRecordView* p_ = nullptr;
+};
+
+}  // namespace
+
+bool IsPlaceableWmf(const uint8_t* data, size_t size) {
+  return size >= kPlaceableBytes && GetLE32(data) == 0x9AC6CDD7u;
+}
+
+TMetafilePicture PlayWmf(const uint8_t* data, size_t size, const TMetafileLimits& limits) {
+  if (!IsPlaceableWmf(data, size)) FailMetafile("WMF", "the placeable header is missing");
+  if (size < kPlaceableBytes + kHeaderBytes) FailMetafile("WMF", "the file ends inside its header");
+  const double left = GetLE16s(data + 6), top = GetLE16s(data + 8);
+  const double right = GetLE16s(data + 10), bottom = GetLE16s(data + 12);
+  const uint16_t inch = GetLE16(data + 14);
+  if (inch == 0) FailMetafile("WMF", "the units per inch are 0");
+  const TSize out = MetafilePictureSize(std::abs(right - left), std::abs(bottom - top), inch, limits.MaxSide);
+  if (out.cx <= 0 || out.cy <= 0) FailMetafile("WMF", "the picture box is empty");
+  const uint8_t* header = data + kPlaceableBytes;
+  const uint16_t type = GetLE16(header), headerWords = GetLE16(header + 2);
+  if ((type != 1 && type != 2) || headerWords != kHeaderBytes / 2)
+    FailMetafile("WMF", "the metafile header is not valid");
+
+  // The placeable box decides the picture: window onto viewport in every map mode, and the
+  // file's own viewport records (in the units of a device we do not have) are passed over.
+  TMetafilePicture picture;
+  TMetafileDevice device(out.cx, out.cy, TMetaMappingSetup{}, limits.WorkBudget);
+  TMetaState& st = device.State();
+  st.MapMode = kMapAnisotropic;
+  st.WindowOrg = {left, top};
+  st.WindowExt = {right - left, bottom - top};
+  st.ViewportExt = {static_cast<double>(out.cx), static_cast<double>(out.cy)};
+  device.SetTableSize(GetLE16(header + 10));
+  TWmfPlayer player(device, picture);
+
+  size_t at = kPlaceableBytes + kHeaderBytes;
+  int records = 0;
+  while (at < size) {
+    if (size - at < 6) {
+      picture.Damage = "the file ends inside a record";
+      break;
+    }
+    const uint64_t bytes = uint64_t{GetLE32(data + at)} * 2;
+    const uint16_t function = GetLE16(data + at + 4);
+    if (bytes < 6 || bytes > size - at) {
+      picture.Damage = "the record at offset " + std::to_string(at) + " has a bad size";
+      break;
+    }
+    if (function == kEof) break;
+    player.Play(function, TRecordView(data + at + 6, static_cast<size_t>(bytes - 6)));
+    ++records;
+    if (device.Spent()) break;
+    at += static_cast<size_t>(bytes);
+  }
+  return device.Finish(std::move(picture), records, "WMF");
+}

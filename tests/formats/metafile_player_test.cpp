@@ -1,0 +1,389 @@
+// The metafile player against pixels computed here: metafiles written record by record from
+// the published layouts, then libwmf's wmf2gd as a second opinion on a WMF.
+
+#include "formats/metafile_player.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <set>
+#include <tuple>
+
+#include "platform/imageio/image_file_types.h"
+#include "tests/formats/metafile_fixtures.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+constexpr uint32_t kRed = 0x0000FF, kGreen = 0x00FF00, kBlue = 0xFF0000, kBlack = 0, kYellow = 0x00FFFF;
+constexpr TColor32 kWhite32 = 0xFFFFFFFF;
+
+TColor32 Argb(uint32_t colorRef) {
+  return 0xFF000000u | (colorRef & 0xFF) << 16 | (colorRef & 0xFF00) | (colorRef >> 16 & 0xFF);
+}
+
+// Every pixel whose expected colour `expect` gives (nullopt: an edge pixel, not checked).
+void ExpectPixels(const TBitmap32& image, const std::function<std::optional<TColor32>(double, double)>& expect) {
+  int wrong = 0;
+  for (int y = 0; y < image.Height(); ++y)
+    for (int x = 0; x < image.Width(); ++x) {
+      const auto want = expect(x + 0.5, y + 0.5);
+      if (want && image.Pixel(x, y) != *want && ++wrong <= 5)
+        ADD_FAILURE() << "pixel " << x << "," << y << " is " << std::hex << image.Pixel(x, y) << " not " << *want;
+    }
+  EXPECT_EQ(wrong, 0);
+}
+
+TEST(WmfPlayer, PolygonFilledWithTheBrushOnWhite) {
+  TWmfBuilder wmf(0, 0, 100, 80, 96);
+  wmf.Brush(0, kRed).Select(0).Pen(5, 0, 0).Select(1).Poly(0x0324, {10, 10, 60, 10, 10, 60});
+  const auto bytes = wmf.Finish();
+  const TMetafilePicture picture = PlayWmf(bytes.data(), bytes.size());
+  ASSERT_EQ(picture.Image.Width(), 100);
+  ASSERT_EQ(picture.Image.Height(), 80);
+  EXPECT_TRUE(picture.Damage.empty());
+  ExpectPixels(picture.Image, [](double x, double y) -> std::optional<TColor32> {
+    // Inside the triangle x >= 10, y >= 10, x + y <= 70, with a pixel's margin at the edges.
+    const double inside = std::min({x - 10, y - 10, (70 - x - y) / std::sqrt(2.0)});
+    if (std::abs(inside) < 1.5) return std::nullopt;
+    return inside > 0 ? Argb(kRed) : kWhite32;
+  });
+}
+
+TEST(WmfPlayer, EllipseThroughTheWindowScale) {
+  // Twips: 1440 units to the inch make the 1440-unit box 96 pixels.
+  TWmfBuilder wmf(0, 0, 1440, 1440, 1440);
+  wmf.Record(0x0103, {8}).Record(0x020B, {0, 0}).Record(0x020C, {1440, 1440});
+  wmf.Brush(0, kBlue).Select(0).Box(0x0418, 144, 288, 1296, 1152);
+  const auto bytes = wmf.Finish();
+  const TMetafilePicture picture = PlayWmf(bytes.data(), bytes.size());
+  ASSERT_EQ(picture.Image.Width(), 96);
+  ExpectPixels(picture.Image, [](double x, double y) -> std::optional<TColor32> {
+    const double r = std::hypot((x - 48) / 38.4, (y - 48) / 28.8);
+    if (r > 0.93 && r < 1.07) return std::nullopt;
+    return r < 1 ? Argb(kBlue) : kWhite32;
+  });
+}
+
+TEST(WmfPlayer, WidePenCoversItsWidthAcrossTheLine) {
+  TWmfBuilder wmf(0, 0, 100, 100, 96);
+  wmf.Pen(0, 12, kGreen).Select(0).Record(0x0214, {50, 10}).Record(0x0213, {50, 90});
+  const auto bytes = wmf.Finish();
+  const TMetafilePicture picture = PlayWmf(bytes.data(), bytes.size());
+  ExpectPixels(picture.Image, [](double x, double y) -> std::optional<TColor32> {
+    const double across = std::abs(y - 50), along = x < 10 ? 10 - x : x > 90 ? x - 90 : 0;
+    if (along > 0 && along < 8) return std::nullopt;  // the pen's ends
+    if (std::abs(across - 6) < 1.5) return std::nullopt;
+    return across < 6 && along == 0 ? Argb(kGreen) : kWhite32;
+  });
+}
+
+TEST(WmfPlayer, HatchGapsTakeTheBackgroundOnlyWhenOpaque) {
+  for (int mode : {1, 2}) {
+    SCOPED_TRACE(mode);
+    TWmfBuilder wmf(0, 0, 40, 40, 96);
+    wmf.Record(0x0201, {int(kYellow & 0xFFFF), int(kYellow >> 16)}).Record(0x0102, {mode});
+    wmf.Brush(2, kBlack, 4).Select(0).Pen(5, 0, 0).Select(1).Box(0x041B, 0, 0, 40, 40);
+    const auto bytes = wmf.Finish();
+    const TMetafilePicture picture = PlayWmf(bytes.data(), bytes.size());
+    std::set<TColor32> colors;
+    for (int y = 2; y < 38; ++y)
+      for (int x = 2; x < 38; ++x) colors.insert(picture.Image.Pixel(x, y));
+    EXPECT_EQ(colors, (std::set<TColor32>{Argb(kBlack), mode == 2 ? Argb(kYellow) : kWhite32}));
+  }
+}
+
+// A 2 x 2 bitmap: red, green over blue, white.
+std::vector<uint8_t> Quadrants() { return Dib24(2, 2, {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF}); }
+
+void ExpectQuadrants(const TBitmap32& image, int left, int top, int size) {
+  const int q = size / 4;
+  EXPECT_EQ(image.Pixel(left + q, top + q), 0xFFFF0000u);
+  EXPECT_EQ(image.Pixel(left + 3 * q, top + q), 0xFF00FF00u);
+  EXPECT_EQ(image.Pixel(left + q, top + 3 * q), 0xFF0000FFu);
+  EXPECT_EQ(image.Pixel(left + 3 * q, top + 3 * q), 0xFFFFFFFFu);
+  EXPECT_EQ(image.Pixel(left - 2, top - 2), kWhite32);
+  EXPECT_EQ(image.Pixel(left + size + 1, top + size + 1), kWhite32);
+}
+
+TEST(WmfPlayer, BitmapRecordsStretchTheirBitmapToTheDestination) {
+  const int rop[] = {0x0020, 0x00CC};  // source copy, low word first
+  struct Case {
+    const char* name;
+    uint16_t function;
+    std::vector<int> words;
+  } cases[] = {
+      // raster operation, colour use, source h, w, y, x, destination h, w, y, x
+      {"StretchDIB", 0x0F43, {rop[0], rop[1], 0, 2, 2, 0, 0, 40, 40, 20, 20}},
+      // raster operation, source h, w, y, x, destination h, w, y, x
+      {"DIBStretchBlt", 0x0B41, {rop[0], rop[1], 2, 2, 0, 0, 40, 40, 20, 20}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TWmfBuilder wmf(0, 0, 80, 80, 96);
+    wmf.Record(c.function, c.words, Quadrants());
+    const auto bytes = wmf.Finish();
+    const TMetafilePicture picture = PlayWmf(bytes.data(), bytes.size());
+    EXPECT_EQ(picture.Skipped, 0);
+    ExpectQuadrants(picture.Image, 20, 20, 40);
+  }
+}
+
+TEST(EmfPlayer, FrameSizeAndBitmapRecord) {
+  TEmfBuilder emf(96, 72);
+  const std::vector<uint8_t> dib = Quadrants();
+  // Bounds, destination x, y, source x, y, w, h, header offset and size, bits offset and
+  // size, colour use, raster operation, destination w, h.
+  emf.Record(81,
+             {0, 0, 0, 0, 8, 8, 0, 0, 2, 2, 80, 40, 120, static_cast<int32_t>(dib.size() - 40), 0, 0x00CC0020, 48, 48},
+             dib);
+  const auto bytes = emf.Finish();
+  const TMetafilePicture picture = PlayEmf(bytes.data(), bytes.size());
+  ASSERT_EQ(picture.Image.Width(), 96);
+  ASSERT_EQ(picture.Image.Height(), 72);
+  ExpectQuadrants(picture.Image, 8, 8, 48);
+}
+
+TEST(EmfPlayer, PathWithABezierIsFlattenedAndFilled) {
+  TEmfBuilder emf(100, 100);
+  emf.Brush(1, 0, kRed).Select(1).Select(0x80000008u);  // and the null pen
+  emf.Record(59, {}).Record(27, {10, 60});
+  emf.Poly(88, {10, 10, 90, 10, 90, 60}, false);  // bezier to, 16-bit points
+  emf.Record(61, {}).Record(60, {}).Record(62, {0, 0, 0, 0});
+  const auto bytes = emf.Finish();
+  const TMetafilePicture picture = PlayEmf(bytes.data(), bytes.size());
+  ExpectPixels(picture.Image, [](double x, double y) -> std::optional<TColor32> {
+    if (x < 10 || x > 90 || y > 60) return kWhite32;
+    // The curve's height at x: solve the cubic's x(t) by bisection, then y(t).
+    double lo = 0, hi = 1;
+    for (int i = 0; i < 40; ++i) {
+      const double t = (lo + hi) / 2, u = 1 - t;
+      const double bx = 10 * u * u * u + 30 * u * u * t + 270 * u * t * t + 90 * t * t * t;
+      (bx < x ? lo : hi) = t;
+    }
+    const double t = lo, u = 1 - t;
+    const double top = 60 * u * u * u + 30 * u * u * t + 30 * u * t * t + 60 * t * t * t;
+    if (std::abs(y - top) < 1.5 || x < 14 || x > 86 || y > 58.5) return std::nullopt;
+    return y > top ? Argb(kRed) : kWhite32;
+  });
+}
+
+TEST(EmfPlayer, MapModesPlaceTheFigure) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<uint32_t, std::vector<int32_t>>> setup;
+    std::vector<int32_t> rect;  // logical left, top, right, bottom
+  } cases[] = {
+      // Tenths of a millimetre with y up: 254 units are 96 pixels.
+      {"metric", {{17, {2}}}, {0, 0, 127, -127}},
+      {"anisotropic", {{17, {8}}, {9, {1000, 1000}}, {11, {96, 96}}}, {0, 0, 500, 500}},
+      {"viewport origin", {{12, {10, 10}}}, {-10, -10, 38, 38}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TEmfBuilder emf(96, 96);
+    emf.Brush(1, 0, kBlue).Select(1).Select(0x80000008u);
+    for (const auto& [type, words] : c.setup) emf.Record(type, words);
+    emf.Record(43, c.rect);
+    const auto bytes = emf.Finish();
+    const TMetafilePicture picture = PlayEmf(bytes.data(), bytes.size());
+    ExpectPixels(picture.Image, [](double x, double y) -> std::optional<TColor32> {
+      if (std::abs(x - 48) < 2.5 || std::abs(y - 48) < 2.5) return std::nullopt;
+      return x < 48 && y < 48 ? Argb(kBlue) : kWhite32;
+    });
+  }
+}
+
+// Hostile and broken files end with a clear error or a partial picture, never a crash.
+TEST(MetafilePlayer, BrokenFilesAreRefusedOrCutCleanly) {
+  auto wmf = [](const std::function<void(TWmfBuilder&)>& build) {
+    TWmfBuilder b(0, 0, 50, 50, 96, 2);
+    build(b);
+    return b.Finish();
+  };
+  std::vector<uint8_t> cutRecord = wmf([](TWmfBuilder& b) { b.Brush(0, kRed).Select(0).Box(0x041B, 0, 0, 10, 10); });
+  PutLE32(cutRecord.data() + cutRecord.size() - 6, 0x7FFFFFFF);  // the end record's size
+  std::vector<uint8_t> emfHeader = TEmfBuilder(10, 10).Finish();
+  const std::vector<uint8_t> whole = wmf([](TWmfBuilder&) {});
+  PutLE32(emfHeader.data() + 4, 0x10000);
+
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    bool refused;
+    bool damaged;
+  } cases[] = {
+      {"empty", {}, true, false},
+      {"not a metafile", {'B', 'M', 0, 0}, true, false},
+      {"placeable header only", std::vector<uint8_t>(whole.begin(), whole.begin() + 22), true, false},
+      {"record size past the end", cutRecord, false, true},
+      {"point count past the record", wmf([](TWmfBuilder& b) {
+         b.Record(0x0324, {30000, 1, 2});
+       }),
+       false, false},
+      {"poly-polygon counts past the record", wmf([](TWmfBuilder& b) {
+         b.Record(0x0538, {3, 0x7FFF, 0x7FFF, 0x7FFF, 1, 1});
+       }),
+       false, false},
+      {"objects beyond the table",
+       wmf([](TWmfBuilder& b) { b.Brush(0, 1).Brush(0, 2).Brush(0, 3).Select(2).Select(9999).Record(0x01F0, {-1}); }),
+       false, false},
+      {"restore beyond the saved states", wmf([](TWmfBuilder& b) { b.Record(0x0127, {-5}).Record(0x0127, {7}); }),
+       false, false},
+      {"EMF header larger than the file", emfHeader, true, false},
+      {"EMF poly-polygon counts overflow",
+       TEmfBuilder(10, 10).Record(8, {0, 0, 0, 0, 2, 4, -1, 5, 1, 1, 2, 2}).Finish(), false, false},
+      {"EMF bitmap offsets outside the record",
+       TEmfBuilder(10, 10)
+           .Record(81, {0, 0, 0, 0, 0, 0, 0, 0, 2, 2, 1 << 30, 40, 1 << 30, 12, 0, 0xCC0020, 5, 5})
+           .Finish(),
+       false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.refused) {
+      EXPECT_THROW(PlayMetafile(c.bytes.data(), c.bytes.size()), EInvalidImage);
+      continue;
+    }
+    const TMetafilePicture picture = PlayMetafile(c.bytes.data(), c.bytes.size());
+    EXPECT_FALSE(picture.Image.Empty());
+    EXPECT_EQ(!picture.Damage.empty(), c.damaged) << picture.Damage;
+  }
+}
+
+TEST(MetafilePlayer, HugeBoxesShrinkAndEndlessDrawingStops) {
+  TWmfBuilder big(0, 0, 32000, 16000, 96);
+  for (int i = 0; i < 40; ++i) big.Box(0x041B, 0, 0, 32000, 16000);
+  const auto bytes = big.Finish();
+  const TMetafilePicture full = PlayWmf(bytes.data(), bytes.size());
+  EXPECT_EQ(full.Image.Width(), kMaxMetafileSide);
+  EXPECT_EQ(full.Image.Height(), kMaxMetafileSide / 2);
+  TMetafileLimits small;
+  small.WorkBudget = int64_t{kMaxMetafileSide} * kMaxMetafileSide;
+  const TMetafilePicture cut = PlayWmf(bytes.data(), bytes.size(), small);
+  EXPECT_NE(cut.Damage.find("draws too much"), std::string::npos);
+}
+
+// libwmf as a second opinion on coarse things: where each fill lies and its colour inside. Its
+// picture spans the drawing, so a frame along the placeable box makes the two comparable;
+// libwmf needs a font map even without text, and gets one naming a system font.
+TEST(WmfPlayer, AgreesWithLibwmfOnFills) {
+  REQUIRE_PROGRAM("wmf2gd");
+  const std::string font = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  if (!std::filesystem::exists(font)) GTEST_SKIP() << "no font for libwmf";
+  TWmfBuilder wmf(0, 0, 200, 150, 96);
+  wmf.Record(0x020B, {0, 0}).Record(0x020C, {150, 200});
+  wmf.Brush(1, 0).Select(0).Box(0x041B, 0, 0, 200, 150);
+  wmf.Brush(0, kRed).Select(1).Poly(0x0324, {20, 20, 120, 20, 20, 120});
+  wmf.Brush(0, kBlue).Select(2).Box(0x041B, 100, 60, 180, 130);
+  TempDir dir;
+  const std::string in = dir.File("shapes.wmf"), out = dir.File("shapes.png"), map = dir.File("Fontmap");
+  std::string fontmap;
+  for (const char* name : {"Times-Roman", "Times-Italic", "Times-Bold", "Times-BoldItalic", "Helvetica",
+                           "Helvetica-Oblique", "Helvetica-Bold", "Helvetica-BoldOblique", "Courier", "Courier-Oblique",
+                           "Courier-Bold", "Courier-BoldOblique", "Symbol"})
+    fontmap += std::string("/") + name + " (" + font + ") ;\n";
+  WriteBytes(map, std::vector<uint8_t>(fontmap.begin(), fontmap.end()));
+  WriteBytes(in, wmf.Finish());
+  std::string said;
+  ASSERT_EQ(RunCommand("wmf2gd --wmf-gs-fontmap='" + map + "' -o '" + out + "' '" + in + "' 2>&1", &said), 0) << said;
+  const RasterImage theirs = ReadImageFile(out);
+  const ImageFrame& frame = theirs.First();
+  ASSERT_GT(frame.width, 0);
+  const auto bytes = ReadBytes(in);
+  const TMetafilePicture ours = PlayWmf(bytes.data(), bytes.size());
+
+  // The box of one colour's pixels as fractions of the picture.
+  auto boxOf = [](int w, int h, TColor32 color, const std::function<TColor32(int, int)>& at) {
+    std::vector<double> box = {1, 1, 0, 0};
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        if ((at(x, y) & 0xFFFFFF) == (color & 0xFFFFFF)) {
+          box[0] = std::min(box[0], double(x) / w), box[1] = std::min(box[1], double(y) / h);
+          box[2] = std::max(box[2], double(x + 1) / w), box[3] = std::max(box[3], double(y + 1) / h);
+        }
+    return box;
+  };
+  for (uint32_t color : {kRed, kBlue}) {
+    SCOPED_TRACE(color);
+    const auto a = boxOf(ours.Image.Width(), ours.Image.Height(), Argb(color),
+                         [&](int x, int y) { return ours.Image.Pixel(x, y); });
+    const auto b = boxOf(frame.width, frame.height, Argb(color), [&](int x, int y) { return frame.At(x, y); });
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(a[i], b[i], 0.03) << i;
+  }
+  // Colours at interior points (fractions of the picture).
+  for (const auto& [fx, fy, colorRef] : std::vector<std::tuple<double, double, uint32_t>>{
+           {0.2, 0.25, kRed}, {0.7, 0.63, kBlue}, {0.9, 0.2, 0xFFFFFF}, {0.3, 0.9, 0xFFFFFF}}) {
+    const TColor32 mine = ours.Image.Pixel(int(fx * ours.Image.Width()), int(fy * ours.Image.Height()));
+    const TColor32 libwmf = frame.At(int(fx * frame.width), int(fy * frame.height));
+    EXPECT_EQ(mine & 0xFFFFFF, Argb(colorRef) & 0xFFFFFF) << fx << "," << fy;
+    EXPECT_EQ(libwmf & 0xFFFFFF, Argb(colorRef) & 0xFFFFFF) << fx << "," << fy;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+std::string Quoted(const std::string& s) { return "'" + s + "'"; }
+
+// The open route: the format registry reads both kinds into one picture, and a broken file
+// is refused with a message naming it.
+TEST(MetafileOpen, TessRoundtripReadsBothKinds) {
+  TempDir dir;
+  const std::string tool = TESS_ROUNDTRIP;
+  TWmfBuilder wmf(0, 0, 64, 48, 96);
+  wmf.Brush(0, kRed).Select(0).Box(0x041B, 0, 0, 64, 48);
+  TEmfBuilder emf(40, 30);
+  emf.Brush(1, 0, kBlue).Select(1).Record(43, {0, 0, 40, 30});
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    const char* size;
+  } cases[] = {{"a.wmf", wmf.Finish(), "64 48"}, {"b.emf", emf.Finish(), "40 30"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string in = dir.File(c.name), out = dir.File(std::string(c.name) + ".png");
+    WriteBytes(in, c.bytes);
+    std::string listing;
+    ASSERT_EQ(RunCommand(Quoted(tool) + " --list " + Quoted(in), &listing), 0) << listing;
+    EXPECT_EQ(listing.substr(0, 8), std::string("0 ") + c.size + " ") << listing;
+    ASSERT_EQ(RunCommand(Quoted(tool) + " " + Quoted(in) + " " + Quoted(out)), 0);
+    const RasterImage png = ReadImageFile(out);
+    EXPECT_EQ(png.Width(), std::stoi(c.size));
+  }
+  const std::string broken = dir.File("broken.wmf");
+  WriteBytes(broken, {0xD7, 0xCD, 0xC6, 0x9A, 0, 0});
+  std::string said;
+  EXPECT_NE(RunCommand(Quoted(tool) + " --list " + Quoted(broken) + " 2>&1", &said), 0);
+  EXPECT_NE(said.find("broken.wmf"), std::string::npos) << said;
+}
+
+}  // namespace
+
+namespace {
+
+// The program's own metafile writers hold the picture as one stretched bitmap: playing their
+// files gives the picture back pixel for pixel.
+TEST(MetafilePlayer, ThePictureWrittenAsAMetafileComesBack) {
+  ImageFrame frame(37, 23);
+  for (int y = 0; y < frame.height; ++y)
+    for (int x = 0; x < frame.width; ++x) frame.At(x, y) = MakeColor32(uint8_t(x * 7), uint8_t(y * 11), uint8_t(x ^ y));
+  const RasterImage image(frame, 24);
+  for (const char* ext : {".wmf", ".emf"}) {
+    SCOPED_TRACE(ext);
+    const std::vector<uint8_t> bytes = EncodeImage(image, ext);
+    const TMetafilePicture picture = PlayMetafile(bytes.data(), bytes.size());
+    ASSERT_EQ(picture.Image.Width(), frame.width);
+    ASSERT_EQ(picture.Image.Height(), frame.height);
+    int wrong = 0;
+    for (int y = 0; y < frame.height; ++y)
+      for (int x = 0; x < frame.width; ++x) wrong += picture.Image.Pixel(x, y) != frame.At(x, y);
+    EXPECT_EQ(wrong, 0);
+  }
+}
+
+}  // namespace
