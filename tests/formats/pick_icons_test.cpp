@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "formats/format_services.h"
 #include "formats/icon_library.h"
 #include "platform/messages.h"
@@ -235,6 +237,66 @@ TEST(LoadPickIconList, DamagedImageKeepsItsPlace) {
   EXPECT_TRUE(list.Icons[1].Damaged);
   EXPECT_EQ(list.Icons[1].Image.Pixel(5, 5), kClear);
   EXPECT_FALSE(list.Icons[2].Damaged);
+}
+
+}  // namespace
+
+namespace {
+
+// What the picker shows of each image equals what PIL reads from the groups wrestool extracts.
+TEST(LoadPickIconList, PicturesMatchWrestoolExtractionsReadByPil) {
+  REQUIRE_MODULE_TOOLS();
+  REQUIRE_PROGRAM("wrestool");
+  const PickerModule& module = BuiltPickerModule();
+  ASSERT_TRUE(module.error.empty()) << module.error;
+  TempDir dir;
+  ASSERT_EQ(RunCommand("wrestool -x --type=14 -o '" + dir.Path() + "' '" + module.dll + "'"), 0);
+  WriteText(dir.File("dump.py"), R"(
+import glob, struct, sys
+from PIL import Image
+names = glob.glob(sys.argv[1] + "/*_14_*.ico")
+for name in sorted(names, key=lambda n: int(n.rsplit("_", 1)[1][:-4])):
+    data = open(name, "rb").read()
+    im = Image.open(name)
+    offsets = [e["offset"] if isinstance(e, dict) else e.offset for e in im.ico.entry]
+    # In directory order, as the picker shows them (PIL sorts its entries by size).
+    for i in range(struct.unpack_from("<H", data, 4)[0]):
+        at = struct.unpack_from("<I", data, 6 + 16 * i + 12)[0]
+        f = im.ico.frame(offsets.index(at)).convert("RGBA")
+        print(f.size[0], f.size[1], " ".join("%02x%02x%02x%02x" % p for p in f.getdata()))
+)");
+  std::string out;
+  ASSERT_EQ(RunCommand(std::string(kPython) + " '" + dir.File("dump.py") + "' '" + dir.Path() + "' 2>&1", &out), 0)
+      << out;
+  ScriptedMessages messages;
+  const TPickIconList list = LoadPickIconList(module.dll, kPaper, StandardPalette16(), messages);
+  std::istringstream lines(out);
+  std::string line;
+  size_t k = 0;
+  for (; std::getline(lines, line); ++k) {
+    ASSERT_LT(k, list.Icons.size());
+    std::istringstream words(line);
+    int w = 0, h = 0;
+    words >> w >> h;
+    const TPickedIcon& icon = list.Icons[k];
+    ASSERT_EQ(w, icon.Width) << k;
+    ASSERT_EQ(h, icon.Height) << k;
+    int mismatches = 0;
+    for (int i = 0; i < w * h; ++i) {
+      std::string rgba;
+      words >> rgba;
+      const uint32_t v = uint32_t(std::stoul(rgba, nullptr, 16));
+      const TColor32 ours = icon.Image.Pixel(i % w, i / w);
+      const uint32_t alpha = v & 255;
+      // Monochrome images are black and white here whatever their colour table says.
+      const bool mono = icon.Colors == 2;
+      const bool same =
+          alpha == 0 ? AlphaOf(ours) == 0 : AlphaOf(ours) == alpha && (mono || (ours & 0xFFFFFF) == (v >> 8));
+      if (!same) ++mismatches;
+    }
+    EXPECT_EQ(mismatches, 0) << "image " << k;
+  }
+  EXPECT_EQ(k, 6u);
 }
 
 }  // namespace
