@@ -2,11 +2,15 @@
 // A large DLL for the module benchmarks, built with the mingw-w64 tools: 200 icon groups of
 // four images each (16 x 16 x 16, 32 x 32 x 256, 48 x 48 24-bit, 64 x 64 32-bit).
 
+#include <benchmark/benchmark.h>
+
 #include <memory>
 #include <string>
 
 #include "formats/format_services.h"
 #include "formats/ico_format.h"
+#include "formats/module_icons.h"
+#include "platform/messages.h"
 #include "tests/support/test_support.h"
 
 namespace large_dll {
@@ -55,6 +59,19 @@ inline const LargeDll& BuildLargeDll() {
   }
   dll.path = folder + "/large.dll";
   return dll;
+}
+
+// The whole load into a document: listing, reading and decoding every image of the DLL.
+inline void LoadWholeDll(benchmark::State& state) {
+  const LargeDll& dll = BuildLargeDll();
+  if (!dll.error.empty()) return state.SkipWithError(dll.error.c_str());
+  TStandaloneFormatServices services;
+  ScriptedMessages messages;
+  for (auto _ : state) {
+    TImageDocument doc(services);
+    LoadIconsFromModule(doc, dll.path, {-1}, messages);
+    benchmark::DoNotOptimize(doc.ImageCount());
+  }
 }
 
 }  // namespace large_dll

@@ -83,17 +83,7 @@ void BM_ExtractGroupsWrestool(benchmark::State& state) {
 BENCHMARK(BM_ExtractGroupsWrestool)->Unit(benchmark::kMillisecond);
 
 // The whole load into a document: listing, reading and decoding every image.
-void BM_LoadIconsFromModule(benchmark::State& state) {
-  const LargeDll& dll = BuildLargeDll();
-  if (!dll.error.empty()) return state.SkipWithError(dll.error.c_str());
-  TStandaloneFormatServices services;
-  ScriptedMessages messages;
-  for (auto _ : state) {
-    TImageDocument doc(services);
-    LoadIconsFromModule(doc, dll.path, {-1}, messages);
-    benchmark::DoNotOptimize(doc.ImageCount());
-  }
-}
+void BM_LoadIconsFromModule(benchmark::State& state) { large_dll::LoadWholeDll(state); }
 BENCHMARK(BM_LoadIconsFromModule)->Unit(benchmark::kMillisecond);
 
 }  // namespace

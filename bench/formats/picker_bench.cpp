@@ -9,7 +9,6 @@
 
 #include "bench/formats/large_dll.h"
 #include "formats/format_services.h"
-#include "formats/module_icons.h"
 #include "formats/pick_icons.h"
 #include "platform/messages.h"
 
@@ -32,17 +31,7 @@ void BM_PickerFill(benchmark::State& state) {
 }
 BENCHMARK(BM_PickerFill)->Unit(benchmark::kMillisecond);
 
-void BM_PickerReferenceLoadIconsFromModule(benchmark::State& state) {
-  const LargeDll& dll = BuildLargeDll();
-  if (!dll.error.empty()) return state.SkipWithError(dll.error.c_str());
-  TStandaloneFormatServices services;
-  ScriptedMessages messages;
-  for (auto _ : state) {
-    TImageDocument doc(services);
-    LoadIconsFromModule(doc, dll.path, {-1}, messages);
-    benchmark::DoNotOptimize(doc.ImageCount());
-  }
-}
+void BM_PickerReferenceLoadIconsFromModule(benchmark::State& state) { large_dll::LoadWholeDll(state); }
 BENCHMARK(BM_PickerReferenceLoadIconsFromModule)->Unit(benchmark::kMillisecond);
 
 // The row of pictures as the picker lays it out (cells of the largest icon plus 4, 8 pixels

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QTimer>
+#include <cstdlib>
 
 #include "formats/pick_icons.h"
 #include "platform/messages.h"
@@ -150,6 +151,32 @@ TEST(PickIconForm, ProgramWithoutLibraryTablesShowsNothing) {
   EXPECT_TRUE(p.form.Pictures().empty());
   EXPECT_EQ(p.messages.alerts.size(), 1u);
   EXPECT_EQ(p.form.windowTitle(), "Select an Icon");
+}
+
+}  // namespace
+
+namespace {
+
+// The picker over the test module with its fifth icon chosen, as a user sees it. The picture
+// is written where TESS_SCREENSHOT_DIR names (tests/formats/screenshot_library_windows.sh).
+TEST(PickIconForm, Screenshot) {
+  REQUIRE_MODULE_TOOLS();
+  const PickerModule& module = BuiltPickerModule();
+  ASSERT_TRUE(module.error.empty()) << module.error;
+  LoadedPicker p(module.dll);
+  ASSERT_EQ(p.form.Pictures().size(), 6u);
+  p.form.Image1Click(p.form.Pictures()[4]);
+  p.form.show();
+  QApplication::processEvents();
+  const QImage shot = p.form.grab().toImage();
+  ASSERT_EQ(shot.width(), 523);
+  ASSERT_EQ(shot.height(), 48 + 150);
+  // The chosen icon is drawn: its pattern shows inside its cell.
+  const QPoint cell = p.form.Pictures()[4]->mapTo(&p.form, QPoint(2 + 10, 2 + 10));
+  EXPECT_NE(shot.pixel(cell), shot.pixel(QPoint(5, shot.height() - 5)));
+  if (const char* dir = std::getenv("TESS_SCREENSHOT_DIR")) {
+    EXPECT_TRUE(shot.save(QString::fromStdString(std::string(dir) + "/picker.png")));
+  }
 }
 
 }  // namespace
