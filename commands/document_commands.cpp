@@ -20,6 +20,8 @@
 #include "editor/child_form.h"
 #include "editor/editor_host.h"
 #include "editor/undo_list_form.h"
+#include "formats/pick_icons.h"
+#include "formats/windows/pick_icon_form.h"
 #include "platform/errors.h"
 #include "platform/random.h"
 
@@ -264,8 +266,17 @@ void TDocumentCommands::OpenImageFile(const std::string& file, const std::vector
     notYet("pictures of this kind (the import window)");
   }
 
+  std::vector<int> picked;
+  if (library && (indices.empty() || indices[0] < 0) && HasPickableIcons(file)) {
+    picked = PickIcons(file);
+    if (picked.empty()) return;
+  }
+
   std::unique_ptr<TChildForm> form(CreateChild(file));
-  ReadDocumentFile(file, form->doc, indices, format);
+  if (!picked.empty())
+    ReadChosenIcons(file, form->doc, picked);
+  else
+    ReadDocumentFile(file, form->doc, indices, format);
   if (form->doc.ImageCount() == 0) throw Exception("Unable to open " + shown + ": the file holds no image.");
   form->ShowDocument(0);
   const TDecodedKind decoded = DecodedKindOf(format);
@@ -286,6 +297,21 @@ void TDocumentCommands::OpenImageFile(const std::string& file, const std::vector
     area_->setActiveSubWindow(sub);
   }
   raw->Activate();
+}
+
+std::vector<int> TDocumentCommands::PickIcons(const std::string& file) {
+  TPickIconForm picker(mainWindow_);
+  picker.FileName = file;
+  picker.Paper = Host().Tools().PaperColor;
+  const int result = ShowPickIcon ? ShowPickIcon(picker) : picker.exec();
+  if (result == 1) return picker.Chosen();
+  // The picker decodes with palettes of its own; the active document's colours are put back
+  // all the same, so nothing of a cancelled open lingers in the program-wide palette.
+  if (TChildForm* active = ActiveChild()) {
+    SetAppPaletteEntries(active->doc.DocPalette.entries, AppPaletteSize());
+    RealizeAppPalette();
+  }
+  return {};
 }
 
 void TDocumentCommands::OpenFiles(const QStringList& files) {

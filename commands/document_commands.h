@@ -14,6 +14,7 @@
 class QMdiArea;
 class QWidget;
 class TChildForm;
+class TPickIconForm;
 
 // Kinds of NewFile.
 enum TNewKind : int {
@@ -53,7 +54,9 @@ class TDocumentCommands : public QObject {
 
   // The open dispatcher: routes by the file's exact extension (and an icon's first bytes) to
   // the reader that makes the document window. A missing file is ignored; a reader's failure
-  // and a kind that cannot be read yet raise an exception with the text for the user.
+  // and a kind that cannot be read yet raise an exception with the text for the user. An icon
+  // library or module whose first index is -1 shows the icon picker first; Cancel there
+  // opens nothing. A given index ("file,N") opens that icon without asking.
   void OpenImageFile(const std::string& file, const std::vector<int>& indices = std::vector<int>(901, -1));
   // File > Open: asks for files and opens each; errors are shown, the next file follows.
   void ToolButton2Click();
@@ -103,6 +106,9 @@ class TDocumentCommands : public QObject {
   // Called after a file was added to one of the recent-files lists (the main window's menus).
   std::function<void(const std::string& file, bool library)> OnAddToMru;
 
+  // Shows the icon picker modally and returns its result (1 for OK). Tests replace it.
+  std::function<int(TPickIconForm&)> ShowPickIcon;
+
   // Dialog hooks (tests replace them): files to open, a file name to save as.
   std::function<QStringList()> ChooseFilesToOpen;
   std::function<std::string(TChildForm&)> ChooseSaveAsFile;
@@ -114,6 +120,9 @@ class TDocumentCommands : public QObject {
 
  private:
   TChildForm* CreateChild(const std::string& caption);
+  // The icon picker over a module or library: the chosen positions ({-1}: all), or nothing
+  // when cancelled.
+  std::vector<int> PickIcons(const std::string& file);
   void AddToMru(const std::string& file, bool library);
   QMdiArea* area_;
   QWidget* mainWindow_;

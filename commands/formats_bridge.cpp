@@ -38,6 +38,15 @@ void ReadDocumentFile(const std::string& file, Document& doc, const std::vector<
   if (!result.Warning.empty()) AlertMessage(result.Damaged ? "Error" : "Information", result.Warning);
 }
 
+void ReadChosenIcons(const std::string& file, Document& doc, const std::vector<int>& chosen) {
+  Services services;
+  TServicesScope scope(doc, services);
+  // The loader tells the user of a partial read itself.
+  const ModuleLoadResult loaded = LoadIconsFromModule(doc, file, chosen, Messages());
+  if (loaded.imagesRead == 0)
+    throw Exception(UnableToOpen(file, loaded.problem.empty() ? std::string("it holds no icons.") : loaded.problem));
+}
+
 const TFileFormat* DocumentWriterOf(const std::string& file) {
   const TFileFormat* format = TFormatRegistry::Instance().ForFile(file);
   if (format == nullptr || !format->Can(fcWrite)) return nullptr;

@@ -13,6 +13,9 @@
 // reader, raises.
 void ReadDocumentFile(const std::string& file, Document& doc, const std::vector<int>& indices = {},
                       const TFileFormat* format = nullptr);
+// Reads the images the icon picker chose from a module or icon library: 0-based positions in
+// ascending order, or {-1} for all. Nothing read raises with the reason.
+void ReadChosenIcons(const std::string& file, Document& doc, const std::vector<int>& chosen);
 // The format a document is saved with under this name: nullptr when none writes it. Raster
 // pictures count only where they are also read (the save routines write the rest).
 const TFileFormat* DocumentWriterOf(const std::string& file);

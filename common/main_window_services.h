@@ -8,6 +8,8 @@
 #include <QImage>
 #include <string>
 
+#include "formats/clipart_list.h"
+
 class TEBackImage;
 
 class MainWindowServices {
@@ -23,6 +25,10 @@ class MainWindowServices {
   virtual TEBackImage* EBackImage1() const = 0;
   // Opens the help file at a context number.
   virtual void ShowHelpContext(int context) = 0;
+  // The clip-art stamp's images (Bitmap32List2) and the index of the current one; null
+  // without a main window that keeps them.
+  virtual TClipartList* ClipartList() { return nullptr; }
+  virtual int StampImageIndex() const { return 0; }
 };
 
 MainWindowServices* MainWindow();

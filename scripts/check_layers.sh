@@ -13,11 +13,15 @@ rank() {
   done
   echo -1
 }
-for folder in $order; do
-  mine=$(rank "$folder")
+# formats/windows (and its tests) is the formats folder's Qt library: it sits just above
+# common, so it is checked with common's rank and left out of the codecs' own check.
+for folder in $order formats/windows; do
+  if [ "$folder" = formats/windows ]; then mine=$(rank common); else mine=$(rank "$folder"); fi
   for dir in "$folder" "tests/$folder" "bench/$folder" "fuzz/$folder"; do
     [ -d "$dir" ] || continue
     hits=$(grep -rnoE '#include "[a-z]+/' "$dir" --include='*.cpp' --include='*.h') || continue
+    [ "$folder" = formats/windows ] || hits=$(echo "$hits" | grep -v '^[a-z/]*formats/windows/')
+    [ -n "$hits" ] || continue
     echo "$hits" | while IFS= read -r hit; do
       target=$(echo "$hit" | sed -E 's/.*#include "([a-z]+)\/.*/\1/')
       theirs=$(rank "$target")
@@ -29,6 +33,9 @@ for folder in $order; do
 done | tee /tmp/check_layers.$$ 
 [ -s /tmp/check_layers.$$ ] && found=1
 rm -f /tmp/check_layers.$$
+# The codecs never reach up into the formats folder's windows.
+if grep -rn '#include "formats/windows/' formats tests/formats bench/formats fuzz/formats 2>/dev/null |
+  grep -v '^[a-z/]*formats/windows/'; then found=1; fi
 # viewer sits beside the editor's folders: it may use browse and what is below, not them.
 if grep -rnE '#include "(shell|editor|commands|effects|publish)/' viewer tests/viewer 2>/dev/null; then found=1; fi
 exit $found

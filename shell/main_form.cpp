@@ -55,6 +55,8 @@ class TMainFormServices : public MainWindowServices {
   QImage SkinPicture(int index) const override { return form_.spSkinData1.Picture(index).toImage(); }
   TEBackImage* EBackImage1() const override { return form_.EBackImage1; }
   void ShowHelpContext(int context) override { form_.ShowHelpContext(context); }
+  TClipartList* ClipartList() override { return &form_.Bitmap32List2; }
+  int StampImageIndex() const override { return form_.StampImageIndex; }
 
  private:
   TMainForm& form_;
@@ -274,6 +276,7 @@ void TMainForm::FormCreate() {
   if (failure) {
     ShowExceptionMessage(failure);
   }
+  LoadClipart();
   try {
     NumberedFileNameFrom(TempDir, "bmp", BrushTipFile, 99990);
   } catch (...) {
@@ -474,6 +477,16 @@ void TMainForm::RunUserTool(QAction* item) {
   if (!StartUserProgram(program))
     AlertMessage("Error in running", "Unable to run " + name + "!\r\rThe program file " + program +
                                          " may be missing or corrupted.");
+}
+
+void TMainForm::LoadClipart() {
+  // The first icon of the clip-art library is the stamp's first image.
+  RegIniFile ini(kCompanyKey);
+  const std::string library = ClipartLibraryFile(ini.ReadString(kSettingsSection, "LibraryFile", ""), ProgramDir);
+  TClipartColors colors;
+  colors.Palette = AppPalette().get();
+  colors.ScreenColors = ScreenColors();
+  LoadClipartFromLibrary(Bitmap32List2, StampImageIndex, library, 0, true, colors);
 }
 
 void TMainForm::LoadSettings() {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "common/app_palette.h"
+#include "formats/clipart_list.h"
 #include "platform/pixels.h"
 #include "shell/menu_state.h"
 #include "shell/settings.h"
@@ -90,6 +91,8 @@ class TMainForm : public QMainWindow, public MainSettings {
 
   // ---- Lifecycle handlers (run by the window's own events; public for the tests).
   void FormCreate();
+  // Makes the clip-art list's first image from the clip-art library.
+  void LoadClipart();
   void FormActivate();
   void FormShow();
   bool FormCloseQuery();
@@ -137,6 +140,8 @@ class TMainForm : public QMainWindow, public MainSettings {
   int StampSelectMode = 0;
   bool StampReplaceRightColor = false, StampWhileIdle = false;
   int StampImageIndex = 0;
+  // The clip-art stamp's images, made from the icons of the clip-art library.
+  TClipartList Bitmap32List2;
   bool PlaceStampRequest = false;
   bool LeftTransparent = false, RightTransparent = false, LeftInverted = false, RightInverted = false;
   bool DontSaveSettings = false;

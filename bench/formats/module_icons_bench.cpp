@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/formats/large_dll.h"
 #include "formats/byte_source.h"
 #include "formats/ico_format.h"
 #include "formats/icon_library.h"
@@ -23,50 +24,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kGroups = 200;
-
-struct LargeDll {
-  std::unique_ptr<TempDir> dir;
-  std::string path;
-  std::string error;
-};
-
-void Pattern(tMultiRec& r, int seed) {
-  for (int y = 0; y < r.Height; ++y)
-    for (int x = 0; x < r.Width; ++x)
-      r.Image.SetPixel(x, y, r.Palette.Color32((x * 7 + y * 3 + seed) % (r.Colors == 16 ? 16 : 256)) |
-                                 (r.Colors == 32 ? 0 : 0xFF000000u));
-}
-
-const LargeDll& BuildLargeDll() {
-  static LargeDll dll;
-  if (!dll.path.empty() || !dll.error.empty()) return dll;
-  dll.dir = std::make_unique<TempDir>();
-  const std::string folder = dll.dir->Path();
-  TStandaloneFormatServices services;
-  TImageDocument doc(services);
-  const int sizes[][2] = {{16, 16}, {32, 256}, {48, 257}, {64, 32}};
-  for (const auto& s : sizes) {
-    auto r = doc.MakeRecord(s[0], s[0], s[1]);
-    r->Palette = StandardPalette256();
-    Pattern(*r, s[0]);
-    doc.Images.Append(std::move(r));
-  }
-  WriteIconFile(doc, folder + "/four.ico");
-  std::string rc;
-  for (int g = 1; g <= kGroups; ++g) rc += std::to_string(g) + " ICON \"four.ico\"\n";
-  WriteText(folder + "/large.rc", rc);
-  WriteText(folder + "/e.c", "int __stdcall DllMainCRTStartup(void* a, unsigned b, void* c) { return 1; }\n");
-  std::string log;
-  if (RunCommand("cd '" + folder + "' && x86_64-w64-mingw32-windres large.rc -o large.o 2>&1 && " +
-                     "x86_64-w64-mingw32-gcc -shared -nostdlib -e DllMainCRTStartup -o large.dll e.c large.o 2>&1",
-                 &log) != 0) {
-    dll.error = "building the DLL failed: " + log;
-    return dll;
-  }
-  dll.path = folder + "/large.dll";
-  return dll;
-}
+using large_dll::BuildLargeDll;
+using large_dll::kGroups;
+using large_dll::LargeDll;
 
 // Every group as an icon file in the folder, as wrestool -x --type=14 writes them.
 int ExtractGroups(const std::string& module, const std::string& folder) {
@@ -123,17 +83,7 @@ void BM_ExtractGroupsWrestool(benchmark::State& state) {
 BENCHMARK(BM_ExtractGroupsWrestool)->Unit(benchmark::kMillisecond);
 
 // The whole load into a document: listing, reading and decoding every image.
-void BM_LoadIconsFromModule(benchmark::State& state) {
-  const LargeDll& dll = BuildLargeDll();
-  if (!dll.error.empty()) return state.SkipWithError(dll.error.c_str());
-  TStandaloneFormatServices services;
-  ScriptedMessages messages;
-  for (auto _ : state) {
-    TImageDocument doc(services);
-    LoadIconsFromModule(doc, dll.path, {-1}, messages);
-    benchmark::DoNotOptimize(doc.ImageCount());
-  }
-}
+void BM_LoadIconsFromModule(benchmark::State& state) { large_dll::LoadWholeDll(state); }
 BENCHMARK(BM_LoadIconsFromModule)->Unit(benchmark::kMillisecond);
 
 }  // namespace

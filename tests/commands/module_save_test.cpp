@@ -8,6 +8,7 @@
 #include "commands/document_commands.h"
 #include "commands/main_form_commands.h"
 #include "editor/child_form.h"
+#include "formats/windows/pick_icon_form.h"
 #include "platform/byte_order.h"
 #include "platform/messages.h"
 #include "shell/main_form.h"
@@ -25,6 +26,11 @@ struct OpenModule {
     form->TempDir = temp.Path();
     form->SaveBackUp = true;
     commands = &InstallDocumentCommands(*form);
+    // The icon picker comes first: take every icon.
+    commands->ShowPickIcon = [](TPickIconForm& picker) {
+      picker.SRCheckBox1->SetChecked(true);
+      return 1;
+    };
     form->show();
     form->OpenImageFile(module, std::vector<int>(101, -1));
     QApplication::processEvents();

@@ -13,6 +13,7 @@
 #include "tests/commands/command_window.h"
 #include "editor/child_form.h"
 #include "editor/image_strip.h"
+#include "formats/windows/pick_icon_form.h"
 #include "formats/ani_format.h"
 #include "formats/format_services.h"
 #include "formats/ico_format.h"
@@ -77,6 +78,11 @@ std::vector<TColor32> DrawUndoRedoSave(MainWindow& w, TChildForm& f) {
 }
 
 TChildForm* Reopen(MainWindow& w, const std::string& file) {
+  // Libraries show the icon picker first: take every icon.
+  w.commands.ShowPickIcon = [](TPickIconForm& picker) {
+    picker.SRCheckBox1->SetChecked(true);
+    return 1;
+  };
   w.commands.OpenImageFile(file);
   return w.commands.ChildForm;
 }

@@ -1,0 +1,162 @@
+#include "formats/windows/pick_icon_form.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTimer>
+#include <filesystem>
+
+#include "common/app_palette.h"
+#include "common/bitmap32_qt.h"
+#include "common/error_report.h"
+#include "formats/pick_icons.h"
+#include "platform/messages.h"
+
+namespace {
+
+constexpr int kClientWidth = 523;
+constexpr int kClientHeight = 165;
+
+// The program's 16 standard colours, which monochrome icons list as their palette.
+LogPalette Default16() {
+  LogPalette palette;
+  palette.count = 16;
+  palette.entries = Default16Palette();
+  return palette;
+}
+
+}  // namespace
+
+TPickPicture::TPickPicture(QWidget* parent, int position, int32_t tag) : QWidget(parent), Position(position), Tag(tag) {
+  setCursor(Qt::PointingHandCursor);
+}
+
+void TPickPicture::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  if (!Bitmap.Empty()) painter.drawImage(2, 2, ConstImageOf(Bitmap));
+}
+
+void TPickPicture::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) emit Clicked(this);
+}
+
+void TPickPicture::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) emit DoubleClicked(this);
+}
+
+TPickIconForm::TPickIconForm(QWidget* parent) : QDialog(parent), ChosenIndices(101, -1) {
+  ChosenIndices[0] = 0;
+  setWindowTitle("Select an Icon");
+  setFixedSize(kClientWidth, kClientHeight);
+
+  ScrollBox1 = new QScrollArea(this);
+  ScrollBox1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  ScrollBox1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  ScrollBox1->setWidgetResizable(false);
+  Row = new QWidget;
+  Row->resize(kClientWidth, 60);
+  ScrollBox1->setWidget(Row);
+  Bevel1 = new QFrame(Row);
+  Bevel1->setFrameShape(QFrame::Box);
+  Bevel1->setFrameShadow(QFrame::Raised);
+  Bevel1->setGeometry(8, 8, 0, 0);
+
+  ScrollBar1 = new QScrollBar(Qt::Horizontal, this);
+  connect(ScrollBar1, &QScrollBar::valueChanged, this,
+          [this](int value) { ScrollBox1->horizontalScrollBar()->setValue(value); });
+
+  SRCheckBox1 = new TSRCheckBox(this);
+  SRCheckBox1->SetCaption("Load All Icons");
+  Label1 = new QLabel(this);
+  Button1 = new QPushButton("   OK    ", this);
+  Button1->setDefault(true);
+  connect(Button1, &QPushButton::clicked, this, [this] { done(1); });
+  Button2 = new QPushButton("Cancel", this);
+  connect(Button2, &QPushButton::clicked, this, [this] { done(2); });
+  SizeToHeight(15);
+}
+
+std::vector<int> TPickIconForm::Chosen() const {
+  if (SRCheckBox1->Checked()) return {-1};
+  std::vector<int> chosen;
+  for (int i : ChosenIndices)
+    if (i >= 0) chosen.push_back(i);
+  return chosen;
+}
+
+void TPickIconForm::SizeToHeight(int h) {
+  setFixedSize(kClientWidth, h + 150);
+  ScrollBox1->setGeometry(0, 0, kClientWidth, h + 46);
+  ScrollBar1->setGeometry(0, h + 46, kClientWidth, 17);
+  SRCheckBox1->setGeometry(10, h + 70, 160, 17);
+  Label1->setGeometry(10, h + 90, 320, 20);
+  Button1->setGeometry(340, h + 80, 80, 25);
+  Button2->setGeometry(430, h + 80, 80, 25);
+  const int step = std::max(1, maxWidth_);
+  ScrollBar1->setSingleStep(step);
+  ScrollBar1->setPageStep(step);
+  ScrollBar1->setRange(0, std::max(0, Row->width() - ScrollBox1->viewport()->width()));
+}
+
+void TPickIconForm::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  // Loading after the window appeared keeps it from staying blank behind the progress window.
+  if (!loaded_) QTimer::singleShot(0, this, [this] { FormShow(); });
+}
+
+void TPickIconForm::FormShow() {
+  if (loaded_) return;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  try {
+    LoadPickIcons();
+  } catch (const std::exception& e) {
+    QApplication::restoreOverrideCursor();
+    ShowExceptionMessage(e);
+    return;
+  }
+  QApplication::restoreOverrideCursor();
+}
+
+void TPickIconForm::LoadPickIcons() {
+  loaded_ = true;
+  MessageService& messages = Messages != nullptr ? *Messages : ::Messages();
+  TPickIconList list = LoadPickIconList(FileName, Paper, Default16(), messages);
+  if (!list.Caption.empty()) setWindowTitle(QString::fromStdString(list.Caption));
+  maxWidth_ = list.MaxWidth;
+  const int cellW = list.MaxWidth + 4, cellH = list.MaxHeight + 4;
+  for (size_t k = 0; k < list.Icons.size(); ++k) {
+    TPickedIcon& icon = list.Icons[k];
+    auto* picture = new TPickPicture(Row, int(k), PickIconTag(icon.Width, icon.Height, icon.Colors));
+    picture->Bitmap = std::move(icon.Image);
+    picture->setGeometry(10 + int(k) * (list.MaxWidth + 8), 10, cellW, cellH);
+    connect(picture, &TPickPicture::Clicked, this, &TPickIconForm::Image1Click);
+    connect(picture, &TPickPicture::DoubleClicked, this, &TPickIconForm::Image1DblClick);
+    picture->show();
+    pictures_.push_back(picture);
+  }
+  Row->resize(std::max(kClientWidth, 20 + int(pictures_.size()) * (list.MaxWidth + 8)), list.MaxHeight + 40);
+  if (!pictures_.empty()) {
+    Label1->setText(QString::fromStdString(PickIconLabel(0, int(pictures_.size()), pictures_[0]->Tag)));
+    Bevel1->setGeometry(8, 8, list.Icons[0].Width + 6, list.Icons[0].Height + 6);
+  }
+  SizeToHeight(std::max(15, list.MaxHeight));
+  if (!list.Problem.empty())
+    messages.Alert("Select an Icon", std::filesystem::path(FileName).filename().string() + ": " + list.Problem);
+}
+
+void TPickIconForm::Choose(TPickPicture* picture) {
+  SRCheckBox1->SetChecked(false);
+  std::fill(ChosenIndices.begin(), ChosenIndices.end(), -1);
+  ChosenIndices[0] = picture->Position;
+  Bevel1->setGeometry(picture->x() - 2, picture->y() - 2, picture->width() + 6, picture->height() + 6);
+}
+
+void TPickIconForm::Image1Click(TPickPicture* picture) {
+  Choose(picture);
+  Label1->setText(QString::fromStdString(PickIconLabel(picture->Position, int(pictures_.size()), picture->Tag)));
+}
+
+void TPickIconForm::Image1DblClick(TPickPicture* picture) {
+  Choose(picture);
+  done(1);
+}

@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Writes pictures of the formats folder's windows so their look can be reviewed: the icon
+# picker ("Select an Icon") over a module built with the mingw-w64 resource compiler, with
+# an icon chosen. Nothing is asserted beyond the tests' own checks.
+#   tests/formats/screenshot_library_windows.sh [build-folder] [output-folder]
+set -euo pipefail
+build=${1:-build}
+out=${2:-$build/screenshots}
+program=$build/tests/test_formats_windows
+[ -x "$program" ] || { echo "no $program: build the test_formats_windows target first" >&2; exit 1; }
+mkdir -p "$out"
+out=$(cd "$out" && pwd)
+home=$(mktemp -d)
+trap 'rm -rf "$home"' EXIT
+mkdir -m 700 "$home/run"
+QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache \
+  XDG_RUNTIME_DIR=$home/run TESS_SCREENSHOT_DIR=$out "$program" --gtest_filter='*.Screenshot' >/dev/null
+for f in "$out"/picker.png; do echo "screenshot: $f"; done

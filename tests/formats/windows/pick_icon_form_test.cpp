@@ -1,0 +1,182 @@
+// "Select an Icon" over a module built with the resource compiler: the row of pictures, the
+// label, the frame, clicks and the window's size.
+
+#include "formats/windows/pick_icon_form.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QTimer>
+#include <cstdlib>
+
+#include "formats/pick_icons.h"
+#include "platform/messages.h"
+#include "tests/formats/module_fixtures.h"
+#include "tests/formats/picker_fixtures.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+void Send(QWidget* widget, QEvent::Type type) {
+  const QPointF at(3, 3);
+  QMouseEvent event(type, at, widget->mapToGlobal(at), Qt::LeftButton,
+                    type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(widget, &event);
+}
+void Click(QWidget* widget) {
+  Send(widget, QEvent::MouseButtonPress);
+  Send(widget, QEvent::MouseButtonRelease);
+}
+// The second press of a double click alone: the first one's click is a test of its own.
+void DoubleClick(QWidget* widget) {
+  Send(widget, QEvent::MouseButtonDblClick);
+  Send(widget, QEvent::MouseButtonRelease);
+}
+
+struct LoadedPicker {
+  ScriptedMessages messages;
+  TPickIconForm form;
+  explicit LoadedPicker(const std::string& file) {
+    form.FileName = file;
+    form.Messages = &messages;
+    form.LoadPickIcons();
+  }
+};
+
+TEST(PickIconForm, StartsWithTheFirstIconChosen) {
+  TPickIconForm form;
+  EXPECT_EQ(form.windowTitle(), "Select an Icon");
+  ASSERT_EQ(form.ChosenIndices.size(), 101u);
+  EXPECT_EQ(form.ChosenIndices[0], 0);
+  for (size_t i = 1; i < 101; ++i) EXPECT_EQ(form.ChosenIndices[i], -1);
+  EXPECT_EQ(form.Chosen(), std::vector<int>{0});
+  EXPECT_EQ(form.width(), 523);
+  EXPECT_EQ(form.SRCheckBox1->Caption(), "Load All Icons");
+  EXPECT_EQ(form.Button1->text(), "   OK    ");
+  EXPECT_EQ(form.Button2->text(), "Cancel");
+}
+
+TEST(PickIconForm, ModuleShowsSixPicturesInGroupOrder) {
+  REQUIRE_MODULE_TOOLS();
+  const PickerModule& module = BuiltPickerModule();
+  ASSERT_TRUE(module.error.empty()) << module.error;
+  LoadedPicker p(module.dll);
+  const auto& pictures = p.form.Pictures();
+  ASSERT_EQ(pictures.size(), 6u);
+  for (size_t k = 0; k < 6; ++k) {
+    EXPECT_EQ(pictures[k]->Tag, PickIconTag(module.images[k].width, module.images[k].height, module.images[k].colors));
+    // Cells of the largest icon (48) plus 4, 8 pixels apart, from 10.
+    EXPECT_EQ(pictures[k]->geometry(), QRect(10 + int(k) * 56, 10, 52, 52)) << k;
+    EXPECT_EQ(pictures[k]->Bitmap.Width(), module.images[k].width);
+  }
+  EXPECT_EQ(p.messages.progress.at(0)->maximum, 3);
+  // The caption is the module's path as a library.
+  EXPECT_EQ(p.form.windowTitle().toStdString(), module.dll.substr(0, module.dll.size() - 4) + ".ICL");
+  EXPECT_EQ(p.form.Label1->text(), " Icon 1 out of 6  16 x 16 x 16");
+  EXPECT_EQ(p.form.Bevel1->geometry(), QRect(8, 8, 22, 22));
+  // Sized to the largest height, 48.
+  EXPECT_EQ(p.form.height(), 48 + 150);
+  EXPECT_EQ(p.form.Button1->y(), 48 + 80);
+  EXPECT_EQ(p.form.SRCheckBox1->y(), 48 + 70);
+  EXPECT_EQ(p.form.Label1->y(), 48 + 90);
+  EXPECT_EQ(p.form.ScrollBar1->y(), 48 + 46);
+  EXPECT_EQ(p.form.ScrollBar1->singleStep(), 48);
+  EXPECT_TRUE(p.messages.alerts.empty());
+}
+
+TEST(PickIconForm, ClicksChooseAndDescribe) {
+  REQUIRE_MODULE_TOOLS();
+  const PickerModule& module = BuiltPickerModule();
+  ASSERT_TRUE(module.error.empty()) << module.error;
+  LoadedPicker p(module.dll);
+  ASSERT_EQ(p.form.Pictures().size(), 6u);
+  struct Case {
+    int position;
+    const char* label;
+  } cases[] = {
+      {1, " Icon 2 out of 6  32 x 32 x 256"},
+      {2, " Icon 3 out of 6  16 x 16 x 16M"},
+      {3, " Icon 4 out of 6  32 x 32 x 32"},
+      {4, " Icon 5 out of 6  48 x 48 x 2"},
+  };
+  for (const Case& c : cases) {
+    p.form.SRCheckBox1->SetChecked(true);
+    TPickPicture* picture = p.form.Pictures()[size_t(c.position)];
+    Click(picture);
+    EXPECT_FALSE(p.form.SRCheckBox1->Checked());
+    EXPECT_EQ(p.form.Chosen(), std::vector<int>{c.position});
+    EXPECT_EQ(p.form.Label1->text(), c.label);
+    EXPECT_EQ(p.form.Bevel1->geometry(), QRect(picture->x() - 2, picture->y() - 2, 58, 58));
+  }
+  p.form.SRCheckBox1->SetChecked(true);
+  EXPECT_EQ(p.form.Chosen(), std::vector<int>{-1});
+}
+
+TEST(PickIconForm, DoubleClickClosesWithOk) {
+  REQUIRE_MODULE_TOOLS();
+  const PickerModule& module = BuiltPickerModule();
+  ASSERT_TRUE(module.error.empty()) << module.error;
+  LoadedPicker p(module.dll);
+  ASSERT_EQ(p.form.Pictures().size(), 6u);
+  const QString before = p.form.Label1->text();
+  DoubleClick(p.form.Pictures()[5]);
+  EXPECT_EQ(p.form.result(), 1);
+  EXPECT_EQ(p.form.Chosen(), std::vector<int>{5});
+  EXPECT_EQ(p.form.Label1->text(), before);
+}
+
+TEST(PickIconForm, ShownModallyLoadsAndOkChoosesTheFirst) {
+  REQUIRE_MODULE_TOOLS();
+  const PickerModule& module = BuiltPickerModule();
+  ASSERT_TRUE(module.error.empty()) << module.error;
+  ScriptedMessages messages;
+  TPickIconForm form;
+  form.FileName = module.dll;
+  form.Messages = &messages;
+  QTimer::singleShot(300, &form, [&] { form.Button1->click(); });
+  EXPECT_EQ(form.exec(), 1);
+  EXPECT_EQ(form.Pictures().size(), 6u);
+  EXPECT_EQ(form.Chosen(), std::vector<int>{0});
+}
+
+TEST(PickIconForm, ProgramWithoutLibraryTablesShowsNothing) {
+  TempDir dir;
+  std::vector<uint8_t> mz(128, 0);
+  mz[0] = 'M';
+  mz[1] = 'Z';
+  mz[60] = 64;
+  WriteBytes(dir.File("prog.icl"), mz);
+  LoadedPicker p(dir.File("prog.icl"));
+  EXPECT_TRUE(p.form.Pictures().empty());
+  EXPECT_EQ(p.messages.alerts.size(), 1u);
+  EXPECT_EQ(p.form.windowTitle(), "Select an Icon");
+}
+
+}  // namespace
+
+namespace {
+
+// The picker over the test module with its fifth icon chosen, as a user sees it. The picture
+// is written where TESS_SCREENSHOT_DIR names (tests/formats/screenshot_library_windows.sh).
+TEST(PickIconForm, Screenshot) {
+  REQUIRE_MODULE_TOOLS();
+  const PickerModule& module = BuiltPickerModule();
+  ASSERT_TRUE(module.error.empty()) << module.error;
+  LoadedPicker p(module.dll);
+  ASSERT_EQ(p.form.Pictures().size(), 6u);
+  p.form.Image1Click(p.form.Pictures()[4]);
+  p.form.show();
+  QApplication::processEvents();
+  const QImage shot = p.form.grab().toImage();
+  ASSERT_EQ(shot.width(), 523);
+  ASSERT_EQ(shot.height(), 48 + 150);
+  // The chosen icon is drawn: its pattern shows inside its cell.
+  const QPoint cell = p.form.Pictures()[4]->mapTo(&p.form, QPoint(2 + 10, 2 + 10));
+  EXPECT_NE(shot.pixel(cell), shot.pixel(QPoint(5, shot.height() - 5)));
+  if (const char* dir = std::getenv("TESS_SCREENSHOT_DIR")) {
+    EXPECT_TRUE(shot.save(QString::fromStdString(std::string(dir) + "/picker.png")));
+  }
+}
+
+}  // namespace
