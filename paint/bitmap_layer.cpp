@@ -12,7 +12,19 @@
 #include "platform/errors.h"
 
 TObjectPainters& ObjectPainters() {
-  static TObjectPainters painters;
+  static TObjectPainters painters{
+      [](TBitmap32& b, int x1, int y1, int x2, int y2, TColor32 fill, TColor32 band, int fade, bool white, int alpha) {
+        b.DrawFuzzyEllipse(x1, y1, x2, y2, fill, band, fade, white, alpha);
+      },
+      [](TBitmap32& b, int x1, int y1, int x2, int y2, TColor32 band, TColor32 fill, int fade, int alpha) {
+        b.DrawFuzzyRectangle(x1, y1, x2, y2, band, fill, fade, alpha);
+      },
+      [](TBitmap32& b, int x1, int y1, int x2, int y2, TColor32 face, TColor32 button, int alpha) {
+        b.Draw3DButton(x1, y1, x2, y2, face, button, alpha);
+      },
+      [](TBitmap32& b, int x1, int y1, int x2, int y2, TColor32 face, TColor32 shape, const std::string& picture,
+         int alpha, int radius, bool clearFace,
+         int shade) { b.DrawBevelShape(x1, y1, x2, y2, face, shape, picture, alpha, radius, clearFace, shade); }};
   return painters;
 }
 

@@ -40,8 +40,9 @@ struct TObject3DRecord {
   std::shared_ptr<void> Scene;
 };
 
-// Drawing routines the object kinds call that live outside the shape tools proper. Each
-// draws on the bitmap given, in the box x1..y2; an unset routine draws nothing.
+// Drawing routines the object kinds call that live outside the shape tools proper (the soft-
+// edged shapes by default; tests put spies in their place). Each draws on the bitmap given,
+// in the box x1..y2; an unset routine draws nothing.
 struct TObjectPainters {
   // Kind 4: (fill, band, fade style, white ground, alpha).
   std::function<void(TBitmap32&, int, int, int, int, TColor32, TColor32, int, bool, int)> FuzzyEllipse;
@@ -54,7 +55,7 @@ struct TObjectPainters {
   std::function<void(TBitmap32&, int, int, int, int, TColor32, TColor32, const std::string&, int, int, bool, int)>
       BevelShape;
 };
-// The program-wide table, wired by the code that owns those routines.
+// The program-wide table.
 TObjectPainters& ObjectPainters();
 
 // Handle codes of a drawing object (and of the selection outline).
