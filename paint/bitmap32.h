@@ -329,7 +329,7 @@ class TBitmap32 : public TBitmap32Fields {
   // max(centerX, centerY); direction 0 clockwise, 1 counter-clockwise (kept in StrokeQuadrant).
   void Whirlpool(const TBitmap32& src, int strength, int direction, int centerX, int centerY);
   // Concentric waves inside the ellipse of rect (inclusive corners); phase in degrees. Reflect
-  // mirrors the wave at the edges, otherwise the source wraps around.
+  // mirrors the wave at the edges, otherwise the source wraps around. Wave lengths below 1 count as 1.
   void Ripple(const TBitmap32& src, int amplitude, int waveLength, float phase, bool reflect, const TRect& rect);
   // Pinch (degree -1..1) and twist (degrees) inside size (0..1) of the half diagonal; row 0
   // and column 0 are not written. Bitmaps narrower or lower than 3 pixels take src unchanged.

@@ -65,7 +65,10 @@ void TBitmap32::Ripple(const TBitmap32& src, int amplitude, int waveLength, floa
   // The ellipse leaves two pixels at the top left and one at the bottom right: below four
   // pixels a side there is nothing inside it (and the aspect factors would divide by zero).
   const TRegion region = TRegion::Ellipse({l + 2, t + 2, r - 1, b - 1});
-  if (region.IsEmpty() || r - l < 1 || b - t < 1 || waveLength == 0) return;
+  if (region.IsEmpty() || r - l < 1 || b - t < 1) return;
+  // A wave of no length has no phase to follow (the ripple brush passes 0): the shortest
+  // wave the dialog offers stands in for it.
+  waveLength = std::max(waveLength, 1);
   const double rx = (r - l) / 2.0, ry = (b - t) / 2.0;
   double fx = 1, fy = 1;
   if (rx < ry) fx = ry / rx;
