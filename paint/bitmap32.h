@@ -52,8 +52,8 @@ struct TBitmap32Fields {
   TPoint ArrowWings[2];
   TDrawMode DrawMode = dmOpaque;
   TFont Font;
-  uint32_t MasterAlpha = 255;  // extra alpha applied when blending this bitmap onto another
-  TColor32 OuterColor = 0;     // value of pixel reads outside the bitmap
+  uint32_t MasterAlpha = 255;   // extra alpha applied when blending this bitmap onto another
+  TColor32 OuterColor = 0;      // value of pixel reads outside the bitmap
   TColor32 PenColor = 0xFFFFFFFF;
   TStretchFilter StretchFilter = sfNearest;
   std::function<void()> OnHandleChanged;
@@ -114,6 +114,7 @@ struct TBitmap32Fields {
   int ColorizeMode = 0;
   int TextEdge = 0;
   bool KeepSource = false;
+
 };
 
 class TBitmap32 : public TBitmap32Fields {
@@ -384,12 +385,14 @@ class TBitmap32 : public TBitmap32Fields {
   void ColorizeBrush(TColor32 targetColor, TColor32 fillColor, TColor32 secondColor, int tolerance, int opacity);
   // The shape tools; corners inclusive and in any order.
   void DrawCircleShape(int x1, int y1, int x2, int y2, int width, TColor fillColor, TColor outlineColor, int alpha);
-  void DrawPolygonShape(int x1, int y1, int x2, int y2, TColor32 fillColor, TColor32 outlineColor, int sides, int alpha,
-                        int startAngle);
+  void DrawPolygonShape(int x1, int y1, int x2, int y2, TColor32 fillColor, TColor32 outlineColor, int sides,
+                        int alpha, int startAngle);
   void DrawStarShape(int x1, int y1, int x2, int y2, TColor32 fillColor, TColor32 outlineColor, int points,
                      int radiusPercent, int alpha);
-  void DrawRectangleShape(int x1, int y1, int x2, int y2, int width, TColor fillColor, TColor outlineColor, int alpha);
-  void DrawRoundRectShape(int x1, int y1, int x2, int y2, int width, TColor fillColor, TColor outlineColor, int alpha);
+  void DrawRectangleShape(int x1, int y1, int x2, int y2, int width, TColor fillColor, TColor outlineColor,
+                          int alpha);
+  void DrawRoundRectShape(int x1, int y1, int x2, int y2, int width, TColor fillColor, TColor outlineColor,
+                          int alpha);
   // The first count points (never more than given) as a polyline, or a closed polygon filled
   // white, with a solid device pen.
   void DrawPointPath(const std::vector<TPoint>& points, int count, int width, TColor color, bool filled);
