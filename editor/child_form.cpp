@@ -473,7 +473,19 @@ bool TChildForm::LoadPaintImage(const std::string& file) {
   if (file.empty() || !std::filesystem::exists(file, ec)) return false;
   Host().SetSaveButton(doc.Modified);
   try {
-    Context.Source = ReadPaintImageSource(file, doc.Canvas, Host().Tools());
+    const ToolBoxState& tools = Host().Tools();
+    Context.Source = ReadPaintImageSource(file, doc.Canvas, tools);
+    TBitmap32& source = Context.Source;
+    if (tools.ImageTint) source.Tint(PrimaryColor);
+    if (tools.ImageEmboss && !source.Empty()) {
+      // The tip keeps the picture as it was; the light writes its height map into a scratch
+      // of its own so the tip is not overwritten.
+      Context.Tip = source;
+      TBitmap32 heights;
+      source.ApplyLighting(heights, source.Width() / 2, source.Height() / 2, source.Width(), source.Height(),
+                           tools.ImageColorIntensity, 0, 0, source.Width() - 1, source.Height() - 1, PrimaryColor,
+                           false);
+    }
     return true;
   } catch (const std::exception& e) {
     // The document stays open: only the paint image could not be prepared.

@@ -67,9 +67,9 @@ struct ToolBoxState {
   std::string PaintImageFile;  // "Image to Paint With:"
   int ImageLayout = 0;         // 0 tile, 1 stretch, 2 centre, 3 start point
   int ImageStartX = 0, ImageStartY = 0;
-  bool ImageTint = false;        // the paint image is tinted with the primary colour
-  bool ImageEmboss = false;      // the paint image is lit as a relief
-  int ImageColorIntensity = 100;  // strength of that light, in percent
+  bool ImageTint = false;        // the picture takes the primary colour
+  bool ImageEmboss = false;      // the picture is lit by its own relief
+  int ImageColorIntensity = 50;  // how much of the picture's colour the relief light keeps
 };
 
 class EditorHost {

@@ -322,6 +322,50 @@ class TBitmap32 : public TBitmap32Fields {
   void EmbossGray(const TBitmap32& src, bool copyOnly);
   // ---- end of image filters ----
 
+  // ---- Distortions, mirror, tiling and mosaic: distort_filters.cpp. Src must have this
+  // surface's size (otherwise nothing happens); this surface should hold a copy of the image
+  // where a filter leaves pixels unwritten. ----
+
+  // Twist about the centre, Strength * pi/8 at the centre falling to pi/8 at radius
+  // max(centerX, centerY); direction 0 clockwise, 1 counter-clockwise (kept in StrokeQuadrant).
+  void Whirlpool(const TBitmap32& src, int strength, int direction, int centerX, int centerY);
+  // Concentric waves inside the ellipse of rect (inclusive corners); phase in degrees. Reflect
+  // mirrors the wave at the edges, otherwise the source wraps around. Wave lengths below 1 count as 1.
+  void Ripple(const TBitmap32& src, int amplitude, int waveLength, float phase, bool reflect, const TRect& rect);
+  // Pinch (degree -1..1) and twist (degrees) inside size (0..1) of the half diagonal; row 0
+  // and column 0 are not written. Bitmaps narrower or lower than 3 pixels take src unchanged.
+  void Pinch(const TBitmap32& src, int centerX, double twist, double degree, double size, int centerY);
+  // The lens of the fish-eye brush: work (the drawing context's Work, sized to dab) receives
+  // dab seen through the lens, then dab takes work. Strength 0 leaves dab as it is.
+  void FishEyeLens(TBitmap32& dab, TBitmap32& work, long double strength);
+  // In place: 0 left onto right, 1 right onto left, 2 top onto bottom, 3 bottom onto top,
+  // 4..7 one quarter onto all four (top left, top right, bottom left, bottom right).
+  void MirrorImage(int mode);
+  // Blends the halves of src exchanged onto this surface so the result tiles without seams;
+  // mode 0 left/right, 1 top/bottom, 2 both with a dominant centre, 3 both without a mask.
+  // src's alpha and both draw modes are changed.
+  void MakeTile(TBitmap32& src, int intensity, int mode);
+  // Tiles of kind 0 circles, 1 polygons, 2 diamonds, 3 squares, 4 stars, 5 rectangles drawn
+  // over this surface in src's colours; random positions draw from ProgramRandom().
+  void Mosaic(const TBitmap32& src, int kind, int size, int intensity, bool random, bool overlapping,
+              TColor32 groutColor);
+  // The edge (0 left, 1 right, 2 top, 3 bottom) folded over; transparency 255 is opaque.
+  void CurlEdges(const TBitmap32& src, int side, int size, int transparency, TColor32 color, bool keepImage,
+                 bool shade);
+
+  // ---- Lighting and glare: lighting.cpp. ----
+
+  // A coloured point light over the inclusive rectangle (x1, y1)-(x2, y2), reaching
+  // lightWidth x lightHeight pixels; flat makes a soft spot, otherwise the luminance is the
+  // height map (written into src, which must be at least this size) and strength (percent)
+  // keeps that much of the pixel's own colour. Alpha is kept.
+  void ApplyLighting(TBitmap32& src, int lightX, int lightY, int lightWidth, int lightHeight, int strength, int x1,
+                     int y1, int x2, int y2, TColor32 color, bool flat);
+  // A burst of `rays` coloured rays around the centre over src (this surface's size), their
+  // hues wandering by up to hueSpread degrees. The rays draw from a generator seeded by
+  // ProgramRandom(), so a fixed program seed repeats the glare.
+  void DrawGlare(const TBitmap32& src, TColor32 color, int centerX, int centerY, int radius, int rays, int hueSpread);
+
   // ---- Fills and shapes: gradient_fill.cpp, texture_fill.cpp, border_fill.cpp,
   // colorize_brush.cpp, shapes.cpp. They read the tool fields of this surface. ----
 

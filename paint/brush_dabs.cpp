@@ -5,12 +5,13 @@
 #include <map>
 
 #include "paint/brush_tips.h"
+#include "paint/distort_dab_modes.h"
 #include "platform/numeric.h"
 
 namespace {
 
 std::map<int, DabModeHandler>& ModeHandlers() {
-  static std::map<int, DabModeHandler> handlers;
+  static std::map<int, DabModeHandler> handlers = DistortDabModes();
   return handlers;
 }
 

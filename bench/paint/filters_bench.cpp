@@ -8,52 +8,13 @@
 #include <map>
 #include <string>
 
+#include "bench/paint/filter_timing.h"
 #include "paint/bitmap32.h"
 #include "platform/pixels.h"
 
 namespace {
 
-constexpr int kSide = 1024;
-
-TBitmap32 Photo() {
-  TBitmap32 b(kSide, kSide);
-  uint32_t seed = 11;
-  for (int y = 0; y < kSide; ++y)
-    for (int x = 0; x < kSide; ++x) {
-      seed = seed * 1664525u + 1013904223u;
-      b.SetPixel(x, y, 0xFF000000u | ((x * 255 / kSide) << 16) | ((y * 255 / kSide) << 8) | (seed >> 24));
-    }
-  return b;
-}
-
-const TBitmap32& Source() {
-  static const TBitmap32 photo = Photo();
-  return photo;
-}
-
-// Seconds per iteration of each reference, filled by the reference benchmarks that run first.
-std::map<std::string, double>& ReferenceSeconds() {
-  static std::map<std::string, double> times;
-  return times;
-}
-
-template <typename Work>
-void Measure(benchmark::State& state, const std::string& name, bool reference, Work work) {
-  double total = 0;
-  int64_t runs = 0;
-  for (auto _ : state) {
-    const auto t0 = std::chrono::steady_clock::now();
-    work();
-    total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    ++runs;
-  }
-  const double each = total / double(std::max<int64_t>(runs, 1));
-  if (reference) {
-    ReferenceSeconds()[name] = each;
-  } else if (ReferenceSeconds().count(name)) {
-    state.counters["x_reference"] = ReferenceSeconds()[name] / each;
-  }
-}
+using namespace filter_timing;
 
 TColor32 At(const TBitmap32& b, int x, int y) {
   return b.Pixel(std::clamp(x, 0, b.Width() - 1), std::clamp(y, 0, b.Height() - 1));

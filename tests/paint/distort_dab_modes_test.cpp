@@ -1,0 +1,127 @@
+// The distort brushes' dab modes: each dab shows the Source under it bent by its filter, drawn
+// where the dab lies and nowhere else.
+
+#include "paint/distort_dab_modes.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "paint/brush_dabs.h"
+#include "platform/random.h"
+
+namespace {
+
+TBitmap32 Noise(int w, int h, uint32_t seed) {
+  RandomGenerator rng(seed);
+  TBitmap32 b(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) b.SetPixel(x, y, (TColor32(rng.Next(0x7FFFFFFF)) & 0xFFFFFF) | 0xFF000000u);
+  return b;
+}
+
+struct Case {
+  int mode;
+  // The dab the mode should make from the Source area under it, written with the filters.
+  std::function<void(const TBitmap32& source, int x, int y, TBitmap32& dab, int gradientAngle)> expected;
+};
+
+// Source area (x, y, x + w - 1, y + h - 1) stretched into (0, 0, w - 1, h - 1) of target.
+void Stretched(const TBitmap32& source, int x, int y, TBitmap32& target) {
+  const int w = target.Width(), h = target.Height();
+  source.CopyRectTo(target, {0, 0, w - 1, h - 1}, true, {x, y, x + w - 1, y + h - 1});
+}
+
+TEST(DistortDabModes, EachModeDrawsItsFilteredSourceUnderTheDab) {
+  const int side = 11, cx = 20, cy = 18;
+  const Case cases[] = {
+      {bmFishEye,
+       [](const TBitmap32& s, int x, int y, TBitmap32& dab, int) {
+         Stretched(s, x, y, dab);
+         TBitmap32 work, image(1, 1);
+         image.FishEyeLens(dab, work, -100);
+       }},
+      {bmRippleDab,
+       [](const TBitmap32& s, int x, int y, TBitmap32& dab, int) {
+         TBitmap32 work(dab.Width(), dab.Height());
+         Stretched(s, x, y, work);
+         dab.Assign(work);
+         dab.Ripple(work, 2, 1, 2.9f, true, {0, 0, dab.Width(), dab.Height()});
+       }},
+      {bmSwirl,
+       [](const TBitmap32& s, int x, int y, TBitmap32& dab, int) {
+         TBitmap32 work(dab.Width(), dab.Height());
+         s.CopyRectTo(work, {0, 0, dab.Width(), dab.Height()}, false, {x, y, x + dab.Width(), y + dab.Height()});
+         dab.Assign(work);
+         dab.Pinch(work, dab.Width() / 2, 1.5, 0.5, 65, dab.Height() / 2);
+       }},
+      {bmDeform,
+       [](const TBitmap32& s, int x, int y, TBitmap32& dab, int angle) {
+         TBitmap32 work(dab.Width(), dab.Height());
+         Stretched(s, x, y, work);
+         dab.Assign(work);
+         dab.Pinch(work, dab.Width() / 2, 1, 0.5, angle, dab.Height() / 2);
+       }},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(HasDabMode(c.mode)) << c.mode;
+    TBitmap32 image = Noise(40, 36, 1);
+    image.GradientAngle = 40;
+    const TBitmap32 before = image;
+    TDabContext ctx;
+    ctx.Mode = c.mode;
+    ctx.Source = Noise(40, 36, 2);
+    ctx.Tip.SetSize(side, side);
+    ctx.Tip.Clear(0xFFFFFFFF);
+    ctx.Dab.SetSize(side, side);
+    ctx.Dab.Clear(0xFF00FF00);
+    ctx.Work.SetSize(side, side);
+    TDabSettings settings;
+    settings.linewidth = side;
+    TBrushEngine engine(image, ctx, settings);
+    TDabRect clone;
+    engine.ApplyBrushDab(&image, cx, cy, clone, 0xFF000000);
+
+    // The dab's top-left corner is its centre less half its size.
+    const int x0 = cx - side / 2, y0 = cy - side / 2;
+    TBitmap32 dab(side, side);
+    dab.Clear(0xFF00FF00);
+    c.expected(ctx.Source, x0, y0, dab, 40);
+    int changed = 0;
+    for (int y = 0; y < 36; ++y)
+      for (int x = 0; x < 40; ++x) {
+        const bool inside = x >= x0 && y >= y0 && x < x0 + side && y < y0 + side;
+        const TColor32 want = inside ? dab.Pixel(x - x0, y - y0) | 0xFF000000u : before.Pixel(x, y);
+        ASSERT_EQ(image.Pixel(x, y), want) << "mode " << c.mode << " at " << x << "," << y;
+        changed += image.Pixel(x, y) != before.Pixel(x, y);
+      }
+    EXPECT_GT(changed, side * side / 2) << "mode " << c.mode;
+  }
+}
+
+TEST(DistortDabModes, SmallDabsDoNotFail) {
+  // Every distort brush works at widths 1 and 2; the swirl keeps the Source under its dab.
+  for (int mode : {bmFishEye, bmRippleDab, bmSwirl, bmDeform}) {
+    for (int side : {1, 2}) {
+      TBitmap32 image = Noise(6, 6, 3);
+      TDabContext ctx;
+      ctx.Mode = mode;
+      ctx.Source = Noise(6, 6, 4);
+      ctx.Tip.SetSize(side, side);
+      ctx.Tip.Clear(0xFFFFFFFF);
+      ctx.Dab.SetSize(side, side);
+      ctx.Work.SetSize(side, side);
+      TDabSettings settings;
+      settings.linewidth = side;
+      TBrushEngine engine(image, ctx, settings);
+      TDabRect clone;
+      engine.ApplyBrushDab(&image, 3, 3, clone, 0xFF000000);
+      if (mode == bmSwirl) {
+        EXPECT_EQ(image.Pixel(3 - side / 2, 3 - side / 2), ctx.Source.Pixel(3 - side / 2, 3 - side / 2));
+      }
+    }
+  }
+}
+
+}  // namespace
