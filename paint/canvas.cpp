@@ -1,5 +1,4 @@
 #include "paint/canvas.h"
-#include "paint/text_layout.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,6 +6,7 @@
 
 #include "paint/bitmap32.h"
 #include "paint/form_bitmap.h"
+#include "paint/text_layout.h"
 
 namespace {
 

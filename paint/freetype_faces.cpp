@@ -85,8 +85,7 @@ void Lookup(const std::string& family, bool bold, bool italic, std::string& file
     int matchSlant = FC_SLANT_ROMAN;
     FcMatrix* matrix = nullptr;
     if (FcPatternGetMatrix(match, FC_MATRIX, 0, &matrix) == FcResultMatch && matrix && matrix->xy != 0) slant = true;
-    if (italic && FcPatternGetInteger(match, FC_SLANT, 0, &matchSlant) == FcResultMatch &&
-        matchSlant == FC_SLANT_ROMAN)
+    if (italic && FcPatternGetInteger(match, FC_SLANT, 0, &matchSlant) == FcResultMatch && matchSlant == FC_SLANT_ROMAN)
       slant = true;
   }
   FcPatternDestroy(match);
@@ -153,8 +152,8 @@ std::u32string DecodeText(std::string_view text) {
         c = (c << 6) | (n & 0x3F);
       }
       // Overlong forms, surrogates and values past the last plane are not characters.
-      if (ok && ((extra == 2 && c < 0x800) || (extra == 3 && (c < 0x10000 || c > 0x10FFFF)) ||
-                 (c >= 0xD800 && c < 0xE000)))
+      if (ok &&
+          ((extra == 2 && c < 0x800) || (extra == 3 && (c < 0x10000 || c > 0x10FFFF)) || (c >= 0xD800 && c < 0xE000)))
         ok = false;
     }
     if (ok) {

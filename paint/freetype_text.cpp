@@ -157,7 +157,8 @@ TGlyphMask TFreeTypeText::Render(const TFont& font, std::string_view text) {
     if (slot->format == FT_GLYPH_FORMAT_OUTLINE && slot->outline.n_points > 0) {
       const double ix = std::floor(penX), iy = std::floor(penY);
       if (turned) FT_Outline_Transform(&slot->outline, &turn);
-      FT_Outline_Translate(&slot->outline, FT_Pos(std::lround((penX - ix) * 64)), FT_Pos(-std::lround((penY - iy) * 64)));
+      FT_Outline_Translate(&slot->outline, FT_Pos(std::lround((penX - ix) * 64)),
+                           FT_Pos(-std::lround((penY - iy) * 64)));
       if (FT_Render_Glyph(slot, f.mono ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_NORMAL) == 0 && slot->bitmap.width > 0)
         pieces.push_back(CopyBitmap(slot->bitmap, int(ix) + slot->bitmap_left, int(iy) - slot->bitmap_top));
     }

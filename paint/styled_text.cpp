@@ -2,12 +2,12 @@
 // notes. Glyphs are drawn white on black into scratch surfaces; the rendered intensity then
 // becomes colour and alpha.
 
+#include "paint/styled_text.h"
+
 #include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
-
-#include "paint/styled_text.h"
 
 #include "paint/bitmap32.h"
 #include "paint/canvas.h"

@@ -24,12 +24,12 @@ struct TTextLine {
 using TMeasure = std::function<int(const std::string&)>;
 
 struct TTextLayoutOptions {
-  bool Prefixes = true;    // "&x" underlines x, "&&" is a literal "&"
-  bool ExpandTabs = false; // tabs move to the next stop, every `TabWidth` pixels
+  bool Prefixes = true;     // "&x" underlines x, "&&" is a literal "&"
+  bool ExpandTabs = false;  // tabs move to the next stop, every `TabWidth` pixels
   int TabWidth = 64;
-  bool SingleLine = false; // line breaks are not breaks
-  bool WordBreak = false;  // lines break at blanks to fit `Width`
-  bool BreakWords = false; // a word wider than `Width` is broken between characters
+  bool SingleLine = false;  // line breaks are not breaks
+  bool WordBreak = false;   // lines break at blanks to fit `Width`
+  bool BreakWords = false;  // a word wider than `Width` is broken between characters
   int Width = 0;
 };
 

@@ -18,17 +18,23 @@ enum TFontStyle : uint8_t { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeO
 // How glyph edges are rendered. Non-antialiased quality gives on/off coverage; every other
 // quality gives grey coverage.
 enum TFontQuality : uint8_t {
-  fqDefault = 0, fqDraft, fqProof, fqNonAntialiased, fqAntialiased, fqClearType, fqClearTypeNatural
+  fqDefault = 0,
+  fqDraft,
+  fqProof,
+  fqNonAntialiased,
+  fqAntialiased,
+  fqClearType,
+  fqClearTypeNatural
 };
 
 // A font description as the canvas and the surface's text routines carry it.
 struct TFont {
   std::string Name = "MS Sans Serif";
-  int Size = 8;             // points
+  int Size = 8;  // points
   TColor Color = clWindowText;
-  uint8_t Style = 0;        // TFontStyle bits
-  int Orientation = 0;      // tenths of a degree, anticlockwise
-  int Charset = 1;          // default character set
+  uint8_t Style = 0;    // TFontStyle bits
+  int Orientation = 0;  // tenths of a degree, anticlockwise
+  int Charset = 1;      // default character set
   TFontQuality Quality = fqDefault;
   std::function<void()> OnChange;
 

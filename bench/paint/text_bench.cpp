@@ -2,7 +2,6 @@
 // beside plain FreeType rendering of the same glyphs (load and render each glyph into a
 // grey mask, no layout beyond the advances) in the same run; read the figures as ratios.
 #include <benchmark/benchmark.h>
-
 #include <ft2build.h>
 #include FT_FREETYPE_H
 

@@ -113,8 +113,7 @@ TEST_F(DrawTextOnCanvas, PrefixUnderlinesTheNextCharacter) {
   c.Font.Color = clBlack;
   c.DrawText(TRect{0, 0, 40, 10}, "a&bc", 0);
   // The underline sits one row under the baseline (ascent 3) below "b" only.
-  for (int x = 0; x < 12; ++x)
-    EXPECT_EQ((b.Pixel(x, 4) & 0xFFFFFF) == 0, x >= 4 && x < 8) << x;
+  for (int x = 0; x < 12; ++x) EXPECT_EQ((b.Pixel(x, 4) & 0xFFFFFF) == 0, x >= 4 && x < 8) << x;
   b.Clear(0xFFFFFFFF);
   c.DrawText(TRect{0, 0, 40, 10}, "a&bc", tfNoPrefix);
   for (int x = 0; x < 20; ++x) EXPECT_EQ(b.Pixel(x, 4), 0xFFFFFFFFu) << x;

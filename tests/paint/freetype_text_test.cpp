@@ -14,21 +14,29 @@ namespace {
 struct PilCase {
   int points;  // the em in pixels is in the comment of the table
   const char* text;
-  double advance;          // ImageFont.getlength
+  double advance;                // ImageFont.getlength
   int left, top, right, bottom;  // Image.getbbox of the text drawn at (0, 0)
 };
 
 // ImageFont.truetype("DejaVuSans.ttf", em, layout_engine=BASIC); ems 11, 16, 24, 37.
 const PilCase kPil[] = {
-    {8, "Mg", 16, 1, 3, 15, 13},          {8, "Hello", 28, 1, 2, 28, 11},
-    {8, "WAVE", 34, 0, 3, 34, 11},        {8, "Tessarine 2026", 86.98, -1, 3, 87, 11},
-    {12, "Mg", 24, 1, 3, 23, 18},         {12, "Hello", 40, 1, 3, 39, 15},
-    {12, "WAVE", 47.97, 0, 3, 48, 15},    {12, "x", 9, 0, 6, 9, 15},
+    {8, "Mg", 16, 1, 3, 15, 13},
+    {8, "Hello", 28, 1, 2, 28, 11},
+    {8, "WAVE", 34, 0, 3, 34, 11},
+    {8, "Tessarine 2026", 86.98, -1, 3, 87, 11},
+    {12, "Mg", 24, 1, 3, 23, 18},
+    {12, "Hello", 40, 1, 3, 39, 15},
+    {12, "WAVE", 47.97, 0, 3, 48, 15},
+    {12, "x", 9, 0, 6, 9, 15},
     {12, "Tessarine 2026", 121.97, -1, 3, 122, 15},
-    {18, "Mg", 36, 2, 5, 35, 28},         {18, "Hello", 62, 2, 5, 61, 23},
-    {18, "WAVE", 70.97, 0, 5, 70, 23},    {18, "Tessarine 2026", 185.94, -1, 5, 185, 23},
-    {28, "Mg", 55, 3, 8, 53, 43},         {28, "Hello", 94, 3, 7, 92, 35},
-    {28, "WAVE", 109.94, 1, 8, 109, 35},  {28, "x", 22, 1, 15, 21, 35},
+    {18, "Mg", 36, 2, 5, 35, 28},
+    {18, "Hello", 62, 2, 5, 61, 23},
+    {18, "WAVE", 70.97, 0, 5, 70, 23},
+    {18, "Tessarine 2026", 185.94, -1, 5, 185, 23},
+    {28, "Mg", 55, 3, 8, 53, 43},
+    {28, "Hello", 94, 3, 7, 92, 35},
+    {28, "WAVE", 109.94, 1, 8, 109, 35},
+    {28, "x", 22, 1, 15, 21, 35},
     {28, "Tessarine 2026", 285.91, -1, 7, 284, 35},
 };
 
@@ -142,12 +150,12 @@ TEST_F(FreeTypeText, TextsDecodeAsUtf8OrWindows1252) {
   } cases[] = {
       {"abc", U"abc"},
       {"\xC3\xA9t\xC3\xA9", U"\u00E9t\u00E9"},
-      {"\xE9t\xE9", U"\u00E9t\u00E9"},         // Windows-1252 bytes
-      {"\x80", U"\u20AC"},                     // the euro sign
-      {"\xC3", U"\u00C3"},                     // a cut-off sequence
+      {"\xE9t\xE9", U"\u00E9t\u00E9"},  // Windows-1252 bytes
+      {"\x80", U"\u20AC"},              // the euro sign
+      {"\xC3", U"\u00C3"},              // a cut-off sequence
       {"\xE2\x82\xAC", U"\u20AC"},
-      {"\xC0\x80", U"\u00C0\u20AC"},           // overlong: two 1252 bytes
-      {"\xED\xA0\x80", U"\u00ED\u00A0\u20AC"}, // a surrogate is no character
+      {"\xC0\x80", U"\u00C0\u20AC"},            // overlong: two 1252 bytes
+      {"\xED\xA0\x80", U"\u00ED\u00A0\u20AC"},  // a surrogate is no character
   };
   for (const Case& c : cases) EXPECT_EQ(DecodeText(c.bytes), c.chars) << c.bytes;
 }

@@ -1,8 +1,8 @@
 // Letters to outline strokes, checked against python3-fonttools' reading of the same face
 // (DejaVu Sans): one stroke per contour, every stroke closed.
-#include <gtest/gtest.h>
-
 #include "paint/glyph_outlines.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -63,7 +63,7 @@ TEST(GlyphOutlines, OutlineIsAtTheWorkingSizeWithYUp) {
 
 TEST(GlyphOutlines, EdgeCases) {
   TTTFToVectorConverter c = DejaVuConverter();
-  EXPECT_EQ(c.ConvertGlyph(' '), nullptr);  // no outline
+  EXPECT_EQ(c.ConvertGlyph(' '), nullptr);     // no outline
   EXPECT_NE(c.ConvertGlyph(0x0378), nullptr);  // as a byte, 0x78 is "x"
   c.UNICODE = true;
   EXPECT_EQ(c.ConvertGlyph(0x0378), nullptr);  // U+0378 is not in the font

@@ -1,12 +1,13 @@
 // Styled text, circle text, word-wrapped masks and two-column notes on the paint surface,
 // drawn with DejaVu Sans through the FreeType text layer.
+#include "paint/styled_text.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <set>
 
 #include "paint/canvas.h"
-#include "paint/styled_text.h"
 #include "tests/paint/freetype_text_support.h"
 
 namespace {
@@ -293,8 +294,7 @@ TEST(TextComposite, OverKeepsCoverage) {
     TColor32 out;
   } cases[] = {
       {0x80FF0000, 0x00000000, 255, 0x80FF0000},  // on transparent: F as it is
-      {0xFFFF0000, 0xFF0000FF, 255, 0xFFFF0000},
-      {0x00FF0000, 0xFF0000FF, 255, 0xFF0000FF},
+      {0xFFFF0000, 0xFF0000FF, 255, 0xFFFF0000}, {0x00FF0000, 0xFF0000FF, 255, 0xFF0000FF},
       {0xFFFF0000, 0x00000000, 128, 0x80FF0000},  // master alpha halves it
       {0x80FFFFFF, 0xFF000000, 255, 0xFF808080},  // on opaque: the ordinary blend
   };

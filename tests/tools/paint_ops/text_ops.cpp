@@ -34,11 +34,20 @@ uint8_t StyleOf(const StepArgs& a) {
   uint8_t style = 0;
   for (char c : a.Text("style")) {
     switch (c) {
-      case 'b': style |= fsBold; break;
-      case 'i': style |= fsItalic; break;
-      case 'u': style |= fsUnderline; break;
-      case 's': style |= fsStrikeOut; break;
-      default: a.Bad("style");
+      case 'b':
+        style |= fsBold;
+        break;
+      case 'i':
+        style |= fsItalic;
+        break;
+      case 'u':
+        style |= fsUnderline;
+        break;
+      case 's':
+        style |= fsStrikeOut;
+        break;
+      default:
+        a.Bad("style");
     }
   }
   return style;
