@@ -93,8 +93,24 @@ TEST_F(FreeTypeText, StylesChangeTheInk) {
     return n;
   };
   const TGlyphMask base = TextRasterizer()->Render(plain, "Hello");
-  // Bold has more ink; italic leans (its top row starts further right than the upright text).
+  // Bold has more ink.
   EXPECT_GT(inked(TextRasterizer()->Render(DejaVu(18, fsBold), "Hello")), inked(base) * 11 / 10);
+  // A family with one upright face: fontconfig asks for synthetic bold and slant.
+  TFont math = DejaVu(18);
+  math.Name = "DejaVu Math TeX Gyre";
+  TFont mathBoldItalic = math;
+  mathBoldItalic.Style = fsBold | fsItalic;
+  const TGlyphMask upright = TextRasterizer()->Render(math, "llll");
+  const TGlyphMask synthetic = TextRasterizer()->Render(mathBoldItalic, "llll");
+  EXPECT_GT(inked(synthetic), inked(upright) * 11 / 10);
+  // Slanted, the top row's ink starts further right than the bottom row's.
+  auto firstInk = [](const TGlyphMask& m, int y) {
+    for (int x = 0; x < m.Width; ++x)
+      if (m.At(x, y) > 128) return x;
+    return m.Width;
+  };
+  EXPECT_GT(firstInk(synthetic, 1) - firstInk(synthetic, synthetic.Height - 2),
+            firstInk(upright, 1) - firstInk(upright, upright.Height - 2) + 2);
   // Underline adds a row below the baseline as long as the advance.
   const TGlyphMask under = TextRasterizer()->Render(DejaVu(18, fsUnderline), "Hello");
   const int asc = TextRasterizer()->Ascent(plain);
