@@ -6,7 +6,7 @@
 
 TLabel3D::TLabel3D(QWidget* parent) : TNeoGraphicControl(parent) {
   font_.Color = clBlack;
-  font_.Antialiased = true;
+  font_.Quality = fqAntialiased;
   resize(65, 17);
 }
 

@@ -5,9 +5,9 @@
 #include <QPainter>
 
 #include "common/bitmap32_qt.h"
-#include "common/qt_text_rasterizer.h"
+#include "paint/freetype_text.h"
 
-TNeoGraphicControl::TNeoGraphicControl(QWidget* parent) : QWidget(parent) { EnsureTextRasterizer(); }
+TNeoGraphicControl::TNeoGraphicControl(QWidget* parent) : QWidget(parent) { InstallFreeTypeText(); }
 
 TNeoGraphicControl::~TNeoGraphicControl() = default;
 

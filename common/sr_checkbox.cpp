@@ -13,7 +13,7 @@
 
 TSRCheckBox::TSRCheckBox(QWidget* parent) : TNeoGraphicControl(parent) {
   font_.Color = clWindowText;
-  font_.Antialiased = true;
+  font_.Quality = fqAntialiased;
   resize(90, 15);
 }
 

@@ -265,6 +265,15 @@ class TBitmap32 : public TBitmap32Fields {
   // Formatted text (TTextFormat flags) in the rectangle.
   void DrawTextInRect(const TRect& rect, uint32_t format, const std::string& text);
 
+  // Styled text (styled_text.cpp). Lines are separated by carriage returns.
+  void DrawStyledText(int x, int y, const std::string& text, TColor32 textColor, TColor32 backColor, bool hollow);
+  void DrawCircleText(int radius, int startAngle, const std::string& text, bool centred, TColor32 textColor,
+                      TColor32 backColor, bool measureOnly, TRect& bounds);
+  void RenderTextMask(const std::string& text, bool hollow, TColor32 backColor, TColor32 textColor);
+  void DrawTwoColumnText(int x, int firstHeight, const std::string& text, std::string& rest);
+  // One character with its baseline at (x, y), turned by escapement tenths of a degree.
+  void DrawRotatedChar(int x, int y, bool measureOnly, const std::string& ch, int escapement);
+
   // Surface transfer (bitmap32_transfer.cpp). Nothing happens when either bitmap is empty;
   // the destination is notified after every transfer.
   void DrawWholeTo(TBitmap32& dst) const;

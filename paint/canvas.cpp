@@ -6,6 +6,7 @@
 
 #include "paint/bitmap32.h"
 #include "paint/form_bitmap.h"
+#include "paint/text_layout.h"
 
 namespace {
 
@@ -691,7 +692,7 @@ void TCanvas::TextOut(int x, int y, const std::string& text) {
       uint8_t c = mask.At(mx, my);
       int px = x + mask.Left + mx, py = y + mask.Top + my;
       if (c == 0 || !Visible(px, py)) continue;
-      if (!Font.Antialiased || target_->Indexed()) {
+      if (Font.HardEdged() || target_->Indexed()) {
         if (c >= 128) target_->Put(px, py, inkValue);
         continue;
       }
@@ -720,25 +721,25 @@ void TCanvas::TextRect(const TRect& r, int x, int y, const std::string& text) {
   Changed();
 }
 
-int TCanvas::DrawText(const TRect& r, const std::string& text, uint32_t format) {
-  std::vector<std::string> lines;
-  if (format & tfSingleLine) {
-    std::string one = text;
-    std::replace(one.begin(), one.end(), '\n', ' ');
-    lines.push_back(one);
-  } else {
-    size_t start = 0;
-    while (true) {
-      size_t nl = text.find('\n', start);
-      std::string line = text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      lines.push_back(line);
-      if (nl == std::string::npos) break;
-      start = nl + 1;
-    }
+int TCanvas::DrawText(TRect& r, const std::string& text, uint32_t format) {
+  TTextLayoutOptions options;
+  options.Prefixes = !(format & tfNoPrefix);
+  options.ExpandTabs = format & tfExpandTabs;
+  options.TabWidth = 8 * std::max(1, TextWidth("x"));
+  options.SingleLine = format & tfSingleLine;
+  options.WordBreak = format & tfWordBreak;
+  options.BreakWords = format & tfEditControl;
+  options.Width = r.Width();
+  const std::vector<TTextLine> lines = LayoutText(text, options, [this](const std::string& s) { return TextWidth(s); });
+  const int lineHeight = TextHeight("Wg");
+  const int total = lineHeight * static_cast<int>(lines.size());
+  if (format & tfCalcRect) {
+    int widest = 0;
+    for (const TTextLine& line : lines) widest = std::max(widest, line.Width);
+    r.Right = r.Left + widest;
+    r.Bottom = r.Top + total;
+    return total;
   }
-  int lineHeight = TextHeight("Wg");
-  int total = lineHeight * static_cast<int>(lines.size());
   int y = r.Top;
   if (format & tfSingleLine) {
     if (format & tfVCenter) y = r.Top + (r.Height() - total) / 2;
@@ -749,14 +750,20 @@ int TCanvas::DrawText(const TRect& r, const std::string& text, uint32_t format) 
     TRegion box = TRegion::FromRect(r);
     clip_ = saved ? TRegion::Combine(*saved, box, TRegionCombine::rcAnd) : box;
   }
-  for (const std::string& line : lines) {
-    int w = TextWidth(line);
+  TTextRasterizer* rasterizer = TextRasterizer();
+  const int markY = rasterizer ? rasterizer->Ascent(Font) + 1 : lineHeight;
+  for (const TTextLine& line : lines) {
     int x = r.Left;
-    if (format & tfCenter) x = r.Left + (r.Width() - w) / 2;
-    if (format & tfRight) x = r.Right - w;
-    TextOut(x, y, line);
+    if (format & tfCenter) x = r.Left + (r.Width() - line.Width) / 2;
+    if (format & tfRight) x = r.Right - line.Width;
+    for (const TTextRun& run : line.Runs)
+      if (!run.Text.empty()) TextOut(x + run.X, y, run.Text);
+    if (line.MarkWidth > 0)
+      FillRegionWith(TRegion::FromRect({x + line.MarkX, y + markY, x + line.MarkX + line.MarkWidth, y + markY + 1}),
+                     false, DeviceValue(Font.Color), pmCopy);
     y += lineHeight;
   }
   clip_ = saved;
+  Changed();
   return total;
 }

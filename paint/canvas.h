@@ -23,7 +23,9 @@ class TBitmap;
 
 // Layout flags of TCanvas::DrawText (the classic formatted-text values).
 enum TTextFormat : uint32_t {
-  tfLeft = 0x0, tfCenter = 0x1, tfRight = 0x2, tfVCenter = 0x4, tfBottom = 0x8, tfSingleLine = 0x20, tfNoClip = 0x100
+  tfTop = 0x0, tfLeft = 0x0, tfCenter = 0x1, tfRight = 0x2, tfVCenter = 0x4, tfBottom = 0x8, tfWordBreak = 0x10,
+  tfSingleLine = 0x20, tfExpandTabs = 0x40, tfNoClip = 0x100, tfCalcRect = 0x400, tfNoPrefix = 0x800,
+  tfEditControl = 0x2000
 };
 
 // A surface the canvas draws on. Values are device values: for 32 bits the whole 0xAARRGGBB
@@ -179,9 +181,18 @@ class TCanvas {
   int TextHeight(const std::string& text) const { return TextExtent(text).cy; }
   void TextOut(int x, int y, const std::string& text);
   void TextRect(const TRect& r, int x, int y, const std::string& text);
-  // Lines (split at line breaks unless tfSingleLine) aligned in the rectangle and clipped to
-  // it unless tfNoClip; gives the height of the text.
-  int DrawText(const TRect& r, const std::string& text, uint32_t format);
+  // Lines (split at line breaks unless tfSingleLine, and at blanks to fit the width with
+  // tfWordBreak; with tfEditControl too between the characters of a word wider than the
+  // rectangle) aligned in the rectangle and clipped to it unless tfNoClip; tabs move to stops
+  // of eight average character widths with tfExpandTabs; "&x" underlines x and "&&" is "&"
+  // unless tfNoPrefix; vertical alignment applies to single lines. Gives the height of the
+  // text. With tfCalcRect nothing is drawn and r becomes the text's rectangle: its bottom
+  // under the last line, its right edge after the widest line.
+  int DrawText(TRect& r, const std::string& text, uint32_t format);
+  int DrawText(const TRect& r, const std::string& text, uint32_t format) {
+    TRect copy = r;
+    return DrawText(copy, text, format);
+  }
 
   // Device value of a colour on this surface, and the colour of a device value.
   uint32_t DeviceValue(TColor color) const;

@@ -15,15 +15,27 @@
 
 enum TFontStyle : uint8_t { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
 
+// How glyph edges are rendered. Non-antialiased quality gives on/off coverage; every other
+// quality gives grey coverage.
+enum TFontQuality : uint8_t {
+  fqDefault = 0,
+  fqDraft,
+  fqProof,
+  fqNonAntialiased,
+  fqAntialiased,
+  fqClearType,
+  fqClearTypeNatural
+};
+
 // A font description as the canvas and the surface's text routines carry it.
 struct TFont {
   std::string Name = "MS Sans Serif";
-  int Size = 8;             // points
+  int Size = 8;  // points
   TColor Color = clWindowText;
-  uint8_t Style = 0;        // TFontStyle bits
-  int Orientation = 0;      // tenths of a degree, anticlockwise
-  int Charset = 1;          // default character set
-  bool Antialiased = false; // when false, coverage is treated as on/off at half strength
+  uint8_t Style = 0;    // TFontStyle bits
+  int Orientation = 0;  // tenths of a degree, anticlockwise
+  int Charset = 1;      // default character set
+  TFontQuality Quality = fqDefault;
   std::function<void()> OnChange;
 
   void Changed() {
@@ -38,10 +50,12 @@ struct TFont {
   }
   // Character height in pixels at 96 dots per inch.
   int PixelHeight() const { return (Size * 96 + 36) / 72; }
+  bool HardEdged() const { return Quality == fqNonAntialiased; }
 };
 
 // Coverage of a rendered text, 0..255 per pixel, placed relative to the text's reference
-// point (the top-left of its character cell).
+// point (the top-left of its character cell; for rotated fonts the top-left of the rotated
+// cell, the text turning about that point).
 struct TGlyphMask {
   int Left = 0;
   int Top = 0;
@@ -57,6 +71,8 @@ class TTextRasterizer {
   // Size of the character cells of the text (advance width, line height).
   virtual TSize Measure(const TFont& font, std::string_view text) = 0;
   virtual TGlyphMask Render(const TFont& font, std::string_view text) = 0;
+  // Distance from the top of the character cell down to the baseline.
+  virtual int Ascent(const TFont& font) { return Measure(font, "M").cy * 4 / 5; }
 };
 
 // The program-wide text rasterizer; null until the text layer installs one.

@@ -14,6 +14,7 @@
 #include "common/app_palette.h"
 #include "common/dialog_message_service.h"
 #include "common/shared_helpers.h"
+#include "paint/freetype_text.h"
 #include "platform/registry.h"
 #include "shell/handover.h"
 #include "shell/instance.h"
@@ -105,6 +106,7 @@ void ResetSettingsSwitch() {
 
 int RunTessarine(int argc, char** argv, const std::function<void(TMainForm&)>& installCommands) {
   QApplication app(argc, argv);
+  InstallFreeTypeText();
   std::vector<std::string> args(argv, argv + argc);
 
   // A copy already running gets the arguments and comes to the front; this one ends.

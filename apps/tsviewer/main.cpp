@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "common/dialog_message_service.h"
+#include "paint/freetype_text.h"
 #include "platform/folders.h"
 #include "viewer/viewer_form.h"
 #include "viewer/viewer_skin.h"
@@ -14,6 +15,7 @@
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
+  InstallFreeTypeText();
   const ViewerSkinVariant variant = TSVIEWER_SECOND_SKIN ? SecondSkinVariant() : DefaultSkinVariant();
   ViewerSkin skin = LoadViewerSkin(":/skin", variant);
   ApplyViewerSkin(skin);

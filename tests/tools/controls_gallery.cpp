@@ -166,7 +166,7 @@ int main(int argc, char** argv) {
     font.Name = "Arial";
     font.Size = 16;
     font.Color = RGB(0, 0, 128);
-    font.Antialiased = true;
+    font.Quality = fqAntialiased;
     label->SetFont(font);
     label->SetColor(clWhite);
     label->SetCaption(i == 0 ? "Tessarine raised" : "Tessarine lowered");

@@ -509,19 +509,41 @@ void ListOps() {
   }
 }
 
+// The words of a step, split at blanks; a value in single quotes (key='a b') keeps its blanks.
+std::vector<std::string> StepWords(const std::string& step) {
+  std::vector<std::string> words;
+  std::string word;
+  bool quoted = false, any = false;
+  for (char c : step) {
+    if (c == '\'') {
+      quoted = !quoted;
+      any = true;
+    } else if (!quoted && (c == ' ' || c == '\t' || c == '\n')) {
+      if (any) words.push_back(word);
+      word.clear();
+      any = false;
+    } else {
+      word += c;
+      any = true;
+    }
+  }
+  if (quoted) throw Exception("unclosed quote in step '" + step + "'");
+  if (any) words.push_back(word);
+  return words;
+}
+
 void RunStep(Sheet& s, const std::string& step) {
-  std::stringstream words(step);
-  std::string name;
-  words >> name;
+  const std::vector<std::string> words = StepWords(step);
+  const std::string name = words.empty() ? std::string() : words[0];
   const OpDef* op = nullptr;
   for (const OpDef& o : Ops())
     if (name == o.name) op = &o;
   if (!op) throw Exception("unknown operation '" + name + "'");
   std::map<std::string, std::string> values;
   for (const KeyDef& k : op->keys) values[k.name] = k.value;
-  std::string word;
   bool seeded = false;
-  while (words >> word) {
+  for (size_t i = 1; i < words.size(); ++i) {
+    const std::string& word = words[i];
     const size_t eq = word.find('=');
     const std::string key = word.substr(0, eq);
     if (eq == std::string::npos || !values.count(key)) throw Exception("unknown key '" + key + "' of " + name);
