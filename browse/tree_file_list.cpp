@@ -67,8 +67,8 @@ class UpdateBracket {
 
 tspskintreefilelist::tspskintreefilelist(QWidget* parent) : QListWidget(parent) {
   std::error_code ec;
-  directory_ = std::filesystem::current_path(ec).string();
-  if (directory_.empty()) directory_ = "/";
+  std::string current = std::filesystem::current_path(ec).string();
+  directory_ = current.empty() ? std::string("/") : current;
   RootFolder = directory_;
   Drives = MountedDrives();
   resize(121, 97);
