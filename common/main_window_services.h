@@ -6,6 +6,7 @@
 // dialogs show without skin pictures or background.
 
 #include <QImage>
+#include <array>
 #include <string>
 
 class TEBackImage;
@@ -23,6 +24,10 @@ class MainWindowServices {
   virtual TEBackImage* EBackImage1() const = 0;
   // Opens the help file at a context number.
   virtual void ShowHelpContext(int context) = 0;
+  // Dialogs that keep their own rectangle centre themselves instead when this is set.
+  virtual bool AlwaysCenter() const { return false; }
+  // What stored dialog rectangles are kept relative to: left, top, width, height.
+  virtual std::array<int, 4> WindowAdjust() const { return {0, 0, 0, 0}; }
 };
 
 MainWindowServices* MainWindow();
