@@ -6,6 +6,7 @@
 // dialogs show without skin pictures or background.
 
 #include <QImage>
+#include <array>
 #include <string>
 
 #include "formats/clipart_list.h"
@@ -29,6 +30,10 @@ class MainWindowServices {
   // without a main window that keeps them.
   virtual TClipartList* ClipartList() { return nullptr; }
   virtual int StampImageIndex() const { return 0; }
+  // Dialogs that keep their own rectangle centre themselves instead when this is set.
+  virtual bool AlwaysCenter() const { return false; }
+  // What stored dialog rectangles are kept relative to: left, top, width, height.
+  virtual std::array<int, 4> WindowAdjust() const { return {0, 0, 0, 0}; }
 };
 
 MainWindowServices* MainWindow();

@@ -1,12 +1,12 @@
 // Export of the viewer's entries into a folder (TForm1::SpeedButton1Click).
 #include <QCheckBox>
 #include <QCoreApplication>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QListWidget>
 #include <cctype>
 #include <filesystem>
 
+#include "browse/dir_selector_dialog.h"
 #include "common/error_report.h"
 #include "common/message_boxes.h"
 #include "common/shared_helpers.h"
@@ -41,9 +41,10 @@ void TForm1::SpeedButton1Click() {
   if (SelectDirectory) {
     confirmed = SelectDirectory("Select a Destination Directory", folder);
   } else {
-    QString chosen = QFileDialog::getExistingDirectory(this, "Select a Destination Directory", folder);
-    confirmed = !chosen.isEmpty();
-    if (confirmed) folder = chosen;
+    // The viewer has no settings of its own for the dialog: always centred, rectangle not kept.
+    std::string chosen = folder.toStdString();
+    confirmed = ::SelectDirectory("Select a Destination Directory", chosen, true, false, DirSelectorStyle{true, false});
+    if (confirmed) folder = QString::fromStdString(chosen);
   }
   if (!confirmed) return;
   const std::string destination = folder.toStdString();
