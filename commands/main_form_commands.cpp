@@ -12,6 +12,7 @@
 #include <QToolButton>
 #include <algorithm>
 
+#include "commands/acquire_resource.h"
 #include "commands/dialog_start_folder.h"
 #include "commands/document_commands.h"
 #include "commands/image_file_registration.h"
@@ -255,6 +256,7 @@ TDocumentCommands& InstallDocumentCommands(TMainForm& form) {
                                                 TDocumentCommands::ToQtFilter(kLibraryFilter));
     if (!file.isEmpty()) commands->OpenFiles({file});
   });
+  form.SetCommand("AcquireiconfromResource1", [&form, commands] { AcquireIconFromResource(*commands, &form); });
   form.SetCommand("Save1", [commands] { commands->Save1Click(); });
   form.SetCommand("SaveAs1", [commands] { commands->ToolButton4Click(); });
   form.SetCommand("SaveAsPalmPilotDateBookicon1", [&form, commands] {
