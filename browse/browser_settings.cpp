@@ -84,8 +84,7 @@ void WriteAll(const BrowserSettings& s, BrowserDialogKind kind, const std::array
   ini.WriteBool(kSection, "ShowFileDetails", s.ShowFileDetails);
   if (kind == BrowserDialogKind::Open) ini.WriteBool(kSection, "ActualSize", s.ActualSize);
   ini.WriteBool(kSection, "Preview", s.Preview);
-  ini.WriteInteger(kSection, "DirCount", static_cast<int>(s.Favorites.size()));
-  for (size_t n = 0; n < s.Favorites.size(); ++n) ini.WriteString(kSection, "Dir" + std::to_string(n), s.Favorites[n]);
+  WriteFavorites(ini, s.Favorites);
   ini.WriteString(kSection, "SplitDir", s.SplitHorizontal ? "Horz" : "Vert");
   ini.WriteInteger(kSection, "SplitPos", s.SplitPos);
   for (size_t n = 0; n < s.DriveList.size(); ++n)
@@ -107,6 +106,11 @@ std::string DefaultFavoriteEntry() { return "Tessarine|" + ProgramFolderWithSepa
 std::string FavoriteCaption(const std::string& entry) {
   size_t bar = entry.find('|');
   return bar == std::string::npos ? entry : entry.substr(0, bar);
+}
+
+void WriteFavorites(RegIniFile& ini, const std::vector<std::string>& entries) {
+  ini.WriteInteger(kSection, "DirCount", static_cast<int>(entries.size()));
+  for (size_t n = 0; n < entries.size(); ++n) ini.WriteString(kSection, "Dir" + std::to_string(n), entries[n]);
 }
 
 bool LoadBrowserSettings(BrowserSettings& settings, BrowserDialogKind kind, RegIniFile& ini) {

@@ -51,6 +51,9 @@ std::string DefaultFavoriteEntry();
 // A favourite's menu caption: its text before the first "|", the whole entry without one.
 std::string FavoriteCaption(const std::string& entry);
 
+// Stores the favourites as DirCount and Dir<n>; values beyond the new count stay unread.
+void WriteFavorites(RegIniFile& ini, const std::vector<std::string>& entries);
+
 // Reads the Browser section over settings (whose fields are the defaults for a missing
 // Window or DetailWidth field, FontName and FontSize). A failure is shown to the user and
 // ends the loading: what was read before stays. False after a failure.

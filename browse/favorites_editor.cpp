@@ -205,9 +205,7 @@ void TAssociateDialog::DeleteButtonClick() {
 void TAssociateDialog::OkButtonClick() {
   try {
     RegIniFile ini(kSettingsKey);
-    std::vector<std::string> entries = Entries();
-    ini.WriteInteger(kSection, "DirCount", static_cast<int>(entries.size()));
-    for (size_t n = 0; n < entries.size(); ++n) ini.WriteString(kSection, "Dir" + std::to_string(n), entries[n]);
+    WriteFavorites(ini, Entries());
     ini.Flush();
   } catch (const std::exception& e) {
     ShowExceptionMessage(e);
