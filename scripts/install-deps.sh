@@ -13,6 +13,7 @@ packages=(
   fonts-dejavu-core
   icoutils imagemagick python3 python3-pil python3-pefile pngcheck python3-numpy python3-fonttools
   python3-pydicom dcmtk medcon python3-nibabel libwmf-bin
+  python3-pyftpdlib python3-aiosmtpd desktop-file-utils xdg-utils
   gcc-mingw-w64-x86-64 binutils-mingw-w64-x86-64
   xvfb xauth xdotool poppler-utils libtiff-tools x11-apps
   libsane-dev sane-utils qt6-multimedia-dev
