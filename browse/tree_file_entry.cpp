@@ -51,10 +51,6 @@ constexpr ExtensionGroup kExtensionGroups[] = {
 constexpr size_t kTailWidth = 31;
 constexpr size_t kKeyWidth = 15;
 
-std::string Upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
 std::string Lower(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return s;
@@ -87,7 +83,7 @@ std::string ExtensionKey(const std::string& fileName) {
   size_t slash = fileName.rfind('/');
   size_t dot = fileName.rfind('.');
   if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
-  std::string key = Upper(fileName.substr(dot)).substr(0, 4);
+  std::string key = AsciiUpper(fileName.substr(dot)).substr(0, 4);
   key.resize(4, '.');
   return key;
 }
@@ -129,7 +125,7 @@ std::string ApplyTextCase(const std::string& text, TspskinTreeTextCase textCase)
     case tcLowerCase:
       return Lower(text);
     case tcUpperCase:
-      return Upper(text);
+      return AsciiUpper(text);
     case tcNone:
       return text;
     case tcAuto:
@@ -246,4 +242,9 @@ std::string AttributeLetters(int attr) {
   if (attr & faSysFile) letters += 'S';
   if (attr & faArchive) letters += 'A';
   return letters;
+}
+
+std::string AsciiUpper(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
 }

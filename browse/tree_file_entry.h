@@ -53,6 +53,8 @@ std::vector<std::string> MaskTokens(const std::string& maskList);
 // True when the name matches the mask token, without regard to case.
 bool MaskMatches(const std::string& token, const std::string& name);
 std::string ApplyTextCase(const std::string& text, TspskinTreeTextCase textCase);
+// ASCII upper case: what names and masks are compared in.
+std::string AsciiUpper(std::string text);
 
 // The entry text: kind, 15-character sort key, name (marked path in tree view), "|", the icon
 // group as one character, then attributes, packed time, size, open flag and level.

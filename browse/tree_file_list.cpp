@@ -15,11 +15,6 @@
 
 namespace {
 
-std::string Upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
 std::string WithSlash(const std::string& path) { return (!path.empty() && path.back() == '/') ? path : path + "/"; }
 
 std::string LastComponent(const std::string& path) {
@@ -383,11 +378,11 @@ void tspskintreefilelist::SetDirectory(const std::string& value) {
 void tspskintreefilelist::CollapseFolder() {
   UpdateBracket bracket(this);
   int top = verticalScrollBar()->value();
-  std::string dir = Upper(WithSlash(directory_));
+  std::string dir = AsciiUpper(WithSlash(directory_));
   for (int i = ItemCount() - 1; i >= 0; --i) {
     if (entries_[i].Kind != 'G' && entries_[i].Kind != 'H') continue;
     std::string path = WithSlash(GetItemPath(i));
-    if (Upper(path).rfind(dir, 0) != 0) continue;
+    if (AsciiUpper(path).rfind(dir, 0) != 0) continue;
     if (path.size() == dir.size()) {
       if (entries_[i].Kind != 'G') continue;
       TreeFileEntry e = entries_[i];
@@ -411,8 +406,8 @@ void tspskintreefilelist::Reload() {
 
 int tspskintreefilelist::Refresh(const std::string& mask, const std::string& folder) {
   std::string oldMask = fileMask_, oldDir = directory_;
-  if (!mask.empty() && Upper(mask) != Upper(fileMask_)) fileMask_ = mask;
-  if (!folder.empty() && Upper(folder) != Upper(directory_)) directory_ = ResolveFolder(directory_, folder);
+  if (!mask.empty() && AsciiUpper(mask) != AsciiUpper(fileMask_)) fileMask_ = mask;
+  if (!folder.empty() && AsciiUpper(folder) != AsciiUpper(directory_)) directory_ = ResolveFolder(directory_, folder);
   auto list = [this] {
     if (TreeView)
       RebuildTree();
@@ -482,7 +477,7 @@ void tspskintreefilelist::AddEntries() {
     for (const DriveInfo& d : Drives)
       if (DriveAllowed(d.root)) AddItem('D', d.root, d.group, 0, 0, 0, 0, 0);
   if (!TreeView && ShowParentEntries && !IsDriveRoot(directory_) &&
-      (FreeNavigation || Upper(directory_).find(Upper(RootFolder)) != std::string::npos)) {
+      (FreeNavigation || AsciiUpper(directory_).find(AsciiUpper(RootFolder)) != std::string::npos)) {
     if (FreeNavigation) AddItem('E', "\\", 6, 0, 0, 0, 0, 0);
     AddItem('F', "..", 7, 0, 0, 0, 0, 0);
   }
@@ -546,7 +541,7 @@ void tspskintreefilelist::RebuildTree() {
   auto toggle = [&](const std::string& built) {
     for (int i = 0; i < ItemCount(); ++i) {
       if (GetTreeKind(i) != 'G' || entries_[i].Kind != 'G') continue;
-      if (Upper(WithSlash(GetItemPath(i))) != Upper(WithSlash(built))) continue;
+      if (AsciiUpper(WithSlash(GetItemPath(i))) != AsciiUpper(WithSlash(built))) continue;
       TreeFileEntry e = entries_[i];
       bool opening = e.Open == 0;
       e.Open = opening ? 1 : 0;
@@ -610,7 +605,7 @@ void tspskintreefilelist::DrawItem(QPainter& painter, int index, const QRect& re
   if (kind == 'B') {
     icon = ZIcon(45);
   } else if ((kind == 'D' || kind == 'G' || kind == 'H') && !PlainIcons) {
-    if (kind == 'G' && TreeView && Upper(WithSlash(directory_)).find(Upper(WithSlash(path))) != std::string::npos)
+    if (kind == 'G' && TreeView && AsciiUpper(WithSlash(directory_)).find(AsciiUpper(WithSlash(path))) != std::string::npos)
       group = 29;
     QIcon own = ZIcon(group);
     bool preferOwn = group == 12 || group == 27 || group == 29 || group == 30;
