@@ -605,7 +605,8 @@ void tspskintreefilelist::DrawItem(QPainter& painter, int index, const QRect& re
   if (kind == 'B') {
     icon = ZIcon(45);
   } else if ((kind == 'D' || kind == 'G' || kind == 'H') && !PlainIcons) {
-    if (kind == 'G' && TreeView && AsciiUpper(WithSlash(directory_)).find(AsciiUpper(WithSlash(path))) != std::string::npos)
+    if (kind == 'G' && TreeView &&
+        AsciiUpper(WithSlash(directory_)).find(AsciiUpper(WithSlash(path))) != std::string::npos)
       group = 29;
     QIcon own = ZIcon(group);
     bool preferOwn = group == 12 || group == 27 || group == 29 || group == 30;
