@@ -1,17 +1,19 @@
+#include "editor/child_form.h"
+
 #include <gtest/gtest.h>
 
-#include <QScrollBar>
-
-#include "editor/child_form.h"
-#include "editor/img_view32.h"
-#include "platform/messages.h"
-#include "tests/support/test_support.h"
-#include "tests/editor/fake_editor_services.h"
-#include <QTabBar>
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
+#include <QTabBar>
+
 #include "editor/image_strip.h"
+#include "editor/img_view32.h"
+#include "platform/messages.h"
+#include "tests/editor/document_window_fixture.h"
+#include "tests/editor/fake_editor_services.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
@@ -19,23 +21,12 @@ constexpr int L = Qt::LeftButton;
 constexpr int R = Qt::RightButton;
 
 // A document window over a 32 x 32 32-bit image and a 16 x 16 16-colour one, with the pencil.
-struct Window {
-  EditorHost host;
-  TChildForm* form;
-  Window() {
-    SetEditorHost(&host);
-    host.Tools().Tool = DrawingTool;
-    host.Tools().Variant = bvPencil;
-    host.Tools().LineWidth = 1;
-    form = new TChildForm();
+struct Window : DocumentWindowFixture<> {
+  Window() : DocumentWindowFixture(bvPencil) {
     form->doc.AddImage(16, 16, 16);
     form->doc.AddImage(32, 32, 32);
     form->ShowDocument(1);
     form->resize(500, 400);
-  }
-  ~Window() {
-    delete form;
-    SetEditorHost(nullptr);
   }
   // A stroke in image pixels at magnification 1.
   void Stroke(std::initializer_list<std::pair<int, int>> points, int button = L) {

@@ -15,6 +15,7 @@
 #include "paint/rubberband_layer.h"
 #include "platform/messages.h"
 #include "shell/screen_cursors.h"
+#include "tests/editor/document_window_fixture.h"
 
 namespace {
 
@@ -25,23 +26,12 @@ struct RecordingHost : EditorHost {
   void PopupContextMenu(int, int) override { ++menus; }
 };
 
-struct Window {
-  RecordingHost host;
-  TChildForm* form;
-  Window() {
-    SetEditorHost(&host);
-    host.Tools().Tool = DrawingTool;
-    host.Tools().Variant = bvPencil;
-    host.Tools().LineWidth = 1;
-    form = new TChildForm();
+struct Window : DocumentWindowFixture<RecordingHost> {
+  Window() : DocumentWindowFixture(bvPencil) {
     form->doc.AddImage(64, 64, 32);
     form->ShowDocument(0);
     form->resize(500, 400);
     form->doc.Canvas.Clear(0xFFFFFFFF);
-  }
-  ~Window() {
-    delete form;
-    SetEditorHost(nullptr);
   }
   QWidget* Viewport() const { return form->ImgView321->viewport(); }
   void Send(QEvent::Type type, int x, int y, Qt::MouseButton button, Qt::MouseButtons held,

@@ -6,26 +6,17 @@
 #include <QImage>
 
 #include "editor/child_form.h"
+#include "tests/editor/document_window_fixture.h"
 #include "tests/editor/fake_editor_services.h"
 #include "tests/support/test_support.h"
 
 namespace {
 
-struct Window {
-  EditorHost host;
-  TChildForm* form;
-  Window() {
-    SetEditorHost(&host);
-    host.Tools().Tool = DrawingTool;
-    host.Tools().Variant = bvPaintWithImage;
+struct Window : DocumentWindowFixture<> {
+  Window() : DocumentWindowFixture(bvPaintWithImage) {
     host.Tools().ImageLayout = 1;
-    form = new TChildForm();
     form->doc.AddImage(24, 20, 32);
     form->ShowDocument(0);
-  }
-  ~Window() {
-    delete form;
-    SetEditorHost(nullptr);
   }
 };
 
