@@ -37,10 +37,14 @@ int TagOf(TMainForm& form, const char* tool) {
 // number of their own.
 int RecordedVariant(TMainForm& form, const ToolBoxTool& tool) {
   switch (tool.code) {
-    case 6: return 6;    // pointer
-    case 12: return 12;  // clone
-    case 8: return 0;    // magnify
-    default: return TagOf(form, tool.name);
+    case 6:
+      return 6;  // pointer
+    case 12:
+      return 12;  // clone
+    case 8:
+      return 0;  // magnify
+    default:
+      return TagOf(form, tool.name);
   }
 }
 
@@ -72,8 +76,10 @@ void SetUpPaintBrush(TMainForm& form, TChildForm& d, const TBitmap32& current, i
     return;
   }
   d.TipVariant = -1;
-  if (tag == bvOil) d.BrushShape = 7;
-  else if (tag != bvPaintWithImage) d.BrushShape = tools.PenStyle;
+  if (tag == bvOil)
+    d.BrushShape = 7;
+  else if (tag != bvPaintWithImage)
+    d.BrushShape = tools.PenStyle;
   d.SetBrushTip(current);
   if (tag == bvPaintWithImage) {
     auto* edit2 = form.edit2;
@@ -155,16 +161,18 @@ void ToolClicked(TMainForm& form, TDocumentCommands& commands, const ToolBoxTool
   TChildForm* d = commands.ActiveChild();
   if (!d || !form.ToolBox) return;
   d->ApplyToolChange();
-  auto recordTyping = [&] {
-    d->SkipFocusSync = false;
-    if (QToolButton* text = form.ToolBox->Button("TextTool")) text->setProperty("Tag", 0);
-  };
-  recordTyping();
-  if (QToolButton* text = form.ToolBox->Button("TextTool"); text && text->isChecked()) {
+  d->SkipFocusSync = false;
+  QToolButton* text = form.ToolBox->Button("TextTool");
+  if (text) text->setProperty("Tag", 0);
+  if (text && text->isChecked()) {
     StartTyping(form, *d);
-    recordTyping();
+    // The document keeps the text tool, so going back to it goes on typing. No further tool
+    // change here: it would commit the text just started.
+    d->CurrentTool = 11;
+    d->ToolVariant = 0;
+  } else {
+    d->ApplyToolChange();
   }
-  d->ApplyToolChange();
   if (form.UseTablet)
     if (auto* intensity = Control<QAbstractSlider>(form, "trackbar5"); intensity && intensity->value() == 0)
       intensity->setValue(255);

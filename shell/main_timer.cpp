@@ -22,8 +22,10 @@ void TMainForm::Timer1Timer() {
     } else if (stamp && stamp->isChecked() && (StampWhileIdle || StampFlowRate > 0) && d->CanvasButtonDown()) {
       // With the mouse standing still the image keeps coming; otherwise the rate only limits
       // how often a mouse move may place one.
-      if (StampWhileIdle) d->PlaceStampAgain(StampPoint.x(), StampPoint.y());
-      else PlaceStampRequest = true;
+      if (StampWhileIdle)
+        d->PlaceStampAgain(StampPoint.x(), StampPoint.y());
+      else
+        PlaceStampRequest = true;
     }
   }
   Timer1->start();

@@ -15,9 +15,12 @@ namespace {
 
 int ToolMouseButton(Qt::MouseButton b) {
   switch (b) {
-    case Qt::RightButton: return tmbRight;
-    case Qt::MiddleButton: return tmbMiddle;
-    default: return tmbLeft;
+    case Qt::RightButton:
+      return tmbRight;
+    case Qt::MiddleButton:
+      return tmbMiddle;
+    default:
+      return tmbLeft;
   }
 }
 

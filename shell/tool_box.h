@@ -48,10 +48,10 @@ class TToolBox : public QObject {
   void HandBack(int code, int variant);
 
   // Hooks of the command layer.
-  std::function<void(const ToolBoxTool&)> OnClick;      // after a click chose the tool
-  std::function<void(const ToolBoxTool&)> OnRelease;    // after the release (and its menu)
-  std::function<void(const ToolBoxTool&)> OnVariant;    // after a variant was chosen
-  std::function<void()> OpenClipartLibrary;             // the clip-art tool's "menu"
+  std::function<void(const ToolBoxTool&)> OnClick;    // after a click chose the tool
+  std::function<void(const ToolBoxTool&)> OnRelease;  // after the release (and its menu)
+  std::function<void(const ToolBoxTool&)> OnVariant;  // after a variant was chosen
+  std::function<void()> OpenClipartLibrary;           // the clip-art tool's "menu"
   // Shows a menu at a screen point and returns when it closed; tests replace it.
   std::function<void(QMenu&, QPoint)> RunMenu;
 

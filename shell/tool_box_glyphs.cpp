@@ -12,11 +12,59 @@ namespace {
 
 // What a picture shows; the menu pictures and the plain tools each name one.
 enum Figure {
-  fBrush, fDropper, fRect, fShape3d, fRoundRect, fFuzzyRect, fBorderRect, fGradientRect, fCircle, fPolygon, fStar,
-  fFuzzyCircle, fBorderPolygon, fLine, fArrow, fCurve, fGradientLine, fBucket, fBorderBucket, fSwapColor, fSelRect,
-  fSelCircle, fSelRegion, fSelFill, fEraser, fColorEraser, fChannelEraser, fScatter, fSplatter, fSmudge, fSharpen,
-  fDarken, fLighten, fRipple, fNoise, fOilDrop, fGray, fTint, fEmboss, fPutty, fFishEye, fDeform, fSwirl, fBulge,
-  fClone, fMagnify, fCube, fText, fStamp, fPointer, fHotSpot, fTransDropper, fNone
+  fBrush,
+  fDropper,
+  fRect,
+  fShape3d,
+  fRoundRect,
+  fFuzzyRect,
+  fBorderRect,
+  fGradientRect,
+  fCircle,
+  fPolygon,
+  fStar,
+  fFuzzyCircle,
+  fBorderPolygon,
+  fLine,
+  fArrow,
+  fCurve,
+  fGradientLine,
+  fBucket,
+  fBorderBucket,
+  fSwapColor,
+  fSelRect,
+  fSelCircle,
+  fSelRegion,
+  fSelFill,
+  fEraser,
+  fColorEraser,
+  fChannelEraser,
+  fScatter,
+  fSplatter,
+  fSmudge,
+  fSharpen,
+  fDarken,
+  fLighten,
+  fRipple,
+  fNoise,
+  fOilDrop,
+  fGray,
+  fTint,
+  fEmboss,
+  fPutty,
+  fFishEye,
+  fDeform,
+  fSwirl,
+  fBulge,
+  fClone,
+  fMagnify,
+  fCube,
+  fText,
+  fStamp,
+  fPointer,
+  fHotSpot,
+  fTransDropper,
+  fNone
 };
 
 struct Look {
@@ -27,23 +75,57 @@ struct Look {
 // The menu pictures by index; a brush picture takes the variant's colour.
 Look LookOfImage(int image) {
   static const Look kLooks[] = {
-      {fDropper, QColor(30, 30, 30)},    {fTransDropper, QColor(30, 30, 30)}, {fHotSpot, QColor(200, 0, 0)},
-      {fBrush, QColor(40, 40, 200)},     {fBrush, QColor(230, 230, 230)},     {fBrush, QColor(220, 120, 20)},
-      {fBrush, QColor(90, 90, 90)},      {fBrush, QColor(150, 80, 20)},       {fBrush, QColor(60, 160, 230)},
-      {fBrush, QColor(0, 150, 60)},      {fRect, QColor(0, 0, 160)},          {fShape3d, QColor(0, 120, 200)},
-      {fRoundRect, QColor(0, 0, 160)},   {fFuzzyRect, QColor(0, 0, 160)},     {fBorderRect, QColor(0, 0, 160)},
-      {fCircle, QColor(160, 0, 0)},      {fPolygon, QColor(160, 0, 0)},       {fStar, QColor(200, 140, 0)},
-      {fFuzzyCircle, QColor(160, 0, 0)}, {fBorderPolygon, QColor(160, 0, 0)}, {fLine, QColor(0, 0, 0)},
-      {fArrow, QColor(0, 0, 0)},         {fCurve, QColor(0, 0, 0)},           {fBucket, QColor(0, 100, 200)},
-      {fBorderBucket, QColor(0, 100, 200)}, {fSwapColor, QColor(200, 0, 120)}, {fSelRect, QColor(0, 0, 0)},
-      {fSelCircle, QColor(0, 0, 0)},     {fSelRegion, QColor(0, 0, 0)},       {fSelFill, QColor(0, 0, 0)},
-      {fEraser, QColor(230, 120, 150)},  {fColorEraser, QColor(230, 120, 150)}, {fChannelEraser, QColor(230, 120, 150)},
-      {fScatter, QColor(0, 120, 0)},     {fSplatter, QColor(0, 120, 0)},      {fSmudge, QColor(120, 90, 60)},
-      {fSharpen, QColor(0, 0, 0)},       {fDarken, QColor(40, 40, 40)},       {fLighten, QColor(250, 220, 60)},
-      {fRipple, QColor(0, 90, 200)},     {fNoise, QColor(60, 60, 60)},        {fOilDrop, QColor(150, 80, 20)},
-      {fGray, QColor(128, 128, 128)},    {fTint, QColor(200, 60, 160)},       {fEmboss, QColor(110, 110, 110)},
-      {fPutty, QColor(210, 150, 60)},    {fFishEye, QColor(0, 120, 160)},     {fDeform, QColor(160, 60, 0)},
-      {fSwirl, QColor(90, 0, 160)},      {fBulge, QColor(0, 140, 90)},        {fGradientRect, QColor(0, 0, 160)},
+      {fDropper, QColor(30, 30, 30)},
+      {fTransDropper, QColor(30, 30, 30)},
+      {fHotSpot, QColor(200, 0, 0)},
+      {fBrush, QColor(40, 40, 200)},
+      {fBrush, QColor(230, 230, 230)},
+      {fBrush, QColor(220, 120, 20)},
+      {fBrush, QColor(90, 90, 90)},
+      {fBrush, QColor(150, 80, 20)},
+      {fBrush, QColor(60, 160, 230)},
+      {fBrush, QColor(0, 150, 60)},
+      {fRect, QColor(0, 0, 160)},
+      {fShape3d, QColor(0, 120, 200)},
+      {fRoundRect, QColor(0, 0, 160)},
+      {fFuzzyRect, QColor(0, 0, 160)},
+      {fBorderRect, QColor(0, 0, 160)},
+      {fCircle, QColor(160, 0, 0)},
+      {fPolygon, QColor(160, 0, 0)},
+      {fStar, QColor(200, 140, 0)},
+      {fFuzzyCircle, QColor(160, 0, 0)},
+      {fBorderPolygon, QColor(160, 0, 0)},
+      {fLine, QColor(0, 0, 0)},
+      {fArrow, QColor(0, 0, 0)},
+      {fCurve, QColor(0, 0, 0)},
+      {fBucket, QColor(0, 100, 200)},
+      {fBorderBucket, QColor(0, 100, 200)},
+      {fSwapColor, QColor(200, 0, 120)},
+      {fSelRect, QColor(0, 0, 0)},
+      {fSelCircle, QColor(0, 0, 0)},
+      {fSelRegion, QColor(0, 0, 0)},
+      {fSelFill, QColor(0, 0, 0)},
+      {fEraser, QColor(230, 120, 150)},
+      {fColorEraser, QColor(230, 120, 150)},
+      {fChannelEraser, QColor(230, 120, 150)},
+      {fScatter, QColor(0, 120, 0)},
+      {fSplatter, QColor(0, 120, 0)},
+      {fSmudge, QColor(120, 90, 60)},
+      {fSharpen, QColor(0, 0, 0)},
+      {fDarken, QColor(40, 40, 40)},
+      {fLighten, QColor(250, 220, 60)},
+      {fRipple, QColor(0, 90, 200)},
+      {fNoise, QColor(60, 60, 60)},
+      {fOilDrop, QColor(150, 80, 20)},
+      {fGray, QColor(128, 128, 128)},
+      {fTint, QColor(200, 60, 160)},
+      {fEmboss, QColor(110, 110, 110)},
+      {fPutty, QColor(210, 150, 60)},
+      {fFishEye, QColor(0, 120, 160)},
+      {fDeform, QColor(160, 60, 0)},
+      {fSwirl, QColor(90, 0, 160)},
+      {fBulge, QColor(0, 140, 90)},
+      {fGradientRect, QColor(0, 0, 160)},
       {fGradientLine, QColor(0, 0, 160)},
   };
   if (image < 0 || image >= int(std::size(kLooks))) return {fNone, Qt::black};
@@ -109,9 +191,15 @@ void DrawFigure(QPainter& p, Figure f, const QColor& c) {
   p.setPen(QPen(c, 1));
   p.setBrush(Qt::NoBrush);
   switch (f) {
-    case fBrush: DrawBrush(p, c); break;
-    case fDropper: DrawDropper(p, false); break;
-    case fTransDropper: DrawDropper(p, true); break;
+    case fBrush:
+      DrawBrush(p, c);
+      break;
+    case fDropper:
+      DrawDropper(p, false);
+      break;
+    case fTransDropper:
+      DrawDropper(p, true);
+      break;
     case fHotSpot:
       p.setPen(QPen(Qt::black, 1));
       p.drawLine(QPointF(9, 1), QPointF(9, 17));
@@ -119,7 +207,9 @@ void DrawFigure(QPainter& p, Figure f, const QColor& c) {
       p.setBrush(c);
       p.drawEllipse(mid, 2.5, 2.5);
       break;
-    case fRect: p.drawRect(box); break;
+    case fRect:
+      p.drawRect(box);
+      break;
     case fShape3d: {
       QLinearGradient g(box.topLeft(), box.bottomRight());
       g.setColorAt(0, c.lighter(170));
@@ -128,7 +218,9 @@ void DrawFigure(QPainter& p, Figure f, const QColor& c) {
       p.drawRect(box);
       break;
     }
-    case fRoundRect: p.drawRoundedRect(box, 4, 4); break;
+    case fRoundRect:
+      p.drawRoundedRect(box, 4, 4);
+      break;
     case fFuzzyRect:
       for (int i = 0; i < 3; ++i) {
         QColor fade = c;
@@ -150,8 +242,12 @@ void DrawFigure(QPainter& p, Figure f, const QColor& c) {
       p.drawRect(box);
       break;
     }
-    case fCircle: p.drawEllipse(mid, 7, 6); break;
-    case fPolygon: p.drawPath(RegularPolygon(mid, 7, 6, 0)); break;
+    case fCircle:
+      p.drawEllipse(mid, 7, 6);
+      break;
+    case fPolygon:
+      p.drawPath(RegularPolygon(mid, 7, 6, 0));
+      break;
     case fStar:
       p.setBrush(c);
       p.drawPath(RegularPolygon(mid, 8, 5, 0.45));
@@ -170,7 +266,9 @@ void DrawFigure(QPainter& p, Figure f, const QColor& c) {
       p.setBrush(QColor(255, 230, 120));
       p.drawPath(RegularPolygon(mid, 7, 6, 0));
       break;
-    case fLine: p.drawLine(QPointF(3, 15), QPointF(15, 3)); break;
+    case fLine:
+      p.drawLine(QPointF(3, 15), QPointF(15, 3));
+      break;
     case fArrow:
       p.drawLine(QPointF(3, 15), QPointF(15, 3));
       p.setBrush(c);
@@ -280,7 +378,9 @@ void DrawFigure(QPainter& p, Figure f, const QColor& c) {
       p.drawEllipse(mid, 6, 6);
       if (f == fDarken) p.drawPie(QRectF(3, 3, 12, 12), 90 * 16, 180 * 16);
       break;
-    case fRipple: DrawWave(p, c, 1.5); break;
+    case fRipple:
+      DrawWave(p, c, 1.5);
+      break;
     case fOilDrop: {
       QPainterPath path(QPointF(9, 2));
       path.cubicTo(QPointF(16, 11), QPointF(14, 16), QPointF(9, 16));
@@ -320,7 +420,9 @@ void DrawFigure(QPainter& p, Figure f, const QColor& c) {
       p.drawLine(QPointF(2, 9), QPointF(16, 9));
       p.drawEllipse(mid, 3.5, 7);
       break;
-    case fDeform: DrawWave(p, c, 2.5); break;
+    case fDeform:
+      DrawWave(p, c, 2.5);
+      break;
     case fSwirl: {
       QPainterPath path(mid);
       for (int i = 1; i < 40; ++i) {
@@ -377,7 +479,8 @@ void DrawFigure(QPainter& p, Figure f, const QColor& c) {
       p.drawPolygon(QPolygonF({QPointF(4, 1), QPointF(4, 15), QPointF(8, 11), QPointF(11, 17), QPointF(13, 16),
                                QPointF(10, 10), QPointF(15, 10)}));
       break;
-    case fNone: break;
+    case fNone:
+      break;
   }
 }
 
@@ -408,9 +511,12 @@ QPixmap ToolGlyph(std::string_view tool) {
     Figure figure;
     QColor color;
   } kPlain[] = {
-      {"CloneTool", fClone, Qt::black},          {"MagnifyTool", fMagnify, Qt::black},
-      {"rect3dtool", fCube, QColor(0, 120, 200)}, {"TextTool", fText, QColor(0, 0, 120)},
-      {"StampTool", fStamp, QColor(150, 100, 50)}, {"PointerTool", fPointer, Qt::black},
+      {"CloneTool", fClone, Qt::black},
+      {"MagnifyTool", fMagnify, Qt::black},
+      {"rect3dtool", fCube, QColor(0, 120, 200)},
+      {"TextTool", fText, QColor(0, 0, 120)},
+      {"StampTool", fStamp, QColor(150, 100, 50)},
+      {"PointerTool", fPointer, Qt::black},
   };
   for (const auto& p : kPlain)
     if (tool == p.tool) return Paint(p.figure, p.color);

@@ -15,13 +15,13 @@ struct ToolBoxTool {
   const char* hint;  // the tool tip, exactly as shown
   int y;
   TToolColumn column;
-  int x;             // 0: the column's own place
-  int initialTag;    // the variant the button starts with
-  const char* arrow; // its drop-down arrow button, or nullptr
-  const char* menu;  // its variant menu, or nullptr
-  int code;          // the tool code a document records
-  bool recordsPress; // its press records whether it was already down (ToolWasDown)
-  bool hasRelease;   // its release hands the tool to every document
+  int x;              // 0: the column's own place
+  int initialTag;     // the variant the button starts with
+  const char* arrow;  // its drop-down arrow button, or nullptr
+  const char* menu;   // its variant menu, or nullptr
+  int code;           // the tool code a document records
+  bool recordsPress;  // its press records whether it was already down (ToolWasDown)
+  bool hasRelease;    // its release hands the tool to every document
 };
 
 struct ToolVariantItem {

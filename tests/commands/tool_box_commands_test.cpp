@@ -2,14 +2,16 @@
 // the tool and variant with the tool's own set-up, the active one hands its tool back when it
 // is activated again, and the click prepares the active document.
 
+#include "commands/tool_box_commands.h"
+
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QApplication>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
-#include <QLineEdit>
 #include <QMouseEvent>
 #include <QStatusBar>
 #include <QToolButton>
@@ -18,7 +20,6 @@
 
 #include "commands/document_commands.h"
 #include "commands/main_form_commands.h"
-#include "commands/tool_box_commands.h"
 #include "editor/child_form.h"
 #include "editor/tools/tool_state.h"
 #include "paint/brush_tips.h"
@@ -129,10 +130,10 @@ TEST_F(ToolHandOver, EachToolRecordsItsCodeAndVariant) {
     const char* tool;
     int code, variant;
   } kCases[] = {
-      {"NeedleTool", 1, 0},    {"RectangleTool", 2, 0}, {"CircleTool", 3, 0},  {"LineTool", 4, 0},
-      {"SpecialTool", 5, 1},   {"PointerTool", 6, 6},   {"SelectorTool", 7, 0}, {"MagnifyTool", 8, 0},
-      {"filltool", 9, 0},      {"EraseTool", 10, 0},    {"CloneTool", 12, 12}, {"StampTool", 13, 0},
-      {"EffectTool", 14, 0},   {"rect3dtool", 15, 5},   {"puttytool", 17, 0},  {"DrawingTool", 0, 0},
+      {"NeedleTool", 1, 0},  {"RectangleTool", 2, 0}, {"CircleTool", 3, 0},   {"LineTool", 4, 0},
+      {"SpecialTool", 5, 1}, {"PointerTool", 6, 6},   {"SelectorTool", 7, 0}, {"MagnifyTool", 8, 0},
+      {"filltool", 9, 0},    {"EraseTool", 10, 0},    {"CloneTool", 12, 12},  {"StampTool", 13, 0},
+      {"EffectTool", 14, 0}, {"rect3dtool", 15, 5},   {"puttytool", 17, 0},   {"DrawingTool", 0, 0},
   };
   for (const auto& c : kCases) {
     Click(B(c.tool));
@@ -225,6 +226,7 @@ TEST_F(ToolHandOver, TextToolStartsTypingWithThePointerDown) {
   EXPECT_FALSE(docs[0]->Typing);
   EXPECT_TRUE(B("PointerTool")->isChecked());
   EXPECT_EQ(B("TextTool")->property("Tag").toInt(), 0);
+  EXPECT_EQ(docs[2]->CurrentTool, 11);
 }
 
 TEST_F(ToolHandOver, ExchangeFileBrushAndAFailureThatTouchesNoDocument) {

@@ -1,9 +1,9 @@
 // The timer's auto-scroll step: when the view scrolls, by how much, and when the selection
 // follows.
 
-#include <gtest/gtest.h>
-
 #include "shell/auto_scroll.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -45,8 +45,7 @@ TEST(AutoScroll, Step) {
       {"a left scroll reaching 0 leaves the band", View(11, 120, 200, 200, 2, 10), 0, 100, 11, 120, 200, 200},
       {"a band at the left border stays", View(0, 120, 200, 200, 2), 84, 100, 0, 120, 200, 200},
       {"a left handle dragged right narrows", View(286, 120, 300, 200, 2), 116, 100, 302, 120, 284, 200},
-      {"the view stops at its furthest position", View(1150, 120, 1186, 200, 4, 1000), 1000, 100, 1134, 120, 1202,
-       200},
+      {"the view stops at its furthest position", View(1150, 120, 1186, 200, 4, 1000), 1000, 100, 1134, 120, 1202, 200},
       {"a scroll down always moves the edges", View(10, 120, 50, 236, 5, 0), 0, 116, 10, 104, 50, 252},
       {"a top handle dragged down narrows", View(10, 236, 50, 300, 3, 0), 0, 116, 10, 252, 50, 284},
       {"a scroll up reaching 0 leaves the band", View(150, 11, 200, 100, 3, 100, 10), 100, 0, 150, 11, 200, 100},

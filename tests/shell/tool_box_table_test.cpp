@@ -1,13 +1,13 @@
 // The tool box's data: which press opens a variant menu, and the variants each menu item
 // stores (not its place in the menu), the tools' codes and their starting variants.
 
+#include "shell/tool_box_table.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
 #include <set>
 #include <string>
-
-#include "shell/tool_box_table.h"
 
 TEST(ToolBoxTable, MenuOpensOnTheCurrentToolOrARightPressOnAnotherOrAnyArrowPress) {
   const struct {
@@ -16,15 +16,13 @@ TEST(ToolBoxTable, MenuOpensOnTheCurrentToolOrARightPressOnAnotherOrAnyArrowPres
     bool arrow;
     bool opens;
   } kCases[] = {
-      {false, tmbLeft, false, false},   // left press newly choosing a tool
-      {true, tmbLeft, false, true},     // left press on the current tool
-      {false, tmbRight, false, true},   // right press on another tool
-      {true, tmbRight, false, false},   // right press on the current tool
-      {true, tmbMiddle, false, true},   // middle counts as left
-      {false, tmbMiddle, false, false},
-      {false, tmbLeft, true, true},     // the arrow always opens
-      {true, tmbRight, true, true},
-      {false, tmbMiddle, true, true},
+      {false, tmbLeft, false, false},                                  // left press newly choosing a tool
+      {true, tmbLeft, false, true},                                    // left press on the current tool
+      {false, tmbRight, false, true},                                  // right press on another tool
+      {true, tmbRight, false, false},                                  // right press on the current tool
+      {true, tmbMiddle, false, true},                                  // middle counts as left
+      {false, tmbMiddle, false, false}, {false, tmbLeft, true, true},  // the arrow always opens
+      {true, tmbRight, true, true},     {false, tmbMiddle, true, true},
   };
   for (const auto& c : kCases)
     EXPECT_EQ(VariantMenuOpens(c.wasDown, c.button, c.arrow), c.opens)
@@ -44,16 +42,26 @@ TEST(ToolBoxTable, VariantTagsAreTheToolsValuesNotMenuPositions) {
     const char* caption;
     int tag;
   } kCases[] = {
-      {"Crayon1", "Crayon", 8},          {"Oil1", "Oil", 2},
-      {"PaintwithImage1", "Paint with Image", 4}, {"WaterColor1", "Water Color", 5},
-      {"N3DShapes1", "3D Shapes", 2},    {"RoundedRectangle1", "Rounded Rectangle", 1},
-      {"GradientRectangle1", "Gradient Rectangle", 5}, {"MultisidedPolygon1", "Multi sided Polygon", 1},
-      {"CurvedLine1", "Curved Line", 3}, {"GradientLine1", "Gradient Line", 4},
-      {"FilltoBorder1", "Fill to Border", 1}, {"SelectbyFilling1", "Select by Filling", 3},
-      {"ChannelErase1", "Channel Erase", 2}, {"Scatter1", "Scatter", 1},
-      {"Splatter1", "Splatter", 0},      {"Emboss1", "Emboss", 6},
-      {"Deform1", "Deform", 6},          {"Swirl1", "Swirl", 3},
-      {"Bulge1", "Bulge", 5},            {"SetCursorHotSpot2", "Set Cursor Hot Spot", 2},
+      {"Crayon1", "Crayon", 8},
+      {"Oil1", "Oil", 2},
+      {"PaintwithImage1", "Paint with Image", 4},
+      {"WaterColor1", "Water Color", 5},
+      {"N3DShapes1", "3D Shapes", 2},
+      {"RoundedRectangle1", "Rounded Rectangle", 1},
+      {"GradientRectangle1", "Gradient Rectangle", 5},
+      {"MultisidedPolygon1", "Multi sided Polygon", 1},
+      {"CurvedLine1", "Curved Line", 3},
+      {"GradientLine1", "Gradient Line", 4},
+      {"FilltoBorder1", "Fill to Border", 1},
+      {"SelectbyFilling1", "Select by Filling", 3},
+      {"ChannelErase1", "Channel Erase", 2},
+      {"Scatter1", "Scatter", 1},
+      {"Splatter1", "Splatter", 0},
+      {"Emboss1", "Emboss", 6},
+      {"Deform1", "Deform", 6},
+      {"Swirl1", "Swirl", 3},
+      {"Bulge1", "Bulge", 5},
+      {"SetCursorHotSpot2", "Set Cursor Hot Spot", 2},
       {"TransColorExtractor1", "Trans Color Extractor", 1},
   };
   for (const auto& c : kCases) {
@@ -96,10 +104,14 @@ TEST(ToolBoxTable, ToolsCodesHintsAndStartingVariants) {
     int code;
     int tag;
   } kCases[] = {
-      {"DrawingTool", "Paint Brush Tool ", 0, 0},     {"NeedleTool", "Color Extracter Tool", 1, 0},
-      {"SpecialTool", "Retouch Tool", 5, 1},          {"rect3dtool", "3D Object Tool", 15, 5},
-      {"TextTool", "Text Tool, just start typing", 11, 0}, {"StampTool", "Clipart library tool", 13, 0},
-      {"puttytool", "Distort Tool", 17, 0},           {"PointerTool", "Selector Tool", 6, 0},
+      {"DrawingTool", "Paint Brush Tool ", 0, 0},
+      {"NeedleTool", "Color Extracter Tool", 1, 0},
+      {"SpecialTool", "Retouch Tool", 5, 1},
+      {"rect3dtool", "3D Object Tool", 15, 5},
+      {"TextTool", "Text Tool, just start typing", 11, 0},
+      {"StampTool", "Clipart library tool", 13, 0},
+      {"puttytool", "Distort Tool", 17, 0},
+      {"PointerTool", "Selector Tool", 6, 0},
       {"SelectorTool", "Scissor Tool", 7, 0},
   };
   for (const auto& c : kCases) {

@@ -2,6 +2,8 @@
 // release order of the buttons, when a variant menu opens and where, and the main timer's
 // jobs on the active document.
 
+#include "shell/tool_box.h"
+
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -16,7 +18,6 @@
 #include "platform/registry.h"
 #include "shell/document_window.h"
 #include "shell/main_form.h"
-#include "shell/tool_box.h"
 #include "shell/tool_box_glyphs.h"
 #include "tests/support/test_support.h"
 
