@@ -19,6 +19,12 @@ bool MayFollow(const AutoScrollState& s) {
   return s.left > 0 && Whole(s.scrollX) > 0 && s.top > 0 && Whole(s.scrollY) > 0;
 }
 
+// Both edges move by k: apart when outward, together otherwise.
+void Spread(float& low, float& high, int k, bool outward) {
+  low += outward ? -k : k;
+  high += outward ? k : -k;
+}
+
 }  // namespace
 
 AutoScrollState AutoScrollStep(AutoScrollState s) {
@@ -43,34 +49,19 @@ AutoScrollState AutoScrollStep(AutoScrollState s) {
   }
   if (scrolled != 0 && MayFollow(s)) {
     const bool toward = (scrolled > 0 && RightSide(d)) || (scrolled < 0 && LeftSide(d));
-    if (toward) {
-      s.left -= k;
-      s.right += k;
-    } else {
-      s.left += k;
-      s.right -= k;
-    }
+    Spread(s.left, s.right, k, toward);
   }
 
   // Vertical, after the horizontal step: a scroll down always moves the edges.
   int64_t v = Whole(s.scrollY);
-  auto grow = [&](bool outward) {
-    if (outward) {
-      s.top -= k;
-      s.bottom += k;
-    } else {
-      s.top += k;
-      s.bottom -= k;
-    }
-  };
   if ((Round(s.bottom - v) > g - 15 && BottomSide(d)) || (Round(s.top - v) > g - 15 && TopSide(d))) {
     scrollYTo(double(v + k));
-    grow(BottomSide(d));
+    Spread(s.top, s.bottom, k, BottomSide(d));
   } else {
     v = Whole(s.scrollY);
     if ((Round(s.top - v) <= 2 && TopSide(d)) || (Round(s.bottom - v) <= 2 && BottomSide(d))) {
       scrollYTo(double(v - k));
-      if (MayFollow(s)) grow(TopSide(d));
+      if (MayFollow(s)) Spread(s.top, s.bottom, k, TopSide(d));
     }
   }
   return s;

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "bench/support/bench_home.h"
 #include "commands/document_commands.h"
 #include "commands/main_form_commands.h"
 #include "editor/child_form.h"
@@ -25,17 +26,7 @@ constexpr int kDocuments = 20;
 constexpr int kSide = 256;
 
 fs::path BenchHome() {
-  static fs::path home = [] {
-    fs::path h = fs::temp_directory_path() / ("tess-bench-toolbox-" + std::to_string(::getpid()));
-    fs::create_directories(h / "run");
-    fs::permissions(h / "run", fs::perms::owner_all, fs::perm_options::replace);
-    setenv("XDG_CONFIG_HOME", (h / "config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (h / "data").c_str(), 1);
-    setenv("XDG_CACHE_HOME", (h / "cache").c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", (h / "run").c_str(), 1);
-    Registry::SetUserFile((h / "config/Marrowfine/registry.conf").string());
-    return h;
-  }();
+  static fs::path home = BenchHomeFolder("tess-bench-toolbox");
   return home;
 }
 
