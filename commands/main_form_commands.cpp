@@ -17,10 +17,12 @@
 #include "commands/document_commands.h"
 #include "commands/image_file_registration.h"
 #include "commands/palm_icon_export.h"
+#include "commands/tool_box_commands.h"
 #include "editor/child_form.h"
 #include "editor/editor_host.h"
 #include "shell/main_form.h"
 #include "shell/mru_file_list.h"
+#include "shell/tool_box.h"
 
 namespace {
 
@@ -108,6 +110,10 @@ class TMainFormHost : public EditorHost {
   void SetStatus(int, const std::string& text) override {
     if (form_.spSkinStatusBar1) form_.spSkinStatusBar1->showMessage(QString::fromStdString(text));
   }
+  void HandBackTool(int tool, int variant) override {
+    EditorHost::HandBackTool(tool, variant);
+    if (form_.ToolBox) form_.ToolBox->HandBack(tool, variant);
+  }
   void ToolNotAvailable(int) override {
     if (form_.spSkinStatusBar1)
       form_.spSkinStatusBar1->showMessage("This tool cannot draw on the canvas in this version.", 4000);
@@ -123,46 +129,9 @@ class TMainFormHost : public EditorHost {
 const char* kLibraryFilter =
     "*.ICL *.NIL *.CUL *.DLL|*.ICL;*.NIL;*.CUL;*.DLL|*.ICL|*.ICL|*.CUL|*.CUL|*.DLL|*.DLL|*.NIL|*.NIL";
 
-// Every document window takes the tool now down.
-void ApplyToolChangeEverywhere(TDocumentCommands& commands) {
-  for (TChildForm* child : commands.Children()) child->ApplyToolChange();
-}
-
-// The variants of the paint brush and the eraser on their tool-list arrows, the tool buttons'
-// hand-over to the documents, and two swatches for the drawing colours.
+// The tool box's buttons and variant menus, and two swatches for the drawing colours.
 void InstallRoadToolBox(TMainForm& form, TDocumentCommands& commands) {
-  struct Variant {
-    const char* caption;
-    int tag;
-  };
-  auto variants = [&form, &commands](const char* tool, const char* arrowName, std::vector<Variant> list) {
-    QToolButton* toolButton = form.ToolBoxButtons[tool];
-    QToolButton* arrow = nullptr;
-    for (QToolButton* b : form.ToolListButtons)
-      if (b->objectName() == arrowName) arrow = b;
-    if (!toolButton || !arrow) return;
-    auto* menu = new QMenu(arrow);
-    for (const Variant& v : list) {
-      QAction* a = menu->addAction(v.caption);
-      const int tag = v.tag;
-      QObject::connect(a, &QAction::triggered, &commands, [toolButton, tag, &commands] {
-        toolButton->setProperty("Tag", tag);
-        toolButton->setChecked(true);
-        ApplyToolChangeEverywhere(commands);
-      });
-    }
-    arrow->setMenu(menu);
-    arrow->setPopupMode(QToolButton::InstantPopup);
-  };
-  variants("DrawingTool", "SpeedButton7",
-           {{"Normal", bvNormal}, {"Chalk", bvChalk}, {"Oil", bvOil}, {"Pencil", bvPencil},
-            {"Paint with Image", bvPaintWithImage}, {"Water Color", bvWaterColor}, {"Crayon", bvCrayon}});
-  variants("EraseTool", "SpeedButton18",
-           {{"Erase", evErase}, {"Color to Color Erase", evColorToColor}, {"Channel Erase", evChannel}});
-  for (auto& [name, button] : form.ToolBoxButtons)
-    QObject::connect(button, &QToolButton::toggled, &commands, [&commands](bool on) {
-      if (on) ApplyToolChangeEverywhere(commands);
-    });
+  InstallToolBoxHandlers(form, commands);
 
   // The two drawing colours of the active document.
   if (!form.EPanel3) return;

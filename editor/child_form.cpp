@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QTabBar>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cstdio>
@@ -32,6 +33,7 @@
 #include "editor/img_view32.h"
 #include "editor/ruler.h"
 #include "paint/brush_tips.h"
+#include "paint/rubberband_layer.h"
 #include "platform/numeric.h"
 #include "shell/screen_cursors.h"
 
@@ -237,6 +239,7 @@ TChildForm::TChildForm(QWidget* parent) : QWidget(parent) {
   };
   doc.OnApplyToolChange = [this] { ApplyToolChange(); };
   ImgView321->Layers.push_back([this](QPainter& painter) { PaintBrushCursor(painter); });
+  ImgView321->Layers.push_back([this](QPainter& painter) { PaintFlash(painter); });
   ImgView321->OnBeforePaint = [this] { SetLayerViewFields(); };
   doc.Canvas.OnChange = [this] { ImgView321->viewport()->update(); };
 
@@ -409,8 +412,8 @@ void TChildForm::Activate() {
     std::copy(doc.DocPalette.entries.begin(), doc.DocPalette.entries.begin() + n, app->entries.begin());
     RealizeAppPalette();
   }
-  tools.Tool = CurrentTool;
-  tools.Variant = ToolVariant;
+  Host().HandBackTool(CurrentTool, ToolVariant);
+  SetToolCursor();
   if (!tools.PaintImageFile.empty() && ToolVariant == bvPaintWithImage) LoadPaintImage(tools.PaintImageFile);
   UpdateUndoButtons();
   RefreshView();
@@ -427,6 +430,56 @@ void TChildForm::ApplyToolChange() {
   if (!Typing) TypedText.clear();
   FlattenLayers();
   FollowToolBox(tools);
+}
+
+bool TChildForm::SelectionScroll(AutoScrollState& state) const {
+  if (!Selection) return false;
+  const TFloatRect r = Selection->Location();
+  state.left = r.Left;
+  state.top = r.Top;
+  state.right = r.Right;
+  state.bottom = r.Bottom;
+  state.dragState = Selection->DragState;
+  state.scrollX = ImgView321->ScrollX();
+  state.scrollY = ImgView321->ScrollY();
+  state.maxScrollX = ImgView321->horizontalScrollBar()->maximum();
+  state.maxScrollY = ImgView321->verticalScrollBar()->maximum();
+  state.viewWidth = ImgView321->viewport()->width();
+  state.viewHeight = ImgView321->viewport()->height();
+  state.magnification = Magnification;
+  return true;
+}
+
+void TChildForm::SetSelectionScroll(const AutoScrollState& state) {
+  if (!Selection) return;
+  ImgView321->SetScroll(int(state.scrollX), int(state.scrollY));
+  Selection->SetLocation(TFloatRect{state.left, state.top, state.right, state.bottom});
+  ImgView321Scroll();
+  ImgView321->viewport()->update();
+}
+
+void TChildForm::FlashPixel(int x, int y) {
+  // A small ring around the pixel, shown for a moment; a newer flash outlives an older one.
+  flashAt_ = QPoint(x, y);
+  const int serial = ++flashSerial_;
+  ImgView321->viewport()->update();
+  QTimer::singleShot(400, this, [this, serial] {
+    if (serial != flashSerial_) return;
+    flashAt_.reset();
+    ImgView321->viewport()->update();
+  });
+}
+
+void TChildForm::PaintFlash(QPainter& painter) const {
+  if (!flashAt_) return;
+  const int z = ImgView321->Scale();
+  const QRect r(flashAt_->x() * z - ImgView321->ScrollX() - 2, flashAt_->y() * z - ImgView321->ScrollY() - 2, z + 4,
+                z + 4);
+  painter.setPen(QPen(Qt::red, 1));
+  painter.setBrush(Qt::NoBrush);
+  painter.drawRect(r);
+  painter.setPen(QPen(Qt::white, 1));
+  painter.drawRect(r.adjusted(1, 1, -1, -1));
 }
 
 bool TChildForm::SelectByFilling(int x, int y) {

@@ -5,7 +5,9 @@
 // buttons and asks to save when it closes.
 
 #include <QWidget>
+#include <QPoint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "editor/document.h"
@@ -87,6 +89,9 @@ class TChildForm : public QWidget, public DocumentWindow, public TToolState {
   int DocumentKind() const override { return doc.DocKind; }
   QString DocumentCaption() const override { return Caption(); }
   void RepaintView() override;
+  void SetSkipFocusSync(bool skip) override { SkipFocusSync = skip; }
+  bool SelectionScroll(AutoScrollState& state) const override;
+  void SetSelectionScroll(const AutoScrollState& state) override;
 
   QString Caption() const { return windowTitle(); }
   void SetCaption(const QString& caption) { setWindowTitle(caption); }
@@ -104,6 +109,10 @@ class TChildForm : public QWidget, public DocumentWindow, public TToolState {
   void SetCloseAnswered(bool answered) override { closeAnswered_ = answered; }
 
   void ApplyToolChange();
+  // Makes an image pixel blink on the canvas for a moment (the hot spot being set).
+  void FlashPixel(int x, int y);
+  // The pixel blinking now, if any.
+  std::optional<QPoint> FlashingPixel() const { return flashAt_; }
   // Commits the pending curve and region objects into the image and frees them.
   void FlattenLayers();
 
@@ -196,8 +205,11 @@ class TChildForm : public QWidget, public DocumentWindow, public TToolState {
   bool brushCursorShown_ = false;
   QPoint brushCursorAt_;
   void PaintBrushCursor(QPainter& painter) const;
+  void PaintFlash(QPainter& painter) const;
 
   TStrokeDriver strokes_{doc, *this};
+  std::optional<QPoint> flashAt_;
+  int flashSerial_ = 0;
 };
 
 // The size a document window takes when it follows its image at a magnification: the image

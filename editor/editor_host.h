@@ -91,6 +91,11 @@ class EditorHost {
   virtual void PopupContextMenu(int /*globalX*/, int /*globalY*/) {}
   // A tool whose canvas actions are not built yet was used on the canvas.
   virtual void ToolNotAvailable(int /*tool*/) {}
+  // An activated document hands the tool it was last used with back to the tool box.
+  virtual void HandBackTool(int tool, int variant) {
+    Tools().Tool = tool;
+    Tools().Variant = variant;
+  }
 
   bool UndoEnabled() const { return undoEnabled_; }
   bool RedoEnabled() const { return redoEnabled_; }

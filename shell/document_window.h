@@ -6,6 +6,8 @@
 #include <QString>
 #include <string>
 
+#include "shell/auto_scroll.h"
+
 class DocumentWindow {
  public:
   virtual ~DocumentWindow() = default;
@@ -20,6 +22,19 @@ class DocumentWindow {
   virtual void RepaintView() = 0;
   // Hides the clip-art preview layer when it shows; true when it did.
   virtual bool HideStampPreview() { return false; }
+  // While set, the window's activation leaves the tool box alone (a tool-bar pop-up is up).
+  virtual void SetSkipFocusSync(bool) {}
+  // The main timer's jobs on the active document. While an animation plays, each tick shows
+  // its next frame.
+  virtual bool AnimationPlaying() const { return false; }
+  virtual void ShowNextFrame() {}
+  // The selection and the view under it; false when the document has no selection.
+  virtual bool SelectionScroll(AutoScrollState&) const { return false; }
+  virtual void SetSelectionScroll(const AutoScrollState&) {}
+  // Whether a mouse button is held on the canvas, and the clip-art tool's next image placed
+  // again at a canvas point while the mouse stands still.
+  virtual bool CanvasButtonDown() const { return false; }
+  virtual void PlaceStampAgain(int /*x*/, int /*y*/) {}
   // The document window's own pop-up commands follow the main menu's state.
   virtual void SetPopupCommandsEnabled(bool) {}
   // Adds an image of that size and depth (the create-icon assistant's further sizes).

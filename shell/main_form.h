@@ -9,6 +9,7 @@
 
 #include <QMainWindow>
 #include <QPixmap>
+#include <QPoint>
 #include <array>
 #include <functional>
 #include <map>
@@ -39,6 +40,7 @@ class TBitmap32;
 class TCoolBar;
 class TEBackImage;
 class TMRUFileList;
+class TToolBox;
 class DocumentWindow;
 class MainWindowServices;
 
@@ -143,6 +145,10 @@ class TMainForm : public QMainWindow, public MainSettings {
   // The clip-art stamp's images, made from the icons of the clip-art library.
   TClipartList Bitmap32List2;
   bool PlaceStampRequest = false;
+  QPoint StampPoint;  // where the clip-art tool placed its last image
+  // The main timer's tick: the animation step, the auto-scroll or the clip-art flow of the
+  // active document, whichever applies first.
+  void Timer1Timer();
   bool LeftTransparent = false, RightTransparent = false, LeftInverted = false, RightInverted = false;
   bool DontSaveSettings = false;
   bool SkinMenuOpen = false;
@@ -197,6 +203,7 @@ class TMainForm : public QMainWindow, public MainSettings {
   QFrame* Bevel2 = nullptr;
   std::map<QString, QToolButton*> ToolBoxButtons;  // DrawingTool, NeedleTool, ..., PointerTool
   std::vector<QToolButton*> ToolListButtons;      // SpeedButton6 .. SpeedButton20
+  TToolBox* ToolBox = nullptr;                    // the behaviour of those buttons and menus
   QComboBox* edit2 = nullptr;     // paint with image
   QComboBox* edit3 = nullptr;     // fill with image
   QComboBox* listbox1 = nullptr;  // clip-art files

@@ -30,6 +30,7 @@
 #include "shell/main_form.h"
 #include "shell/mru_file_list.h"
 #include "shell/screen_cursors.h"
+#include "shell/tool_box.h"
 
 namespace {
 
@@ -77,34 +78,6 @@ const NewItem kNewItems[] = {
     {"New4ImageFavicon1", "New 4 Image Favicon", "", "New4ImageFavicon2", nullptr},
     {"", nullptr, "", "", nullptr},
     {"CreateIconWizard1", "Create Icon using Assistant", "", "CreateIconAssistant1", nullptr},
-};
-
-struct ToolBoxEntry {
-  const char* name;
-  const char* hint;
-  int y;
-  bool right;
-  const char* arrow;
-  const char* label;  // shown until the button has its picture
-};
-const ToolBoxEntry kToolBox[] = {
-    {"DrawingTool", "Paint Brush Tool ", 0, false, "SpeedButton7", "Br"},
-    {"NeedleTool", "Color Extracter Tool", 0, true, "SpeedButton6", "Ex"},
-    {"RectangleTool", "Rectangle Tool", 26, false, "SpeedButton8", "Re"},
-    {"CircleTool", "Circle Tool", 26, true, "SpeedButton16", "Ci"},
-    {"LineTool", "Line Tool", 52, false, "SpeedButton9", "Li"},
-    {"filltool", "Fill Tool", 52, true, "SpeedButton17", "Fi"},
-    {"SelectorTool", "Scissor Tool", 78, false, "SpeedButton11", "Sc"},
-    {"CloneTool", "Clone Tool", 78, true, nullptr, "Cl"},
-    {"MagnifyTool", "Magnify Tool", 106, false, nullptr, "Mg"},
-    {"rect3dtool", "3D Object Tool", 106, true, nullptr, "3D"},
-    {"TextTool", "Text Tool, just start typing", 136, false, "SpeedButton12", "T"},
-    {"EraseTool", "Eraser Tool", 136, true, "SpeedButton18", "Er"},
-    {"SpecialTool", "Retouch Tool", 164, false, "SpeedButton13", "Rt"},
-    {"EffectTool", "Effects Brush Tool", 164, true, "SpeedButton19", "Fx"},
-    {"StampTool", "Clipart library tool", 190, false, "SpeedButton14", "St"},
-    {"puttytool", "Distort Tool", 190, true, "SpeedButton20", "Di"},
-    {"PointerTool", "Selector Tool", 226, false, nullptr, "Se"},
 };
 
 // The property of a submenu that holds what the menu state rules last said of it.
@@ -241,6 +214,8 @@ void TMainForm::BuildFrame() {
   setStatusBar(spSkinStatusBar1);
   Timer1 = new QTimer(this);
   Timer1->setObjectName("Timer1");
+  Timer1->setInterval(1);
+  connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
   MRUFileList1 = new TMRUFileList("Software\\Marrowfine\\Pictorvale", "MRU TS Items", this);
   MRUFileList2 = new TMRUFileList("Software\\marrowfine", "MRU Library Items", this);
   // A recent file opens with no image chosen (-1 everywhere): a library or executable then
@@ -273,31 +248,11 @@ void TMainForm::BuildUpperButtons() {
 }
 
 void TMainForm::BuildToolBox() {
-  auto* group = new QActionGroup(this);
-  group->setExclusive(true);
-  for (const ToolBoxEntry& e : kToolBox) {
-    auto* b = new QToolButton(EPanel2);
-    b->setObjectName(e.name);
-    b->setToolTip(e.hint);
-    b->setCheckable(true);
-    b->setAutoExclusive(true);
-    b->setAutoRaise(true);
-    b->setGeometry(e.right ? 42 : 2, e.y, 25, 25);
-    b->setProperty("right", e.right);
-    b->setText(e.label);
-    ToolBoxButtons[e.name] = b;
-    if (e.arrow) {
-      auto* arrow = new QToolButton(EPanel2);
-      arrow->setObjectName(e.arrow);
-      arrow->setArrowType(Qt::DownArrow);
-      arrow->setAutoRaise(true);
-      arrow->setGeometry((e.right ? 42 : 2) + 25, e.y, 13, 25);
-      ToolListButtons.push_back(arrow);
-    }
+  ToolBox = new TToolBox(*this, EPanel2);
+  for (const ToolBoxTool& t : ToolBoxTools()) {
+    ToolBoxButtons[t.name] = ToolBox->Button(t.name);
+    if (t.arrow) ToolListButtons.push_back(ToolBox->Arrow(t.arrow));
   }
-  ToolBoxButtons["DrawingTool"]->setChecked(true);
-  ToolBoxButtons["rect3dtool"]->setProperty("Tag", 5);
-  ToolBoxButtons["SpecialTool"]->setProperty("Tag", 1);
   EPanel2->resize(86, 254);
 }
 

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <unistd.h>
 
+#include "bench/support/bench_home.h"
 #include "platform/registry.h"
 #include "shell/instance.h"
 #include "shell/main_form.h"
@@ -20,17 +21,7 @@ namespace fs = std::filesystem;
 namespace {
 
 fs::path BenchHome() {
-  static fs::path home = [] {
-    fs::path h = fs::temp_directory_path() / ("tess-bench-shell-" + std::to_string(::getpid()));
-    fs::create_directories(h / "run");
-    fs::permissions(h / "run", fs::perms::owner_all, fs::perm_options::replace);
-    setenv("XDG_CONFIG_HOME", (h / "config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (h / "data").c_str(), 1);
-    setenv("XDG_CACHE_HOME", (h / "cache").c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", (h / "run").c_str(), 1);
-    Registry::SetUserFile((h / "config/Marrowfine/registry.conf").string());
-    return h;
-  }();
+  static fs::path home = BenchHomeFolder("tess-bench-shell");
   return home;
 }
 

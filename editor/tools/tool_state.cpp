@@ -6,6 +6,27 @@
 #include "paint/brush_tips.h"
 #include "platform/numeric.h"
 
+// The brush list's entries 6, 5 and 4.
+const TBitmap32* DrawnBrushTip(int variant) {
+  auto drawn = [](void (*render)(TBitmap32&)) {
+    TBitmap32 tip;
+    render(tip);
+    return tip;
+  };
+  static const TBitmap32 chalk = drawn(RenderChalkTip), pencil = drawn(RenderPencilTip),
+                         crayon = drawn(RenderCrayonTip);
+  switch (variant) {
+    case bvChalk:
+      return &chalk;
+    case bvPencil:
+      return &pencil;
+    case bvCrayon:
+      return &crayon;
+    default:
+      return nullptr;
+  }
+}
+
 void TToolState::StartFromToolBox(const ToolBoxState& tools) {
   BrushShape = tools.PenStyle;
   Context.Alpha = tools.Intensity;
@@ -18,26 +39,8 @@ namespace {
 // tip 10 pixels across.
 constexpr int kBrushSide = 100;
 
-// The drawn tip of a paint-brush variant (the brush list's entries 6, 5 and 4), or null.
 const TBitmap32* DrawnTipOf(const ToolBoxState& tools) {
-  if (tools.Tool != DrawingTool) return nullptr;
-  auto drawn = [](void (*render)(TBitmap32&)) {
-    TBitmap32 tip;
-    render(tip);
-    return tip;
-  };
-  static const TBitmap32 chalk = drawn(RenderChalkTip), pencil = drawn(RenderPencilTip),
-                         crayon = drawn(RenderCrayonTip);
-  switch (tools.Variant) {
-    case bvChalk:
-      return &chalk;
-    case bvPencil:
-      return &pencil;
-    case bvCrayon:
-      return &crayon;
-    default:
-      return nullptr;
-  }
+  return tools.Tool == DrawingTool ? DrawnBrushTip(tools.Variant) : nullptr;
 }
 
 int DrawnTipVariant(const ToolBoxState& tools) { return DrawnTipOf(tools) ? tools.Variant : -1; }

@@ -9,6 +9,10 @@
 #include "editor/editor_host.h"
 #include "paint/brush_dabs.h"
 
+// The drawn tip of a paint-brush variant (chalk, pencil, crayon), or null for the variants
+// that paint with the current brush.
+const TBitmap32* DrawnBrushTip(int variant);
+
 class TToolState {
  public:
   TDabContext Context;

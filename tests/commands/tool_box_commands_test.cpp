@@ -1,0 +1,282 @@
+// The tool box handing tools to the documents of the real main window: every document gets
+// the tool and variant with the tool's own set-up, the active one hands its tool back when it
+// is activated again, and the click prepares the active document.
+
+#include "commands/tool_box_commands.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QStatusBar>
+#include <QToolButton>
+#include <filesystem>
+#include <fstream>
+
+#include "commands/document_commands.h"
+#include "commands/main_form_commands.h"
+#include "editor/child_form.h"
+#include "editor/tools/tool_state.h"
+#include "paint/brush_tips.h"
+#include "platform/messages.h"
+#include "shell/main_form.h"
+#include "shell/tool_box.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+class ToolHandOver : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    form = new TMainForm({"tessarine"});
+    form->DontSaveSettings = true;
+    form->BrushTipFile = dir.File("brush.bmp");
+    commands = &InstallDocumentCommands(*form);
+    form->resize(1000, 760);
+    form->show();
+    box = form->ToolBox;
+    box->RunMenu = [this](QMenu& menu, QPoint) {
+      ++menusShown;
+      for (QAction* a : menu.actions())
+        if (a->objectName() == pick) a->trigger();
+    };
+  }
+  void TearDown() override {
+    for (QMdiSubWindow* sub : form->MDIArea()->subWindowList())
+      if (auto* f = qobject_cast<TChildForm*>(sub->widget())) f->doc.Modified = false;
+    form->MDIArea()->closeAllSubWindows();
+    QApplication::processEvents();
+    delete form;
+    QApplication::processEvents();
+  }
+  // Three documents a, b, c; c is active.
+  void OpenThree() {
+    for (const char* name : {"a", "b", "c"}) {
+      docs.push_back(commands->NewFile(name, 16, 16, 4, 0));
+      QApplication::processEvents();
+    }
+  }
+  void Activate(TChildForm* d) {
+    form->MDIArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(d->parentWidget()));
+    QApplication::processEvents();
+  }
+  static void Click(QToolButton* b, Qt::MouseButton button = Qt::LeftButton) {
+    const QPointF at(5, 5);
+    QMouseEvent press(QEvent::MouseButtonPress, at, b->mapToGlobal(at), button, button, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, b->mapToGlobal(at), button, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(b, &press);
+    QApplication::sendEvent(b, &release);
+  }
+  QToolButton* B(const char* name) { return box->Button(name); }
+
+  TempDir dir;
+  ScriptedMessages messages;
+  TMainForm* form = nullptr;
+  TDocumentCommands* commands = nullptr;
+  TToolBox* box = nullptr;
+  std::vector<TChildForm*> docs;
+  QString pick;
+  int menusShown = 0;
+};
+
+// The tip a document gets for a drawn brush at the tool box's line width.
+TBitmap32 ExpectedTip(int variant) {
+  TToolState state;
+  state.BrushShape = 7;
+  state.MakeBrushTip(*DrawnBrushTip(variant), Host().Tools());
+  return state.Context.Tip;
+}
+
+}  // namespace
+
+TEST_F(ToolHandOver, CrayonReachesEveryDocument) {
+  OpenThree();
+  form->Edit7->setText("10");
+  B("RectangleTool")->setChecked(true);
+  pick = "Crayon1";
+  Click(box->Arrow("SpeedButton7"));
+  EXPECT_EQ(menusShown, 1);
+  EXPECT_EQ(B("DrawingTool")->property("Tag").toInt(), 8);
+  const TBitmap32 tip = ExpectedTip(bvCrayon);
+  for (TChildForm* d : docs) {
+    EXPECT_EQ(d->CurrentTool, 0);
+    EXPECT_EQ(d->ToolVariant, 8);
+    EXPECT_EQ(d->BrushShape, 7);
+    EXPECT_TRUE(d->Context.Tip.EqualsBitmap(&tip)) << d->Caption().toStdString();
+    EXPECT_FALSE(d->SkipFocusSync);
+  }
+  // The current brush went to the exchange file for the brush drop-down.
+  EXPECT_TRUE(std::filesystem::exists(form->BrushTipFile));
+}
+
+TEST_F(ToolHandOver, ToolsVisitDocumentsFromTheLongestUnvisitedToTheActive) {
+  OpenThree();
+  Activate(docs[0]);
+  Activate(docs[2]);
+  Activate(docs[1]);
+  EXPECT_EQ(DocumentsLastToFirst(*form), (std::vector<TChildForm*>{docs[0], docs[2], docs[1]}));
+  Click(B("filltool"));
+  for (TChildForm* d : docs) EXPECT_EQ(d->CurrentTool, 9) << d->Caption().toStdString();
+}
+
+TEST_F(ToolHandOver, EachToolRecordsItsCodeAndVariant) {
+  OpenThree();
+  const struct {
+    const char* tool;
+    int code, variant;
+  } kCases[] = {
+      {"NeedleTool", 1, 0},  {"RectangleTool", 2, 0}, {"CircleTool", 3, 0},   {"LineTool", 4, 0},
+      {"SpecialTool", 5, 1}, {"PointerTool", 6, 6},   {"SelectorTool", 7, 0}, {"MagnifyTool", 8, 0},
+      {"filltool", 9, 0},    {"EraseTool", 10, 0},    {"CloneTool", 12, 12},  {"StampTool", 13, 0},
+      {"EffectTool", 14, 0}, {"rect3dtool", 15, 5},   {"puttytool", 17, 0},   {"DrawingTool", 0, 0},
+  };
+  for (const auto& c : kCases) {
+    Click(B(c.tool));
+    EXPECT_TRUE(B(c.tool)->isChecked()) << c.tool;
+    for (TChildForm* d : docs) {
+      EXPECT_EQ(d->CurrentTool, c.code) << c.tool;
+      EXPECT_EQ(d->ToolVariant, c.variant) << c.tool;
+    }
+  }
+  EXPECT_EQ(menusShown, 0);
+}
+
+TEST_F(ToolHandOver, ActivationHandsTheDocumentsToolBack) {
+  OpenThree();
+  Click(B("CircleTool"));
+  // The 3D object tool is recorded as itself, so going back to a document does not start typing.
+  Click(B("rect3dtool"));
+  docs[0]->CurrentTool = 3;
+  docs[0]->ToolVariant = 2;
+  docs[1]->CurrentTool = 6;
+  docs[1]->ToolVariant = 6;
+  Activate(docs[0]);
+  EXPECT_TRUE(B("CircleTool")->isChecked());
+  EXPECT_EQ(B("CircleTool")->property("Tag").toInt(), 2);
+  Activate(docs[1]);
+  EXPECT_TRUE(B("PointerTool")->isChecked());
+  EXPECT_EQ(B("PointerTool")->property("Tag").toInt(), 0);
+  Activate(docs[2]);
+  EXPECT_TRUE(B("rect3dtool")->isChecked());
+  EXPECT_FALSE(B("TextTool")->isChecked());
+  // While a menu is up the active document leaves the tool box alone.
+  docs[0]->SkipFocusSync = true;
+  Activate(docs[0]);
+  EXPECT_TRUE(B("rect3dtool")->isChecked());
+}
+
+TEST_F(ToolHandOver, EraserTipIsWhitenedAndChannelEraseGetsItsSource) {
+  OpenThree();
+  form->Edit7->setText("8");
+  docs[2]->doc.Canvas.Clear(0xFF204060);
+  pick = "ChannelErase1";
+  Click(B("EraseTool"));
+  Click(B("EraseTool"));
+  for (TChildForm* d : docs) {
+    EXPECT_EQ(d->ToolVariant, 2);
+    const TBitmap32& tip = d->Context.Tip;
+    ASSERT_FALSE(tip.Empty());
+    for (int y = 0; y < tip.Height(); ++y)
+      for (int x = 0; x < tip.Width(); ++x) {
+        const TColor32 c = tip.Pixel(x, y);
+        EXPECT_TRUE(c == 0x00FFFFFFu || (c & 0x00FFFFFFu) == 0) << std::hex << c;
+      }
+    EXPECT_EQ(d->Context.Source.Width(), 16);
+  }
+  const TColor32 grey = TColor32(TipIntensity(0xFF204060));
+  EXPECT_EQ(docs[2]->Context.Source.Pixel(3, 3), 0xFF000000u | grey << 16 | grey << 8 | grey);
+}
+
+TEST_F(ToolHandOver, EffectToolsCopyTheCanvas) {
+  OpenThree();
+  for (const char* tool : {"SpecialTool", "EffectTool", "puttytool"}) {
+    docs[1]->doc.Canvas.Clear(0xFF112233);
+    Click(B(tool));
+    EXPECT_EQ(docs[1]->Context.Source.Pixel(0, 0), 0xFF112233u) << tool;
+    docs[1]->doc.Canvas.Clear(0xFF445566);
+    EXPECT_EQ(docs[1]->Context.Source.Pixel(0, 0), 0xFF112233u) << tool;  // a copy, not the canvas
+  }
+}
+
+TEST_F(ToolHandOver, SetCursorHotSpotFlashesInEveryDocumentOfThatVariant) {
+  OpenThree();
+  for (TChildForm* d : docs) {
+    d->doc.Current()->HotSpotX = 3;
+    d->doc.Current()->HotSpotY = 5;
+  }
+  Click(B("NeedleTool"));
+  for (TChildForm* d : docs) EXPECT_FALSE(d->FlashingPixel());
+  pick = "SetCursorHotSpot2";
+  Click(B("NeedleTool"));
+  for (TChildForm* d : docs) {
+    ASSERT_TRUE(d->FlashingPixel());
+    EXPECT_EQ(*d->FlashingPixel(), QPoint(3, 5));
+  }
+}
+
+TEST_F(ToolHandOver, TextToolStartsTypingWithThePointerDown) {
+  OpenThree();
+  Click(B("TextTool"));
+  EXPECT_TRUE(docs[2]->Typing);
+  EXPECT_FALSE(docs[0]->Typing);
+  EXPECT_TRUE(B("PointerTool")->isChecked());
+  EXPECT_EQ(B("TextTool")->property("Tag").toInt(), 0);
+  EXPECT_EQ(docs[2]->CurrentTool, 11);
+}
+
+TEST_F(ToolHandOver, ExchangeFileBrushAndAFailureThatTouchesNoDocument) {
+  // A brush left by the brush drop-down is read and stretched to the current brush's size.
+  TBitmap32 small(10, 10);
+  small.Clear(0xFFFFFFFF);
+  small.SaveBmpFile(form->BrushTipFile);
+  TBitmap32 brush;
+  SyncBrushExchangeFile(brush, form->BrushTipFile);
+  EXPECT_EQ(brush.Width(), 100);
+  EXPECT_EQ(brush.Height(), 100);
+  EXPECT_EQ(brush.Pixel(50, 50) & 0x00FFFFFFu, 0x00FFFFFFu);
+
+  OpenThree();
+  Click(B("LineTool"));
+  {
+    std::ofstream broken(form->BrushTipFile, std::ios::binary | std::ios::trunc);
+    broken << "not a picture";
+  }
+  Click(B("DrawingTool"));
+  EXPECT_TRUE(B("DrawingTool")->isChecked());
+  EXPECT_FALSE(messages.alerts.empty());
+  // The click already prepared the active document; the others never heard of the brush.
+  EXPECT_EQ(docs[0]->CurrentTool, 4);
+  EXPECT_EQ(docs[1]->CurrentTool, 4);
+}
+
+TEST_F(ToolHandOver, WithoutDocumentsOnlyTheButtonsChange) {
+  Click(B("CircleTool"));
+  Click(B("CircleTool"));
+  EXPECT_TRUE(B("CircleTool")->isChecked());
+  EXPECT_EQ(menusShown, 0);
+}
+
+TEST_F(ToolHandOver, CanvasRunsTheToolsWithAnEngineAndReportsTheRest) {
+  OpenThree();
+  TChildForm* d = docs[2];
+  d->SetMagnification(1);
+  form->Edit7->setText("1");
+  d->doc.Canvas.Clear(0xFFFFFFFF);
+  d->PrimaryColor = 0xFF0000FF;
+  Click(B("CircleTool"));
+  d->PaintBox1MouseDown(Qt::LeftButton, 0, 4, 4);
+  d->PaintBox1MouseUp(Qt::LeftButton, 0, 8, 8);
+  EXPECT_EQ(d->doc.Canvas.Pixel(4, 4), 0xFFFFFFFFu);
+  EXPECT_EQ(form->spSkinStatusBar1->currentMessage(), "This tool cannot draw on the canvas in this version.");
+  // The colour extractor picks the pixel.
+  d->doc.Canvas.SetPixel(2, 2, 0xFF00FF00);
+  Click(B("NeedleTool"));
+  d->PaintBox1MouseDown(Qt::LeftButton, 0, 2, 2);
+  d->PaintBox1MouseUp(Qt::LeftButton, 0, 2, 2);
+  EXPECT_EQ(d->PrimaryColor, 0xFF00FF00u);
+}
