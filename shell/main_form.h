@@ -41,6 +41,9 @@ class TEBackImage;
 class TMRUFileList;
 class DocumentWindow;
 class MainWindowServices;
+class TOptionPanels;
+class TColorBar;
+class TBrushControls;
 
 class TMainForm : public QMainWindow, public MainSettings {
   Q_OBJECT
@@ -207,6 +210,11 @@ class TMainForm : public QMainWindow, public MainSettings {
   TMRUFileList* MRUFileList1 = nullptr;  // images
   TMRUFileList* MRUFileList2 = nullptr;  // icon libraries and resource files
 
+  // The option rows of the tool bar and the colour bar.
+  TOptionPanels* OptionPanels = nullptr;
+  TColorBar* ColorBar = nullptr;
+  TBrushControls* BrushControls = nullptr;
+
   // The settings defaults that depend on the program's place and the window as built.
   SettingsDefaults Defaults() const;
   // Tests point the program folder elsewhere.
@@ -224,6 +232,7 @@ class TMainForm : public QMainWindow, public MainSettings {
   void BuildMenus();
   void BuildUpperButtons();
   void BuildToolBox();
+  void BuildToolPanels();
   QMenu* AddMenu(QMenu* parent, const char* name, const QString& caption);
   std::map<QString, std::function<void()>> handlers_;
   void ApplyEnabled(const QString& name, bool enabled);
