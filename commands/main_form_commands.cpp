@@ -1,7 +1,8 @@
 #include "commands/main_form_commands.h"
 
 #include <QAction>
-#include <QColorDialog>
+#include <QPointer>
+#include <QSlider>
 #include <QCursor>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -17,10 +18,14 @@
 #include "commands/document_commands.h"
 #include "commands/image_file_registration.h"
 #include "commands/palm_icon_export.h"
+#include "commands/tool_panel_hosts.h"
 #include "editor/child_form.h"
 #include "editor/editor_host.h"
 #include "shell/main_form.h"
 #include "shell/mru_file_list.h"
+#include "shell/brush_controls.h"
+#include "shell/color_bar.h"
+#include "shell/option_panels.h"
 
 namespace {
 
@@ -50,10 +55,12 @@ class TMainFormHost : public EditorHost {
     t.PaperColor = form_.PaperColor;
     t.Magnify = form_.Magnify;
     t.LineWidth = form_.LineWidth;
-    if (form_.Edit7) {
-      bool ok = false;
-      int typed = form_.Edit7->text().toInt(&ok);
-      if (ok) t.LineWidth = std::clamp(typed, 1, 300);
+    if (form_.Edit7)
+      if (std::optional<int> typed = BrushSizeOfText(form_.Edit7->text().toStdString())) t.LineWidth = *typed;
+    if (TOptionPanels* panels = form_.OptionPanels) {
+      t.Intensity = panels->trackbar5->value();
+      t.Fade = panels->GaugeBar2->value();
+      t.ColorSimilarity = panels->TrackBar3->value();
     }
     t.GridX = form_.GridX;
     t.GridY = form_.GridY;
@@ -108,6 +115,28 @@ class TMainFormHost : public EditorHost {
   void SetStatus(int, const std::string& text) override {
     if (form_.spSkinStatusBar1) form_.spSkinStatusBar1->showMessage(QString::fromStdString(text));
   }
+  void SetCurrentColor(int mode, TColor32 color) override {
+    if (form_.ColorBar) form_.ColorBar->SetCurrentColor(mode, color);
+  }
+  void UpdateColorBar() override {
+    if (form_.ColorBar) form_.ColorBar->UpdateColorBar();
+  }
+  bool ColorBarColors(TColor32& left, TColor32& right) override {
+    if (!form_.OptionPanels) return false;
+    left = form_.OptionPanels->SwatchColor();
+    right = form_.OptionPanels->SwatchColor2();
+    return true;
+  }
+  void ShowToolPanels(const PanelRuleInputs& inputs) override {
+    TOptionPanels* panels = form_.OptionPanels;
+    if (!panels) return;
+    PanelRuleInputs in = panels->RuleInputs(inputs);
+    if (QAction* center = form_.MenuItem("DrawfromCenter1")) in.DrawFromCenter = center->isChecked();
+    panels->Tool = in.Tool;
+    panels->Tag = in.Tag;
+    panels->StampUseTablet = form_.StampUseTablet;
+    panels->ApplyVisibility(ComputePanelVisibility(in), in.Tool == PointerTool && in.Floating);
+  }
   void ToolNotAvailable(int) override {
     if (form_.spSkinStatusBar1)
       form_.spSkinStatusBar1->showMessage("This tool cannot draw on the canvas in this version.", 4000);
@@ -129,7 +158,7 @@ void ApplyToolChangeEverywhere(TDocumentCommands& commands) {
 }
 
 // The variants of the paint brush and the eraser on their tool-list arrows, the tool buttons'
-// hand-over to the documents, and two swatches for the drawing colours.
+// hand-over to the documents, and the option panels' and colour bar's view of the documents.
 void InstallRoadToolBox(TMainForm& form, TDocumentCommands& commands) {
   struct Variant {
     const char* caption;
@@ -164,31 +193,21 @@ void InstallRoadToolBox(TMainForm& form, TDocumentCommands& commands) {
       if (on) ApplyToolChangeEverywhere(commands);
     });
 
-  // The two drawing colours of the active document.
-  if (!form.EPanel3) return;
-  auto swatch = [&form, &commands](const char* name, const char* hint, int y, bool primary) {
-    auto* b = new QToolButton(form.EPanel3);
-    b->setObjectName(name);
-    b->setToolTip(hint);
-    b->setGeometry(2 + (primary ? 0 : 40), y, 38, 22);
-    auto paint = [b](TColor32 c) {
-      b->setStyleSheet(QString("background-color: #%1;").arg(c & 0xFFFFFF, 6, 16, QChar('0')));
-    };
-    paint(primary ? 0xFF000000u : 0xFFFFFFFFu);
-    QObject::connect(b, &QToolButton::clicked, &commands, [&form, &commands, primary, paint] {
-      TChildForm* child = commands.ActiveChild();
-      TColor32 now = child ? (primary ? child->PrimaryColor : child->SecondaryColor) : 0xFF000000u;
-      QColor chosen = QColorDialog::getColor(QColor::fromRgb(now), &form, primary ? "Left Color" : "Right Color");
-      if (!chosen.isValid() || !child) return;
-      TColor32 c = 0xFF000000u | (chosen.rgb() & 0xFFFFFF);
-      (primary ? child->PrimaryColor : child->SecondaryColor) = c;
-      if (primary) child->PrimaryColorIndex = child->doc.DocPalette.NearestIndex(c);
-      paint(c);
-    });
-    b->show();
-  };
-  swatch("LeftColorSwatch", "Color of the left mouse button", 28, true);
-  swatch("RightColorSwatch", "Color of the right mouse button", 28, false);
+  // The option panels and the colour bar work on the active document.
+  auto* panelHost = new TToolPanelHost(form, commands);
+  // The main window may already have freed the panels when the commands go.
+  QPointer<TOptionPanels> panels(form.OptionPanels);
+  QPointer<TColorBar> bar(form.ColorBar);
+  QPointer<TBrushControls> brush(form.BrushControls);
+  QObject::connect(&commands, &QObject::destroyed, [panels, bar, brush, panelHost] {
+    if (panels) panels->SetHost(nullptr);
+    if (bar) bar->SetHost(nullptr);
+    if (brush) brush->SetHost(nullptr);
+    delete panelHost;
+  });
+  if (form.OptionPanels) form.OptionPanels->SetHost(panelHost);
+  if (form.ColorBar) form.ColorBar->SetHost(panelHost);
+  if (form.BrushControls) form.BrushControls->SetHost(panelHost);
 }
 
 }  // namespace

@@ -20,8 +20,8 @@
 
 namespace {
 
-TColor ToBgr(TColor32 c) { return TColor(((c >> 16) & 0xFF) | (c & 0xFF00) | ((c & 0xFF) << 16)); }
-TColor32 FromBgr(TColor c) { return 0xFF000000u | ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF); }
+TColor ToBgr(TColor32 c) { return Color32ToWinColor(c); }
+TColor32 FromBgr(TColor c) { return WinColorToColor32(c); }
 
 // A plain widget whose painting and mouse handling the bar supplies.
 class PaintedBox : public QWidget {

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "paint/colors.h"
+
 namespace {
 // The table's values are written blue-green-red, as the platform's colours were.
-constexpr TColor32 FromBgr(uint32_t bgr) {
-  return 0xFF000000u | ((bgr & 0xFF) << 16) | (bgr & 0xFF00) | ((bgr >> 16) & 0xFF);
-}
+TColor32 FromBgr(uint32_t bgr) { return WinColorToColor32(bgr); }
 }  // namespace
 
 const std::array<QuickColor, 16>& QuickColors() {

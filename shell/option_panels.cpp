@@ -329,10 +329,8 @@ void TOptionPanels::BuildPanels(QWidget* row, QComboBox* edit2In, QComboBox* edi
   connect(spSkinSpeedButton, &QToolButton::clicked, this, [this] { spSkinSpeedButtonClick(); });
 }
 
-TColor32 TOptionPanels::SwatchColor() const {
-  const TColor c = Patterns->Color();
-  return 0xFF000000u | ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
-}
+TColor32 TOptionPanels::SwatchColor() const { return WinColorToColor32(Patterns->Color()); }
+TColor32 TOptionPanels::SwatchColor2() const { return WinColorToColor32(Patterns->Color2()); }
 
 QWidget* TOptionPanels::Panel(const std::string& name) const {
   auto it = panels_.find(name);

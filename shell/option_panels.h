@@ -115,7 +115,8 @@ class TOptionPanels : public QObject {
   int Tool = -1;
   int Tag = 0;
   bool StampUseTablet = false;
-  TColor32 SwatchColor() const;  // Patterns.Color
+  TColor32 SwatchColor() const;   // Patterns.Color
+  TColor32 SwatchColor2() const;  // Patterns.Color2
 
   // ---- Which panels show. Applies the rules' answer and lays the row out.
   void ApplyVisibility(const PanelVisibility& v, bool pointerWithFloating);

@@ -163,9 +163,8 @@ class ColorBarTest : public ::testing::Test {
     form.reset();
     Registry::SetUserFile(dir.File("unused.conf"));
   }
-  TColor32 Left() const { return ShapeColor(form->OptionPanels->Patterns->Color()); }
-  TColor32 Right() const { return ShapeColor(form->OptionPanels->Patterns->Color2()); }
-  static TColor32 ShapeColor(TColor c) { return 0xFF000000u | ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF); }
+  TColor32 Left() const { return form->OptionPanels->SwatchColor(); }
+  TColor32 Right() const { return form->OptionPanels->SwatchColor2(); }
   TempDir dir;
   ScriptedMessages messages;
   FakeBarHost host;
