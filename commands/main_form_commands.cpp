@@ -1,14 +1,14 @@
 #include "commands/main_form_commands.h"
 
 #include <QAction>
-#include <QPointer>
-#include <QSlider>
 #include <QCursor>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPointer>
+#include <QSlider>
 #include <QStatusBar>
 #include <QToolButton>
 #include <algorithm>
@@ -21,10 +21,10 @@
 #include "commands/tool_panel_hosts.h"
 #include "editor/child_form.h"
 #include "editor/editor_host.h"
-#include "shell/main_form.h"
-#include "shell/mru_file_list.h"
 #include "shell/brush_controls.h"
 #include "shell/color_bar.h"
+#include "shell/main_form.h"
+#include "shell/mru_file_list.h"
 #include "shell/option_panels.h"
 
 namespace {
@@ -235,7 +235,16 @@ TDocumentCommands& InstallDocumentCommands(TMainForm& form) {
     return commands->NewFile(name, w, h, depth, kind);
   });
   QObject::connect(form.MDIArea(), &QMdiArea::subWindowActivated, commands, [](QMdiSubWindow* sub) {
-    if (auto* child = sub ? qobject_cast<TChildForm*>(sub->widget()) : nullptr) child->Activate();
+    auto* child = sub ? qobject_cast<TChildForm*>(sub->widget()) : nullptr;
+    if (!child) return;
+    // A new document starts black on white and tells the colour bar so before its first
+    // activation, which a true-colour document then takes back from the bar.
+    if (!child->property("ColorsAnnounced").toBool()) {
+      child->setProperty("ColorsAnnounced", true);
+      Host().SetCurrentColor(2, child->PrimaryColor);
+      Host().SetCurrentColor(3, child->SecondaryColor);
+    }
+    child->Activate();
   });
 
   auto newDoc = [&form, commands](int kind, int w, int h, int depth) {

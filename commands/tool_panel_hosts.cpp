@@ -3,8 +3,8 @@
 #include <QAction>
 #include <QComboBox>
 #include <QFont>
-#include <QSlider>
 #include <QLineEdit>
+#include <QSlider>
 #include <QStatusBar>
 #include <QTabBar>
 

@@ -39,8 +39,10 @@ std::string JoinTextLines(const std::vector<std::string>& lines) {
 std::vector<std::string> SplitTextLines(const std::string& text) {
   std::vector<std::string> lines(1);
   for (char c : text) {
-    if (c == '\r') lines.emplace_back();
-    else lines.back() += c;
+    if (c == '\r')
+      lines.emplace_back();
+    else
+      lines.back() += c;
   }
   return lines;
 }

@@ -83,8 +83,9 @@ void DrawSpectrum(TBitmap32& bitmap) {
     const TColor32 full = MakeColor32(uint8_t(hue.red()), uint8_t(hue.green()), uint8_t(hue.blue()));
     for (int x = 0; x < w; ++x) {
       const int half = std::max(1, w / 2);
-      const TColor32 c = x <= half ? CombineReg(full, 0xFFFFFFFFu, uint32_t(x * 255 / half))
-                                   : CombineReg(0xFF000000u, full, uint32_t((x - half) * 255 / std::max(1, w - 1 - half)));
+      const TColor32 c = x <= half
+                             ? CombineReg(full, 0xFFFFFFFFu, uint32_t(x * 255 / half))
+                             : CombineReg(0xFF000000u, full, uint32_t((x - half) * 255 / std::max(1, w - 1 - half)));
       bitmap.SetPixel(x, y, c | 0xFF000000u);
     }
   }
@@ -227,17 +228,27 @@ void TColorBar::PaintMouseButton(int target, TColor32 value) {
   QImage image = ImageOf(Image5Bitmap);
   QPainter p(&image);
   QPolygon poly;
-  for (const MousePoint& q : IsLeftTarget(target) ? LeftButtonPolygon() : RightButtonPolygon()) poly << QPoint(q.X, q.Y);
+  for (const MousePoint& q : IsLeftTarget(target) ? LeftButtonPolygon() : RightButtonPolygon())
+    poly << QPoint(q.X, q.Y);
   p.setClipRegion(QRegion(poly, Qt::WindingFill));
   const TColor32 brush = target <= 3 ? value : TColor32(form_.PaperColor);
   p.fillRect(QRect(0, 0, 42, 32), QColor(RedOf(brush), GreenOf(brush), BlueOf(brush)));
   p.setPen(QPen(Qt::black, 1));
   switch (target) {
-    case ctLeftTransparent: p.drawPoint(20, 9); break;
-    case ctRightTransparent: p.drawPoint(30, 14); break;
-    case ctLeftInverted: p.drawLine(17, 6, 27, 22); break;
-    case ctRightInverted: p.drawLine(27, 3, 34, 32); break;
-    default: break;
+    case ctLeftTransparent:
+      p.drawPoint(20, 9);
+      break;
+    case ctRightTransparent:
+      p.drawPoint(30, 14);
+      break;
+    case ctLeftInverted:
+      p.drawLine(17, 6, 27, 22);
+      break;
+    case ctRightInverted:
+      p.drawLine(27, 3, 34, 32);
+      break;
+    default:
+      break;
   }
   p.end();
   Image5->update();
@@ -342,7 +353,8 @@ void TColorBar::SpecialColorUp(bool inverted, Qt::MouseButton mouse) {
   if (form_.MDIChildCount() > 0 && host_->HasDocument()) {
     host_->PrepareSpecialColor(intensity);
     const bool left = mouse == Qt::LeftButton;
-    const int target = inverted ? (left ? ctLeftInverted : ctRightInverted) : (left ? ctLeftTransparent : ctRightTransparent);
+    const int target =
+        inverted ? (left ? ctLeftInverted : ctRightInverted) : (left ? ctLeftTransparent : ctRightTransparent);
     SetCurrentColor(target, TColor32(form_.PaperColor));
   }
   panels_.PaintIntensity = intensity;

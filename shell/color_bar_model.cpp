@@ -12,14 +12,22 @@ TColor32 FromBgr(uint32_t bgr) { return WinColorToColor32(bgr); }
 
 const std::array<QuickColor, 16>& QuickColors() {
   static const std::array<QuickColor, 16> kColors = {{
-      {"NeoBtn8", 0, FromBgr(0x000000), 0, 0},   {"NeoBtn16", 15, FromBgr(0xFFFFFF), 1, 0},
-      {"NeoBtn12", 7, FromBgr(0x808080), 0, 1},  {"NeoBtn9", 8, FromBgr(0xC0C0C0), 1, 1},
-      {"NeoBtn3", 1, FromBgr(0x000080), 0, 2},   {"NeoBtn2", 9, FromBgr(0x0000FF), 1, 2},
-      {"NeoBtn14", 5, FromBgr(0x800080), 0, 3},  {"NeoBtn10", 13, FromBgr(0xFF00FF), 1, 3},
-      {"NeoBtn15", 2, FromBgr(0x008000), 0, 4},  {"NeoBtn6", 10, FromBgr(0x00FF00), 1, 4},
-      {"NeoBtn13", 6, FromBgr(0x808000), 0, 5},  {"NeoBtn1", 14, FromBgr(0xFFFF00), 1, 5},
-      {"NeoBtn4", 4, FromBgr(0x800000), 0, 6},   {"NeoBtn5", 12, FromBgr(0xFF0000), 1, 6},
-      {"NeoBtn7", 3, FromBgr(0x008080), 0, 7},   {"NeoBtn11", 11, FromBgr(0x00FFFF), 1, 7},
+      {"NeoBtn8", 0, FromBgr(0x000000), 0, 0},
+      {"NeoBtn16", 15, FromBgr(0xFFFFFF), 1, 0},
+      {"NeoBtn12", 7, FromBgr(0x808080), 0, 1},
+      {"NeoBtn9", 8, FromBgr(0xC0C0C0), 1, 1},
+      {"NeoBtn3", 1, FromBgr(0x000080), 0, 2},
+      {"NeoBtn2", 9, FromBgr(0x0000FF), 1, 2},
+      {"NeoBtn14", 5, FromBgr(0x800080), 0, 3},
+      {"NeoBtn10", 13, FromBgr(0xFF00FF), 1, 3},
+      {"NeoBtn15", 2, FromBgr(0x008000), 0, 4},
+      {"NeoBtn6", 10, FromBgr(0x00FF00), 1, 4},
+      {"NeoBtn13", 6, FromBgr(0x808000), 0, 5},
+      {"NeoBtn1", 14, FromBgr(0xFFFF00), 1, 5},
+      {"NeoBtn4", 4, FromBgr(0x800000), 0, 6},
+      {"NeoBtn5", 12, FromBgr(0xFF0000), 1, 6},
+      {"NeoBtn7", 3, FromBgr(0x008080), 0, 7},
+      {"NeoBtn11", 11, FromBgr(0x00FFFF), 1, 7},
   }};
   return kColors;
 }
@@ -56,8 +64,10 @@ GridCell GridCellAt(int x, int y) {
 
 std::string ColorStatusText(TColor32 color, bool hex) {
   char text[40];
-  if (hex) std::snprintf(text, sizeof text, "R:%02X G:%02X B:%02X", RedOf(color), GreenOf(color), BlueOf(color));
-  else std::snprintf(text, sizeof text, "R:%d G:%d B:%d", RedOf(color), GreenOf(color), BlueOf(color));
+  if (hex)
+    std::snprintf(text, sizeof text, "R:%02X G:%02X B:%02X", RedOf(color), GreenOf(color), BlueOf(color));
+  else
+    std::snprintf(text, sizeof text, "R:%d G:%d B:%d", RedOf(color), GreenOf(color), BlueOf(color));
   return text;
 }
 

@@ -31,8 +31,8 @@ PanelVisibility ComputePanelVisibility(const PanelRuleInputs& in) {
 
   v.PolygonPanel = t == kCircle && (T == 1 || T == 2);
   v.PolygonRadius = t == kCircle && T == 2;
-  v.TransPanel = is({kEraser, kEffects, kRectangle, kFill, kClipArt, kBrush, kCircle}) || (t == kLine && (T == 0 || T == 1)) ||
-                 v.PolygonPanel || (pointer && (in.Floating || in.Selection));
+  v.TransPanel = is({kEraser, kEffects, kRectangle, kFill, kClipArt, kBrush, kCircle}) ||
+                 (t == kLine && (T == 0 || T == 1)) || v.PolygonPanel || (pointer && (in.Floating || in.Selection));
   v.FillPanel = (t == kFill && T != 1) || (t == kScissor && T == 3) || (t == kEraser && T == 1);
   // The fill style list belongs to the plain fill only; the scissor and the colour eraser
   // borrow the panel for its similarity slider.
@@ -65,8 +65,10 @@ PanelVisibility ComputePanelVisibility(const PanelRuleInputs& in) {
 std::vector<PanelPlace> PlacePanels(const std::vector<PanelSlot>& shown, int rowWidth) {
   int fixed = 0, fillers = 0;
   for (const PanelSlot& s : shown) {
-    if (s.FillsRest) ++fillers;
-    else fixed += s.Width;
+    if (s.FillsRest)
+      ++fillers;
+    else
+      fixed += s.Width;
   }
   const int share = fillers > 0 ? std::max(0, rowWidth - fixed) / fillers : 0;
   std::vector<PanelPlace> out;

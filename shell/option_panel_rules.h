@@ -11,14 +11,14 @@
 // -1 means no tool button is down.
 struct PanelRuleInputs {
   int Tool = -1;
-  int Tag = 0;                   // the variant of the tool button that is down
-  bool Typing = false;           // the active document is typing text
-  bool Floating = false;         // it has a floating layer
-  bool Selection = false;        // it has a selection outline
+  int Tag = 0;                     // the variant of the tool button that is down
+  bool Typing = false;             // the active document is typing text
+  bool Floating = false;           // it has a floating layer
+  bool Selection = false;          // it has a selection outline
   bool SelectionIsRegion = false;  // that outline is in its region state
-  int FillStyleIndex = 0;        // "Fill Style:" list index (3 = "Image")
-  bool GradientFill = false;     // the active canvas fills with a gradient
-  bool DrawFromCenter = false;   // Options > Draw from Center is checked
+  int FillStyleIndex = 0;          // "Fill Style:" list index (3 = "Image")
+  bool GradientFill = false;       // the active canvas fills with a gradient
+  bool DrawFromCenter = false;     // Options > Draw from Center is checked
 };
 
 struct PanelVisibility {

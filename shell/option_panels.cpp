@@ -20,21 +20,39 @@
 #include "shell/fzy_form.h"
 #include "shell/option_panels_mask.h"
 
-const std::array<const char*, 29> k3DStyleNames = {
-    "Single Border Only",       "Double Border Only",      "Frame Only",
-    "Bevel Only",               "Ellipse Button",          "Single Border Button",
-    "Double Border Button",     "Frame Button",            "Bevel Button",
-    "Plain Rectangle",          "Single Rectangle Bevel",  "Double Rectangle Bevel",
-    "Frame Rectangle Bevel",    "Chiseled Rectangle Bevel", "Etched Rectangle Bevel",
-    "Raised Rectangle Bevel",   "Sunken Rectangle Bevel",  "Plain Ellipse",
-    "Ellipse Bevel",            "Sunken Ellipse Bevel",    "Plain Rounded",
-    "Rounded Bevel",            "Sunken Rounded Bevel",    "Plain Polygon",
-    "Polygon Bevel",            "Sunken Polygon Bevel",    "Plain Star",
-    "Star Bevel",               "Sunken Star Bevel"};
+const std::array<const char*, 29> k3DStyleNames = {"Single Border Only",
+                                                   "Double Border Only",
+                                                   "Frame Only",
+                                                   "Bevel Only",
+                                                   "Ellipse Button",
+                                                   "Single Border Button",
+                                                   "Double Border Button",
+                                                   "Frame Button",
+                                                   "Bevel Button",
+                                                   "Plain Rectangle",
+                                                   "Single Rectangle Bevel",
+                                                   "Double Rectangle Bevel",
+                                                   "Frame Rectangle Bevel",
+                                                   "Chiseled Rectangle Bevel",
+                                                   "Etched Rectangle Bevel",
+                                                   "Raised Rectangle Bevel",
+                                                   "Sunken Rectangle Bevel",
+                                                   "Plain Ellipse",
+                                                   "Ellipse Bevel",
+                                                   "Sunken Ellipse Bevel",
+                                                   "Plain Rounded",
+                                                   "Rounded Bevel",
+                                                   "Sunken Rounded Bevel",
+                                                   "Plain Polygon",
+                                                   "Polygon Bevel",
+                                                   "Sunken Polygon Bevel",
+                                                   "Plain Star",
+                                                   "Star Bevel",
+                                                   "Sunken Star Bevel"};
 const std::array<const char*, 9> kShadowStyleNames = {"No Shadow",   "Left",       "Right",       "Top",       "Bottom",
                                                       "Lower Right", "Lower Left", "Upper Right", "Upper Left"};
-const std::array<const char*, 11> kChannelNames = {"Red-Eye", "Red",     "Green", "Blue", "Cyan",      "Magenta",
-                                                   "Yellow",  "Black",   "Hue",   "Saturation", "Value"};
+const std::array<const char*, 11> kChannelNames = {"Red-Eye", "Red",   "Green", "Blue",       "Cyan", "Magenta",
+                                                   "Yellow",  "Black", "Hue",   "Saturation", "Value"};
 
 std::optional<int> OptionPanelPickers::FadeStyle(QPoint at) {
   TfzyForm form;
@@ -203,8 +221,8 @@ void TOptionPanels::BuildPanels(QWidget* row, QComboBox* edit2In, QComboBox* edi
   MakeLabel(FillPanel, "Label6", "Color Similarity:", 4, 84);
   TrackBar3 = MakeSlider(FillPanel, "TrackBar3", 0, 100, 0, 88, 80);
   Label8 = MakeLabel(FillPanel, "Label8", "Fill Style:", 172, 52);
-  ComboBox4 = MakeList(FillPanel, "ComboBox4", {"RGB (normal)", "Hue ", "Saturation", "Image", "Darken", "Lighten"}, 0, 226,
-                       96);
+  ComboBox4 = MakeList(FillPanel, "ComboBox4", {"RGB (normal)", "Hue ", "Saturation", "Image", "Darken", "Lighten"}, 0,
+                       226, 96);
   Label13 = MakeLabel(FillPanel, "Label13", "Fill Image:", 326, 56);
   edit3 = edit3In ? edit3In : new QComboBox(FillPanel);
   edit3->setParent(FillPanel);
@@ -304,11 +322,11 @@ void TOptionPanels::BuildPanels(QWidget* row, QComboBox* edit2In, QComboBox* edi
   dirpanel = MakePanel(row, "dirpanel", 120);
   dirpanel->show();
 
-  panels_ = {{"TransPanel", TransPanel},   {"CutPanel", CutPanel},       {"FillPanel", FillPanel},
-             {"PolygonPanel", PolygonPanel}, {"RRPanel", RRPanel},       {"RectPanel", RectPanel},
+  panels_ = {{"TransPanel", TransPanel},     {"CutPanel", CutPanel},       {"FillPanel", FillPanel},
+             {"PolygonPanel", PolygonPanel}, {"RRPanel", RRPanel},         {"RectPanel", RectPanel},
              {"Panel3dstyle", Panel3dstyle}, {"Shadowpanel", Shadowpanel}, {"LinePanel", LinePanel},
-             {"Fadepanel", Fadepanel},     {"clonepanel", clonepanel},   {"Channelpanel", Channelpanel},
-             {"ImagePanel", ImagePanel},   {"BrushPanel", BrushPanel},   {"RotatePanel", RotatePanel},
+             {"Fadepanel", Fadepanel},       {"clonepanel", clonepanel},   {"Channelpanel", Channelpanel},
+             {"ImagePanel", ImagePanel},     {"BrushPanel", BrushPanel},   {"RotatePanel", RotatePanel},
              {"dirpanel", dirpanel}};
 
   connect(trackbar5, &QSlider::valueChanged, this, [this] { TrackBar5Change(); });
@@ -345,14 +363,14 @@ PanelRuleInputs TOptionPanels::RuleInputs(PanelRuleInputs in) const {
 void TOptionPanels::ApplyVisibility(const PanelVisibility& v, bool pointerWithFloating) {
   pointerWithFloating_ = pointerWithFloating;
   const std::pair<QWidget*, bool> shown[] = {
-      {TransPanel, v.TransPanel},   {FillPanel, v.FillPanel},     {PolygonPanel, v.PolygonPanel},
-      {RRPanel, v.RRPanel},         {RectPanel, v.RectPanel},     {Panel3dstyle, v.Panel3dstyle},
-      {LinePanel, v.LinePanel},     {Shadowpanel, v.Shadowpanel}, {Fadepanel, v.Fadepanel},
+      {TransPanel, v.TransPanel},   {FillPanel, v.FillPanel},       {PolygonPanel, v.PolygonPanel},
+      {RRPanel, v.RRPanel},         {RectPanel, v.RectPanel},       {Panel3dstyle, v.Panel3dstyle},
+      {LinePanel, v.LinePanel},     {Shadowpanel, v.Shadowpanel},   {Fadepanel, v.Fadepanel},
       {clonepanel, v.clonepanel},   {Channelpanel, v.Channelpanel}, {ImagePanel, v.ImagePanel},
-      {BrushPanel, v.BrushPanel},   {RotatePanel, v.RotatePanel}, {CutPanel, v.CutPanel},
-      {dirpanel, v.dirpanel},       {fontpanel, v.fontpanel},     {srcheckbox2, v.srcheckbox2},
-      {SRCheckBox3, v.SRCheckBox3}, {radiobutton2, v.RadioPair},  {RadioButton1, v.RadioPair},
-      {Label8, v.FillStyle},        {ComboBox4, v.FillStyle},     {Label3, v.PolygonRadius},
+      {BrushPanel, v.BrushPanel},   {RotatePanel, v.RotatePanel},   {CutPanel, v.CutPanel},
+      {dirpanel, v.dirpanel},       {fontpanel, v.fontpanel},       {srcheckbox2, v.srcheckbox2},
+      {SRCheckBox3, v.SRCheckBox3}, {radiobutton2, v.RadioPair},    {RadioButton1, v.RadioPair},
+      {Label8, v.FillStyle},        {ComboBox4, v.FillStyle},       {Label3, v.PolygonRadius},
       {SpinEdit3, v.PolygonRadius}, {SpinEdit11, v.SpinEdit11}};
   for (auto [w, on] : shown) w->setVisible(on);
   for (QWidget* w : {static_cast<QWidget*>(edit3), static_cast<QWidget*>(SpeedButton27),
@@ -367,9 +385,9 @@ void TOptionPanels::ApplyVisibility(const PanelVisibility& v, bool pointerWithFl
 
 std::vector<std::string> TOptionPanels::ShownPanels() const {
   std::vector<std::string> out;
-  for (const char* name : {"TransPanel", "CutPanel", "FillPanel", "PolygonPanel", "RRPanel", "RectPanel", "Panel3dstyle",
-                           "Shadowpanel", "LinePanel", "Fadepanel", "clonepanel", "Channelpanel", "ImagePanel",
-                           "BrushPanel", "RotatePanel", "dirpanel"}) {
+  for (const char* name : {"TransPanel", "CutPanel", "FillPanel", "PolygonPanel", "RRPanel", "RectPanel",
+                           "Panel3dstyle", "Shadowpanel", "LinePanel", "Fadepanel", "clonepanel", "Channelpanel",
+                           "ImagePanel", "BrushPanel", "RotatePanel", "dirpanel"}) {
     QWidget* w = Panel(name);
     if (w && !w->isHidden()) out.push_back(name);
   }
@@ -378,10 +396,10 @@ std::vector<std::string> TOptionPanels::ShownPanels() const {
 
 void TOptionPanels::LayoutRow() {
   static const std::map<std::string, int> kWidths = {
-      {"TransPanel", 175}, {"CutPanel", 175},     {"FillPanel", 420},  {"PolygonPanel", 210}, {"RRPanel", 150},
-      {"RectPanel", 90},   {"Panel3dstyle", 90},  {"Shadowpanel", 230}, {"LinePanel", 300},   {"Fadepanel", 150},
-      {"clonepanel", 100}, {"Channelpanel", 180}, {"ImagePanel", 360}, {"BrushPanel", 120},  {"RotatePanel", 150},
-      {"dirpanel", 120}};
+      {"TransPanel", 175}, {"CutPanel", 175},   {"FillPanel", 420},   {"PolygonPanel", 210},
+      {"RRPanel", 150},    {"RectPanel", 90},   {"Panel3dstyle", 90}, {"Shadowpanel", 230},
+      {"LinePanel", 300},  {"Fadepanel", 150},  {"clonepanel", 100},  {"Channelpanel", 180},
+      {"ImagePanel", 360}, {"BrushPanel", 120}, {"RotatePanel", 150}, {"dirpanel", 120}};
   std::vector<PanelSlot> shown;
   for (const std::string& name : ShownPanels()) {
     const bool fills = name == "FillPanel" || name == "ImagePanel" || name == "clonepanel" || name == "Channelpanel";
@@ -501,7 +519,8 @@ void TOptionPanels::ComboBox1Change() {
 }
 
 void TOptionPanels::SpeedButton26Click() {
-  if (std::optional<int> picked = pickers_->FadeStyle(BelowButton(SpeedButton26))) SpeedButton26->setProperty("Tag", *picked);
+  if (std::optional<int> picked = pickers_->FadeStyle(BelowButton(SpeedButton26)))
+    SpeedButton26->setProperty("Tag", *picked);
   host_->FocusDocument();
 }
 
@@ -530,7 +549,8 @@ void TOptionPanels::spSkinSpeedButtonClick() {
   request.ExtraButton = depth == 1 || depth == 3;
   request.Start = canvas->ShadowColor;
   request.Opacity = canvas->ShadowAlpha;
-  std::optional<OptionPanelPickers::ColorChoice> choice = pickers_->ShadowColor(BelowButton(spSkinSpeedButton), request);
+  std::optional<OptionPanelPickers::ColorChoice> choice =
+      pickers_->ShadowColor(BelowButton(spSkinSpeedButton), request);
   if (!choice) return;
   if (choice->Result == 5) {
     host_->SetPalette();

@@ -76,7 +76,7 @@ class OptionPanelPickers {
     int Opacity = 255;
   };
   struct ColorRequest {
-    int Colors = 256;        // 16 or 256
+    int Colors = 256;  // 16 or 256
     bool ExtraButton = false;
     TColor32 Start = 0xFF000000;
     int Opacity = 255;
@@ -109,7 +109,7 @@ class TOptionPanels : public QObject {
   int RoundRect = 50;      // corner curve of rounded rectangles
   int ShadowPercent = 50;  // shadow opacity picked with the shadow colour
   int FadeAmount = 0;
-  TBitmap32 SavedMask;     // "Save Transparent Mask"
+  TBitmap32 SavedMask;  // "Save Transparent Mask"
   // The tool down and its variant as the panels were last applied; read by the handlers that
   // behave per tool.
   int Tool = -1;
@@ -154,8 +154,8 @@ class TOptionPanels : public QObject {
   QWidget* PenPanel = nullptr;
   QWidget* fontpanel = nullptr;
   QWidget* EPanel6 = nullptr;
-  QToolButton* SpeedButton21 = nullptr;  // "Save Transparent Mask"
-  QToolButton* SpeedButton22 = nullptr;  // "Restore Transparent Mask"
+  QToolButton* SpeedButton21 = nullptr;       // "Save Transparent Mask"
+  QToolButton* SpeedButton22 = nullptr;       // "Restore Transparent Mask"
   QToolButton* OvcFourWaySpinner3 = nullptr;  // "Nudge"
   QLabel* Label1 = nullptr;
   QLineEdit* Edit7 = nullptr;
@@ -168,11 +168,11 @@ class TOptionPanels : public QObject {
   QToolButton* SpeedButton3 = nullptr;  // "Reset Style"
   QLabel* FontStylePanel = nullptr;     // "ABC"
   QToolButton* FontStyleButton = nullptr;
-  QToolButton* SpeedButton4 = nullptr;  // "Edit Text"
-  TSRCheckBox* srcheckbox2 = nullptr;   // "Only Water"
-  QRadioButton* radiobutton2 = nullptr; // "Object is Hollow"
-  QRadioButton* RadioButton1 = nullptr; // "Object is Solid"
-  TSRCheckBox* SRCheckBox3 = nullptr;   // "Use Home Position"
+  QToolButton* SpeedButton4 = nullptr;   // "Edit Text"
+  TSRCheckBox* srcheckbox2 = nullptr;    // "Only Water"
+  QRadioButton* radiobutton2 = nullptr;  // "Object is Hollow"
+  QRadioButton* RadioButton1 = nullptr;  // "Object is Solid"
+  TSRCheckBox* SRCheckBox3 = nullptr;    // "Use Home Position"
   // Option panels.
   QWidget* TransPanel = nullptr;
   QSlider* trackbar5 = nullptr;

@@ -26,7 +26,8 @@ TEST(TransparentMaskTool, RestoredMaskEqualsANearestResizeOfTheSavedOne) {
   // Odd sizes both ways, so every rounding of the pixel centres is exercised.
   ASSERT_EQ(RunCommand("/usr/bin/python3 -c \"from PIL import Image; im = Image.new('RGBA', (13, 11)); "
                        "[im.putpixel((x, y), (x * 19 % 256, y * 23 % 256, 90, (x * 37 + y * 71) % 256)) "
-                       "for x in range(13) for y in range(11)]; im.save('" + in + "')\""),
+                       "for x in range(13) for y in range(11)]; im.save('" +
+                       in + "')\""),
             0);
   std::string err;
   for (auto [w, h] : {std::pair{30, 25}, std::pair{5, 4}, std::pair{13, 29}}) {
@@ -39,9 +40,12 @@ TEST(TransparentMaskTool, RestoredMaskEqualsANearestResizeOfTheSavedOne) {
         << err;
     std::string report;
     ASSERT_EQ(RunCommand("/usr/bin/python3 -c \"from PIL import Image; "
-                         "a = Image.open('" + in + "').getchannel('A').resize((" + std::to_string(w) + ", " +
-                             std::to_string(h) + "), Image.NEAREST); "
-                             "o = Image.open('" + out + "').convert('RGBA'); "
+                         "a = Image.open('" +
+                             in + "').getchannel('A').resize((" + std::to_string(w) + ", " + std::to_string(h) +
+                             "), Image.NEAREST); "
+                             "o = Image.open('" +
+                             out +
+                             "').convert('RGBA'); "
                              "bad = [(x, y) for x in range(o.width) for y in range(o.height) "
                              "if o.getpixel((x, y))[3] != a.getpixel((x, y)) "
                              "or (a.getpixel((x, y)) == 0 and o.getpixel((x, y))[:3] != (16, 32, 48))]; "

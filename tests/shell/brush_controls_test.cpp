@@ -1,3 +1,5 @@
+#include "shell/brush_controls.h"
+
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
@@ -6,7 +8,6 @@
 
 #include "platform/messages.h"
 #include "platform/registry.h"
-#include "shell/brush_controls.h"
 #include "shell/main_form.h"
 #include "shell/option_panels.h"
 #include "tests/support/test_support.h"
@@ -18,9 +19,9 @@ TEST(BrushSize, DigitsOnlyAndAtMost300) {
     const char* text;
     std::optional<int> width;
   };
-  for (const Case& c : {Case{"450", 300}, Case{"300", 300}, Case{"12", 12}, Case{"0", 0}, Case{"007", 7},
-                        Case{"99999999999999", 300}, Case{"4a", std::nullopt}, Case{"", std::nullopt},
-                        Case{"-5", std::nullopt}, Case{" 5", std::nullopt}})
+  for (const Case& c :
+       {Case{"450", 300}, Case{"300", 300}, Case{"12", 12}, Case{"0", 0}, Case{"007", 7}, Case{"99999999999999", 300},
+        Case{"4a", std::nullopt}, Case{"", std::nullopt}, Case{"-5", std::nullopt}, Case{" 5", std::nullopt}})
     EXPECT_EQ(BrushSizeOfText(c.text), c.width) << '"' << c.text << '"';
 }
 
@@ -28,8 +29,8 @@ TEST(GradientBrush, ExtentsDivideTheHorizontalValueBy110) {
   struct Case {
     int h, v, width, x, y;
   };
-  for (const Case& c : {Case{50, 50, 20, 9, 10}, Case{55, 50, 100, 50, 50}, Case{110, 100, 7, 7, 7}, Case{0, 0, 300, 0, 0},
-                        Case{50, 50, 0, 0, 0}})
+  for (const Case& c : {Case{50, 50, 20, 9, 10}, Case{55, 50, 100, 50, 50}, Case{110, 100, 7, 7, 7},
+                        Case{0, 0, 300, 0, 0}, Case{50, 50, 0, 0, 0}})
     EXPECT_EQ(GradientExtents(c.h, c.v, c.width), std::make_pair(c.x, c.y)) << c.h << " " << c.v << " " << c.width;
 }
 

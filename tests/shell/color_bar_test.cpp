@@ -1,3 +1,5 @@
+#include "shell/color_bar.h"
+
 #include <gtest/gtest.h>
 
 #include <QComboBox>
@@ -11,7 +13,6 @@
 #include "common/mf_shape.h"
 #include "platform/messages.h"
 #include "platform/registry.h"
-#include "shell/color_bar.h"
 #include "shell/main_form.h"
 #include "shell/option_panels.h"
 #include "tests/support/test_support.h"
@@ -47,11 +48,19 @@ TEST(RecentColors, MoveToFrontOrPushDownWithinEightSlots) {
        Col(8),
        {Col(8), Col(1), Col(2), Col(3), Col(4), Col(5), Col(6), Col(7)},
        8},
-      {"listed twice: the lowest slot moves", {Col(1), Col(2), Col(1), kEmpty, kEmpty, kEmpty, kEmpty, kEmpty}, 3, Col(1),
-       {Col(1), Col(2), Col(1), kEmpty, kEmpty, kEmpty, kEmpty, kEmpty}, 3},
+      {"listed twice: the lowest slot moves",
+       {Col(1), Col(2), Col(1), kEmpty, kEmpty, kEmpty, kEmpty, kEmpty},
+       3,
+       Col(1),
+       {Col(1), Col(2), Col(1), kEmpty, kEmpty, kEmpty, kEmpty, kEmpty},
+       3},
       // White marks an empty slot too: choosing white when it is not among the items adds it.
-      {"white beyond the items", {kBlack, kEmpty, kEmpty, kEmpty, kEmpty, kEmpty, kEmpty, kEmpty}, 1, kWhite,
-       {kWhite, kBlack, kEmpty, kEmpty, kEmpty, kEmpty, kEmpty, kEmpty}, 2},
+      {"white beyond the items",
+       {kBlack, kEmpty, kEmpty, kEmpty, kEmpty, kEmpty, kEmpty, kEmpty},
+       1,
+       kWhite,
+       {kWhite, kBlack, kEmpty, kEmpty, kEmpty, kEmpty, kEmpty, kEmpty},
+       2},
   };
   for (const Case& c : cases) {
     std::array<TColor32, 8> list = c.before;
@@ -64,8 +73,9 @@ TEST(PaletteGrid, HitsAreClampedToTheEdgeCells) {
   struct Case {
     int x, y, column, row;
   };
-  for (const Case& c : {Case{0, 0, 0, 0}, Case{6, 6, 0, 0}, Case{7, 7, 1, 1}, Case{55, 223, 7, 31}, Case{56, 224, 7, 31},
-                        Case{400, 3, 7, 0}, Case{3, 900, 0, 31}, Case{-5, -20, 0, 0}, Case{20, 100, 2, 14}}) {
+  for (const Case& c :
+       {Case{0, 0, 0, 0}, Case{6, 6, 0, 0}, Case{7, 7, 1, 1}, Case{55, 223, 7, 31}, Case{56, 224, 7, 31},
+        Case{400, 3, 7, 0}, Case{3, 900, 0, 31}, Case{-5, -20, 0, 0}, Case{20, 100, 2, 14}}) {
     const GridCell cell = GridCellAt(c.x, c.y);
     EXPECT_EQ(cell.Column, c.column) << c.x << "," << c.y;
     EXPECT_EQ(cell.Row, c.row) << c.x << "," << c.y;

@@ -1,9 +1,11 @@
+#include "shell/option_panels.h"
+
 #include <gtest/gtest.h>
 
 #include <QComboBox>
 #include <QLabel>
-#include <QRadioButton>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
@@ -13,7 +15,6 @@
 
 #include "common/sr_checkbox.h"
 #include "paint/colors.h"
-#include "shell/option_panels.h"
 #include "shell/option_panels_mask.h"
 
 namespace {
@@ -90,11 +91,11 @@ TEST_F(OptionPanelsTest, ControlsStartWithTheirRangesAndDefaults) {
   auto slider = [](QSlider* s) { return Range{s, s->minimum(), s->maximum(), s->value()}; };
   auto spin = [](QSpinBox* s) { return Range{s, s->minimum(), s->maximum(), s->value()}; };
   const std::pair<Range, Range> cases[] = {
-      {slider(panels->trackbar5), {nullptr, 0, 255, 255}},  {slider(panels->TrackBar3), {nullptr, 0, 100, 0}},
-      {spin(panels->SpinEdit2), {nullptr, 3, 50, 10}},      {spin(panels->SpinEdit3), {nullptr, 1, 100, 50}},
-      {slider(panels->GaugeBar1), {nullptr, 1, 30, 3}},     {spin(panels->SpinEdit5), {nullptr, 1, 100, 3}},
-      {spin(panels->SpinEdit8), {nullptr, 1, 100, 10}},     {slider(panels->GaugeBar2), {nullptr, 0, 100, 0}},
-      {slider(panels->Trackbar4), {nullptr, 0, 359, 8}},    {spin(panels->SpinEdit11), {nullptr, 5, 600, 100}},
+      {slider(panels->trackbar5), {nullptr, 0, 255, 255}}, {slider(panels->TrackBar3), {nullptr, 0, 100, 0}},
+      {spin(panels->SpinEdit2), {nullptr, 3, 50, 10}},     {spin(panels->SpinEdit3), {nullptr, 1, 100, 50}},
+      {slider(panels->GaugeBar1), {nullptr, 1, 30, 3}},    {spin(panels->SpinEdit5), {nullptr, 1, 100, 3}},
+      {spin(panels->SpinEdit8), {nullptr, 1, 100, 10}},    {slider(panels->GaugeBar2), {nullptr, 0, 100, 0}},
+      {slider(panels->Trackbar4), {nullptr, 0, 359, 8}},   {spin(panels->SpinEdit11), {nullptr, 5, 600, 100}},
   };
   for (const auto& [got, want] : cases) {
     EXPECT_EQ(got.lo, want.lo) << got.control->objectName().toStdString();
@@ -316,7 +317,8 @@ TEST(TransparentMask, OtherSizesStretchWithoutSmoothing) {
   canvas.Clear(0xFFFFFFFFu);
   ASSERT_TRUE(RestoreTransparentMask(canvas, mask, 0xFFFFFFFFu));
   for (int y = 0; y < 32; ++y)
-    for (int x = 0; x < 32; ++x) ASSERT_EQ(canvas.Pixel(x, y) >> 24, uint32_t(((x / 2) * 16 + y / 2) & 0xFF)) << x << "," << y;
+    for (int x = 0; x < 32; ++x)
+      ASSERT_EQ(canvas.Pixel(x, y) >> 24, uint32_t(((x / 2) * 16 + y / 2) & 0xFF)) << x << "," << y;
   // Same width, other height: still the whole canvas, never past the mask's rows.
   TBitmap32 tall(32, 64);
   tall.Clear(0xFFFFFFFFu);

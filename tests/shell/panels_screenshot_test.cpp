@@ -78,7 +78,8 @@ TEST(PanelsScreenshots, EveryPanelAndEveryDepth) {
       for (int y = 0; y < top.height() && y < both.height(); ++y)
         for (int x = 0; x < top.width() && x < both.width(); ++x) both.setPixel(x, y, top.pixel(x, y));
       for (int y = 0; y < bottom.height() && top.height() + y < both.height(); ++y)
-        for (int x = 0; x < bottom.width() && x < both.width(); ++x) both.setPixel(x, top.height() + y, bottom.pixel(x, y));
+        for (int x = 0; x < bottom.width() && x < both.width(); ++x)
+          both.setPixel(x, top.height() + y, bottom.pixel(x, y));
       EXPECT_TRUE(both.save(out + "/color_bar_" + name + ".png"));
       bars[depth] = both;
     }
