@@ -1,13 +1,14 @@
 #include "commands/main_form_commands.h"
 
 #include <QAction>
-#include <QColorDialog>
 #include <QCursor>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPointer>
+#include <QSlider>
 #include <QStatusBar>
 #include <QToolButton>
 #include <algorithm>
@@ -18,10 +19,14 @@
 #include "commands/image_file_registration.h"
 #include "commands/palm_icon_export.h"
 #include "commands/tool_box_commands.h"
+#include "commands/tool_panel_hosts.h"
 #include "editor/child_form.h"
 #include "editor/editor_host.h"
+#include "shell/brush_controls.h"
+#include "shell/color_bar.h"
 #include "shell/main_form.h"
 #include "shell/mru_file_list.h"
+#include "shell/option_panels.h"
 #include "shell/tool_box.h"
 
 namespace {
@@ -35,11 +40,11 @@ class TMainFormHost : public EditorHost {
   ToolBoxState& Tools() override {
     ToolBoxState& t = EditorHost::Tools();
     static const std::pair<const char*, int> kTools[] = {
-        {"DrawingTool", DrawingTool}, {"NeedleTool", NeedleTool},   {"RectangleTool", RectangleTool},
-        {"CircleTool", CircleTool},   {"LineTool", LineTool},       {"SpecialTool", SpecialTool},
+        {"DrawingTool", DrawingTool}, {"NeedleTool", NeedleTool},     {"RectangleTool", RectangleTool},
+        {"CircleTool", CircleTool},   {"LineTool", LineTool},         {"SpecialTool", SpecialTool},
         {"PointerTool", PointerTool}, {"SelectorTool", SelectorTool}, {"MagnifyTool", MagnifyTool},
-        {"filltool", filltool},       {"EraseTool", EraseTool},     {"TextTool", TextTool},
-        {"CloneTool", CloneTool},     {"StampTool", StampTool},     {"EffectTool", EffectTool},
+        {"filltool", filltool},       {"EraseTool", EraseTool},       {"TextTool", TextTool},
+        {"CloneTool", CloneTool},     {"StampTool", StampTool},       {"EffectTool", EffectTool},
         {"rect3dtool", rect3dtool},   {"puttytool", puttytool}};
     for (auto [name, id] : kTools) {
       auto it = form_.ToolBoxButtons.find(name);
@@ -52,10 +57,12 @@ class TMainFormHost : public EditorHost {
     t.PaperColor = form_.PaperColor;
     t.Magnify = form_.Magnify;
     t.LineWidth = form_.LineWidth;
-    if (form_.Edit7) {
-      bool ok = false;
-      int typed = form_.Edit7->text().toInt(&ok);
-      if (ok) t.LineWidth = std::clamp(typed, 1, 300);
+    if (form_.Edit7)
+      if (std::optional<int> typed = BrushSizeOfText(form_.Edit7->text().toStdString())) t.LineWidth = *typed;
+    if (TOptionPanels* panels = form_.OptionPanels) {
+      t.Intensity = panels->trackbar5->value();
+      t.Fade = panels->GaugeBar2->value();
+      t.ColorSimilarity = panels->TrackBar3->value();
     }
     t.GridX = form_.GridX;
     t.GridY = form_.GridY;
@@ -87,8 +94,10 @@ class TMainFormHost : public EditorHost {
 
   template <typename T>
   static void Sync(T& tool, T& main, T& last) {
-    if (tool != last) main = tool;
-    else tool = main;
+    if (tool != last)
+      main = tool;
+    else
+      tool = main;
     last = tool;
   }
 
@@ -114,6 +123,28 @@ class TMainFormHost : public EditorHost {
     EditorHost::HandBackTool(tool, variant);
     if (form_.ToolBox) form_.ToolBox->HandBack(tool, variant);
   }
+  void SetCurrentColor(int mode, TColor32 color) override {
+    if (form_.ColorBar) form_.ColorBar->SetCurrentColor(mode, color);
+  }
+  void UpdateColorBar() override {
+    if (form_.ColorBar) form_.ColorBar->UpdateColorBar();
+  }
+  bool ColorBarColors(TColor32& left, TColor32& right) override {
+    if (!form_.OptionPanels) return false;
+    left = form_.OptionPanels->SwatchColor();
+    right = form_.OptionPanels->SwatchColor2();
+    return true;
+  }
+  void ShowToolPanels(const PanelRuleInputs& inputs) override {
+    TOptionPanels* panels = form_.OptionPanels;
+    if (!panels) return;
+    PanelRuleInputs in = panels->RuleInputs(inputs);
+    if (QAction* center = form_.MenuItem("DrawfromCenter1")) in.DrawFromCenter = center->isChecked();
+    panels->Tool = in.Tool;
+    panels->Tag = in.Tag;
+    panels->StampUseTablet = form_.StampUseTablet;
+    panels->ApplyVisibility(ComputePanelVisibility(in), in.Tool == PointerTool && in.Floating);
+  }
   void ToolNotAvailable(int) override {
     if (form_.spSkinStatusBar1)
       form_.spSkinStatusBar1->showMessage("This tool cannot draw on the canvas in this version.", 4000);
@@ -129,35 +160,26 @@ class TMainFormHost : public EditorHost {
 const char* kLibraryFilter =
     "*.ICL *.NIL *.CUL *.DLL|*.ICL;*.NIL;*.CUL;*.DLL|*.ICL|*.ICL|*.CUL|*.CUL|*.DLL|*.DLL|*.NIL|*.NIL";
 
-// The tool box's buttons and variant menus, and two swatches for the drawing colours.
+// The tool box's buttons and variant menus, and the option panels' and colour bar's view of
+// the documents.
 void InstallRoadToolBox(TMainForm& form, TDocumentCommands& commands) {
   InstallToolBoxHandlers(form, commands);
 
-  // The two drawing colours of the active document.
-  if (!form.EPanel3) return;
-  auto swatch = [&form, &commands](const char* name, const char* hint, int y, bool primary) {
-    auto* b = new QToolButton(form.EPanel3);
-    b->setObjectName(name);
-    b->setToolTip(hint);
-    b->setGeometry(2 + (primary ? 0 : 40), y, 38, 22);
-    auto paint = [b](TColor32 c) {
-      b->setStyleSheet(QString("background-color: #%1;").arg(c & 0xFFFFFF, 6, 16, QChar('0')));
-    };
-    paint(primary ? 0xFF000000u : 0xFFFFFFFFu);
-    QObject::connect(b, &QToolButton::clicked, &commands, [&form, &commands, primary, paint] {
-      TChildForm* child = commands.ActiveChild();
-      TColor32 now = child ? (primary ? child->PrimaryColor : child->SecondaryColor) : 0xFF000000u;
-      QColor chosen = QColorDialog::getColor(QColor::fromRgb(now), &form, primary ? "Left Color" : "Right Color");
-      if (!chosen.isValid() || !child) return;
-      TColor32 c = 0xFF000000u | (chosen.rgb() & 0xFFFFFF);
-      (primary ? child->PrimaryColor : child->SecondaryColor) = c;
-      if (primary) child->PrimaryColorIndex = child->doc.DocPalette.NearestIndex(c);
-      paint(c);
-    });
-    b->show();
-  };
-  swatch("LeftColorSwatch", "Color of the left mouse button", 28, true);
-  swatch("RightColorSwatch", "Color of the right mouse button", 28, false);
+  // The option panels and the colour bar work on the active document.
+  auto* panelHost = new TToolPanelHost(form, commands);
+  // The main window may already have freed the panels when the commands go.
+  QPointer<TOptionPanels> panels(form.OptionPanels);
+  QPointer<TColorBar> bar(form.ColorBar);
+  QPointer<TBrushControls> brush(form.BrushControls);
+  QObject::connect(&commands, &QObject::destroyed, [panels, bar, brush, panelHost] {
+    if (panels) panels->SetHost(nullptr);
+    if (bar) bar->SetHost(nullptr);
+    if (brush) brush->SetHost(nullptr);
+    delete panelHost;
+  });
+  if (form.OptionPanels) form.OptionPanels->SetHost(panelHost);
+  if (form.ColorBar) form.ColorBar->SetHost(panelHost);
+  if (form.BrushControls) form.BrushControls->SetHost(panelHost);
 }
 
 }  // namespace
@@ -185,7 +207,16 @@ TDocumentCommands& InstallDocumentCommands(TMainForm& form) {
     return commands->NewFile(name, w, h, depth, kind);
   });
   QObject::connect(form.MDIArea(), &QMdiArea::subWindowActivated, commands, [](QMdiSubWindow* sub) {
-    if (auto* child = sub ? qobject_cast<TChildForm*>(sub->widget()) : nullptr) child->Activate();
+    auto* child = sub ? qobject_cast<TChildForm*>(sub->widget()) : nullptr;
+    if (!child) return;
+    // A new document starts black on white and tells the colour bar so before its first
+    // activation, which a true-colour document then takes back from the bar.
+    if (!child->property("ColorsAnnounced").toBool()) {
+      child->setProperty("ColorsAnnounced", true);
+      Host().SetCurrentColor(2, child->PrimaryColor);
+      Host().SetCurrentColor(3, child->SecondaryColor);
+    }
+    child->Activate();
   });
 
   auto newDoc = [&form, commands](int kind, int w, int h, int depth) {
@@ -206,16 +237,21 @@ TDocumentCommands& InstallDocumentCommands(TMainForm& form) {
   for (const char* item : {"NewMultiResolutionIcon1", "NewMultiResolutionIcon2"})
     form.SetCommand(item, newDialog(nkMultiIcon, ""));
   for (const char* item : {"NewAnimatedIcon1", "NewAnimatedIcon2"})
-    form.SetCommand(item, newDialog(nkAnimation, "Please choose the size and number of colors for this animated icon:"));
+    form.SetCommand(item,
+                    newDialog(nkAnimation, "Please choose the size and number of colors for this animated icon:"));
   for (const char* item : {"NewAnimatedCursor1", "NewAnimatedCursor2"})
-    form.SetCommand(item, newDialog(nkAnimation, "Please choose the size and number of colors for this animated cursor:"));
+    form.SetCommand(item,
+                    newDialog(nkAnimation, "Please choose the size and number of colors for this animated cursor:"));
   for (const char* item : {"NewIconLibraryICL1", "NewIconLibrary2"})
-    form.SetCommand(item, newDialog(nkLibrary, "Please choose the size and number of colors of the first icon in the library:"));
+    form.SetCommand(
+        item, newDialog(nkLibrary, "Please choose the size and number of colors of the first icon in the library:"));
   for (const char* item : {"New1ImageFavicon1", "NewFavicon1"}) form.SetCommand(item, newDoc(nkMultiIcon, 16, 16, 1));
   // The two- and four-image favicons and the Windows CE icon report a failure like every
   // other command instead of dropping it.
-  for (const char* item : {"New2ImageFavicon1", "New2ImageFavicon2"}) form.SetCommand(item, newDoc(nkFavicon2, 16, 16, 1));
-  for (const char* item : {"New4ImageFavicon1", "New4ImageFavicon2"}) form.SetCommand(item, newDoc(nkFavicon4, 16, 16, 1));
+  for (const char* item : {"New2ImageFavicon1", "New2ImageFavicon2"})
+    form.SetCommand(item, newDoc(nkFavicon2, 16, 16, 1));
+  for (const char* item : {"New4ImageFavicon1", "New4ImageFavicon2"})
+    form.SetCommand(item, newDoc(nkFavicon4, 16, 16, 1));
   form.SetCommand("NewWindowsCEIcon1", newDoc(nkWindowsCE, 16, 16, 1));
 
   form.SetCommand("Open1", [commands] { commands->ToolButton2Click(); });

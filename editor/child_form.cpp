@@ -401,16 +401,24 @@ void TChildForm::Activate() {
   if (SkipFocusSync || InFocusSync) return;
   FlagGuard sync(InFocusSync);
   ToolBoxState& tools = Host().Tools();
-  if (doc.DepthIndex < 3) {
-    Host().SetCurrentColor(2, PrimaryColor);
-    Host().SetCurrentColor(3, SecondaryColor);
-  }
   // The program-wide palette shows this document's colours.
   if (PaletteHandle& app = AppPalette()) {
     const int n = doc.DepthIndex < 2 ? 16 : 256;
     app->count = 256;
     std::copy(doc.DocPalette.entries.begin(), doc.DocPalette.entries.begin() + n, app->entries.begin());
     RealizeAppPalette();
+  }
+  Host().UpdateColorBar();
+  if (doc.DepthIndex < 3) {
+    Host().SetCurrentColor(2, PrimaryColor);
+    Host().SetCurrentColor(3, SecondaryColor);
+  } else {
+    // True-colour documents take the colours the bar shows.
+    TColor32 left = PrimaryColor, right = SecondaryColor;
+    if (Host().ColorBarColors(left, right)) {
+      PrimaryColor = left;
+      SecondaryColor = right;
+    }
   }
   Host().HandBackTool(CurrentTool, ToolVariant);
   SetToolCursor();
@@ -430,6 +438,18 @@ void TChildForm::ApplyToolChange() {
   if (!Typing) TypedText.clear();
   FlattenLayers();
   FollowToolBox(tools);
+  PanelRuleInputs panels;
+  panels.Tool = tools.Tool;
+  panels.Tag = tools.Variant;
+  panels.Typing = Typing;
+  panels.Floating = CurrentObject != nullptr;
+  panels.Selection = Selection != nullptr;
+  panels.SelectionIsRegion = Selection && Selection->DragState == 4;
+  panels.GradientFill = doc.Canvas.GradientFill;
+  // Every document takes a tool change; the panels follow the active one (or a window that
+  // stands alone).
+  auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget());
+  if (!frame || !frame->mdiArea() || frame->mdiArea()->activeSubWindow() == frame) Host().ShowToolPanels(panels);
 }
 
 bool TChildForm::SelectionScroll(AutoScrollState& state) const {

@@ -82,6 +82,7 @@ class TChildForm : public QWidget, public DocumentWindow, public TToolState {
   bool SkipFocusSync = false;
   bool Typing = false;
   std::string TypedText;
+  int PaletteCell = 0;  // the colour bar's grid cell last chosen for this document
 
   // What the main window asks of a document window.
   bool DocumentModified() const override { return doc.Modified; }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/pixels.h"
+#include "shell/option_panel_rules.h"
 
 // Tools of the tool box, by the value a document window keeps in CurrentTool.
 enum TToolId : int {
@@ -86,9 +87,15 @@ class EditorHost {
   virtual void SetMagnify(int factor) { Tools().Magnify = factor; }
   // Announces a drawing colour (mode 0/2 primary, 1/3 secondary) to the colour bar.
   virtual void SetCurrentColor(int /*mode*/, TColor32 /*color*/) {}
+  // The colour bar adapts to the active document's depth.
+  virtual void UpdateColorBar() {}
+  // The colour bar's left and right colours; false when there is no bar.
+  virtual bool ColorBarColors(TColor32& /*left*/, TColor32& /*right*/) { return false; }
   virtual void SetStatus(int /*panel*/, const std::string& /*text*/) {}
   // The main window's context menu at a screen position (a right click on a drawing object).
   virtual void PopupContextMenu(int /*globalX*/, int /*globalY*/) {}
+  // The tool bar's option panels follow the tool and the active document.
+  virtual void ShowToolPanels(const PanelRuleInputs& /*inputs*/) {}
   // A tool whose canvas actions are not built yet was used on the canvas.
   virtual void ToolNotAvailable(int /*tool*/) {}
   // An activated document hands the tool it was last used with back to the tool box.

@@ -86,6 +86,7 @@ TMainForm::TMainForm(std::vector<std::string> argv, QWidget* parent)
   };
   BuildFrame();
   BuildMenus();
+  BuildToolPanels();
   EBackImage1 = new TEBackImage(this);
   EBackImage1->setObjectName("EBackImage1");
   EBackImage1->hide();

@@ -43,6 +43,9 @@ class TMRUFileList;
 class TToolBox;
 class DocumentWindow;
 class MainWindowServices;
+class TOptionPanels;
+class TColorBar;
+class TBrushControls;
 
 class TMainForm : public QMainWindow, public MainSettings {
   Q_OBJECT
@@ -214,6 +217,11 @@ class TMainForm : public QMainWindow, public MainSettings {
   TMRUFileList* MRUFileList1 = nullptr;  // images
   TMRUFileList* MRUFileList2 = nullptr;  // icon libraries and resource files
 
+  // The option rows of the tool bar and the colour bar.
+  TOptionPanels* OptionPanels = nullptr;
+  TColorBar* ColorBar = nullptr;
+  TBrushControls* BrushControls = nullptr;
+
   // The settings defaults that depend on the program's place and the window as built.
   SettingsDefaults Defaults() const;
   // Tests point the program folder elsewhere.
@@ -231,6 +239,7 @@ class TMainForm : public QMainWindow, public MainSettings {
   void BuildMenus();
   void BuildUpperButtons();
   void BuildToolBox();
+  void BuildToolPanels();
   QMenu* AddMenu(QMenu* parent, const char* name, const QString& caption);
   std::map<QString, std::function<void()>> handlers_;
   void ApplyEnabled(const QString& name, bool enabled);

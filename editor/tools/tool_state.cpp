@@ -1,5 +1,6 @@
 #include "editor/tools/tool_state.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -77,7 +78,8 @@ void TToolState::MakeBrushTip(const TBitmap32& brush, const ToolBoxState& tools)
   if (tw < 1 || th < 1) tw = th = 1;
   TBitmap32 t(tw, th);
   // Scale about the centres: source pixel of each tip pixel, the paper colour outside.
-  const double s = lw / 100.0;
+  // A width of 0 is the smallest tip, as 1 is; it must not become a scale of zero.
+  const double s = std::max(lw, 1) / 100.0;
   for (int y = 0; y < th; ++y)
     for (int x = 0; x < tw; ++x) {
       double sx = (x - (tw - 1) / 2.0) / s + (w - 1) / 2.0, sy = (y - (th - 1) / 2.0) / s + (h - 1) / 2.0;

@@ -1,0 +1,77 @@
+#pragma once
+// The brush, fill-style and text controls of the tool bar's fixed row: the brush size edit
+// and its menu, "Reset Style", the font, "Edit Text" and the hollow or solid choice. The
+// windows they open that belong to other parts of the program (line width, fill style and
+// text windows) are reached through BrushControlsHost; until one is there its button waits
+// disabled.
+
+#include <QObject>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+class QFont;
+class QMenu;
+class TMainForm;
+class TOptionPanels;
+
+// The brush size as typed: accepted only when it is not empty and all digits; at most 300
+// (no lower limit: "0" is the smallest tip). Nothing for a text that is not accepted.
+std::optional<int> BrushSizeOfText(const std::string& text);
+
+// The extents of the gradient brush: horizontal value / 110 x line width and vertical value /
+// 100 x line width, each rounded.
+std::pair<int, int> GradientExtents(int horizontal, int vertical, int lineWidth);
+
+// The text of the text tool keeps its lines joined with carriage returns (none after the last).
+std::string JoinTextLines(const std::vector<std::string>& lines);
+std::vector<std::string> SplitTextLines(const std::string& text);
+
+// What the controls do to the active document.
+class BrushControlsHost {
+ public:
+  virtual ~BrushControlsHost() = default;
+  virtual bool HasDocument() { return false; }
+  // The brush size changed: canvas line width, the current brush as tip, its outline.
+  virtual void ApplyLineWidth(int /*width*/) {}
+  // "Reset Style" on the document: fade, pattern, gradient and texture off, brush tip again.
+  virtual void ResetStyle() {}
+  // "Object is Hollow" (true) or "Object is Solid".
+  virtual void SetHollow(bool /*hollow*/) {}
+  virtual void SetFont(const QFont& /*font*/) {}
+  // The document's typed text, for "Edit Text".
+  virtual std::string TypedText() { return {}; }
+  virtual void SetTypedText(const std::string&) {}
+  // The text window; none yet.
+  virtual bool HasTextWindow() const { return false; }
+  virtual std::optional<std::vector<std::string>> EditText(const std::vector<std::string>& /*lines*/) { return {}; }
+  // The font dialog; the plain one asks Qt's.
+  virtual std::optional<QFont> ChooseFont(const QFont& current);
+  // The brush folder chooser.
+  virtual std::optional<std::string> ChooseBrushFolder(const std::string& current);
+};
+
+class TBrushControls : public QObject {
+  Q_OBJECT
+ public:
+  TBrushControls(TMainForm& form, TOptionPanels& panels);
+
+  void SetHost(BrushControlsHost* host);
+
+  void Edit7Change();
+  void changedir1Click();
+  void SpeedButton3Click();
+  void FontStyleButtonClick();
+  void SpeedButton4Click();
+  void RadioButton1Click();
+  void RadioButton2Click();
+
+  QMenu* PopupMenu4 = nullptr;
+
+ private:
+  TMainForm& form_;
+  TOptionPanels& panels_;
+  BrushControlsHost plainHost_;
+  BrushControlsHost* host_ = &plainHost_;
+};
