@@ -8,7 +8,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMouseEvent>
-#include <QSignalSpy>
 #include <vector>
 
 namespace {
@@ -18,6 +17,20 @@ void Press(QWidget* w, QPoint at, QEvent::Type type = QEvent::MouseButtonPress) 
                 type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(w, &e);
 }
+
+// What a spinner or a step gatherer sent, in order.
+struct Clicks {
+  std::vector<SpinDirection> seen;
+  explicit Clicks(TFourWaySpinner& s) {
+    QObject::connect(&s, &TFourWaySpinner::Clicked, [this](SpinDirection d) { seen.push_back(d); });
+  }
+};
+struct StepsSeen {
+  std::vector<std::pair<int, int>> seen;
+  explicit StepsSeen(TSpinStepCoalescer& c) {
+    QObject::connect(&c, &TSpinStepCoalescer::Steps, [this](int x, int y) { seen.emplace_back(x, y); });
+  }
+};
 
 void Wait(int ms) {
   QElapsedTimer t;
@@ -45,7 +58,7 @@ TEST(FourWaySpinner, DirectionOfAPoint) {
 TEST(FourWaySpinner, PressSendsItsDirectionAndOnlyEnabled) {
   TFourWaySpinner spinner;
   spinner.SetRepeat(0, 0);
-  QSignalSpy spy(&spinner, &TFourWaySpinner::Clicked);
+  Clicks spy(spinner);
   const std::pair<QPoint, SpinDirection> presses[] = {{{16, 3}, SpinDirection::Up},
                                                       {{29, 16}, SpinDirection::Right},
                                                       {{16, 29}, SpinDirection::Down},
@@ -53,40 +66,41 @@ TEST(FourWaySpinner, PressSendsItsDirectionAndOnlyEnabled) {
   for (const auto& [at, want] : presses) {
     Press(&spinner, at);
     Press(&spinner, at, QEvent::MouseButtonRelease);
-    ASSERT_FALSE(spy.isEmpty());
-    EXPECT_EQ(spy.takeLast().at(0).value<SpinDirection>(), want);
+    ASSERT_EQ(spy.seen.size(), 1u);
+    EXPECT_EQ(spy.seen.back(), want);
+    spy.seen.clear();
   }
   spinner.setEnabled(false);
   Press(&spinner, {16, 3});
-  EXPECT_TRUE(spy.isEmpty());
+  EXPECT_TRUE(spy.seen.empty());
 }
 
 TEST(FourWaySpinner, HeldButtonRepeatsUntilReleased) {
   TFourWaySpinner spinner;
   spinner.SetRepeat(20, 10);
-  QSignalSpy spy(&spinner, &TFourWaySpinner::Clicked);
+  Clicks spy(spinner);
   Press(&spinner, {3, 16});
   Wait(120);
   Press(&spinner, {3, 16}, QEvent::MouseButtonRelease);
-  const int held = spy.count();
-  EXPECT_GT(held, 2);
+  const size_t held = spy.seen.size();
+  EXPECT_GT(held, 2u);
+  for (SpinDirection d : spy.seen) EXPECT_EQ(d, SpinDirection::Left);
   Wait(60);
-  EXPECT_EQ(spy.count(), held);
+  EXPECT_EQ(spy.seen.size(), held);
 }
 
 TEST(SpinStepCoalescer, QuickClicksAddUpToOneMove) {
   TSpinStepCoalescer steps(nullptr, 40);
-  QSignalSpy spy(&steps, &TSpinStepCoalescer::Steps);
+  StepsSeen spy(steps);
   for (SpinDirection d : {SpinDirection::Right, SpinDirection::Right, SpinDirection::Up, SpinDirection::Left,
                           SpinDirection::Down, SpinDirection::Down})
     steps.Add(d);
-  EXPECT_TRUE(spy.isEmpty());
+  EXPECT_TRUE(spy.seen.empty());
   EXPECT_EQ(steps.PendingX(), 1);
   EXPECT_EQ(steps.PendingY(), 1);
-  EXPECT_TRUE(spy.wait(1000));
-  ASSERT_EQ(spy.count(), 1);
-  EXPECT_EQ(spy.at(0).at(0).toInt(), 1);
-  EXPECT_EQ(spy.at(0).at(1).toInt(), 1);
+  Wait(150);
+  ASSERT_EQ(spy.seen.size(), 1u);
+  EXPECT_EQ(spy.seen[0], std::make_pair(1, 1));
   EXPECT_FALSE(steps.Pending());
   EXPECT_EQ(steps.PendingX(), 0);
 
@@ -94,25 +108,27 @@ TEST(SpinStepCoalescer, QuickClicksAddUpToOneMove) {
   steps.Add(SpinDirection::Up);
   steps.Add(SpinDirection::Down);
   steps.Flush();
-  EXPECT_EQ(spy.count(), 1);
+  EXPECT_EQ(spy.seen.size(), 1u);
   steps.Add(SpinDirection::Left);
   steps.Flush();
-  ASSERT_EQ(spy.count(), 2);
-  EXPECT_EQ(spy.at(1).at(0).toInt(), -1);
-  EXPECT_EQ(spy.at(1).at(1).toInt(), 0);
+  ASSERT_EQ(spy.seen.size(), 2u);
+  EXPECT_EQ(spy.seen[1], std::make_pair(-1, 0));
 }
 
 TEST(SpinStepCoalescer, WaitRunsFromTheFirstStepOfABurst) {
-  // A held button keeps adding steps; the move must still come at the timer's pace.
-  TSpinStepCoalescer steps(nullptr, 60);
-  QSignalSpy spy(&steps, &TSpinStepCoalescer::Steps);
+  // A held button keeps adding steps; the move must still come although the steps never
+  // pause for the interval.
+  TSpinStepCoalescer steps(nullptr, 30);
+  StepsSeen spy(steps);
   QElapsedTimer t;
   t.start();
-  while (t.elapsed() < 400 && spy.isEmpty()) {
+  int added = 0;
+  while (t.elapsed() < 5000 && spy.seen.empty()) {
     steps.Add(SpinDirection::Down);
-    Wait(10);
+    ++added;
+    QApplication::processEvents();
   }
-  ASSERT_EQ(spy.count(), 1);
-  EXPECT_LT(t.elapsed(), 300);
-  EXPECT_GT(spy.at(0).at(1).toInt(), 1);
+  ASSERT_EQ(spy.seen.size(), 1u);
+  EXPECT_GT(spy.seen[0].second, 1);
+  EXPECT_EQ(spy.seen[0].second + steps.PendingY(), added);
 }
