@@ -53,7 +53,8 @@ void TFourWaySpinner::paintEvent(QPaintEvent*) {
 void TFourWaySpinner::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton || !isEnabled()) return;
   pressed_ = true;
-  pressedDirection_ = SpinDirectionAt(event->position().toPoint().x(), event->position().toPoint().y(), width(), height());
+  pressedDirection_ =
+      SpinDirectionAt(event->position().toPoint().x(), event->position().toPoint().y(), width(), height());
   update();
   emit Clicked(pressedDirection_);
   if (repeatInterval_ > 0) {
@@ -77,10 +78,18 @@ TSpinStepCoalescer::TSpinStepCoalescer(QObject* parent, int intervalMs) : QObjec
 
 void TSpinStepCoalescer::Add(SpinDirection direction) {
   switch (direction) {
-    case SpinDirection::Left: --x_; break;
-    case SpinDirection::Right: ++x_; break;
-    case SpinDirection::Up: --y_; break;
-    case SpinDirection::Down: ++y_; break;
+    case SpinDirection::Left:
+      --x_;
+      break;
+    case SpinDirection::Right:
+      ++x_;
+      break;
+    case SpinDirection::Up:
+      --y_;
+      break;
+    case SpinDirection::Down:
+      ++y_;
+      break;
   }
   // The wait runs from the first step of a burst; later steps join it, so a held button
   // still moves at the timer's pace.
