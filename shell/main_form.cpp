@@ -59,8 +59,8 @@ class TMainFormServices : public MainWindowServices {
   TClipartList* ClipartList() override { return &form_.Bitmap32List2; }
   int StampImageIndex() const override { return form_.StampImageIndex; }
   StampSettings Stamp() const override {
-    return {form_.StampFlowRate,        form_.StampSelectMode, form_.StampReplaceRightColor,
-            form_.StampWhileIdle,       form_.StampContinuousFlow, form_.StampUseTablet};
+    return {form_.StampFlowRate,  form_.StampSelectMode,     form_.StampReplaceRightColor,
+            form_.StampWhileIdle, form_.StampContinuousFlow, form_.StampUseTablet};
   }
   void SetStamp(const StampSettings& v) override {
     form_.StampFlowRate = v.FlowRate;

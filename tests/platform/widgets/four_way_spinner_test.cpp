@@ -45,11 +45,11 @@ TEST(FourWaySpinner, DirectionOfAPoint) {
     int x, y, w, h;
     SpinDirection want;
   } cases[] = {
-      {16, 2, 33, 33, SpinDirection::Up},     {16, 30, 33, 33, SpinDirection::Down},
-      {2, 16, 33, 33, SpinDirection::Left},   {30, 16, 33, 33, SpinDirection::Right},
-      {0, 0, 33, 33, SpinDirection::Up},      {32, 32, 33, 33, SpinDirection::Down},
-      {5, 10, 60, 20, SpinDirection::Left},   {55, 10, 60, 20, SpinDirection::Right},
-      {30, 1, 60, 20, SpinDirection::Up},     {30, 19, 60, 20, SpinDirection::Down},
+      {16, 2, 33, 33, SpinDirection::Up},   {16, 30, 33, 33, SpinDirection::Down},
+      {2, 16, 33, 33, SpinDirection::Left}, {30, 16, 33, 33, SpinDirection::Right},
+      {0, 0, 33, 33, SpinDirection::Up},    {32, 32, 33, 33, SpinDirection::Down},
+      {5, 10, 60, 20, SpinDirection::Left}, {55, 10, 60, 20, SpinDirection::Right},
+      {30, 1, 60, 20, SpinDirection::Up},   {30, 19, 60, 20, SpinDirection::Down},
   };
   for (const Case& c : cases)
     EXPECT_EQ(SpinDirectionAt(c.x, c.y, c.w, c.h), c.want) << c.x << "," << c.y << " in " << c.w << "x" << c.h;
