@@ -1,13 +1,13 @@
 #include "formats/windows/library_add.h"
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 
 #include "formats/byte_source.h"
 #include "formats/ico_format.h"
 #include "formats/resource_file.h"
 #include "platform/byte_order.h"
+#include "platform/imageio/image_file_types.h"
 
 namespace {
 
@@ -15,12 +15,6 @@ namespace {
 // the list without end.
 constexpr int64_t kMaxAddBytes = int64_t{256} << 20;
 constexpr int kMaxAddImages = 20000;
-
-std::string UpperExtension(const std::string& fileName) {
-  std::string ext = std::filesystem::path(fileName).extension().string();
-  for (char& c : ext) c = char(std::toupper(static_cast<unsigned char>(c)));
-  return ext;
-}
 
 bool Carries(const LibraryList& list, int32_t id) {
   return std::any_of(list.Items.begin(), list.Items.end(), [id](const tLibRec& r) { return r.GroupId == id; });

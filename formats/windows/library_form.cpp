@@ -23,12 +23,13 @@
 #include "common/stampref_form.h"
 #include "formats/byte_source.h"
 #include "formats/clipart_list.h"
+#include "formats/format_services.h"
 #include "formats/ico_format.h"
 #include "formats/resource_file.h"
 #include "formats/windows/library_add.h"
 #include "formats/windows/library_dragdrop.h"
-#include "platform/default_palettes.h"
 #include "platform/folders.h"
+#include "platform/imageio/image_file_types.h"
 #include "platform/random.h"
 #include "platform/registry.h"
 
@@ -48,26 +49,13 @@ bool FileExists(const std::string& path) {
   return !path.empty() && fs::is_regular_file(path, ec);
 }
 
-std::string UpperExtension(const std::string& path) {
-  std::string ext = fs::path(path).extension().string();
-  for (char& c : ext) c = char(std::toupper(static_cast<unsigned char>(c)));
-  return ext;
-}
-
-LogPalette Default16() {
-  LogPalette palette;
-  palette.count = 16;
-  palette.entries = Default16Palette();
-  return palette;
-}
-
 // The picture of one record: the icon image after the 22-byte header of its icon file.
 // Raises for a record whose bytes do not hold what its header says.
 TBitmap32 DecodeRecord(const tLibRec& r) {
   if (r.Icon.size() < 22 || r.DataSize < 0 || size_t(r.DataSize) > r.Icon.size() - 22)
     throw Exception("The icon's data are shorter than its header says.");
   TIconImage image;
-  DecodeIconImage(r.Icon.data() + 22, size_t(r.DataSize), 0, Default16(), image, size_t(r.DataSize));
+  DecodeIconImage(r.Icon.data() + 22, size_t(r.DataSize), 0, StandardPalette16(), image, size_t(r.DataSize));
   return std::move(image.Image);
 }
 

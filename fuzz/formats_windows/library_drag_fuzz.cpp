@@ -4,17 +4,15 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "formats/format_services.h"
 #include "formats/ico_format.h"
 #include "formats/windows/library_dragdrop.h"
-#include "platform/default_palettes.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     LibraryList list;
     AppendDroppedRecords(list, DecodeLibraryDrag(data, size));
-    LogPalette palette;
-    palette.count = 16;
-    palette.entries = Default16Palette();
+    const LogPalette palette = StandardPalette16();
     for (const tLibRec& r : list.Items) {
       TIconImage image;
       try {

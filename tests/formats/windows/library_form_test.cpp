@@ -502,6 +502,13 @@ TEST(LibraryForm, OkHandsTheSelectionToTheClipartList) {
   f.LoadLibraryFile();
   EXPECT_EQ(SelectedPositions(f.List), (std::vector<int>{1, 4}));
 
+  // A double click on the grid is OK.
+  f.setResult(0);
+  Mouse(f.PaintBox1, QEvent::MouseButtonDblClick, Cell(1));
+  EXPECT_EQ(f.result(), 1);
+  ASSERT_EQ(w.main.clipart.size(), 2u);
+  EXPECT_EQ(w.main.clipart[0].Tag, 1);
+
   f.EditBtnClick();
   EXPECT_EQ(f.result(), 3);
   f.BitBtn6Click();
