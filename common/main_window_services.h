@@ -12,6 +12,7 @@
 #include "formats/clipart_list.h"
 
 class TEBackImage;
+class QWidget;
 
 class MainWindowServices {
  public:
@@ -34,6 +35,27 @@ class MainWindowServices {
   virtual bool AlwaysCenter() const { return false; }
   // What stored dialog rectangles are kept relative to: left, top, width, height.
   virtual std::array<int, 4> WindowAdjust() const { return {0, 0, 0, 0}; }
+
+  // ---- The clip-art stamp's settings and its library window ----
+  // The six values of the stamp tool's settings dialog.
+  struct StampSettings {
+    int FlowRate = 1;    // 1 (fastest) .. 40
+    int SelectMode = 0;  // 0 random, 1 in order
+    bool ReplaceRightColor = false;
+    bool WhileIdle = false;
+    bool ContinuousFlow = false;
+    bool UseTablet = false;
+  };
+  virtual StampSettings Stamp() const { return {}; }
+  virtual void SetStamp(const StampSettings&) {}
+  // A pen tablet is attached (its option is offered only then).
+  virtual bool TabletPresent() const { return false; }
+  // Takes the selection off the brush list once clip art was chosen for the stamp.
+  virtual void ClearBrushSelection() {}
+  // Shows the clip-art library window modally over parent and returns its result: 1 OK (the
+  // clip-art list holds the chosen icons), 2 Cancel, 3 Edit (the library was opened as a
+  // document).
+  virtual int ShowClipartLibrary(QWidget* /*parent*/) { return 2; }
 };
 
 MainWindowServices* MainWindow();

@@ -36,6 +36,11 @@ rm -f /tmp/check_layers.$$
 # The codecs never reach up into the formats folder's windows.
 if grep -rn '#include "formats/windows/' formats tests/formats bench/formats fuzz/formats 2>/dev/null |
   grep -v '^[a-z/]*formats/windows/'; then found=1; fi
+# platform/widgets (Qt controls) ranks with platform, but the plain libraries stay Qt-free:
+# the rest of platform, paint and the codecs never include it.
+if grep -rn '#include "platform/widgets/' platform paint formats tests/platform tests/paint tests/formats \
+  bench/platform bench/paint bench/formats fuzz 2>/dev/null |
+  grep -vE '^[a-z/]*(platform/widgets|formats/windows)/'; then found=1; fi
 # viewer sits beside the editor's folders: it may use browse and what is below, not them.
 if grep -rnE '#include "(shell|editor|commands|effects|publish)/' viewer tests/viewer 2>/dev/null; then found=1; fi
 exit $found

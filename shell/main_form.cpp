@@ -29,6 +29,7 @@
 #include "common/palette_files.h"
 #include "common/message_boxes.h"
 #include "common/shared_helpers.h"
+#include "formats/windows/library_form.h"
 #include "paint/bitmap32.h"
 #include "platform/binary_file.h"
 #include "platform/folders.h"
@@ -57,6 +58,28 @@ class TMainFormServices : public MainWindowServices {
   void ShowHelpContext(int context) override { form_.ShowHelpContext(context); }
   TClipartList* ClipartList() override { return &form_.Bitmap32List2; }
   int StampImageIndex() const override { return form_.StampImageIndex; }
+  StampSettings Stamp() const override {
+    return {form_.StampFlowRate,  form_.StampSelectMode,     form_.StampReplaceRightColor,
+            form_.StampWhileIdle, form_.StampContinuousFlow, form_.StampUseTablet};
+  }
+  void SetStamp(const StampSettings& v) override {
+    form_.StampFlowRate = v.FlowRate;
+    form_.StampSelectMode = v.SelectMode;
+    form_.StampReplaceRightColor = v.ReplaceRightColor;
+    form_.StampWhileIdle = v.WhileIdle;
+    form_.StampContinuousFlow = v.ContinuousFlow;
+    form_.StampUseTablet = v.UseTablet;
+  }
+  void ClearBrushSelection() override {
+    if (form_.listbox1 != nullptr) form_.listbox1->setCurrentIndex(-1);
+  }
+  int ShowClipartLibrary(QWidget* parent) override {
+    TLibraryForm library(parent != nullptr ? parent : &form_);
+    const int result = library.exec();
+    // Edit opens the library itself as a document.
+    if (result == 3) form_.OpenImageFile(library.LibraryFile, {});
+    return result;
+  }
 
  private:
   TMainForm& form_;
