@@ -164,6 +164,7 @@ TSelectorPreview::TSelectorPreview(bool saveMode, QWidget* parent)
   ImageViewer->setObjectName("ImageViewer");
   ImageViewer->setAlignment(Qt::AlignCenter);
   ImageViewer->setAutoFillBackground(true);
+  ImageViewer->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
   ImageViewer->hide();
   views->addWidget(ImageViewer, 0, 0);
 
@@ -191,8 +192,11 @@ TSelectorPreview::TSelectorPreview(bool saveMode, QWidget* parent)
   StopBtn->hide();
   PanelCaption = new QLabel(ProgressPanel);
   PanelCaption->setObjectName("PanelCaption");
+  // Status lines are cut, not allowed to widen the pane.
+  PanelCaption->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   Label1 = new QLabel(ProgressPanel);
   Label1->setObjectName("Label1");
+  Label1->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   ProgressGauge = new QProgressBar(ProgressPanel);
   ProgressGauge->setObjectName("ProgressGauge");
   ProgressGauge->setTextVisible(false);

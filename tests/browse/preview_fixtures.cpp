@@ -83,7 +83,7 @@ std::vector<uint8_t> AniFile(const AniSpec& spec) {
     PutChunk(body, "LIST", list);
   }
   std::vector<uint8_t> header;
-  for (uint32_t v : {36u, spec.steps, uint32_t(spec.frames.size()), 0u, 0u, 0u, 0u, 10u, 1u}) PutU32(header, v);
+  for (uint32_t v : {36u, uint32_t(spec.frames.size()), spec.steps, 0u, 0u, 0u, 0u, 10u, 1u}) PutU32(header, v);
   PutChunk(body, "anih", header);
   if (!spec.rate.empty()) PutChunk(body, "rate", Dwords(spec.rate));
   if (!spec.seq.empty()) PutChunk(body, "seq ", Dwords(spec.seq));

@@ -30,8 +30,8 @@ struct AniSpec {
 };
 std::vector<uint8_t> AniFile(const AniSpec& spec);
 
-// The images PIL decodes from an icon file, in directory order: width, height and RGBA pixels
-// top-down. Empty when PIL is missing.
+// The images PIL decodes from an icon file, one per directory entry (PIL orders them by size,
+// largest first): width, height and RGBA pixels top-down. Empty when PIL is missing.
 struct PilImage {
   int width = 0;
   int height = 0;
