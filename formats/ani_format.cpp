@@ -8,106 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "formats/ani_chunks.h"
 #include "platform/binary_file.h"
 #include "platform/byte_order.h"
 #include "platform/random.h"
 
 namespace {
-
-uint32_t U32(const uint8_t* p) { return GetLE32(p); }
-bool IdIs(const uint8_t* p, const char* id) { return std::memcmp(p, id, 4) == 0; }
-
-struct Span {
-  const uint8_t* data = nullptr;
-  size_t size = 0;
-};
-
-// Everything the reader takes from the file, gathered by one walk over the chunks.
-struct AniContents {
-  bool hasHeader = false;
-  uint32_t steps = 0;
-  uint32_t displayRate = 0;
-  bool hasRate = false;
-  bool hasSeq = false;
-  std::vector<uint32_t> rates;
-  std::vector<uint32_t> seq;
-  std::vector<Span> frames;
-  bool hasInfo = false;
-  std::string title;
-  std::string author;
-  std::string damage;  // first problem met while walking
-};
-
-std::string TextOf(Span s) {
-  size_t n = 0;
-  while (n < s.size && s.data[n] != 0) ++n;  // the text ends at its first zero byte
-  return std::string(reinterpret_cast<const char*>(s.data), n);
-}
-
-// Walks the chunks of data[begin, end); calls visit(id, span) for each. Odd sizes are followed
-// by a pad byte. A chunk running past the end is cut there and noted as damage.
-template <typename Visit>
-void WalkChunks(const uint8_t* data, size_t begin, size_t end, AniContents& out, Visit&& visit) {
-  size_t pos = begin;
-  while (pos < end && end - pos >= 8) {
-    const uint8_t* id = data + pos;
-    uint64_t size = U32(data + pos + 4);
-    const size_t start = pos + 8;
-    if (size > end - start) {
-      if (out.damage.empty())
-        out.damage = "chunk \"" + std::string(reinterpret_cast<const char*>(id), 4) + "\" cut short";
-      size = end - start;
-    }
-    visit(id, Span{data + start, static_cast<size_t>(size)});
-    pos = start + static_cast<size_t>(size);
-    if ((size & 1) && pos < end) ++pos;
-  }
-}
-
-std::vector<uint32_t> Dwords(Span s) {
-  std::vector<uint32_t> v(s.size / 4);
-  for (size_t i = 0; i < v.size(); ++i) v[i] = U32(s.data + 4 * i);
-  return v;
-}
-
-AniContents ReadContents(const uint8_t* data, size_t size) {
-  AniContents c;
-  const size_t riffEnd = std::min<uint64_t>(size, 8ull + U32(data + 4));
-  WalkChunks(data, 12, riffEnd, c, [&](const uint8_t* id, Span s) {
-    if (IdIs(id, "LIST") && s.size >= 4) {
-      const size_t listBegin = static_cast<size_t>(s.data - data) + 4;
-      const size_t listEnd = static_cast<size_t>(s.data - data) + s.size;
-      if (IdIs(s.data, "INFO")) {
-        c.hasInfo = true;
-        WalkChunks(data, listBegin, listEnd, c, [&](const uint8_t* sid, Span t) {
-          if (IdIs(sid, "INAM"))
-            c.title = TextOf(t);
-          else if (IdIs(sid, "IART"))
-            c.author = TextOf(t);
-        });
-      } else if (IdIs(s.data, "fram")) {
-        WalkChunks(data, listBegin, listEnd, c, [&](const uint8_t* sid, Span t) {
-          if (IdIs(sid, "icon")) c.frames.push_back(t);
-        });
-      }
-    } else if (IdIs(id, "anih")) {
-      if (s.size < 36) {
-        if (c.damage.empty()) c.damage = "animation header cut short";
-        return;
-      }
-      c.hasHeader = true;
-      c.steps = U32(s.data + 8);
-      c.displayRate = U32(s.data + 28);
-    } else if (IdIs(id, "rate")) {
-      c.hasRate = true;
-      c.rates = Dwords(s);
-    } else if (IdIs(id, "seq ")) {
-      c.hasSeq = true;
-      c.seq = Dwords(s);
-    }
-  });
-  return c;
-}
 
 void PutU32(std::vector<uint8_t>& out, uint32_t v) { AppendLE32(out, v); }
 void PutId(std::vector<uint8_t>& out, const char* id) {
@@ -135,12 +41,12 @@ uint32_t AniTextLength(size_t textLength) { return static_cast<uint32_t>(2 * ((t
 
 TIconReadResult LoadAniData(TImageDocument& doc, const uint8_t* data, size_t size, const std::string& fileName) {
   TIconReadResult result;
-  if (size < 12 || !IdIs(data, "RIFF")) {
+  if (!IsRiffData(data, size)) {
     result.Damaged = true;
     result.Error = "not an animated cursor (no RIFF header)";
     return result;
   }
-  AniContents c = ReadContents(data, size);
+  AniContents c = ReadAniContents(data, size);
   if (c.hasInfo) {
     doc.AnimTitle = c.title;
     doc.AnimAuthor = c.author;
@@ -190,7 +96,7 @@ TIconReadResult LoadAniData(TImageDocument& doc, const uint8_t* data, size_t siz
       step->HotSpotX = source.HotSpotX;
       step->HotSpotY = source.HotSpotY;
     } else {
-      const Span s = c.frames[frame];
+      const AniSpan s = c.frames[frame];
       step->UniqueId = Random(934233) + 1;
       TIconReadResult one = LoadIconData(doc, s.data, s.size, step.get(), fileName, true);
       if (one.ImagesRead == 0) {

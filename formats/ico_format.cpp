@@ -36,17 +36,6 @@ void PublishPalette(TImageDocument& doc, const TIconImage& image) {
   doc.DocPalette = services.AppPalette();
 }
 
-void DecodeFromEntry(const uint8_t* data, size_t size, const TIconDirEntry& entry, TColor32 paper,
-                     const LogPalette& default16, TIconImage& out) {
-  if (entry.Offset >= size) throw EIconFormatError("image data lies beyond the end of the file");
-  size_t available = size - entry.Offset;
-  const uint8_t* p = data + entry.Offset;
-  // A PNG image ends where its directory entry says when that fits; bitmap images are
-  // measured by their own header.
-  if (IsPngData(p, available) && entry.Size > 0 && entry.Size < available) available = entry.Size;
-  DecodeIconImage(p, available, paper, default16, out, entry.Size);
-}
-
 // The first record made from an image several directory entries name, with what its decoding
 // found out (the pixels stay in the record only).
 struct TDecodedEntry {
@@ -197,6 +186,29 @@ void DecodeIconImage(const uint8_t* data, size_t size, TColor32 paper, const Log
   }
 }
 
+void DecodeIconEntry(const uint8_t* data, size_t size, const TIconDirEntry& entry, TColor32 paper,
+                     const LogPalette& default16, TIconImage& out) {
+  if (entry.Offset >= size) throw EIconFormatError("image data lies beyond the end of the file");
+  size_t available = size - entry.Offset;
+  const uint8_t* p = data + entry.Offset;
+  // A PNG image ends where its directory entry says when that fits; bitmap images are
+  // measured by their own header.
+  if (IsPngData(p, available) && entry.Size > 0 && entry.Size < available) available = entry.Size;
+  DecodeIconImage(p, available, paper, default16, out, entry.Size);
+}
+
+TIconDirEntry ParseIconDirEntry(const uint8_t* e) {
+  TIconDirEntry entry;
+  entry.Width = e[0];
+  entry.Height = e[1];
+  entry.ColorCount = e[2];
+  entry.Word1 = U16(e + 4);
+  entry.Word2 = U16(e + 6);
+  entry.Size = U32(e + 8);
+  entry.Offset = U32(e + 12);
+  return entry;
+}
+
 TIconDirectory ReadIconDirectory(const uint8_t* data, size_t size) {
   if (size < 6) throw EIconFormatError("file too short for an icon header");
   TIconDirectory dir;
@@ -207,17 +219,7 @@ TIconDirectory ReadIconDirectory(const uint8_t* data, size_t size) {
   if (count == 0) throw EIconFormatError("the file holds no images");
   if (6 + 16ull * count > size) throw EIconFormatError("icon directory cut short");
   dir.Entries.resize(count);
-  for (uint16_t i = 0; i < count; ++i) {
-    const uint8_t* e = data + 6 + 16 * i;
-    TIconDirEntry& entry = dir.Entries[i];
-    entry.Width = e[0];
-    entry.Height = e[1];
-    entry.ColorCount = e[2];
-    entry.Word1 = U16(e + 4);
-    entry.Word2 = U16(e + 6);
-    entry.Size = U32(e + 8);
-    entry.Offset = U32(e + 12);
-  }
+  for (uint16_t i = 0; i < count; ++i) dir.Entries[i] = ParseIconDirEntry(data + 6 + 16 * i);
   return dir;
 }
 
@@ -249,7 +251,7 @@ TIconReadResult LoadIconData(TImageDocument& doc, const uint8_t* data, size_t si
     const TIconDirEntry& entry = dir.Entries[static_cast<size_t>(wanted - 1)];
     TIconImage image;
     try {
-      DecodeFromEntry(data, size, entry, paper, services.Default16Palette(), image);
+      DecodeIconEntry(data, size, entry, paper, services.Default16Palette(), image);
     } catch (const std::exception& e) {
       result.Damaged = true;
       result.Error = "image " + std::to_string(wanted) + ": " + e.what();
@@ -281,7 +283,7 @@ TIconReadResult LoadIconData(TImageDocument& doc, const uint8_t* data, size_t si
     image.Target = &record->Image;
     try {
       if (known == decoded.end()) {
-        DecodeFromEntry(data, size, entry, paper, services.Default16Palette(), image);
+        DecodeIconEntry(data, size, entry, paper, services.Default16Palette(), image);
       } else {
         image = known->second.Image;
         image.Target = &record->Image;
@@ -348,7 +350,7 @@ int LoadFirstIconImage(TBitmap32& bitmap, const std::string& fileName, TImageDoc
     active.HotSpotX = dir.Type == 2 ? entry.Word1 : 0;
     active.HotSpotY = dir.Type == 2 ? entry.Word2 : 0;
     TIconImage image;
-    DecodeFromEntry(bytes.data(), bytes.size(), entry, services.PaperColor(), services.Default16Palette(), image);
+    DecodeIconEntry(bytes.data(), bytes.size(), entry, services.PaperColor(), services.Default16Palette(), image);
     if (image.HasPalette) {
       services.AppPalette().entries = image.Palette.entries;
       active.DocPalette.entries = image.Palette.entries;

@@ -69,6 +69,12 @@ struct TIconDirectory {
 };
 // Raises EIconFormatError when the header or the directory does not fit the data.
 TIconDirectory ReadIconDirectory(const uint8_t* data, size_t size);
+// One 16-byte directory entry.
+TIconDirEntry ParseIconDirEntry(const uint8_t* entry16);
+// Decodes the image a directory entry of the icon file data[0 .. size) names, as
+// DecodeIconImage does. Raises EIconFormatError when the entry points outside the data.
+void DecodeIconEntry(const uint8_t* data, size_t size, const TIconDirEntry& entry, TColor32 paper,
+                     const LogPalette& default16, TIconImage& out);
 
 // Reads an icon or cursor. With target nullptr every image is appended to the document's list
 // and the first one is shown; with a target the image chosen by doc.ReadImageIndex (1-based,
