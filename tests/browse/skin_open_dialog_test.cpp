@@ -218,6 +218,9 @@ TEST_F(SkinOpenDialogTest, HistoryBackUpAndNewFolder) {
     form->NewFolderButton->click();
     form->NewFolderButton->click();  // an existing "New Folder" is left alone
     EXPECT_TRUE(fs::is_directory(dir_.File("Pictures/New Folder")));
+    // The model may take a turn of its file watcher to show it.
+    for (int i = 0; i < 200 && list->FindItem("New Folder") < 0; ++i)
+      QApplication::processEvents(QEventLoop::AllEvents, 10);
     EXPECT_EQ(Listed(list), QStringList({"A.ICO", "New Folder", "Sub", "b.ico"}));
     form->reject();
   });
