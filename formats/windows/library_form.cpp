@@ -298,7 +298,8 @@ std::vector<tLibRec> TLibraryForm::SelectedRecords() const {
 
 void TLibraryForm::PaintBox1Paint() {
   QPainter painter(PaintBox1);
-  painter.fillRect(PaintBox1->rect(), QColor(128, 128, 128));
+  // The workspace grey; not mid-grey, where the inverted band would vanish.
+  painter.fillRect(PaintBox1->rect(), QColor(171, 171, 171));
   const bool any = List.IconCount > 0;
   EditBtn->setEnabled(any);
   DelBtn->setEnabled(any);
@@ -722,7 +723,7 @@ void TLibraryForm::FormResize() {
   DelBtn->setGeometry(68, 4, 30, 30);
   OvcFourWaySpinner1->move(104, 2);
   Label1->setGeometry(144, 10, 70, 18);
-  Label2->setGeometry(214, 10, 90, 18);
+  Label2->setGeometry(222, 10, 80, 18);
   const int holder = std::max(40, pw - 304 - 20);
   Edit1->setGeometry(304, 8, holder - 10, 22);
   PaintBox1->setGeometry(4, 40, pw - 8 - 17, ph - 44);

@@ -628,9 +628,9 @@ TEST(LibraryForm, Screenshot) {
   Mouse(f.PaintBox1, QEvent::MouseMove, cell(columns + 5));
   f.grab().save(QString(out) + "/library.png");
   Mouse(f.PaintBox1, QEvent::MouseButtonRelease, cell(columns + 5));
-  // The drop indicator while the selection is dragged.
-  Mouse(f.PaintBox1, QEvent::MouseButtonPress, cell(1));
-  Mouse(f.PaintBox1, QEvent::MouseMove, cell(2 * columns + 1));
+  // The drop indicator while the band's selection is dragged by one of its icons.
+  Mouse(f.PaintBox1, QEvent::MouseButtonPress, cell(columns + 3));
+  Mouse(f.PaintBox1, QEvent::MouseMove, cell(2 * columns + 3));
   f.grab().save(QString(out) + "/library_drop.png");
-  Mouse(f.PaintBox1, QEvent::MouseButtonRelease, cell(1));
+  Mouse(f.PaintBox1, QEvent::MouseButtonRelease, cell(columns + 3));
 }
