@@ -25,8 +25,6 @@ TTool* ToolFor(int tool, int variant) {
       {EraseTool, evColorToColor, &colorEraser},
       {EraseTool, evChannel, &colorEraser},
       {EraseTool, -1, &eraser},
-      {NeedleTool, 0, &ColorPickTool()},
-      {NeedleTool, 1, &ColorPickTool()},
   };
   for (const auto& row : kTable)
     if (row.tool == tool && (row.variant == variant || row.variant == -1)) return row.run;

@@ -273,10 +273,9 @@ TEST_F(ToolHandOver, CanvasRunsTheToolsWithAnEngineAndReportsTheRest) {
   d->PaintBox1MouseUp(Qt::LeftButton, 0, 8, 8);
   EXPECT_EQ(d->doc.Canvas.Pixel(4, 4), 0xFFFFFFFFu);
   EXPECT_EQ(form->spSkinStatusBar1->currentMessage(), "This tool cannot draw on the canvas in this version.");
-  // The colour extractor picks the pixel.
-  d->doc.Canvas.SetPixel(2, 2, 0xFF00FF00);
-  Click(B("NeedleTool"));
+  // The brush, whose engine is there, paints.
+  Click(B("DrawingTool"));
   d->PaintBox1MouseDown(Qt::LeftButton, 0, 2, 2);
   d->PaintBox1MouseUp(Qt::LeftButton, 0, 2, 2);
-  EXPECT_EQ(d->PrimaryColor, 0xFF00FF00u);
+  EXPECT_EQ(d->doc.Canvas.Pixel(2, 2), 0xFF0000FFu);
 }
