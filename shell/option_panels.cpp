@@ -203,6 +203,12 @@ void TOptionPanels::BuildFixedRow(QWidget* row, QLineEdit* edit7) {
   RadioButton1->setObjectName("RadioButton1");
   RadioButton1->setGeometry(92, 13, 118, 14);
   RadioButton1->setChecked(true);
+  // Two radios share the row's height: a small face keeps their captions whole.
+  for (QRadioButton* r : {radiobutton2, RadioButton1}) {
+    QFont small = r->font();
+    small.setPixelSize(10);
+    r->setFont(small);
+  }
   SRCheckBox3 = MakeCheck(EPanel6, "SRCheckBox3", "Use Home Position", false, 212, 118);
   SRCheckBox3->hide();
 
@@ -378,6 +384,12 @@ void TOptionPanels::ApplyVisibility(const PanelVisibility& v, bool pointerWithFl
     w->setVisible(v.FillImage);
   if (v.SpeedButton4) SpeedButton4->setVisible(*v.SpeedButton4);
   EPanel6->move(v.fontpanel ? fontpanel->x() + fontpanel->width() : fontpanel->x(), 0);
+  // The fixed row grows while the font panel shows, so nothing of it is cut off.
+  if (QWidget* row = EPanel6->parentWidget()) {
+    const int need = EPanel6->x() + EPanel6->width();
+    row->setMinimumWidth(need);
+    if (row->width() < need) row->resize(need, row->height());
+  }
   // "Use Home Position" takes the radio pair's place when the pair is hidden.
   SRCheckBox3->move(v.RadioPair ? 212 : radiobutton2->x(), SRCheckBox3->y());
   LayoutRow();
