@@ -7,6 +7,7 @@
 
 #include <QImage>
 #include <array>
+#include <optional>
 #include <string>
 
 #include "formats/clipart_list.h"
@@ -56,6 +57,16 @@ class MainWindowServices {
   // clip-art list holds the chosen icons), 2 Cancel, 3 Edit (the library was opened as a
   // document).
   virtual int ShowClipartLibrary(QWidget* /*parent*/) { return 2; }
+
+  // --- The program's own Open selector, for windows below the browsing dialogs ---
+  // With "Enhanced Style" on, asks through the program's own Open selector: the chosen path,
+  // or an empty string when cancelled. nullopt when the main window has no selector of its
+  // own to offer (the style is off, or no selector is installed): the caller then shows the
+  // Qt file dialog. filter lists "Description|*.A *.B" entries separated by ";".
+  virtual std::optional<std::string> ChooseOpenFile(const std::string& /*title*/, const std::string& /*filter*/,
+                                                    const std::string& /*initialDir*/) {
+    return std::nullopt;
+  }
 };
 
 MainWindowServices* MainWindow();

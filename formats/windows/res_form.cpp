@@ -9,6 +9,7 @@
 #include "common/bitmap32_qt.h"
 #include "common/main_window_services.h"
 #include "formats/pick_icons.h"
+#include "formats/windows/res_form_images.h"
 #include "platform/binary_file.h"
 #include "platform/messages.h"
 
@@ -62,6 +63,14 @@ QImage BitmapPicture(TResourceItem& item) {
 
 }  // namespace
 
+const char* const TResForm::kSelectorFilter =
+    "Resource files|*.EXE *.DLL *.CPL *.VBX *.OCX *.DRV;Tessarine files|*.BMP *.PCX *.JPG *.PNG *.ICO *.CUR *.TIF "
+    "*.TGA *.WMF *.EMF *.PCD *.EXE *.DLL *.SKL *.ANI *.X?M *.AVI *.ICL *.NIL *.CUL *.GIF *.CPL *.DRV *.OCX *.DIB "
+    "*.VBX *.WBMP *.WPG *.SGI *.RGB *.JPE *.JFIF *.DIB *.RLE *.PPM *.PBM *.PGM *.PSD *.CUT *.FAX;OS/2 Icon File "
+    "(ICO)|*.ICO;Cursor File (CUR)|*.CUR;Icon Library (ICL)|*.ICL *.NIL *.CUL;Animation Files (AVI,ANI)|*.AVI "
+    "*.ANI;Bitmap File (BMP)|*.Bmp;BitMap File (PCX)|*.Pcx;BitMap File (JPG)|*.JPG;BitMap File (PNG)|*.Png;BitMap "
+    "File (TIF)|*.Tif;BitMap File (GIF)|*.GIF;All files (*.*)|*.*;";
+
 TResForm::TResForm(QWidget* parent) : QDialog(parent) {
   setWindowTitle(kTitle);
   setFixedSize(kClientWidth, kClientHeight);
@@ -72,6 +81,7 @@ TResForm::TResForm(QWidget* parent) : QDialog(parent) {
   TreeView->setHeaderHidden(true);
   TreeView->setGeometry(16, 28, 240, 330);
   TreeView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  TreeView->setIconSize(QSize(16, 16));
   auto* preview = new QLabel("Preview:", this);
   preview->setGeometry(272, 10, 157, 16);
   ImageViewer = new QLabel(this);
@@ -101,6 +111,10 @@ TResForm::TResForm(QWidget* parent) : QDialog(parent) {
   connect(CancelButton, &QPushButton::clicked, this, [this] { done(2); });
   connect(HelpButton, &QPushButton::clicked, this, [] { ShowHelpContext(kHelpContext); });
   connect(TreeView, &QTreeWidget::currentItemChanged, this, [this] { TreeViewChange(); });
+  Timer1 = new QTimer(this);
+  Timer1->setInterval(10);
+  connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
+  Timer1->start();
 }
 
 TResForm::~TResForm() {
@@ -118,24 +132,31 @@ void TResForm::showEvent(QShowEvent* event) {
   QTimer::singleShot(0, this, [this] { FormShow(); });
 }
 
-void TResForm::FormShow() {
-  BitBtn1Click(false);
-  if (CancelledAtStart) done(2);
+void TResForm::FormShow() { BitBtn1Click(false); }
+
+void TResForm::Timer1Timer() {
+  if (!CancelledAtStart) return;
+  Timer1->stop();
+  done(2);
+}
+
+std::string TResForm::AskForExecutable() {
+  if (ChooseExecutable) return ChooseExecutable();
+  if (MainWindowServices* main = MainWindow())
+    if (std::optional<std::string> chosen = main->ChooseOpenFile("Select an Executable", kSelectorFilter, ImageDir))
+      return *chosen;
+  return QFileDialog::getOpenFileName(this, "Select an Executable", QString::fromStdString(ImageDir),
+                                      "Tessarine files (*.EXE *.DLL *.CPL *.OCX *.VBX *.exe *.dll *.cpl *.ocx "
+                                      "*.vbx);;All files (*)")
+      .toStdString();
 }
 
 void TResForm::BitBtn1Click(bool fromClick) {
+  if (fromClick) Timer1->stop();
   ChosenFile.clear();
-  std::string file;
-  if (ChooseExecutable) {
-    file = ChooseExecutable();
-  } else {
-    file = QFileDialog::getOpenFileName(this, "Select an Executable", QString::fromStdString(ImageDir),
-                                        "Tessarine files (*.EXE *.DLL *.CPL *.OCX *.VBX *.exe *.dll *.cpl *.ocx "
-                                        "*.vbx);;All files (*)")
-               .toStdString();
-  }
+  const std::string file = AskForExecutable();
   if (file.empty()) {
-    if (!fromClick) CancelledAtStart = true;
+    if (Timer1->isActive()) CancelledAtStart = true;
     return;
   }
   std::unique_ptr<TExeImage> image;
@@ -184,9 +205,12 @@ void TResForm::FillTree(TResourceList& list, QTreeWidgetItem* parent) {
     node->setData(0, Qt::UserRole, QVariant::fromValue<quintptr>(reinterpret_cast<quintptr>(&item)));
     if (item.HasSubList()) {
       node->setData(0, Qt::UserRole + 1, 0);
+      node->setIcon(0, ResListIcon());
       FillTree(item.GetSubList(), node);
     } else {
-      node->setData(0, Qt::UserRole + 1, ImageIndexOf(item.ListType()));
+      const int image = ImageIndexOf(item.ListType());
+      node->setData(0, Qt::UserRole + 1, image);
+      node->setIcon(0, ResTreeImage(image));
     }
   }
 }

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 #include <QTreeWidget>
 #include <cstdint>
 #include <functional>
@@ -36,7 +37,8 @@ class TResForm : public QDialog {
   // Where the executable was last chosen from; follows each choice.
   std::string ImageDir;
 
-  // Asks for the executable; an empty name is a cancel. Without it a file dialog is shown.
+  // Asks for the executable; an empty name is a cancel. Without it the main window's own
+  // Open selector is used when "Enhanced Style" is on, else the Qt file dialog.
   std::function<std::string()> ChooseExecutable;
   // Where errors go; null uses the installed message service.
   MessageService* Messages = nullptr;
@@ -46,6 +48,9 @@ class TResForm : public QDialog {
   void BitBtn1Click(bool fromClick = true);
   void FormShow();
   void TreeViewChange();
+  // Every 10 ms from creation until a Reload click: closes the window once the first choice
+  // was cancelled, so only the choice made while opening can close it.
+  void Timer1Timer();
   // Writes the selected icon or cursor image as a one-image ICO or CUR file and records its
   // data address and size; false (nothing written) when no such image is selected.
   bool SaveSelectedIcon(const std::string& fileName);
@@ -60,6 +65,10 @@ class TResForm : public QDialog {
   QPushButton* HelpButton = nullptr;
   QTreeWidget* TreeView = nullptr;
   QLabel* ImageViewer = nullptr;
+  QTimer* Timer1 = nullptr;
+
+  // The filter of the program's own Open selector ("Description|masks" entries at ";").
+  static const char* const kSelectorFilter;
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -67,6 +76,7 @@ class TResForm : public QDialog {
  private:
   void ShowResources();
   void FillTree(TResourceList& list, QTreeWidgetItem* parent);
+  std::string AskForExecutable();
   MessageService& Msg() const;
   QImage picture_;
   bool shown_ = false;

@@ -9,8 +9,14 @@
 #include <QImage>
 #include <QTimer>
 #include <QTreeWidgetItemIterator>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <sstream>
 
+#include "formats/windows/res_form_images.h"
 #include "platform/messages.h"
+#include "tests/common/dialog_test_helpers.h"
 #include "tests/formats/module_fixtures.h"
 #include "tests/formats/picker_fixtures.h"
 #include "tests/support/test_support.h"
@@ -223,6 +229,183 @@ TEST(ResForm, LaterCancelsAndBadFilesKeepTheTree) {
   EXPECT_NE(s.messages.alerts[0].text.find("junk.exe"), std::string::npos);
   EXPECT_EQ(s.form.TreeView->topLevelItemCount(), 3);
   EXPECT_EQ(s.form.ExeImage->FileName(), module.dll);
+}
+
+QImage IconImage(const QIcon& icon, QIcon::Mode mode) { return icon.pixmap(QSize(16, 16), mode).toImage(); }
+
+TEST(ResForm, TreeNodesCarryThePicturesOfTheirKind) {
+  for (int a = 0; a < kResTreeImages; ++a) {
+    ASSERT_FALSE(ResTreeImage(a).isNull()) << a;
+    for (int b = a + 1; b < kResTreeImages; ++b)
+      EXPECT_NE(IconImage(ResTreeImage(a), QIcon::Normal), IconImage(ResTreeImage(b), QIcon::Normal)) << a << " " << b;
+  }
+  EXPECT_TRUE(ResTreeImage(kResTreeImages).isNull());
+
+  REQUIRE_RESOURCE_MODULE();
+  ScriptedForm s;
+  s.choices = {module.dll};
+  s.form.BitBtn1Click(false);
+  int lists = 0, leaves = 0;
+  for (QTreeWidgetItemIterator it(s.form.TreeView); *it; ++it) {
+    const QIcon icon = (*it)->icon(0);
+    ASSERT_FALSE(icon.isNull()) << (*it)->text(0).toStdString();
+    if ((*it)->childCount() > 0) {
+      // A list shows image 0, and image 1 while selected.
+      EXPECT_EQ(IconImage(icon, QIcon::Normal), IconImage(ResTreeImage(0), QIcon::Normal));
+      EXPECT_EQ(IconImage(icon, QIcon::Selected), IconImage(ResTreeImage(1), QIcon::Normal));
+      ++lists;
+    } else {
+      const int image = (*it)->data(0, Qt::UserRole + 1).toInt();
+      EXPECT_EQ(IconImage(icon, QIcon::Normal), IconImage(ResTreeImage(image), QIcon::Normal)) << image;
+      EXPECT_EQ(IconImage(icon, QIcon::Selected), IconImage(icon, QIcon::Normal)) << "selected or not";
+      ++leaves;
+    }
+  }
+  EXPECT_EQ(lists, 3 + 3);  // three types; two icon groups and a cursor group
+  EXPECT_EQ(leaves, 5);
+}
+
+TEST(ResForm, TimerClosesOnlyAfterTheFirstChoiceWasCancelled) {
+  ScriptedForm s;
+  EXPECT_TRUE(s.form.Timer1->isActive());
+  EXPECT_EQ(s.form.Timer1->interval(), 10);
+  // A Reload click stops the timer: its cancel keeps the window open.
+  int result = -1;
+  QTimer::singleShot(0, &s.form, [&] {
+    s.form.BitBtn1->click();
+    EXPECT_FALSE(s.form.Timer1->isActive());
+    EXPECT_FALSE(s.form.CancelledAtStart);
+    QTimer::singleShot(60, &s.form, [&] {
+      EXPECT_TRUE(s.form.isVisible()) << "still open after several ticks";
+      s.form.done(7);
+    });
+  });
+  s.form.ChooseExecutable = [] { return std::string(); };
+  result = s.form.exec();
+  EXPECT_EQ(result, 7);
+}
+
+// The main window's own Open selector, when it offers one.
+class SelectorMainWindow : public FakeMainWindow {
+ public:
+  std::optional<std::string> ChooseOpenFile(const std::string& title, const std::string& filter,
+                                            const std::string& initialDir) override {
+    asked.push_back({title, filter, initialDir});
+    return answer;
+  }
+  struct Request {
+    std::string title, filter, initialDir;
+  };
+  std::vector<Request> asked;
+  std::optional<std::string> answer;
+};
+
+TEST(ResForm, ReloadGoesThroughTheMainWindowsSelector) {
+  REQUIRE_RESOURCE_MODULE();
+  SelectorMainWindow main;
+  ScriptedMessages messages;
+  TResForm form;
+  form.Messages = &messages;
+  form.ImageDir = "/start/here";
+  main.answer = module.dll;
+  form.BitBtn1Click(false);
+  ASSERT_EQ(main.asked.size(), 1u);
+  EXPECT_EQ(main.asked[0].title, "Select an Executable");
+  EXPECT_EQ(main.asked[0].initialDir, "/start/here");
+  EXPECT_EQ(main.asked[0].filter.rfind("Resource files|*.EXE *.DLL *.CPL *.VBX *.OCX *.DRV;Tessarine files|", 0), 0u);
+  EXPECT_NE(main.asked[0].filter.find(";All files (*.*)|*.*;"), std::string::npos);
+  EXPECT_EQ(form.ChosenFile, module.dll);
+  EXPECT_EQ(form.ImageDir, module.folder) << "the next choice starts where this one was made";
+  EXPECT_EQ(form.TreeView->topLevelItemCount(), 3);
+
+  // A cancel in the selector after a click keeps the tree.
+  main.answer = std::string();
+  form.BitBtn1Click(true);
+  EXPECT_EQ(main.asked.size(), 2u);
+  EXPECT_EQ(main.asked[1].initialDir, module.folder);
+  EXPECT_FALSE(form.CancelledAtStart);
+  EXPECT_EQ(form.TreeView->topLevelItemCount(), 3);
+  EXPECT_TRUE(messages.alerts.empty());
+
+  // A first choice cancelled in the selector closes the window like the plain dialog's.
+  TResForm second;
+  second.Messages = &messages;
+  second.BitBtn1Click(false);
+  EXPECT_TRUE(second.CancelledAtStart);
+}
+
+// What Extract writes, and the bitmap the window previews, against the resources icoutils'
+// wrestool takes out of the same module, both decoded by python3-pil.
+TEST(ResForm, ExtractionsMatchWrestool) {
+  REQUIRE_RESOURCE_MODULE();
+  REQUIRE_PROGRAM("wrestool");
+  TempDir out;
+  const std::string theirs = out.Path() + "/wrestool";
+  std::filesystem::create_directories(theirs);
+  ASSERT_EQ(RunCommand("wrestool -x -o '" + theirs + "' '" + module.dll + "' 2>&1"), 0);
+
+  ScriptedForm s;
+  s.choices = {module.dll};
+  s.form.BitBtn1Click(false);
+  std::vector<std::string> ours;
+  int number = 0;
+  for (QTreeWidgetItemIterator it(s.form.TreeView); *it; ++it) {
+    if ((*it)->childCount() != 0) continue;
+    s.form.TreeView->setCurrentItem(*it);
+    const int kind = s.form.PreviewKind;
+    const std::string file = out.Path() + "/ours" + std::to_string(number++) +
+                             (kind == 2   ? ".png"
+                              : kind == 1 ? ".cur"
+                                          : ".ico");
+    if (kind == 2)
+      ASSERT_TRUE(s.form.Picture().save(QString::fromStdString(file), "PNG"));
+    else
+      ASSERT_TRUE(s.form.SaveSelectedIcon(file));
+    ours.push_back(file);
+  }
+  ASSERT_EQ(ours.size(), 5u);
+
+  std::string command = std::string(kPython) + " " TESS_SOURCE_DIR "/tests/formats/windows/pil_image_digests.py";
+  for (const auto& entry : std::filesystem::directory_iterator(theirs)) command += " '" + entry.path().string() + "'";
+  for (const std::string& file : ours) command += " '" + file + "'";
+  std::string listing;
+  ASSERT_EQ(RunCommand(command + " 2>&1", &listing), 0) << listing;
+
+  // Every image wrestool gives (size and pixels, by extension) is one that Extract gave.
+  std::multiset<std::string> wrestoolImages, ourImages;
+  std::istringstream lines(listing);
+  std::string file, size, digest;
+  while (lines >> file >> size >> digest) {
+    std::string ext = std::filesystem::path(file).extension().string();
+    if (ext == ".bmp") ext = ".png";  // the bitmap: wrestool's file, our preview
+    (file.find("/wrestool/") != std::string::npos ? wrestoolImages : ourImages).insert(ext + " " + size + " " + digest);
+  }
+  EXPECT_EQ(wrestoolImages.size(), 5u) << listing;
+  EXPECT_EQ(ourImages, wrestoolImages) << listing;
+}
+
+// The window over the resource module with every list opened and the first icon image
+// previewed, as a user sees it. The picture is written where TESS_SCREENSHOT_DIR names
+// (tests/formats/screenshot_library_windows.sh).
+TEST(ResForm, Screenshot) {
+  REQUIRE_RESOURCE_MODULE();
+  ScriptedForm s;
+  s.choices = {module.dll};
+  s.form.BitBtn1Click(false);
+  s.form.Timer1->stop();
+  s.form.TreeView->expandAll();
+  QTreeWidgetItem* icon = FindLeaf(s.form.TreeView, 3);
+  ASSERT_NE(icon, nullptr);
+  s.form.TreeView->setCurrentItem(icon);
+  s.form.show();
+  QApplication::processEvents();
+  const QImage shot = s.form.grab().toImage();
+  ASSERT_EQ(shot.size(), QSize(603, 374));
+  // The preview shows the icon: its middle differs from the window's background.
+  const QPoint middle = s.form.ImageViewer->geometry().center();
+  EXPECT_NE(shot.pixel(middle), shot.pixel(QPoint(shot.width() - 3, shot.height() - 3)));
+  if (const char* dir = std::getenv("TESS_SCREENSHOT_DIR"))
+    EXPECT_TRUE(shot.save(QString::fromStdString(std::string(dir) + "/resource_window.png")));
 }
 
 }  // namespace
