@@ -1,6 +1,7 @@
 // Mail built in MIME form and sent to an SMTP server on the loopback.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -139,6 +140,29 @@ TEST(SendMail, FailuresCarryTheReason) {
   EXPECT_FALSE(error.empty());
   options.server = "127.0.0.1/evil";
   EXPECT_FALSE(SendMail(m, options, error));
+}
+
+TEST(SendMail, OfferedStartTlsIsTakenAndItsCertificateChecked) {
+  REQUIRE_PYTHON_MODULE("aiosmtpd");
+  TempDir inbox;
+  LoopbackServer server("smtp-tls", inbox.Path());
+  ASSERT_TRUE(server.Running());
+  MailMessage m;
+  m.from = "painter@example.org";
+  m.to = {"friend@example.org"};
+  m.subject = "s";
+  std::vector<std::string> trace;
+  SmtpOptions options;
+  options.server = "127.0.0.1:" + std::to_string(server.Port());
+  options.trace = [&](const std::string& line) { trace.push_back(line); };
+  std::string error;
+  // The server's certificate is its own making: the link is not trusted and nothing is sent
+  // in the clear instead.
+  EXPECT_FALSE(SendMail(m, options, error));
+  EXPECT_NE(error.find("certificate"), std::string::npos) << error;
+  EXPECT_NE(std::find(trace.begin(), trace.end(), "STARTTLS"), trace.end());
+  for (const std::string& line : trace) EXPECT_NE(line.rfind("MAIL FROM", 0), 0u) << line;
+  EXPECT_TRUE(StoredMessages(inbox.Path(), 0).empty());
 }
 
 #ifdef TESS_NET

@@ -6,6 +6,7 @@
     net_servers.py ftp DIR       DIR for user "tess" (password "secret") and anonymous
     net_servers.py smtp OUTDIR   every accepted message as OUTDIR/N.eml; recipients with
                                  "reject" in them are refused
+    net_servers.py smtp-tls OUTDIR   the same, offering STARTTLS with a self-signed certificate
     net_servers.py unpack EML DIR   subject.txt, body.txt and each attachment by its name
 
 Each server prints "PORT n" once it listens and runs until it is killed.
@@ -87,7 +88,7 @@ def ftp(root):
     server.serve_forever()
 
 
-def smtp(outdir):
+def smtp(outdir, tls=False):
     from aiosmtpd.controller import Controller
 
     class Handler:
@@ -108,7 +109,17 @@ def smtp(outdir):
             return "250 ok queued"
 
     port = free_port()
-    controller = Controller(Handler(), hostname="127.0.0.1", port=port)
+    extra = {}
+    if tls:
+        import ssl
+        import subprocess
+        key, cert = os.path.join(outdir, "key.pem"), os.path.join(outdir, "cert.pem")
+        subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=127.0.0.1",
+                        "-days", "1", "-keyout", key, "-out", cert], check=True, capture_output=True)
+        context = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
+        context.load_cert_chain(cert, key)
+        extra = {"tls_context": context}
+    controller = Controller(Handler(), hostname="127.0.0.1", port=port, **extra)
     controller.start()
     announce(port)
     while True:
@@ -135,4 +146,4 @@ if __name__ == "__main__":
     if kind == "unpack":
         unpack(sys.argv[2], sys.argv[3])
     else:
-        {"http": http, "ftp": ftp, "smtp": smtp}[kind](sys.argv[2])
+        {"http": http, "ftp": ftp, "smtp": smtp, "smtp-tls": lambda d: smtp(d, True)}[kind](sys.argv[2])
