@@ -58,15 +58,31 @@ InternetAddress ParseInternetAddress(const std::string& url) {
 }
 
 std::string WithoutCredentials(const std::string& url) {
+  std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> u(curl_url(), curl_url_cleanup);
+  if (u && curl_url_set(u.get(), CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK) {
+    // An address without credentials is shown exactly as given; one with them is rebuilt by
+    // the same parser that found them, so what it calls credentials is what goes.
+    if (Part(u.get(), CURLUPART_USER).empty() && Part(u.get(), CURLUPART_PASSWORD).empty() &&
+        Part(u.get(), CURLUPART_OPTIONS).empty())
+      return url;
+    curl_url_set(u.get(), CURLUPART_USER, nullptr, 0);
+    curl_url_set(u.get(), CURLUPART_PASSWORD, nullptr, 0);
+    curl_url_set(u.get(), CURLUPART_OPTIONS, nullptr, 0);
+    char* text = nullptr;
+    if (curl_url_get(u.get(), CURLUPART_URL, &text, 0) == CURLUE_OK && text) {
+      std::string out(text);
+      curl_free(text);
+      return out;
+    }
+  }
+  // Not an address the parser takes: everything up to the last "@" before the path goes.
   size_t start = 0;
   size_t end = AuthorityEnd(url, &start);
   if (end == std::string::npos) {
-    // Not an address we can take apart: drop everything up to the last "@" before any path.
     size_t slash = url.find('/');
     size_t at = url.rfind('@', slash == std::string::npos ? std::string::npos : slash);
     return at == std::string::npos ? url : url.substr(at + 1);
   }
-  // A password may itself hold "@": the credentials end at the last one of the authority.
   size_t at = url.rfind('@', end == 0 ? 0 : end - 1);
   if (at == std::string::npos || at < start) return url;
   return url.substr(0, start) + url.substr(at + 1);
@@ -76,9 +92,8 @@ std::string ShownDownloadTarget(const std::string& url) {
   if (url.find("Vask3") != std::string::npos) return "Vask3.exe";
   std::string clean = WithoutCredentials(url);
   if (clean != url) {
-    size_t start = 0;
-    AuthorityEnd(clean, &start);
-    return clean.substr(start);
+    size_t sep = clean.find("://");
+    return sep == std::string::npos ? clean : clean.substr(sep + 3);
   }
   return url;
 }

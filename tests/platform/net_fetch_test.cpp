@@ -58,6 +58,12 @@ TEST(InternetAddress, CredentialsNeverShown) {
     EXPECT_EQ(WithoutCredentials(c.url), c.clean) << c.url;
     EXPECT_EQ(ShownDownloadTarget(c.url), c.shown) << c.url;
   }
+  // Addresses of odd shapes that the parser still takes: the password goes all the same.
+  for (const char* url : {"ftp:/bob:hunter2@host/a.ico", "HTTP://bob:hunter2@host", "ftp://bob:hunter2@host/a?b://c",
+                          "http://:hunter2@host/"}) {
+    EXPECT_EQ(WithoutCredentials(url).find("hunter2"), std::string::npos) << url;
+    EXPECT_EQ(ShownDownloadTarget(url).find("hunter2"), std::string::npos) << url;
+  }
 }
 
 TEST(InternetAddress, SplitsFolderAndFileWithEscapesDecoded) {
