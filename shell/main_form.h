@@ -155,6 +155,7 @@ class TMainForm : public QMainWindow, public MainSettings {
   bool LeftTransparent = false, RightTransparent = false, LeftInverted = false, RightInverted = false;
   bool DontSaveSettings = false;
   bool SkinMenuOpen = false;
+  bool DownloadCancelled = false;  // the download progress window's Cancel
   std::string BrushTipFile;
   std::array<int, 4> WindowAdjust{0, 0, 0, 0};
   std::string ViewersDir;

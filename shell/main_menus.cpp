@@ -30,6 +30,7 @@
 #include "shell/main_form.h"
 #include "shell/mru_file_list.h"
 #include "shell/screen_cursors.h"
+#include "shell/smtp_form.h"
 #include "shell/tool_box.h"
 
 namespace {
@@ -534,6 +535,13 @@ void TMainForm::BuildMenus() {
   SetCommand("Restore1", [this] { Restore1Click(); });
   SetCommand("Exit1", [this] { close(); });
   SetCommand("ToolBar2", [] {});
+  SetCommand("EmailIcons1", [this] {
+    TSmtpFormHost host = DefaultSmtpFormHost();
+    host.UseMFStyle = UseMFStyle;
+    host.ImageDir = ImageDir;
+    TSmtpForm form(std::move(host), this);
+    form.exec();
+  });
 }
 
 // ---------------------------------------------------------------- menu state

@@ -1,0 +1,133 @@
+#include "platform/net/smtp_client.h"
+
+#include <cctype>
+#include <cstring>
+#include <ctime>
+#include <random>
+
+#include "platform/net/curl_transfer.h"
+
+namespace {
+
+struct Upload {
+  const std::string* text;
+  size_t pos = 0;
+};
+
+size_t Feed(char* buffer, size_t size, size_t count, void* user) {
+  auto* up = static_cast<Upload*>(user);
+  size_t n = std::min(size * count, up->text->size() - up->pos);
+  std::memcpy(buffer, up->text->data() + up->pos, n);
+  up->pos += n;
+  return n;
+}
+
+// The bare address of "Name <a@b>" or "a@b".
+std::string Address(const std::string& text) {
+  size_t open = text.find('<');
+  size_t close = text.find('>', open == std::string::npos ? 0 : open);
+  std::string a =
+      open != std::string::npos && close != std::string::npos ? text.substr(open + 1, close - open - 1) : text;
+  size_t b = a.find_first_not_of(" \t");
+  size_t e = a.find_last_not_of(" \t");
+  return b == std::string::npos ? std::string() : a.substr(b, e - b + 1);
+}
+
+bool HasLineBreak(const std::string& s) { return s.find_first_of("\r\n") != std::string::npos; }
+
+}  // namespace
+
+std::string NewMimeBoundary() {
+  static const char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+  std::random_device rd;
+  std::string b = "=_Tessarine_";
+  for (int i = 0; i < 24; ++i) b += digits[rd() % 36];
+  return b;
+}
+
+std::string MailDateNow() {
+  std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  gmtime_r(&now, &tm);
+  static const char* days[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+  static const char* months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  char text[64];
+  std::snprintf(text, sizeof text, "%s, %02d %s %04d %02d:%02d:%02d +0000", days[tm.tm_wday], tm.tm_mday,
+                months[tm.tm_mon], tm.tm_year + 1900, tm.tm_hour, tm.tm_min, tm.tm_sec);
+  return text;
+}
+
+bool SendMail(const MailMessage& message, const SmtpOptions& options, std::string& errorText) {
+  std::string from = Address(message.from);
+  if (message.to.empty() || Address(message.to.front()).empty()) {
+    errorText = "No recipient given";
+    return false;
+  }
+  if (options.server.empty() || HasLineBreak(options.server) ||
+      options.server.find_first_of("/@?#") != std::string::npos) {
+    errorText = "Not a mail server: " + options.server;
+    return false;
+  }
+  for (const std::string& r : message.to)
+    if (HasLineBreak(r)) {
+      errorText = "Not a mail address: " + r;
+      return false;
+    }
+  if (HasLineBreak(message.from)) {
+    errorText = "Not a mail address: " + message.from;
+    return false;
+  }
+
+  CurlEasyPtr easy = NewCurlEasy();
+  if (!easy) {
+    errorText = "Could not open internet connection";
+    return false;
+  }
+  CURL* e = easy.get();
+  std::string url = "smtp://" + options.server;
+  curl_easy_setopt(e, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "smtp");
+  curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(e, CURLOPT_PROXY, "");
+  // STARTTLS whenever the server offers it; the certificate is checked (libcurl's defaults).
+  curl_easy_setopt(e, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_TRY));
+  curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options.connectTimeoutMs));
+  curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, static_cast<long>(options.stallSeconds));
+  curl_easy_setopt(e, CURLOPT_MAIL_FROM, ("<" + from + ">").c_str());
+  curl_slist* rcpt = nullptr;
+  for (const std::string& r : message.to) rcpt = curl_slist_append(rcpt, ("<" + Address(r) + ">").c_str());
+  curl_easy_setopt(e, CURLOPT_MAIL_RCPT, rcpt);
+
+  const std::string text = BuildMimeMessage(message, NewMimeBoundary(), MailDateNow());
+  Upload up{&text, 0};
+  curl_easy_setopt(e, CURLOPT_READFUNCTION, Feed);
+  curl_easy_setopt(e, CURLOPT_READDATA, &up);
+  curl_easy_setopt(e, CURLOPT_UPLOAD, 1L);
+  curl_easy_setopt(e, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(text.size()));
+
+  // The server's refusal is what the user sees when it turns the message down (not the
+  // parting "221" that follows it).
+  std::string refusal;
+  std::function<void(const std::string&)> trace = [&](const std::string& line) {
+    if (refusal.empty() && (line[0] == '4' || line[0] == '5') && line.size() > 3 &&
+        isdigit(static_cast<unsigned char>(line[1])))
+      refusal = line;
+    if (options.trace) options.trace(line);
+  };
+  TraceCurlLines(e, &trace);
+  char curlError[CURL_ERROR_SIZE] = {};
+  curl_easy_setopt(e, CURLOPT_ERRORBUFFER, curlError);
+
+  bool stopped = false;
+  CURLcode code = RunCurlTransfer(e, options.pump, &stopped);
+  curl_slist_free_all(rcpt);
+  if (code == CURLE_OK) return true;
+  if (stopped)
+    errorText = "Sending was cancelled";
+  else if (!refusal.empty())
+    errorText = refusal;
+  else
+    errorText = curlError[0] ? curlError : curl_easy_strerror(code);
+  return false;
+}

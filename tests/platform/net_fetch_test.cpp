@@ -1,0 +1,250 @@
+// Downloads over http and ftp from servers on the loopback.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/net/internet_address.h"
+#include "platform/net/internet_fetch.h"
+#include "tests/platform/net_loopback.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+std::vector<uint8_t> Pattern(size_t n) {
+  std::vector<uint8_t> v(n);
+  for (size_t i = 0; i < n; ++i) v[i] = static_cast<uint8_t>((i * 7 + 3) & 0xFF);
+  return v;
+}
+
+// A folder with the files the servers hand out.
+struct ServedFiles {
+  TempDir dir;
+  ServedFiles() {
+    for (size_t n : {0, 300, 1024, 3072}) WriteBytes(dir.File("f" + std::to_string(n) + ".bin"), Pattern(n));
+    std::filesystem::create_directories(dir.File("sub/deeper"));
+    WriteBytes(dir.File("sub/deeper/icon.ico"), Pattern(766));
+  }
+};
+
+struct Outcome {
+  bool ok = false;
+  std::string error;
+  std::vector<uint8_t> bytes;
+};
+
+Outcome Fetch(const std::string& url, const std::string& user = "anonymous",
+              const std::string& password = kDefaultFtpPassword, const FetchHooks& hooks = {},
+              const FetchLimits& limits = {}) {
+  Outcome o;
+  o.ok = FetchInternetFile(o.error, url, user, password, 10000, std::nullopt, o.bytes, "", hooks, limits);
+  return o;
+}
+
+}  // namespace
+
+TEST(InternetAddress, CredentialsNeverShown) {
+  struct Case {
+    const char* url;
+    const char* clean;
+    const char* shown;
+  } cases[] = {
+      {"http://host/a.ico", "http://host/a.ico", "http://host/a.ico"},
+      {"ftp://bob:pw@host/dir/a.ico", "ftp://host/dir/a.ico", "host/dir/a.ico"},
+      {"ftp://bob:p@ss@host/a.ico", "ftp://host/a.ico", "host/a.ico"},
+      {"http://host/mail@home.ico", "http://host/mail@home.ico", "http://host/mail@home.ico"},
+      {"http://host/Vask3/setup", "http://host/Vask3/setup", "Vask3.exe"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(WithoutCredentials(c.url), c.clean) << c.url;
+    EXPECT_EQ(ShownDownloadTarget(c.url), c.shown) << c.url;
+  }
+  // Addresses of odd shapes that the parser still takes: the password goes all the same.
+  for (const char* url : {"ftp:/bob:hunter2@host/a.ico", "HTTP://bob:hunter2@host", "ftp://bob:hunter2@host/a?b://c",
+                          "http://:hunter2@host/"}) {
+    EXPECT_EQ(WithoutCredentials(url).find("hunter2"), std::string::npos) << url;
+    EXPECT_EQ(ShownDownloadTarget(url).find("hunter2"), std::string::npos) << url;
+  }
+}
+
+TEST(InternetAddress, SplitsFolderAndFileWithEscapesDecoded) {
+  InternetAddress a = ParseInternetAddress("FTP://u:p%40x@host:2121/pub/my%20icons/a%20b.ico");
+  ASSERT_TRUE(a.valid);
+  EXPECT_EQ(a.scheme, "ftp");
+  EXPECT_EQ(a.host, "host");
+  EXPECT_EQ(a.port, 2121);
+  EXPECT_EQ(a.user, "u");
+  EXPECT_EQ(a.password, "p@x");
+  EXPECT_EQ(a.directory, "/pub/my icons/");
+  EXPECT_EQ(a.fileName, "a b.ico");
+  EXPECT_EQ(ParseInternetAddress("ftp://host").path, "");
+  EXPECT_FALSE(ParseInternetAddress("not an address").valid);
+}
+
+TEST(FetchInternetFile, RefusesSchemesOtherThanHttpAndFtp) {
+  for (const char* url : {"https://127.0.0.1:1/a.ico", "file:///etc/passwd", "gopher://127.0.0.1/x", "a.ico"}) {
+    Outcome o = Fetch(url);
+    EXPECT_FALSE(o.ok) << url;
+    EXPECT_EQ(o.error, std::string("Could not validate ") + url);
+    EXPECT_TRUE(o.bytes.empty());
+  }
+  // The credentials of a refused address stay out of the message too.
+  EXPECT_EQ(Fetch("https://bob:hunter2@example.org/a.ico").error, "Could not validate https://example.org/a.ico");
+}
+
+TEST(FetchInternetFile, HttpFilesOfEverySizeArriveWhole) {
+  REQUIRE_PYTHON_MODULE("http.server");
+  ServedFiles files;
+  LoopbackServer server("http", files.dir.Path());
+  ASSERT_TRUE(server.Running());
+  for (size_t n : {0, 300, 1024, 3072}) {
+    std::string name = "/f" + std::to_string(n) + ".bin";
+    // The bytes are appended after what the stream already holds.
+    std::vector<uint8_t> stream = {'x', 'y'};
+    std::string error = "untouched";
+    ASSERT_TRUE(FetchInternetFile(error, server.Url("http", name), "", "", 5000, std::nullopt, stream, ""))
+        << name << ": " << error;
+    EXPECT_EQ(error, "untouched");
+    std::vector<uint8_t> expected = {'x', 'y'};
+    std::vector<uint8_t> body = Pattern(n);
+    expected.insert(expected.end(), body.begin(), body.end());
+    EXPECT_EQ(stream, expected) << name;
+  }
+  // A redirect to a file of the same site is followed.
+  EXPECT_EQ(Fetch(server.Url("http", "/moved")).bytes, Pattern(1024));
+}
+
+TEST(FetchInternetFile, HttpFailuresSaveNothing) {
+  REQUIRE_PYTHON_MODULE("http.server");
+  ServedFiles files;
+  LoopbackServer server("http", files.dir.Path());
+  ASSERT_TRUE(server.Running());
+  const std::string missing = server.Url("http", "/missing.ico");
+  const std::string cut = server.Url("http", "/cut/2000");
+  struct Case {
+    std::string url;
+    std::string error;
+  } cases[] = {
+      {missing, "Could not get internet file from " + missing},  // an error page is no file
+      {cut, "Could not get internet file from " + cut},          // shorter than announced
+      {"http://127.0.0.1:1/a.ico", "Could not get internet file from http://127.0.0.1:1/a.ico"},
+  };
+  for (const Case& c : cases) {
+    Outcome o = Fetch(c.url);
+    EXPECT_FALSE(o.ok) << c.url;
+    EXPECT_EQ(o.error, c.error);
+  }
+  EXPECT_TRUE(Fetch(missing).bytes.empty());
+  // A file above the limit is turned down rather than held in memory.
+  FetchLimits small;
+  small.maxBytes = 1000;
+  EXPECT_FALSE(Fetch(server.Url("http", "/f3072.bin"), "", "", {}, small).ok);
+}
+
+TEST(FetchInternetFile, HttpReportsProgressWithoutCredentials) {
+  REQUIRE_PYTHON_MODULE("http.server");
+  ServedFiles files;
+  LoopbackServer server("http", files.dir.Path());
+  ASSERT_TRUE(server.Running());
+  std::string url = "http://bob:hunter2@127.0.0.1:" + std::to_string(server.Port()) + "/f3072.bin";
+  std::string target, lastText;
+  std::vector<std::string> texts;
+  int finished = 0;
+  FetchHooks hooks;
+  hooks.started = [&](const std::string& t) { target = t; };
+  hooks.progress = [&](int64_t, const std::string& text) {
+    texts.push_back(text);
+    return true;
+  };
+  hooks.finished = [&] { ++finished; };
+  std::vector<std::string> trace;
+  hooks.trace = [&](const std::string& line) { trace.push_back(line); };
+  std::vector<uint8_t> stream;
+  std::string error;
+  ASSERT_TRUE(FetchInternetFile(error, url, "", "", 5000, std::nullopt, stream, "3 KB", hooks)) << error;
+  EXPECT_EQ(target, "127.0.0.1:" + std::to_string(server.Port()) + "/f3072.bin");
+  ASSERT_FALSE(texts.empty());
+  EXPECT_EQ(texts.back(), "bytes received: 3072 out of 3 KB");
+  EXPECT_EQ(finished, 1);
+  bool sawAgent = false;
+  for (const std::string& line : trace) {
+    EXPECT_EQ(line.find("hunter2"), std::string::npos) << line;
+    EXPECT_EQ(line.find("Authorization"), std::string::npos) << line;
+    if (line == "User-Agent: DarEdadUri") sawAgent = true;
+  }
+  EXPECT_TRUE(sawAgent);
+  EXPECT_EQ(DownloadProgressText(12, ""), "bytes received: 12");
+}
+
+TEST(FetchInternetFile, CancelStopsTheTransferAndFails) {
+  REQUIRE_PYTHON_MODULE("http.server");
+  ServedFiles files;
+  LoopbackServer server("http", files.dir.Path());
+  ASSERT_TRUE(server.Running());
+  const std::string url = server.Url("http", "/slow");
+  FetchHooks hooks;
+  int finished = 0;
+  hooks.progress = [&](int64_t received, const std::string&) { return received == 0; };
+  hooks.finished = [&] { ++finished; };
+  auto begin = std::chrono::steady_clock::now();
+  Outcome o = Fetch(url, "", "", hooks);
+  EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(5));
+  EXPECT_FALSE(o.ok);
+  EXPECT_EQ(o.error, "Could not get internet file from " + url);
+  EXPECT_FALSE(o.bytes.empty());  // what came before Cancel stays in the stream
+  EXPECT_EQ(finished, 1);
+}
+
+TEST(FetchInternetFile, FtpSessionSteps) {
+  REQUIRE_PYTHON_MODULE("pyftpdlib");
+  ServedFiles files;
+  LoopbackServer server("ftp", files.dir.Path());
+  ASSERT_TRUE(server.Running());
+  auto url = [&](const std::string& path) { return server.Url("ftp", path); };
+  struct Case {
+    std::string url, user, password;
+    std::vector<uint8_t> bytes;  // expected on success
+    std::string error;           // expected on failure
+  } cases[] = {
+      {url("/f1024.bin"), "anonymous", kDefaultFtpPassword, Pattern(1024), ""},
+      {url("/f300.bin"), "", "", Pattern(300), ""},
+      {url("/f0.bin"), "anonymous", kDefaultFtpPassword, {}, ""},
+      {url("/sub/deeper/icon.ico"), "tess", "secret", Pattern(766), ""},
+      {url("/f1024.bin"), "tess", "wrong", {}, "Connection to Server:127.0.0.1 failed"},
+      {url("/nowhere/f1024.bin"), "tess", "secret", {}, "Could not change directory"},
+      {url(""), "tess", "secret", {}, "Could not change directory"},
+      {url("/sub/missing.ico"), "tess", "secret", {}, "Could not get internet file from " + url("/sub/missing.ico")},
+      {url("/sub/"), "tess", "secret", {}, "Could not get internet file from " + url("/sub/")},
+      {"ftp://127.0.0.1:1/a.ico", "tess", "secret", {}, "Connection to Server:127.0.0.1 failed"},
+  };
+  for (const Case& c : cases) {
+    Outcome o = Fetch(c.url, c.user, c.password);
+    EXPECT_EQ(o.ok, c.error.empty()) << c.url << " " << c.user << ": " << o.error;
+    if (c.error.empty())
+      EXPECT_EQ(o.bytes, c.bytes) << c.url;
+    else
+      EXPECT_EQ(o.error, c.error) << c.url;
+    EXPECT_EQ(o.error.find(c.password.empty() ? "\x01" : c.password), std::string::npos);
+  }
+}
+
+#ifdef TESS_NET
+TEST(TessNet, FetchWritesTheFileOrReportsTheError) {
+  REQUIRE_PYTHON_MODULE("http.server");
+  ServedFiles files;
+  LoopbackServer server("http", files.dir.Path());
+  ASSERT_TRUE(server.Running());
+  TempDir out;
+  std::string log;
+  std::string ok = std::string(TESS_NET) + " fetch " + server.Url("http", "/f3072.bin") + " " + out.File("a.bin");
+  EXPECT_EQ(RunCommand(ok), 0);
+  EXPECT_EQ(ReadBytes(out.File("a.bin")), Pattern(3072));
+  // A failed fetch leaves the old file as it was and says why on standard error.
+  std::string missing = server.Url("http", "/gone.bin");
+  EXPECT_EQ(RunCommand(std::string(TESS_NET) + " fetch " + missing + " " + out.File("a.bin") + " 2>&1", &log), 1);
+  EXPECT_EQ(log, "Could not get internet file from " + missing + "\n");
+  EXPECT_EQ(ReadBytes(out.File("a.bin")), Pattern(3072));
+  EXPECT_EQ(RunCommand(std::string(TESS_NET) + " fetch https://127.0.0.1/x " + out.File("b.bin") + " 2>&1", &log), 1);
+  EXPECT_EQ(log, "Could not validate https://127.0.0.1/x\n");
+  EXPECT_FALSE(std::filesystem::exists(out.File("b.bin")));
+}
+#endif
