@@ -5,6 +5,7 @@
 // at creation; until then (and in tools without a main window) MainWindow() is null and the
 // dialogs show without skin pictures or background.
 
+#include <QColor>
 #include <QImage>
 #include <array>
 #include <string>
@@ -34,6 +35,12 @@ class MainWindowServices {
   virtual bool AlwaysCenter() const { return false; }
   // What stored dialog rectangles are kept relative to: left, top, width, height.
   virtual std::array<int, 4> WindowAdjust() const { return {0, 0, 0, 0}; }
+
+  // The file selectors: whether the program's own Open and Save selectors stand in for the
+  // plain dialogs (Options > File Selector > "Enhanced Style"), and the panel colour their
+  // preview pane and column header are painted in (invalid: the dialog's own).
+  virtual bool UseMFStyle() const { return false; }
+  virtual QColor Memo1Color() const { return {}; }
 };
 
 MainWindowServices* MainWindow();
