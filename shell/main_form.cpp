@@ -57,6 +57,9 @@ class TMainFormServices : public MainWindowServices {
   void ShowHelpContext(int context) override { form_.ShowHelpContext(context); }
   TClipartList* ClipartList() override { return &form_.Bitmap32List2; }
   int StampImageIndex() const override { return form_.StampImageIndex; }
+  bool AlwaysCenter() const override { return form_.AlwaysCenter; }
+  std::array<int, 4> WindowAdjust() const override { return form_.WindowAdjust; }
+  bool UseMFStyle() const override { return form_.UseMFStyle; }
 
  private:
   TMainForm& form_;
