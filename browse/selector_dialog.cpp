@@ -25,6 +25,7 @@
 
 #include "browse/dir_form.h"
 #include "browse/favorites_editor.h"
+#include "browse/list_view_steps.h"
 #include "browse/search_form.h"
 #include "browse/selector_names.h"
 #include "browse/tree_file_list.h"
@@ -218,7 +219,6 @@ void TSelectorDialog::BuildComponents() {
   OkButton = new QPushButton("   OK    ", this);
   CancelButton = new QPushButton("Cancel", this);
   HelpButton = new QPushButton("Help", this);
-  OkButton->setDefault(true);
   for (QPushButton* b : {OkButton, CancelButton, HelpButton}) b->setAutoDefault(false);
   OkButton->setDefault(true);
   Label2->setBuddy(LocationBox);
@@ -346,7 +346,7 @@ void TSelectorDialog::Connect() {
   connect(CancelButton, &QPushButton::clicked, this, &TSelectorDialog::CancelButtonClick);
   connect(HelpButton, &QPushButton::clicked, this, &TSelectorDialog::HelpButtonClick);
   connect(spSkinSpeedButton1, &QToolButton::clicked, this, &TSelectorDialog::spSkinSpeedButton1Click);
-  connect(ComboBox1, &QComboBox::currentIndexChanged, this, [this] { ComboBox1Change(); });
+  connect(ComboBox1, &QComboBox::activated, this, [this] { ComboBox1Change(); });
   if (twin_.favoritesOnEveryChange)
     connect(ComboBox2, &QComboBox::currentIndexChanged, this, [this] { ComboBox2Change(); });
   else
@@ -782,12 +782,7 @@ void TSelectorDialog::FNameChange() {
   namingFile_ = false;
 }
 
-void TSelectorDialog::Relist() {
-  if (TreeFileList1->TreeView)
-    TreeFileList1->RebuildTree();
-  else
-    TreeFileList1->Reload();
-}
+void TSelectorDialog::Relist() { ListAgain(*TreeFileList1); }
 
 void TSelectorDialog::SpeedButton1Click() {
   std::string path = NameBoxPath();
@@ -836,21 +831,9 @@ void TSelectorDialog::TreeViewBtnClick() {
 }
 
 void TSelectorDialog::NormViewBtnClick() {
-  tspskintreefilelist* list = TreeFileList1;
-  list->ClearItems();
-  list->TreeLevel = 0;
-  list->TreeView = false;
-  list->Reload();
+  ShowNormalView(*TreeFileList1);
   TreeViewBtn->setVisible(true);
   NormViewBtn->setVisible(false);
 }
 
-void TSelectorDialog::CheckBox1Click() {
-  tspskintreefilelist* list = TreeFileList1;
-  int bits = ldsDrives | (list->TreeView ? 0 : ldsSystemDirectories);
-  if (CheckBox1->isChecked())
-    list->ListDetails |= bits;
-  else
-    list->ListDetails &= ~bits;
-  Relist();
-}
+void TSelectorDialog::CheckBox1Click() { ShowDriveEntries(*TreeFileList1, CheckBox1->isChecked()); }

@@ -237,6 +237,8 @@ class TSelectorDialog : public QDialog {
   void LayOut();
   void Connect();
   void ApplySettings(const BrowserSettings& s);
+  // The list beside (vertical) or above the preview, at half the pane.
+  void SetSplit(bool vertical);
   BrowserSettings CurrentSettings() const;
 
   std::string filterText_;

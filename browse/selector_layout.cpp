@@ -115,10 +115,11 @@ void TSelectorDialog::ApplySettings(const BrowserSettings& s) {
     else
       AddFavorite(s.Favorites[n], static_cast<int>(n));
   }
-  ComboBox2->setCurrentIndex(-1);
+  // Only a stored favourite is chosen (which in the Save selector already lists it); the
+  // built-in entry is shown without listing the program's folder.
+  ComboBox2->setCurrentIndex(s.FavoriteMenu.empty() ? 0 : -1);
   ComboBox2->blockSignals(false);
-  // Selecting the first stored favourite already lists it in the Save selector.
-  ComboBox2->setCurrentIndex(0);
+  if (!s.FavoriteMenu.empty()) ComboBox2->setCurrentIndex(0);
 
   CheckBox1->setChecked(s.ShowDrives);
   CheckBox1Click();
@@ -146,21 +147,17 @@ void TSelectorDialog::SetListExtent(int extent) {
   MainPanel->setSizes({extent, std::max(0, total - extent)});
 }
 
-void TSelectorDialog::SplitVButtonClick() {
-  MainPanel->setOrientation(Qt::Horizontal);
-  SplitVertical = true;
-  SetListExtent(MainPanel->width() / 2);
-  SplitVButton->setChecked(true);
+void TSelectorDialog::SetSplit(bool vertical) {
+  MainPanel->setOrientation(vertical ? Qt::Horizontal : Qt::Vertical);
+  SplitVertical = vertical;
+  SetListExtent((vertical ? MainPanel->width() : MainPanel->height()) / 2);
+  (vertical ? SplitVButton : SplitHButton)->setChecked(true);
   if (OnFileListChange) OnFileListChange();
 }
 
-void TSelectorDialog::SplitHButtonClick() {
-  MainPanel->setOrientation(Qt::Vertical);
-  SplitVertical = false;
-  SetListExtent(MainPanel->height() / 2);
-  SplitHButton->setChecked(true);
-  if (OnFileListChange) OnFileListChange();
-}
+void TSelectorDialog::SplitVButtonClick() { SetSplit(true); }
+
+void TSelectorDialog::SplitHButtonClick() { SetSplit(false); }
 
 void TSelectorDialog::PreviewClick() {
   bool shown = Preview->isChecked();

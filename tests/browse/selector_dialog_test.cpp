@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QToolButton>
+#include <cstdlib>
 #include <filesystem>
 
 #include "browse/dir_form.h"
@@ -243,6 +244,25 @@ TEST_F(OpenSelectorTest, FoldersDrivesAndTheRememberedFolderOfADrive) {
   fs::remove(mount + "/work");
   DoubleClick(mount);
   EXPECT_EQ(dialog_.TreeFileList1->Directory(), mount);  // the remembered folder is gone
+}
+
+TEST_F(OpenSelectorTest, DriveBoxUpRootAndUserFolders) {
+  Show();
+  auto choose = [this](const QString& caption) {
+    dialog_.ComboBox1->setCurrentIndex(dialog_.ComboBox1->findText(caption));
+    dialog_.ComboBox1Change();
+    return dialog_.TreeFileList1->Directory();
+  };
+  DoubleClick(dir_.Path() + "/sub");
+  EXPECT_EQ(choose("Up"), dir_.Path());
+  EXPECT_EQ(dialog_.LocationBox->text().toStdString(), dir_.Path());
+  EXPECT_EQ(choose("Root"), "/");
+  // The user's folders come from the XDG user-dirs file of the private test home.
+  std::string dirsFile = std::string(std::getenv("XDG_CONFIG_HOME")) + "/user-dirs.dirs";
+  fs::create_directories(dir_.Path() + "/pictures");
+  WriteText(dirsFile, "XDG_PICTURES_DIR=\"" + dir_.Path() + "/pictures\"\n");
+  EXPECT_EQ(choose("My Pictures"), dir_.Path() + "/pictures");
+  fs::remove(dirsFile);
 }
 
 TEST_F(OpenSelectorTest, ViewSwitchAndShowDrives) {
