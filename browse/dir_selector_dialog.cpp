@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 #include <filesystem>
 
+#include "browse/list_view_steps.h"
 #include "browse/tree_file_list.h"
 #include "common/error_report.h"
 #include "common/main_window_services.h"
@@ -286,18 +287,7 @@ void TDirSelectorDialog::ComboBox1Change() {
   list->SetDirectory(text);
 }
 
-void TDirSelectorDialog::CheckBox1Click() {
-  tspskintreefilelist* list = TreeFileList1;
-  int bits = ldsDrives | (list->TreeView ? 0 : ldsSystemDirectories);
-  if (CheckBox1->isChecked())
-    list->ListDetails |= bits;
-  else
-    list->ListDetails &= ~bits;
-  if (list->TreeView)
-    list->RebuildTree();
-  else
-    list->Reload();
-}
+void TDirSelectorDialog::CheckBox1Click() { ShowDriveEntries(*TreeFileList1, CheckBox1->isChecked()); }
 
 void TDirSelectorDialog::TreeViewBtnClick() {
   TreeFileList1->ClearItems();
@@ -308,10 +298,7 @@ void TDirSelectorDialog::TreeViewBtnClick() {
 }
 
 void TDirSelectorDialog::NormViewBtnClick() {
-  TreeFileList1->ClearItems();
-  TreeFileList1->TreeLevel = 0;
-  TreeFileList1->TreeView = false;
-  TreeFileList1->Reload();
+  ShowNormalView(*TreeFileList1);
   TreeViewBtn->setVisible(true);
   NormViewBtn->setVisible(false);
 }

@@ -1,7 +1,6 @@
 #include "commands/document_commands.h"
 
 #include <QApplication>
-#include <QFileDialog>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <algorithm>
@@ -11,6 +10,7 @@
 #include "commands/command_editor_services.h"
 #include "commands/decoded_image_open.h"
 #include "commands/dialog_start_folder.h"
+#include "commands/file_choosers.h"
 #include "commands/formats_bridge.h"
 #include "commands/image_file_registration.h"
 #include "common/app_palette.h"
@@ -42,14 +42,14 @@ bool GoesToLibraryMru(const std::string& file) {
 }
 
 // The types the Save As dialog offers for a document of its own kind.
-QString SaveAsFilterOf(TDocKind kind) {
+std::string SaveAsFilterOf(TDocKind kind) {
   switch (kind) {
     case dkAnimation:
-      return "Animated Cursor (*.ani *.ANI)";
+      return "Animated Cursor|*.ANI";
     case dkLibrary:
-      return "Icon Library (*.icl *.ICL)";
+      return "Icon Library|*.ICL";
     default:
-      return "Icon File (*.ico *.ICO);;Cursor File (*.cur *.CUR)";
+      return "Icon File|*.ICO|Cursor File|*.CUR";
   }
 }
 
@@ -101,21 +101,7 @@ const char* TDocumentCommands::kOpenFilter =
     "*.WBMP|Bitmap File (BMP)|*.Bmp|BitMap File (PCX)|*.Pcx|BitMap File (JPG)|*.JPG|BitMap File (PNG)|*.Png|BitMap "
     "File (TIF)|*.Tif|BitMap File (GIF)|*.GIF|System files|*.Exe;*.DLL;*.CPL;*.VBX;*.OCX;*.DRV|All files (*.*)|*.*";
 
-QString TDocumentCommands::ToQtFilter(const std::string& filter) {
-  QStringList parts = QString::fromStdString(filter).split('|');
-  QStringList out;
-  for (int i = 0; i + 1 < parts.size(); i += 2) {
-    QStringList patterns = parts[i + 1].split(';', Qt::SkipEmptyParts);
-    QStringList both;
-    // Linux names are case-sensitive: offer the lower-case pattern too.
-    for (const QString& p : patterns) {
-      both << p;
-      if (p.toLower() != p) both << p.toLower();
-    }
-    out << QString("%1 (%2)").arg(parts[i], both.join(' '));
-  }
-  return out.join(";;");
-}
+QString TDocumentCommands::ToQtFilter(const std::string& filter) { return QtFilterOf(filter); }
 
 TDocumentCommands::TDocumentCommands(QMdiArea* area, QWidget* mainWindow) : area_(area), mainWindow_(mainWindow) {
   InstallCommandEditorServices(*this);
@@ -336,8 +322,12 @@ void TDocumentCommands::ToolButton2Click() {
   if (ChooseFilesToOpen) {
     files = ChooseFilesToOpen();
   } else {
-    files = QFileDialog::getOpenFileNames(
-        mainWindow_, "Select an Icon", QString::fromStdString(DialogStartFolder({ImageDir})), ToQtFilter(kOpenFilter));
+    for (const std::string& f : ::ChooseFilesToOpen({.Parent = mainWindow_,
+                                .Title = "Select an Icon",
+                                .Filter = kOpenFilter,
+                                .InitialDir = DialogStartFolder({ImageDir}),
+                                .MultiSelect = true}))
+      files << QString::fromStdString(f);
   }
   OpenFiles(files);
 }
@@ -401,9 +391,11 @@ bool TDocumentCommands::SaveByKind(TChildForm& form) {
     // An untitled document (or one from a kind that cannot be written) asks for a name.
     std::string file = ChooseSaveAsFile ? ChooseSaveAsFile(form) : std::string();
     if (file.empty() && !ChooseSaveAsFile) {
-      file = QFileDialog::getSaveFileName(mainWindow_, "Save As", QString::fromStdString(DialogStartFolder({ImageDir})),
-                                          SaveAsFilterOf(form.doc.DocKind))
-                 .toStdString();
+      file = ChooseFileToSave({.Parent = mainWindow_,
+                               .Title = "Save As",
+                               .Filter = SaveAsFilterOf(form.doc.DocKind),
+                               .InitialDir = DialogStartFolder({ImageDir})})
+                 .FileName;
     }
     if (file.empty()) return false;
     return SaveDocumentAs(form, file);
@@ -455,11 +447,12 @@ bool TDocumentCommands::ToolButton4Click() {
   } else {
     // A library read from a file starts beside it; an untitled one where the user was last.
     const std::string caption = form->Caption().toStdString();
-    const std::string start =
-        DialogStartFolder({FolderOfPath(caption), ImageDir}) + "/" + fs::path(caption).filename().string();
-    file = QFileDialog::getSaveFileName(mainWindow_, "Save As", QString::fromStdString(start),
-                                        SaveAsFilterOf(form->doc.DocKind))
-               .toStdString();
+    file = ChooseFileToSave({.Parent = mainWindow_,
+                             .Title = "Save As",
+                             .Filter = SaveAsFilterOf(form->doc.DocKind),
+                             .InitialDir = DialogStartFolder({FolderOfPath(caption), ImageDir}),
+                             .FileName = fs::path(caption).filename().string()})
+               .FileName;
   }
   if (file.empty()) return false;
   return SaveDocumentAs(*form, file);

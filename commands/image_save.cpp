@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QFileDialog>
 #include <QString>
 #include <algorithm>
 #include <array>
@@ -12,6 +11,7 @@
 #include <filesystem>
 
 #include "commands/dialog_start_folder.h"
+#include "commands/file_choosers.h"
 #include "common/error_report.h"
 #include "common/message_boxes.h"
 #include "formats/format_registry.h"
@@ -139,18 +139,10 @@ std::string TImageSave::StartFolder() const {
 TSaveChoice TImageSave::Choose(const TSaveDialogRequest& request) { return host_->ChooseSaveFile(request); }
 
 TSaveChoice TPlainSaveHost::ChooseSaveFile(const TSaveDialogRequest& request) {
-  // A plain file dialog until the program's own selectors take this place.
-  TSaveChoice choice;
-  QStringList filters;
-  QStringList parts = QString::fromStdString(request.Filter).split('|');
-  for (int i = 0; i + 1 < parts.size(); i += 2)
-    filters << parts[i] + " (" + QString(parts[i + 1]).replace(';', ' ') + ")";
-  QString start = QString::fromStdString(request.InitialDir.empty() ? request.FileName
-                                                                    : request.InitialDir + "/" + request.FileName);
-  choice.FileName = QFileDialog::getSaveFileName(nullptr, QString::fromStdString(request.Title), start,
-                                                 filters.join(";;"), nullptr, QFileDialog::DontConfirmOverwrite)
-                        .toStdString();
-  return choice;
+  return ChooseFileToSave({.Title = request.Title,
+                           .Filter = request.Filter,
+                           .InitialDir = request.InitialDir,
+                           .FileName = request.FileName});
 }
 
 void TImageSave::Backup(const std::string& file) {

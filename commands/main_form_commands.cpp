@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QCursor>
-#include <QFileDialog>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -16,6 +15,7 @@
 #include "commands/acquire_resource.h"
 #include "commands/dialog_start_folder.h"
 #include "commands/document_commands.h"
+#include "commands/file_choosers.h"
 #include "commands/image_file_registration.h"
 #include "commands/palm_icon_export.h"
 #include "commands/tool_box_commands.h"
@@ -256,20 +256,22 @@ TDocumentCommands& InstallDocumentCommands(TMainForm& form) {
 
   form.SetCommand("Open1", [commands] { commands->ToolButton2Click(); });
   form.SetCommand("OpenIconLibrary1", [&form, commands] {
-    QString file = QFileDialog::getOpenFileName(&form, "Select an Icon Library",
-                                                QString::fromStdString(DialogStartFolder({commands->ImageDir})),
-                                                TDocumentCommands::ToQtFilter(kLibraryFilter));
-    if (!file.isEmpty()) commands->OpenFiles({file});
+    std::vector<std::string> files = ChooseFilesToOpen({.Parent = &form,
+                                                        .Title = "Select an Icon Library",
+                                                        .Filter = kLibraryFilter,
+                                                        .InitialDir = DialogStartFolder({commands->ImageDir})});
+    if (!files.empty()) commands->OpenFiles({QString::fromStdString(files.front())});
   });
   form.SetCommand("AcquireiconfromResource1", [&form, commands] { AcquireIconFromResource(*commands, &form); });
   form.SetCommand("Save1", [commands] { commands->Save1Click(); });
   form.SetCommand("SaveAs1", [commands] { commands->ToolButton4Click(); });
   form.SetCommand("SaveAsPalmPilotDateBookicon1", [&form, commands] {
     SaveAsPalmPilotDateBookicon(commands->ActiveChild(), SaveSettings().UseMFStyle, [&](const std::string& filter) {
-      return QFileDialog::getSaveFileName(&form, "Save As...",
-                                          QString::fromStdString(DialogStartFolder({commands->ImageDir})),
-                                          TDocumentCommands::ToQtFilter(filter))
-          .toStdString();
+      return ChooseFileToSave({.Parent = &form,
+                               .Title = "Save As...",
+                               .Filter = filter,
+                               .InitialDir = DialogStartFolder({commands->ImageDir})})
+          .FileName;
     });
   });
   form.SetCommand("Close2", [commands] { commands->Close2Click(); });

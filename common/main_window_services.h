@@ -5,6 +5,7 @@
 // at creation; until then (and in tools without a main window) MainWindow() is null and the
 // dialogs show without skin pictures or background.
 
+#include <QColor>
 #include <QImage>
 #include <array>
 #include <optional>
@@ -67,6 +68,12 @@ class MainWindowServices {
                                                     const std::string& /*initialDir*/) {
     return std::nullopt;
   }
+
+  // The file selectors: whether the program's own Open and Save selectors stand in for the
+  // plain dialogs (Options > File Selector > "Enhanced Style"), and the panel colour their
+  // preview pane and column header are painted in (invalid: the dialog's own).
+  virtual bool UseMFStyle() const { return false; }
+  virtual QColor Memo1Color() const { return {}; }
 };
 
 MainWindowServices* MainWindow();

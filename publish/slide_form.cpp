@@ -4,19 +4,18 @@
 #include <QComboBox>
 #include <QDate>
 #include <QDir>
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <filesystem>
 
+#include "commands/file_choosers.h"
 #include "common/error_report.h"
 #include "common/message_boxes.h"
 #include "common/shared_helpers.h"
@@ -32,21 +31,6 @@ const char* const kColourNames[16] = {"Black", "Maroon", "Green", "Olive",  "Nav
 
 QString Q(const std::string& s) { return QString::fromUtf8(s.c_str()); }
 std::string S(const QString& s) { return s.toUtf8().toStdString(); }
-
-// "Desc|*.A;*.B|Desc2|*.C" becomes Qt's "Desc (*.A *.a *.B *.b);;Desc2 (*.C *.c)".
-QString QtFilter(const std::string& filter) {
-  QStringList parts = Q(filter).split('|');
-  QStringList out;
-  for (int i = 0; i + 1 < parts.size(); i += 2) {
-    QStringList masks;
-    for (const QString& m : parts[i + 1].split(QRegularExpression("[; ]"), Qt::SkipEmptyParts)) {
-      masks << m;
-      if (m != "*.*" && m.toLower() != m) masks << m.toLower();
-    }
-    if (!masks.isEmpty()) out << parts[i] + " (" + masks.join(' ') + ")";
-  }
-  return out.join(";;");
-}
 
 QLabel* Balloon(const QString& text) {
   auto* label = new QLabel(text);
@@ -65,18 +49,10 @@ TSlideFormHost DefaultSlideFormHost() {
   host.SlideShowDir = host.DocumentsFolder;
   host.ChooseOpenFiles = [](const std::string& title, const std::string& filter, const std::string& folder,
                             bool multi) {
-    std::vector<std::string> chosen;
-    if (multi) {
-      for (const QString& f : QFileDialog::getOpenFileNames(nullptr, Q(title), Q(folder), QtFilter(filter)))
-        chosen.push_back(S(f));
-    } else {
-      QString f = QFileDialog::getOpenFileName(nullptr, Q(title), Q(folder), QtFilter(filter));
-      if (!f.isEmpty()) chosen.push_back(S(f));
-    }
-    return chosen;
+    return ChooseFilesToOpen({.Title = title, .Filter = filter, .InitialDir = folder, .MultiSelect = multi});
   };
   host.ChooseSaveFile = [](const std::string& title, const std::string& filter, const std::string& folder) {
-    return S(QFileDialog::getSaveFileName(nullptr, Q(title), Q(folder), QtFilter(filter)));
+    return ChooseFileToSave({.Title = title, .Filter = filter, .InitialDir = folder}).FileName;
   };
   return host;
 }

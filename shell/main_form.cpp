@@ -80,6 +80,9 @@ class TMainFormServices : public MainWindowServices {
     if (result == 3) form_.OpenImageFile(library.LibraryFile, {});
     return result;
   }
+  bool AlwaysCenter() const override { return form_.AlwaysCenter; }
+  std::array<int, 4> WindowAdjust() const override { return form_.WindowAdjust; }
+  bool UseMFStyle() const override { return form_.UseMFStyle; }
 
  private:
   TMainForm& form_;

@@ -1,0 +1,51 @@
+// The Open and the Save selector: their row of differences and what each hands back.
+
+#include <QLineEdit>
+
+#include "browse/selector_dialog.h"
+#include "browse/selector_names.h"
+#include "browse/tree_file_list.h"
+#include "common/shared_helpers.h"
+
+// clang-format off
+//                                     kind                      caption          help  favs   loc    name   type   srch   set1st actual strip
+const SelectorTwin kOpenSelectorTwin{BrowserDialogKind::Open, "Open Selector", 190, false, true,  false, false, true,  false, true,  false};
+const SelectorTwin kSaveSelectorTwin{BrowserDialogKind::Save, "Save Selector", 225, true,  false, true,  true,  false, true,  false, true};
+// clang-format on
+
+TOpenSelectorDialog::TOpenSelectorDialog(QWidget* parent) : TSelectorDialog(kOpenSelectorTwin, parent) {}
+
+void TOpenSelectorDialog::BuildResults() {
+  FileList.clear();
+  tspskintreefilelist* list = TreeFileList1;
+  if (MultiSelect) {
+    for (int i = 0; i < list->ItemCount(); ++i) {
+      if (!list->item(i)->isSelected()) continue;
+      char kind = list->TreeView ? list->GetTreeKind(i) : list->GetItemKind(i);
+      if (kind == 'H') FileList += list->GetItemPath(i) + "|";
+    }
+    return;
+  }
+  // A bare name means a file of the listed folder; the process's folder is not that one.
+  FileList = NameBoxPath();
+}
+
+TSaveSelectorDialog::TSaveSelectorDialog(QWidget* parent) : TSelectorDialog(kSaveSelectorTwin, parent) {}
+
+void TSaveSelectorDialog::BuildResults() {
+  std::string name = FName->text().toStdString();
+  if (name.empty()) {
+    FileName.clear();
+  } else if (name.find('/') != std::string::npos) {
+    FileName = name;
+  } else {
+    // An empty location (no start folder given) means the folder the list shows.
+    std::string folder = LocationBox->text().toStdString();
+    FileName = JoinPath(folder.empty() ? TreeFileList1->Directory() : folder, name);
+  }
+  SaveOptions = ReadSaveOptions ? ReadSaveOptions() : 0;
+}
+
+void TSaveSelectorDialog::ExtensionChosen(const std::string& extension) {
+  if (OnFormatExtension) OnFormatExtension(extension);
+}

@@ -1,0 +1,133 @@
+#include "commands/file_choosers.h"
+
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QStringList>
+
+#include "browse/selector_dialog.h"
+#include "browse/tree_file_list.h"
+#include "common/main_window_services.h"
+#include "common/shared_helpers.h"
+#include "platform/registry.h"
+
+namespace {
+
+std::function<int(QDialog&)>& Runner() {
+  static std::function<int(QDialog&)> runner;
+  return runner;
+}
+
+int Run(QDialog& dialog) { return Runner() ? Runner()(dialog) : dialog.exec(); }
+
+bool UseSelectors() { return MainWindow() && MainWindow()->UseMFStyle(); }
+
+std::string S(const QString& s) { return s.toStdString(); }
+
+// The extension a mask like "*.ICO" gives a name, "" for masks with wildcards after the dot.
+std::string DefaultExtension(const QStringList& masks) {
+  for (const QString& m : masks) {
+    if (!m.startsWith("*.")) continue;
+    QString ext = m.mid(1);
+    if (!ext.contains('*') && !ext.contains('?')) return S(ext);
+  }
+  return {};
+}
+
+QStringList MasksOf(const QString& field) { return field.split(QRegularExpression("[; ]"), Qt::SkipEmptyParts); }
+
+}  // namespace
+
+std::string SelectorFilterOf(const std::string& filter) {
+  QStringList parts = QString::fromStdString(filter).split('|');
+  std::string out;
+  for (int i = 0; i + 1 < parts.size(); i += 2) {
+    QStringList masks = MasksOf(parts[i + 1]);
+    if (masks.isEmpty()) continue;
+    std::string entry = S(parts[i]) + "|" + S(masks.join(' '));
+    std::string ext = DefaultExtension(masks);
+    if (!ext.empty()) entry += "|" + ext;
+    out += (out.empty() ? "" : ";") + entry;
+  }
+  return out;
+}
+
+QString QtFilterOf(const std::string& filter) {
+  QStringList parts = QString::fromStdString(filter).split('|');
+  QStringList out;
+  for (int i = 0; i + 1 < parts.size(); i += 2) {
+    QStringList masks;
+    for (const QString& m : MasksOf(parts[i + 1])) {
+      masks << m;
+      if (m != "*.*" && m.toLower() != m) masks << m.toLower();
+    }
+    if (!masks.isEmpty()) out << parts[i] + " (" + masks.join(' ') + ")";
+  }
+  return out.join(";;");
+}
+
+void SetFileChooserRunner(std::function<int(QDialog&)> runner) { Runner() = std::move(runner); }
+
+std::vector<std::string> ChooseFilesToOpen(const FileChooserRequest& request) {
+  std::vector<std::string> chosen;
+  if (UseSelectors()) {
+    TOpenSelectorDialog dialog(request.Parent);
+    dialog.setWindowTitle(QString::fromStdString(request.Title));
+    dialog.InitialDir = request.InitialDir;
+    dialog.Filter = SelectorFilterOf(request.Filter);
+    dialog.MultiSelect = request.MultiSelect;
+    if (!request.FileName.empty()) dialog.FName->setText(QString::fromStdString(request.FileName));
+    if (Run(dialog) != QDialog::Accepted) return chosen;
+    if (!request.MultiSelect) {
+      if (!dialog.FileList.empty()) chosen.push_back(dialog.FileList);
+      return chosen;
+    }
+    // The list holds "path|path|"; with no file marked the name box's one counts.
+    size_t start = 0, bar;
+    while ((bar = dialog.FileList.find('|', start)) != std::string::npos) {
+      if (bar > start) chosen.push_back(dialog.FileList.substr(start, bar - start));
+      start = bar + 1;
+    }
+    if (chosen.empty() && !dialog.FName->text().isEmpty()) {
+      std::string name = S(dialog.FName->text());
+      chosen.push_back(name.find('/') == std::string::npos ? JoinPath(dialog.TreeFileList1->Directory(), name) : name);
+    }
+    return chosen;
+  }
+  QFileDialog dialog(request.Parent, QString::fromStdString(request.Title), QString::fromStdString(request.InitialDir),
+                     QtFilterOf(request.Filter));
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(request.MultiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+  if (Run(dialog) != QDialog::Accepted) return chosen;
+  for (const QString& f : dialog.selectedFiles()) chosen.push_back(S(f));
+  return chosen;
+}
+
+TSaveChoice ChooseFileToSave(const FileChooserRequest& request) {
+  TSaveChoice choice;
+  if (UseSelectors()) {
+    TSaveSelectorDialog dialog(request.Parent);
+    dialog.setWindowTitle(QString::fromStdString(request.Title));
+    dialog.InitialDir = request.InitialDir;
+    dialog.Filter = SelectorFilterOf(request.Filter);
+    dialog.FName->setText(QString::fromStdString(request.FileName));
+    if (Run(dialog) != QDialog::Accepted || dialog.FileName.empty()) return choice;
+    choice.FileName = dialog.FileName;
+    choice.SaveOptions = dialog.SaveOptions;
+    // Without its option strip the selector has no word to give, and the save routines ask
+    // their questions as after a plain dialog.
+    choice.FromSelector = static_cast<bool>(dialog.ReadSaveOptions);
+    choice.ShowSaveOptions = RegIniFile(kSettingsKey).ReadBool("Browser", "ShowSaveOptions", true);
+    return choice;
+  }
+  QString start = QString::fromStdString(JoinPath(request.InitialDir, request.FileName));
+  QFileDialog dialog(request.Parent, QString::fromStdString(request.Title), start, QtFilterOf(request.Filter));
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  // The save routines ask about replacing a file themselves (with their own settings).
+  dialog.setOption(QFileDialog::DontConfirmOverwrite);
+  if (Run(dialog) != QDialog::Accepted) return choice;
+  QStringList files = dialog.selectedFiles();
+  if (!files.isEmpty()) choice.FileName = S(files.first());
+  return choice;
+}
