@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMouseEvent>
 #include <QToolButton>
 
 #include "commands/main_form_commands.h"
@@ -45,6 +46,17 @@ class ToolPanelsCommandsTest : public ::testing::Test {
     form->MDIArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(child->parentWidget()));
     QApplication::processEvents();
   }
+  // A press and release on a tool button, as the tool box takes them.
+  static void Click(QToolButton* b) {
+    const QPointF at(5, 5);
+    QMouseEvent press(QEvent::MouseButtonPress, at, b->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, b->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(b, &press);
+    QApplication::sendEvent(b, &release);
+    QApplication::processEvents();
+  }
   ScriptedMessages messages;
   TMainForm* form = nullptr;
   std::vector<TChildForm*> children;
@@ -52,15 +64,13 @@ class ToolPanelsCommandsTest : public ::testing::Test {
 
 TEST_F(ToolPanelsCommandsTest, PanelsFollowTheToolInEveryDocument) {
   form->ToolBoxButtons["RectangleTool"]->setProperty("Tag", 1);
-  form->ToolBoxButtons["RectangleTool"]->setChecked(true);
-  QApplication::processEvents();
+  Click(form->ToolBoxButtons["RectangleTool"]);
   TOptionPanels& panels = *form->OptionPanels;
   EXPECT_EQ(panels.ShownPanels(), (std::vector<std::string>{"TransPanel", "RRPanel", "Shadowpanel"}));
   for (TChildForm* c : children) EXPECT_EQ(c->CurrentTool, int(RectangleTool));
 
   form->ToolBoxButtons["EraseTool"]->setProperty("Tag", 2);
-  form->ToolBoxButtons["EraseTool"]->setChecked(true);
-  QApplication::processEvents();
+  Click(form->ToolBoxButtons["EraseTool"]);
   EXPECT_FALSE(panels.Channelpanel->isHidden());
   // The channel source goes to the active document.
   TChildForm* active = children.back();
