@@ -300,7 +300,8 @@ std::vector<int> TDocumentCommands::PickIcons(const std::string& file) {
   return {};
 }
 
-void TDocumentCommands::OpenFiles(const QStringList& files) {
+void TDocumentCommands::OpenFiles(const QStringList& files, const std::vector<int>& imageIndices) {
+  const bool picked = files.size() == 1 && !imageIndices.empty() && imageIndices[0] >= 0;
   for (const QString& f : files) {
     std::string file = f.toStdString();
     std::error_code ec;
@@ -310,7 +311,10 @@ void TDocumentCommands::OpenFiles(const QStringList& files) {
     }
     ImageDir = fs::path(file).parent_path().string();
     try {
-      OpenImageFile(file);
+      if (picked)
+        OpenImageFile(file, imageIndices);
+      else
+        OpenImageFile(file);
     } catch (const std::exception& e) {
       ShowExceptionMessage(e);
     }
@@ -319,6 +323,7 @@ void TDocumentCommands::OpenFiles(const QStringList& files) {
 
 void TDocumentCommands::ToolButton2Click() {
   QStringList files;
+  std::vector<int> indices;
   if (ChooseFilesToOpen) {
     files = ChooseFilesToOpen();
   } else {
@@ -326,10 +331,11 @@ void TDocumentCommands::ToolButton2Click() {
                                 .Title = "Select an Icon",
                                 .Filter = kOpenFilter,
                                 .InitialDir = DialogStartFolder({ImageDir}),
-                                .MultiSelect = true}))
+                                .MultiSelect = true,
+                                .ImageIndices = &indices}))
       files << QString::fromStdString(f);
   }
-  OpenFiles(files);
+  OpenFiles(files, indices);
 }
 
 void TDocumentCommands::MRUFileList1MRUItemClick(const std::string& file) {

@@ -60,7 +60,9 @@ class TDocumentCommands : public QObject {
   void OpenImageFile(const std::string& file, const std::vector<int>& indices = std::vector<int>(901, -1));
   // File > Open: asks for files and opens each; errors are shown, the next file follows.
   void ToolButton2Click();
-  void OpenFiles(const QStringList& files);
+  // Opens each file; imageIndices, when given and not starting with -1, are the images of the
+  // only file to open (the tiles picked in the open dialog).
+  void OpenFiles(const QStringList& files, const std::vector<int>& imageIndices = {});
   void MRUFileList1MRUItemClick(const std::string& file);
 
   // Save in place; false when nothing was written (the error was shown).

@@ -21,6 +21,9 @@ struct FileChooserRequest {
   std::string InitialDir{};  // where the dialog starts
   std::string FileName{};    // a proposed name (save)
   bool MultiSelect = false;
+  // Where a dialog that previews a file's images as tiles puts the images picked (open): the
+  // indices, then -1s; left empty when none were picked or the dialog has no tiles.
+  std::vector<int>* ImageIndices = nullptr;
 };
 
 // The full paths chosen; empty when cancelled.
