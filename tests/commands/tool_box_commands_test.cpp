@@ -26,6 +26,7 @@
 #include "platform/messages.h"
 #include "shell/main_form.h"
 #include "shell/tool_box.h"
+#include "tests/common/dialog_test_helpers.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -278,4 +279,32 @@ TEST_F(ToolHandOver, CanvasRunsTheToolsWithAnEngineAndReportsTheRest) {
   d->PaintBox1MouseDown(Qt::LeftButton, 0, 2, 2);
   d->PaintBox1MouseUp(Qt::LeftButton, 0, 2, 2);
   EXPECT_EQ(d->doc.Canvas.Pixel(2, 2), 0xFF0000FFu);
+}
+
+// The clip-art tool's arrow runs the library window through the main window; OK and Edit start
+// the stamp again from the first chosen icon, and every document takes the clip-art tool.
+TEST_F(ToolHandOver, ClipArtArrowRunsTheLibraryWindowAndHandsTheToolOver) {
+  OpenThree();
+  struct LibraryWindow : FakeMainWindow {
+    std::vector<int> results;
+    bool skipDuringWindow = false;
+    TChildForm* active = nullptr;
+    int ShowClipartLibrary(QWidget*) override {
+      skipDuringWindow = active && active->SkipFocusSync;
+      const int r = results.front();
+      results.erase(results.begin());
+      return r;
+    }
+  } library;
+  library.active = docs[2];
+  library.results = {2, 1};
+  form->StampImageIndex = 4;
+  box->Arrow("SpeedButton14")->setEnabled(true);
+  Click(box->Arrow("SpeedButton14"));
+  EXPECT_TRUE(library.skipDuringWindow);
+  EXPECT_FALSE(docs[2]->SkipFocusSync);
+  EXPECT_EQ(form->StampImageIndex, 4);  // cancelled: the stamp stays where it was
+  Click(box->Arrow("SpeedButton14"));
+  EXPECT_EQ(form->StampImageIndex, 0);
+  for (TChildForm* d : docs) EXPECT_EQ(d->CurrentTool, 13);
 }
