@@ -1,6 +1,5 @@
 #include "shell/brush_controls.h"
 
-#include <QFontDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -9,6 +8,7 @@
 #include <algorithm>
 
 #include "browse/dir_selector_dialog.h"
+#include "browse/skin_font_dialog.h"
 #include "common/bitmap32_qt.h"
 #include "common/mf_shape.h"
 #include "platform/numeric.h"
@@ -47,11 +47,34 @@ std::vector<std::string> SplitTextLines(const std::string& text) {
   return lines;
 }
 
+TFont FontOfQFont(const QFont& font) {
+  TFont f;
+  f.Name = font.family().toStdString();
+  f.Size = font.pointSize() > 0 ? font.pointSize() : 8;
+  f.Style = uint8_t((font.bold() ? fsBold : 0) | (font.italic() ? fsItalic : 0) | (font.underline() ? fsUnderline : 0) |
+                    (font.strikeOut() ? fsStrikeOut : 0));
+  return f;
+}
+
+QFont QFontOfFont(const TFont& font) {
+  QFont f(QString::fromStdString(font.Name));
+  // Negative sizes are character heights; the text tool's panel shows their magnitude.
+  f.setPointSize(std::max(1, std::abs(font.Size)));
+  f.setBold(font.Style & fsBold);
+  f.setItalic(font.Style & fsItalic);
+  f.setUnderline(font.Style & fsUnderline);
+  f.setStrikeOut(font.Style & fsStrikeOut);
+  return f;
+}
+
+// The main window's font dialog: the size box, no height box.
 std::optional<QFont> BrushControlsHost::ChooseFont(const QFont& current) {
-  bool ok = false;
-  const QFont font = QFontDialog::getFont(&ok, current);
-  if (!ok) return {};
-  return font;
+  TspSkinFontDialog dialog;
+  dialog.ShowSizeEdit = true;
+  dialog.ShowHeightEdit = false;
+  dialog.Font = FontOfQFont(current);
+  if (!dialog.Execute()) return {};
+  return QFontOfFont(dialog.Font);
 }
 
 std::optional<std::string> BrushControlsHost::ChooseBrushFolder(const std::string& current) {

@@ -5,13 +5,15 @@
 // text windows) are reached through BrushControlsHost; until one is there its button waits
 // disabled.
 
+#include <QFont>
 #include <QObject>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
-class QFont;
+#include "paint/text_seam.h"
+
 class QMenu;
 class TMainForm;
 class TOptionPanels;
@@ -29,6 +31,10 @@ std::string JoinTextLines(const std::vector<std::string>& lines);
 std::vector<std::string> SplitTextLines(const std::string& text);
 
 // What the controls do to the active document.
+// The text tool's font as the paint library describes it, and back.
+TFont FontOfQFont(const QFont& font);
+QFont QFontOfFont(const TFont& font);
+
 class BrushControlsHost {
  public:
   virtual ~BrushControlsHost() = default;

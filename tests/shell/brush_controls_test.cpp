@@ -123,3 +123,36 @@ TEST_F(BrushControlsTest, EditTextWaitsForItsWindowAndJoinsTheLines) {
 }
 
 }  // namespace
+
+// The skinned font dialog speaks the paint library's font: family, size and the four styles
+// survive the way there and back.
+TEST(BrushControlsFont, FontDescriptionsRoundTrip) {
+  const struct {
+    int size;
+    bool bold, italic, underline, strike;
+  } cases[] = {{8, false, false, false, false},
+               {12, true, false, true, false},
+               {36, false, true, false, true},
+               {72, true, true, true, true}};
+  for (const auto& c : cases) {
+    QFont q("DejaVu Sans", c.size);
+    q.setBold(c.bold);
+    q.setItalic(c.italic);
+    q.setUnderline(c.underline);
+    q.setStrikeOut(c.strike);
+    const TFont f = FontOfQFont(q);
+    EXPECT_EQ(f.Name, "DejaVu Sans");
+    EXPECT_EQ(f.Size, c.size);
+    EXPECT_EQ((f.Style & fsBold) != 0, c.bold);
+    EXPECT_EQ((f.Style & fsStrikeOut) != 0, c.strike);
+    const QFont back = QFontOfFont(f);
+    EXPECT_EQ(back.pointSize(), c.size);
+    EXPECT_EQ(back.bold(), c.bold);
+    EXPECT_EQ(back.italic(), c.italic);
+    EXPECT_EQ(back.underline(), c.underline);
+    EXPECT_EQ(back.strikeOut(), c.strike);
+  }
+  TFont height;
+  height.Size = -20;  // a character height
+  EXPECT_EQ(QFontOfFont(height).pointSize(), 20);
+}
