@@ -28,6 +28,7 @@
 #include "browse/list_view_steps.h"
 #include "browse/search_form.h"
 #include "browse/selector_names.h"
+#include "browse/selector_preview.h"
 #include "browse/tree_file_list.h"
 #include "browse/zicon.h"
 #include "common/error_report.h"
@@ -103,6 +104,7 @@ TSelectorDialog::TSelectorDialog(const SelectorTwin& twin, QWidget* parent) : QD
   BuildPopupMenu();
   LayOut();
   Connect();
+  PlugPreview();
   // The list stays quiet until FormShow lists the caller's folder: the file type and the
   // settings set up before it would otherwise list the process's folder several times.
   TreeFileList1->setEnabled(false);
@@ -116,7 +118,11 @@ TSelectorDialog::TSelectorDialog(const SelectorTwin& twin, QWidget* parent) : QD
   ProgressGauge->setPalette(gaugePalette);
 }
 
-TSelectorDialog::~TSelectorDialog() { Timer1->stop(); }
+TSelectorDialog::~TSelectorDialog() {
+  Timer1->stop();
+  // The children go after this body; the list's handlers must not reach the preview then.
+  preview_ = nullptr;
+}
 
 QColor TSelectorDialog::BackColor() const {
   QColor colour = MainWindow() ? MainWindow()->Memo1Color() : QColor();
@@ -478,6 +484,10 @@ void TSelectorDialog::keyPressEvent(QKeyEvent* event) {
     // While a preview is built, Escape stops it and the dialog stays.
     if (ProgressGauge->isVisible() && !FileTypeBoxHasFocus()) {
       StopListing = true;
+      return;
+    }
+    if (preview_ && preview_->ProgressGauge->isVisible() && !FileTypeBoxHasFocus()) {
+      preview_->StopListing = true;
       return;
     }
     CancelButtonClick();

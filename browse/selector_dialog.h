@@ -40,6 +40,8 @@ class QPushButton;
 class QSplitter;
 class QTimer;
 class QToolButton;
+class TSaveOptionStrip;
+class TSelectorPreview;
 class tspskintreefilelist;
 
 // The points in which the Open and the Save selector differ.
@@ -139,6 +141,12 @@ class TSelectorDialog : public QDialog {
   // Where the previews and, in the Save selector, the save-options strip are put. Both are
   // empty boxes with a vertical layout until a widget is added to them.
   QWidget* PreviewHost() const { return previewHost_; }
+  // The preview every selector puts in its pane; null after UnplugPreview.
+  TSelectorPreview* Previewer() const { return preview_; }
+  // Takes the preview out again, for a caller that puts a pane of its own in PreviewHost.
+  void UnplugPreview();
+  // The file the list's current row names, "" when that is no file.
+  std::string CurrentFilePath() const;
   // A single click on a file. Without a handler the click fills the name box
   // (FillNameFromClick), which the previews' handler may call in turn.
   std::function<void(const QString& path)> OnFileClicked;
@@ -207,6 +215,7 @@ class TSelectorDialog : public QDialog {
   const SelectorTwin& twin_;
   QWidget* previewHost_ = nullptr;
   QWidget* optionStripHost_ = nullptr;
+  TSelectorPreview* preview_ = nullptr;
 
   // Called when the dialog closes, before the settings or after them as the twin says.
   virtual void BuildResults() = 0;
@@ -233,6 +242,7 @@ class TSelectorDialog : public QDialog {
 
  private:
   void BuildComponents();
+  void PlugPreview();
   void BuildPopupMenu();
   void LayOut();
   void Connect();
@@ -268,6 +278,10 @@ class TSaveSelectorDialog : public TSelectorDialog {
   uint32_t SaveOptions = 0;
 
   QWidget* OptionStripHost() const { return optionStripHost_; }
+  // The strip the Save selector puts in OptionStripHost; null after UnplugOptionStrip, which
+  // also leaves the dialog without an option word to give.
+  TSaveOptionStrip* OptionStrip() const { return strip_; }
+  void UnplugOptionStrip();
   // The strip's part: the format tab of an extension ("." + caption, any case) is selected,
   // and at close the option word is read. Unset until the strip is plugged in.
   std::function<void(const std::string& extension)> OnFormatExtension;
@@ -276,4 +290,7 @@ class TSaveSelectorDialog : public TSelectorDialog {
  protected:
   void BuildResults() override;
   void ExtensionChosen(const std::string& extension) override;
+
+ private:
+  TSaveOptionStrip* strip_ = nullptr;
 };

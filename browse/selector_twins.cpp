@@ -30,8 +30,6 @@ void TOpenSelectorDialog::BuildResults() {
   FileList = NameBoxPath();
 }
 
-TSaveSelectorDialog::TSaveSelectorDialog(QWidget* parent) : TSelectorDialog(kSaveSelectorTwin, parent) {}
-
 void TSaveSelectorDialog::BuildResults() {
   std::string name = FName->text().toStdString();
   if (name.empty()) {

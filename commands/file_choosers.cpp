@@ -6,6 +6,8 @@
 #include <QStringList>
 
 #include "browse/selector_dialog.h"
+#include "browse/selector_preview.h"
+#include "browse/skin_picture_dialog.h"
 #include "browse/tree_file_list.h"
 #include "common/main_window_services.h"
 #include "common/shared_helpers.h"
@@ -32,6 +34,19 @@ std::string DefaultExtension(const QStringList& masks) {
     if (!ext.contains('*') && !ext.contains('?')) return S(ext);
   }
   return {};
+}
+
+// The images marked in the Open selector's tiles, then -1s up to the reader's table size;
+// nothing when none was marked (the reader then asks or takes them all).
+std::vector<int> PickedTiles(const TOpenSelectorDialog& dialog) {
+  std::vector<int> picked;
+  const TSelectorPreview* preview = dialog.Previewer();
+  if (!preview) return picked;
+  const size_t count = kImageIndexCount;
+  int index = 0, image = -1;
+  while (picked.size() < count && preview->NextSelectedImage(index, image)) picked.push_back(image);
+  if (!picked.empty()) picked.resize(count, -1);
+  return picked;
 }
 
 QStringList MasksOf(const QString& field) { return field.split(QRegularExpression("[; ]"), Qt::SkipEmptyParts); }
@@ -78,6 +93,7 @@ std::vector<std::string> ChooseFilesToOpen(const FileChooserRequest& request) {
     dialog.MultiSelect = request.MultiSelect;
     if (!request.FileName.empty()) dialog.FName->setText(QString::fromStdString(request.FileName));
     if (Run(dialog) != QDialog::Accepted) return chosen;
+    if (request.ImageIndices) *request.ImageIndices = PickedTiles(dialog);
     if (!request.MultiSelect) {
       if (!dialog.FileList.empty()) chosen.push_back(dialog.FileList);
       return chosen;

@@ -23,6 +23,7 @@
 #include <QVBoxLayout>
 #include <filesystem>
 
+#include "browse/selector_dialog.h"
 #include "common/epanel.h"
 #include "common/error_report.h"
 #include "common/main_window_services.h"
@@ -83,6 +84,17 @@ class TMainFormServices : public MainWindowServices {
   bool AlwaysCenter() const override { return form_.AlwaysCenter; }
   std::array<int, 4> WindowAdjust() const override { return form_.WindowAdjust; }
   bool UseMFStyle() const override { return form_.UseMFStyle; }
+  std::optional<std::string> ChooseOpenFile(const std::string& title, const std::string& filter,
+                                            const std::string& initialDir) override {
+    if (!form_.UseMFStyle) return std::nullopt;
+    TOpenSelectorDialog dialog(&form_);
+    dialog.setWindowTitle(QString::fromStdString(title));
+    dialog.Filter = filter;
+    dialog.InitialDir = initialDir;
+    dialog.MultiSelect = false;
+    if (dialog.exec() != QDialog::Accepted) return std::string();
+    return dialog.FileList;
+  }
 
  private:
   TMainForm& form_;

@@ -6,10 +6,14 @@
 #include <QFileDialog>
 #include <QLineEdit>
 
+#include "browse/save_option_strip.h"
 #include "browse/selector_dialog.h"
+#include "browse/selector_preview.h"
 #include "browse/tree_file_list.h"
 #include "common/main_window_services.h"
+#include "platform/messages.h"
 #include "platform/registry.h"
+#include "tests/formats/icon_fixtures.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -88,7 +92,10 @@ TEST(FileChoosers, EnhancedStyleSavesThroughTheSaveSelector) {
     ChooserScript script([withStrip](QDialog& d) {
       auto* save = dynamic_cast<TSaveSelectorDialog*>(&d);
       if (!save) return int(QDialog::Rejected);
-      if (withStrip) save->ReadSaveOptions = [] { return 7u; };
+      if (withStrip)
+        save->ReadSaveOptions = [] { return 7u; };
+      else
+        save->UnplugOptionStrip();
       save->show();
       EXPECT_EQ(save->FName->text(), "logo.ico");
       save->FilterList->setCurrentIndex(1);
@@ -105,6 +112,128 @@ TEST(FileChoosers, EnhancedStyleSavesThroughTheSaveSelector) {
     EXPECT_FALSE(choice.ShowSaveOptions);
     EXPECT_EQ(script.titles, (std::vector<std::string>{"Save Icon"}));
   }
+  RegIniFile(kSettingsKey).EraseSection("Browser");
+}
+
+// Clicks the list's row of path as the user does; false when it is not listed.
+bool ClickFile(TSelectorDialog& dialog, const std::string& path) {
+  tspskintreefilelist* list = dialog.TreeFileList1;
+  for (int i = 0; i < list->ItemCount(); ++i) {
+    if (list->GetItemPath(i) != path) continue;
+    list->setCurrentRow(i);
+    dialog.TreeFileList1ListBoxClick();
+    return true;
+  }
+  return false;
+}
+
+std::vector<uint8_t> ThreeImageIcon() {
+  std::vector<fixtures::Entry> entries;
+  for (int size : {16, 24, 32}) {
+    fixtures::BmpImage image(size, size, 32);
+    image.pixels.assign(size_t(size) * size, 0xFF000000u | uint32_t(size) * 0x030507u);
+    entries.push_back(fixtures::MakeEntry(image));
+  }
+  return fixtures::IconFile(1, entries);
+}
+
+// A 2 x 2 PCX of 8-bit palette indices with its 256-colour palette at the end.
+std::vector<uint8_t> SmallPcx() {
+  std::vector<uint8_t> pcx(128, 0);
+  pcx[0] = 10, pcx[1] = 5, pcx[2] = 1, pcx[3] = 8;
+  pcx[8] = 1, pcx[10] = 1;                // xmax, ymax
+  pcx[65] = 1, pcx[66] = 2, pcx[68] = 1;  // planes, bytes per line, colour palette
+  for (uint8_t index : {1, 2, 3, 4}) pcx.push_back(index);
+  pcx.push_back(12);
+  for (int i = 0; i < 256 * 3; ++i) pcx.push_back(uint8_t(i * 7));
+  return pcx;
+}
+
+TEST(FileChoosers, TilesPickedInTheOpenSelectorBecomeTheImageIndices) {
+  TempDir dir;
+  const std::string icon = dir.File("three.ico");
+  WriteBytes(icon, ThreeImageIcon());
+  FakeMainWindow main(true);
+  ScriptedMessages messages;
+  // tile: the tile to pick (-1: none); every run picks from the same file.
+  for (int tile : {1, -1}) {
+    size_t tiles = 0;
+    ChooserScript script([&](QDialog& d) {
+      auto* open = dynamic_cast<TOpenSelectorDialog*>(&d);
+      if (!open || !open->Previewer()) return int(QDialog::Rejected);
+      open->show();
+      if (!ClickFile(*open, icon)) return int(QDialog::Rejected);
+      const auto& shown = open->Previewer()->Tiles();
+      tiles = shown.size();
+      if (tile >= 0 && size_t(tile) < shown.size()) open->Previewer()->Image1Click(shown[size_t(tile)]);
+      open->accept();
+      return open->result();
+    });
+    std::vector<int> indices{42};
+    std::vector<std::string> files = ChooseFilesToOpen(
+        {.Title = "Select an Icon", .Filter = "Icons|*.ICO", .InitialDir = dir.Path(), .ImageIndices = &indices});
+    EXPECT_EQ(files, (std::vector<std::string>{icon})) << tile;
+    EXPECT_EQ(tiles, 3u);
+    if (tile < 0) {
+      EXPECT_TRUE(indices.empty());  // nothing picked: the reader takes its usual way
+      continue;
+    }
+    std::vector<int> expected(901, -1);
+    expected[0] = tile;
+    EXPECT_EQ(indices, expected);
+  }
+  EXPECT_TRUE(messages.alerts.empty());
+}
+
+TEST(FileChoosers, SaveSelectorNamesSelectTheFormatTabAndTheStripGivesTheWord) {
+  TempDir dir;
+  WriteBytes(dir.File("logo.pcx"), SmallPcx());
+  FakeMainWindow main(true);
+  ScriptedMessages messages;
+  // clicked: the name comes from a click on the listed file, else it is typed.
+  struct Case {
+    std::string name;
+    bool clicked;
+    std::string tab;
+    int jpegQuality;  // set on the strip's JPG page before OK
+  } cases[] = {
+      {"logo.pcx", true, "PCX", 0},
+      {"photo.jpg", false, "JPG", 40},
+  };
+  for (const Case& c : cases) {
+    std::string tab;
+    uint32_t stripWord = 0;
+    ChooserScript script([&](QDialog& d) {
+      auto* save = dynamic_cast<TSaveSelectorDialog*>(&d);
+      if (!save || !save->OptionStrip()) return int(QDialog::Rejected);
+      save->show();
+      if (c.clicked) {
+        if (!ClickFile(*save, dir.File(c.name))) return int(QDialog::Rejected);
+      } else {
+        save->FName->setText(QString::fromStdString(c.name));
+      }
+      TSaveOptionStrip* strip = save->OptionStrip();
+      if (c.jpegQuality) strip->SpinEdit2->setValue(c.jpegQuality);
+      tab = strip->TabSet1->tabText(strip->TabSet1->currentIndex()).toStdString();
+      stripWord = strip->Choice(dir.File(c.name)).SaveOptions;
+      save->accept();
+      return save->result();
+    });
+    TSaveChoice choice = ChooseFileToSave({.Title = "Save Image",
+                                           .Filter = "All files|*.*|Icon File|*.ICO",
+                                           .InitialDir = dir.Path(),
+                                           .FileName = "logo.ico"});
+    EXPECT_EQ(tab, c.tab) << c.name;
+    // The name keeps its own spelling: the tab does not respell its extension.
+    EXPECT_EQ(choice.FileName, dir.File(c.name));
+    EXPECT_TRUE(choice.FromSelector) << c.name;
+    EXPECT_NE(choice.SaveOptions, 0u) << c.name;
+    EXPECT_EQ(choice.SaveOptions, stripWord) << c.name;
+    if (c.jpegQuality) {
+      EXPECT_EQ((choice.SaveOptions >> 8) & 0x7F, uint32_t(c.jpegQuality));
+    }
+  }
+  EXPECT_TRUE(messages.alerts.empty());
   RegIniFile(kSettingsKey).EraseSection("Browser");
 }
 

@@ -13,6 +13,7 @@
 #include <QToolButton>
 #include <filesystem>
 
+#include "common/main_window_services.h"
 #include "platform/messages.h"
 #include "platform/registry.h"
 #include "shell/cool_bar.h"
@@ -233,6 +234,13 @@ TEST_F(MainFormTest, WithoutDocumentCommandsAFileGetsAClearMessage) {
   form.OpenImageFile(dir.File("missing.ico"), std::vector<int>(101, 0));
   ASSERT_EQ(messages.alerts.size(), 1u);
   EXPECT_NE(messages.alerts[0].text.find(dir.File("a.ico")), std::string::npos);
+}
+
+TEST_F(MainFormTest, WithoutTheEnhancedStyleOpenFileQuestionsGoToTheQtDialog) {
+  TMainForm form({"tessarine"});
+  form.UseMFStyle = false;
+  ASSERT_NE(MainWindow(), nullptr);
+  EXPECT_EQ(MainWindow()->ChooseOpenFile("Select an Executable", "Executables|*.EXE", dir.Path()), std::nullopt);
 }
 
 TEST_F(MainFormTest, MenuStateOnTheWindow) {
