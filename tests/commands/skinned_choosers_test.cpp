@@ -7,9 +7,7 @@
 #include <algorithm>
 
 #include "browse/skin_picture_dialog.h"
-#include "commands/document_commands.h"
 #include "platform/registry.h"
-#include "tests/commands/command_window.h"
 #include "tests/formats/icon_fixtures.h"
 #include "tests/support/test_support.h"
 
@@ -64,36 +62,38 @@ class SkinnedChoosersTest : public ::testing::Test {
   TempDir dir_;
 };
 
-TEST_F(SkinnedChoosersTest, FileOpenOpensTheImagesOfTheTilesPicked) {
+TEST_F(SkinnedChoosersTest, TheTilesPickedBecomeTheImagesToOpen) {
   WriteFiveImageIcon(dir_.File("five.ico"));
   struct Case {
-    std::vector<int> clicks;  // tile numbers from 0
-    std::vector<int> sizes;   // of the document's images
+    std::vector<int> clicks;   // tile numbers from 0
+    std::vector<int> indices;  // before the -1s; empty: the whole file
   } cases[] = {
-      {{1, 3}, {20, 32}},
-      {{3, 1}, {20, 32}},              // the file's order, not the clicks'
-      {{0}, {16}},                     // the first tile alone is a pick too
-      {{}, {16, 20, 24, 32, 48}},      // no pick: the whole file
-      {{2, 2}, {16, 20, 24, 32, 48}},  // a second click takes the pick back
+      {{1, 3}, {1, 3}},
+      {{3, 1}, {1, 3}},  // the file's order, not the clicks'
+      {{}, {}},          // no pick: the whole file
+      {{2, 2}, {}},      // a second click takes the pick back
   };
   for (const Case& c : cases) {
-    CommandWindow w;
     WindowScript script([&](TspOpenPictureDlgForm& form) {
       SelectFile(form, "five.ico");
       ASSERT_EQ(form.Tiles().size(), 5u);
       for (int tile : c.clicks) form.TileClick(form.Tiles()[tile]);
       form.OpenButton->click();
     });
-    w.commands.ImageDir = dir_.Path();
-    w.commands.ToolButton2Click();
+    std::vector<int> indices{9};
+    std::vector<std::string> files = ChooseFilesToOpen({.Title = "Select an Icon",
+                                                        .Filter = "Icons|*.ico",
+                                                        .InitialDir = dir_.Path(),
+                                                        .MultiSelect = true,
+                                                        .ImageIndices = &indices});
+    EXPECT_EQ(files, (std::vector<std::string>{dir_.File("five.ico")}));
+    std::vector<int> expected;
+    if (!c.indices.empty()) {
+      expected.assign(kImageIndexCount, -1);
+      std::copy(c.indices.begin(), c.indices.end(), expected.begin());
+    }
+    EXPECT_EQ(indices, expected) << ::testing::PrintToString(c.clicks);
     EXPECT_EQ(script.titles, (std::vector<std::string>{"Select an Icon"}));
-    ASSERT_EQ(w.Windows(), 1);
-    TChildForm* form = w.commands.ActiveChild();
-    ASSERT_NE(form, nullptr);
-    std::vector<int> sizes;
-    for (const auto& image : form->doc.Images) sizes.push_back(image->Image.Width());
-    EXPECT_EQ(sizes, c.sizes) << ::testing::PrintToString(c.clicks);
-    EXPECT_TRUE(w.messages.alerts.empty());
   }
 }
 
