@@ -339,7 +339,7 @@ bool TspSkinOpenDialog::Execute(QWidget* parent) {
   QObject::connect(list, &TspShellListView::listingDone, form.get(), focusFirst);
   focusFirst();
   list->CurrentView()->setFocus();
-  bool accepted = form->exec() == QDialog::Accepted;
+  bool accepted = RunForm(*form) == QDialog::Accepted;
   FilterIndex = form->FilterBox->currentIndex() + 1;
   DialogWidth = form->width();
   DialogHeight = form->height();

@@ -130,6 +130,8 @@ class TspSkinOpenDialog : public QObject {
   // Between filling the window and showing it, and after it closed.
   virtual void BeforeShow(TspOpenDlgForm&) {}
   virtual void AfterClose(TspOpenDlgForm&, bool /*accepted*/) {}
+  // Runs the filled window modally; callers that script the window (tests) put their own run here.
+  virtual int RunForm(TspOpenDlgForm& form) { return form.exec(); }
   // Start folder and name from FileName and InitialDir; gives the name part shown.
   QString StartFolder(TspOpenDlgForm& form) const;
 

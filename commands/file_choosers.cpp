@@ -1,6 +1,5 @@
 #include "commands/file_choosers.h"
 
-#include <QFileDialog>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QStringList>
@@ -9,6 +8,7 @@
 #include "browse/selector_preview.h"
 #include "browse/skin_picture_dialog.h"
 #include "browse/tree_file_list.h"
+#include "commands/skinned_choosers.h"
 #include "common/main_window_services.h"
 #include "common/shared_helpers.h"
 #include "platform/registry.h"
@@ -110,13 +110,7 @@ std::vector<std::string> ChooseFilesToOpen(const FileChooserRequest& request) {
     }
     return chosen;
   }
-  QFileDialog dialog(request.Parent, QString::fromStdString(request.Title), QString::fromStdString(request.InitialDir),
-                     QtFilterOf(request.Filter));
-  dialog.setAcceptMode(QFileDialog::AcceptOpen);
-  dialog.setFileMode(request.MultiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
-  if (Run(dialog) != QDialog::Accepted) return chosen;
-  for (const QString& f : dialog.selectedFiles()) chosen.push_back(S(f));
-  return chosen;
+  return ChooseFilesToOpenSkinned(request, Run);
 }
 
 TSaveChoice ChooseFileToSave(const FileChooserRequest& request) {
@@ -136,14 +130,5 @@ TSaveChoice ChooseFileToSave(const FileChooserRequest& request) {
     choice.ShowSaveOptions = RegIniFile(kSettingsKey).ReadBool("Browser", "ShowSaveOptions", true);
     return choice;
   }
-  QString start = QString::fromStdString(JoinPath(request.InitialDir, request.FileName));
-  QFileDialog dialog(request.Parent, QString::fromStdString(request.Title), start, QtFilterOf(request.Filter));
-  dialog.setAcceptMode(QFileDialog::AcceptSave);
-  dialog.setFileMode(QFileDialog::AnyFile);
-  // The save routines ask about replacing a file themselves (with their own settings).
-  dialog.setOption(QFileDialog::DontConfirmOverwrite);
-  if (Run(dialog) != QDialog::Accepted) return choice;
-  QStringList files = dialog.selectedFiles();
-  if (!files.isEmpty()) choice.FileName = S(files.first());
-  return choice;
+  return ChooseFileToSaveSkinned(request, Run);
 }

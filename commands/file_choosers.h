@@ -1,7 +1,7 @@
 #pragma once
 // Every "which file?" question of the program goes through here. With the main window's
 // "Enhanced Style" file selector (UseMFStyle) the program's own Open and Save selectors ask;
-// otherwise the plain Qt file dialogs do. Callers give their file types as the program writes
+// otherwise the skinned picture dialogs do. Callers give their file types as the program writes
 // them everywhere: "Description|*.A;*.B|Description|*.C".
 
 #include <QString>

@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
-#include <QFileDialog>
 #include <QLineEdit>
 
 #include "browse/save_option_strip.h"
 #include "browse/selector_dialog.h"
 #include "browse/selector_preview.h"
+#include "browse/skin_picture_dialog.h"
 #include "browse/tree_file_list.h"
 #include "common/main_window_services.h"
 #include "platform/messages.h"
@@ -237,21 +237,21 @@ TEST(FileChoosers, SaveSelectorNamesSelectTheFormatTabAndTheStripGivesTheWord) {
   RegIniFile(kSettingsKey).EraseSection("Browser");
 }
 
-TEST(FileChoosers, PlainStyleKeepsQtDialogsAndCancelGivesNothing) {
+TEST(FileChoosers, PlainStyleAsksThroughTheSkinnedDialogsAndCancelGivesNothing) {
   for (bool withMainWindow : {false, true}) {
     std::unique_ptr<FakeMainWindow> main;
     if (withMainWindow) main = std::make_unique<FakeMainWindow>(false);
-    std::vector<QFileDialog::AcceptMode> modes;
-    ChooserScript script([&modes](QDialog& d) {
-      auto* plain = dynamic_cast<QFileDialog*>(&d);
-      EXPECT_NE(plain, nullptr);
-      if (plain) modes.push_back(plain->acceptMode());
+    std::vector<bool> saveModes;
+    ChooserScript script([&saveModes](QDialog& d) {
+      auto* skinned = qobject_cast<TspOpenPictureDlgForm*>(&d);
+      EXPECT_NE(skinned, nullptr);
+      if (skinned) saveModes.push_back(skinned->SaveMode());
       return int(QDialog::Rejected);
     });
     EXPECT_TRUE(ChooseFilesToOpen({.Title = "Open", .Filter = "All|*.*", .InitialDir = "/"}).empty());
     EXPECT_TRUE(
         ChooseFileToSave({.Title = "Save", .Filter = "All|*.*", .InitialDir = "/", .FileName = "x"}).FileName.empty());
-    EXPECT_EQ(modes, (std::vector<QFileDialog::AcceptMode>{QFileDialog::AcceptOpen, QFileDialog::AcceptSave}));
+    EXPECT_EQ(saveModes, (std::vector<bool>{false, true}));
   }
 }
 
