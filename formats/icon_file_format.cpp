@@ -8,6 +8,27 @@
 
 namespace {
 
+// The images picked in an open dialog's tiles (indices from 0, ended by -1): only those stay, in
+// file order. No list, or one starting with -1, keeps every image; a list naming no image read
+// keeps them all too rather than opening an empty document.
+void KeepChosenImages(TImageDocument& doc, const std::vector<int>& indices, TFormatReadResult& result) {
+  if (indices.empty() || indices[0] < 0) return;
+  std::vector<bool> keep(doc.ImageCount(), false);
+  bool any = false;
+  for (int index : indices) {
+    if (index < 0) break;
+    if (index < doc.ImageCount()) keep[index] = any = true;
+  }
+  if (!any) return;
+  std::vector<tMultiRec*> drop;
+  for (int i = 0; i < doc.ImageCount(); ++i)
+    if (!keep[i]) drop.push_back(doc.Images.At(i));
+  for (tMultiRec* record : drop) doc.Images.Remove(record);
+  doc.RenumberImages();
+  doc.SetCurrentIndex(0);
+  result.ImagesRead = doc.ImageCount();
+}
+
 class TIconFormat : public TFileFormat {
  public:
   std::string Name() const override { return "ICO"; }
@@ -15,9 +36,11 @@ class TIconFormat : public TFileFormat {
   std::vector<std::string> Extensions() const override { return {".ICO", ".CUR"}; }
   unsigned Capabilities() const override { return fcRead | fcWrite | fcMultiImage; }
 
-  TFormatReadResult Read(TImageDocument& doc, const std::string& file, const TFormatReadRequest&) const override {
-    const TFormatReadResult result = CheckedIconRead(LoadIconFile(doc, file), file);
+  TFormatReadResult Read(TImageDocument& doc, const std::string& file,
+                         const TFormatReadRequest& request) const override {
+    TFormatReadResult result = CheckedIconRead(LoadIconFile(doc, file), file);
     doc.DocKind = dkIcon;
+    KeepChosenImages(doc, request.Indices, result);
     return result;
   }
 

@@ -163,6 +163,33 @@ TEST(FormatRegistry, CursorWrittenAndReadBackThroughTheRegistry) {
   EXPECT_THROW(TFormatRegistry::Instance().ForFile("x.ico")->Read(back, dir.File("missing.ico"), {}), std::exception);
 }
 
+// The images picked in an open dialog's tiles: only those open, in file order; no pick, or
+// picks that name no image, open them all.
+TEST(FormatRegistry, IconReadKeepsOnlyThePickedImages) {
+  TempDir dir;
+  TStandaloneFormatServices services;
+  TImageDocument doc(services);
+  for (int size : {16, 20, 24, 32, 48}) doc.Images.Append(fixtures::PatternRecord(size, size, 256, size));
+  const std::string file = dir.File("five.ico");
+  TFormatRegistry::Instance().ForFile(file)->Write(doc, file);
+  const struct {
+    std::vector<int> indices;
+    std::vector<int> widths;
+  } cases[] = {{{1, 3, -1}, {20, 32}},     {{3, 1, -1}, {20, 32}},          {{0, -1, 4}, {16}},
+               {{}, {16, 20, 24, 32, 48}}, {{-1, 2}, {16, 20, 24, 32, 48}}, {{9, -1}, {16, 20, 24, 32, 48}}};
+  for (const auto& c : cases) {
+    TImageDocument back(services);
+    TFormatReadRequest request;
+    request.Indices = c.indices;
+    const TFormatReadResult result = TFormatRegistry::Instance().ForFile(file)->Read(back, file, request);
+    std::vector<int> widths;
+    for (int i = 0; i < back.ImageCount(); ++i) widths.push_back(back.Images[i]->Width);
+    EXPECT_EQ(widths, c.widths) << ::testing::PrintToString(c.indices);
+    EXPECT_EQ(result.ImagesRead, back.ImageCount());
+    EXPECT_EQ(back.CurrentIndex(), 0);
+  }
+}
+
 // A skin is its picture's BMP file in one raw deflate stream.
 TEST(FormatRegistry, SkinIsTheBitmapFileDeflated) {
   TempDir dir;
