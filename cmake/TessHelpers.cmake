@@ -1,15 +1,11 @@
-# tess_add_library(<name> [DEPS <libs...>] [EXCLUDE <regex>])
+# tess_add_library(<name> [DEPS <libs...>])
 # One static library per source folder; its sources are every .cpp/.h below the folder,
-# so adding a file needs no edit here. EXCLUDE leaves out a subfolder that is a library of
-# its own.
+# so adding a file needs no edit here.
 function(tess_add_library name)
-  cmake_parse_arguments(ARG "" "EXCLUDE" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
   list(FILTER sources EXCLUDE REGEX "/CMakeLists.txt$")
-  if(ARG_EXCLUDE)
-    list(FILTER sources EXCLUDE REGEX "${ARG_EXCLUDE}")
-  endif()
   set(compiled ${sources})
   list(FILTER compiled INCLUDE REGEX "\\.cpp$")
   if(compiled)
@@ -24,31 +20,22 @@ function(tess_add_library name)
   endif()
 endfunction()
 
-# tess_add_tests(<folder> [PLAIN] [DEPS <libs...>] [EXCLUDE <regex>] [NAME <name>])
+# tess_add_tests(<folder> [PLAIN] [DEPS <libs...>])
 # Every tests/<folder>/*_test.cpp goes into one GoogleTest program, test_<folder>,
 # whose cases are registered with ctest under the label <folder>. PLAIN: the folder's library
-# is plain C++, and so is its test program (no QApplication, no Qt linked). EXCLUDE leaves out
-# a subfolder tested by a program of its own; NAME replaces <folder> in the program's name
-# and label.
+# is plain C++, and so is its test program (no QApplication, no Qt linked).
 function(tess_add_tests folder)
-  cmake_parse_arguments(ARG "PLAIN" "EXCLUDE;NAME" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "PLAIN" "" "DEPS" ${ARGN})
   set(support testsupport)
   if(ARG_PLAIN)
     set(support plaintestsupport)
   endif()
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.h)
-  if(ARG_EXCLUDE)
-    list(FILTER sources EXCLUDE REGEX "${ARG_EXCLUDE}")
-  endif()
   if(NOT sources)
     return()
   endif()
   set(target test_${folder})
-  if(ARG_NAME)
-    set(target test_${ARG_NAME})
-    set(folder ${ARG_NAME})
-  endif()
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} ${support} GTest::gtest GTest::gmock)
   target_compile_definitions(${target} PRIVATE

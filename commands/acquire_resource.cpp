@@ -6,10 +6,10 @@
 #include <stdexcept>
 #include <utility>
 
+#include "browse/res_form.h"
 #include "commands/document_commands.h"
 #include "common/shared_helpers.h"
 #include "editor/child_form.h"
-#include "formats/windows/res_form.h"
 #include "platform/folders.h"
 
 namespace {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "browse/pick_icon_form.h"
 #include "commands/command_editor_services.h"
 #include "commands/decoded_image_open.h"
 #include "commands/dialog_start_folder.h"
@@ -21,7 +22,6 @@
 #include "editor/editor_host.h"
 #include "editor/undo_list_form.h"
 #include "formats/pick_icons.h"
-#include "formats/windows/pick_icon_form.h"
 #include "platform/errors.h"
 #include "platform/random.h"
 
@@ -107,9 +107,7 @@ TDocumentCommands::TDocumentCommands(QMdiArea* area, QWidget* mainWindow) : area
   InstallCommandEditorServices(*this);
 }
 
-TDocumentCommands::~TDocumentCommands() {
-  RemoveCommandEditorServices(*this);
-}
+TDocumentCommands::~TDocumentCommands() { RemoveCommandEditorServices(*this); }
 
 TChildForm* TDocumentCommands::ActiveChild() const {
   QMdiSubWindow* sub = area_ ? area_->activeSubWindow() : nullptr;
@@ -148,8 +146,7 @@ TChildForm* TDocumentCommands::NewFromDialog(int kind, const std::string& prompt
   return NewFile(GetNewName("Untitled  "), width, height, depth, kind);
 }
 
-TChildForm* TDocumentCommands::NewFile(const std::string& /*name*/, int width, int height, int colorIndex,
-                                       int kind) {
+TChildForm* TDocumentCommands::NewFile(const std::string& /*name*/, int width, int height, int colorIndex, int kind) {
   ToolBoxState& tools = Host().Tools();
   int colors = ColorCountOfDepthIndex(colorIndex);
   if (colorIndex < 2) tools.BrushEdge = 255;
@@ -202,7 +199,8 @@ TChildForm* TDocumentCommands::NewFile(const std::string& /*name*/, int width, i
   form->ShowDocument(0);
   if (area_) {
     QMdiSubWindow* sub = area_->addSubWindow(form);
-    sub->resize(std::max(400, int(width * form->Magnification) + 248), std::max(320, int(height * form->Magnification) + 130));
+    sub->resize(std::max(400, int(width * form->Magnification) + 248),
+                std::max(320, int(height * form->Magnification) + 130));
     form->show();
     area_->setActiveSubWindow(sub);
   }
@@ -350,8 +348,9 @@ void TDocumentCommands::MRUFileList1MRUItemClick(const std::string& file) {
 
 bool TDocumentCommands::SaveDocumentAs(TChildForm& form, const std::string& file) {
   if (UsesImageSave(form, file)) {
-    TWindowSaveHost host(form, [this](const std::string& f) { AddToMru(f, false); },
-                         [this](const std::string& f) { std::erase(MRUFileList1, f); });
+    TWindowSaveHost host(
+        form, [this](const std::string& f) { AddToMru(f, false); },
+        [this](const std::string& f) { std::erase(MRUFileList1, f); });
     TImageSave save(form.doc, SaveSettings(), &host);
     ConnectImageSave(save, form);
     bool saved = form.doc.DocKind == dkIcon ? save.SaveImageAs(3, file) : save.SaveAnimationTo(file);
@@ -385,8 +384,9 @@ bool TDocumentCommands::SaveByKind(TChildForm& form) {
   const std::string caption = form.Caption().toStdString();
   std::error_code exists;
   if (UsesImageSave(form, caption) && fs::exists(caption, exists)) {
-    TWindowSaveHost host(form, [this](const std::string& f) { AddToMru(f, false); },
-                         [this](const std::string& f) { std::erase(MRUFileList1, f); });
+    TWindowSaveHost host(
+        form, [this](const std::string& f) { AddToMru(f, false); },
+        [this](const std::string& f) { std::erase(MRUFileList1, f); });
     TImageSave save(form.doc, SaveSettings(), &host);
     ConnectImageSave(save, form);
     bool saved = form.doc.DocKind == dkIcon ? save.SaveImage() : save.SaveAnimation();
@@ -439,8 +439,9 @@ bool TDocumentCommands::ToolButton4Click() {
   if (!form) return false;
   if (form->doc.DocKind != dkLibrary && !ChooseSaveAsFile) {
     // The image save routines offer every type, with their own questions and options.
-    TWindowSaveHost host(*form, [this](const std::string& f) { AddToMru(f, false); },
-                         [this](const std::string& f) { std::erase(MRUFileList1, f); });
+    TWindowSaveHost host(
+        *form, [this](const std::string& f) { AddToMru(f, false); },
+        [this](const std::string& f) { std::erase(MRUFileList1, f); });
     TImageSave save(form->doc, SaveSettings(), &host);
     ConnectImageSave(save, *form);
     bool saved = form->doc.DocKind == dkIcon ? save.SaveImageAs(0) : save.SaveAnimationAs();
@@ -538,16 +539,21 @@ void TDocumentCommands::ShowHistory(bool redo, bool capWidth, QPoint at) {
   TChildForm* form = ActiveChild();
   if (!form) return;
   TUndoListForm popup(form->doc.Undo, mainWindow_);
-  for (int position : form->doc.Undo.Positions(form->doc.CurrentIndex(), redo)) popup.AddRow(position, capWidth ? 100 : 0);
+  for (int position : form->doc.Undo.Positions(form->doc.CurrentIndex(), redo))
+    popup.AddRow(position, capWidth ? 100 : 0);
   const int rows = popup.RowCount();
   int k = -1;
-  if (ChooseHistoryRow) k = ChooseHistoryRow(rows);
-  else if (popup.Popup(at) == mrOk) k = popup.ChosenRow();
+  if (ChooseHistoryRow)
+    k = ChooseHistoryRow(rows);
+  else if (popup.Popup(at) == mrOk)
+    k = popup.ChosenRow();
   if (k < 0 || k >= rows) return;
   try {
     for (int i = HistorySteps(redo, rows, k); i > 0; --i) {
-      if (redo) form->Redo();
-      else form->Undo();
+      if (redo)
+        form->Redo();
+      else
+        form->Undo();
     }
   } catch (const std::exception& e) {
     ShowExceptionMessage(e);

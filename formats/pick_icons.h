@@ -1,7 +1,7 @@
 #pragma once
 // What the icon picker shows: every icon image of an executable module or an icon library,
 // decoded one by one into small pictures, with the words that describe each. The window
-// (formats/windows/pick_icon_form.h) only lays the pictures out; reading and decoding live
+// (browse/pick_icon_form.h) only lays the pictures out; reading and decoding live
 // here, without Qt, so they can be tested and measured on their own.
 //
 // The pictures are numbered the way LoadIconsFromModule counts images (library images in

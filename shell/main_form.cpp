@@ -6,7 +6,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDesktopServices>
-#include <QUrl>
 #include <QDir>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -20,17 +19,18 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolButton>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <filesystem>
 
+#include "browse/library_form.h"
 #include "browse/selector_dialog.h"
 #include "common/epanel.h"
 #include "common/error_report.h"
 #include "common/main_window_services.h"
-#include "common/palette_files.h"
 #include "common/message_boxes.h"
+#include "common/palette_files.h"
 #include "common/shared_helpers.h"
-#include "formats/windows/library_form.h"
 #include "paint/bitmap32.h"
 #include "platform/binary_file.h"
 #include "platform/folders.h"
@@ -109,8 +109,7 @@ bool FileExists(const std::string& path) {
 
 TMainForm* TMainForm::Instance() { return g_mainForm; }
 
-TMainForm::TMainForm(std::vector<std::string> argv, QWidget* parent)
-    : QMainWindow(parent), Arguments(std::move(argv)) {
+TMainForm::TMainForm(std::vector<std::string> argv, QWidget* parent) : QMainWindow(parent), Arguments(std::move(argv)) {
   g_mainForm = this;
   setObjectName("MainForm");
   setWindowTitle("Tessarine");
@@ -514,8 +513,8 @@ void TMainForm::RunUserTool(QAction* item) {
   Registry& store = Registry::User();
   if (store.KeyExists(kToolsKey)) program = store.ReadString(kToolsKey, name).value_or("");
   if (!StartUserProgram(program))
-    AlertMessage("Error in running", "Unable to run " + name + "!\r\rThe program file " + program +
-                                         " may be missing or corrupted.");
+    AlertMessage("Error in running",
+                 "Unable to run " + name + "!\r\rThe program file " + program + " may be missing or corrupted.");
 }
 
 void TMainForm::LoadClipart() {

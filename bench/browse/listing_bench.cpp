@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/widget_bench_main.h"
 #include "browse/tree_file_list.h"
 #include "tests/support/test_support.h"
 
@@ -103,11 +104,4 @@ BENCHMARK(BM_ListRecursive_Reference)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return RunWidgetBenchmarks(argc, argv); }

@@ -1,6 +1,7 @@
 // Start-up of the editor to its first shown main window, against a bare Qt main window as
 // the reference, and the whole process start of a second copy handing over to the first.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -9,9 +10,9 @@
 #include <QProcessEnvironment>
 #include <cstdlib>
 #include <filesystem>
-#include <unistd.h>
 
 #include "bench/support/bench_home.h"
+#include "bench/support/widget_bench_main.h"
 #include "platform/registry.h"
 #include "shell/instance.h"
 #include "shell/main_form.h"
@@ -115,13 +116,10 @@ static void BM_SecondStartHandOver(benchmark::State& state) {
 BENCHMARK(BM_SecondStartHandOver)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  BenchHome();
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  std::error_code ec;
-  fs::remove_all(BenchHome(), ec);
-  return 0;
+  return RunWidgetBenchmarks(
+      argc, argv, [] { BenchHome(); },
+      [] {
+        std::error_code ec;
+        fs::remove_all(BenchHome(), ec);
+      });
 }

@@ -7,9 +7,9 @@
 
 #include <QTreeWidgetItemIterator>
 
+#include "browse/res_form.h"
 #include "commands/document_commands.h"
 #include "editor/child_form.h"
-#include "formats/windows/res_form.h"
 #include "tests/commands/command_window.h"
 #include "tests/formats/module_fixtures.h"
 #include "tests/formats/picker_fixtures.h"

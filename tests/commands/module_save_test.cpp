@@ -5,10 +5,10 @@
 #include <QApplication>
 #include <filesystem>
 
+#include "browse/pick_icon_form.h"
 #include "commands/document_commands.h"
 #include "commands/main_form_commands.h"
 #include "editor/child_form.h"
-#include "formats/windows/pick_icon_form.h"
 #include "platform/byte_order.h"
 #include "platform/messages.h"
 #include "shell/main_form.h"

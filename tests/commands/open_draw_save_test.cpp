@@ -8,16 +8,16 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
+#include "browse/pick_icon_form.h"
 #include "commands/document_commands.h"
 #include "commands/formats_bridge.h"
-#include "tests/commands/command_window.h"
 #include "editor/child_form.h"
 #include "editor/image_strip.h"
-#include "formats/windows/pick_icon_form.h"
 #include "formats/ani_format.h"
 #include "formats/format_services.h"
 #include "formats/ico_format.h"
 #include "platform/messages.h"
+#include "tests/commands/command_window.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -40,7 +40,9 @@ void FillTrueColor(tMultiRec& img) {
       img.Image.SetPixel(x, y, y < 2 ? kPaper : MakeColor32(uint8_t(x * 8), uint8_t(y * 8), 100, uint8_t(128 + x * 4)));
 }
 
-std::vector<TColor32> Pixels(const TBitmap32& b) { return std::vector<TColor32>(b.Bits(), b.Bits() + b.Width() * b.Height()); }
+std::vector<TColor32> Pixels(const TBitmap32& b) {
+  return std::vector<TColor32>(b.Bits(), b.Bits() + b.Width() * b.Height());
+}
 
 // Draws a pencil line at magnification 4 on the current image, checks it, one new undo step,
 // undo (restored, Undo disabled) and redo, then saves. Returns the canvas after the line.

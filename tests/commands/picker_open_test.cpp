@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "browse/pick_icon_form.h"
 #include "commands/document_commands.h"
 #include "common/app_palette.h"
 #include "editor/child_form.h"
-#include "formats/windows/pick_icon_form.h"
 #include "tests/commands/command_window.h"
 #include "tests/formats/module_fixtures.h"
 #include "tests/formats/picker_fixtures.h"

@@ -4,9 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "browse/library_dragdrop.h"
 #include "formats/format_services.h"
 #include "formats/ico_format.h"
-#include "formats/windows/library_dragdrop.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {

@@ -9,8 +9,9 @@
 #include <functional>
 
 #include "bench/formats/large_dll.h"
+#include "bench/support/widget_bench_main.h"
+#include "browse/res_form.h"
 #include "formats/pe_resources.h"
-#include "formats/windows/res_form.h"
 
 namespace {
 
@@ -57,11 +58,4 @@ BENCHMARK(BM_ResTreeFill_Reference)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return RunWidgetBenchmarks(argc, argv); }

@@ -1,4 +1,4 @@
-#include "formats/windows/library_add.h"
+#include "browse/library_add.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -1,10 +1,10 @@
-#include "formats/windows/library_dragdrop.h"
+#include "browse/library_dragdrop.h"
 
 #include <QMimeData>
 #include <algorithm>
 #include <cstring>
 
-#include "formats/windows/library_grid.h"
+#include "browse/library_grid.h"
 #include "platform/byte_order.h"
 #include "platform/errors.h"
 

@@ -1,7 +1,7 @@
 // The four-way spinner: which arrow a press lands on, the signal it sends, repeating while
 // held, and the gathering of quick clicks into one move.
 
-#include "platform/widgets/four_way_spinner.h"
+#include "common/four_way_spinner.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "formats/windows/pick_icon_form.h"
+#include "browse/pick_icon_form.h"
 
 #include <QApplication>
 #include <QMouseEvent>

@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "browse/library_add.h"
 #include "formats/byte_source.h"
-#include "formats/windows/library_add.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   MemoryByteSource source(data, size);

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/windows/library_list.h"
+#include "browse/library_list.h"
 
 class ByteSource;
 class TResourceFile;

@@ -1,4 +1,4 @@
-#include "formats/windows/library_form.h"
+#include "browse/library_form.h"
 
 #include <QApplication>
 #include <QDrag>
@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "browse/library_add.h"
+#include "browse/library_dragdrop.h"
 #include "common/app_palette.h"
 #include "common/balloon.h"
 #include "common/bitmap32_qt.h"
@@ -26,8 +28,6 @@
 #include "formats/format_services.h"
 #include "formats/ico_format.h"
 #include "formats/resource_file.h"
-#include "formats/windows/library_add.h"
-#include "formats/windows/library_dragdrop.h"
 #include "platform/folders.h"
 #include "platform/imageio/image_file_types.h"
 #include "platform/random.h"

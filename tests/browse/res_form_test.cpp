@@ -1,7 +1,7 @@
 // "Extract Resource List from Executable File" over modules built with the resource compiler:
 // the tree of bitmaps, cursors and icons, the preview, what Extract writes, and the cancels.
 
-#include "formats/windows/res_form.h"
+#include "browse/res_form.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 #include <set>
 #include <sstream>
 
-#include "formats/windows/res_form_images.h"
+#include "browse/res_form_images.h"
 #include "platform/messages.h"
 #include "tests/common/dialog_test_helpers.h"
 #include "tests/formats/module_fixtures.h"
@@ -365,7 +365,7 @@ TEST(ResForm, ExtractionsMatchWrestool) {
   }
   ASSERT_EQ(ours.size(), 5u);
 
-  std::string command = std::string(kPython) + " " TESS_SOURCE_DIR "/tests/formats/windows/pil_image_digests.py";
+  std::string command = std::string(kPython) + " " TESS_SOURCE_DIR "/tests/browse/pil_image_digests.py";
   for (const auto& entry : std::filesystem::directory_iterator(theirs)) command += " '" + entry.path().string() + "'";
   for (const std::string& file : ours) command += " '" + file + "'";
   std::string listing;
@@ -404,8 +404,9 @@ TEST(ResForm, Screenshot) {
   // The preview shows the icon: its middle differs from the window's background.
   const QPoint middle = s.form.ImageViewer->geometry().center();
   EXPECT_NE(shot.pixel(middle), shot.pixel(QPoint(shot.width() - 3, shot.height() - 3)));
-  if (const char* dir = std::getenv("TESS_SCREENSHOT_DIR"))
+  if (const char* dir = std::getenv("TESS_SCREENSHOT_DIR")) {
     EXPECT_TRUE(shot.save(QString::fromStdString(std::string(dir) + "/resource_window.png")));
+  }
 }
 
 }  // namespace

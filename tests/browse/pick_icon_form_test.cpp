@@ -1,7 +1,7 @@
 // "Select an Icon" over a module built with the resource compiler: the row of pictures, the
 // label, the frame, clicks and the window's size.
 
-#include "formats/windows/pick_icon_form.h"
+#include "browse/pick_icon_form.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/windows/library_list.h"
+#include "browse/library_list.h"
 
 class QMimeData;
 

@@ -1,15 +1,15 @@
-#include "formats/windows/res_form.h"
+#include "browse/res_form.h"
 
 #include <QFileDialog>
 #include <QPixmap>
 #include <QTimer>
 #include <filesystem>
 
+#include "browse/res_form_images.h"
 #include "common/app_palette.h"
 #include "common/bitmap32_qt.h"
 #include "common/main_window_services.h"
 #include "formats/pick_icons.h"
-#include "formats/windows/res_form_images.h"
 #include "platform/binary_file.h"
 #include "platform/messages.h"
 

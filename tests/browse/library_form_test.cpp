@@ -2,7 +2,7 @@
 // drag and drop between two windows, delete, add, load, save, the close query, the results,
 // the settings and the stamp settings dialog behind "Advanced".
 
-#include "formats/windows/library_form.h"
+#include "browse/library_form.h"
 
 #include <gtest/gtest.h>
 
@@ -18,8 +18,8 @@
 #include "common/stampref_form.h"
 #include "platform/messages.h"
 #include "platform/registry.h"
+#include "tests/browse/library_test_fixtures.h"
 #include "tests/formats/module_fixtures.h"
-#include "tests/formats/windows/library_test_fixtures.h"
 #include "tests/support/test_support.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/windows/library_list.h"
+#include "browse/library_list.h"
 #include "paint/bitmap32.h"
 
 struct LibraryGrid {

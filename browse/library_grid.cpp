@@ -1,4 +1,4 @@
-#include "formats/windows/library_grid.h"
+#include "browse/library_grid.h"
 
 #include <algorithm>
 

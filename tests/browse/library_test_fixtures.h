@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/windows/library_list.h"
+#include "browse/library_list.h"
 #include "tests/formats/icon_fixtures.h"
 #include "tests/formats/picker_fixtures.h"
 

@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "bench/support/bench_home.h"
+#include "bench/support/widget_bench_main.h"
 #include "commands/document_commands.h"
 #include "commands/main_form_commands.h"
 #include "editor/child_form.h"
@@ -88,14 +89,11 @@ static void BM_CopyCanvases20_Reference(benchmark::State& state) {
 BENCHMARK(BM_CopyCanvases20_Reference)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  BenchHome();
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  delete &TheDesk();
-  std::error_code ec;
-  fs::remove_all(BenchHome(), ec);
-  return 0;
+  return RunWidgetBenchmarks(
+      argc, argv, [] { BenchHome(); },
+      [] {
+        delete &TheDesk();
+        std::error_code ec;
+        fs::remove_all(BenchHome(), ec);
+      });
 }

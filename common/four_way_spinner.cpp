@@ -1,4 +1,4 @@
-#include "platform/widgets/four_way_spinner.h"
+#include "common/four_way_spinner.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -18,10 +18,10 @@
 #include <string>
 #include <vector>
 
-#include "formats/windows/library_grid.h"
-#include "formats/windows/library_list.h"
+#include "browse/library_grid.h"
+#include "browse/library_list.h"
+#include "common/four_way_spinner.h"
 #include "paint/bitmap32.h"
-#include "platform/widgets/four_way_spinner.h"
 
 class QMimeData;
 class TBalloon;

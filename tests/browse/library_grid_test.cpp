@@ -2,7 +2,7 @@
 // and the spinner's step, the block reorder, the resolution text, the window rectangle, the
 // records Add makes from icon files and modules, and the drag payload.
 
-#include "formats/windows/library_grid.h"
+#include "browse/library_grid.h"
 
 #include <gtest/gtest.h>
 
@@ -10,14 +10,14 @@
 #include <QPainter>
 #include <filesystem>
 
+#include "browse/library_add.h"
+#include "browse/library_dragdrop.h"
+#include "browse/library_form.h"
 #include "formats/byte_source.h"
 #include "formats/resource_file.h"
-#include "formats/windows/library_add.h"
-#include "formats/windows/library_dragdrop.h"
-#include "formats/windows/library_form.h"
 #include "platform/errors.h"
+#include "tests/browse/library_test_fixtures.h"
 #include "tests/formats/module_fixtures.h"
-#include "tests/formats/windows/library_test_fixtures.h"
 #include "tests/support/test_support.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <QPainter>
 #include <vector>
 
+#include "browse/library_grid.h"
 #include "common/bitmap32_qt.h"
-#include "formats/windows/library_grid.h"
 
 namespace {
 

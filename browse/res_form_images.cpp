@@ -1,4 +1,4 @@
-#include "formats/windows/res_form_images.h"
+#include "browse/res_form_images.h"
 
 #include <QPainter>
 #include <QPixmap>
