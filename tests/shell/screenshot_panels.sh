@@ -4,10 +4,9 @@
 # reviewed. Nothing is asserted here beyond what the test asserts.
 #   tests/shell/screenshot_panels.sh [build-folder] [output-folder]
 set -euo pipefail
+. "$(dirname "$0")/../support/screenshot_env.sh"
 build=${1:-build}
 out=${2:-$build/screenshots/panels}
-program=$build/tests/test_shell
-[ -x "$program" ] || { echo "no $program: build the test_shell target first" >&2; exit 1; }
-mkdir -p "$out"
-QT_QPA_PLATFORM=offscreen TESS_SCREENSHOT_DIR=$(cd "$out" && pwd) "$program" --gtest_filter='PanelsScreenshots.*'
+program=$(screenshot_program "$build" tests/test_shell test_shell)
+run_screenshot_tests "$program" "$out" 'PanelsScreenshots.*'
 ls "$out"
