@@ -33,7 +33,7 @@ std::string JoinFields(const std::array<int, N>& values) {
 }
 
 void ReadAll(BrowserSettings& s, BrowserDialogKind kind, RegIniFile& ini) {
-  ReadFields(ini.ReadString(kSection, "Window", ""), s.Window);
+  s.Window = ReadBrowserWindow(s.Window, ini);
   s.AllowDelete = ini.ReadBool(kSection, "AllowDelete", true);
   ReadFields(ini.ReadString(kSection, "DetailWidth", ""), s.DetailWidth);
   s.SelTreeView = ini.ReadBool(kSection, "SelTreeView", false);
@@ -143,6 +143,26 @@ bool SaveBrowserSettings(const BrowserSettings& settings, BrowserDialogKind kind
                          const std::array<int, 4>& windowAdjust) {
   RegIniFile ini(kSettingsKey);
   return SaveBrowserSettings(settings, kind, windowAdjust, ini);
+}
+
+std::array<int, 4> ReadBrowserWindow(const std::array<int, 4>& defaults, const RegIniFile& ini) {
+  std::array<int, 4> window = defaults;
+  ReadFields(ini.ReadString(kSection, "Window", ""), window);
+  return window;
+}
+
+std::array<int, 4> ReadBrowserWindow(const std::array<int, 4>& defaults) {
+  return ReadBrowserWindow(defaults, RegIniFile(kSettingsKey));
+}
+
+void WriteBrowserWindow(const std::array<int, 4>& window, RegIniFile& ini) {
+  ini.WriteString(kSection, "Window", JoinFields(window));
+  ini.Flush();
+}
+
+void WriteBrowserWindow(const std::array<int, 4>& window) {
+  RegIniFile ini(kSettingsKey);
+  WriteBrowserWindow(window, ini);
 }
 
 int ClampSplitPos(int stored, int clientExtent, int splitterThickness) {

@@ -67,6 +67,13 @@ bool SaveBrowserSettings(const BrowserSettings& settings, BrowserDialogKind kind
 bool SaveBrowserSettings(const BrowserSettings& settings, BrowserDialogKind kind,
                          const std::array<int, 4>& windowAdjust);
 
+// The Window value alone (left, top, width, height), as the skinned picture dialog of File >
+// Open takes its size from it: a missing or unreadable field keeps its default.
+std::array<int, 4> ReadBrowserWindow(const std::array<int, 4>& defaults, const RegIniFile& ini);
+std::array<int, 4> ReadBrowserWindow(const std::array<int, 4>& defaults);
+void WriteBrowserWindow(const std::array<int, 4>& window, RegIniFile& ini);
+void WriteBrowserWindow(const std::array<int, 4>& window);
+
 // The stored split position as the list panel's width (vertical split) or height: cut to
 // 0 .. client extent minus the splitter's thickness.
 int ClampSplitPos(int stored, int clientExtent, int splitterThickness);

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "common/app_palette.h"
 #include "common/bitmap32_qt.h"
 #include "common/error_report.h"
 #include "common/icon_extraction.h"
@@ -117,7 +118,18 @@ TXPreview DecodeXpmPreview(const std::vector<uint8_t>& text, TColor32 background
     for (int x = 0; x < w; ++x) d[x] = AlphaOf(s[x]) == 0 ? (background | 0xFF000000u) : (s[x] | 0xFF000000u);
   }
   out.Colors = 256;
+  out.ListColors = std::move(xpm.ListColors);
   return out;
+}
+
+void StoreXpmPreviewColors(const std::vector<TColor32>& colors) {
+  PaletteHandle& app = AppPalette();
+  if (!app || colors.empty()) return;
+  const size_t first = kXpmPreviewFirstSlot;
+  const size_t room = app->entries.size() > first ? app->entries.size() - first : 0;
+  const size_t n = std::min(colors.size(), room);
+  for (size_t i = 0; i < n; ++i) app->entries[first + i] = {RedOf(colors[i]), GreenOf(colors[i]), BlueOf(colors[i]), 0};
+  RealizeAppPalette();
 }
 
 TSelectorPreview::TSelectorPreview(bool saveMode, QWidget* parent)
@@ -413,6 +425,7 @@ void TSelectorPreview::ShowXbmPreview(const std::string& fileName) {
 
 void TSelectorPreview::ShowXpmPreview(const std::string& fileName) {
   const TXPreview x = DecodeXpmPreview(ReadPreviewBytes(fileName), BackgroundColor, fileName);
+  StoreXpmPreviewColors(x.ListColors);
   const int w = x.Picture.Width(), h = x.Picture.Height();
   const uint32_t tag = TileTag(w, h, 256);
   AddTile(10, 10, w + 4, h + 4, x.Picture, tag, false);

@@ -44,7 +44,15 @@ inline constexpr size_t kPreviewTextLimit = 64 * 1024;
 struct TXPreview {
   TBitmap32 Picture;
   int Colors = 2;
+  // A pixmap's colour list in its order.
+  std::vector<TColor32> ListColors;
 };
+// The first palette entry a pixmap preview's colours go to: the ones before it keep the
+// standard colours.
+inline constexpr int kXpmPreviewFirstSlot = 17;
+// Writes the colours into the program-wide palette from kXpmPreviewFirstSlot on, one entry
+// each in order, as far as the palette's entries go; they stay there after the preview.
+void StoreXpmPreviewColors(const std::vector<TColor32>& colors);
 TXPreview DecodeXbmPreview(const std::vector<uint8_t>& text, const std::string& fileName);
 TXPreview DecodeXpmPreview(const std::vector<uint8_t>& text, TColor32 background, const std::string& fileName);
 

@@ -330,7 +330,8 @@ void TDocumentCommands::ToolButton2Click() {
                                 .Filter = kOpenFilter,
                                 .InitialDir = DialogStartFolder({ImageDir}),
                                 .MultiSelect = true,
-                                .ImageIndices = &indices}))
+                                .ImageIndices = &indices,
+                                .Size = TChooserSize::BrowserWindow}))
       files << QString::fromStdString(f);
   }
   OpenFiles(files, indices);

@@ -14,6 +14,10 @@
 class QDialog;
 class QWidget;
 
+// How the skinned picture dialog takes its size: kept from the last dialog of this run, or
+// from the browser's Window setting (File > Open also stores the size the user left).
+enum class TChooserSize { KeptThisRun, BrowserWindow, BrowserWindowReadOnly };
+
 struct FileChooserRequest {
   QWidget* Parent = nullptr;
   std::string Title{};
@@ -24,6 +28,7 @@ struct FileChooserRequest {
   // Where a dialog that previews a file's images as tiles puts the images picked (open): the
   // indices, then -1s; left empty when none were picked or the dialog has no tiles.
   std::vector<int>* ImageIndices = nullptr;
+  TChooserSize Size = TChooserSize::KeptThisRun;
 };
 
 // The full paths chosen; empty when cancelled.

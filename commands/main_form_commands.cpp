@@ -259,7 +259,8 @@ TDocumentCommands& InstallDocumentCommands(TMainForm& form) {
     std::vector<std::string> files = ChooseFilesToOpen({.Parent = &form,
                                                         .Title = "Select an Icon Library",
                                                         .Filter = kLibraryFilter,
-                                                        .InitialDir = DialogStartFolder({commands->ImageDir})});
+                                                        .InitialDir = DialogStartFolder({commands->ImageDir}),
+                                                        .Size = TChooserSize::BrowserWindowReadOnly});
     if (!files.empty()) commands->OpenFiles({QString::fromStdString(files.front())});
   });
   form.SetCommand("AcquireiconfromResource1", [&form, commands] { AcquireIconFromResource(*commands, &form); });

@@ -1,6 +1,15 @@
 #include "commands/skinned_choosers.h"
 
+#include <QWidget>
+#include <array>
+#include <filesystem>
+#include <system_error>
+
+#include "browse/browser_settings.h"
+#include "browse/skin_dialog_common.h"
 #include "browse/skin_picture_dialog.h"
+#include "common/dialog_background.h"
+#include "common/main_window_services.h"
 
 namespace {
 
@@ -18,19 +27,40 @@ SkinnedChooserState& State() {
   return state;
 }
 
+constexpr int kMaxSide = 16384;
+
+// Where File > Open's dialog stands when the browser's Window setting has no value: over the
+// main window.
+std::array<int, 4> ParentRect(const QWidget* parent) {
+  if (!parent) return {0, 0, 0, 0};
+  const QWidget* w = parent->window();
+  return {w->x(), w->y(), w->width(), w->height()};
+}
+
 // A picture dialog whose window runs through the chooser runner, and that remembers whether
 // any tile was picked: without a pick the image list still starts with image 0, the same as
 // a pick of the first tile alone.
 template <class Dialog>
 class RunnableDialog : public Dialog {
  public:
-  explicit RunnableDialog(const ChooserWindowRunner& run) : run_(run) {
+  RunnableDialog(const ChooserWindowRunner& run, const FileChooserRequest& request) : run_(run), size_(request.Size) {
     const SkinnedChooserState& s = State();
     this->ViewStyle = s.ViewStyle;
     this->DialogWidth = s.DialogWidth;
     this->DialogHeight = s.DialogHeight;
     this->PreviewWidth = s.PreviewWidth;
     this->StretchState = s.StretchState;
+    // The view is the main window's setting, so it outlives this run; without a main window
+    // (the test tools) the dialog's own from the last call stands in.
+    if (MainWindow()) this->ViewStyle = MainWindow()->WinFileView();
+    if (size_ != TChooserSize::KeptThisRun) {
+      window_ = ReadBrowserWindow(ParentRect(request.Parent));
+      // A size the user's settings spoil (none, negative, absurd) gives the default window.
+      const bool usable = window_[2] > 0 && window_[3] > 0 && window_[2] <= kMaxSide && window_[3] <= kMaxSide;
+      this->DialogWidth = usable ? window_[2] : 0;
+      this->DialogHeight = usable ? window_[3] : 0;
+    }
+    this->SetBkg(BackgroundPictureCopy());
   }
   ~RunnableDialog() override {
     SkinnedChooserState& s = State();
@@ -39,8 +69,19 @@ class RunnableDialog : public Dialog {
     s.DialogHeight = this->DialogHeight;
     s.PreviewWidth = this->PreviewWidth;
     s.StretchState = this->StretchState;
+    // The window deletes the copy when it loads it; one it never reached must not stay behind.
+    std::error_code ec;
+    if (IsProgramTempFile(this->bkg())) std::filesystem::remove(this->bkg(), ec);
   }
   bool TilePicked() const { return tilePicked_; }
+
+  bool Run(QWidget* parent) {
+    if (!this->Execute(parent)) return false;
+    if (MainWindow()) MainWindow()->SetWinFileView(this->ViewStyle);
+    if (size_ == TChooserSize::BrowserWindow)
+      WriteBrowserWindow({window_[0], window_[1], this->DialogWidth, this->DialogHeight});
+    return true;
+  }
 
  protected:
   int RunForm(TspOpenDlgForm& form) override { return run_ ? run_(form) : form.exec(); }
@@ -52,6 +93,8 @@ class RunnableDialog : public Dialog {
 
  private:
   ChooserWindowRunner run_;
+  TChooserSize size_;
+  std::array<int, 4> window_{};
   bool tilePicked_ = false;
 };
 
@@ -66,11 +109,11 @@ void Fill(RunnableDialog<Dialog>& dialog, const FileChooserRequest& request) {
 }  // namespace
 
 std::vector<std::string> ChooseFilesToOpenSkinned(const FileChooserRequest& request, const ChooserWindowRunner& run) {
-  RunnableDialog<TspSkinOpenPictureDialog> dialog(run);
+  RunnableDialog<TspSkinOpenPictureDialog> dialog(run, request);
   Fill(dialog, request);
   dialog.MultiSelection = request.MultiSelect;
   if (request.ImageIndices) request.ImageIndices->clear();
-  if (!dialog.Execute(request.Parent)) return {};
+  if (!dialog.Run(request.Parent)) return {};
   std::vector<std::string> chosen;
   for (const std::string& f : dialog.Files)
     if (!f.empty()) chosen.push_back(f);
@@ -80,9 +123,9 @@ std::vector<std::string> ChooseFilesToOpenSkinned(const FileChooserRequest& requ
 }
 
 TSaveChoice ChooseFileToSaveSkinned(const FileChooserRequest& request, const ChooserWindowRunner& run) {
-  RunnableDialog<TspSkinSavePictureDialog> dialog(run);
+  RunnableDialog<TspSkinSavePictureDialog> dialog(run, request);
   Fill(dialog, request);
   TSaveChoice choice;
-  if (dialog.Execute(request.Parent)) choice.FileName = dialog.FileName;
+  if (dialog.Run(request.Parent)) choice.FileName = dialog.FileName;
   return choice;
 }

@@ -207,6 +207,7 @@ TXpmImage DecodeXpm(const uint8_t* data, size_t size, TColor32 blank, const LogP
                  "the colour list ends after " + std::to_string(k) + " of " + std::to_string(ncolors) + " colours.");
     if (text.size() < symbolSize) RefuseFile(file, "the colour entry \"" + text + "\" has no symbol.");
     const TColourEntry entry = ParseColourEntry(text, symbolSize, blank, file);
+    out.ListColors.push_back(entry.Colour);
     const uint32_t key = SymbolKey(text.data(), symbolSize);
     if (cpp <= 2) {
       table[key] = entry.Colour;

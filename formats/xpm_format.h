@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "paint/bitmap32.h"
 #include "platform/palette.h"
@@ -13,6 +14,8 @@ struct TXpmImage {
   TBitmap32 Image;
   int32_t Colors = 256;  // 257 (24-bit) for more than 256 colours
   LogPalette Palette;
+  // The colour of every entry of the colour list, in the list's order ("None" as `blank`).
+  std::vector<TColor32> ListColors;
 };
 
 // Raises an Exception naming the file when the text is no X pixmap. Pixels the rows do not

@@ -10,6 +10,7 @@
 #include "browse/dir_selector_dialog.h"
 #include "browse/skin_font_dialog.h"
 #include "common/bitmap32_qt.h"
+#include "common/dialog_background.h"
 #include "common/mf_shape.h"
 #include "platform/numeric.h"
 #include "shell/main_form.h"
@@ -73,6 +74,7 @@ std::optional<QFont> BrushControlsHost::ChooseFont(const QFont& current) {
   dialog.ShowSizeEdit = true;
   dialog.ShowHeightEdit = false;
   dialog.Font = FontOfQFont(current);
+  dialog.SetBkg(BackgroundPictureCopy());
   if (!dialog.Execute()) return {};
   return QFontOfFont(dialog.Font);
 }

@@ -84,6 +84,8 @@ class TMainFormServices : public MainWindowServices {
   bool AlwaysCenter() const override { return form_.AlwaysCenter; }
   std::array<int, 4> WindowAdjust() const override { return form_.WindowAdjust; }
   bool UseMFStyle() const override { return form_.UseMFStyle; }
+  int WinFileView() const override { return form_.winfileview; }
+  void SetWinFileView(int style) override { form_.winfileview = style; }
   std::optional<std::string> ChooseOpenFile(const std::string& title, const std::string& filter,
                                             const std::string& initialDir) override {
     if (!form_.UseMFStyle) return std::nullopt;

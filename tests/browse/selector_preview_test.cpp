@@ -227,6 +227,72 @@ TEST_F(SelectorPreviewTest, XBitmapsAndPixmapsShowOnRefreshAsPilReadsThem) {
   EXPECT_EQ(pane->PanelCaption->text().toStdString(), " Icon 1 out of 1  72 x 8 x 256");
 }
 
+// A one-row pixmap of the given colour entries (two symbol characters each).
+std::string PixmapText(const std::vector<std::string>& colours) {
+  auto symbol = [](size_t i) { return std::string{char('a' + i / 26), char('a' + i % 26)}; };
+  std::string text = "/* XPM */\nstatic char *p[] = {\n\"" + std::to_string(colours.size()) + " 1 " +
+                     std::to_string(colours.size()) + " 2\"";
+  std::string row;
+  for (size_t i = 0; i < colours.size(); ++i) {
+    text += ",\n\"" + symbol(i) + " c " + colours[i] + "\"";
+    row += symbol(i);
+  }
+  return text + ",\n\"" + row + "\"};\n";
+}
+
+std::string HexColour(size_t i) {
+  char text[8];
+  std::snprintf(text, sizeof text, "#%02X%02X%02X", unsigned(i & 255), unsigned((i * 7) & 255), unsigned(i / 3 & 255));
+  return text;
+}
+
+// The pixmap preview leaves the colours it defines in the program-wide palette from entry 17
+// on, in the order of its list; entries before 17 and past the palette's end are never written.
+TEST_F(SelectorPreviewTest, PixmapColoursGoIntoTheProgramPaletteFrom17) {
+  auto pane = Pane();
+  pane->BackgroundColor = 0xFF102030;
+  struct Case {
+    const char* name;
+    std::vector<std::string> colours;
+    std::vector<PaletteEntry> expected;  // entries from 17 on; a marker after them
+  };
+  std::vector<Case> cases = {
+      {"named, hex and none", {"red", "#00FF80", "None"}, {{255, 0, 0, 0}, {0, 255, 128, 0}, {0x10, 0x20, 0x30, 0}}},
+      {"one colour", {"#0000FF"}, {{0, 0, 255, 0}}},
+  };
+  for (size_t n : {239u, 300u}) {
+    Case c{n == 239 ? "fills the palette" : "more than the palette holds", {}, {}};
+    for (size_t i = 0; i < n; ++i) {
+      c.colours.push_back(HexColour(i));
+      if (i < 239) c.expected.push_back({uint8_t(i & 255), uint8_t((i * 7) & 255), uint8_t(i / 3 & 255), 0});
+    }
+    cases.push_back(c);
+  }
+  const PaletteEntry marker{1, 2, 3, 0};
+  int made = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(AppPalette());
+    AppPalette()->entries.fill(marker);
+    // A refresh rebuilds only for another path.
+    const std::string file = dir_.File("colours" + std::to_string(made++) + ".xpm");
+    WriteText(file, PixmapText(c.colours));
+    pane->FileListChange(file);
+    ASSERT_EQ(pane->Tiles().size(), 1u);
+    const auto& entries = AppPalette()->entries;
+    for (size_t i = 0; i < entries.size(); ++i) {
+      const size_t k = i - 17;
+      const PaletteEntry want = i >= 17 && k < c.expected.size() ? c.expected[k] : marker;
+      EXPECT_EQ(entries[i], want) << i;
+    }
+  }
+  // Before start-up there is no program palette to write into.
+  StoreXpmPreviewColors({});
+  EndAppPalette();
+  StoreXpmPreviewColors({0xFF00FF});
+  StartAppPalette();
+}
+
 TEST_F(SelectorPreviewTest, RefreshRebuildsOnlyForAnotherPath) {
   auto pane = Pane();
   const std::string file = Write("one.ico", previews::SolidIcon(16, 0x00FF00));

@@ -4,10 +4,24 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QPushButton>
 #include <algorithm>
+#include <filesystem>
+#include <set>
 
+#include "browse/skin_dialog_common.h"
 #include "browse/skin_picture_dialog.h"
+#include "commands/main_form_commands.h"
+#include "common/dialog_background.h"
+#include "common/epanel.h"
+#include "common/main_window_services.h"
+#include "platform/folders.h"
+#include "platform/messages.h"
 #include "platform/registry.h"
+#include "shell/main_form.h"
+#include "tests/common/dialog_test_helpers.h"
 #include "tests/formats/icon_fixtures.h"
 #include "tests/support/test_support.h"
 
@@ -165,6 +179,216 @@ TEST_F(SkinnedChoosersTest, ViewStyleAndSizeCarryOverToTheNextChooser) {
   ASSERT_EQ(sizes.size(), 2u);
   EXPECT_EQ(sizes[1], QSize(620, 380));
   EXPECT_EQ(styles[1], 3);
+}
+
+// A main window with a background picture (or none) and a view setting of its own.
+class ViewKeepingMainWindow : public FakeMainWindow {
+ public:
+  ViewKeepingMainWindow() { backImage = back.get(); }
+  int WinFileView() const override { return winFileView; }
+  void SetWinFileView(int style) override { winFileView = style; }
+
+  std::unique_ptr<TEBackImage> back = std::make_unique<TEBackImage>();
+  int winFileView = 2;
+};
+
+std::set<std::string> TempFiles() {
+  std::set<std::string> names;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(UserTempFolder(), ec)) names.insert(e.path().string());
+  return names;
+}
+
+QImage Solid(QRgb colour) { return SolidImage(6, 4, colour); }
+
+TEST_F(SkinnedChoosersTest, EachCallGetsAFreshNumberedCopyOfTheBackground) {
+  ViewKeepingMainWindow main;
+  main.back->SetPicture(Solid(0xFF2080C0));
+  std::filesystem::create_directories(UserTempFolder());
+  const std::set<std::string> before = TempFiles();
+  const std::string first = BackgroundPictureCopy(), second = BackgroundPictureCopy();
+  EXPECT_NE(first, second);
+  for (const std::string& copy : {first, second}) {
+    EXPECT_TRUE(IsProgramTempFile(copy)) << copy;
+    EXPECT_EQ(std::filesystem::path(copy).extension(), ".bmp");
+    QImage back(QString::fromStdString(copy));
+    EXPECT_EQ(back.size(), QSize(6, 4));
+    EXPECT_EQ(back.pixel(5, 3), 0xFF2080C0u);
+    std::filesystem::remove(copy);
+  }
+  main.back->SetPicture(QImage());
+  EXPECT_EQ(BackgroundPictureCopy(), "");
+  main.backImage = nullptr;
+  EXPECT_EQ(BackgroundPictureCopy(), "");
+  SetMainWindowServices(nullptr);
+  EXPECT_EQ(BackgroundPictureCopy(), "");
+  SetMainWindowServices(&main);
+  EXPECT_EQ(TempFiles(), before);
+}
+
+// The open and save choosers show the main window's background behind their lower area and
+// leave no copy of it behind, whatever the user answers.
+TEST_F(SkinnedChoosersTest, TheBackgroundShowsAndItsCopyIsGoneAfterTheDialog) {
+  ViewKeepingMainWindow main;
+  struct Case {
+    const char* name;
+    bool picture, save, accept;
+  } cases[] = {
+      {"open, accepted", true, false, true},
+      {"open, cancelled", true, false, false},
+      {"save, accepted", true, true, true},
+      {"no picture", false, false, true},
+  };
+  WriteFiveImageIcon(dir_.File("five.ico"));
+  std::filesystem::create_directories(UserTempFolder());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    main.back->SetPicture(c.picture ? Solid(0xFF40A060) : QImage());
+    const std::set<std::string> before = TempFiles();
+    bool shown = false;
+    WindowScript script([&](TspOpenPictureDlgForm& form) {
+      shown = true;
+      if (c.picture) {
+        EXPECT_EQ(form.EPanel1->BackImage(), form.EBackImage1);
+        EXPECT_EQ(form.EBackImage1->Picture().pixel(0, 0), 0xFF40A060u);
+      } else {
+        EXPECT_EQ(form.EPanel1->BackImage(), nullptr);
+      }
+      // Loaded and deleted before the window shows.
+      EXPECT_EQ(TempFiles(), before);
+      if (!c.accept) return form.reject();
+      SelectFile(form, "five.ico");
+      form.OpenButton->click();
+    });
+    if (c.save)
+      EXPECT_FALSE(ChooseFileToSave({.Filter = "Icons|*.ico", .InitialDir = dir_.Path(), .FileName = "five.ico"})
+                       .FileName.empty());
+    else
+      EXPECT_EQ(ChooseFilesToOpen({.Filter = "Icons|*.ico", .InitialDir = dir_.Path()}).empty(), !c.accept);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(TempFiles(), before);
+  }
+}
+
+// The view the user leaves in an accepted dialog becomes the main window's setting, and every
+// dialog opens with the setting; a cancelled one leaves it.
+TEST_F(SkinnedChoosersTest, TheViewComesFromAndGoesToTheMainWindowsSetting) {
+  ViewKeepingMainWindow main;
+  WriteFiveImageIcon(dir_.File("five.ico"));
+  struct Case {
+    int setting, chosen;
+    bool accept;
+    int after;
+  } cases[] = {
+      {0, 3, true, 3}, {1, 0, false, 1}, {3, 3, true, 3}, {7, 1, true, 1},  // a setting out of range opens as a list
+  };
+  for (const Case& c : cases) {
+    main.winFileView = c.setting;
+    int opened = -1;
+    WindowScript script([&](TspOpenPictureDlgForm& form) {
+      opened = form.FileList->ViewStyle();
+      form.SetViewStyle(c.chosen);
+      if (!c.accept) return form.reject();
+      SelectFile(form, "five.ico");
+      form.OpenButton->click();
+    });
+    ChooseFilesToOpen({.Filter = "Icons|*.ico", .InitialDir = dir_.Path()});
+    EXPECT_EQ(opened, c.setting >= 0 && c.setting <= 3 ? c.setting : 2) << c.setting;
+    EXPECT_EQ(main.winFileView, c.after) << c.setting;
+  }
+}
+
+// File > Open and Open Icon Library of the real main window: the view and the size the user
+// left survive the program's restart; the library command reads the size but keeps it.
+class SkinnedOpenCommandsTest : public SkinnedChoosersTest {
+ protected:
+  void SetUp() override {
+    SkinnedChoosersTest::SetUp();
+    store_ = Registry::User().File();
+    Registry::SetUserFile(dir_.File("registry.conf"));
+    WriteFiveImageIcon(dir_.File("five.ico"));
+  }
+  void TearDown() override {
+    Registry::SetUserFile(store_);
+    SkinnedChoosersTest::TearDown();
+  }
+  std::unique_ptr<TMainForm> Start() {
+    auto form = std::make_unique<TMainForm>(std::vector<std::string>{"tessarine"});
+    form->ImageDir = dir_.Path();
+    InstallDocumentCommands(*form);
+    form->show();
+    QApplication::processEvents();
+    return form;
+  }
+  // Closes the documents the commands opened, then the window, which stores its settings.
+  void Stop(std::unique_ptr<TMainForm> form) {
+    form->MDIArea()->closeAllSubWindows();
+    QApplication::processEvents();
+    form->close();
+    form.reset();
+    QApplication::processEvents();
+    Registry::User().Reload();
+  }
+  static std::string StoredWindow() { return RegIniFile(kSettingsKey).ReadString("Browser", "Window", "<none>"); }
+  ScriptedMessages messages_;
+  std::string store_;
+};
+
+TEST_F(SkinnedOpenCommandsTest, ViewAndSizeSurviveARestart) {
+  std::unique_ptr<TMainForm> form = Start();
+  const std::string left = std::to_string(form->x()) + "," + std::to_string(form->y());
+  struct Seen {
+    int style;
+    QSize size;
+  };
+  std::vector<Seen> seen;
+  auto open = [&](bool accept, int style, QSize size, const char* typed = nullptr) {
+    return WindowScript([&seen, accept, style, size, typed](TspOpenPictureDlgForm& form) {
+      seen.push_back({form.FileList->ViewStyle(), form.size()});
+      form.SetViewStyle(style);
+      form.resize(size);
+      if (!accept) return form.reject();
+      if (typed)
+        form.NameEdit->setText(typed);
+      else
+        SelectFile(form, "five.ico");
+      form.OpenButton->click();
+    });
+  };
+  {
+    // Nothing stored: the dialog takes the main window's size.
+    auto script = open(true, 3, QSize(640, 400));
+    form->RunCommand("Open1");
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].style, 2);
+    EXPECT_EQ(seen[0].size, form->size());
+    EXPECT_EQ(form->MDIArea()->subWindowList().size(), 1);
+  }
+  EXPECT_EQ(form->winfileview, 3);
+  EXPECT_EQ(StoredWindow(), left + ",640,400");
+  Stop(std::move(form));
+
+  form = Start();
+  EXPECT_EQ(form->winfileview, 3);
+  {
+    // A cancelled Open keeps both.
+    auto script = open(false, 1, QSize(700, 500));
+    form->RunCommand("Open1");
+  }
+  {
+    // The library command opens at the stored size and stores nothing.
+    const std::string typed = dir_.File("five.ico");
+    auto script = open(true, 0, QSize(500, 300), typed.c_str());
+    form->RunCommand("OpenIconLibrary1");
+  }
+  ASSERT_EQ(seen.size(), 3u);
+  for (size_t i : {1u, 2u}) {
+    EXPECT_EQ(seen[i].style, 3) << i;
+    EXPECT_EQ(seen[i].size, QSize(640, 400)) << i;
+  }
+  EXPECT_EQ(StoredWindow(), left + ",640,400");
+  EXPECT_EQ(form->winfileview, 0);
+  Stop(std::move(form));
 }
 
 }  // namespace

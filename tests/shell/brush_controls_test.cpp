@@ -5,11 +5,16 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QToolButton>
+#include <filesystem>
 
+#include "browse/skin_font_dialog.h"
+#include "common/epanel.h"
+#include "platform/folders.h"
 #include "platform/messages.h"
 #include "platform/registry.h"
 #include "shell/main_form.h"
 #include "shell/option_panels.h"
+#include "tests/common/dialog_test_helpers.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -120,6 +125,33 @@ TEST_F(BrushControlsTest, EditTextWaitsForItsWindowAndJoinsTheLines) {
   form->BrushControls->SpeedButton4Click();
   EXPECT_EQ(host.shownLines, (std::vector<std::string>{"first", "second"}));
   EXPECT_EQ(host.typed, "a\rb\rc");
+}
+
+// The main window's font dialog tiles the main window's background behind its lower area and
+// leaves no copy of the picture behind.
+TEST_F(BrushControlsTest, TheFontDialogShowsTheMainWindowsBackground) {
+  QImage picture(5, 5, QImage::Format_RGB32);
+  picture.fill(0xFF8040C0);
+  form->EBackImage1->SetPicture(picture);
+  std::filesystem::create_directories(UserTempFolder());
+  auto tempFiles = [] {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(UserTempFolder())) names.push_back(e.path().string());
+    return names;
+  };
+  const std::vector<std::string> before = tempFiles();
+  bool shown = false;
+  WhenModal([&](QWidget* w) {
+    auto* dialog = qobject_cast<TspFontDlgForm*>(w);
+    ASSERT_NE(dialog, nullptr);
+    shown = true;
+    EXPECT_EQ(dialog->EPanel1->BackImage(), dialog->EBackImage1);
+    EXPECT_EQ(dialog->EBackImage1->Picture().pixel(4, 4), 0xFF8040C0u);
+    dialog->reject();
+  });
+  EXPECT_FALSE(host.BrushControlsHost::ChooseFont(QFont("DejaVu Sans", 10)));
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(tempFiles(), before);
 }
 
 }  // namespace
