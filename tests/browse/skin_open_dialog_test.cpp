@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QThread>
 #include <filesystem>
 
 #include "platform/folders.h"
@@ -218,9 +220,14 @@ TEST_F(SkinOpenDialogTest, HistoryBackUpAndNewFolder) {
     form->NewFolderButton->click();
     form->NewFolderButton->click();  // an existing "New Folder" is left alone
     EXPECT_TRUE(fs::is_directory(dir_.File("Pictures/New Folder")));
-    // The model may take a turn of its file watcher to show it.
-    for (int i = 0; i < 200 && list->FindItem("New Folder") < 0; ++i)
+    // The model shows it once its file watcher and gatherer thread have had their turn, which
+    // takes longer on a loaded machine: wait by the clock, not by a count of event turns.
+    QElapsedTimer waited;
+    waited.start();
+    while (list->FindItem("New Folder") < 0 && waited.elapsed() < 10000) {
       QApplication::processEvents(QEventLoop::AllEvents, 10);
+      QThread::msleep(5);
+    }
     EXPECT_EQ(Listed(list), QStringList({"A.ICO", "New Folder", "Sub", "b.ico"}));
     form->reject();
   });
