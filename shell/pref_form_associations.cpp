@@ -85,6 +85,8 @@ void TPrefForm::BuildAssociationPage() {
   Applist->setObjectName("Applist");
   Applist->setItemDelegate(new ApplistDelegate(Header, Applist));
   Applist->setMinimumHeight(110);
+  // Long commands are shortened to the column, never scrolled.
+  Applist->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   controls->addWidget(Applist);
   // A resized section redraws every item with the new widths.
   connect(Header, &QHeaderView::sectionResized, Applist, [this] { Applist->viewport()->update(); });

@@ -104,6 +104,7 @@ void TPrefForm::BuildCursorsPage() {
     }
   }
   grid->setColumnMinimumWidth(3, 24);
+  grid->setColumnStretch(7, 1);
   v->addLayout(grid);
   BitBtn3 = new QPushButton("Restore Defaults", page);
   BitBtn3->setObjectName("BitBtn3");
