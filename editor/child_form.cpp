@@ -338,8 +338,8 @@ void TChildForm::RecolorTransparentPixels() {
 
 QImage TChildForm::CanvasImage() const { return ConstImageOf(doc.Canvas).copy(); }
 
-void TChildForm::PreferencesApplied(bool showHints, bool showShadow) {
-  setToolTipDuration(showHints ? -1 : 0);
+void TChildForm::PreferencesApplied(bool /*showHints*/, bool showShadow) {
+  // Hints are held back program-wide by the main window while they are off.
   StoreCurrentImage();
   // The brush preview shows only with the pen tip on, and then from a tip made afresh.
   if (showShadow)
