@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "common/bitmap32_qt.h"
 #include "common/error_report.h"
 #include "common/app_palette.h"
 #include "common/message_boxes.h"
@@ -333,6 +334,21 @@ void TChildForm::RecolorTransparentPixels() {
   for (int64_t i = 0, n = int64_t(doc.Canvas.Width()) * doc.Canvas.Height(); i < n; ++i)
     if (AlphaOf(p[i]) == 0) p[i] = rgb;
   RefreshView();
+}
+
+QImage TChildForm::CanvasImage() const { return ConstImageOf(doc.Canvas).copy(); }
+
+void TChildForm::PreferencesApplied(bool /*showHints*/, bool showShadow) {
+  // Hints are held back program-wide by the main window while they are off.
+  StoreCurrentImage();
+  // The brush preview shows only with the pen tip on, and then from a tip made afresh.
+  if (showShadow)
+    RebuildBrush();
+  else
+    brushCursorShown_ = false;
+  RepaintView();
+  if (PaintBox2) PaintBox2->update();
+  if (StripPanel) StripPanel->update();
 }
 
 void TChildForm::PaintBrushCursor(QPainter& painter) const {

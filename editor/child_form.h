@@ -153,7 +153,9 @@ class TChildForm : public QWidget, public DocumentWindow, public TToolState {
   QPoint ViewToImage(int X, int Y, int shift, bool release, bool move) const;
 
   // Gives every transparent pixel of every image the paper colour (alpha stays 0).
-  void RecolorTransparentPixels();
+  void RecolorTransparentPixels() override;
+  QImage CanvasImage() const override;
+  void PreferencesApplied(bool showHints, bool showShadow) override;
   // True while the Alpha Channel tab of a 32-bit image is chosen: brushes paint the alpha.
   bool AlphaEditing() const;
   // The magnification toggle: between 1 and the last level chosen.

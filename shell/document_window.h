@@ -3,6 +3,7 @@
 // implements it; the main window finds its document windows among the MDI children through
 // it, so the shell does not depend on the editor.
 
+#include <QImage>
 #include <QString>
 #include <string>
 
@@ -44,6 +45,17 @@ class DocumentWindow {
   virtual bool QueryClose() { return true; }
   // The close question was answered already: the next close does not ask it again.
   virtual void SetCloseAnswered(bool) {}
+  // The picture on the canvas now (the JPEG preview of the preferences encodes it).
+  virtual QImage CanvasImage() const { return {}; }
+  // The paper colour changed: every fully transparent pixel of every image takes it.
+  virtual void RecolorTransparentPixels() {}
+  // The preferences were applied: hints, the current image stored, view, preview and strip
+  // repainted, and the brush preview shown exactly when showShadow is on.
+  virtual void PreferencesApplied(bool showHints, bool showShadow) {
+    (void)showHints;
+    (void)showShadow;
+    RepaintView();
+  }
   // Finishes a document the assistant built: colour label at depthIndex, first image shown,
   // palette, and the images drawn from sourceImage when it names a file.
   virtual void FinishAssistantDocument(int /*depthIndex*/, const std::string& /*sourceImage*/) {}

@@ -333,10 +333,7 @@ void TMainForm::FormCreate() {
     Plain = true;
     CoolBar1->SetBackgroundBitmap({});
     CoolBar2->SetBackgroundBitmap({});
-  } else if (FileExists(interfaceskin) && spSkinData1.LoadFromFile(interfaceskin)) {
-    if (!spSkinData1.StyleSheet().isEmpty()) qApp->setStyleSheet(spSkinData1.StyleSheet());
-    ToolBarBackPictureIndex = spSkinData1.PictureIndex("BACKGROUND.BMP");
-    DialogBackPictureIndex = spSkinData1.PictureIndex("MASCOT.BMP");
+  } else if (FileExists(interfaceskin) && LoadInterfaceSkin(interfaceskin)) {
     if (ToolBarBackPictureIndex > 0) {
       CoolBar1->SetBackgroundBitmap(spSkinData1.Picture(ToolBarBackPictureIndex));
       CoolBar2->SetBackgroundBitmap(spSkinData1.Picture(ToolBarBackPictureIndex));
@@ -344,6 +341,37 @@ void TMainForm::FormCreate() {
   }
   EBackImage1->SetPicture(CoolBar1->BackgroundBitmap().toImage());
   created_ = true;
+}
+
+bool TMainForm::LoadInterfaceSkin(const std::string& fileName) {
+  if (fileName.empty()) {
+    spSkinData1 = TSkinData();
+    qApp->setStyleSheet(QString());
+    ToolBarBackPictureIndex = 26;
+    DialogBackPictureIndex = 21;
+    return true;
+  }
+  TSkinData skin;
+  if (!FileExists(fileName) || !skin.LoadFromFile(fileName)) return false;
+  spSkinData1 = skin;
+  // A skin without a style sheet takes back the one of the skin before it.
+  qApp->setStyleSheet(spSkinData1.StyleSheet());
+  ToolBarBackPictureIndex = spSkinData1.PictureIndex("BACKGROUND.BMP");
+  DialogBackPictureIndex = spSkinData1.PictureIndex("MASCOT.BMP");
+  return true;
+}
+
+void TMainForm::ApplyToolBarBackgrounds() {
+  if (DisplayBitsPerPixel() <= 8 || Plain) {
+    CoolBar1->SetBackgroundBitmap({});
+    CoolBar2->SetBackgroundBitmap({});
+  } else if (ToolBarBackPictureIndex > 0 && !spSkinData1.Picture(ToolBarBackPictureIndex).isNull()) {
+    CoolBar1->SetBackgroundBitmap(spSkinData1.Picture(ToolBarBackPictureIndex));
+    CoolBar2->SetBackgroundBitmap(spSkinData1.Picture(ToolBarBackPictureIndex));
+  }
+  EBackImage1->SetPicture(CoolBar1->BackgroundBitmap().toImage());
+  CoolBar1->update();
+  CoolBar2->update();
 }
 
 void TMainForm::FormShow() {

@@ -126,6 +126,8 @@ class TMainForm : public QMainWindow, public MainSettings {
   void Right1Click();
   void EPanel4Resize();
   void Restore1Click();
+  // Options > "Set Preferences...".
+  void SetPreferences1Click();
   void ShowGrid1Click();
   // The inputs of the menu state rules as the window sees them now.
   MenuStateInputs CurrentMenuInputs() const;
@@ -170,6 +172,12 @@ class TMainForm : public QMainWindow, public MainSettings {
   TSkinData spSkinData1;
   TEBackImage* EBackImage1 = nullptr;
   QPixmap DialogBackPicture() const { return spSkinData1.Picture(DialogBackPictureIndex); }
+  // Loads an interface skin and applies it to the program; an empty name loads the built-in
+  // look. False (the look as it was) when the file cannot be read as a skin.
+  bool LoadInterfaceSkin(const std::string& fileName);
+  // The tool bars' background from the skin (none on a display of 256 colours or with
+  // Plain); the tool panels' background follows.
+  void ApplyToolBarBackgrounds();
   // Puts every document window into the maximised state after a new one was maximised.
   void RefreshMDIChildren();
   // Opens the help file at a context number; nothing happens when it is missing.

@@ -533,6 +533,7 @@ void TMainForm::BuildMenus() {
   SetCommand("Cascade1", [this] { MDIArea_->cascadeSubWindows(); });
   SetCommand("VisitMF", [] { QDesktopServices::openUrl(QUrl("https://www.marrowfine.com/")); });
   SetCommand("Restore1", [this] { Restore1Click(); });
+  SetCommand("SetPreferences1", [this] { SetPreferences1Click(); });
   SetCommand("Exit1", [this] { close(); });
   SetCommand("ToolBar2", [] {});
   SetCommand("EmailIcons1", [this] {
