@@ -241,17 +241,6 @@ void InstallToolBoxHandlers(TMainForm& form, TDocumentCommands& commands) {
       ShowExceptionMessage(e);
     }
   };
-  // The clip-art tool's "menu" is the clip-art library window; the stamp starts again from the
-  // first of the icons chosen there. The release that follows hands the tool to every document.
-  box->OpenClipartLibrary = [&form, &commands] {
-    MainWindowServices* services = MainWindow();
-    if (!services) return;
-    QPointer<TChildForm> active(commands.ActiveChild());
-    if (active) active->SkipFocusSync = true;
-    const int result = services->ShowClipartLibrary(&form);
-    if (active) active->SkipFocusSync = false;
-    if (result == 1 || result == 3) form.StampImageIndex = 0;
-  };
   box->OnVariant = [&form](const ToolBoxTool&) {
     for (TChildForm* d : DocumentsLastToFirst(form)) d->ApplyToolChange();
   };
