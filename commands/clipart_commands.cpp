@@ -155,8 +155,7 @@ bool SpeedButton15Click(TMainForm& form, TDocumentCommands& commands) {
   const TFloatRect at = floating->Location();
   const int left = int(at.Left), top = int(at.Top);
   const int width = std::max(1, int(at.Right - at.Left)), height = std::max(1, int(at.Bottom - at.Top));
-  // (a) The region stays where it floats; the step before it can be undone.
-  d->PushUndo();
+  // (a) The region stays where it floats, as one step of the undo chain.
   TBitmap32 picture(width, height);
   floating->Bitmap->StretchDrawTo(picture, MakeRect(0, 0, width, height),
                                   MakeRect(0, 0, floating->Bitmap->Width(), floating->Bitmap->Height()));
@@ -164,6 +163,7 @@ bool SpeedButton15Click(TMainForm& form, TDocumentCommands& commands) {
   picture.SetMasterAlpha(uint32_t(std::clamp(intensity, 0, 255)));
   picture.DrawToAt(d->doc.Canvas, left, top);
   picture.SetMasterAlpha(255);
+  d->PushUndo();
   d->doc.Modified = true;
   d->doc.StoreCurrentImage();
   floating->SetLayerOptions(floating->LayerOptions() & ~LOB_VISIBLE);
