@@ -285,17 +285,10 @@ void TClipartControls::SpeedButton40Click() {
     TStamprefForm settings(&form_);
     MainWindowServices* main = MainWindow();
     settings.FormCreate(main && main->TabletPresent());
-    settings.SetValues({form_.StampFlowRate, form_.StampSelectMode, form_.StampReplaceRightColor, form_.StampWhileIdle,
-                        form_.StampContinuousFlow, form_.StampUseTablet});
-    if (host_->RunForm(settings) == QDialog::Accepted) {
-      const MainWindowServices::StampSettings v = settings.Values();
-      form_.StampFlowRate = v.FlowRate;
-      form_.StampSelectMode = v.SelectMode;
-      form_.StampReplaceRightColor = v.ReplaceRightColor;
-      form_.StampWhileIdle = v.WhileIdle;
-      form_.StampContinuousFlow = v.ContinuousFlow;
-      form_.StampUseTablet = v.UseTablet;
-      panels_.StampUseTablet = v.UseTablet;
+    settings.SetValues(main ? main->Stamp() : MainWindowServices::StampSettings{});
+    if (host_->RunForm(settings) == QDialog::Accepted && main) {
+      main->SetStamp(settings.Values());
+      panels_.StampUseTablet = form_.StampUseTablet;
     }
   }
   PaintBox1->update();
