@@ -5,14 +5,12 @@
 #include <QComboBox>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QPointer>
 #include <QToolButton>
 #include <filesystem>
 #include <memory>
 
 #include "commands/document_commands.h"
 #include "common/error_report.h"
-#include "common/main_window_services.h"
 #include "editor/child_form.h"
 #include "editor/editor_host.h"
 #include "editor/img_view32.h"

@@ -365,6 +365,7 @@ void TClipartControls::Tablet1Packet(int pressureValue) {
 
 void TClipartControls::ApplyToolChange() {
   if (form_.listbox1) MFSpeedButton2->setEnabled(form_.listbox1->currentIndex() >= 0);
+  StampLayerShown = panels_.Tool == 13 && !StampLayer.Empty();
 }
 
 bool TClipartControls::eventFilter(QObject* watched, QEvent* event) {
