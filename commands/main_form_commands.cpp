@@ -13,6 +13,7 @@
 #include <algorithm>
 
 #include "commands/acquire_resource.h"
+#include "commands/clipart_commands.h"
 #include "commands/dialog_start_folder.h"
 #include "commands/document_commands.h"
 #include "commands/file_choosers.h"
@@ -22,6 +23,7 @@
 #include "commands/tool_panel_hosts.h"
 #include "editor/child_form.h"
 #include "editor/editor_host.h"
+#include "shell/clipart_controls.h"
 #include "shell/brush_controls.h"
 #include "shell/color_bar.h"
 #include "shell/main_form.h"
@@ -144,6 +146,7 @@ class TMainFormHost : public EditorHost {
     panels->Tag = in.Tag;
     panels->StampUseTablet = form_.StampUseTablet;
     panels->ApplyVisibility(ComputePanelVisibility(in), in.Tool == PointerTool && in.Floating);
+    if (form_.ClipartControls) form_.ClipartControls->ApplyToolChange();
   }
   void ToolNotAvailable(int) override {
     if (form_.spSkinStatusBar1)
@@ -164,6 +167,7 @@ const char* kLibraryFilter =
 // the documents.
 void InstallRoadToolBox(TMainForm& form, TDocumentCommands& commands) {
   InstallToolBoxHandlers(form, commands);
+  InstallClipartCommands(form, commands);
 
   // The option panels and the colour bar work on the active document.
   auto* panelHost = new TToolPanelHost(form, commands);

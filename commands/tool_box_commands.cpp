@@ -5,14 +5,12 @@
 #include <QComboBox>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QPointer>
 #include <QToolButton>
 #include <filesystem>
 #include <memory>
 
 #include "commands/document_commands.h"
 #include "common/error_report.h"
-#include "common/main_window_services.h"
 #include "editor/child_form.h"
 #include "editor/editor_host.h"
 #include "editor/img_view32.h"
@@ -240,17 +238,6 @@ void InstallToolBoxHandlers(TMainForm& form, TDocumentCommands& commands) {
     } catch (const std::exception& e) {
       ShowExceptionMessage(e);
     }
-  };
-  // The clip-art tool's "menu" is the clip-art library window; the stamp starts again from the
-  // first of the icons chosen there. The release that follows hands the tool to every document.
-  box->OpenClipartLibrary = [&form, &commands] {
-    MainWindowServices* services = MainWindow();
-    if (!services) return;
-    QPointer<TChildForm> active(commands.ActiveChild());
-    if (active) active->SkipFocusSync = true;
-    const int result = services->ShowClipartLibrary(&form);
-    if (active) active->SkipFocusSync = false;
-    if (result == 1 || result == 3) form.StampImageIndex = 0;
   };
   box->OnVariant = [&form](const ToolBoxTool&) {
     for (TChildForm* d : DocumentsLastToFirst(form)) d->ApplyToolChange();

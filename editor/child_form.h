@@ -83,6 +83,11 @@ class TChildForm : public QWidget, public DocumentWindow, public TToolState {
   bool Typing = false;
   std::string TypedText;
   int PaletteCell = 0;  // the colour bar's grid cell last chosen for this document
+  // The clip-art tool: the picture previewed under the pointer, and whether the stamp is one
+  // picture of the user's (a clip-art file or a region) rather than the library's images.
+  TBitmap32 StampLayer;
+  bool StampLayerShown = false;
+  bool CustomStamp = false;
 
   // What the main window asks of a document window.
   bool DocumentModified() const override { return doc.Modified; }

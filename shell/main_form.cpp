@@ -35,6 +35,7 @@
 #include "platform/binary_file.h"
 #include "platform/folders.h"
 #include "platform/registry.h"
+#include "shell/clipart_controls.h"
 #include "shell/cool_bar.h"
 #include "shell/document_window.h"
 #include "shell/handover.h"
@@ -580,6 +581,7 @@ void TMainForm::LoadSettings() {
     ApplyCoolBar1Layout();
     ApplyCoolBar2Layout();
     LoadInterfaceCursors();
+    if (ClipartControls) ClipartControls->loadclipart();
   } catch (...) {
     ShowExceptionMessage(std::current_exception());
   }

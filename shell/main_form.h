@@ -46,6 +46,7 @@ class MainWindowServices;
 class TOptionPanels;
 class TColorBar;
 class TBrushControls;
+class TClipartControls;
 
 class TMainForm : public QMainWindow, public MainSettings {
   Q_OBJECT
@@ -230,6 +231,7 @@ class TMainForm : public QMainWindow, public MainSettings {
   TOptionPanels* OptionPanels = nullptr;
   TColorBar* ColorBar = nullptr;
   TBrushControls* BrushControls = nullptr;
+  TClipartControls* ClipartControls = nullptr;
 
   // The settings defaults that depend on the program's place and the window as built.
   SettingsDefaults Defaults() const;

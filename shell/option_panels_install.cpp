@@ -3,6 +3,7 @@
 #include <QLabel>
 
 #include "shell/brush_controls.h"
+#include "shell/clipart_controls.h"
 #include "shell/color_bar.h"
 #include "shell/main_form.h"
 #include "shell/option_panels.h"
@@ -17,5 +18,6 @@ void TMainForm::BuildToolPanels() {
   EPanel9->setMinimumWidth(122);
   ColorBar = new TColorBar(*this, *OptionPanels);
   BrushControls = new TBrushControls(*this, *OptionPanels);
+  ClipartControls = new TClipartControls(*this, *OptionPanels);
   EPanel1->resize(86, 230);
 }

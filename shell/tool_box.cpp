@@ -123,6 +123,7 @@ void TToolBox::ToolMouseUp(const ToolBoxTool& tool, int button, QToolButton* sen
   if ((tool.menu || tool.code == 13) && VariantMenuOpens(ToolWasDown, button, fromArrow)) {
     if (tool.code == 13) {
       if (QToolButton* b = Button(tool.name)) b->setChecked(true);
+      ClipartFromArrow = fromArrow;
       if (OpenClipartLibrary) OpenClipartLibrary();
     } else {
       PopVariantMenu(tool, sender ? sender : Button(tool.name));

@@ -52,6 +52,7 @@ class TToolBox : public QObject {
   std::function<void(const ToolBoxTool&)> OnRelease;  // after the release (and its menu)
   std::function<void(const ToolBoxTool&)> OnVariant;  // after a variant was chosen
   std::function<void()> OpenClipartLibrary;           // the clip-art tool's "menu"
+  bool ClipartFromArrow = false;  // that window was asked for by the tool's arrow
   // Shows a menu at a screen point and returns when it closed; tests replace it.
   std::function<void(QMenu&, QPoint)> RunMenu;
 

@@ -1,0 +1,193 @@
+// The clip-art tool on real document windows: the library window (a fake) run from the tool
+// box's arrow, a floating region turned into the stamp, and the clip-art panel reaching the
+// active document's stamp.
+
+#include "commands/clipart_commands.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMouseEvent>
+#include <QSlider>
+#include <QToolButton>
+#include <filesystem>
+
+#include "commands/document_commands.h"
+#include "commands/main_form_commands.h"
+#include "editor/child_form.h"
+#include "formats/clipart_file.h"
+#include "paint/bitmap_layer.h"
+#include "platform/messages.h"
+#include "shell/clipart_controls.h"
+#include "shell/main_form.h"
+#include "shell/option_panels.h"
+#include "shell/tool_box.h"
+#include "tests/common/dialog_test_helpers.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+TEST(ClipartChooser, TheLastPathBeforeTheFinalBarIsTaken) {
+  struct Case {
+    const char* list;
+    const char* path;
+  };
+  for (const Case& c : {Case{"/a/b.png|", "/a/b.png"}, Case{"/a/b.png", "/a/b.png"}, Case{"/x.bmp|/y.bmp|", "/y.bmp"},
+                        Case{"|", ""}, Case{"", ""}, Case{"/x.bmp|/y.bmp", "/x.bmp"}})
+    EXPECT_EQ(LastChosenPath(c.list), c.path) << c.list;
+}
+
+// The clip-art library window: puts pictures of the given widths into the clip-art list and
+// answers with the scripted result.
+struct FakeLibrary : FakeMainWindow {
+  std::vector<int> results;
+  std::vector<int> widths{12, 9};
+  std::vector<bool> skipDuringWindow;
+  TChildForm* active = nullptr;
+  TClipartList* list = nullptr;
+  int ShowClipartLibrary(QWidget*) override {
+    skipDuringWindow.push_back(active && active->SkipFocusSync);
+    const int r = results.front();
+    results.erase(results.begin());
+    if (r == 1 || r == 3) {
+      list->clear();
+      for (int w : widths) list->push_back({TBitmap32(w, w), 0});
+    }
+    return r;
+  }
+};
+
+class ClipartTool : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    form = new TMainForm({"tessarine"});
+    form->DontSaveSettings = true;
+    form->BrushTipFile = dir.File("brush.bmp");
+    form->ClipArtDir = dir.File("clip");
+    commands = &InstallDocumentCommands(*form);
+    form->resize(1000, 760);
+    form->show();
+    for (const char* name : {"a", "b", "c"}) {
+      commands->NewFile(name, 16, 16, 4, 0);
+      QApplication::processEvents();
+    }
+    for (QMdiSubWindow* sub : form->MDIArea()->subWindowList())
+      docs.push_back(qobject_cast<TChildForm*>(sub->widget()));
+    active = commands->ActiveChild();
+  }
+  void TearDown() override {
+    for (TChildForm* d : docs) d->doc.Modified = false;
+    form->MDIArea()->closeAllSubWindows();
+    QApplication::processEvents();
+    delete form;
+    QApplication::processEvents();
+  }
+  void ClickArrow() {
+    QToolButton* b = form->ToolBox->Arrow("SpeedButton14");
+    b->setEnabled(true);
+    const QPointF at(5, 5);
+    QMouseEvent press(QEvent::MouseButtonPress, at, b->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, b->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(b, &press);
+    QApplication::sendEvent(b, &release);
+  }
+
+  TempDir dir;
+  ScriptedMessages messages;
+  TMainForm* form = nullptr;
+  TDocumentCommands* commands = nullptr;
+  std::vector<TChildForm*> docs;
+  TChildForm* active = nullptr;
+};
+
+TEST_F(ClipartTool, TheLibraryWindowsChoiceBecomesTheStampOfTheActiveDocument) {
+  FakeLibrary library;
+  library.active = active;
+  library.list = &form->Bitmap32List2;
+  library.results = {2, 1, 3};
+  active->CustomStamp = true;
+  form->StampImageIndex = 4;
+  form->UseTablet = true;
+  form->OptionPanels->trackbar5->setValue(0);
+
+  ClickArrow();  // cancelled: the stamp stays as it was
+  EXPECT_EQ(form->StampImageIndex, 4);
+  EXPECT_TRUE(active->CustomStamp);
+  EXPECT_TRUE(active->StampLayer.Empty());
+  EXPECT_EQ(form->OptionPanels->trackbar5->value(), 255);  // the pen starts from full intensity
+
+  ClickArrow();  // OK
+  EXPECT_EQ(form->StampImageIndex, 0);
+  EXPECT_EQ(active->StampLayer.Width(), 12);
+  EXPECT_TRUE(active->StampLayerShown);
+  EXPECT_FALSE(active->CustomStamp);
+  EXPECT_EQ(form->ClipartControls->StampLayer.Width(), 12);
+  for (TChildForm* d : docs) {
+    EXPECT_EQ(d->CurrentTool, 13) << d->Caption().toStdString();
+    EXPECT_FALSE(d->SkipFocusSync);
+    if (d != active) EXPECT_TRUE(d->StampLayer.Empty());
+  }
+
+  library.widths = {7};
+  active->CustomStamp = true;
+  ClickArrow();  // Edit: the same, the library itself is opened by the window's owner
+  EXPECT_EQ(active->StampLayer.Width(), 7);
+  EXPECT_FALSE(active->CustomStamp);
+  EXPECT_EQ(library.skipDuringWindow, (std::vector<bool>{true, true, true}));
+}
+
+TEST_F(ClipartTool, AFloatingRegionBecomesTheStamp) {
+  EXPECT_FALSE(SpeedButton15Click(*form, *commands));  // no floating region
+
+  active->doc.Canvas.Clear(0xFFFFFFFF);
+  active->PushUndo();
+  TBitmapLayer& region = active->AddObjectLayer();
+  *region.Bitmap = TBitmap32(4, 4);
+  region.Bitmap->Clear(0xFFFF0000);
+  region.SetLocation(TFloatRect{2, 2, 10, 10});  // shown at twice its size
+  form->listbox1->addItem("x.bmp");
+  form->listbox1->setCurrentIndex(0);
+  form->OptionPanels->trackbar5->setValue(255);
+
+  ASSERT_TRUE(SpeedButton15Click(*form, *commands));
+  EXPECT_EQ(active->doc.Canvas.Pixel(2, 2), 0xFFFF0000u);
+  EXPECT_EQ(active->doc.Canvas.Pixel(9, 9), 0xFFFF0000u);
+  EXPECT_EQ(active->doc.Canvas.Pixel(1, 1), 0xFFFFFFFFu);
+  EXPECT_EQ(active->doc.Canvas.Pixel(10, 10), 0xFFFFFFFFu);
+  EXPECT_EQ(active->Context.Stamp.Width(), 8);
+  EXPECT_EQ(active->StampLayer.Width(), 8);
+  EXPECT_TRUE(active->CustomStamp);
+  EXPECT_EQ(active->CurrentTool, 13);
+  EXPECT_EQ(active->CurrentObject, nullptr);
+  EXPECT_EQ(form->listbox1->currentIndex(), -1);
+  EXPECT_EQ(form->ClipartControls->StampLayer.Width(), 8);
+  EXPECT_TRUE(form->ToolBox->Button("StampTool")->isChecked());
+  // Placing the region can be undone.
+  active->Undo();
+  EXPECT_EQ(active->doc.Canvas.Pixel(2, 2), 0xFFFFFFFFu);
+}
+
+TEST_F(ClipartTool, ThePanelSavesAndLoadsTheActiveDocumentsStamp) {
+  active->Context.Stamp = TBitmap32(5, 3);
+  active->Context.Stamp.Clear(0x80112233);
+  messages.Answer(mrYes);
+  form->ClipartControls->MFSpeedButton1Click();
+  ASSERT_EQ(form->listbox1->currentIndex(), form->listbox1->count() - 1);
+  const std::string file = form->listbox1->currentText().toStdString();
+  EXPECT_TRUE(std::filesystem::exists(file));
+  EXPECT_FALSE(active->InFocusSync);
+
+  active->Context.Stamp = TBitmap32();
+  active->CustomStamp = false;
+  form->ClipartControls->listbox1Click();
+  EXPECT_EQ(active->Context.Stamp.Width(), 5);
+  EXPECT_EQ(active->Context.Stamp.Pixel(4, 2), 0x80112233u);
+  EXPECT_EQ(active->StampLayer.Width(), 5);
+  EXPECT_TRUE(active->CustomStamp);
+}
+
+}  // namespace
