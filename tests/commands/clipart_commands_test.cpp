@@ -129,7 +129,9 @@ TEST_F(ClipartTool, TheLibraryWindowsChoiceBecomesTheStampOfTheActiveDocument) {
   for (TChildForm* d : docs) {
     EXPECT_EQ(d->CurrentTool, 13) << d->Caption().toStdString();
     EXPECT_FALSE(d->SkipFocusSync);
-    if (d != active) EXPECT_TRUE(d->StampLayer.Empty());
+    if (d != active) {
+      EXPECT_TRUE(d->StampLayer.Empty());
+    }
   }
 
   library.widths = {7};

@@ -50,7 +50,9 @@ TEST(DrawnTips, EachIsAHundredPixelIntensityMaskLitInsideAndBlackAtTheCorners) {
   RenderPencilTip(pencil);
   RenderChalkTip(chalk);
   for (TColor32 c : Pixels(pencil)) {
-    if (AlphaOf(c) == 0) EXPECT_EQ(c, 0x00FFFFFFu);
+    if (AlphaOf(c) == 0) {
+      EXPECT_EQ(c, 0x00FFFFFFu);
+    }
   }
   int levels[256] = {};
   for (TColor32 c : Pixels(chalk)) levels[TipIntensity(c)]++;

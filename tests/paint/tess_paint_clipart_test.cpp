@@ -25,8 +25,8 @@ TEST(TessPaintClipart, WrittenAndReadBackWithItsAlpha) {
   EXPECT_NE(blended.At(0, 0), 0x80102030u);
   EXPECT_NE(blended.At(0, 0), 0xFFFFFFFFu);
 
-  for (const std::string bad : {"clipart-read file=" + dir.File("none.bmp"), std::string("clipart-write"),
-                                "clipart-read file=" + clip + " mode=sideways"})
+  for (const std::string& bad : {"clipart-read file=" + dir.File("none.bmp"), std::string("clipart-write"),
+                                 "clipart-read file=" + clip + " mode=sideways"})
     EXPECT_EQ(RunTessPaint(dir, {"new:4x4", dir.File("bad.png"), bad}).exitCode, 1) << bad;
 }
 
