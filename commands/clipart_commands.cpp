@@ -12,6 +12,7 @@
 #include "browse/skin_open_dialog.h"
 #include "commands/document_commands.h"
 #include "commands/skinned_choosers.h"
+#include "common/dialog_background.h"
 #include "common/main_window_services.h"
 #include "editor/child_form.h"
 #include "editor/img_view32.h"
@@ -83,7 +84,12 @@ class TClipartHost : public ClipartHost {
     dialog.Title = QString::fromStdString(title);
     dialog.InitialDir = start;
     dialog.FileName.clear();
-    if (!dialog.Execute(TMainForm::Instance()) || dialog.FileName.empty()) return {};
+    dialog.SetBkg(BackgroundPictureCopy());
+    MainWindowServices* services = MainWindow();
+    if (services) dialog.ViewStyle = services->WinFileView();
+    const bool chosen = dialog.Execute(TMainForm::Instance());
+    if (services) services->SetWinFileView(dialog.ViewStyle);
+    if (!chosen || dialog.FileName.empty()) return {};
     return dialog.FileName;
   }
   PaintImageSettings PaintImage() override {

@@ -6,6 +6,7 @@
 #include "browse/skin_font_dialog.h"
 #include "browse/skin_open_dialog.h"
 #include "browse/skin_picture_dialog.h"
+#include "common/dialog_background.h"
 #include "common/epanel.h"
 #include "common/jpg_form.h"
 #include "common/main_window_services.h"
@@ -15,17 +16,7 @@
 
 namespace {
 
-// A numbered temporary copy of the tool panels' background for a skinned dialog, which
-// deletes it after loading; empty when there is no background.
-std::string BackgroundCopy(TMainForm& main) {
-  if (!main.EBackImage1 || main.EBackImage1->Picture().isNull()) return {};
-  std::string name;
-  if (!NumberedFileName(main.TempDir, "bmp", name)) return {};
-  if (!main.EBackImage1->Picture().save(QString::fromStdString(name), "BMP")) return {};
-  return name;
-}
-
-// The dialog leaves the copy behind when it is not in the folder it takes its copies from.
+// The dialog deletes the copy once it has loaded it; this covers a dialog that never did.
 void RemoveCopy(const std::string& name) {
   std::error_code ec;
   if (!name.empty()) std::filesystem::remove(name, ec);
@@ -51,7 +42,7 @@ TPrefChoosers DefaultPrefChoosers(TMainForm& main) {
     dialog->Filter = QString::fromStdString(skinFilter);
     dialog->InitialDir = start;
     dialog->ViewStyle = main.winfileview;
-    const std::string bkg = BackgroundCopy(main);
+    const std::string bkg = BackgroundPictureCopy();
     dialog->SetBkg(bkg);
     const bool ok = dialog->Execute();
     RemoveCopy(bkg);
@@ -70,7 +61,7 @@ TPrefChoosers DefaultPrefChoosers(TMainForm& main) {
     dialog.ShowHeightEdit = false;
     dialog.Font.Name = name;
     dialog.Font.Size = size;
-    const std::string bkg = BackgroundCopy(main);
+    const std::string bkg = BackgroundPictureCopy();
     dialog.SetBkg(bkg);
     const bool ok = dialog.Execute();
     RemoveCopy(bkg);
