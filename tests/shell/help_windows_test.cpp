@@ -17,7 +17,9 @@
 #include <QTextDocument>
 #include <QTextFragment>
 #include <QToolButton>
+#include <chrono>
 #include <set>
+#include <thread>
 
 #include "browse/selector_dialog.h"
 #include "common/dpi_form.h"
@@ -26,12 +28,15 @@
 #include "common/merge_image_form.h"
 #include "common/new_icon_form.h"
 #include "common/stampref_form.h"
+#include "platform/folders.h"
 #include "platform/messages.h"
+#include "platform/registry.h"
 #include "shell/about_box.h"
 #include "shell/address_form.h"
 #include "shell/help_map.h"
 #include "shell/help_window.h"
 #include "shell/html_help.h"
+#include "shell/main_form.h"
 #include "shell/tip_form.h"
 #include "shell/tip_pictures.h"
 #include "shell/wzd_popup_form.h"
@@ -543,5 +548,73 @@ TEST(Assistant, ShippedAssistantsWalkToTheirEnd) {
     EXPECT_EQ(form.NeoBitBtn1->text(), "Finished ") << f.toStdString();
     form.NeoBitBtn1->click();
     EXPECT_FALSE(form.isVisible()) << f.toStdString();
+  }
+}
+
+// ---------------------------------------------------------------- the Help menu
+
+namespace {
+
+struct MainWindowFixture {
+  MainWindowFixture() { Registry::SetUserFile(dir.File("registry.conf")); }
+  ~MainWindowFixture() { Registry::SetUserFile(dir.File("unused.conf")); }
+  TempDir dir;
+  ScriptedMessages messages;
+};
+
+}  // namespace
+
+TEST(HelpMenu, ItemsReachTheirWindows) {
+  MainWindowFixture fx;
+  TMainForm form({"tessarine"});
+  form.DontSaveSettings = true;
+  EXPECT_EQ(form.HTMLHelp->Folder(), JoinFsPath(form.ProgramDir, "Help"));
+
+  // Help Topics and How To open the help window; the main window's going closes it.
+  for (const char* item : {"Contents1", "HowTo1"}) {
+    ASSERT_NE(form.MenuItem(item), nullptr) << item;
+    form.MenuItem(item)->trigger();
+    ASSERT_NE(form.HTMLHelp->Window(), nullptr) << item;
+    EXPECT_TRUE(form.HTMLHelp->Window()->isVisible()) << item;
+  }
+
+  // Tech Tips presets its box from ShowTips and stores it back.
+  for (bool preset : {true, false}) {
+    form.ShowTips = preset;
+    WhenModal([](QWidget* w) {
+      auto* box = w->findChild<QCheckBox*>("spSkinCheckRadioBox1");
+      box->setChecked(!box->isChecked());
+      w->findChild<QPushButton*>("OKButton")->click();
+    });
+    form.MenuItem("TechTips1")->trigger();
+    EXPECT_EQ(form.ShowTips, !preset);
+  }
+
+  // About shows the box modally.
+  QString version;
+  WhenModal([&](QWidget* w) {
+    version = w->findChild<QLabel*>("Version")->text();
+    w->findChild<QPushButton*>("OKButton")->click();
+  });
+  form.MenuItem("About1")->trigger();
+  EXPECT_EQ(version, "Version: 7.23\nAugust 27, 2006");
+
+  // Assistants opens a window of its own on every use, which asks for the file itself.
+  form.UseMFStyle = true;
+  for (int i = 1; i <= 2; ++i) {
+    WhenModal([](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
+    form.MenuItem("Wizard1")->trigger();
+    auto settled = [&] {
+      const QList<TWzdPopupForm*> list = form.findChildren<TWzdPopupForm*>();
+      return list.size() == i && !list.back()->Memo1->text().isEmpty();
+    };
+    for (int wait = 0; wait < 500 && !settled(); ++wait) {
+      QApplication::processEvents();
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    const QList<TWzdPopupForm*> assistants = form.findChildren<TWzdPopupForm*>();
+    ASSERT_EQ(assistants.size(), i);
+    EXPECT_EQ(assistants.back()->Memo1->text(), "No Assistant Selected");
+    EXPECT_TRUE(assistants.back()->isVisible());
   }
 }
