@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "common/balloon.h"
 #include "paint/colors.h"
 
 namespace {
@@ -47,7 +48,7 @@ TInfoForm::TInfoForm(QWidget* parent) : QDialog(parent) {
   Image321->setAlignment(Qt::AlignCenter);
   Image321->setAutoFillBackground(true);
   QPalette pal = Image321->palette();
-  pal.setColor(QPalette::Window, QColor::fromRgb(static_cast<QRgb>(WinColorToColor32(clAppWorkSpace) | 0xFF000000u)));
+  pal.setColor(QPalette::Window, ColorFromTColor(ColorToRGB(clAppWorkSpace)));
   Image321->setPalette(pal);
 
   OKButton = new QPushButton("OK", this);

@@ -80,6 +80,7 @@ THelpWindow::THelpWindow(const QString& helpFolder, QWidget* parent)
 bool THelpWindow::PageExists(const QString& page) const { return QFileInfo(QDir(folder_).filePath(page)).isFile(); }
 
 void THelpWindow::ShowPage(const QString& page) {
+  FindEdit->clear();  // a word looked up before belongs to the page it was looked up in
   const QString shown = IsHelpPageName(page.toStdString()) && PageExists(page) ? page : QString(kIndexPage);
   const QString path = QDir(folder_).filePath(shown);
   if (!QFileInfo(path).isFile()) {

@@ -37,6 +37,8 @@ THelpWindow& TUseHTMLHelp::ShownWindow() {
   if (!window_) {
     window_ = new THelpWindow(QString::fromStdString(folder_));
     window_->setAttribute(Qt::WA_DeleteOnClose);
+    // An open help window must not keep the program running once the main window is closed.
+    window_->setAttribute(Qt::WA_QuitOnClose, false);
   }
   window_->show();
   window_->raise();

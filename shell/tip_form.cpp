@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include "common/balloon.h"
 #include "common/main_window_services.h"
 #include "paint/colors.h"
 #include "shell/tip_pictures.h"
@@ -53,10 +54,7 @@ const char* const TTipform::kTips[kTipCount] = {
 
 namespace {
 
-QColor WorkspaceColor() {
-  const TColor32 c = WinColorToColor32(clAppWorkSpace);
-  return QColor::fromRgb(static_cast<QRgb>(c | 0xFF000000u));
-}
+QColor WorkspaceColor() { return ColorFromTColor(ColorToRGB(clAppWorkSpace)); }
 
 }  // namespace
 

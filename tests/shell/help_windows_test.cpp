@@ -179,6 +179,11 @@ TEST(HelpRouting, OneWindowServesEveryRequestAndQuitClosesIt) {
   EXPECT_TRUE(first->ForwardButton->isEnabled());
   first->HomeButton->click();
   EXPECT_EQ(first->CurrentPage(), THelpWindow::kContentsPage);
+  // A word looked up in the index does not stay in the box on the next page.
+  help.HelpHandler(TUseHTMLHelp::HELP_KEY, QString("tips"), callHelp);
+  EXPECT_EQ(first->FindEdit->text(), "tips");
+  help.HelpHandler(TUseHTMLHelp::HELP_CONTEXT, 330, callHelp);
+  EXPECT_TRUE(first->FindEdit->text().isEmpty());
 
   callHelp = true;
   EXPECT_TRUE(help.HelpHandler(TUseHTMLHelp::HELP_QUIT, {}, callHelp));
