@@ -20,6 +20,7 @@
 #include "shell/instance.h"
 #include "shell/main_form.h"
 #include "shell/settings.h"
+#include "shell/tip_form.h"
 
 namespace {
 
@@ -145,6 +146,7 @@ int RunTessarine(int argc, char** argv, const std::function<void(TMainForm&)>& i
   {
     TMainForm form(args);
     messages.CreateAlertDialog(&form);
+    form.TipsWindowHook = ShowTipsWindow;
     if (installCommands) installCommands(form);
     server.SetHandler([&form](const HandOverRequest& r) { ReceiveHandOver(form, r); });
     CloseOnTerminationSignals(form);

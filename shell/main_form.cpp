@@ -39,6 +39,7 @@
 #include "shell/cool_bar.h"
 #include "shell/document_window.h"
 #include "shell/handover.h"
+#include "shell/html_help.h"
 #include "shell/mru_file_list.h"
 #include "shell/screen_cursors.h"
 #include "shell/temp_files.h"
@@ -130,6 +131,7 @@ TMainForm::TMainForm(std::vector<std::string> argv, QWidget* parent) : QMainWind
   EBackImage1 = new TEBackImage(this);
   EBackImage1->setObjectName("EBackImage1");
   EBackImage1->hide();
+  HTMLHelp = std::make_unique<TUseHTMLHelp>(JoinFsPath(ProgramDir, TUseHTMLHelp::kHelpFolder));
   services_ = std::make_unique<TMainFormServices>(*this);
   SetMainWindowServices(services_.get());
   FormCreate();
@@ -140,6 +142,8 @@ TMainForm::~TMainForm() {
   // must not reach handlers of this half-destroyed form.
   if (MDIArea_) MDIArea_->disconnect(this);
   FormDestroy();
+  bool callHelp = false;
+  HTMLHelp->HelpHandler(TUseHTMLHelp::HELP_QUIT, {}, callHelp);
   if (MainWindow() == services_.get()) SetMainWindowServices(nullptr);
   if (g_mainForm == this) g_mainForm = nullptr;
 }
@@ -148,10 +152,9 @@ void TMainForm::RefreshMDIChildren() {
   for (QMdiSubWindow* sub : MDIArea_->subWindowList()) sub->showMaximized();
 }
 
-void TMainForm::ShowHelpContext(int /*context*/) {
-  // The help file has no per-topic addresses on this system: it opens at its start.
-  std::string help = JoinPath(ProgramDir, kAppHelpFile);
-  if (FileExists(help)) QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(help)));
+void TMainForm::ShowHelpContext(int context) {
+  bool callHelp = false;
+  HTMLHelp->HelpHandler(TUseHTMLHelp::HELP_CONTEXT, context, callHelp);
 }
 
 // ---------------------------------------------------------------- seams

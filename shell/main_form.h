@@ -47,6 +47,7 @@ class TOptionPanels;
 class TColorBar;
 class TBrushControls;
 class TClipartControls;
+class TUseHTMLHelp;
 
 class TMainForm : public QMainWindow, public MainSettings {
   Q_OBJECT
@@ -181,8 +182,11 @@ class TMainForm : public QMainWindow, public MainSettings {
   void ApplyToolBarBackgrounds();
   // Puts every document window into the maximised state after a new one was maximised.
   void RefreshMDIChildren();
-  // Opens the help file at a context number; nothing happens when it is missing.
+  // Shows the help page of a context number in the help window (the index when the number
+  // has no page of its own).
   void ShowHelpContext(int context);
+  // Where every help request goes; its window closes with the main window.
+  std::unique_ptr<TUseHTMLHelp> HTMLHelp;
 
   // ---- Windows of other parts shown at the first activation, installed by them.
   // The tips window: shown with "Show Tips at Startup" preset; returns the box's new state.

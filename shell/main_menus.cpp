@@ -30,10 +30,17 @@
 #include "shell/main_form.h"
 #include "shell/mru_file_list.h"
 #include "shell/screen_cursors.h"
+#include "shell/about_box.h"
 #include "shell/smtp_form.h"
+#include "shell/tip_form.h"
+#include "shell/wzd_popup_form.h"
 #include "shell/tool_box.h"
 
 namespace {
+
+// The help pages of the Help menu's own items.
+constexpr int kHelpTopicsContext = 10;
+constexpr int kHowToContext = 600;
 
 // The upper buttons, each with the command it runs (the New button opens its menu instead).
 struct UpperButton {
@@ -536,6 +543,15 @@ void TMainForm::BuildMenus() {
   SetCommand("SetPreferences1", [this] { SetPreferences1Click(); });
   SetCommand("Exit1", [this] { close(); });
   SetCommand("ToolBar2", [] {});
+  SetCommand("Contents1", [this] { ShowHelpContext(kHelpTopicsContext); });
+  SetCommand("HowTo1", [this] { ShowHelpContext(kHowToContext); });
+  SetCommand("Wizard1", [this] {
+    auto* assistant = new TWzdPopupForm(DefaultWzdPopupHost(*this), this);
+    assistant->setAttribute(Qt::WA_DeleteOnClose);
+    assistant->show();
+  });
+  SetCommand("TechTips1", [this] { ShowTips = ShowTipsWindow(*this, ShowTips); });
+  SetCommand("About1", [] { ShowAboutBox(); });
   SetCommand("EmailIcons1", [this] {
     TSmtpFormHost host = DefaultSmtpFormHost();
     host.UseMFStyle = UseMFStyle;

@@ -9,6 +9,9 @@ program=$1
 work=$2
 mkdir -p "$work/config" "$work/data" "$work/cache"
 mkdir -m 700 -p "$work/run"
+# The Tech Tips window of a first start would stand over the canvas: this road starts with it off.
+mkdir -p "$work/config/Marrowfine"
+printf '[Software\\Marrowfine\\Tessarine7]\n"ShowTips"=s:"0"\n' >"$work/config/Marrowfine/registry.conf"
 export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache" XDG_RUNTIME_DIR="$work/run"
 export QT_QPA_PLATFORM=xcb
 

@@ -1,0 +1,625 @@
+// The help window and its routing, the tips window, the About box and the assistant window.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextBrowser>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFragment>
+#include <QToolButton>
+#include <chrono>
+#include <set>
+#include <thread>
+
+#include "browse/selector_dialog.h"
+#include "common/dpi_form.h"
+#include "common/dup_form.h"
+#include "common/label3d.h"
+#include "common/merge_image_form.h"
+#include "common/new_icon_form.h"
+#include "common/stampref_form.h"
+#include "platform/folders.h"
+#include "platform/messages.h"
+#include "platform/registry.h"
+#include "shell/about_box.h"
+#include "shell/address_form.h"
+#include "shell/help_map.h"
+#include "shell/help_window.h"
+#include "shell/html_help.h"
+#include "shell/main_form.h"
+#include "shell/tip_form.h"
+#include "shell/tip_pictures.h"
+#include "shell/wzd_popup_form.h"
+#include "tests/common/dialog_test_helpers.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+const std::string kHelpSources = std::string(TESS_SOURCE_DIR) + "/resources/help";
+const std::string kAssistantSources = std::string(TESS_SOURCE_DIR) + "/resources/assistants";
+
+std::string ReadAll(const std::string& path) {
+  QFile f(QString::fromStdString(path));
+  if (!f.open(QIODevice::ReadOnly)) return {};
+  return f.readAll().toStdString();
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- help map
+
+TEST(HelpMap, ParsesGoodMapsAndRefusesBadLines) {
+  struct Case {
+    const char* text;
+    bool ok;
+    std::map<int, std::string> pages;
+  };
+  const Case cases[] = {
+      {"", true, {}},
+      {"# only a remark\n\n   \n", true, {}},
+      {"10 contents.html\r\n600   howto.htm\n", true, {{10, "contents.html"}, {600, "howto.htm"}}},
+      {"  3300\ttips.html  \n3300 about.html", true, {{3300, "about.html"}}},  // the last entry wins
+      {"10 contents.html\nten index.html\n", false, {}},
+      {"10\n", false, {}},
+      {"10index.html\n", false, {}},
+      {"-5 index.html\n", false, {}},
+      {"10 ../secret.html\n", false, {}},
+      {"10 /etc/passwd.html\n", false, {}},
+      {"10 sub/page.html\n", false, {}},
+      {"10 page.txt\n", false, {}},
+      {"10 .html\n", false, {}},
+      {"10 two words.html\n", false, {}},
+      {"99999999999999999999 index.html\n", false, {}},
+  };
+  for (const Case& c : cases) {
+    HelpMap map;
+    std::string error;
+    EXPECT_EQ(ParseHelpMap(c.text, map, error), c.ok) << c.text;
+    EXPECT_EQ(map.Pages, c.pages) << c.text;
+    if (!c.ok) {
+      EXPECT_NE(error.find("line"), std::string::npos) << c.text;
+    }
+  }
+  HelpMap map;
+  std::string error;
+  EXPECT_FALSE(ParseHelpMap(std::string(kHelpMapMaxBytes + 1, '#'), map, error));
+}
+
+// Every context number the program's windows ask for opens a page of its own, every page the
+// map names exists, and no page links to a page that is missing.
+TEST(HelpPages, EveryContextInUseHasAPageAndEveryLinkLeadsSomewhere) {
+  HelpMap map;
+  std::string error;
+  ASSERT_TRUE(ParseHelpMap(ReadAll(kHelpSources + "/contexts.txt"), map, error)) << error;
+  const int inUse[] = {TTipform::kHelpContext, TAboutBox::kHelpContext, TNewIconForm::kHelpContext,
+                       TdpiForm::kHelpContext, TDupform::kHelpContext, TStamprefForm::kHelpContext,
+                       TmergeImageForm::kHelpContext, kOpenSelectorTwin.helpTopic, kSaveSelectorTwin.helpTopic,
+                       TAddressForm::HelpContextOf(0), TAddressForm::HelpContextOf(1), TAddressForm::HelpContextOf(2),
+                       // Numbers kept inside their windows' files.
+                       10, 600, 191, 192, 193, 194, 710, 840, 1535, 1990, 2000, 2640, 3280,
+                       // The pages of the preferences window.
+                       1561, 1562, 1563, 1564, 1565, 1567};
+  for (int context : inUse) {
+    ASSERT_TRUE(map.Pages.count(context)) << "no page for help context " << context;
+    EXPECT_NE(map.Pages[context], THelpWindow::kIndexPage) << context;
+  }
+  std::set<std::string> pages;
+  for (const QString& f : QDir(QString::fromStdString(kHelpSources)).entryList({"*.html"}, QDir::Files))
+    pages.insert(f.toStdString());
+  for (const auto& [context, page] : map.Pages) EXPECT_TRUE(pages.count(page)) << context << " -> " << page;
+  ASSERT_TRUE(pages.count(THelpWindow::kIndexPage));
+  ASSERT_TRUE(pages.count(THelpWindow::kContentsPage));
+  const QRegularExpression link("href=\"([^\"#]*)");
+  for (const std::string& page : pages) {
+    const QString text = QString::fromStdString(ReadAll(kHelpSources + "/" + page));
+    for (auto it = link.globalMatch(text); it.hasNext();) {
+      const QString target = it.next().captured(1);
+      if (target.isEmpty() || target.startsWith("http")) continue;
+      EXPECT_TRUE(pages.count(target.toStdString())) << page << " links to " << target.toStdString();
+    }
+  }
+}
+
+// ---------------------------------------------------------------- help routing
+
+TEST(HelpRouting, EachRequestShowsItsPage) {
+  HelpMap map;
+  std::string error;
+  ASSERT_TRUE(ParseHelpMap(ReadAll(kHelpSources + "/contexts.txt"), map, error));
+  struct Case {
+    const char* name;
+    int command;
+    QVariant data;
+    QString page;     // shown afterwards
+    QString findBox;  // the index's look-up box
+  };
+  const Case cases[] = {
+      {"context", TUseHTMLHelp::HELP_CONTEXT, 3300, QString::fromStdString(map.Pages[3300]), ""},
+      {"context pop-up", TUseHTMLHelp::HELP_CONTEXTPOPUP, 330, QString::fromStdString(map.Pages[330]), ""},
+      {"unknown context", TUseHTMLHelp::HELP_CONTEXT, 987654, THelpWindow::kIndexPage, ""},
+      {"keyword", TUseHTMLHelp::HELP_KEY, QString("mail server"), THelpWindow::kIndexPage, "mail server"},
+      {"other command", 11, QVariant(), THelpWindow::kContentsPage, ""},
+  };
+  for (const Case& c : cases) {
+    TUseHTMLHelp help(kHelpSources);
+    bool callHelp = true;
+    EXPECT_TRUE(help.HelpHandler(c.command, c.data, callHelp)) << c.name;
+    EXPECT_FALSE(callHelp) << c.name;
+    ASSERT_NE(help.Window(), nullptr) << c.name;
+    EXPECT_TRUE(help.Window()->isVisible()) << c.name;
+    EXPECT_EQ(help.Window()->CurrentPage(), c.page) << c.name;
+    EXPECT_EQ(help.Window()->FindEdit->text(), c.findBox) << c.name;
+    if (!c.findBox.isEmpty()) {
+      EXPECT_EQ(help.Window()->Browser->textCursor().selectedText().toLower(), c.findBox) << c.name;
+    }
+  }
+}
+
+TEST(HelpRouting, OneWindowServesEveryRequestAndQuitClosesIt) {
+  TUseHTMLHelp help(kHelpSources);
+  bool callHelp = true;
+  help.HelpHandler(TUseHTMLHelp::HELP_CONTEXT, 3300, callHelp);
+  THelpWindow* first = help.Window();
+  help.HelpHandler(TUseHTMLHelp::HELP_CONTEXT, 330, callHelp);
+  EXPECT_EQ(help.Window(), first);
+  // Back and forward walk the pages shown.
+  EXPECT_TRUE(first->BackButton->isEnabled());
+  first->BackButton->click();
+  EXPECT_EQ(first->CurrentPage(), "tips.html");
+  EXPECT_TRUE(first->ForwardButton->isEnabled());
+  first->HomeButton->click();
+  EXPECT_EQ(first->CurrentPage(), THelpWindow::kContentsPage);
+  // A word looked up in the index does not stay in the box on the next page.
+  help.HelpHandler(TUseHTMLHelp::HELP_KEY, QString("tips"), callHelp);
+  EXPECT_EQ(first->FindEdit->text(), "tips");
+  help.HelpHandler(TUseHTMLHelp::HELP_CONTEXT, 330, callHelp);
+  EXPECT_TRUE(first->FindEdit->text().isEmpty());
+
+  callHelp = true;
+  EXPECT_TRUE(help.HelpHandler(TUseHTMLHelp::HELP_QUIT, {}, callHelp));
+  EXPECT_FALSE(callHelp);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(help.Window(), nullptr);
+  // Quit with no window open is harmless, and the next request opens a new one.
+  EXPECT_TRUE(help.HelpHandler(TUseHTMLHelp::HELP_QUIT, {}, callHelp));
+  help.HelpHandler(TUseHTMLHelp::HELP_CONTEXT, 3300, callHelp);
+  ASSERT_NE(help.Window(), nullptr);
+  EXPECT_EQ(help.Window()->CurrentPage(), "tips.html");
+}
+
+TEST(HelpRouting, LinksStayInsideTheHelpFolder) {
+  TempDir dir;
+  WriteText(dir.File("contexts.txt"), "5 a.html\n6 nothere.html\n");
+  WriteText(dir.File("a.html"), "<p>A <a href=\"b.html#part\">b</a></p>");
+  WriteText(dir.File("b.html"), "<p>B</p><p><a name=\"part\">part</a></p>");
+  WriteText(dir.File("index.html"), "<p>Index</p>");
+  WriteText(dir.File("secret.html"), "<p>secret</p>");
+  TUseHTMLHelp help(dir.Path());
+  bool callHelp = false;
+  help.HelpHandler(TUseHTMLHelp::HELP_CONTEXT, 5, callHelp);
+  THelpWindow& w = *help.Window();
+  EXPECT_EQ(w.CurrentPage(), "a.html");
+  struct Case {
+    const char* url;
+    const char* page;
+  };
+  for (const Case& c :
+       {Case{"../secret.html", "a.html"}, Case{"/etc/passwd", "a.html"}, Case{"file:///etc/hosts", "a.html"},
+        Case{"missing.html", "a.html"}, Case{"b.html#part", "b.html"}}) {
+    emit w.Browser->anchorClicked(QUrl(c.url));
+    EXPECT_EQ(w.CurrentPage(), c.page) << c.url;
+  }
+  // A context whose page is missing falls back to the index.
+  help.HelpHandler(TUseHTMLHelp::HELP_CONTEXT, 6, callHelp);
+  EXPECT_EQ(w.CurrentPage(), THelpWindow::kIndexPage);
+}
+
+TEST(HelpRouting, MissingHelpFolderSaysSoInTheWindow) {
+  TempDir dir;
+  TUseHTMLHelp help(dir.File("no-such-folder"));
+  bool callHelp = true;
+  EXPECT_TRUE(help.HelpHandler(TUseHTMLHelp::HELP_CONTEXT, 3300, callHelp));
+  ASSERT_NE(help.Window(), nullptr);
+  EXPECT_TRUE(help.Window()->Browser->toPlainText().contains("Help is not installed"));
+}
+
+// ---------------------------------------------------------------- tips
+
+TEST(TipForm, NextAndLastWrapAroundIncludingTheBlankTip) {
+  TTipform tips;
+  EXPECT_EQ(tips.size(), QSize(518, 262));
+  ASSERT_EQ(tips.ListBox1->count(), 16);
+  EXPECT_FALSE(tips.ListBox1->isVisibleTo(&tips));
+  EXPECT_EQ(tips.TipIndex, 0);
+  EXPECT_EQ(tips.spSkinMemo1->toPlainText().toStdString(), TTipform::kTips[0]);
+  EXPECT_EQ(std::string(TTipform::kTips[15]), " ");
+  EXPECT_EQ(std::string(TTipform::kTips[13]).back(), ' ');
+
+  struct Step {
+    bool next;
+    int index;
+  };
+  // Forward all the way round, then back past the start.
+  std::vector<Step> steps;
+  for (int i = 1; i <= 15; ++i) steps.push_back({true, i});
+  steps.push_back({true, 0});
+  steps.push_back({false, 15});
+  steps.push_back({false, 14});
+  steps.push_back({true, 15});
+  steps.push_back({true, 0});
+  steps.push_back({false, 15});
+  for (const Step& s : steps) {
+    (s.next ? tips.NextTipButton : tips.LastTipButton)->click();
+    ASSERT_EQ(tips.TipIndex, s.index);
+    EXPECT_EQ(tips.spSkinMemo1->toPlainText().toStdString(), TTipform::kTips[s.index]) << s.index;
+  }
+}
+
+TEST(TipForm, EachStepWipesThePictureAreaBeforeDrawing) {
+  TTipform tips;
+  const QImage blankAtStart = tips.PictureArea();
+  const QRgb workspace = blankAtStart.pixel(140, 104);
+  tips.LastTipButton->click();  // the blank tip: nothing of the first picture may remain
+  ASSERT_EQ(tips.TipIndex, 15);
+  const QImage area = tips.PictureArea();
+  for (int y = 0; y < area.height(); ++y)
+    for (int x = 0; x < area.width(); ++x) ASSERT_EQ(area.pixel(x, y), workspace) << x << "," << y;
+  tips.NextTipButton->click();
+  EXPECT_NE(tips.PictureArea(), area);  // the first tip has a picture again
+  // Every tip but the blank one brings a picture of its own.
+  std::vector<QImage> pictures;
+  for (int i = 0; i < 16; ++i) pictures.push_back(TipPicture(i));
+  QImage empty(pictures[0].size(), pictures[0].format());
+  empty.fill(Qt::transparent);
+  EXPECT_EQ(pictures[15], empty);
+  for (int i = 0; i < 15; ++i)
+    for (int j = i + 1; j < 16; ++j) EXPECT_NE(pictures[i], pictures[j]) << i << " and " << j;
+}
+
+TEST(TipForm, ButtonsAndTheStartupBox) {
+  FakeMainWindow main;
+  TTipform tips;
+  tips.HelpButton->click();
+  EXPECT_EQ(main.helpContexts, std::vector<int>{3300});
+  tips.AssistantButton->click();  // does nothing
+  EXPECT_EQ(main.helpContexts.size(), 1u);
+  EXPECT_EQ(tips.AssistantButton->text(), " Assistant...");
+  EXPECT_EQ(tips.spSkinCheckRadioBox1->text(), "Show Tips at Startup");
+
+  for (bool preset : {true, false}) {
+    QWidget owner;
+    bool seenPreset = !preset;
+    WhenModal([&](QWidget* w) {
+      auto* box = w->findChild<QCheckBox*>("spSkinCheckRadioBox1");
+      seenPreset = box->isChecked();
+      box->setChecked(!box->isChecked());
+      w->findChild<QPushButton*>("OKButton")->click();
+    });
+    EXPECT_EQ(ShowTipsWindow(owner, preset), !preset);
+    EXPECT_EQ(seenPreset, preset);
+  }
+}
+
+// ---------------------------------------------------------------- About
+
+TEST(AboutBox, ShowsNameVersionAndDateAndItsHelp) {
+  FakeMainWindow main;
+  ScriptedMessages messages;
+  bool ran = false;
+  ShowAboutBox([&](TAboutBox& box) {
+    ran = true;
+    EXPECT_EQ(box.windowTitle(), "About...");
+    EXPECT_EQ(box.ProductName->Caption(), "Tessarine ");
+    EXPECT_EQ(box.Version->text(), "Version: 7.23\nAugust 27, 2006");
+    EXPECT_EQ(box.OKButton->text(), "Ok");
+    box.HelpButton->click();
+  });
+  EXPECT_TRUE(ran);
+  EXPECT_EQ(main.helpContexts, std::vector<int>{330});
+  EXPECT_TRUE(messages.alerts.empty());
+
+  // A failure while showing goes to the shared error report instead of escaping.
+  ShowAboutBox([](TAboutBox&) { throw std::runtime_error("picture could not be made"); });
+  ASSERT_EQ(messages.alerts.size(), 1u);
+  EXPECT_NE(messages.alerts[0].text.find("picture could not be made"), std::string::npos);
+}
+
+// ---------------------------------------------------------------- assistants
+
+namespace {
+
+// An assistant with the steps given, each a heading with its anchor and some text.
+std::string AssistantText(int steps, int pointSize = 0) {
+  std::string html = "<html><body>";
+  for (int i = 1; i <= steps; ++i) {
+    html += "<h2><a name=\"Step" + std::to_string(i) + "\"></a>Step " + std::to_string(i) + "</h2>";
+    html += pointSize ? "<p><span style=\"font-size:" + std::to_string(pointSize) + "pt\">text</span></p>"
+                      : std::string("<p>text</p>");
+  }
+  return html + "</body></html>";
+}
+
+struct AssistantFixture {
+  TempDir dir;
+  std::string chosen;
+  std::vector<std::string> asked;  // title, filter, folder of the last request
+  bool askedMF = false;
+
+  TWzdPopupHost Host(bool useMF = false, int fontSize = 8) {
+    TWzdPopupHost host;
+    host.UseMFStyle = useMF;
+    host.InterfaceFontSize = fontSize;
+    host.AssistantsDir = dir.Path();
+    host.ChooseFile = [this](bool mf, const std::string& title, const std::string& filter, const std::string& folder) {
+      askedMF = mf;
+      asked = {title, filter, folder};
+      return chosen;
+    };
+    return host;
+  }
+};
+
+std::vector<qreal> FragmentSizes(QTextDocument* doc) {
+  std::vector<qreal> sizes;
+  for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+    for (auto it = b.begin(); !it.atEnd(); ++it)
+      if (it.fragment().text().contains("text")) sizes.push_back(it.fragment().charFormat().fontPointSize());
+  return sizes;
+}
+
+}  // namespace
+
+TEST(Assistant, StepsButtonsAndClosing) {
+  struct Click {
+    char button;  // 'n' next, 'p' prev, 'P' prev's handler called directly
+    int stepNo;
+    const char* nextText;
+    bool prevEnabled;
+    bool open;
+  };
+  struct Case {
+    const char* name;
+    int steps;
+    std::vector<Click> clicks;
+  };
+  const Case cases[] = {
+      {"three steps",
+       3,
+       {{'n', 2, "Next Step ", true, true}, {'n', 3, "Finished ", true, true}, {'n', 4, "Finished ", true, false}}},
+      {"one step", 1, {{'n', 2, "Next Step", false, false}}},
+      {"back and forth",
+       3,
+       {{'n', 2, "Next Step ", true, true},
+        {'p', 1, "Next Step ", false, true},
+        {'n', 2, "Next Step ", true, true},
+        {'n', 3, "Finished ", true, true},
+        {'p', 2, "Next Step ", true, true},
+        {'p', 1, "Next Step ", false, true}}},
+      // Prev Step cannot be pressed at Step1 (it is disabled), but a step back that arrives
+      // anyway keeps the walk at the first step.
+      {"prev at the start", 2, {{'P', 1, "Next Step ", false, true}, {'n', 2, "Finished ", true, true}}},
+  };
+  for (const Case& c : cases) {
+    AssistantFixture fx;
+    fx.chosen = fx.dir.File("walk.ast");
+    WriteText(fx.chosen, AssistantText(c.steps));
+    TWzdPopupForm form(fx.Host());
+    form.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form.AssistantFile, fx.chosen) << c.name;
+    EXPECT_EQ(form.StepNo, 1) << c.name;
+    EXPECT_FALSE(form.spSkinButton1->isEnabled()) << c.name;
+    EXPECT_TRUE(form.Memo1->text().isEmpty()) << c.name;
+    for (const Click& k : c.clicks) {
+      if (k.button == 'P')
+        form.PrevStepClick();
+      else
+        (k.button == 'n' ? form.NeoBitBtn1 : form.spSkinButton1)->click();
+      EXPECT_EQ(form.StepNo, k.stepNo) << c.name;
+      EXPECT_EQ(form.NeoBitBtn1->text(), k.nextText) << c.name << " step " << k.stepNo;
+      EXPECT_EQ(form.spSkinButton1->isEnabled(), k.prevEnabled) << c.name << " step " << k.stepNo;
+      EXPECT_EQ(form.isVisible(), k.open) << c.name << " step " << k.stepNo;
+    }
+  }
+}
+
+TEST(Assistant, ScrollsToTheStepShown) {
+  AssistantFixture fx;
+  fx.chosen = fx.dir.File("long.ast");
+  std::string html = "<html><body>";
+  for (int i = 1; i <= 3; ++i) {
+    html += "<h2><a name=\"Step" + std::to_string(i) + "\"></a>Step " + std::to_string(i) + "</h2>";
+    for (int line = 0; line < 60; ++line) html += "<p>line</p>";
+  }
+  WriteText(fx.chosen, html + "</body></html>");
+  TWzdPopupForm form(fx.Host());
+  form.resize(400, 300);
+  form.show();
+  QCoreApplication::processEvents();
+  auto* bar = form.RichViewEdit1->verticalScrollBar();
+  EXPECT_EQ(bar->value(), 0);
+  form.NeoBitBtn1->click();
+  const int atTwo = bar->value();
+  EXPECT_GT(atTwo, 0);
+  form.NeoBitBtn1->click();
+  EXPECT_GT(bar->value(), atTwo);
+  form.spSkinButton1->click();
+  EXPECT_EQ(bar->value(), atTwo);
+}
+
+TEST(Assistant, ChooserFollowsTheFileDialogStyle) {
+  struct Case {
+    bool useMF;
+    const char* filter;
+  };
+  for (const Case& c :
+       {Case{true, "Tessarine Assistant File|*.ast;"}, Case{false, "Assistant File (AST)|*.AST|All files (*.*)|*.*"}}) {
+    AssistantFixture fx;
+    fx.chosen = fx.dir.File("a.ast") + "|";  // the selector's list separator is dropped
+    WriteText(fx.dir.File("a.ast"), AssistantText(2));
+    TWzdPopupForm form(fx.Host(c.useMF));
+    form.FormShow();
+    EXPECT_EQ(fx.askedMF, c.useMF);
+    EXPECT_EQ(fx.asked, (std::vector<std::string>{"Select an Assistant", c.filter, fx.dir.Path()}));
+    EXPECT_EQ(form.AssistantFile, fx.dir.File("a.ast"));
+    EXPECT_TRUE(form.HasStep(2));
+  }
+}
+
+TEST(Assistant, NothingChosenOrNothingReadable) {
+  struct Case {
+    const char* name;
+    bool useMF;
+    std::string chosen;  // relative to the folder; empty: cancelled
+    const char* message;
+    const char* button;
+    bool viewShown;
+  };
+  const Case cases[] = {
+      {"cancelled, skinned dialog", false, "", "No Assistant Selected", "Close", false},
+      {"cancelled, selector", true, "", "No Assistant Selected", "Close", true},
+      {"missing file", false, "gone.ast", "Cannot read the assistant", "Next Step", true},
+      {"folder instead of a file", true, "sub", "Cannot read the assistant", "Next Step", true},
+  };
+  for (const Case& c : cases) {
+    AssistantFixture fx;
+    QDir().mkpath(QString::fromStdString(fx.dir.File("sub")));
+    fx.chosen = c.chosen;  // a relative name is looked up in the assistants folder
+    TWzdPopupForm form(fx.Host(c.useMF));
+    form.show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(form.Memo1->text().startsWith(c.message)) << c.name << ": " << form.Memo1->text().toStdString();
+    EXPECT_EQ(form.NeoBitBtn1->text(), c.button) << c.name;
+    EXPECT_EQ(form.RichViewEdit1->isVisible(), c.viewShown) << c.name;
+    EXPECT_FALSE(form.HasStep(1)) << c.name;
+    // Whatever it says, the button closes the window.
+    form.NeoBitBtn1->click();
+    EXPECT_FALSE(form.isVisible()) << c.name;
+  }
+}
+
+TEST(Assistant, OversizedFileIsRefused) {
+  AssistantFixture fx;
+  fx.chosen = fx.dir.File("big.ast");
+  WriteText(fx.chosen, std::string(static_cast<size_t>(TWzdPopupForm::kMaxAssistantBytes) + 1, 'x'));
+  TWzdPopupForm form(fx.Host());
+  form.FormShow();
+  EXPECT_TRUE(form.Memo1->text().contains("larger than")) << form.Memo1->text().toStdString();
+  EXPECT_TRUE(form.RichViewEdit1->toPlainText().isEmpty());
+}
+
+TEST(Assistant, InterfaceFontSizeShiftsEveryTextStyle) {
+  struct Case {
+    int interfaceSize;
+    qreal expected;  // the 12 pt text afterwards
+  };
+  for (const Case& c : {Case{8, 12}, Case{9, 12}, Case{12, 15}, Case{6, 9}}) {
+    AssistantFixture fx;
+    fx.chosen = fx.dir.File("sized.ast");
+    WriteText(fx.chosen, AssistantText(2, 12));
+    TWzdPopupForm form(fx.Host(false, c.interfaceSize));
+    form.FormShow();
+    const std::vector<qreal> sizes = FragmentSizes(form.RichViewEdit1->document());
+    ASSERT_EQ(sizes.size(), 2u) << c.interfaceSize;
+    for (qreal s : sizes) EXPECT_EQ(s, c.expected) << c.interfaceSize;
+    EXPECT_TRUE(form.HasStep(1) && form.HasStep(2)) << c.interfaceSize;
+  }
+}
+
+TEST(Assistant, ShippedAssistantsWalkToTheirEnd) {
+  const QStringList files = QDir(QString::fromStdString(kAssistantSources)).entryList({"*.ast"}, QDir::Files);
+  ASSERT_FALSE(files.isEmpty());
+  for (const QString& f : files) {
+    AssistantFixture fx;
+    fx.chosen = kAssistantSources + "/" + f.toStdString();
+    TWzdPopupForm form(fx.Host());
+    form.show();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(form.HasStep(1)) << f.toStdString();
+    int steps = 1;
+    while (form.HasStep(steps + 1)) ++steps;
+    EXPECT_GE(steps, 3) << f.toStdString();
+    for (int i = 1; i < steps; ++i) form.NeoBitBtn1->click();
+    EXPECT_EQ(form.NeoBitBtn1->text(), "Finished ") << f.toStdString();
+    form.NeoBitBtn1->click();
+    EXPECT_FALSE(form.isVisible()) << f.toStdString();
+  }
+}
+
+// ---------------------------------------------------------------- the Help menu
+
+namespace {
+
+struct MainWindowFixture {
+  MainWindowFixture() { Registry::SetUserFile(dir.File("registry.conf")); }
+  ~MainWindowFixture() { Registry::SetUserFile(dir.File("unused.conf")); }
+  TempDir dir;
+  ScriptedMessages messages;
+};
+
+}  // namespace
+
+TEST(HelpMenu, ItemsReachTheirWindows) {
+  MainWindowFixture fx;
+  TMainForm form({"tessarine"});
+  form.DontSaveSettings = true;
+  EXPECT_EQ(form.HTMLHelp->Folder(), JoinFsPath(form.ProgramDir, "Help"));
+
+  // Help Topics and How To open the help window; the main window's going closes it.
+  for (const char* item : {"Contents1", "HowTo1"}) {
+    ASSERT_NE(form.MenuItem(item), nullptr) << item;
+    form.MenuItem(item)->trigger();
+    ASSERT_NE(form.HTMLHelp->Window(), nullptr) << item;
+    EXPECT_TRUE(form.HTMLHelp->Window()->isVisible()) << item;
+  }
+
+  // Tech Tips presets its box from ShowTips and stores it back.
+  for (bool preset : {true, false}) {
+    form.ShowTips = preset;
+    WhenModal([](QWidget* w) {
+      auto* box = w->findChild<QCheckBox*>("spSkinCheckRadioBox1");
+      box->setChecked(!box->isChecked());
+      w->findChild<QPushButton*>("OKButton")->click();
+    });
+    form.MenuItem("TechTips1")->trigger();
+    EXPECT_EQ(form.ShowTips, !preset);
+  }
+
+  // About shows the box modally.
+  QString version;
+  WhenModal([&](QWidget* w) {
+    version = w->findChild<QLabel*>("Version")->text();
+    w->findChild<QPushButton*>("OKButton")->click();
+  });
+  form.MenuItem("About1")->trigger();
+  EXPECT_EQ(version, "Version: 7.23\nAugust 27, 2006");
+
+  // Assistants opens a window of its own on every use, which asks for the file itself.
+  form.UseMFStyle = true;
+  for (int i = 1; i <= 2; ++i) {
+    WhenModal([](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
+    form.MenuItem("Wizard1")->trigger();
+    auto settled = [&] {
+      const QList<TWzdPopupForm*> list = form.findChildren<TWzdPopupForm*>();
+      return list.size() == i && !list.back()->Memo1->text().isEmpty();
+    };
+    for (int wait = 0; wait < 500 && !settled(); ++wait) {
+      QApplication::processEvents();
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    const QList<TWzdPopupForm*> assistants = form.findChildren<TWzdPopupForm*>();
+    ASSERT_EQ(assistants.size(), i);
+    EXPECT_EQ(assistants.back()->Memo1->text(), "No Assistant Selected");
+    EXPECT_TRUE(assistants.back()->isVisible());
+  }
+}
