@@ -217,17 +217,16 @@ TEST_F(SkinOpenDialogTest, HistoryBackUpAndNewFolder) {
     EXPECT_EQ(list->Folder(), dir_.Path());
     form->BackButton->click();
     EXPECT_EQ(list->Folder(), dir_.File("Pictures"));
+    // The folder is made while the model may still be reading the folder it went back to; a
+    // reading that started before the new folder existed can hide it until the file watcher's
+    // next turn. Let the reading end first, then wait by the clock for the listing to show it.
+    list->WaitForListing();
     form->NewFolderButton->click();
     form->NewFolderButton->click();  // an existing "New Folder" is left alone
     EXPECT_TRUE(fs::is_directory(dir_.File("Pictures/New Folder")));
-    // The model shows it once its file watcher and gatherer thread have had their turn, which
-    // takes longer on a loaded machine: wait by the clock, not by a count of event turns.
     QElapsedTimer waited;
     waited.start();
-    while (list->FindItem("New Folder") < 0 && waited.elapsed() < 10000) {
-      QApplication::processEvents(QEventLoop::AllEvents, 10);
-      QThread::msleep(5);
-    }
+    while (!Listed(list).contains("New Folder") && waited.elapsed() < 10000) QThread::msleep(5);
     EXPECT_EQ(Listed(list), QStringList({"A.ICO", "New Folder", "Sub", "b.ico"}));
     form->reject();
   });
