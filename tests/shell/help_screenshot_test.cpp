@@ -1,5 +1,5 @@
 // Pictures of the tips window, the About box, the information window, an assistant and the
-// help window, taken off screen. tests/shell/screenshot_help.sh keeps them
+// help window, taken off screen. tests/shell/screenshot_prefs.sh keeps them
 // (TESS_SCREENSHOT_DIR); the tests check only that a picture of the window's size was made.
 
 #include <gtest/gtest.h>

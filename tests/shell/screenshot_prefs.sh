@@ -1,26 +1,19 @@
 #!/usr/bin/env bash
-# Pictures of each page of the preferences dialog, the e-mail window, the download dialog and
-# the download progress window, so their look can be reviewed. Nothing is asserted.
+# Pictures of each page of the preferences dialog, the tips window, the About box, the
+# information window, an assistant, the help window, the e-mail window, the download dialog
+# and the download progress window, so their look can be reviewed. Nothing is asserted here
+# beyond what the tests assert.
 #   tests/shell/screenshot_prefs.sh [build-folder] [output-folder]
 set -euo pipefail
+. "$(dirname "$0")/../support/screenshot_env.sh"
 build=${1:-build}
 out=${2:-$build/screenshots/prefs}
-find_tool() {
-  local found
-  found=$(find "$build" -name "$1" -type f -perm -u+x | head -1)
-  [ -n "$found" ] || { echo "no $1 in $build: build that target first" >&2; exit 1; }
-  echo "$found"
-}
-prefs=$(find_tool tess-prefs-gallery)
-net=$(find_tool tess-net-gallery)
+prefs=$(screenshot_program "$build" tests/tools/tess-prefs-gallery tess-prefs-gallery)
+net=$(screenshot_program "$build" tests/tools/tess-net-gallery tess-net-gallery)
+shell=$(screenshot_program "$build" tests/test_shell test_shell)
 mkdir -p "$out"
-home=$(mktemp -d)
-trap 'rm -rf "$home"' EXIT
-mkdir -m 700 "$home/run"
-# Fresh settings and association folders, so nothing of the user's shows or changes.
-run() {
-  QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data \
-    XDG_CACHE_HOME=$home/cache XDG_RUNTIME_DIR=$home/run "$@"
-}
-run "$prefs" "$out"
-run "$net" "$out"
+run_offscreen "$prefs" "$out"
+run_offscreen "$net" "$out"
+run_screenshot_tests "$shell" "$out" \
+  'TipForm.Screenshot:AboutBox.Screenshot:InfoForm.Screenshot:Assistant.Screenshot:HelpWindow.Screenshot'
+ls "$out"

@@ -1,5 +1,6 @@
 # Sourced by the screenshot scripts. They take pictures of windows off screen, each run with
-# fresh settings, data, cache and runtime folders, so nothing of the user's shows or changes.
+# a fresh home with its own settings, data, cache and runtime folders, so nothing of the user's
+# shows or changes.
 
 # screenshot_program BUILD PATH TARGET: prints BUILD/PATH, or fails when it is not built.
 screenshot_program() {
@@ -15,7 +16,7 @@ run_offscreen() {
     home=$(mktemp -d)
     trap 'rm -rf "$home"' EXIT
     mkdir -m 700 "$home/run"
-    QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data \
+    QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data \
       XDG_CACHE_HOME=$home/cache XDG_RUNTIME_DIR=$home/run "$@"
   )
 }
