@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "common/dialog_background.h"
 #include "common/shared_helpers.h"
 #include "platform/folders.h"
 
@@ -350,4 +351,16 @@ bool TspSkinOpenDialog::Execute(QWidget* parent) {
   Files = form->FileList->SelectedPaths();
   if (Files.empty() && !DirSelection) Files.push_back(FileName);
   return true;
+}
+
+bool ExecuteWithMainWindowLook(TspSkinOpenDialog& dialog, int& viewStyle, QWidget* parent) {
+  const std::string background = BackgroundPictureCopy();
+  dialog.SetBkg(background);
+  dialog.ViewStyle = viewStyle;
+  const bool accepted = dialog.Execute(parent);
+  viewStyle = dialog.ViewStyle;
+  // The window deletes the copy once it has loaded it; this covers a window that never did.
+  std::error_code ec;
+  if (!background.empty()) fs::remove(background, ec);
+  return accepted;
 }

@@ -144,3 +144,8 @@ class TspSkinSaveDialog : public TspSkinOpenDialog {
  public:
   explicit TspSkinSaveDialog(QObject* parent = nullptr);
 };
+
+// Runs a dialog for one of the main window's own questions: a fresh copy of the main window's
+// background picture behind it, and the view style taken from viewStyle and left there
+// afterwards (however the dialog closed). The copy never outlives the call.
+bool ExecuteWithMainWindowLook(TspSkinOpenDialog& dialog, int& viewStyle, QWidget* parent = nullptr);

@@ -12,7 +12,6 @@
 #include "browse/skin_open_dialog.h"
 #include "commands/document_commands.h"
 #include "commands/skinned_choosers.h"
-#include "common/dialog_background.h"
 #include "common/main_window_services.h"
 #include "editor/child_form.h"
 #include "editor/img_view32.h"
@@ -84,11 +83,10 @@ class TClipartHost : public ClipartHost {
     dialog.Title = QString::fromStdString(title);
     dialog.InitialDir = start;
     dialog.FileName.clear();
-    dialog.SetBkg(BackgroundPictureCopy());
     MainWindowServices* services = MainWindow();
-    if (services) dialog.ViewStyle = services->WinFileView();
-    const bool chosen = dialog.Execute(TMainForm::Instance());
-    if (services) services->SetWinFileView(dialog.ViewStyle);
+    int view = services ? services->WinFileView() : dialog.ViewStyle;
+    const bool chosen = ExecuteWithMainWindowLook(dialog, view, TMainForm::Instance());
+    if (services) services->SetWinFileView(view);
     if (!chosen || dialog.FileName.empty()) return {};
     return dialog.FileName;
   }

@@ -41,12 +41,7 @@ TPrefChoosers DefaultPrefChoosers(TMainForm& main) {
     dialog->Title = QString::fromStdString(title);
     dialog->Filter = QString::fromStdString(skinFilter);
     dialog->InitialDir = start;
-    dialog->ViewStyle = main.winfileview;
-    const std::string bkg = BackgroundPictureCopy();
-    dialog->SetBkg(bkg);
-    const bool ok = dialog->Execute();
-    RemoveCopy(bkg);
-    main.winfileview = dialog->ViewStyle;
+    const bool ok = ExecuteWithMainWindowLook(*dialog, main.winfileview);
     if (!ok || dialog->FileName.empty()) return std::nullopt;
     return dialog->FileName;
   };

@@ -38,13 +38,7 @@ std::string ChooseSkinned(TMainForm& form, const std::string& title, const std::
   dialog.Title = QString::fromStdString(title);
   dialog.Filter = QString::fromStdString(filter);
   dialog.InitialDir = folder;
-  dialog.ViewStyle = form.winfileview;
-  std::string background;
-  if (form.EBackImage1 && !form.EBackImage1->Picture().isNull() && NumberedFileName(form.TempDir, "bmp", background) &&
-      form.EBackImage1->Picture().save(QString::fromStdString(background), "BMP"))
-    dialog.SetBkg(background);
-  const bool chosen = dialog.Execute(&form);
-  form.winfileview = dialog.ViewStyle;
+  const bool chosen = ExecuteWithMainWindowLook(dialog, form.winfileview, &form);
   return chosen ? dialog.FileName : std::string();
 }
 
