@@ -184,7 +184,10 @@ TEST_F(SkinOpenDialogTest, SelectingCopiesTheNameAndMultiSelectionGivesEveryFile
   WhenModal([&](QWidget* w) {
     TspOpenDlgForm* form = Form(w);
     TspShellListView* list = form->FileList;
-    list->WaitForListing();
+    // On a loaded machine the model may report the folder read before every entry is in.
+    QElapsedTimer waited;
+    waited.start();
+    while (!Listed(list).contains("b.ico") && waited.elapsed() < 10000) QThread::msleep(5);
     // The first entry has the focus, nothing is selected.
     EXPECT_EQ(list->CurrentView()->currentIndex().row(), 0);
     EXPECT_TRUE(list->SelectedPaths().empty());
