@@ -96,12 +96,21 @@ void TPickIconForm::SizeToHeight(int h) {
   ScrollBar1->setGeometry(0, h + 46, w, 17);
   SRCheckBox1->setGeometry(10, h + 70, 160, 17);
   Label1->setGeometry(10, h + 90, 320, 20);
-  Button1->setGeometry(340, h + 80, 80, 25);
-  Button2->setGeometry(430, h + 80, 80, 25);
+  // From the right edge, so a narrower window keeps its buttons.
+  Button1->setGeometry(w - 183, h + 80, 80, 25);
+  Button2->setGeometry(w - 93, h + 80, 80, 25);
   const int step = std::max(1, maxWidth_);
   ScrollBar1->setSingleStep(step);
   ScrollBar1->setPageStep(step);
-  ScrollBar1->setRange(0, std::max(0, Row->width() - ScrollBox1->viewport()->width()));
+  ScrollBar1->setRange(0, std::max(0, Row->width() - ViewportWidth()));
+}
+
+int TPickIconForm::ViewportWidth() const {
+  // Worked out from the window: the viewport's own width is not up to date before it is shown.
+  int avail = width() - 2 * ScrollBox1->frameWidth();
+  if (ScrollBox1->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn)
+    avail -= ScrollBox1->verticalScrollBar()->sizeHint().width();
+  return avail;
 }
 
 void TPickIconForm::resizeEvent(QResizeEvent* event) {
@@ -171,18 +180,16 @@ int TPickIconForm::PlacePictures(int avail) {
 void TPickIconForm::LayOutPictures() {
   if (layingOut_) return;
   layingOut_ = true;
-  // The viewport's own width is not up to date before the window is shown.
-  int avail = width() - 2 * ScrollBox1->frameWidth();
+  ScrollBox1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  int avail = ViewportWidth();
   int bottom = PlacePictures(avail);
   // The window is laid out for rows h high, h counted as for a single row of icons h high.
   int h = std::max(15, bottom - kMargin - 4);
   if (h > kMaxRowsHeight) {
     ScrollBox1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    avail -= ScrollBox1->verticalScrollBar()->sizeHint().width();
+    avail = ViewportWidth();
     bottom = PlacePictures(avail);
     h = kMaxRowsHeight;
-  } else {
-    ScrollBox1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   }
   int widest = 0;
   for (TPickPicture* picture : pictures_) widest = std::max(widest, picture->width());

@@ -85,6 +85,7 @@ class TPickIconForm : public QDialog {
   void Choose(TPickPicture* picture);
   // The pictures' bottom edge when laid out across avail pixels.
   int PlacePictures(int avail);
+  int ViewportWidth() const;
   void FrameChosen();
   std::vector<TPickPicture*> pictures_;
   TPickPicture* clicked_ = nullptr;  // null: the first picture, framed at its icon's size

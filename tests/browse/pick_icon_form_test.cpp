@@ -227,6 +227,8 @@ TEST(PickIconForm, SevenImagesAllShowInRowsThatFillTheWidth) {
       top += tallest + kGap;
     }
     EXPECT_EQ(count, 7u);
+    EXPECT_EQ(p.form.ScrollBar1->maximum(), 0) << "nothing to scroll to sideways";
+    EXPECT_LE(p.form.Button2->geometry().right(), width);
     // Down, the rows are in sight or the scroll box scrolls to them.
     const int below = pictures.back()->geometry().bottom() - viewport->height();
     if (below > 0) {
@@ -235,6 +237,10 @@ TEST(PickIconForm, SevenImagesAllShowInRowsThatFillTheWidth) {
     }
     // The frame stays on the first picture.
     EXPECT_EQ(p.form.Bevel1->geometry(), QRect(kMargin - 2, kMargin - 2, 16 + 6, 16 + 6));
+    if (const char* dir = std::getenv("TESS_SCREENSHOT_DIR")) {
+      EXPECT_TRUE(p.form.grab().save(
+          QString::fromStdString(std::string(dir) + "/picker-seven-" + std::to_string(width) + ".png")));
+    }
   }
   EXPECT_EQ(p.form.Chosen(), std::vector<int>{-1});
 }
