@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
+#include <algorithm>
 #include <filesystem>
 
 #include "common/app_palette.h"
@@ -16,6 +17,10 @@ namespace {
 
 constexpr int kClientWidth = 523;
 constexpr int kClientHeight = 165;
+constexpr int kMargin = 10;  // from the scroll box's edges to the pictures
+constexpr int kTileGap = 8;  // between two pictures, across and down
+// Rows taller than this scroll instead of growing the window off a small screen.
+constexpr int kMaxRowsHeight = 450;
 
 // The program's 16 standard colours, which monochrome icons list as their palette.
 LogPalette Default16() {
@@ -85,17 +90,32 @@ std::vector<int> TPickIconForm::Chosen() const {
 }
 
 void TPickIconForm::SizeToHeight(int h) {
-  setFixedSize(kClientWidth, h + 150);
-  ScrollBox1->setGeometry(0, 0, kClientWidth, h + 46);
-  ScrollBar1->setGeometry(0, h + 46, kClientWidth, 17);
+  const int w = width();
+  setFixedSize(w, h + 150);
+  ScrollBox1->setGeometry(0, 0, w, h + 46);
+  ScrollBar1->setGeometry(0, h + 46, w, 17);
   SRCheckBox1->setGeometry(10, h + 70, 160, 17);
   Label1->setGeometry(10, h + 90, 320, 20);
-  Button1->setGeometry(340, h + 80, 80, 25);
-  Button2->setGeometry(430, h + 80, 80, 25);
+  // From the right edge, so a narrower window keeps its buttons.
+  Button1->setGeometry(w - 183, h + 80, 80, 25);
+  Button2->setGeometry(w - 93, h + 80, 80, 25);
   const int step = std::max(1, maxWidth_);
   ScrollBar1->setSingleStep(step);
   ScrollBar1->setPageStep(step);
-  ScrollBar1->setRange(0, std::max(0, Row->width() - ScrollBox1->viewport()->width()));
+  ScrollBar1->setRange(0, std::max(0, Row->width() - ViewportWidth()));
+}
+
+int TPickIconForm::ViewportWidth() const {
+  // Worked out from the window: the viewport's own width is not up to date before it is shown.
+  int avail = width() - 2 * ScrollBox1->frameWidth();
+  if (ScrollBox1->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn)
+    avail -= ScrollBox1->verticalScrollBar()->sizeHint().width();
+  return avail;
+}
+
+void TPickIconForm::resizeEvent(QResizeEvent* event) {
+  QDialog::resizeEvent(event);
+  if (loaded_) LayOutPictures();
 }
 
 void TPickIconForm::showEvent(QShowEvent* event) {
@@ -123,32 +143,78 @@ void TPickIconForm::LoadPickIcons() {
   TPickIconList list = LoadPickIconList(FileName, Paper, Default16(), messages);
   if (!list.Caption.empty()) setWindowTitle(QString::fromStdString(list.Caption));
   maxWidth_ = list.MaxWidth;
-  const int cellW = list.MaxWidth + 4, cellH = list.MaxHeight + 4;
   for (size_t k = 0; k < list.Icons.size(); ++k) {
     TPickedIcon& icon = list.Icons[k];
     auto* picture = new TPickPicture(Row, int(k), PickIconTag(icon.Width, icon.Height, icon.Colors));
     picture->Bitmap = std::move(icon.Image);
-    picture->setGeometry(10 + int(k) * (list.MaxWidth + 8), 10, cellW, cellH);
+    picture->resize(icon.Width + 4, icon.Height + 4);
     connect(picture, &TPickPicture::Clicked, this, &TPickIconForm::Image1Click);
     connect(picture, &TPickPicture::DoubleClicked, this, &TPickIconForm::Image1DblClick);
     picture->show();
     pictures_.push_back(picture);
   }
-  Row->resize(std::max(kClientWidth, 20 + int(pictures_.size()) * (list.MaxWidth + 8)), list.MaxHeight + 40);
-  if (!pictures_.empty()) {
+  if (!pictures_.empty())
     Label1->setText(QString::fromStdString(PickIconLabel(0, int(pictures_.size()), pictures_[0]->Tag)));
-    Bevel1->setGeometry(8, 8, list.Icons[0].Width + 6, list.Icons[0].Height + 6);
-  }
-  SizeToHeight(std::max(15, list.MaxHeight));
+  LayOutPictures();
   if (!list.Problem.empty())
     messages.Alert("Select an Icon", std::filesystem::path(FileName).filename().string() + ": " + list.Problem);
+}
+
+int TPickIconForm::PlacePictures(int avail) {
+  // Each picture takes its own size, so small icons beside a large one leave no wide gaps; a
+  // row ends where the next picture would pass the right margin.
+  int x = kMargin, y = kMargin, rowHeight = 0;
+  for (TPickPicture* picture : pictures_) {
+    if (x > kMargin && x + picture->width() > avail - kMargin) {
+      x = kMargin;
+      y += rowHeight + kTileGap;
+      rowHeight = 0;
+    }
+    picture->move(x, y);
+    x += picture->width() + kTileGap;
+    rowHeight = std::max(rowHeight, picture->height());
+  }
+  return y + rowHeight;
+}
+
+void TPickIconForm::LayOutPictures() {
+  if (layingOut_) return;
+  layingOut_ = true;
+  ScrollBox1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  int avail = ViewportWidth();
+  int bottom = PlacePictures(avail);
+  // The window is laid out for rows h high, h counted as for a single row of icons h high.
+  int h = std::max(15, bottom - kMargin - 4);
+  if (h > kMaxRowsHeight) {
+    ScrollBox1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    avail = ViewportWidth();
+    bottom = PlacePictures(avail);
+    h = kMaxRowsHeight;
+  }
+  int widest = 0;
+  for (TPickPicture* picture : pictures_) widest = std::max(widest, picture->width());
+  // A picture wider than the window is reached with the horizontal bar.
+  Row->resize(std::max(avail, widest + 2 * kMargin), bottom + 26);
+  FrameChosen();
+  SizeToHeight(h);
+  layingOut_ = false;
+}
+
+void TPickIconForm::FrameChosen() {
+  if (clicked_ != nullptr) {
+    Bevel1->setGeometry(clicked_->x() - 2, clicked_->y() - 2, clicked_->width() + 6, clicked_->height() + 6);
+  } else if (!pictures_.empty()) {
+    const TPickPicture* first = pictures_[0];
+    Bevel1->setGeometry(first->x() - 2, first->y() - 2, first->Bitmap.Width() + 6, first->Bitmap.Height() + 6);
+  }
 }
 
 void TPickIconForm::Choose(TPickPicture* picture) {
   SRCheckBox1->SetChecked(false);
   std::fill(ChosenIndices.begin(), ChosenIndices.end(), -1);
   ChosenIndices[0] = picture->Position;
-  Bevel1->setGeometry(picture->x() - 2, picture->y() - 2, picture->width() + 6, picture->height() + 6);
+  clicked_ = picture;
+  FrameChosen();
 }
 
 void TPickIconForm::Image1Click(TPickPicture* picture) {

@@ -1,8 +1,8 @@
 #pragma once
-// TPickIconForm, "Select an Icon": the icons of a module or icon library in one row of small
-// pictures; the user takes one (click, then OK, or a double click) or all of them ("Load All
-// Icons"). The open command creates it, sets FileName, shows it modally and on result 1
-// loads Chosen() through LoadIconsFromModule.
+// TPickIconForm, "Select an Icon": the icons of a module or icon library as small pictures in
+// rows that fill the window's width; the user takes one (click, then OK, or a double click) or
+// all of them ("Load All Icons"). The open command creates it, sets FileName, shows it
+// modally and on result 1 loads Chosen() through LoadIconsFromModule.
 
 #include <QDialog>
 #include <QFrame>
@@ -19,7 +19,7 @@
 
 class MessageService;
 
-// One picture of the row: the icon at its own size in a cell of the largest icon's size.
+// One picture: the icon at its own size with a 2-pixel margin.
 class TPickPicture : public QWidget {
   Q_OBJECT
  public:
@@ -58,15 +58,17 @@ class TPickIconForm : public QDialog {
 
   // Loading with the hourglass shown; problems are reported. Runs once, when first shown.
   void FormShow();
-  // Reads the file and builds the row of pictures, the label and the window's size.
+  // Reads the file and builds the pictures, the label and the window's size.
   void LoadPickIcons();
+  // Puts the pictures in rows across the window's width and sizes the window to them.
+  void LayOutPictures();
   void Image1Click(TPickPicture* picture);
   void Image1DblClick(TPickPicture* picture);
 
   const std::vector<TPickPicture*>& Pictures() const { return pictures_; }
 
   QScrollArea* ScrollBox1 = nullptr;
-  QWidget* Row = nullptr;  // the scroll box's contents
+  QWidget* Row = nullptr;  // the scroll box's contents: the rows of pictures
   QFrame* Bevel1 = nullptr;
   TSRCheckBox* SRCheckBox1 = nullptr;
   QPushButton* Button1 = nullptr;  // OK
@@ -76,11 +78,18 @@ class TPickIconForm : public QDialog {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void SizeToHeight(int h);
   void Choose(TPickPicture* picture);
+  // The pictures' bottom edge when laid out across avail pixels.
+  int PlacePictures(int avail);
+  int ViewportWidth() const;
+  void FrameChosen();
   std::vector<TPickPicture*> pictures_;
+  TPickPicture* clicked_ = nullptr;  // null: the first picture, framed at its icon's size
   int maxWidth_ = 0;
   bool loaded_ = false;
+  bool layingOut_ = false;
 };

@@ -761,7 +761,9 @@ void TSelectorDialog::FilterBoxExit() {
 std::string TSelectorDialog::NameBoxPath() const { return PathOfName(FName->text().toStdString()); }
 
 std::string TSelectorDialog::PathOfName(const std::string& name) const {
-  if (name.empty() || name.find('/') != std::string::npos) return name;
+  // A relative name, with folders or without, starts at the listed folder: the process's
+  // folder does not follow the list.
+  if (name.empty() || name[0] == '/') return name;
   return JoinPath(TreeFileList1->Directory(), name);
 }
 
@@ -783,7 +785,9 @@ void TSelectorDialog::FNameChange() {
   UpdateDeleteButton(text);
   int caseItem = UpperCase2->isChecked() ? 1 : LowerCase2->isChecked() ? 0 : 2;
   text = SelectorNameInCase(text, caseItem);
-  if (twin_.nameBoxKeepsFileNameOnly) text = SelectorFileNamePart(text);
+  // A path the program puts in the box (a clicked file, the caller's proposal) is cut to its
+  // name; a typed one is kept whole, or every "/" typed would empty the box.
+  if (twin_.nameBoxKeepsFileNameOnly && !FName->isModified()) text = SelectorFileNamePart(text);
   if (Q(text) != FName->text()) {
     int cursor = FName->cursorPosition();
     FName->setText(Q(text));

@@ -34,10 +34,11 @@ void TSaveSelectorDialog::BuildResults() {
   std::string name = FName->text().toStdString();
   if (name.empty()) {
     FileName.clear();
-  } else if (name.find('/') != std::string::npos) {
+  } else if (name[0] == '/') {
     FileName = name;
   } else {
-    // An empty location (no start folder given) means the folder the list shows.
+    // A bare name or a typed relative path starts at the location; an empty location (no
+    // start folder given) means the folder the list shows.
     std::string folder = LocationBox->text().toStdString();
     FileName = JoinPath(folder.empty() ? TreeFileList1->Directory() : folder, name);
   }

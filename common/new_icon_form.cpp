@@ -1,5 +1,7 @@
 #include "common/new_icon_form.h"
 
+#include <algorithm>
+
 #include "common/app_palette.h"
 #include "common/dialog_look.h"
 #include "common/main_window_services.h"
@@ -58,8 +60,10 @@ TNewIconForm::TNewIconForm(QWidget* parent) : QDialog(parent) {
   for (QSpinBox* spin : {SpinEdit1, SpinEdit2}) {
     spin->setRange(1, 1024);
     spin->setSingleStep(1);
-    spin->setValue(32);
   }
+  // A caller that presets "Custom..." from NewSize then shows the size that was chosen with it.
+  SpinEdit1->setValue(StoredNewWidth());
+  SpinEdit2->setValue(StoredNewHeight());
   CheckBox1 = new QCheckBox("Scale Icon to fit new size", EPanel1);
   CheckBox1->setObjectName("CheckBox1");
   CheckBox1->setGeometry(16, 172, 296, 20);
@@ -85,7 +89,9 @@ TNewIconForm::TNewIconForm(QWidget* parent) : QDialog(parent) {
   BitBtn1->setGeometry(120, 208, 87, 28);
   BitBtn1->hide();
 
-  connect(ComboBox1, &QComboBox::activated, this, &TNewIconForm::ComboBox1Change);
+  // Any change of the size list, also the caller's preset from NewSize: a preset "Custom..."
+  // without its fields would make the default 32 x 32 on OK.
+  connect(ComboBox1, &QComboBox::currentIndexChanged, this, &TNewIconForm::ComboBox1Change);
   connect(CheckBox1, &QCheckBox::clicked, this, &TNewIconForm::CheckBox1Click);
   connect(NeoBitBtn1, &QPushButton::clicked, this, &TNewIconForm::NeoBitBtn1Click);
   connect(NeoBitBtn3, &QPushButton::clicked, this, [this] { done(mrCancel); });
@@ -95,7 +101,11 @@ TNewIconForm::TNewIconForm(QWidget* parent) : QDialog(parent) {
   SetClientSizeCentred(this, 328, 248);
 }
 
-void TNewIconForm::ComboBox1Change() { Panel3->setVisible(ComboBox1->currentIndex() == 6); }
+void TNewIconForm::ComboBox1Change() {
+  // The custom-size use of the form (lists hidden) shows the panel itself.
+  if (!ComboBox1->isVisibleTo(this)) return;
+  Panel3->setVisible(ComboBox1->currentIndex() == 6);
+}
 
 void TNewIconForm::CheckBox1Click() {
   // Only the custom-size use of the form (lists hidden) links the box to the spin edits.
@@ -109,6 +119,10 @@ void TNewIconForm::NeoBitBtn1Click() {
   RegIniFile settings(kCompanyKey);
   settings.WriteInteger(kSection, "NewSize", ComboBox1->currentIndex());
   settings.WriteInteger(kSection, "NewRes", ComboBox2->currentIndex());
+  if (ComboBox1->isVisibleTo(this) && ComboBox1->currentIndex() == 6) {
+    settings.WriteInteger(kSection, "NewWidth", SpinEdit1->value());
+    settings.WriteInteger(kSection, "NewHeight", SpinEdit2->value());
+  }
   settings.Flush();
   done(mrOk);
 }
@@ -117,3 +131,13 @@ void TNewIconForm::NeoBitBtn2Click() { ShowHelpContext(kHelpContext); }
 
 int TNewIconForm::StoredNewSize() { return RegIniFile(kCompanyKey).ReadInteger(kSection, "NewSize", 2); }
 int TNewIconForm::StoredNewRes() { return RegIniFile(kCompanyKey).ReadInteger(kSection, "NewRes", 1); }
+
+namespace {
+int StoredSide(const char* name) {
+  // A hand-edited value outside the fields' range is brought into it.
+  return std::clamp(RegIniFile(kCompanyKey).ReadInteger(kSection, name, 32), 1, 1024);
+}
+}  // namespace
+
+int TNewIconForm::StoredNewWidth() { return StoredSide("NewWidth"); }
+int TNewIconForm::StoredNewHeight() { return StoredSide("NewHeight"); }

@@ -1,7 +1,9 @@
 #pragma once
 // The new-image form: size and colour count of a new icon, cursor, animation or library, or
 // (with both lists hidden by the caller) a custom width and height. OK remembers the two
-// list choices as "NewSize" and "NewRes" in section Tessarine7 of Software\Marrowfine.
+// list choices as "NewSize" and "NewRes" in section Tessarine7 of Software\Marrowfine, and
+// after "Custom..." the width and height as "NewWidth" and "NewHeight", which the next form
+// starts its width and height fields with.
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -21,6 +23,9 @@ class TNewIconForm : public QDialog {
   // The remembered choices with their defaults (size 2, colours 1).
   static int StoredNewSize();
   static int StoredNewRes();
+  // The last custom size taken with OK (32 x 32 before the first).
+  static int StoredNewWidth();
+  static int StoredNewHeight();
 
   QFrame* spSkinPanel1 = nullptr;
   TEPanel* EPanel1 = nullptr;

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QTimer>
 #include <cstdlib>
 
@@ -66,8 +67,9 @@ TEST(PickIconForm, ModuleShowsSixPicturesInGroupOrder) {
   ASSERT_EQ(pictures.size(), 6u);
   for (size_t k = 0; k < 6; ++k) {
     EXPECT_EQ(pictures[k]->Tag, PickIconTag(module.images[k].width, module.images[k].height, module.images[k].colors));
-    // Cells of the largest icon (48) plus 4, 8 pixels apart, from 10.
-    EXPECT_EQ(pictures[k]->geometry(), QRect(10 + int(k) * 56, 10, 52, 52)) << k;
+    // One row from 10: each picture its icon's size plus 4, 8 pixels after the one before.
+    const int x = k == 0 ? 10 : pictures[k - 1]->geometry().right() + 1 + 8;
+    EXPECT_EQ(pictures[k]->geometry(), QRect(x, 10, module.images[k].width + 4, module.images[k].height + 4)) << k;
     EXPECT_EQ(pictures[k]->Bitmap.Width(), module.images[k].width);
   }
   EXPECT_EQ(p.messages.progress.at(0)->maximum, 3);
@@ -107,7 +109,8 @@ TEST(PickIconForm, ClicksChooseAndDescribe) {
     EXPECT_FALSE(p.form.SRCheckBox1->Checked());
     EXPECT_EQ(p.form.Chosen(), std::vector<int>{c.position});
     EXPECT_EQ(p.form.Label1->text(), c.label);
-    EXPECT_EQ(p.form.Bevel1->geometry(), QRect(picture->x() - 2, picture->y() - 2, 58, 58));
+    EXPECT_EQ(p.form.Bevel1->geometry(),
+              QRect(picture->x() - 2, picture->y() - 2, picture->width() + 6, picture->height() + 6));
   }
   p.form.SRCheckBox1->SetChecked(true);
   EXPECT_EQ(p.form.Chosen(), std::vector<int>{-1});
@@ -138,6 +141,108 @@ TEST(PickIconForm, ShownModallyLoadsAndOkChoosesTheFirst) {
   EXPECT_EQ(form.exec(), 1);
   EXPECT_EQ(form.Pictures().size(), 6u);
   EXPECT_EQ(form.Chosen(), std::vector<int>{0});
+}
+
+// One icon group of seven images, 16 to 256 pixels and 1 to 32 bits, as current programs
+// carry them (tests/browse/make_seven_image_icon.py), in a module built with the resource
+// compiler.
+struct SevenImageModule {
+  std::string dll, error;
+};
+const SevenImageModule& BuiltSevenImageModule() {
+  static const SevenImageModule module = [] {
+    SevenImageModule m;
+    static TempDir dir;
+    std::string log;
+    if (RunCommand(std::string(kPython) + " '" TESS_SOURCE_DIR "/tests/browse/make_seven_image_icon.py' '" +
+                       dir.File("seven.ico") + "' 2>&1",
+                   &log) != 0) {
+      m.error = "make_seven_image_icon.py failed: " + log;
+      return m;
+    }
+    m.dll = dir.File("Seven.dll");
+    m.error = BuildDll(dir.Path(), "1 ICON \"seven.ico\"\n", m.dll, true);
+    return m;
+  }();
+  return module;
+}
+
+// The pictures grouped by rows, top to bottom.
+std::vector<std::vector<const TPickPicture*>> RowsOf(const std::vector<TPickPicture*>& pictures) {
+  std::vector<std::vector<const TPickPicture*>> rows;
+  for (const TPickPicture* p : pictures) {
+    if (rows.empty() || p->y() != rows.back().front()->y()) rows.emplace_back();
+    rows.back().push_back(p);
+  }
+  return rows;
+}
+
+TEST(PickIconForm, SevenImagesAllShowInRowsThatFillTheWidth) {
+  REQUIRE_MODULE_TOOLS();
+  const SevenImageModule& module = BuiltSevenImageModule();
+  ASSERT_TRUE(module.error.empty()) << module.error;
+  LoadedPicker p(module.dll);
+  const auto& pictures = p.form.Pictures();
+  ASSERT_EQ(pictures.size(), 7u);
+  const struct {
+    int side, colors;
+  } expected[] = {{16, 256}, {16, 32}, {24, 257}, {32, 2}, {48, 32}, {128, 32}, {256, 32}};
+  for (size_t k = 0; k < 7; ++k) {
+    EXPECT_EQ(pictures[k]->Tag, PickIconTag(expected[k].side, expected[k].side, expected[k].colors)) << k;
+    EXPECT_EQ(pictures[k]->size(), QSize(expected[k].side + 4, expected[k].side + 4)) << k;
+  }
+  p.form.SRCheckBox1->SetChecked(true);
+  p.form.show();
+
+  constexpr int kGap = 8, kMargin = 10;
+  // The picker's own width, then narrower ones.
+  for (int width : {523, 400, 300}) {
+    if (width != 523) p.form.setFixedWidth(width);
+    QApplication::processEvents();
+    SCOPED_TRACE(width);
+    const QWidget* viewport = p.form.ScrollBox1->viewport();
+    const int inside = viewport->width() - kMargin;
+    const auto rows = RowsOf(pictures);
+    EXPECT_GE(rows.size(), 2u);
+    size_t count = 0;
+    int top = kMargin;
+    for (size_t r = 0; r < rows.size(); ++r) {
+      const auto& row = rows[r];
+      count += row.size();
+      EXPECT_EQ(row.front()->x(), kMargin);
+      EXPECT_EQ(row.front()->y(), top);
+      int tallest = 0;
+      for (size_t i = 0; i < row.size(); ++i) {
+        // Every picture is in sight across: no scrolling sideways to find one.
+        EXPECT_LE(row[i]->geometry().right(), inside) << "picture " << row[i]->Position;
+        if (i > 0) {
+          EXPECT_EQ(row[i]->x(), row[i - 1]->geometry().right() + 1 + kGap);
+        }
+        tallest = std::max(tallest, row[i]->height());
+      }
+      // A row ends only where the next picture would not fit.
+      if (r + 1 < rows.size()) {
+        EXPECT_GT(row.back()->geometry().right() + 1 + kGap + rows[r + 1].front()->width(), inside) << "row " << r;
+      }
+      top += tallest + kGap;
+    }
+    EXPECT_EQ(count, 7u);
+    EXPECT_EQ(p.form.ScrollBar1->maximum(), 0) << "nothing to scroll to sideways";
+    EXPECT_LE(p.form.Button2->geometry().right(), width);
+    // Down, the rows are in sight or the scroll box scrolls to them.
+    const int below = pictures.back()->geometry().bottom() - viewport->height();
+    if (below > 0) {
+      EXPECT_TRUE(p.form.ScrollBox1->verticalScrollBar()->isVisible());
+      EXPECT_GE(p.form.ScrollBox1->verticalScrollBar()->maximum(), below);
+    }
+    // The frame stays on the first picture.
+    EXPECT_EQ(p.form.Bevel1->geometry(), QRect(kMargin - 2, kMargin - 2, 16 + 6, 16 + 6));
+    if (const char* dir = std::getenv("TESS_SCREENSHOT_DIR")) {
+      EXPECT_TRUE(p.form.grab().save(
+          QString::fromStdString(std::string(dir) + "/picker-seven-" + std::to_string(width) + ".png")));
+    }
+  }
+  EXPECT_EQ(p.form.Chosen(), std::vector<int>{-1});
 }
 
 TEST(PickIconForm, ProgramWithoutLibraryTablesShowsNothing) {

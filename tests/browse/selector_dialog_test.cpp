@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QToolButton>
+#include <QtTest/QTest>
 #include <filesystem>
 
 #include "browse/dir_form.h"
@@ -366,6 +367,49 @@ TEST_F(SaveSelectorTest, FileNameJoinsTheLocationAndTheOptionsAreRead) {
   EXPECT_EQ(dialog_.result(), QDialog::Accepted);
   EXPECT_EQ(dialog_.FileName, dir_.Path() + "/sub/new.ico");
   EXPECT_EQ(dialog_.SaveOptions, 0x1234u);
+}
+
+// Typed key by key, as a user does: every "/" passes through the name box on its own.
+TEST_F(SaveSelectorTest, TypedPathIsTakenWholeAndARelativeOneStartsAtTheShownFolder) {
+  Show();
+  const std::string shown = dir_.Path();
+  struct Case {
+    std::string typed, saved;
+    bool existing;  // the delete button follows the typed path
+  } cases[] = {
+      {shown + "/x/sub/name.ico", shown + "/x/sub/name.ico", false},
+      {"sub/name.ico", shown + "/sub/name.ico", false},
+      {"sub/d.ico", shown + "/sub/d.ico", true},
+  };
+  for (const Case& c : cases) {
+    TSaveSelectorDialog dialog;
+    dialog.TreeFileList1->Drives = {{"/", 2}};
+    dialog.InitialDir = shown;
+    dialog.Filter = "Icons|*.ico|.ico;All|*.*";
+    dialog.show();
+    dialog.activateWindow();
+    QApplication::processEvents();
+    dialog.FName->setFocus();
+    QTest::keyClicks(dialog.FName, QString::fromStdString(c.typed));
+    EXPECT_EQ(dialog.FName->text().toStdString(), c.typed);
+    EXPECT_EQ(dialog.SpeedButton1->isEnabled(), c.existing) << c.typed;
+    dialog.OkButtonClick();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted) << c.typed;
+    EXPECT_EQ(dialog.FileName, c.saved);
+  }
+  // A path the program gives the box is still cut to its name.
+  dialog_.FName->setText(QString::fromStdString(dir_.File("sub/d.ico")));
+  EXPECT_EQ(dialog_.FName->text(), "d.ico");
+}
+
+TEST_F(OpenSelectorTest, TypedRelativePathStartsAtTheListedFolder) {
+  Show();
+  dialog_.FName->setFocus();
+  QTest::keyClicks(dialog_.FName, "sub/d.ico");
+  EXPECT_TRUE(dialog_.SpeedButton1->isEnabled());
+  dialog_.OkButtonClick();
+  EXPECT_EQ(dialog_.result(), QDialog::Accepted);
+  EXPECT_EQ(dialog_.FileList, dir_.File("sub/d.ico"));
 }
 
 TEST_F(SaveSelectorTest, DoubleClickOnAFileSavesOverThatFile) {

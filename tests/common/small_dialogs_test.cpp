@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QPainter>
+#include <functional>
+#include <utility>
 
 #include "common/app_palette.h"
 #include "common/dpi_form.h"
@@ -17,9 +19,7 @@ namespace {
 
 class SmallDialogsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    Registry::User().DeleteKey(kSettingsKey);
-  }
+  void SetUp() override { Registry::User().DeleteKey(kSettingsKey); }
   void TearDown() override {
     SetDisplayBitsPerPixel(0);
     StartAppPalette();
@@ -92,6 +92,74 @@ TEST_F(SmallDialogsTest, NewIconOkRemembersTheChoicesAndCancelDoesNot) {
   EXPECT_EQ(main.helpContexts[0], 80);
 }
 
+// One New dialog as the New commands run it: the size list preset from NewSize, then the
+// user's part while it is on screen, then what the command reads after OK.
+struct NewRun {
+  int result;
+  bool fieldsShown;
+  int shownWidth, shownHeight;
+  int sizeIndex, width, height;
+};
+NewRun RunNew(const std::function<void(TNewIconForm&)>& user, const char* button = "NeoBitBtn1") {
+  TNewIconForm form;
+  form.ComboBox1->setCurrentIndex(TNewIconForm::StoredNewSize());
+  NewRun run{};
+  WhenModal([&](QWidget*) {
+    run.fieldsShown = form.Panel3->isVisible();
+    run.shownWidth = form.SpinEdit1->value();
+    run.shownHeight = form.SpinEdit2->value();
+    user(form);
+    Child<QPushButton>(&form, button)->click();
+  });
+  run.result = form.exec();
+  run.sizeIndex = form.ComboBox1->currentIndex();
+  run.width = form.SpinEdit1->value();
+  run.height = form.SpinEdit2->value();
+  return run;
+}
+
+TEST_F(SmallDialogsTest, NewIconComesBackWithTheLastCustomSize) {
+  const NewRun first = RunNew([](TNewIconForm& f) {
+    f.ComboBox1->setCurrentIndex(6);
+    EXPECT_TRUE(f.Panel3->isVisible());
+    f.SpinEdit1->setValue(100);
+    f.SpinEdit2->setValue(60);
+  });
+  ASSERT_EQ(first.result, mrOk);
+  EXPECT_FALSE(first.fieldsShown) << "the stored 32 x 32 item";
+
+  // The next New starts on "Custom..." with its fields and the size chosen last; OK keeps it.
+  NewRun again = RunNew([](TNewIconForm&) {});
+  EXPECT_EQ(again.sizeIndex, 6);
+  EXPECT_TRUE(again.fieldsShown);
+  EXPECT_EQ(std::make_pair(again.shownWidth, again.shownHeight), std::make_pair(100, 60));
+  EXPECT_EQ(std::make_pair(again.width, again.height), std::make_pair(100, 60));
+
+  // A cancelled custom size is not remembered.
+  RunNew([](TNewIconForm& f) { f.SpinEdit1->setValue(7); }, "NeoBitBtn3");
+  EXPECT_EQ(TNewIconForm::StoredNewWidth(), 100);
+
+  // A listed size in between hides the fields but keeps the custom size for later.
+  again = RunNew([](TNewIconForm& f) { f.ComboBox1->setCurrentIndex(3); });
+  EXPECT_FALSE(RunNew([](TNewIconForm&) {}).fieldsShown);
+  again = RunNew([](TNewIconForm& f) { f.ComboBox1->setCurrentIndex(6); });
+  EXPECT_EQ(std::make_pair(again.width, again.height), std::make_pair(100, 60));
+
+  // The custom-size use of the form (lists hidden, fields preset by its caller) neither shows
+  // nor hides the fields on a list change and leaves the New commands' size alone.
+  TNewIconForm custom;
+  custom.ComboBox1->hide();
+  custom.ComboBox2->hide();
+  custom.Panel3->show();
+  custom.ComboBox1->setCurrentIndex(2);
+  EXPECT_TRUE(custom.Panel3->isVisibleTo(&custom));
+  custom.ComboBox1->setCurrentIndex(6);
+  custom.SpinEdit1->setValue(5);
+  WhenModal([](QWidget* w) { Child<QPushButton>(w, "NeoBitBtn1")->click(); });
+  EXPECT_EQ(custom.exec(), mrOk);
+  EXPECT_EQ(TNewIconForm::StoredNewWidth(), 100);
+}
+
 TEST_F(SmallDialogsTest, MergeImageInterlocks) {
   TmergeImageForm form;
   EXPECT_TRUE(form.RadioButton4->isChecked());
@@ -136,8 +204,11 @@ TEST(DupForm, DescriptionsAndItemPlaces) {
   struct Case {
     int w, h, colors;
     const char* text;
-  } cases[] = {{32, 32, 256, "32x32x256"}, {16, 16, 2, "16x16x2"}, {48, 48, 16, "48x48x16"},
-               {48, 48, 257, "48x48x16M"}, {256, 256, 32, "256x256x32bit XP"}};
+  } cases[] = {{32, 32, 256, "32x32x256"},
+               {16, 16, 2, "16x16x2"},
+               {48, 48, 16, "48x48x16"},
+               {48, 48, 257, "48x48x16M"},
+               {256, 256, 32, "256x256x32bit XP"}};
   for (const Case& c : cases) EXPECT_EQ(DupImageDescription(c.w, c.h, c.colors), c.text);
   EXPECT_EQ(DupItemImageRect(QRect(0, 120, 300, 60)), QRect(4, 124, 32, 51));
 }
