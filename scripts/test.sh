@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs what the build needs, then builds and runs every test:
 #  1. the normal build with all tests (ctest);
-#  2. an address/undefined-behaviour sanitizer build running the tests of the libraries that
-#     read outside bytes and draw pixels, and of the windows that own documents;
-#  3. a short smoke run of every fuzz target.
+#  2. an address/undefined-behaviour sanitizer build (with clang, shared with the fuzz targets)
+#     running the tests of the libraries that read outside bytes and draw pixels, and of the
+#     windows that own documents;
+#  3. a repeatable smoke run of every fuzz target over its seeds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
@@ -15,33 +16,28 @@ echo "== build and test"
 (cd build && ctest --output-on-failure --timeout 600 -j"$jobs")
 
 echo "== sanitizer build"
+# One clang build serves the sanitizer tests and the fuzz targets (see build_sanitized.sh).
 sanitized=(test_platform test_common test_paint test_formats test_shell test_editor test_commands test_effects test_viewer)
-if [ ! -f build-asan/build.ninja ]; then
-  cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTESS_SANITIZE=ON -DTESS_BENCH=OFF >/dev/null
-fi
+./scripts/build_sanitized.sh build-fuzz
 # Only the libraries that have tests yet; the list of targets is read once (grep -q would
 # close the pipe early and fail the pipeline).
-targets=$(ninja -C build-asan -t targets all 2>/dev/null || true)
+targets=$(ninja -C build-fuzz -t targets all 2>/dev/null || true)
 built=()
 for t in "${sanitized[@]}"; do
   if grep -q "^tests/$t:\|^$t:" <<<"$targets"; then built+=("$t"); fi
 done
-find build-asan -path '*_autogen/timestamp' -delete 2>/dev/null || true
-cmake --build build-asan -j"$jobs" --target "${built[@]}"
+./scripts/build_sanitized.sh build-fuzz "${built[@]}" fuzzers
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 for t in "${built[@]}"; do
   echo "-- $t"
-  QT_QPA_PLATFORM=offscreen timeout 1200 "build-asan/tests/$t" --gtest_brief=1
+  QT_QPA_PLATFORM=offscreen timeout 1200 "build-fuzz/tests/$t" --gtest_brief=1
 done
 
 echo "== fuzz smoke"
-if [ ! -f build-fuzz/build.ninja ]; then
-  CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESS_FUZZ=ON \
-    -DTESS_BENCH=OFF >/dev/null
-fi
-find build-fuzz -path '*_autogen/timestamp' -delete 2>/dev/null || true
-cmake --build build-fuzz -j"$jobs" --target fuzzers
+# Repeatable: every target runs its seeds (the kept corpus and every reproducer found so far)
+# and then a fixed number of mutations from a fixed random seed, so the same commit always
+# runs the same inputs. Longer random fuzzing is scripts/fuzz.sh.
 for f in build-fuzz/fuzz/fuzz_*; do
   [ -f "$f" ] && [ -x "$f" ] || continue
   name=$(basename "$f")
@@ -49,7 +45,7 @@ for f in build-fuzz/fuzz/fuzz_*; do
   [ -d "fuzz/seeds/$name" ] && seeds+=("fuzz/seeds/$name")
   work=$(mktemp -d)
   echo "-- $name"
-  ASAN_OPTIONS=detect_leaks=0 "$f" -max_total_time="${FUZZ_SECONDS:-5}" -rss_limit_mb=2048 \
+  ASAN_OPTIONS=detect_leaks=0 "$f" -seed=1 -runs="${FUZZ_RUNS:-2000}" -timeout=25 -rss_limit_mb=2048 \
     -artifact_prefix="$work/" "$work" "${seeds[@]}" >"$work/log" 2>&1 || { tail -40 "$work/log"; exit 1; }
   rm -rf "$work"
 done

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# build_sanitized.sh <folder> [targets...]: configures (once) and builds the given targets in the
+# one clang build that serves both the sanitizer tests and the fuzzers: every library is built
+# with the address and undefined-behaviour sanitizers and with the fuzzers' coverage hooks, so
+# the tests and the fuzz targets share one configure and one compile of the libraries.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+dir=$1
+shift
+if [ ! -f "$dir/build.ninja" ]; then
+  CC=clang CXX=clang++ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESS_FUZZ=ON \
+    -DTESS_BENCH=OFF >/dev/null
+fi
+[ $# -eq 0 ] && exit 0
+find "$dir" -path '*_autogen/timestamp' -delete 2>/dev/null || true
+cmake --build "$dir" -j"$(nproc)" --target "$@"
