@@ -5,7 +5,6 @@
 #include <QMdiSubWindow>
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 
 #include "browse/pick_icon_form.h"
 #include "commands/command_editor_services.h"
@@ -21,7 +20,7 @@
 #include "editor/child_form.h"
 #include "editor/editor_host.h"
 #include "editor/undo_list_form.h"
-#include "formats/pick_icons.h"
+#include "formats/open_document.h"
 #include "platform/errors.h"
 #include "platform/random.h"
 
@@ -29,11 +28,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool InList(const std::string& ext, std::initializer_list<const char*> list) {
-  for (const char* e : list)
-    if (ext == e) return true;
-  return false;
-}
+// The icon picker window as the open road's chooser.
+class TPickerChooser : public TIconChooser {
+ public:
+  explicit TPickerChooser(std::function<std::vector<int>(const std::string&)> pick) : pick_(std::move(pick)) {}
+  std::vector<int> ChooseIcons(const std::string& file) override { return pick_(file); }
+
+ private:
+  std::function<std::vector<int>(const std::string&)> pick_;
+};
 
 // The recent-files list of a file: libraries and the modules that hold them apart from images.
 bool GoesToLibraryMru(const std::string& file) {
@@ -220,52 +223,14 @@ void TDocumentCommands::OpenImageFile(const std::string& file, const std::vector
   ChildForm = nullptr;
   std::error_code ec;
   if (!fs::is_regular_file(file, ec)) return;
-  const std::string ext = UpperExtension(file);
-  const std::string shown = fs::path(file).filename().string();
-  auto notYet = [&](const std::string& what) {
-    throw Exception("Unable to open " + shown + ": " + what + " cannot be opened in this version.");
-  };
-
-  if (InList(ext, {".WPG", ".IMG", ".EPS", ".EPSF"})) notYet("WordPerfect, GEM and PostScript pictures");
-
-  std::string routeExt = ext;
-  const TFileFormat* named = TFormatRegistry::Instance().ForFile(file);
-  const bool library = named != nullptr && named->Can(fcIconGroups);
-  if (!library && ext != ".ANI") {
-    // Icons and OS/2 pictures are told apart by their first bytes.
-    char head[2] = {0, 0};
-    std::ifstream in(file, std::ios::binary);
-    in.read(head, 2);
-    if (head[0] == 'B' && head[1] == 'A' && !InList(ext, {".WBMP", ".TXT", ".DIE", ".XPM", ".XBM"})) {
-      routeExt = ".OS2";
-    } else if ((ext == ".ICO" || ext == ".CUR") && head[0] == 'B' && head[1] == 'M') {
-      notYet("bitmaps disguised as icons (the import window)");
-    }
-  }
-  const TFileFormat* format = routeExt == ext ? named : TFormatRegistry::Instance().ForExtension(routeExt);
-  if (!format || !format->Can(fcRead)) {
-    if (routeExt == ".OS2") notYet("OS/2 icons");
-    if (InList(ext, {".WBMP", ".TXT", ".DIE", ".XPM", ".XBM"})) notYet(ext.substr(1) + " icons");
-    if (library) notYet("icon libraries and executables");
-    notYet("pictures of this kind (the import window)");
-  }
-
-  std::vector<int> picked;
-  if (library && (indices.empty() || indices[0] < 0) && HasPickableIcons(file)) {
-    picked = PickIcons(file);
-    if (picked.empty()) return;
-  }
-
+  TPickerChooser chooser([this](const std::string& f) { return PickIcons(f); });
   std::unique_ptr<TChildForm> form(CreateChild(file));
-  if (!picked.empty())
-    ReadChosenIcons(file, form->doc, picked);
-  else
-    ReadDocumentFile(file, form->doc, indices, format);
-  if (form->doc.ImageCount() == 0) throw Exception("Unable to open " + shown + ": the file holds no image.");
+  const TOpenResult opened = ReadDocumentFile(file, form->doc, indices, &chooser);
+  if (opened.Cancelled) return;
   form->ShowDocument(0);
-  const TDecodedKind decoded = DecodedKindOf(format);
+  const TDecodedKind decoded = DecodedKindOf(opened.Format);
   if (decoded != TDecodedKind::None) OpenDecodedImage(*form, file);
-  AddToMru(file, GoesToLibraryMru(file));
+  AddToMru(file, opened.Mru == mruLibraries);
   TChildForm* raw = form.release();
   ChildForm = raw;
   if (area_ && decoded != TDecodedKind::None) {

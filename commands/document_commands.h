@@ -52,11 +52,12 @@ class TDocumentCommands : public QObject {
   // Size, depth index; false when cancelled. Replaceable for tests.
   std::function<bool(const std::string& prompt, int& width, int& height, int& depthIndex)> AskNewImage;
 
-  // The open dispatcher: routes by the file's exact extension (and an icon's first bytes) to
-  // the reader that makes the document window. A missing file is ignored; a reader's failure
-  // and a kind that cannot be read yet raise an exception with the text for the user. An icon
-  // library or module whose first index is -1 shows the icon picker first; Cancel there
-  // opens nothing. A given index ("file,N") opens that icon without asking.
+  // The open dispatcher: the formats' open road (OpenDocumentFile) reads the file into a new
+  // document window, choosing the reader by extension, first bytes and content; this makes
+  // the window and records the file. A missing file is ignored; a reader's failure and a kind
+  // that cannot be read yet raise an exception with the text for the user. An icon library or
+  // module whose first index is -1 shows the icon picker first; Cancel there opens nothing. A
+  // given index ("file,N") opens that icon without asking.
   void OpenImageFile(const std::string& file, const std::vector<int>& indices = std::vector<int>(901, -1));
   // File > Open: asks for files and opens each; errors are shown, the next file follows.
   void ToolButton2Click();
@@ -122,8 +123,8 @@ class TDocumentCommands : public QObject {
 
  private:
   TChildForm* CreateChild(const std::string& caption);
-  // The icon picker over a module or library: the chosen positions ({-1}: all), or nothing
-  // when cancelled.
+  // The icon picker over a module or library (the open road's chooser): the chosen positions
+  // ({-1}: all), or nothing when cancelled.
   std::vector<int> PickIcons(const std::string& file);
   void AddToMru(const std::string& file, bool library);
   QMdiArea* area_;

@@ -25,26 +25,14 @@ struct AskingServices : Services {
 
 }  // namespace
 
-void ReadDocumentFile(const std::string& file, Document& doc, const std::vector<int>& indices,
-                      const TFileFormat* format) {
-  if (format == nullptr) format = TFormatRegistry::Instance().ForFile(file);
-  if (format == nullptr || !format->Can(fcRead))
-    throw Exception(UnableToOpen(file, "files of this kind cannot be opened."));
+TOpenResult ReadDocumentFile(const std::string& file, Document& doc, const std::vector<int>& indices,
+                             TIconChooser* chooser) {
   Services services;
   TServicesScope scope(doc, services);
-  TFormatReadRequest request;
+  TOpenRequest request;
   request.Indices = indices;
-  const TFormatReadResult result = TFormatRegistry::Instance().Read(*format, doc, file, request);
-  if (!result.Warning.empty()) AlertMessage(result.Damaged ? "Error" : "Information", result.Warning);
-}
-
-void ReadChosenIcons(const std::string& file, Document& doc, const std::vector<int>& chosen) {
-  Services services;
-  TServicesScope scope(doc, services);
-  // The loader tells the user of a partial read itself.
-  const ModuleLoadResult loaded = LoadIconsFromModule(doc, file, chosen, Messages());
-  if (loaded.imagesRead == 0)
-    throw Exception(UnableToOpen(file, loaded.problem.empty() ? std::string("it holds no icons.") : loaded.problem));
+  request.Chooser = chooser;
+  return OpenDocumentFile(doc, file, request);
 }
 
 const TFileFormat* DocumentWriterOf(const std::string& file) {

@@ -7,15 +7,14 @@
 
 #include "editor/document.h"
 #include "formats/format_registry.h"
+#include "formats/open_document.h"
 
-// Reads a file into a fresh document with the format given, or else the one its extension
-// names. A damaged file keeps what was read and the user is told; nothing read, or no
-// reader, raises.
-void ReadDocumentFile(const std::string& file, Document& doc, const std::vector<int>& indices = {},
-                      const TFileFormat* format = nullptr);
-// Reads the images the icon picker chose from a module or icon library: 0-based positions in
-// ascending order, or {-1} for all. Nothing read raises with the reason.
-void ReadChosenIcons(const std::string& file, Document& doc, const std::vector<int>& chosen);
+// Opens a file into a fresh document through the formats' one open road, with the tool box's
+// paper colour and the program's message boxes: indices chosen beforehand ("file,N", the open
+// dialogs' tiles), else the chooser (the icon picker) for libraries and executables. A
+// damaged file keeps what was read and the user is told; nothing read, or no reader, raises.
+TOpenResult ReadDocumentFile(const std::string& file, Document& doc, const std::vector<int>& indices = {},
+                             TIconChooser* chooser = nullptr);
 // The format a document is saved with under this name: nullptr when none writes it. Raster
 // pictures count only where they are also read (the save routines write the rest).
 const TFileFormat* DocumentWriterOf(const std::string& file);

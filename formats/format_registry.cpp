@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 
-#include "platform/binary_file.h"
+#include "formats/decoded_image.h"
 
 std::unique_ptr<TFileFormat> MakeRasterFormat(const std::string& name);
 
@@ -89,21 +90,71 @@ const TFileFormat* TFormatRegistry::ForContent(const uint8_t* data, size_t size)
   return nullptr;
 }
 
+bool TFormatRegistry::HasSignature(const TFileFormat& format) const {
+  for (const TSignature& s : kSignatures)
+    if (ForExtension(s.extension) == &format) return true;
+  return false;
+}
+
+namespace {
+
+// Enough of a file's start for every signature.
+constexpr int64_t kSignatureBytes = 16;
+
+// Takes out what a refused reader appended, so that the next one starts from the same list.
+void DropImagesAfter(TImageDocument& doc, int count) {
+  while (doc.Images.Count() > count) doc.Images.Remove(doc.Images.At(doc.Images.Count() - 1));
+}
+
+}  // namespace
+
 TFormatReadResult TFormatRegistry::Read(const TFileFormat& byExtension, TImageDocument& doc, const std::string& file,
-                                        const TFormatReadRequest& request) const {
+                                        const TFormatReadRequest& request, const TFileFormat** reader) const {
+  const TFileFormat* byContent = nullptr;
   try {
-    return byExtension.Read(doc, file, request);
+    const std::vector<uint8_t> head = ReadFileHead(file, kSignatureBytes);
+    byContent = ForContent(head.data(), head.size());
   } catch (const std::exception&) {
-    const TFileFormat* byContent = nullptr;
-    try {
-      const std::vector<uint8_t> bytes = ReadFileBytes(file);
-      byContent = ForContent(bytes.data(), bytes.size());
-    } catch (const std::exception&) {
-      // An unreadable file: the first reader's error says so.
-    }
-    if (byContent == nullptr || byContent == &byExtension || !byContent->Can(fcRead)) throw;
-    return byContent->Read(doc, file, request);
+    // An unreadable file: the extension's reader says why.
   }
+  const int before = doc.ImageCount();
+  auto readWith = [&](const TFileFormat& format) {
+    DropImagesAfter(doc, before);
+    TFormatReadResult result = format.Read(doc, file, request);
+    if (reader != nullptr) *reader = &format;
+    return result;
+  };
+  if (byContent == nullptr || byContent == &byExtension || !byContent->Can(fcRead)) return readWith(byExtension);
+
+  if (HasSignature(byExtension)) {
+    // The extension's format has signatures of its own and these bytes carry none of them:
+    // its reader could only give a damaged result. Its error is still the one the user sees
+    // when the other reader refuses the bytes too.
+    try {
+      return readWith(*byContent);
+    } catch (const std::exception&) {
+      return readWith(byExtension);
+    }
+  }
+  // Formats without a signature (TGA, XPM, medical headers...) may begin with anything, also
+  // with bytes that look like another format's start: their own reader goes first.
+  std::exception_ptr refused;
+  try {
+    TFormatReadResult result = readWith(byExtension);
+    if (!result.Damaged) return result;
+  } catch (const std::exception&) {
+    refused = std::current_exception();
+  }
+  try {
+    return readWith(*byContent);
+  } catch (const std::exception&) {
+    // Neither reads the bytes whole: the extension's answer stands.
+  }
+  if (refused) {
+    DropImagesAfter(doc, before);
+    std::rethrow_exception(refused);
+  }
+  return readWith(byExtension);
 }
 
 std::string TFormatRegistry::Filter(unsigned capabilities) const {

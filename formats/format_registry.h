@@ -27,11 +27,16 @@ class TFormatRegistry {
   // format the program knows is recognised.
   const TFileFormat* ForContent(const uint8_t* data, size_t size) const;
   // Reads the file with the format of its extension. Many files carry a name that does not
-  // match their content (a favicon.ico that is a PNG): when that reader refuses the bytes and
-  // they are those of another format that reads, that one reads them. Raises the first
-  // reader's error when no reader knows the bytes.
+  // match their content (a favicon.ico that is a PNG), so the first bytes have a say: when
+  // they carry another format's signature and not one of the extension's format, that format
+  // reads first; when the extension's reader refuses the bytes, or reads them only in part,
+  // and another format knows them, that one reads them. A refused reader leaves no images
+  // behind. Raises the extension's reader's error when no reader takes the bytes. `reader`,
+  // when given, receives the format that read the file.
   TFormatReadResult Read(const TFileFormat& byExtension, TImageDocument& doc, const std::string& file,
-                         const TFormatReadRequest& request) const;
+                         const TFormatReadRequest& request, const TFileFormat** reader = nullptr) const;
+  // Whether some signature the content test knows belongs to the format.
+  bool HasSignature(const TFileFormat& format) const;
   // In registration order.
   const std::vector<std::unique_ptr<TFileFormat>>& Formats() const { return formats_; }
   // "Description|*.A;*.B|..." of the formats that can all of `capabilities`.

@@ -1,7 +1,8 @@
 #pragma once
-// Reading and writing documents for the test tools through the format registry: readers as the open
-// command chooses them, writers as Save does. Executables and icon libraries are read with
-// every image chosen; .icl and .cul write an icon library. Failures raise an Exception.
+// Reading and writing documents for the test tools: reading on the open command's own road
+// (OpenDocumentFile), writing with the format registry's writers as Save does. Executables and
+// icon libraries are read with every image chosen; .icl and .cul write an icon library.
+// Failures raise an Exception.
 
 #include <string>
 

@@ -2,15 +2,13 @@
 // tess-roundtrip --list IN   one line per image: index (from 0) width height colour-code hot-spot-x
 //                            hot-spot-y, and for animations the step's rate (1/60 s)
 //
-// Readers are chosen by IN's extension as the open command chooses them, writers by OUT's
-// extension as Save does, both from the format registry. Executables (.exe, .dll, ...) and
-// icon libraries (.icl, .nil, .cul) are read with every image chosen; OUT ending in .icl, .nil
-// or .cul writes an icon library.
-// The writers' questions are answered Yes (XPM: hexadecimal colours); --no before IN answers
-// them No (XPM: colour names). --transparent before IN writes OUT with the transparent PNG
-// writer: white (the paper colour) fully transparent. Files that begin with "BA" are read as OS/2 icons as the open
-// command reads them.
-// Exit status 0 on success, 1 with the error on standard error.
+// IN is read on the open command's own road (by extension, then by content where the name
+// lies), OUT is written by the format registry's writer of its extension as Save does. Executables (.exe, .dll, ...)
+// and icon libraries (.icl, .nil, .cul) are read with every image chosen; OUT ending in .icl, .nil or .cul writes an
+// icon library. The writers' questions are answered Yes (XPM: hexadecimal colours); --no before IN answers them No
+// (XPM: colour names). --transparent before IN writes OUT with the transparent PNG writer: white (the paper colour)
+// fully transparent. Files that begin with "BA" are read as OS/2 icons as the open command reads them. Exit status 0 on
+// success, 1 with the error on standard error.
 
 #include <algorithm>
 #include <cstdio>
