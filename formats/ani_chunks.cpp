@@ -15,6 +15,25 @@ std::string TextOf(AniSpan s) {
   return std::string(reinterpret_cast<const char*>(s.data), n);
 }
 
+// A chunk id as message text: printable characters as they are, any other byte (and the quote
+// and backslash, which would make the text ambiguous) as \xHH, so a damaged id is readable and
+// no control byte reaches the user's screen or a log.
+std::string IdText(const uint8_t* id) {
+  static const char kHex[] = "0123456789abcdef";
+  std::string text;
+  for (int i = 0; i < 4; ++i) {
+    const uint8_t c = id[i];
+    if (c >= 0x20 && c < 0x7F && c != '"' && c != '\\') {
+      text += static_cast<char>(c);
+    } else {
+      text += "\\x";
+      text += kHex[c >> 4];
+      text += kHex[c & 15];
+    }
+  }
+  return text;
+}
+
 // Walks the chunks of data[begin, end); calls visit(id, span) for each. Odd sizes are followed
 // by a pad byte. A chunk running past the end is cut there and noted as damage.
 template <typename Visit>
@@ -25,8 +44,7 @@ void WalkChunks(const uint8_t* data, size_t begin, size_t end, AniContents& out,
     uint64_t size = GetLE32(data + pos + 4);
     const size_t start = pos + 8;
     if (size > end - start) {
-      if (out.damage.empty())
-        out.damage = "chunk \"" + std::string(reinterpret_cast<const char*>(id), 4) + "\" cut short";
+      if (out.damage.empty()) out.damage = "chunk \"" + IdText(id) + "\" cut short";
       size = end - start;
     }
     visit(id, AniSpan{data + start, static_cast<size_t>(size)});

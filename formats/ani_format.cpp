@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -74,7 +75,8 @@ TIconReadResult LoadAniData(TImageDocument& doc, const uint8_t* data, size_t siz
   const int32_t savedIndex = doc.ReadImageIndex;
   doc.ReadImageIndex = -1;
   bool last32 = false;
-  std::vector<std::string> dropped;  // sizes of the images after the first of a frame
+  std::vector<std::string> dropped;   // sizes of the images after the first of a frame
+  std::set<std::string> droppedSeen;  // the same, to find one without a walk
   for (uint64_t i = 0; i < steps; ++i) {
     const bool fromSeq = c.hasSeq && i < c.seq.size();
     const uint32_t frame = fromSeq ? c.seq[i] : static_cast<uint32_t>(i);
@@ -108,7 +110,7 @@ TIconReadResult LoadAniData(TImageDocument& doc, const uint8_t* data, size_t siz
       TIconDirectory dir = ReadIconDirectory(s.data, s.size);
       for (size_t e = 1; e < dir.Entries.size(); ++e) {
         const std::string size = SizeText(dir.Entries[e]);
-        if (std::find(dropped.begin(), dropped.end(), size) == dropped.end()) dropped.push_back(size);
+        if (droppedSeen.insert(size).second) dropped.push_back(size);
       }
       doc.FrameWidth = dir.Entries.front().Width;
       doc.FrameHeight = dir.Entries.front().Height;

@@ -20,10 +20,8 @@ void KeepChosenImages(TImageDocument& doc, const std::vector<int>& indices, TFor
     if (index < doc.ImageCount()) keep[index] = any = true;
   }
   if (!any) return;
-  std::vector<tMultiRec*> drop;
-  for (int i = 0; i < doc.ImageCount(); ++i)
-    if (!keep[i]) drop.push_back(doc.Images.At(i));
-  for (tMultiRec* record : drop) doc.Images.Remove(record);
+  // One pass over the list: removing the images one by one would move the rest each time.
+  doc.Images.RemoveUnless([&](const tMultiRec&, int index) { return keep[static_cast<size_t>(index)]; });
   doc.RenumberImages();
   doc.SetCurrentIndex(0);
   result.ImagesRead = doc.ImageCount();

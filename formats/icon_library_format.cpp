@@ -96,8 +96,8 @@ bool AppendIconFile(TImageDocument& doc, const std::vector<uint8_t>& icon, const
     for (const auto& img : one.Images) bytes += int64_t{img->Width} * img->Height * 4;
     if (!budget->Take(bytes)) return false;
   }
-  while (tMultiRec* head = one.Images.Head()) {
-    std::unique_ptr<tMultiRec> img = one.Images.Remove(head);
+  // Taken over in one pass: removing head after head would move the rest each time.
+  for (std::unique_ptr<tMultiRec>& img : one.Images.RemoveUnless([](const tMultiRec&, int) { return false; })) {
     img->Name = name.empty() ? "Untitled" : name;
     img->UniqueId = id;
     doc.Images.Append(std::move(img));

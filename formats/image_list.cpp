@@ -78,14 +78,17 @@ int64_t ComputeBytesInRes(int32_t width, int32_t height, int32_t colorCount) {
 
 // ---- TImageList
 
-void TImageList::Relink() {
-  tMultiRec* prev = nullptr;
-  for (const auto& r : records_) {
-    r->Prev = prev;
-    r->Next = nullptr;
-    if (prev != nullptr) prev->Next = r.get();
-    prev = r.get();
+void TImageList::Relink(size_t first, size_t last) {
+  for (size_t i = first; i < last; ++i) {
+    tMultiRec* r = records_[i].get();
+    r->listSlot_ = static_cast<int32_t>(i);
+    r->Prev = i > 0 ? records_[i - 1].get() : nullptr;
+    r->Next = i + 1 < records_.size() ? records_[i + 1].get() : nullptr;
   }
+  // The records on either side of the range point into it.
+  if (first > 0 && first - 1 < records_.size())
+    records_[first - 1]->Next = first < records_.size() ? records_[first].get() : nullptr;
+  if (last < records_.size()) records_[last]->Prev = last > 0 ? records_[last - 1].get() : nullptr;
 }
 
 tMultiRec* TImageList::At(int index) const {
@@ -94,6 +97,12 @@ tMultiRec* TImageList::At(int index) const {
 }
 
 int TImageList::IndexOf(const tMultiRec* record) const {
+  if (record == nullptr) return -1;
+  const int32_t slot = record->listSlot_;
+  if (slot >= 0 && static_cast<size_t>(slot) < records_.size() && records_[static_cast<size_t>(slot)].get() == record)
+    return slot;
+  // Every record of the list knows its slot; a record whose slot does not lead back to it (a
+  // copy, or one assigned over from another record) is looked for the long way.
   for (size_t i = 0; i < records_.size(); ++i)
     if (records_[i].get() == record) return static_cast<int>(i);
   return -1;
@@ -103,7 +112,8 @@ tMultiRec* TImageList::InsertAt(int index, std::unique_ptr<tMultiRec> record) {
   tMultiRec* r = record.get();
   const size_t at = index < 0 ? 0 : std::min(static_cast<size_t>(index), records_.size());
   records_.insert(records_.begin() + static_cast<std::ptrdiff_t>(at), std::move(record));
-  Relink();
+  // The records after the new one move up a slot; at the end there are none.
+  Relink(at, records_.size());
   return r;
 }
 
@@ -127,7 +137,8 @@ std::unique_ptr<tMultiRec> TImageList::Remove(tMultiRec* record) {
   std::unique_ptr<tMultiRec> taken = std::move(records_[static_cast<size_t>(at)]);
   records_.erase(records_.begin() + at);
   taken->Prev = taken->Next = nullptr;
-  Relink();
+  taken->listSlot_ = -1;
+  Relink(static_cast<size_t>(at), records_.size());
   return taken;
 }
 
@@ -136,7 +147,7 @@ void TImageList::Move(int from, int to) {
   std::unique_ptr<tMultiRec> moving = std::move(records_[static_cast<size_t>(from)]);
   records_.erase(records_.begin() + from);
   records_.insert(records_.begin() + to, std::move(moving));
-  Relink();
+  Relink(static_cast<size_t>(std::min(from, to)), static_cast<size_t>(std::max(from, to)) + 1);
 }
 
 // ---- TImageDocument

@@ -40,6 +40,12 @@ struct tMultiRec {
   bool StoredAsPng = false;
   tMultiRec* Prev = nullptr;
   tMultiRec* Next = nullptr;
+
+ private:
+  friend class TImageList;
+  // 0-based place in the list holding the record, kept by that list so that finding a record
+  // costs no walk; a copy of a record carries a stale value, which the list notices.
+  int32_t listSlot_ = -1;
 };
 
 enum TDocKind : int32_t { dkIcon = 0, dkAnimation = 1, dkLibrary = 2 };
@@ -65,7 +71,10 @@ int64_t RowBytesOf(int64_t bits);
 int64_t ComputeBytesInRes(int32_t width, int32_t height, int32_t colorCount);
 
 // The image list. It owns its records in order; every change keeps each record's Prev/Next
-// pointing at its neighbours, so a record can be walked from as well as indexed.
+// pointing at its neighbours, so a record can be walked from as well as indexed. Appending and
+// removing the last record touch only the neighbours, and finding a record's index costs no
+// walk, so reading a file of tens of thousands of images stays linear; an insertion or removal
+// in the middle renumbers the records after it.
 class TImageList {
  public:
   using Storage = std::vector<std::unique_ptr<tMultiRec>>;
@@ -97,6 +106,10 @@ class TImageList {
   std::unique_ptr<tMultiRec> Remove(tMultiRec* record);
   // Moves the record at `from` so that it ends up at `to`.
   void Move(int from, int to);
+  // Unlinks every record for which keep(record, index) is false (index: its 0-based place
+  // before the call), in one pass, and hands them back in their order.
+  template <typename Keep>
+  std::vector<std::unique_ptr<tMultiRec>> RemoveUnless(Keep&& keep);
   void Clear() { records_.clear(); }
 
   template <typename F>
@@ -105,9 +118,30 @@ class TImageList {
   }
 
  private:
-  void Relink();
+  // Sets the slots of records [first, last) and links each to its neighbours.
+  void Relink(size_t first, size_t last);
   Storage records_;
 };
+
+template <typename Keep>
+std::vector<std::unique_ptr<tMultiRec>> TImageList::RemoveUnless(Keep&& keep) {
+  std::vector<std::unique_ptr<tMultiRec>> removed;
+  Storage kept;
+  kept.reserve(records_.size());
+  for (size_t i = 0; i < records_.size(); ++i) {
+    std::unique_ptr<tMultiRec>& r = records_[i];
+    if (keep(static_cast<const tMultiRec&>(*r), static_cast<int>(i))) {
+      kept.push_back(std::move(r));
+    } else {
+      r->Prev = r->Next = nullptr;
+      r->listSlot_ = -1;
+      removed.push_back(std::move(r));
+    }
+  }
+  records_ = std::move(kept);
+  Relink(0, records_.size());
+  return removed;
+}
 
 // What the document window does when its image list changes; the editor implements it.
 class TDocumentView {

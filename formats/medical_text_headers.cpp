@@ -156,7 +156,7 @@ void ReadInterfileHeader(MedicalSource& source, const std::string& path, Medical
                          MessageService& messages) {
   std::string text;
   if (!StartTextHeader(source, messages, read, text)) return;
-  bool isUnsigned = false, isReal = false;
+  bool isUnsigned = false, isReal = false, ended = false;
   MedicalHeader& h = read.Header;
   for (const std::string& line : SplitLines(text)) {
     size_t value = 0;
@@ -199,8 +199,19 @@ void ReadInterfileHeader(MedicalSource& source, const std::string& path, Medical
     } else if (key == "NUMBEROFBYTESPERPIXEL") {
       h.BitsAllocated = MedicalField(WholeNumber(number() * 8));
     } else if (key == "ENDOFINTERFILE") {
+      ended = true;
       break;
     }
+  }
+  // Every Interfile header closes with its end key. Without it the header was cut short, and
+  // the sizes and data file it names (or the defaults standing in for them) describe no
+  // picture: the pixels read would be the header's own text.
+  if (read.MedicalImageFound && !ended) {
+    read.Problem = source.Size() > kMaxHeaderText
+                       ? "the Interfile header has no \"END OF INTERFILE\" line in its first " +
+                             std::to_string(kMaxHeaderText / (1024 * 1024)) + " MB"
+                       : "the file is cut short: the Interfile header ends before its \"END OF INTERFILE\" line";
+    return;
   }
   h.BitsStored = h.BitsAllocated;
   read.MedicalHeaderValid = true;

@@ -4,6 +4,8 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <string>
 
 namespace {
 constexpr uint16_t kMagicPe32 = 0x10B;
@@ -46,12 +48,20 @@ uint32_t PeChecksum::Value() const {
   return static_cast<uint32_t>(sum + position_);
 }
 
-std::optional<PeHeaders> ReadPeHeaders(const ByteSource& source) {
+std::optional<PeHeaders> ReadPeHeaders(const ByteSource& source, std::string* problem) {
+  auto fail = [&](const std::string& why) -> std::optional<PeHeaders> {
+    if (problem != nullptr) *problem = why;
+    return std::nullopt;
+  };
   uint16_t mz = 0;
   uint32_t newHeader = 0;
-  if (!source.U16At(0, mz) || mz != 0x5A4D || !source.U32At(60, newHeader) || newHeader == 0) return std::nullopt;
+  if (!source.U16At(0, mz) || mz != 0x5A4D) return fail("no MZ signature at the start of the file");
+  if (!source.U32At(60, newHeader)) return fail("the MZ header is cut short");
+  if (newHeader == 0) return fail("the MZ header gives no new header");
   uint8_t file[24];
-  if (!source.ReadAt(newHeader, file, sizeof file) || GetLE32(file) != kPeSignature) return std::nullopt;
+  if (!source.ReadAt(newHeader, file, sizeof file))
+    return fail("the PE header at offset " + std::to_string(newHeader) + " is cut short");
+  if (GetLE32(file) != kPeSignature) return fail("no PE signature at offset " + std::to_string(newHeader));
   PeHeaders h;
   h.headerPosition = newHeader;
   h.optionalHeaderSize = GetLE16(file + 20);
@@ -59,7 +69,11 @@ std::optional<PeHeaders> ReadPeHeaders(const ByteSource& source) {
   const uint16_t optionalSize = GetLE16(file + 20);
   const uint64_t optional = uint64_t{newHeader} + 24;
   std::vector<uint8_t> opt(optionalSize);
-  if (optionalSize < 2 || !source.ReadAt(optional, opt.data(), opt.size())) return std::nullopt;
+  if (optionalSize < 2)
+    return fail("the optional header is " + std::to_string(optionalSize) + " bytes long, too short for its kind");
+  if (!source.ReadAt(optional, opt.data(), opt.size()))
+    return fail("the optional header (" + std::to_string(optionalSize) + " bytes at offset " +
+                std::to_string(optional) + ") is cut short");
   const uint16_t magic = GetLE16(opt.data());
   size_t countAt = 0;
   if (magic == kMagicPe32) {
@@ -68,7 +82,9 @@ std::optional<PeHeaders> ReadPeHeaders(const ByteSource& source) {
     countAt = 108;
     h.is64 = true;
   } else {
-    return std::nullopt;
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "0x%04X", magic);
+    return fail(std::string("the optional header's kind ") + hex + " is neither PE32 (0x010B) nor PE32+ (0x020B)");
   }
   if (opt.size() >= countAt + 4) {
     uint32_t count = std::min(GetLE32(opt.data() + countAt), kMaxDataDirectories);
@@ -81,7 +97,9 @@ std::optional<PeHeaders> ReadPeHeaders(const ByteSource& source) {
   const uint64_t table = optional + optionalSize;
   // The section count is 16-bit; the file must hold every header it claims.
   std::vector<uint8_t> headers(size_t{sectionCount} * 40);
-  if (!headers.empty() && !source.ReadAt(table, headers.data(), headers.size())) return std::nullopt;
+  if (!headers.empty() && !source.ReadAt(table, headers.data(), headers.size()))
+    return fail("the section table (" + std::to_string(sectionCount) + " sections at offset " + std::to_string(table) +
+                ") is cut short");
   for (size_t i = 0; i < sectionCount; ++i) {
     const uint8_t* s = headers.data() + i * 40;
     PeSection sec;

@@ -62,5 +62,6 @@ class PeChecksum {
 };
 
 // Reads the headers when the file is an MZ file whose new header carries the PE signature;
-// nullopt when it is not a PE image or the headers are cut short.
-std::optional<PeHeaders> ReadPeHeaders(const ByteSource& source);
+// nullopt when it is not a PE image or the headers are cut short, and then, when `problem` is
+// given, what is missing or damaged in words ("the section table ... is cut short").
+std::optional<PeHeaders> ReadPeHeaders(const ByteSource& source, std::string* problem = nullptr);

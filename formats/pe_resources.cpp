@@ -89,8 +89,9 @@ TExeImage::~TExeImage() = default;
 
 void TExeImage::Open() {
   if (!IsMzFileSignature()) throw EExeError("unrecognized file format");
-  auto headers = ReadPeHeaders(*source_);
-  if (!headers) throw EExeError("Not a PE (WIN32 Executable) file");
+  std::string problem;
+  auto headers = ReadPeHeaders(*source_, &problem);
+  if (!headers) throw EExeError("Not a PE (WIN32 Executable) file: " + problem);
   headers_ = std::move(*headers);
 }
 

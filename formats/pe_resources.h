@@ -170,7 +170,7 @@ class TCursorResourceList : public TIconResourceList {
 class TExeImage {
  public:
   // Raises EExeError "Couldn't open: " + name, "unrecognized file format" or
-  // "Not a PE (WIN32 Executable) file".
+  // "Not a PE (WIN32 Executable) file: " and what is missing or damaged.
   explicit TExeImage(const std::string& fileName);
   explicit TExeImage(std::unique_ptr<ByteSource> source);
   ~TExeImage();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace {
 constexpr uint16_t kMzSignature = 0x5A4D;
@@ -28,19 +29,25 @@ TResourceFile::TResourceFile(std::unique_ptr<ByteSource> source) : ImageFile_(st
 }
 
 void TResourceFile::Classify() {
+  // Every refusal starts "Invalid image" and says after it what is missing or damaged.
   uint8_t dos[64];
-  if (!ImageFile_->ReadAt(0, dos, sizeof dos) || GetLE16(dos) != kMzSignature || GetLE32(dos + 60) == 0)
-    throw EResourceError("Invalid image");
+  if (!ImageFile_->ReadAt(0, dos, sizeof dos))
+    throw EResourceError("Invalid image: the file is too short for an MZ header (" +
+                         std::to_string(ImageFile_->Size()) + " bytes)");
+  if (GetLE16(dos) != kMzSignature) throw EResourceError("Invalid image: no MZ signature at the start of the file");
+  if (GetLE32(dos + 60) == 0) throw EResourceError("Invalid image: the MZ header gives no new header");
   newHeader_ = GetLE32(dos + 60);
   uint8_t ne[64];
-  if (!ImageFile_->ReadAt(newHeader_, ne, sizeof ne)) throw EResourceError("Invalid image");
+  if (!ImageFile_->ReadAt(newHeader_, ne, sizeof ne))
+    throw EResourceError("Invalid image: the new header at offset " + std::to_string(newHeader_) + " is cut short");
   if (GetLE16(ne) == kNeSignature) {
     IsPE_ = false;
     return;
   }
   if (GetLE32(ne) != kPeSignature) throw EResourceError("Invalid image, must be a PE or NE.");
-  pe_ = ReadPeHeaders(*ImageFile_);
-  if (!pe_) throw EResourceError("Invalid image");
+  std::string problem;
+  pe_ = ReadPeHeaders(*ImageFile_, &problem);
+  if (!pe_) throw EResourceError("Invalid image: " + problem);
   IsPE_ = true;
   if (pe_->dataDirectories.size() > kPeResourceDirectory) {
     const uint32_t rva = pe_->dataDirectories[kPeResourceDirectory].first;

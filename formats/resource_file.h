@@ -34,7 +34,8 @@ struct ResourceLocation {
 class TResourceFile {
  public:
   // Opens the named file and classifies it. Raises EResourceError "File name is NIL",
-  // "Unable to open file", "Invalid image" or "Invalid image, must be a PE or NE.".
+  // "Unable to open file", "Invalid image: " and what is missing or damaged, or "Invalid
+  // image, must be a PE or NE.".
   explicit TResourceFile(const char* fileName);
   explicit TResourceFile(const std::string& fileName) : TResourceFile(fileName.c_str()) {}
   // Reads from bytes that the caller keeps alive (tests, fuzzing, data already in memory).

@@ -1,5 +1,6 @@
 // X pixmaps (XPM): one image of named or hexadecimal colours.
 
+#include <filesystem>
 #include <string>
 
 #include "formats/decoded_image.h"
@@ -22,7 +23,9 @@ class TXpmFormat : public TFileFormat {
         DecodeXpm(bytes.data(), bytes.size(), doc.TransparentPaper(), doc.Services().SystemPalette(), file);
     doc.DocKind = dkIcon;
     AppendDecodedImage(doc, xpm.Image, xpm.Colors, &xpm.Palette);
-    return {1, false, {}, {}};
+    if (!xpm.Damage.Damaged()) return {1, false, {}, {}};
+    const std::string problem = std::filesystem::path(file).filename().string() + ": " + xpm.Damage.Describe();
+    return {1, true, problem, problem};
   }
 
   // Asks for the notation first. The name notation leaves every palette as it was, so the

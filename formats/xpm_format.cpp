@@ -55,7 +55,8 @@ class TXpmStrings {
         const char* start = ++p_;
         while (p_ < end_ && *p_ != '"') ++p_;
         out.assign(start, p_);
-        if (p_ < end_) ++p_;
+        closed_ = p_ < end_;
+        if (closed_) ++p_;
         return true;
       } else {
         ++p_;
@@ -63,11 +64,14 @@ class TXpmStrings {
     }
     return false;
   }
+  // False when the text ended inside the last string given.
+  bool LastClosed() const { return closed_; }
 
  private:
   static constexpr char kClose[] = "*/";
   const char* p_;
   const char* end_;
+  bool closed_ = true;
 };
 
 int HexDigit(char c) {
@@ -233,7 +237,9 @@ TXpmImage DecodeXpm(const uint8_t* data, size_t size, TColor32 blank, const LogP
   out.Image.SetSize(w, h);
   if (out.Image.Empty()) RefuseFile(file, "not enough memory for the picture.");
   out.Image.Clear(blank);
+  int64_t rowsRead = 0;  // rows whose string the text closes
   for (int64_t y = 0; y < height && strings.Next(text); ++y) {
+    if (strings.LastClosed()) ++rowsRead;
     TColor32* row = out.Image.ScanLine(static_cast<int>(y));
     const int64_t columns = std::min<int64_t>(width, static_cast<int64_t>(text.size() / symbolSize));
     const char* s = text.data();
@@ -246,6 +252,9 @@ TXpmImage DecodeXpm(const uint8_t* data, size_t size, TColor32 blank, const LogP
       }
     }
   }
+  // A text cut short among the rows (or inside the last one) is damage, as in every picture
+  // reader: the rows read stay, the user is told.
+  if (rowsRead < height) out.Damage = EndedEarly(static_cast<int>(rowsRead), static_cast<int>(height));
   return out;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "paint/bitmap32.h"
+#include "platform/imageio/raster_image.h"
 #include "platform/palette.h"
 
 struct TXpmImage {
@@ -16,9 +17,12 @@ struct TXpmImage {
   LogPalette Palette;
   // The colour of every entry of the colour list, in the list's order ("None" as `blank`).
   std::vector<TColor32> ListColors;
+  // Set when the text ends before the last pixel row does; the rows read are kept.
+  ImageDamage Damage;
 };
 
-// Raises an Exception naming the file when the text is no X pixmap. Pixels the rows do not
+// Raises an Exception naming the file when the text is no X pixmap. A text that ends among the
+// pixel rows (or inside one) gives the rows before that, with Damage saying so. Pixels the rows do not
 // give (a picture under 8 pixels is made 8 wide and high) are `blank`; "None" is `blank` with
 // alpha 0. The palette is the name palette when the colours are all names, else `base` with
 // the colours of the list up to its last "#" colour put in (a "#" colour at its place in the

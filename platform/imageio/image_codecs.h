@@ -31,6 +31,9 @@ RasterImage ReadPng(const uint8_t* data, size_t size);
 // allocate the claimed length before finding out.
 bool PngChunksFitTheData(const uint8_t* data, size_t size);
 std::vector<uint8_t> WritePng(const RasterImage& image, const std::string& extension);
+// The text chunks libpng kept for the last ReadPng on this thread: none, as a picture needs no
+// text and reading it costs time (tests check it).
+int PngTextChunksKeptByLastRead();
 
 RasterImage ReadJpeg(const uint8_t* data, size_t size);
 std::vector<uint8_t> WriteJpeg(const RasterImage& image, const std::string& extension);

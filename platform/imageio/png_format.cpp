@@ -11,8 +11,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/byte_order.h"
 #include "platform/binary_file.h"
+#include "platform/byte_order.h"
 #include "platform/imageio/image_codecs.h"
 #include "platform/imageio/png_writer.h"
 
@@ -113,6 +113,22 @@ PngResult EncodePngRows(const PngLayout& layout, png_bytep* rows, std::vector<ui
 
 }  // namespace
 
+namespace {
+
+// Ancillary chunks libpng may keep, and the bytes one chunk may take. A picture needs none of
+// the text, and inflating and gathering thousands of compressed text chunks costs seconds: text
+// is skipped unread, other kept chunks (colour profile, suggested palettes) count against the
+// cache, and no chunk but the pixel data may be larger than this.
+constexpr png_uint_32 kMaxKeptChunks = 64;
+constexpr png_alloc_size_t kMaxChunkBytes = png_alloc_size_t{1} << 20;
+constexpr png_byte kTextChunks[] = "tEXt\0zTXt\0iTXt";
+
+thread_local int textChunksKept = 0;
+
+}  // namespace
+
+int PngTextChunksKeptByLastRead() { return textChunksKept; }
+
 // libpng allocates (and clears) a buffer of a chunk's declared length before it reads the
 // chunk, so a few bytes claiming a gigabyte of text cost a gigabyte. The whole file is in
 // memory: a chunk before the end chunk that claims more bytes than the file holds is damage.
@@ -143,6 +159,7 @@ RasterImage ReadPng(const uint8_t* data, size_t size) {
   std::vector<png_bytep>& rows = state->rows;
   ErrorState& errors = state->errors;
   MemoryInput input{data, size, 0};
+  textChunksKept = 0;
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &errors, OnError, OnWarning);
   if (!png) throw EOutOfMemory();
   png_infop info = png_create_info_struct(png);
@@ -156,7 +173,9 @@ RasterImage ReadPng(const uint8_t* data, size_t size) {
   } else {
     png_set_read_fn(png, &input, ReadFromMemory);
     png_set_user_limits(png, kMaxImageSide, kMaxImageSide);
-    png_set_chunk_malloc_max(png, 16 * 1024 * 1024);
+    png_set_chunk_cache_max(png, kMaxKeptChunks);
+    png_set_chunk_malloc_max(png, kMaxChunkBytes);
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kTextChunks, 3);
     png_read_info(png, info);
     png_uint_32 width = png_get_image_width(png, info), height = png_get_image_height(png, info);
     int bitDepth = png_get_bit_depth(png, info), colorType = png_get_color_type(png, info);
@@ -225,7 +244,8 @@ RasterImage ReadPng(const uint8_t* data, size_t size) {
     for (png_uint_32 y = 0; y < height; ++y)
       rows[y] = reinterpret_cast<png_bytep>(frame.pixels.data() + static_cast<size_t>(y) * width);
     png_read_image(png, rows.data());
-    png_read_end(png, nullptr);
+    png_read_end(png, info);
+    textChunksKept = png_get_text(png, info, nullptr, nullptr);
   }
   png_destroy_read_struct(&png, &info, nullptr);
   if (failed) throw EInvalidImage(std::string("Invalid PNG file: ") + errors.message);

@@ -235,6 +235,33 @@ TEST_F(AniTest, HostileFilesAreRefusedCleanly) {
   }
 }
 
+// A chunk cut short is named in the message; bytes of its id that are no printable text (and
+// the quote and backslash) are shown escaped, so the message reads clearly and carries no
+// control bytes.
+TEST_F(AniTest, CutChunkIdsAreShownAsText) {
+  const uint32_t A = 0xFF0000AA;
+  struct Case {
+    std::vector<uint8_t> id;
+    const char* shown;
+  } cases[] = {
+      {{'r', 'a', 't', 'e'}, "rate"},           {{'i', 'c', 0, 1}, "ic\\x00\\x01"},
+      {{0xFF, 0xFE, 'a', 'b'}, "\\xff\\xfeab"}, {{'L', '"', '\\', '\n'}, "L\\x22\\x5c\\x0a"},
+      {{' ', '~', 0x7F, 0x80}, " ~\\x7f\\x80"},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> cut = c.id;
+    PutU32(cut, 100);  // claims more than follows
+    cut.insert(cut.end(), {1, 2, 3, 4});
+    const std::vector<uint8_t> file = Riff(Cat({Anih(1, 1), Frames({A}), cut}));
+    SCOPED_TRACE(c.shown);
+    TImageDocument d(services);
+    const TIconReadResult r = LoadAniData(d, file.data(), file.size(), "a.ani");
+    EXPECT_TRUE(r.Damaged);
+    EXPECT_EQ(r.ImagesRead, 1);
+    EXPECT_EQ(r.Error, std::string("chunk \"") + c.shown + "\" cut short");
+  }
+}
+
 TEST_F(AniTest, FileWriteAndRead) {
   TempDir dir;
   doc.Images.Append(PatternRecord(16, 16, 32, 1));

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "formats/format_services.h"
 
 namespace {
@@ -98,6 +102,171 @@ TEST(ImageList, InsertAtAndMoveKeepTheWalk) {
   EXPECT_EQ(backward, forward);
   EXPECT_EQ(list[4], r[0]);
   EXPECT_EQ(list.At(5), nullptr);
+}
+
+// The list against a plain vector of the same records: after every change each record is at
+// its index, found by IndexOf, and linked to the records beside it, from either end.
+void ExpectMatches(const TImageList& list, const std::vector<tMultiRec*>& model, const std::string& step) {
+  SCOPED_TRACE(step);
+  ASSERT_EQ(list.Count(), static_cast<int>(model.size()));
+  EXPECT_EQ(list.Head(), model.empty() ? nullptr : model.front());
+  EXPECT_EQ(list.Tail(), model.empty() ? nullptr : model.back());
+  for (size_t i = 0; i < model.size(); ++i) {
+    ASSERT_EQ(list.At(static_cast<int>(i)), model[i]) << i;
+    ASSERT_EQ(list.IndexOf(model[i]), static_cast<int>(i)) << i;
+    ASSERT_EQ(model[i]->Prev, i > 0 ? model[i - 1] : nullptr) << i;
+    ASSERT_EQ(model[i]->Next, i + 1 < model.size() ? model[i + 1] : nullptr) << i;
+  }
+}
+
+TEST(ImageList, ChangesKeepIndicesAndLinksAsAPlainVector) {
+  enum Op { kAppend, kPrepend, kInsertAt, kBefore, kAfter, kRemove, kMove, kKeepEven };
+  struct Step {
+    Op op;
+    int a, b;  // indices into the model (taken modulo its size), or the InsertAt index
+  } steps[] = {
+      {kAppend, 0, 0},    {kAppend, 0, 0},    {kAppend, 0, 0},   {kPrepend, 0, 0}, {kInsertAt, 2, 0},
+      {kInsertAt, 99, 0}, {kInsertAt, -3, 0}, {kBefore, 3, 0},   {kAfter, 6, 0},   {kAfter, 0, 0},
+      {kRemove, 0, 0},    {kRemove, 4, 0},    {kRemove, -1, 0},  {kMove, 0, -1},   {kMove, -1, 1},
+      {kMove, 2, 4},      {kAppend, 0, 0},    {kKeepEven, 0, 0}, {kRemove, -1, 0}, {kAppend, 0, 0},
+      {kRemove, 0, 0},    {kRemove, 0, 0},    {kRemove, 0, 0},   {kAppend, 0, 0},  {kPrepend, 0, 0},
+  };
+  TImageList list;
+  std::vector<tMultiRec*> model;
+  auto pick = [&](int i) {
+    const int n = static_cast<int>(model.size());
+    return static_cast<size_t>(((i % n) + n) % n);
+  };
+  int number = 0;
+  for (const Step& s : steps) {
+    std::string step = "step " + std::to_string(++number);
+    switch (s.op) {
+      case kAppend:
+        model.push_back(list.Append(std::make_unique<tMultiRec>()));
+        break;
+      case kPrepend:
+        model.insert(model.begin(), list.Prepend(std::make_unique<tMultiRec>()));
+        break;
+      case kInsertAt: {
+        const size_t at = s.a < 0 ? 0 : std::min(static_cast<size_t>(s.a), model.size());
+        model.insert(model.begin() + static_cast<std::ptrdiff_t>(at),
+                     list.InsertAt(s.a, std::make_unique<tMultiRec>()));
+        break;
+      }
+      case kBefore: {
+        const size_t at = pick(s.a);
+        model.insert(model.begin() + static_cast<std::ptrdiff_t>(at),
+                     list.InsertBefore(model[at], std::make_unique<tMultiRec>()));
+        break;
+      }
+      case kAfter: {
+        const size_t at = pick(s.a);
+        model.insert(model.begin() + static_cast<std::ptrdiff_t>(at) + 1,
+                     list.InsertAfter(model[at], std::make_unique<tMultiRec>()));
+        break;
+      }
+      case kRemove: {
+        const size_t at = pick(s.a);
+        tMultiRec* gone = model[at];
+        model.erase(model.begin() + static_cast<std::ptrdiff_t>(at));
+        std::unique_ptr<tMultiRec> taken = list.Remove(gone);
+        ASSERT_EQ(taken.get(), gone);
+        EXPECT_EQ(taken->Prev, nullptr);
+        EXPECT_EQ(taken->Next, nullptr);
+        EXPECT_EQ(list.IndexOf(gone), -1);
+        break;
+      }
+      case kMove: {
+        const size_t from = pick(s.a), to = pick(s.b);
+        tMultiRec* moving = model[from];
+        model.erase(model.begin() + static_cast<std::ptrdiff_t>(from));
+        model.insert(model.begin() + static_cast<std::ptrdiff_t>(to), moving);
+        list.Move(static_cast<int>(from), static_cast<int>(to));
+        break;
+      }
+      case kKeepEven: {
+        std::vector<tMultiRec*> kept, dropped;
+        for (size_t i = 0; i < model.size(); ++i) (i % 2 == 0 ? kept : dropped).push_back(model[i]);
+        auto removed = list.RemoveUnless([](const tMultiRec&, int index) { return index % 2 == 0; });
+        ASSERT_EQ(removed.size(), dropped.size());
+        for (size_t i = 0; i < removed.size(); ++i) {
+          EXPECT_EQ(removed[i].get(), dropped[i]);
+          EXPECT_EQ(removed[i]->Prev, nullptr);
+          EXPECT_EQ(list.IndexOf(removed[i].get()), -1);
+        }
+        model = kept;
+        break;
+      }
+    }
+    ExpectMatches(list, model, step);
+    if (::testing::Test::HasFatalFailure()) return;
+  }
+}
+
+// Thousands of appends, then removals from the end, the front and the middle, and a long run of
+// random changes: positions and links stay exact throughout.
+TEST(ImageList, LongRunsOfChangesStayExact) {
+  TImageList list;
+  std::vector<tMultiRec*> model;
+  for (int i = 0; i < 5000; ++i) model.push_back(list.Append(std::make_unique<tMultiRec>()));
+  ExpectMatches(list, model, "appended");
+  for (int i = 0; i < 1000; ++i) {
+    list.Remove(model.back());
+    model.pop_back();
+  }
+  ExpectMatches(list, model, "removed from the end");
+  for (int i = 0; i < 500; ++i) {
+    list.Remove(model.front());
+    model.erase(model.begin());
+  }
+  ExpectMatches(list, model, "removed from the front");
+  uint32_t seed = 12345;
+  auto next = [&](uint32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % n;
+  };
+  for (int i = 0; i < 3000; ++i) {
+    const auto at = static_cast<std::ptrdiff_t>(next(static_cast<uint32_t>(model.size())));
+    switch (next(3)) {
+      case 0:
+        model.insert(model.begin() + at, list.InsertAt(static_cast<int>(at), std::make_unique<tMultiRec>()));
+        break;
+      case 1:
+        list.Remove(model[static_cast<size_t>(at)]);
+        model.erase(model.begin() + at);
+        break;
+      default: {
+        const auto to = static_cast<std::ptrdiff_t>(next(static_cast<uint32_t>(model.size())));
+        tMultiRec* moving = model[static_cast<size_t>(at)];
+        model.erase(model.begin() + at);
+        model.insert(model.begin() + to, moving);
+        list.Move(static_cast<int>(at), static_cast<int>(to));
+        break;
+      }
+    }
+  }
+  ExpectMatches(list, model, "random changes");
+}
+
+// A copy of a member carries whatever the list keeps inside it: it is still no member. A member
+// assigned over from another member is still found where it is.
+TEST(ImageList, CopiesAreNotMembersAndOverwrittenMembersAreStillFound) {
+  TImageList list;
+  tMultiRec* a = list.Append(std::make_unique<tMultiRec>());
+  tMultiRec* b = list.Append(std::make_unique<tMultiRec>());
+  tMultiRec* c = list.Append(std::make_unique<tMultiRec>());
+  const tMultiRec copy = *b;
+  EXPECT_EQ(list.IndexOf(&copy), -1);
+  EXPECT_EQ(list.IndexOf(nullptr), -1);
+  tMultiRec* links[2] = {c->Prev, c->Next};
+  *c = *a;  // the record's contents, including its place, from the head
+  c->Prev = links[0];
+  c->Next = links[1];
+  EXPECT_EQ(list.IndexOf(c), 2);
+  EXPECT_EQ(list.IndexOf(a), 0);
+  EXPECT_EQ(list.Remove(c).get(), c);
+  EXPECT_EQ(b->Next, nullptr);
+  EXPECT_EQ(list.Tail(), b);
 }
 
 class NewMultiIconTest : public ::testing::Test {

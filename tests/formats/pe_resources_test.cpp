@@ -131,7 +131,7 @@ TEST(PeResourceTreeErrors, Messages) {
   const std::pair<std::string, std::string> cases[] = {
       {dir.File("missing.exe"), "Couldn't open: " + dir.File("missing.exe")},
       {dir.File("text.exe"), "unrecognized file format"},
-      {dir.File("dos.exe"), "Not a PE (WIN32 Executable) file"},
+      {dir.File("dos.exe"), "Not a PE (WIN32 Executable) file: no PE signature at offset 64"},
   };
   for (const auto& [file, message] : cases) {
     try {

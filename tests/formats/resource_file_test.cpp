@@ -28,9 +28,8 @@ struct PeIconDump {
 
 PeIconDump DumpWithPefile(const std::string& path) {
   std::string out;
-  EXPECT_EQ(RunCommand(std::string(kPython) + " " TESS_SOURCE_DIR "/tests/formats/dump_pe_icons.py '" + path + "'",
-                       &out),
-            0);
+  EXPECT_EQ(
+      RunCommand(std::string(kPython) + " " TESS_SOURCE_DIR "/tests/formats/dump_pe_icons.py '" + path + "'", &out), 0);
   PeIconDump dump;
   std::istringstream in(out);
   std::string tag;
@@ -156,16 +155,44 @@ TEST(ResourceFile, ConstructionErrors) {
   other[65] = 'E';
   std::vector<uint8_t> shortHeader = dosOnly;
   shortHeader[60] = 100;  // only 28 bytes follow
+  // A PE file header at 64 with `sections` sections and an optional header of `optionalSize`
+  // bytes starting with `magic`, of which `present` are in the file (then the section table).
+  auto pe = [&](uint16_t sections, uint16_t optionalSize, uint16_t magic, size_t present, size_t tableBytes) {
+    const size_t optional = std::min<size_t>(present, optionalSize);
+    std::vector<uint8_t> f(64 + 24 + optional + tableBytes, 0);
+    f[0] = 'M';
+    f[1] = 'Z';
+    f[60] = 64;
+    f[64] = 'P';
+    f[65] = 'E';
+    f[64 + 6] = uint8_t(sections);
+    f[64 + 7] = uint8_t(sections >> 8);
+    f[64 + 20] = uint8_t(optionalSize);
+    f[64 + 21] = uint8_t(optionalSize >> 8);
+    if (optional >= 2) {
+      f[88] = uint8_t(magic);
+      f[89] = uint8_t(magic >> 8);
+    }
+    return f;
+  };
   struct Case {
     const char* name;
     std::vector<uint8_t> bytes;
-    const char* message;
+    std::string message;
   } cases[] = {
-      {"empty", {}, "Invalid image"},
-      {"text", std::vector<uint8_t>(100, 'x'), "Invalid image"},
-      {"dos", dosOnly, "Invalid image"},
-      {"short", shortHeader, "Invalid image"},
+      {"empty", {}, "Invalid image: the file is too short for an MZ header (0 bytes)"},
+      {"text", std::vector<uint8_t>(100, 'x'), "Invalid image: no MZ signature at the start of the file"},
+      {"dos", dosOnly, "Invalid image: the MZ header gives no new header"},
+      {"short", shortHeader, "Invalid image: the new header at offset 100 is cut short"},
       {"le", other, "Invalid image, must be a PE or NE."},
+      {"no optional header", pe(0, 0, 0, 0, 64),
+       "Invalid image: the optional header is 0 bytes long, too short for its kind"},
+      {"optional header cut", pe(1, 224, 0x10B, 100, 0),
+       "Invalid image: the optional header (224 bytes at offset 88) is cut short"},
+      {"unknown kind", pe(0, 224, 0x107, 224, 0),
+       "Invalid image: the optional header's kind 0x0107 is neither PE32 (0x010B) nor PE32+ (0x020B)"},
+      {"section table cut", pe(3, 224, 0x20B, 224, 100),
+       "Invalid image: the section table (3 sections at offset 312) is cut short"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -174,7 +201,7 @@ TEST(ResourceFile, ConstructionErrors) {
       TResourceFile res(dir.File(c.name));
       ADD_FAILURE() << "accepted";
     } catch (const EResourceError& e) {
-      EXPECT_STREQ(e.what(), c.message);
+      EXPECT_EQ(e.what(), c.message);
     }
   }
   try {

@@ -2,7 +2,11 @@
 // behaviours of the layer: animation, transparency, metafiles, the registry and atomic writes.
 
 #include <gtest/gtest.h>
+#include <png.h>
+#include <zlib.h>
 
+#include <csetjmp>
+#include <cstring>
 #include <filesystem>
 
 #include "platform/binary_file.h"
@@ -174,8 +178,8 @@ TEST(ImageReaders, PngChunksClaimingMoreThanTheFileHoldsAreRefusedUpFront) {
   } cases[] = {
       {"a text chunk claiming 1.2 GB", withChunk(0x47000025u, "tEXt", 8), false},
       {"an unknown chunk claiming 2 GB", withChunk(0x7FFFFFF0u, "zzZz", 0), false},
-      {"a chunk one byte longer than the rest of the file", withChunk(uint32_t(good.size() - afterHeader + 1), "tEXt", 0),
-       false},
+      {"a chunk one byte longer than the rest of the file",
+       withChunk(uint32_t(good.size() - afterHeader + 1), "tEXt", 0), false},
       {"the good file", good, true},
   };
   std::vector<uint8_t> trailing = good;  // bytes after the end chunk are never looked at
@@ -193,6 +197,95 @@ TEST(ImageReaders, PngChunksClaimingMoreThanTheFileHoldsAreRefusedUpFront) {
       EXPECT_NE(std::string(e.what()).find("runs past the end of the file"), std::string::npos) << c.what;
     }
   }
+}
+
+namespace {
+
+std::vector<uint8_t> PngChunk(const char* type, const std::vector<uint8_t>& data) {
+  std::vector<uint8_t> out;
+  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(data.size() >> shift));
+  out.insert(out.end(), type, type + 4);
+  out.insert(out.end(), data.begin(), data.end());
+  const uint32_t crc = static_cast<uint32_t>(crc32(0, out.data() + 4, static_cast<uInt>(4 + data.size())));
+  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(crc >> shift));
+  return out;
+}
+
+std::vector<uint8_t> Deflated(const std::string& text) {
+  uLongf size = compressBound(static_cast<uLong>(text.size()));
+  std::vector<uint8_t> out(size);
+  compress2(out.data(), &size, reinterpret_cast<const Bytef*>(text.data()), static_cast<uLong>(text.size()), 9);
+  out.resize(size);
+  return out;
+}
+
+// A compressed text chunk: zTXt (keyword, method, text) or iTXt (keyword, flag, method,
+// language, translated keyword, text), its text 16 KB that deflates to a few dozen bytes.
+std::vector<uint8_t> CompressedText(bool international, int number) {
+  std::vector<uint8_t> body = {'C', 'o', 'm', 'm', 'e', 'n', 't', 0};
+  if (international)
+    body.insert(body.end(), {1, 0, 'e', 'n', 0, 0});
+  else
+    body.push_back(0);
+  const std::vector<uint8_t> text = Deflated(std::string(16384, static_cast<char>('a' + number % 26)));
+  body.insert(body.end(), text.begin(), text.end());
+  return PngChunk(international ? "iTXt" : "zTXt", body);
+}
+
+// The text chunks libpng keeps of the file when nothing limits it, to show the fixture is text
+// libpng reads.
+int TextChunksLibpngKeepsByDefault(const std::vector<uint8_t>& bytes) {
+  struct Input {
+    const std::vector<uint8_t>* bytes;
+    size_t pos = 8;
+  } input{&bytes};
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  volatile int count = -1;
+  if (setjmp(png_jmpbuf(png)) == 0) {
+    png_set_read_fn(png, &input, [](png_structp p, png_bytep out, png_size_t n) {
+      auto* in = static_cast<Input*>(png_get_io_ptr(p));
+      if (n > in->bytes->size() - in->pos) png_error(p, "short");
+      std::memcpy(out, in->bytes->data() + in->pos, n);
+      in->pos += n;
+    });
+    png_set_sig_bytes(png, 8);
+    png_read_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+    count = png_get_text(png, info, nullptr, nullptr);
+  }
+  png_destroy_read_struct(&png, &info, nullptr);
+  return count;
+}
+
+}  // namespace
+
+// Thousands of compressed text chunks before and after the pixels: inflating and gathering
+// them took seconds a megabyte. The picture reader needs no text: it keeps none, and the
+// pixels come out as from the same file without the chunks.
+TEST(ImageReaders, PngTextChunksAreSkippedUnread) {
+  RasterImage image(TestPicture(8, 8, 16), 24);
+  const std::vector<uint8_t> plain = EncodeImage(image, ".png");
+  const RasterImage expected = DecodeImage(plain.data(), plain.size(), ".png");
+  const size_t afterHeader = 8 + 25;  // signature, then the IHDR chunk
+  std::vector<uint8_t> before, after;
+  for (int i = 0; i < 600; ++i) {
+    const std::vector<uint8_t> chunk = CompressedText(i % 2 == 1, i);
+    (i < 400 ? before : after).insert((i < 400 ? before : after).end(), chunk.begin(), chunk.end());
+  }
+  const std::vector<uint8_t> plainText = PngChunk("tEXt", {'T', 'i', 't', 'l', 'e', 0, 'x'});
+  before.insert(before.end(), plainText.begin(), plainText.end());
+  std::vector<uint8_t> png(plain.begin(), plain.begin() + afterHeader);
+  png.insert(png.end(), before.begin(), before.end());
+  png.insert(png.end(), plain.begin() + afterHeader, plain.end() - 12);  // up to the end chunk
+  png.insert(png.end(), after.begin(), after.end());
+  png.insert(png.end(), plain.end() - 12, plain.end());
+  ASSERT_GE(TextChunksLibpngKeepsByDefault(png), 64);
+
+  const RasterImage read = DecodeImage(png.data(), png.size(), ".png");
+  EXPECT_EQ(PngTextChunksKeptByLastRead(), 0);
+  ASSERT_EQ(read.Width(), 8);
+  ASSERT_EQ(read.Height(), 8);
+  EXPECT_EQ(read.First().pixels, expected.First().pixels);
 }
 
 TEST(AnimatedGif, FramesDelaysAndLoopCountReachPil) {
