@@ -21,6 +21,7 @@
 #include "common/error_report.h"
 #include "common/main_window_services.h"
 #include "common/message_boxes.h"
+#include "common/read_only_question.h"
 #include "common/shared_helpers.h"
 #include "common/stampref_form.h"
 #include "formats/byte_source.h"
@@ -634,6 +635,7 @@ void TLibraryForm::BitBtn3Click() {
 }
 
 bool TLibraryForm::SaveList() {
+  if (!ResolveReadOnly(LibraryFile)) return false;
   try {
     SaveLibraryFile(LibraryFile, List);
     Modified = false;

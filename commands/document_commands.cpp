@@ -17,6 +17,7 @@
 #include "common/error_report.h"
 #include "common/message_boxes.h"
 #include "common/new_icon_form.h"
+#include "common/read_only_question.h"
 #include "editor/child_form.h"
 #include "editor/editor_host.h"
 #include "editor/undo_list_form.h"
@@ -327,6 +328,7 @@ bool TDocumentCommands::SaveDocumentAs(TChildForm& form, const std::string& file
     if (!DocumentWriterOf(file))
       throw Exception("Unable to save " + fs::path(file).filename().string() +
                       ": documents cannot be saved in this file type.");
+    if (!ResolveReadOnly(file)) return false;
     form.ApplyToolChange();
     form.doc.StoreCurrentImage();
     WriteDocumentFile(form.doc, file);

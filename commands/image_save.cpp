@@ -14,6 +14,7 @@
 #include "commands/file_choosers.h"
 #include "common/error_report.h"
 #include "common/message_boxes.h"
+#include "common/read_only_question.h"
 #include "formats/format_registry.h"
 #include "formats/skin_format.h"
 #include "platform/avi_writer.h"
@@ -66,12 +67,6 @@ std::string FilePart(const std::string& name) { return fs::path(name).filename()
 bool WritesOneImage(const std::string& file) {
   const TFileFormat* format = TFormatRegistry::Instance().ForFile(file);
   return format == nullptr || !format->Can(fcMultiImage) || CanWriteImageFile(file);
-}
-
-// A file is read-only when nobody may write it (the old read-only attribute).
-bool IsReadOnly(const std::string& file) {
-  struct stat st {};
-  return ::stat(file.c_str(), &st) == 0 && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
 }
 
 }  // namespace
@@ -154,21 +149,7 @@ void TImageSave::Backup(const std::string& file) {
                 fs::copy_options::overwrite_existing, ec);
 }
 
-bool TImageSave::ResolveReadOnly(const std::string& file) {
-  if (!IsReadOnly(file)) return true;
-  if (!AskYesNo("Warning",
-                "Tessarine has determined that the file is set to Read Only and\rmay not be modified. If you continue "
-                "with the saving process the\rRead Only attribute will be removed and the file will be "
-                "overwritten.\r\rDo you wish to proceed by saving over the existing file?"))
-    return false;
-  struct stat st {};
-  if (::stat(file.c_str(), &st) == 0) ::chmod(file.c_str(), st.st_mode | S_IWUSR);
-  if (IsReadOnly(file)) {
-    AlertMessage("Warning", "The file " + file + " is still read-only and was not saved.");
-    return false;
-  }
-  return true;
-}
+bool TImageSave::ResolveReadOnly(const std::string& file) { return ::ResolveReadOnly(file); }
 
 bool TImageSave::PaletteChoice() {
   if (!settings_.PalPrompt || (doc_.DepthIndex != 1 && doc_.DepthIndex != 2)) return false;
@@ -414,6 +395,7 @@ bool TImageSave::SaveImageAs(int mode, const std::string& given) {
   }
   std::error_code ec;
   if (fs::exists(name, ec) && !AskYesNo("Save As", "Replace existing: " + name + "?")) return false;
+  if (!ResolveReadOnly(name)) return false;
   host_->FlattenLayers();
   doc_.StoreCurrentImage();
   // Only now, with the write confirmed, may the palette optimisation change the images.
@@ -458,6 +440,7 @@ bool TImageSave::SaveAnimation() {
   if (settings_.SavePrompt && !AskYesNo("Save", "Replace existing: " + name + "?")) return false;
   Backup(name);
   if (UpperExtension(name).empty()) name += ".GIF";
+  if (!ResolveReadOnly(name)) return false;
   host_->AddToMru(name);
   const std::string ext = UpperExtension(name);
   bool written = false;
@@ -491,6 +474,7 @@ bool TImageSave::SaveAnimationTo(const std::string& chosen) {
   std::string name = chosen;
   if (UpperExtension(name).empty()) name += settings_.UseMFStyle ? ".ANI" : ".GIF";
   if (fs::exists(name, ec) && !AskYesNo("Save Animation", "Replace existing: " + name + "?")) return false;
+  if (!ResolveReadOnly(name)) return false;
   const std::string oldCaption = doc_.FileName;
   SetName(name);
   host_->AddToMru(name);

@@ -4,6 +4,7 @@
 
 #include "commands/document_commands.h"
 #include "common/message_boxes.h"
+#include "common/read_only_question.h"
 #include "editor/child_form.h"
 #include "formats/palm_icon_format.h"
 #include "platform/binary_file.h"
@@ -28,6 +29,7 @@ bool SaveAsPalmPilotDateBookicon(const TChildForm* active, bool ownSelector,
   if (std::filesystem::exists(file, ec) &&
       !AskYesNo("File already exists", file + "\r already exists on the system, Overwrite?"))
     return false;
+  if (!ResolveReadOnly(file)) return false;
   SavePalmIcon(active, file);
   return true;
 }

@@ -36,11 +36,21 @@ std::string Escape(const std::string& s) {
   std::string out;
   for (unsigned char c : s) {
     switch (c) {
-      case '\\': out += "\\\\"; break;
-      case '"': out += "\\\""; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
       default:
         if (c < 0x20 || c == 0x7F) {
           static const char* hex = "0123456789abcdef";
@@ -77,9 +87,15 @@ bool ReadQuoted(const std::string& line, size_t& pos, std::string& out) {
     if (pos >= line.size()) return false;
     char e = line[pos++];
     switch (e) {
-      case 'n': out += '\n'; break;
-      case 'r': out += '\r'; break;
-      case 't': out += '\t'; break;
+      case 'n':
+        out += '\n';
+        break;
+      case 'r':
+        out += '\r';
+        break;
+      case 't':
+        out += '\t';
+        break;
       case 'x': {
         if (pos + 2 > line.size()) return false;
         int h = HexDigit(line[pos]), l = HexDigit(line[pos + 1]);
@@ -88,7 +104,8 @@ bool ReadQuoted(const std::string& line, size_t& pos, std::string& out) {
         pos += 2;
         break;
       }
-      default: out += e;
+      default:
+        out += e;
     }
   }
   return false;
@@ -108,7 +125,7 @@ std::unique_ptr<Registry>& UserStore() {
 
 struct Registry::Node {
   std::string name;
-  std::map<std::string, std::unique_ptr<Node>> children;                 // by lower-case name
+  std::map<std::string, std::unique_ptr<Node>> children;                // by lower-case name
   std::map<std::string, std::pair<std::string, RegistryValue>> values;  // lower-case -> (name, value)
 };
 
@@ -231,9 +248,12 @@ std::optional<std::string> Registry::ReadString(const std::string& key, const st
   auto v = ReadValue(key, name);
   if (!v) return std::nullopt;
   switch (v->type) {
-    case RegistryValue::Type::String: return v->text;
-    case RegistryValue::Type::Integer: return std::to_string(v->number);
-    case RegistryValue::Type::Binary: return std::string(v->data.begin(), v->data.end());
+    case RegistryValue::Type::String:
+      return v->text;
+    case RegistryValue::Type::Integer:
+      return std::to_string(v->number);
+    case RegistryValue::Type::Binary:
+      return std::string(v->data.begin(), v->data.end());
   }
   return std::nullopt;
 }
@@ -347,14 +367,19 @@ void Registry::Flush() {
   struct Walker {
     std::ostringstream& out;
     void Walk(const Node& node, const std::string& path) {
-      if (!path.empty()) {
+      // Values of the root itself come under "[]", which reads back as the root.
+      if (!path.empty() || !node.values.empty()) {
         out << "[" << path << "]\n";
         for (const auto& [lower, entry] : node.values) {
           const RegistryValue& v = entry.second;
           out << '"' << Escape(entry.first) << "\"=";
           switch (v.type) {
-            case RegistryValue::Type::String: out << "s:\"" << Escape(v.text) << "\"\n"; break;
-            case RegistryValue::Type::Integer: out << "i:" << v.number << "\n"; break;
+            case RegistryValue::Type::String:
+              out << "s:\"" << Escape(v.text) << "\"\n";
+              break;
+            case RegistryValue::Type::Integer:
+              out << "i:" << v.number << "\n";
+              break;
             case RegistryValue::Type::Binary: {
               static const char* hex = "0123456789abcdef";
               out << "b:";

@@ -1,5 +1,5 @@
 #pragma once
-// TIntWaitform, "Pictorvale": the small window shown while a file comes over http, with the
+// TIntWaitform, "Pictorvale": the small window shown while a file comes over http or ftp, with the
 // running byte count and a Cancel button. FetchInternetFileShown runs a download with it.
 
 #include <QDialog>
@@ -25,8 +25,8 @@ class TIntWaitform : public QDialog {
 // flag while it exists, else one of this module.
 bool& DownloadCancelled();
 
-// FetchInternetFile with the progress window for http transfers; the program's windows are
-// kept live while the transfer runs.
+// FetchInternetFile with the progress window (for ftp as for http, so that either can be
+// cancelled); the program's windows are kept live while the transfer runs.
 bool FetchInternetFileShown(std::string& errorText, const std::string& url, const std::string& userName,
                             const std::string& password, int timeoutMs, const std::optional<std::string>& proxy,
                             std::vector<uint8_t>& stream, const std::string& expectedSize);

@@ -1,12 +1,15 @@
 #pragma once
 // One libcurl transfer driven step by step, so that the caller gets control back every few
 // milliseconds (to keep its windows painted and to notice Cancel) instead of blocking until
-// the transfer ends.
+// the transfer ends, and so that a server that stops talking cannot hold the caller.
 
 #include <curl/curl.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 // Initialises libcurl once for the process.
 void EnsureCurlInitialised();
@@ -14,10 +17,36 @@ void EnsureCurlInitialised();
 using CurlEasyPtr = std::unique_ptr<CURL, decltype(&curl_easy_cleanup)>;
 CurlEasyPtr NewCurlEasy();
 
-// Runs the transfer set up on easy. tick runs after every step and at least every 50 ms;
-// returning false stops the transfer, and *stopped tells that it was stopped this way.
-CURLcode RunCurlTransfer(CURL* easy, const std::function<bool()>& tick, bool* stopped);
+// A connected transfer that moves fewer bytes than this (data and the server's protocol lines
+// together) within the stall time, with no new command sent, has stalled: a server that
+// trickles a byte now and then holds the caller as long as one that sends nothing.
+inline constexpr int64_t kStallBlockBytes = 1024;
 
-// Sends every line libcurl exchanges with the server (commands and replies, without their
-// line ends) to trace; data bodies are left out.
-void TraceCurlLines(CURL* easy, std::function<void(const std::string&)>* trace);
+struct TransferWatch {
+  // Runs after every step and at least every 50 ms; returning false stops the transfer.
+  std::function<bool()> tick;
+  // Once connected, a transfer that makes no progress (see kStallBlockBytes) for this many
+  // milliseconds is given up; 0 never gives up. Set libcurl's connect time-out to the same.
+  int stallMs = 0;
+  // Every line exchanged with the server (commands and replies, without their line ends);
+  // data bodies and secrets are left out.
+  std::function<void(const std::string& line)> trace;
+
+  // Kept by the transfer.
+  int64_t lineBytesIn = 0;
+  int64_t commandsOut = 0;
+  std::vector<curl_socket_t> sockets;  // open now
+};
+
+enum class TransferStop { None, Cancelled, Stalled };
+
+// Makes libcurl tell watch about every protocol line; watch must outlive the transfer.
+void WatchCurlTransfer(CURL* easy, TransferWatch* watch);
+
+// Runs the transfer set up on easy; *stop tells whether the watch ended it. A transfer the
+// watch ends drops its connection without the polite goodbye, which would wait once more
+// for a server that no longer answers.
+CURLcode RunCurlTransfer(CURL* easy, TransferWatch& watch, TransferStop* stop);
+
+// "1 second", "2 seconds", "1500 ms": a time-out as the messages name it.
+std::string DurationText(int ms);

@@ -91,9 +91,12 @@ bool SendMail(const MailMessage& message, const SmtpOptions& options, std::strin
   curl_easy_setopt(e, CURLOPT_PROXY, "");
   // STARTTLS whenever the server offers it; the certificate is checked (libcurl's defaults).
   curl_easy_setopt(e, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_TRY));
-  curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options.connectTimeoutMs));
-  curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, static_cast<long>(options.stallSeconds));
+  const int timeoutMs = options.timeoutMs > 0 ? options.timeoutMs : 30000;
+  curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeoutMs));
+  // The wait for each reply is watched by RunCurlTransfer; libcurl's own bound comes later so
+  // that it never races the watch (after it libcurl would wait as long again for the reply to
+  // its QUIT).
+  curl_easy_setopt(e, CURLOPT_SERVER_RESPONSE_TIMEOUT, static_cast<long>(timeoutMs / 1000 + 2));
   curl_easy_setopt(e, CURLOPT_MAIL_FROM, ("<" + from + ">").c_str());
   curl_slist* rcpt = nullptr;
   for (const std::string& r : message.to) rcpt = curl_slist_append(rcpt, ("<" + Address(r) + ">").c_str());
@@ -109,24 +112,36 @@ bool SendMail(const MailMessage& message, const SmtpOptions& options, std::strin
   // The server's refusal is what the user sees when it turns the message down (not the
   // parting "221" that follows it).
   std::string refusal;
-  std::function<void(const std::string&)> trace = [&](const std::string& line) {
+  TransferWatch watch;
+  watch.tick = options.pump;
+  watch.stallMs = timeoutMs;
+  watch.trace = [&](const std::string& line) {
     if (refusal.empty() && (line[0] == '4' || line[0] == '5') && line.size() > 3 &&
         isdigit(static_cast<unsigned char>(line[1])))
       refusal = line;
     if (options.trace) options.trace(line);
   };
-  TraceCurlLines(e, &trace);
+  WatchCurlTransfer(e, &watch);
   char curlError[CURL_ERROR_SIZE] = {};
   curl_easy_setopt(e, CURLOPT_ERRORBUFFER, curlError);
 
-  bool stopped = false;
-  CURLcode code = RunCurlTransfer(e, options.pump, &stopped);
+  TransferStop stop = TransferStop::None;
+  CURLcode code = RunCurlTransfer(e, watch, &stop);
   curl_slist_free_all(rcpt);
   if (code == CURLE_OK) return true;
-  if (stopped)
+  curl_off_t connected = 0;
+  curl_easy_getinfo(e, CURLINFO_CONNECT_TIME_T, &connected);
+  if (stop == TransferStop::Cancelled)
     errorText = "Sending was cancelled";
   else if (!refusal.empty())
     errorText = refusal;
+  else if (stop == TransferStop::Stalled || code == CURLE_OPERATION_TIMEDOUT)
+    errorText = connected > 0 ? "Sending failed: the mail server did not answer within " + DurationText(timeoutMs)
+                              : "Sending failed: no connection to the mail server within " + DurationText(timeoutMs);
+  else if (connected > 0 && (code == CURLE_GOT_NOTHING || code == CURLE_RECV_ERROR || code == CURLE_SEND_ERROR ||
+                             code == CURLE_WEIRD_SERVER_REPLY))
+    // The system's words for it ("Connection reset by peer") tell the user less than this.
+    errorText = "Sending failed: the mail server closed the connection";
   else
     errorText = curlError[0] ? curlError : curl_easy_strerror(code);
   return false;

@@ -14,8 +14,9 @@ struct SmtpOptions {
   std::function<void(const std::string& line)> trace;
   // Runs every few milliseconds while the exchange lasts; false gives up.
   std::function<bool()> pump;
-  int connectTimeoutMs = 30000;
-  int stallSeconds = 60;
+  // Bounds the connection, the wait for each of the server's replies and an upload that
+  // moves nothing.
+  int timeoutMs = 30000;
 };
 
 // Sends message; true on success. On failure errorText holds the server's last reply, or the

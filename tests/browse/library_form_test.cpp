@@ -5,6 +5,7 @@
 #include "browse/library_form.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -417,6 +418,27 @@ TEST(LibraryForm, SaveAsksBeforeOverwriting) {
   f.BitBtn4Click();
   EXPECT_EQ(w.messages.questions.size(), 2u);
   EXPECT_EQ(ReadBytes(f.LibraryFile), ReadBytes(w.dir.File("lib.icl")));
+
+  // A read-only file is replaced only when the user agrees to that too (the mode bits decide:
+  // the super-user may write any file).
+  ::chmod(f.LibraryFile.c_str(), 0444);
+  const std::vector<uint8_t> kept = ReadBytes(f.LibraryFile);
+  f.List.Items[0].Name = "Again";
+  f.Modified = true;
+  w.messages.Answer(mrYes);
+  w.messages.Answer(mrNo);
+  f.BitBtn4Click();
+  ASSERT_EQ(w.messages.questions.size(), 4u);
+  EXPECT_NE(w.messages.questions[3].text.find("set to Read Only"), std::string::npos);
+  EXPECT_EQ(ReadBytes(f.LibraryFile), kept);
+  EXPECT_TRUE(f.Modified);
+  w.messages.Answer(mrYes);
+  w.messages.Answer(mrYes);
+  f.BitBtn4Click();
+  EXPECT_FALSE(f.Modified);
+  LibraryList replaced;
+  ReadLibraryList(f.LibraryFile, replaced);
+  EXPECT_EQ(replaced.Items[0].Name, "Again");
 }
 
 TEST(LibraryForm, LoadOffersToSaveAModifiedList) {

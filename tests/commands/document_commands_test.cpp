@@ -1,16 +1,18 @@
+#include "commands/document_commands.h"
+
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <filesystem>
 
-#include "commands/document_commands.h"
 #include "commands/formats_bridge.h"
-#include "tests/commands/command_window.h"
 #include "dump_codec.h"
 #include "editor/child_form.h"
 #include "platform/messages.h"
+#include "tests/commands/command_window.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -188,6 +190,57 @@ TEST(SaveCommands, FailedSaveShowsTheErrorAndKeepsTheDocumentModified) {
   w.commands.Close2Click();
   EXPECT_EQ(w.Windows(), 0);
   EXPECT_FALSE(std::filesystem::exists(target));
+}
+
+// Save and Save As of an icon, and Save As of a document written by its own kind's writer, ask
+// before replacing a file nobody may write; No leaves it as it was.
+TEST(SaveCommands, ReadOnlyTargetsAreReplacedOnlyWhenTheUserAgrees) {
+  TempDir dir;
+  auto dump = RegisterDump({".DMP"});
+  MainWindow w;
+  ScriptedMessages messages;
+  struct Case {
+    const char* name;
+    bool saveAs;
+  } cases[] = {{"as.ico", true}, {"saved.ico", false}, {"doc.dmp", true}};
+  for (const Case& c : cases) {
+    TChildForm* f = w.commands.NewFile("", 8, 8, 4, nkMultiIcon);
+    f->PaintBox1MouseDown(Qt::LeftButton, 0, 2, 2);
+    f->PaintBox1MouseUp(Qt::LeftButton, 0, 2, 2);
+    const std::string target = dir.File(c.name);
+    WriteText(target, "old");
+    ::chmod(target.c_str(), 0444);
+    if (!c.saveAs) {
+      f->SetCaption(QString::fromStdString(target));
+      f->doc.FileName = target;
+    }
+    w.commands.ChooseSaveAsFile = [&](TChildForm&) { return target; };
+    auto save = [&] { return c.saveAs ? w.commands.ToolButton4Click() : w.commands.Save1Click(); };
+
+    messages.questions.clear();
+    messages.defaultAnswer = mrYes;
+    int readOnlyAsked = 0;
+    messages.answers.clear();
+    // The questions before the read-only one (Replace existing, the kind's own) get Yes, that
+    // one No: each attempt answers one more with Yes until the read-only question comes.
+    for (int attempt = 0; attempt < 3 && readOnlyAsked == 0; ++attempt) {
+      messages.questions.clear();
+      messages.answers.assign(attempt, mrYes);
+      messages.answers.push_back(mrNo);
+      EXPECT_FALSE(save()) << c.name;
+      for (const auto& q : messages.questions)
+        if (q.text.find("set to Read Only") != std::string::npos) ++readOnlyAsked;
+    }
+    EXPECT_EQ(readOnlyAsked, 1) << c.name;
+    EXPECT_EQ(ReadBytes(target).size(), 3u) << c.name;
+    EXPECT_TRUE(f->doc.Modified) << c.name;
+
+    messages.answers.clear();
+    EXPECT_TRUE(save()) << c.name;
+    EXPECT_GT(ReadBytes(target).size(), 3u) << c.name;
+    EXPECT_FALSE(f->doc.Modified) << c.name;
+    messages.defaultAnswer = mrNo;
+  }
 }
 
 TEST(SaveCommands, SaveAsWritesAndClearsModifiedAndSaveAsksForUntitled) {

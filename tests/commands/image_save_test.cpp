@@ -151,6 +151,49 @@ TEST_F(ImageSaveTest, ReadOnlyFileIsOverwrittenOnlyWhenTheUserAgrees) {
   EXPECT_FALSE(doc.Modified);
 }
 
+// Save As and both animation saves replace the file through a rename, which a read-only file
+// does not stop: each asks first, as Save does. The mode bits decide, not access(), which
+// grants the super-user everything.
+TEST_F(ImageSaveTest, EverySaveAsksBeforeReplacingAReadOnlyFile) {
+  struct Case {
+    const char* name;
+    TDocKind kind;
+    int answersBefore;  // questions (Replace existing) before the read-only one
+    std::function<bool(TImageSave&, const std::string&)> save;
+  } cases[] = {
+      {"as.bmp", dkIcon, 1, [](TImageSave& s, const std::string& f) { return s.SaveImageAs(3, f); }},
+      {"anim.gif", dkAnimation, 0, [](TImageSave& s, const std::string&) { return s.SaveAnimation(); }},
+      {"animas.gif", dkAnimation, 1, [](TImageSave& s, const std::string& f) { return s.SaveAnimationTo(f); }},
+  };
+  MakeDocument(2, 8, 8, 257, dkAnimation);
+  for (const Case& c : cases) {
+    doc.DocKind = c.kind;
+    const std::string file = dir.File(c.name);
+    doc.FileName = c.kind == dkAnimation && c.answersBefore == 0 ? file : dir.File("Untitled1");
+    WriteText(file, "old");
+    ::chmod(file.c_str(), 0444);
+
+    messages.questions.clear();
+    for (int i = 0; i < c.answersBefore; ++i) messages.Answer(mrYes);
+    messages.Answer(mrNo);
+    TImageSave saver = Saver();
+    EXPECT_FALSE(c.save(saver, file)) << c.name;
+    ASSERT_EQ(messages.questions.size(), static_cast<size_t>(c.answersBefore + 1)) << c.name;
+    EXPECT_NE(messages.questions.back().text.find("set to Read Only"), std::string::npos) << c.name;
+    EXPECT_EQ(ReadBytes(file).size(), 3u) << c.name;
+    struct stat st {};
+    ::stat(file.c_str(), &st);
+    EXPECT_EQ(st.st_mode & 0777, 0444u) << c.name;
+    EXPECT_NE(doc.FileName, c.answersBefore ? file : std::string()) << c.name;
+
+    messages.defaultAnswer = mrYes;
+    TImageSave again = Saver();
+    EXPECT_TRUE(c.save(again, file)) << c.name;
+    EXPECT_GT(ReadBytes(file).size(), 3u) << c.name;
+    messages.defaultAnswer = mrNo;
+  }
+}
+
 TEST_F(ImageSaveTest, SkinFilesAreTheBitmapAsRawDeflate) {
   MakeDocument(1, 12, 9, 257);
   doc.FileName = dir.File("look.skn");

@@ -3,6 +3,7 @@
 // the Palm export with scripted answers.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QLabel>
 #include <QMdiArea>
@@ -213,6 +214,18 @@ TEST_F(SmallFormatsOpen, PalmExportWithScriptedAnswers) {
   EXPECT_EQ(messages.questions.back().caption, "File already exists");
   EXPECT_EQ(messages.questions.back().text, written + "\r already exists on the system, Overwrite?");
   EXPECT_NE(Text(ReadBytes(written)), EncodePalmIcon(form->doc.Canvas));
+  messages.Answer(mrYes);
+  EXPECT_TRUE(SaveAsPalmPilotDateBookicon(form.get(), false, choose));
+  EXPECT_EQ(Text(ReadBytes(written)), EncodePalmIcon(form->doc.Canvas));
+  // A read-only file asks once more, by its mode bits (the super-user may write any file).
+  ::chmod(written.c_str(), 0444);
+  form->doc.Canvas.Clear(0xFF000000u);
+  messages.Answer(mrYes);
+  messages.Answer(mrNo);
+  EXPECT_FALSE(SaveAsPalmPilotDateBookicon(form.get(), false, choose));
+  EXPECT_NE(messages.questions.back().text.find("set to Read Only"), std::string::npos);
+  EXPECT_NE(Text(ReadBytes(written)), EncodePalmIcon(form->doc.Canvas));
+  messages.Answer(mrYes);
   messages.Answer(mrYes);
   EXPECT_TRUE(SaveAsPalmPilotDateBookicon(form.get(), false, choose));
   EXPECT_EQ(Text(ReadBytes(written)), EncodePalmIcon(form->doc.Canvas));

@@ -1,7 +1,9 @@
 // Downloads over http and ftp from servers on the loopback.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <iterator>
 
 #include "platform/net/internet_address.h"
 #include "platform/net/internet_fetch.h"
@@ -113,31 +115,119 @@ TEST(FetchInternetFile, HttpFilesOfEverySizeArriveWhole) {
   EXPECT_EQ(Fetch(server.Url("http", "/moved")).bytes, Pattern(1024));
 }
 
-TEST(FetchInternetFile, HttpFailuresSaveNothing) {
+TEST(FetchInternetFile, HttpFailuresSaveNothingAndSayWhy) {
   REQUIRE_PYTHON_MODULE("http.server");
   ServedFiles files;
   LoopbackServer server("http", files.dir.Path());
   ASSERT_TRUE(server.Running());
-  const std::string missing = server.Url("http", "/missing.ico");
-  const std::string cut = server.Url("http", "/cut/2000");
+  FetchLimits small;
+  small.maxBytes = 2000;
+  struct Case {
+    std::string path;  // on the loopback server, or a whole address
+    std::string reason;
+    FetchLimits limits;
+  } cases[] = {
+      {"/missing.ico", "the server answered with status 404", {}},  // an error page is no file
+      {"/cut/2000", "the connection closed before the whole file came", {}},
+      {"/loop", "redirected too often", {}},
+      {"/to-https", "redirected to another scheme", {}},
+      {"/f3072.bin", "the file is too large (over 2000 bytes)", small},     // announced length
+      {"/unsized/3000", "the file is too large (over 2000 bytes)", small},  // none announced
+      {"http://127.0.0.1:1/a.ico", "the server could not be reached", {}},
+  };
+  for (const Case& c : cases) {
+    const std::string url = c.path[0] == '/' ? server.Url("http", c.path) : c.path;
+    Outcome o = Fetch(url, "", "", {}, c.limits);
+    EXPECT_FALSE(o.ok) << url;
+    EXPECT_EQ(o.error, "Could not get internet file from " + url + "\n" + c.reason);
+    // What came before the failure may stay in the stream, but never beyond the limit.
+    EXPECT_LE(static_cast<int64_t>(o.bytes.size()), c.limits.maxBytes) << url;
+    if (c.path == "/missing.ico") {
+      EXPECT_TRUE(o.bytes.empty());
+    }
+  }
+  // Just within the limit is not too large, with or without an announced length.
+  small.maxBytes = 3072;
+  EXPECT_TRUE(Fetch(server.Url("http", "/f3072.bin"), "", "", {}, small).ok);
+  small.maxBytes = 3000;
+  EXPECT_TRUE(Fetch(server.Url("http", "/unsized/3000"), "", "", {}, small).ok);
+}
+
+TEST(FetchInternetFile, AnnouncedLengthIsReservedOnceAndSinkGetsTheBlocksUnderTheLimit) {
+  REQUIRE_PYTHON_MODULE("http.server");
+  ServedFiles files;
+  LoopbackServer server("http", files.dir.Path());
+  ASSERT_TRUE(server.Running());
+  // The memory stream never grows by doubling (holding the old and the new block at once)
+  // when the length is known.
+  Outcome o = Fetch(server.Url("http", "/f3072.bin"));
+  ASSERT_TRUE(o.ok) << o.error;
+  EXPECT_EQ(o.bytes.capacity(), 3072u);
+
+  // A sink sees the file block by block; an unannounced length meets the limit there.
+  for (const char* path : {"/f3072.bin", "/unsized/30000"}) {
+    FetchLimits limits;
+    limits.maxBytes = 2500;
+    int64_t announced = -1;
+    size_t stored = 0;
+    FetchSink sink;
+    sink.sized = [&](int64_t length) { announced = length; };
+    sink.write = [&](const uint8_t*, size_t size, std::string&) {
+      stored += size;
+      return true;
+    };
+    std::string error;
+    EXPECT_FALSE(
+        FetchInternetFileTo(error, server.Url("http", path), "", "", 5000, std::nullopt, sink, "", {}, limits));
+    EXPECT_NE(error.find("\nthe file is too large (over 2500 bytes)"), std::string::npos) << path << ": " << error;
+    EXPECT_LE(stored, 2500u) << path;
+    EXPECT_EQ(announced, -1) << path;  // an announced length above the limit is never reserved
+  }
+  // A sink that cannot store a block ends the download with its reason.
+  FetchSink full;
+  full.write = [](const uint8_t*, size_t, std::string& reason) {
+    reason = "the disk is full";
+    return false;
+  };
+  std::string error;
+  const std::string url = server.Url("http", "/f3072.bin");
+  EXPECT_FALSE(FetchInternetFileTo(error, url, "", "", 5000, std::nullopt, full, ""));
+  EXPECT_EQ(error, "Could not get internet file from " + url + "\nthe disk is full");
+}
+
+TEST(FetchInternetFile, StalledServersAreGivenUpAfterTheTimeOut) {
+  REQUIRE_PYTHON_MODULE("pyftpdlib");
+  TempDir empty;
+  ServedFiles files;
+  WriteBytes(files.dir.File("big.bin"), Pattern(300000));
+  LoopbackServer web("http", files.dir.Path());
+  LoopbackServer silent("silent", empty.Path());
+  LoopbackServer slowFtp("ftp-slow", files.dir.Path());
+  ASSERT_TRUE(web.Running() && silent.Running() && slowFtp.Running());
+  const std::string silentHttp = silent.Url("http", "/a.ico"), trickle = web.Url("http", "/trickle"),
+                    slowFile = slowFtp.Url("ftp", "/big.bin");
   struct Case {
     std::string url;
     std::string error;
   } cases[] = {
-      {missing, "Could not get internet file from " + missing},  // an error page is no file
-      {cut, "Could not get internet file from " + cut},          // shorter than announced
-      {"http://127.0.0.1:1/a.ico", "Could not get internet file from http://127.0.0.1:1/a.ico"},
+      // Accepts and never answers.
+      {silentHttp, "Could not get internet file from " + silentHttp + "\nthe server did not answer within 1 second"},
+      {silent.Url("ftp", "/a.ico"), "Connection to Server:127.0.0.1 failed\nthe server did not answer within 1 second"},
+      // Two bytes a second, or a first block and then hardly anything.
+      {trickle,
+       "Could not get internet file from " + trickle + "\nthe transfer stalled: less than 1 KB came in 1 second"},
+      {slowFile,
+       "Could not get internet file from " + slowFile + "\nthe transfer stalled: less than 1 KB came in 1 second"},
   };
   for (const Case& c : cases) {
-    Outcome o = Fetch(c.url);
-    EXPECT_FALSE(o.ok) << c.url;
-    EXPECT_EQ(o.error, c.error);
+    auto begin = std::chrono::steady_clock::now();
+    std::vector<uint8_t> stream;
+    std::string error;
+    EXPECT_FALSE(FetchInternetFile(error, c.url, "", "", 1000, std::nullopt, stream, ""));
+    EXPECT_EQ(error, c.error);
+    // Only a guard against hanging: the bound itself is the time-out.
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(30)) << c.url;
   }
-  EXPECT_TRUE(Fetch(missing).bytes.empty());
-  // A file above the limit is turned down rather than held in memory.
-  FetchLimits small;
-  small.maxBytes = 1000;
-  EXPECT_FALSE(Fetch(server.Url("http", "/f3072.bin"), "", "", {}, small).ok);
 }
 
 TEST(FetchInternetFile, HttpReportsProgressWithoutCredentials) {
@@ -189,7 +279,7 @@ TEST(FetchInternetFile, CancelStopsTheTransferAndFails) {
   Outcome o = Fetch(url, "", "", hooks);
   EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(5));
   EXPECT_FALSE(o.ok);
-  EXPECT_EQ(o.error, "Could not get internet file from " + url);
+  EXPECT_EQ(o.error, "Could not get internet file from " + url + "\nthe download was cancelled");
   EXPECT_FALSE(o.bytes.empty());  // what came before Cancel stays in the stream
   EXPECT_EQ(finished, 1);
 }
@@ -241,10 +331,39 @@ TEST(TessNet, FetchWritesTheFileOrReportsTheError) {
   // A failed fetch leaves the old file as it was and says why on standard error.
   std::string missing = server.Url("http", "/gone.bin");
   EXPECT_EQ(RunCommand(std::string(TESS_NET) + " fetch " + missing + " " + out.File("a.bin") + " 2>&1", &log), 1);
-  EXPECT_EQ(log, "Could not get internet file from " + missing + "\n");
+  EXPECT_EQ(log, "Could not get internet file from " + missing + "\nthe server answered with status 404\n");
   EXPECT_EQ(ReadBytes(out.File("a.bin")), Pattern(3072));
   EXPECT_EQ(RunCommand(std::string(TESS_NET) + " fetch https://127.0.0.1/x " + out.File("b.bin") + " 2>&1", &log), 1);
   EXPECT_EQ(log, "Could not validate https://127.0.0.1/x\n");
+  EXPECT_FALSE(std::filesystem::exists(out.File("b.bin")));
+}
+
+TEST(TessNet, FetchStopsAtTheLimitAndOnAStall) {
+  REQUIRE_PYTHON_MODULE("http.server");
+  ServedFiles files;
+  LoopbackServer server("http", files.dir.Path());
+  ASSERT_TRUE(server.Running());
+  TempDir out;
+  WriteBytes(out.File("a.bin"), Pattern(10));
+  std::string log;
+  // The file goes to the disk as it comes: one of unannounced length ends at the limit and
+  // the old file stays, with no partial copy left beside it.
+  const std::string unsized = server.Url("http", "/unsized/5000");
+  EXPECT_EQ(RunCommand(std::string(TESS_NET) + " fetch " + unsized + " " + out.File("a.bin") + " max=4000 2>&1", &log),
+            1);
+  EXPECT_EQ(log, "Could not get internet file from " + unsized + "\nthe file is too large (over 4000 bytes)\n");
+  EXPECT_EQ(ReadBytes(out.File("a.bin")), Pattern(10));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(out.Path()), {}), 1);
+  EXPECT_EQ(RunCommand(std::string(TESS_NET) + " fetch " + unsized + " " + out.File("a.bin") + " max=5000"), 0);
+  EXPECT_EQ(ReadBytes(out.File("a.bin")), std::vector<uint8_t>(5000, 'u'));
+
+  // The time-out given on the command line bounds a trickle.
+  const std::string trickle = server.Url("http", "/trickle");
+  EXPECT_EQ(
+      RunCommand(std::string(TESS_NET) + " fetch " + trickle + " " + out.File("b.bin") + " timeout=1000 2>&1", &log),
+      1);
+  EXPECT_EQ(
+      log, "Could not get internet file from " + trickle + "\nthe transfer stalled: less than 1 KB came in 1 second\n");
   EXPECT_FALSE(std::filesystem::exists(out.File("b.bin")));
 }
 #endif

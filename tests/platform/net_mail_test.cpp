@@ -142,6 +142,40 @@ TEST(SendMail, FailuresCarryTheReason) {
   EXPECT_FALSE(SendMail(m, options, error));
 }
 
+TEST(SendMail, AServerThatStallsOrHangsUpIsToldPlainly) {
+  REQUIRE_PYTHON_MODULE("aiosmtpd");
+  MailServer mail;
+  TempDir empty;
+  LoopbackServer silent("silent", empty.Path());
+  ASSERT_TRUE(mail.server.Running() && silent.Running());
+  MailMessage m;
+  m.from = "painter@example.org";
+  m.subject = "s";
+  const std::string mailServer = mail.Address();
+  const std::string silentServer = "127.0.0.1:" + std::to_string(silent.Port());
+  struct Case {
+    std::string server, to, error;
+  } cases[] = {
+      // No answer to RCPT, no greeting at all: the time-out bounds each wait.
+      {mailServer, "stall@example.org", "Sending failed: the mail server did not answer within 1 second"},
+      {silentServer, "friend@example.org", "Sending failed: the mail server did not answer within 1 second"},
+      {mailServer, "drop@example.org", "Sending failed: the mail server closed the connection"},
+  };
+  for (const Case& c : cases) {
+    m.to = {c.to};
+    SmtpOptions options;
+    options.server = c.server;
+    options.timeoutMs = 1000;
+    std::string error;
+    auto begin = std::chrono::steady_clock::now();
+    EXPECT_FALSE(SendMail(m, options, error));
+    EXPECT_EQ(error, c.error) << c.to;
+    // Only a guard against hanging: the bound itself is the time-out.
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(30)) << c.to;
+  }
+  EXPECT_TRUE(StoredMessages(mail.inbox.Path(), 0).empty());
+}
+
 TEST(SendMail, OfferedStartTlsIsTakenAndItsCertificateChecked) {
   REQUIRE_PYTHON_MODULE("aiosmtpd");
   TempDir inbox;

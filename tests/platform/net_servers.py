@@ -1,11 +1,16 @@
 #!/usr/bin/python3
 """Servers on the loopback for the download and mail tests.
 
-    net_servers.py http DIR      files of DIR, plus /cut/N (announces 2N bytes, sends N)
-                                 and /slow (a long transfer in small steps)
+    net_servers.py http DIR      files of DIR, plus /cut/N (announces 2N bytes, sends N),
+                                 /slow (a long transfer in small steps), /trickle (2 bytes a
+                                 second), /unsized/N (N bytes without a length), /loop (a
+                                 redirect to itself) and /to-https (a redirect to https)
     net_servers.py ftp DIR       DIR for user "tess" (password "secret") and anonymous
+    net_servers.py ftp-slow DIR  the same, sending a first block and then hardly anything
+    net_servers.py silent -      accepts connections and never says a word
     net_servers.py smtp OUTDIR   every accepted message as OUTDIR/N.eml; recipients with
-                                 "reject" in them are refused
+                                 "reject" in them are refused, with "stall" never answered,
+                                 with "drop" answered by closing the connection
     net_servers.py smtp-tls OUTDIR   the same, offering STARTTLS with a self-signed certificate
     net_servers.py unpack EML DIR   subject.txt, body.txt and each attachment by its name
 
@@ -59,6 +64,36 @@ def http(root):
                 except (BrokenPipeError, ConnectionResetError):
                     pass
                 return
+            if self.path == "/trickle":
+                self.send_response(200)
+                self.send_header("Content-Length", "100000")
+                self.end_headers()
+                try:
+                    while True:
+                        self.wfile.write(b"tt")
+                        self.wfile.flush()
+                        time.sleep(1)
+                except (BrokenPipeError, ConnectionResetError):
+                    pass
+                return
+            if self.path.startswith("/unsized/"):
+                n = int(self.path[9:])
+                self.send_response(200)
+                self.send_header("Connection", "close")
+                self.end_headers()
+                try:
+                    for _ in range(0, n, 1000):
+                        self.wfile.write(b"u" * 1000)
+                except (BrokenPipeError, ConnectionResetError):
+                    pass
+                self.close_connection = True
+                return
+            if self.path in ("/loop", "/to-https"):
+                self.send_response(302)
+                self.send_header("Location", "/loop" if self.path == "/loop" else "https://127.0.0.1:1/a.ico")
+                self.send_header("Content-Length", "0")
+                self.end_headers()
+                return
             if self.path == "/moved":
                 self.send_response(302)
                 self.send_header("Location", "/f1024.bin")
@@ -72,9 +107,9 @@ def http(root):
     server.serve_forever()
 
 
-def ftp(root):
+def ftp(root, slow=False):
     from pyftpdlib.authorizers import DummyAuthorizer
-    from pyftpdlib.handlers import FTPHandler
+    from pyftpdlib.handlers import FTPHandler, ThrottledDTPHandler
     from pyftpdlib.servers import FTPServer
     import logging
     logging.disable(logging.CRITICAL)
@@ -83,18 +118,37 @@ def ftp(root):
     auth.add_anonymous(root)
     FTPHandler.authorizer = auth
     FTPHandler.masquerade_address = None
+    if slow:
+        ThrottledDTPHandler.write_limit = 100
+        FTPHandler.dtp_handler = ThrottledDTPHandler
     server = FTPServer(("127.0.0.1", 0), FTPHandler)
     announce(server.socket.getsockname()[1])
     server.serve_forever()
 
 
+def silent(_):
+    server = socket.socket()
+    server.bind(("127.0.0.1", 0))
+    server.listen(16)
+    held = []
+    announce(server.getsockname()[1])
+    while True:
+        held.append(server.accept()[0])
+
+
 def smtp(outdir, tls=False):
+    import asyncio
     from aiosmtpd.controller import Controller
 
     class Handler:
         count = 0
 
         async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
+            if "stall" in address:
+                await asyncio.sleep(3600)
+            if "drop" in address:
+                server.transport.close()
+                return "250 OK"
             if "reject" in address:
                 return "550 5.1.1 <%s>: Recipient address rejected" % address
             envelope.rcpt_tos.append(address)
@@ -146,4 +200,4 @@ if __name__ == "__main__":
     if kind == "unpack":
         unpack(sys.argv[2], sys.argv[3])
     else:
-        {"http": http, "ftp": ftp, "smtp": smtp, "smtp-tls": lambda d: smtp(d, True)}[kind](sys.argv[2])
+        {"http": http, "ftp": ftp, "ftp-slow": lambda d: ftp(d, True), "silent": silent, "smtp": smtp, "smtp-tls": lambda d: smtp(d, True)}[kind](sys.argv[2])

@@ -46,6 +46,25 @@ TEST(Registry, DamagedLinesAreSkipped) {
   EXPECT_FALSE(reg.ValueExists("K", "blob"));
 }
 
+// A section naming no key ("[]", or separators only) holds values of the root itself: they
+// were listed after reading and dropped by the next write.
+TEST(Registry, RootValuesSurviveARewrite) {
+  for (const char* header : {"[]", "[\\]", "[/]"}) {
+    TempDir dir;
+    WriteText(dir.File("r.conf"), std::string(header) + "\n\"a\"=i:1\n[K]\n\"k\"=s:\"v\"\n");
+    {
+      Registry reg(dir.File("r.conf"));
+      EXPECT_EQ(reg.GetValueNames(""), std::vector<std::string>{"a"}) << header;
+      reg.WriteString("", "b", "2");
+      reg.Flush();
+    }
+    Registry again(dir.File("r.conf"));
+    EXPECT_EQ(again.ReadInteger("", "a"), 1) << header;
+    EXPECT_EQ(again.ReadString("", "b"), "2") << header;
+    EXPECT_EQ(again.ReadString("K", "k"), "v") << header;
+  }
+}
+
 // The store walks and frees its tree recursively; a damaged file nesting a key 300,000 deep
 // overflowed the stack at start-up.
 TEST(Registry, KeysNestedBeyondAnyUseAreSkipped) {
@@ -54,7 +73,8 @@ TEST(Registry, KeysNestedBeyondAnyUseAreSkipped) {
   for (int i = 0; i < 300000; ++i) deep += "a\\";
   std::string middling;
   for (int i = 0; i < 60; ++i) middling += "b\\";
-  WriteText(dir.File("r.conf"), "[" + deep + "]\n\"v\"=s:\"deep\"\n[" + middling + "]\n\"v\"=s:\"kept\"\n[Software]\n\"v\"=i:7\n");
+  WriteText(dir.File("r.conf"),
+            "[" + deep + "]\n\"v\"=s:\"deep\"\n[" + middling + "]\n\"v\"=s:\"kept\"\n[Software]\n\"v\"=i:7\n");
   {
     Registry reg(dir.File("r.conf"));
     EXPECT_FALSE(reg.KeyExists("a"));

@@ -349,7 +349,8 @@ TEST(IntWaitform, ShowsProgressAndCancels) {
   EXPECT_EQ(caption, "Pictorvale");
   EXPECT_EQ(target, "127.0.0.1:" + std::to_string(server.Port()) + "/slow");
   EXPECT_NE(progress.find(" out of 64000 KB"), std::string::npos) << progress;
-  EXPECT_EQ(error, "Could not get internet file from http://127.0.0.1:" + std::to_string(server.Port()) + "/slow");
+  EXPECT_EQ(error, "Could not get internet file from http://127.0.0.1:" + std::to_string(server.Port()) +
+                       "/slow\nthe download was cancelled");
   EXPECT_TRUE(DownloadCancelled());
   EXPECT_EQ(ActiveDownloadWindow(), nullptr);
 
@@ -358,4 +359,41 @@ TEST(IntWaitform, ShowsProgressAndCancels) {
   EXPECT_TRUE(FetchInternetFileShown(error, server.Url("http", "/a.bin"), "", "", 5000, std::nullopt, stream, ""));
   EXPECT_EQ(stream.size(), 3000u);
   EXPECT_FALSE(DownloadCancelled());
+}
+
+TEST(IntWaitform, FtpDownloadsShowTheWindowAndCancelToo) {
+  REQUIRE_PYTHON_MODULE("pyftpdlib");
+  TempDir files;
+  WriteBytes(files.File("big.bin"), std::vector<uint8_t>(300000, 7));
+  WriteBytes(files.File("a.bin"), std::vector<uint8_t>(3000, 7));
+  LoopbackServer slow("ftp-slow", files.Path());
+  LoopbackServer quick("ftp", files.Path());
+  ASSERT_TRUE(slow.Running() && quick.Running());
+
+  std::string target;
+  QTimer probe;
+  probe.setInterval(20);
+  QObject::connect(&probe, &QTimer::timeout, [&] {
+    if (TIntWaitform* w = ActiveDownloadWindow()) {
+      target = w->Label2->text().toStdString();
+      w->CancelButton->click();
+    }
+  });
+  probe.start();
+  std::vector<uint8_t> stream;
+  std::string error;
+  const std::string url = slow.Url("ftp", "/big.bin");
+  // A long time-out: only Cancel can end this download soon.
+  EXPECT_FALSE(FetchInternetFileShown(error, url, "", "", 60000, std::nullopt, stream, ""));
+  probe.stop();
+  EXPECT_EQ(target, "ftp://127.0.0.1:" + std::to_string(slow.Port()) + "/big.bin");
+  EXPECT_EQ(error, "Could not get internet file from " + url + "\nthe download was cancelled");
+  EXPECT_EQ(ActiveDownloadWindow(), nullptr);
+
+  // The Cancel of the last download does not stop the next.
+  ASSERT_TRUE(DownloadCancelled());
+  stream.clear();
+  EXPECT_TRUE(FetchInternetFileShown(error, quick.Url("ftp", "/a.bin"), "", "", 5000, std::nullopt, stream, ""))
+      << error;
+  EXPECT_EQ(stream.size(), 3000u);
 }

@@ -1,7 +1,10 @@
 // tess-net: the program's own download and mail routines without windows, for the tests.
 //
-//   tess-net fetch URL OUT [user=U] [password=P] [timeout=MS]
-//   tess-net mail server=HOST:PORT from=A to=B subject=S body=FILE [attach=FILE]...
+//   tess-net fetch URL OUT [user=U] [password=P] [timeout=MS] [max=BYTES]
+//   tess-net mail server=HOST:PORT from=A to=B subject=S body=FILE [attach=FILE]... [timeout=MS]
+//
+// fetch writes the file to OUT as it arrives (under a temporary name that replaces OUT only
+// when the whole file came); max lowers the size limit so tests can reach it.
 //
 // Exit 0 on success, 1 with the error on standard error (2 for a wrong command line).
 #include <cstdio>
@@ -18,8 +21,9 @@ namespace {
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: tess-net fetch URL OUT [user=U] [password=P] [timeout=MS]\n"
-               "       tess-net mail server=HOST:PORT from=A to=B subject=S body=FILE [attach=FILE]...\n");
+               "usage: tess-net fetch URL OUT [user=U] [password=P] [timeout=MS] [max=BYTES]\n"
+               "       tess-net mail server=HOST:PORT from=A to=B subject=S body=FILE [attach=FILE]... "
+               "[timeout=MS]\n");
   return 2;
 }
 
@@ -39,6 +43,7 @@ int Fetch(const std::vector<std::string>& args) {
   if (args.size() < 2) return Usage();
   std::string user, password = kDefaultFtpPassword, value;
   int timeout = 120000;
+  FetchLimits limits;
   for (size_t i = 2; i < args.size(); ++i) {
     if (Option(args[i], "user", &value))
       user = value;
@@ -46,14 +51,22 @@ int Fetch(const std::vector<std::string>& args) {
       password = value;
     else if (Option(args[i], "timeout", &value))
       timeout = std::atoi(value.c_str());
+    else if (Option(args[i], "max", &value))
+      limits.maxBytes = std::atoll(value.c_str());
     else
       return Usage();
   }
-  std::vector<uint8_t> bytes;
+  // The file goes to the disk block by block: a large download is never held in memory.
+  AtomicFileWriter out(args[1]);
+  FetchSink sink;
+  sink.write = [&](const uint8_t* data, size_t size, std::string&) {
+    out.File().Write(data, size);
+    return true;
+  };
   std::string error;
-  if (!FetchInternetFile(error, args[0], user, password, timeout, std::nullopt, bytes, ""))
+  if (!FetchInternetFileTo(error, args[0], user, password, timeout, std::nullopt, sink, "", {}, limits))
     return Failed(error.empty() ? "Could not get internet file" : error);
-  WriteFileAtomically(args[1], bytes);
+  out.Commit();
   return 0;
 }
 
@@ -72,6 +85,8 @@ int Mail(const std::vector<std::string>& args) {
       message.subject = value;
     else if (Option(arg, "body", &value))
       bodyFile = value;
+    else if (Option(arg, "timeout", &value))
+      options.timeoutMs = std::atoi(value.c_str());
     else if (Option(arg, "attach", &value))
       message.attachments.push_back({std::filesystem::path(value).filename().string(), ReadFileBytes(value)});
     else
