@@ -184,6 +184,13 @@ RasterImage ReadTiff(const uint8_t* data, size_t size) {
     image.dpiX = xres * f;
     image.dpiY = yres * f;
   }
+  // A bilevel page has no colour table; its photometric says which value is black.
+  if (bps == 1 && spp == 1 && (photometric == PHOTOMETRIC_MINISWHITE || photometric == PHOTOMETRIC_MINISBLACK)) {
+    const PaletteEntry black{0, 0, 0, 0}, white{255, 255, 255, 0};
+    image.palette.count = 2;
+    image.palette.entries[0] = photometric == PHOTOMETRIC_MINISWHITE ? white : black;
+    image.palette.entries[1] = photometric == PHOTOMETRIC_MINISWHITE ? black : white;
+  }
   if (photometric == PHOTOMETRIC_PALETTE && bps <= 8) {
     uint16_t *r = nullptr, *g = nullptr, *b = nullptr;
     if (TIFFGetField(tif.get(), TIFFTAG_COLORMAP, &r, &g, &b)) {
@@ -455,6 +462,10 @@ RasterImage ReadRawFax(const uint8_t* data, size_t size) {
     throw EInvalidImage("Invalid fax file: the fax data is damaged (" + std::to_string(rows) + " of " +
                         std::to_string(height) + " rows read)");
   RasterImage image(std::move(frame), 1);
+  // A fax line's set bits are black (the stream is read as a page whose 0 is white).
+  image.palette.count = 2;
+  image.palette.entries[0] = {255, 255, 255, 0};
+  image.palette.entries[1] = {0, 0, 0, 0};
   image.compression = "group3";
   image.options.tiffCompression = TiffCompression::Group3_1D;
   image.dpiX = image.dpiY = 72;
