@@ -90,4 +90,69 @@ TEST(RasterOpenDamage, TessRoundtripNamesTheDamageAndFails) {
   }
 }
 
+// Raw fax data from a string of '0' and '1', the first bit in the high bit of a byte.
+std::vector<uint8_t> FaxBits(const std::string& bits) {
+  std::vector<uint8_t> out((bits.size() + 7) / 8, 0);
+  for (size_t i = 0; i < bits.size(); ++i)
+    if (bits[i] == '1') out[i / 8] |= static_cast<uint8_t>(0x80 >> (i % 8));
+  return out;
+}
+
+// Small files that end before their picture does: a Palm icon without digits and fax data
+// that ends inside its last line are refused, or opened with the rows read and a warning, as
+// the other readers do; a whole fax, also one without its end-of-page mark, opens as it is.
+TEST(RasterOpenDamage, PalmAndFaxFilesCutShort) {
+  const std::string eol = "000000000001";
+  const std::string white =
+      "010011011"
+      "00110101";  // 1728 white
+  const std::string mixed =
+      "00111"
+      "0000100"
+      "011000"
+      "00101101";  // 10 white, 10 black, 1708 white
+  const std::string rtc = eol + eol + eol + eol + eol + eol;
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    const char* refusal;  // the exception's text holds it; empty: the file opens
+    const char* warning;  // the warning of a file that opens
+  };
+  const Case cases[] = {
+      {"empty.txt", {}, "empty.txt: the file is cut short", ""},
+      {"named.txt", {'i', 'c', 'o', 'n', '=', '\r', '\n'}, "named.txt: the file is cut short", ""},
+      {"two.fax", {0x00, 0x10}, "the file is cut short (0 of 1 rows read)", ""},
+      {"cut.fax",
+       FaxBits(eol + white + eol +
+               "00111"
+               "0000100"),
+       "", "cut.fax: the file is cut short (1 of 2 rows read)"},
+      {"whole.fax", FaxBits(eol + white + eol + mixed + rtc), "", ""},
+      {"unended.fax", FaxBits(eol + white + eol + mixed + eol), "", ""},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir.File(c.name);
+    WriteBytes(path, c.bytes);
+    TStandaloneFormatServices services;
+    TImageDocument doc(services);
+    const TFileFormat* format = TFormatRegistry::Instance().ForFile(path);
+    ASSERT_NE(format, nullptr);
+    if (*c.refusal) {
+      try {
+        format->Read(doc, path, {});
+        ADD_FAILURE() << "opened";
+      } catch (const Exception& e) {
+        EXPECT_NE(std::string(e.what()).find(c.refusal), std::string::npos) << e.what();
+      }
+      continue;
+    }
+    const TFormatReadResult result = format->Read(doc, path, {});
+    EXPECT_EQ(result.Warning, c.warning);
+    ASSERT_EQ(doc.ImageCount(), 1);
+    EXPECT_EQ(doc.Images[0]->Image.Width(), 1728);
+  }
+}
+
 }  // namespace
