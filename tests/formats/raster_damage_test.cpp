@@ -2,6 +2,7 @@
 // naming the file and what was lost; tess-roundtrip reports it as the error it is for a tool.
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <string>
 #include <vector>
@@ -152,6 +153,58 @@ TEST(RasterOpenDamage, PalmAndFaxFilesCutShort) {
     EXPECT_EQ(result.Warning, c.warning);
     ASSERT_EQ(doc.ImageCount(), 1);
     EXPECT_EQ(doc.Images[0]->Image.Width(), 1728);
+  }
+}
+
+// A 2 x 1 PNG of palette type: red at index 0, blue at index 1, with the given transparency
+// table, written chunk by chunk.
+std::vector<uint8_t> PalettePng(const std::vector<uint8_t>& alphas) {
+  std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  auto chunk = [&](const char* type, const std::vector<uint8_t>& data) {
+    for (int k = 3; k >= 0; --k) out.push_back(static_cast<uint8_t>(data.size() >> (8 * k)));
+    std::vector<uint8_t> body(type, type + 4);
+    body.insert(body.end(), data.begin(), data.end());
+    out.insert(out.end(), body.begin(), body.end());
+    const uLong crc = crc32(0, body.data(), static_cast<uInt>(body.size()));
+    for (int k = 3; k >= 0; --k) out.push_back(static_cast<uint8_t>(crc >> (8 * k)));
+  };
+  chunk("IHDR", {0, 0, 0, 2, 0, 0, 0, 1, 8, 3, 0, 0, 0});
+  chunk("PLTE", {255, 0, 0, 0, 0, 255});
+  chunk("tRNS", alphas);
+  const uint8_t raw[] = {0, 0, 1};  // filter byte, then the indices
+  std::vector<uint8_t> packed(64);
+  uLongf size = packed.size();
+  compress(packed.data(), &size, raw, sizeof raw);
+  packed.resize(size);
+  chunk("IDAT", packed);
+  chunk("IEND", {});
+  return out;
+}
+
+// A paletted PNG whose transparency table gives a colour partial alpha opens as a 32-bit image
+// keeping that alpha (at 256 colours the window would show it opaque); a table of fully
+// transparent and opaque entries only stays at 256 colours.
+TEST(RasterOpenAlpha, PalettePngWithPartialAlphaOpensAs32Bit) {
+  TempDir dir;
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> alphas;
+    int32_t colors;
+    uint8_t blueAlpha;
+  };
+  const Case cases[] = {{"partial.png", {255, 200}, kColors32Bit, 200}, {"binary.png", {255, 0}, 256, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir.File(c.name);
+    WriteBytes(path, PalettePng(c.alphas));
+    TStandaloneFormatServices services;
+    TImageDocument doc(services);
+    TFormatRegistry::Instance().Read(*TFormatRegistry::Instance().ForFile(path), doc, path, {});
+    ASSERT_EQ(doc.ImageCount(), 1);
+    EXPECT_EQ(doc.Images[0]->Colors, c.colors);
+    EXPECT_EQ(doc.DepthIndex, c.colors == kColors32Bit ? 4 : 2);
+    EXPECT_EQ(doc.Canvas.Pixel(0, 0), 0xFFFF0000u);
+    EXPECT_EQ(AlphaOf(doc.Canvas.Pixel(1, 0)), c.blueAlpha);
   }
 }
 
