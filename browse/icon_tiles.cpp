@@ -98,8 +98,8 @@ void PublishTilePalette(const TIconImage& decoded) {
   if (decoded.Colors != 2 && decoded.Colors != 16 && decoded.Colors != 256) return;
   PaletteHandle& app = AppPalette();
   if (app) {
-    // The decoder leaves the entries after the image's table zero (black), and puts the
-    // standard colours in front of a monochrome image's table.
+    // The decoder leaves the entries after the image's table zero (black), and puts a
+    // monochrome image's two colours at 0 and 15 of the standard ones.
     app->entries = decoded.Palette.entries;
     app->count = 256;
   }

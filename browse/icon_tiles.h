@@ -1,7 +1,7 @@
 #pragma once
 // The pictures of the selectors' preview tiles: how an icon image is shown on a tile (no
-// alpha: transparent pixels take the preview background, monochrome images are black and
-// white), the tile's tag and status line, the tile grid, and the icon files and one-image icon
+// alpha: transparent pixels take the preview background, monochrome images show the two
+// colours of their table), the tile's tag and status line, the tile grid, and the icon files and one-image icon
 // streams read into tile pictures. Decoding itself is the icon codec's (DecodeIconImage); this
 // is only the display policy over it.
 
@@ -47,7 +47,8 @@ void PaintTileImage(TIconImage& decoded, TColor32 background, bool blend32, TBit
 
 // The colour table of a decoded paletted image goes into the program-wide palette, as with
 // every icon reader: 16 and 256 colours at their indices with the entries after them black,
-// monochrome images leave the 16 standard colours and black after them; 24 and 32-bit images
+// monochrome images leave the 16 standard colours with their own two at 0 and 15 and black
+// after them; 24 and 32-bit images
 // leave the palette as it is.
 void PublishTilePalette(const TIconImage& decoded);
 

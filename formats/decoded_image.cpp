@@ -40,6 +40,15 @@ tMultiRec& AppendDecodedImage(TImageDocument& doc, const TBitmap32& image, int32
   return *added;
 }
 
+LogPalette BlackAndWhitePalette(bool setBitIsBlack) {
+  const PaletteEntry black{0, 0, 0, 0}, white{255, 255, 255, 0};
+  LogPalette palette;
+  palette.count = 2;
+  palette.entries[0] = setBitIsBlack ? white : black;
+  palette.entries[1] = setBitIsBlack ? black : white;
+  return palette;
+}
+
 const TBitmap32& PictureToWrite(const TImageDocument& doc, const std::string& file) {
   if (!doc.Canvas.Empty()) return doc.Canvas;
   if (doc.Images.Head() != nullptr && !doc.Images.Head()->Image.Empty()) return doc.Images.Head()->Image;

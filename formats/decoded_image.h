@@ -18,6 +18,9 @@ std::vector<uint8_t> ReadFileHead(const std::string& file, int64_t maxBytes);
 // Makes the picture the document's one image with the colour code and, when given, the
 // palette (which the program-wide and the document palette take as well).
 tMultiRec& AppendDecodedImage(TImageDocument& doc, const TBitmap32& image, int32_t colors, const LogPalette* palette);
+// The colour table of a black-and-white format: two entries, the colour of a clear bit first.
+// Writers that keep a monochrome image's palette (icons) then write the colours the file meant.
+LogPalette BlackAndWhitePalette(bool setBitIsBlack);
 
 // The largest text file (XBM, XPM) a reader takes in.
 inline constexpr int64_t kMaxPictureTextFile = int64_t{256} * 1024 * 1024;

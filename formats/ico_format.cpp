@@ -19,7 +19,8 @@ uint32_t U32(const uint8_t* p) { return GetLE32(p); }
 int32_t I32(const uint8_t* p) { return GetLE32s(p); }
 
 // Palette recreated from the system palette with the image's colour table over it, entries
-// after the table zero (monochrome images take the 16 standard colours).
+// after the table zero (monochrome images take the 16 standard colours, with their two colours
+// at 0 and 15, where the writer takes them from).
 LogPalette ImagePalette(const TFormatServices& services, const TIconImage& image) {
   LogPalette p = services.SystemPalette();
   p.count = 256;
@@ -102,7 +103,13 @@ void DecodeIconImage(const uint8_t* data, size_t size, TColor32 paper, const Log
     if (colorsUsed > 0 && colorsUsed < entries) entries = colorsUsed;
     if (offset + 4ull * entries > size) throw EIconFormatError("palette cut short");
     if (colors == 2) {
+      // The 16 standard colours with the image's two in the places of black and white: 0 and
+      // 15 are the two colours a monochrome image is written with. A table cut to one entry
+      // leaves white for the set bits.
       for (int i = 0; i < 16; ++i) out.Palette.entries[i] = default16.entries[i];
+      out.Palette.entries[0] = PaletteEntry{data[offset + 2], data[offset + 1], data[offset], 0};
+      out.Palette.entries[15] = entries > 1 ? PaletteEntry{data[offset + 6], data[offset + 5], data[offset + 4], 0}
+                                            : PaletteEntry{255, 255, 255, 0};
     } else {
       for (uint32_t i = 0; i < entries; ++i) {
         const uint8_t* e = data + offset + 4 * i;
@@ -142,9 +149,12 @@ void DecodeIconImage(const uint8_t* data, size_t size, TColor32 paper, const Log
     TColor32* dst = bitmap.ScanLine(height - 1 - row);
     if (bitCount <= 8) {
       UnpackDibRow(src, width, bitCount, indices.data());
-      // Monochrome images are black and white whatever their colour table says.
-      for (int32_t x = 0; x < width; ++x)
-        dst[x] = bitCount == 1 ? (indices[x] ? 0xFFFFFFFFu : 0xFF000000u) : pal.Color32(indices[x]);
+      if (bitCount == 1) {
+        const TColor32 unset = pal.Color32(0) | 0xFF000000u, set = pal.Color32(15) | 0xFF000000u;
+        for (int32_t x = 0; x < width; ++x) dst[x] = indices[x] ? set : unset;
+        continue;
+      }
+      for (int32_t x = 0; x < width; ++x) dst[x] = pal.Color32(indices[x]);
       continue;
     }
     switch (bitCount) {
@@ -169,16 +179,21 @@ void DecodeIconImage(const uint8_t* data, size_t size, TColor32 paper, const Log
     }
   }
   if (!useMask) return;
+  const uint8_t* colourRows = data + offset;
   offset += xorBytes;
   for (int32_t row = 0; row < height; ++row) {
     const uint64_t rowStart = andRow * static_cast<uint64_t>(row);
     const uint8_t* src = data + offset + rowStart;
+    const uint8_t* colourRow = colourRows + xorRow * static_cast<uint64_t>(row);
     TColor32* dst = bitmap.ScanLine(height - 1 - row);
     for (int32_t x = 0; x < width; ++x) {
       const uint64_t at = rowStart + static_cast<uint64_t>(x >> 3);
       if (at < maskAvailable && (src[x >> 3] & (0x80 >> (x & 7)))) {
-        // Set over white: a pixel that inverts the screen, marked by alpha 1.
-        dst[x] = dst[x] == 0xFFFFFFFFu ? (clear | 0x01000000u) : clear;
+        // Set over white: a pixel that inverts the screen, marked by alpha 1. In a monochrome
+        // image that is a set colour bit whatever colour the table gives it, so the bit comes
+        // back when the image is written at its own depth.
+        const bool inverts = bitCount == 1 ? (colourRow[x >> 3] & (0x80 >> (x & 7))) != 0 : dst[x] == 0xFFFFFFFFu;
+        dst[x] = inverts ? (clear | 0x01000000u) : clear;
       } else {
         dst[x] |= 0xFF000000u;
       }

@@ -47,8 +47,9 @@ struct TIconImage {
 };
 
 // Decodes the image stored at data[0 .. size) (bitmap or PNG). paper is the colour of
-// transparent pixels; default16 gives the colours of a monochrome image's palette;
-// declaredSize (0: unknown) is the image size its directory entry gives, which bounds the mask.
+// transparent pixels; default16 gives the colours of a monochrome image's palette besides its
+// own two (at 0 and 15); declaredSize (0: unknown) is the image size its directory entry gives,
+// which bounds the mask.
 // Raises EIconFormatError on bad data.
 void DecodeIconImage(const uint8_t* data, size_t size, TColor32 paper, const LogPalette& default16, TIconImage& out,
                      size_t declaredSize = 0);

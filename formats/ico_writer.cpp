@@ -1,7 +1,8 @@
 // The ICO and CUR writers. WriteIconFile writes every image of a document; WriteSingleIcon one
 // image (also the frames of animated cursors and the icons of libraries). The two differ in
 // how they treat pixels that invert the screen (alpha 1): the single-image writer keeps them
-// (AND bit over white), the multi-image writer writes them as opaque pixels.
+// (AND bit over white), the multi-image writer writes them as opaque pixels, except in
+// monochrome images, where both keep them (AND and colour bit set).
 
 #include <algorithm>
 #include <array>
@@ -11,9 +12,9 @@
 
 #include "formats/ico_format.h"
 #include "formats/png_icon.h"
-#include "platform/imageio/image_file_types.h"
 #include "platform/binary_file.h"
 #include "platform/byte_order.h"
+#include "platform/imageio/image_file_types.h"
 
 namespace {
 
@@ -50,6 +51,8 @@ class NearestIndex {
   std::array<uint32_t, 4096> keys_;
   std::array<int16_t, 4096> values_{};
 };
+
+uint32_t RgbOf(const PaletteEntry& e) { return uint32_t{e.red} << 16 | uint32_t{e.green} << 8 | e.blue; }
 
 struct ImageToWrite {
   const TBitmap32* bitmap;
@@ -96,7 +99,12 @@ void PutImage(std::vector<uint8_t>& out, WriterKind kind, const TBitmap32& b, in
   for (int i = 0; i < entries; ++i) PutEntry(out, palette.entries[static_cast<size_t>(i)]);
 
   const bool single = kind == WriterKind::Single;
+  const bool keepsInverting = single || bpp == 1;
   NearestIndex nearest(lookupPalette != nullptr ? *lookupPalette : palette, lookupEntries);
+  // A monochrome pixel has the set bit when it is opaque in the colour of entry 1 (and that
+  // colour differs from entry 0's) or when it inverts the screen.
+  const uint32_t setRgb = RgbOf(palette.entries[1]);
+  const bool setDiffers = setRgb != RgbOf(palette.entries[0]);
   const size_t base = out.size();
   out.resize(base + static_cast<size_t>((xorRow + andRow) * h), 0);
   uint8_t* row = out.data() + base;
@@ -106,7 +114,9 @@ void PutImage(std::vector<uint8_t>& out, WriterKind kind, const TBitmap32& b, in
       case 1:
         for (int32_t x = 0; x < w; ++x) {
           const TColor32 c = src[x];
-          if (c == kOpaqueWhite || (single && AlphaOf(c) == 1)) row[x >> 3] |= static_cast<uint8_t>(0x80 >> (x & 7));
+          const uint8_t a = AlphaOf(c);
+          if ((a == 255 && setDiffers && (c & 0x00FFFFFF) == setRgb) || a == 1)
+            row[x >> 3] |= static_cast<uint8_t>(0x80 >> (x & 7));
         }
         break;
       case 4:
@@ -155,8 +165,8 @@ void PutImage(std::vector<uint8_t>& out, WriterKind kind, const TBitmap32& b, in
         break;
     }
   }
-  // Transparent (and, for the single writer, inverting) pixels: alpha below the limit.
-  const TColor32 limit = single ? 0x02000000u : 0x01000000u;
+  // Transparent (and, where kept, inverting) pixels: alpha below the limit.
+  const TColor32 limit = keepsInverting ? 0x02000000u : 0x01000000u;
   for (int32_t y = h - 1; y >= 0; --y, row += andRow) {
     const TColor32* src = b.ScanLine(y);
     int32_t x0 = 0;
@@ -178,14 +188,67 @@ void SetBlackWhiteEnds(LogPalette& p) {
   p.entries[255] = PaletteEntry{255, 255, 255, 0};
 }
 
-uint32_t RgbOf(const PaletteEntry& e) { return uint32_t{e.red} << 16 | uint32_t{e.green} << 8 | e.blue; }
-
 // The palette of a 256-colour image whose own palette holds the colour of every visible pixel
 // (an image read from a file and not recoloured since). Writing that palette as it is keeps
 // every pixel's exact colour; forcing black and white into its ends would not. Pixels that
 // invert the screen (kept by the single-image writer) need white at the index they use: the
 // palette's own white, or else an entry no visible pixel uses. Holds is false when the image
 // has colours of its own.
+// The two colours a monochrome image is written with: black and white, white the set bit,
+// unless the image shows other colours. Then its own pair is written when every visible pixel
+// is opaque in one of the pair's colours (a monochrome image read with a coloured table and
+// not recoloured since). A table of two entries (as the picture readers leave it) is the pair
+// itself; a longer one holds it at 0 and 15, where the icon reader puts it. A pair that does
+// not hold the pixels would change their colours, so they are then written in black and white.
+LogPalette MonochromePalette(const TBitmap32& b, const LogPalette& palette) {
+  LogPalette pair;
+  pair.count = 2;
+  pair.entries[0] = palette.entries[0];
+  pair.entries[1] = palette.entries[palette.count == 2 ? 1 : 15];
+  const uint32_t unset = RgbOf(pair.entries[0]), set = RgbOf(pair.entries[1]);
+  bool blackAndWhite = true, held = true;
+  for (int32_t y = 0; y < b.Height() && held; ++y) {
+    const TColor32* src = b.ScanLine(y);
+    for (int32_t x = 0; x < b.Width(); ++x) {
+      const TColor32 c = src[x];
+      if (AlphaOf(c) <= 1) continue;
+      if (AlphaOf(c) != 255 || ((c & 0x00FFFFFF) != unset && (c & 0x00FFFFFF) != set)) {
+        held = false;
+        break;
+      }
+      if (c != 0xFF000000u && c != kOpaqueWhite) blackAndWhite = false;
+    }
+  }
+  if (!blackAndWhite && held) return pair;
+  pair.entries[0] = PaletteEntry{0, 0, 0, 0};
+  pair.entries[1] = PaletteEntry{255, 255, 255, 0};
+  return pair;
+}
+
+// Whether the first `entries` colours of the palette hold the colour of every visible pixel.
+bool HoldsEveryColour(const TBitmap32& b, const LogPalette& palette, int entries, uint8_t visibleFrom) {
+  LogPalette first = palette;
+  first.count = entries;
+  NearestIndex nearest(first, entries);
+  for (int32_t y = 0; y < b.Height(); ++y) {
+    const TColor32* src = b.ScanLine(y);
+    for (int32_t x = 0; x < b.Width(); ++x) {
+      if (AlphaOf(src[x]) < visibleFrom) continue;
+      const int index = nearest(src[x]);
+      if (RgbOf(first.entries[static_cast<size_t>(index)]) != (src[x] & 0x00FFFFFF)) return false;
+    }
+  }
+  return true;
+}
+
+// A 16-colour image is written with its own first 16 colours, nearest colours where they miss
+// one; only when they miss colours its pixels have and the 16 standard colours hold them all
+// (an image whose palette its reader never meant for it) are the standard colours written.
+bool UseStandardSixteen(const TBitmap32& b, const LogPalette& own, const LogPalette& standard, WriterKind kind) {
+  const uint8_t visibleFrom = kind == WriterKind::Single ? 2 : 1;
+  return !HoldsEveryColour(b, own, 16, visibleFrom) && HoldsEveryColour(b, standard, 16, visibleFrom);
+}
+
 struct OwnPalette {
   bool Holds = false;
   LogPalette Palette;
@@ -297,11 +360,15 @@ std::vector<uint8_t> EncodeImages(TImageDocument& doc, bool cursor) {
     services.RealizeAppPalette();
     LogPalette written = app;
     if (bpp == 1) {
-      written.entries[1] = app.entries[15];
-      PutImage(out, WriterKind::Multi, r->Image, r->Colors, written, nullptr, 0);
+      PutImage(out, WriterKind::Multi, r->Image, r->Colors, MonochromePalette(r->Image, r->Palette), nullptr, 0);
     } else if (bpp == 4) {
-      LogPalette sixteen = r->Palette;  // the record's own first 16 colours
-      PutImage(out, WriterKind::Multi, r->Image, r->Colors, written, &sixteen, 16);
+      if (UseStandardSixteen(r->Image, r->Palette, services.Default16Palette(), WriterKind::Multi)) {
+        const LogPalette& standard = services.Default16Palette();
+        PutImage(out, WriterKind::Multi, r->Image, r->Colors, standard, nullptr, 16);
+      } else {
+        LogPalette sixteen = r->Palette;  // the record's own first 16 colours
+        PutImage(out, WriterKind::Multi, r->Image, r->Colors, written, &sixteen, 16);
+      }
     } else if (bpp == 8) {
       OwnPalette own = OwnPaletteOf(r->Image, r->Palette, WriterKind::Multi);
       if (own.Holds) {
@@ -373,11 +440,11 @@ std::vector<uint8_t> EncodeSingleIcon(TImageDocument& doc, const std::string& fi
   LogPalette& app = services.AppPalette();
   const int bpp = BitsPerPixelOf(colors);
   if (bpp == 1) {
-    LogPalette bw;
-    bw.count = 2;
-    bw.entries[1] = PaletteEntry{255, 255, 255, 0};
-    PutImage(out, WriterKind::Single, *bitmap, colors, bw, nullptr, 0);
+    const LogPalette& source = record != nullptr ? record->Palette : app;
+    PutImage(out, WriterKind::Single, *bitmap, colors, MonochromePalette(*bitmap, source), nullptr, 0);
   } else if (bpp == 4) {
+    if (UseStandardSixteen(*bitmap, app, services.Default16Palette(), WriterKind::Single))
+      for (int i = 0; i < 16; ++i) app.entries[static_cast<size_t>(i)] = services.Default16Palette().entries[i];
     for (int i = 16; i < 256; ++i) app.entries[static_cast<size_t>(i)] = PaletteEntry{};
     // Only the 16 entries written can be chosen: a pixel must never get an index the file
     // does not have.

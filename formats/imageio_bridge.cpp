@@ -152,8 +152,16 @@ ImageDamage ReadRasterDocument(TImageDocument& doc, const std::string& path, con
   const std::vector<uint8_t> bytes = ReadFileBytes(path);
   RasterImage image = DecodeImageFile(path, bytes, typeExtension, /*keepDamage=*/true);
   doc.DocKind = image.frames.size() > 1 ? dkAnimation : dkIcon;
-  const bool alpha = image.bitsPerPixel == 32 || (image.bitsPerPixel == 16 && image.grayscale);
-  const int32_t colors = image.bitsPerPixel <= 1   ? 2
+  // A paletted picture whose colours carry partial alpha (a PNG's transparency table) is
+  // opened as 32-bit: 256 colours could not show or keep that alpha.
+  const bool partialAlpha = image.bitsPerPixel <= 8 && image.options.transparent &&
+                            std::any_of(image.frames.begin(), image.frames.end(), [](const ImageFrame& f) {
+                              return std::any_of(f.pixels.begin(), f.pixels.end(),
+                                                 [](TColor32 c) { return AlphaOf(c) != 0 && AlphaOf(c) != 255; });
+                            });
+  const bool alpha = image.bitsPerPixel == 32 || (image.bitsPerPixel == 16 && image.grayscale) || partialAlpha;
+  const int32_t colors = partialAlpha              ? kColors32Bit
+                         : image.bitsPerPixel <= 1 ? 2
                          : image.bitsPerPixel <= 4 ? 16
                          : image.bitsPerPixel <= 8 ? 256
                          : alpha                   ? kColors32Bit

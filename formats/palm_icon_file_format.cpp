@@ -5,7 +5,6 @@
 #include "formats/decoded_image.h"
 #include "formats/file_format.h"
 #include "formats/palm_icon_format.h"
-#include "formats/xpm_color_names.h"
 #include "platform/binary_file.h"
 
 namespace {
@@ -22,7 +21,8 @@ class TPalmIconFormat : public TFileFormat {
     const std::vector<uint8_t> head = ReadFileHead(file, kMaxPalmHead);
     const TBitmap32 image = DecodePalmIcon(head.data(), head.size(), doc.TransparentPaper(), file);
     doc.DocKind = dkIcon;
-    AppendDecodedImage(doc, image, 2, &XpmNamePalette());
+    const LogPalette palette = BlackAndWhitePalette(true);
+    AppendDecodedImage(doc, image, 2, &palette);
     return {1, false, {}, {}};
   }
 

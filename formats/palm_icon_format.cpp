@@ -12,6 +12,7 @@ TBitmap32 DecodePalmIcon(const uint8_t* data, size_t size, TColor32 blank, const
   if (const void* eq = lineEnd == 0 ? nullptr : std::memchr(text, '=', lineEnd))
     start = static_cast<size_t>(static_cast<const char*>(eq) - text) + 1;
   const int64_t digits = static_cast<int64_t>(lineEnd - start);
+  if (digits == 0) RefuseFile(file, "the file is cut short: its first line holds no icon digits.");
   if (digits > kMaxPalmLine)
     RefuseFile(file, "the icon line holds " + std::to_string(digits) + " characters, more than the " +
                          std::to_string(kMaxPalmLine) + " of the largest icon this program opens.");

@@ -15,7 +15,7 @@ inline constexpr int64_t kMaxPalmLine = int64_t{4096} * 4096 / 4;
 inline constexpr int64_t kMaxPalmHead = kMaxPalmLine + 4096;
 
 // The picture of the first line; pixels past the digits stay `blank`. Raises an Exception
-// naming the file when the line is longer than kMaxPalmLine.
+// naming the file when the line holds no digits or more than kMaxPalmLine.
 TBitmap32 DecodePalmIcon(const uint8_t* data, size_t size, TColor32 blank, const std::string& file);
 // One line ended by CR LF: a pixel that is neither opaque white nor transparent is a set
 // bit; the last digit is filled up with clear bits.

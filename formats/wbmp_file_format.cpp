@@ -5,7 +5,6 @@
 #include "formats/decoded_image.h"
 #include "formats/file_format.h"
 #include "formats/wbmp_format.h"
-#include "formats/xpm_color_names.h"
 #include "platform/binary_file.h"
 
 namespace {
@@ -25,7 +24,8 @@ class TWbmpFormat : public TFileFormat {
     const std::vector<uint8_t> bytes = ReadBoundedFile(file, kMaxWbmpFile);
     const TBitmap32 image = DecodeWbmp(bytes.data(), bytes.size(), file);
     doc.DocKind = dkIcon;
-    AppendDecodedImage(doc, image, 2, &XpmNamePalette());
+    const LogPalette palette = BlackAndWhitePalette(false);
+    AppendDecodedImage(doc, image, 2, &palette);
     return {1, false, {}, {}};
   }
 

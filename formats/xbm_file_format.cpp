@@ -20,7 +20,8 @@ class TXbmFormat : public TFileFormat {
     const std::vector<uint8_t> bytes = ReadBoundedFile(file, kMaxPictureTextFile);
     const TXbmImage xbm = DecodeXbm(bytes.data(), bytes.size(), file);
     doc.DocKind = dkIcon;
-    tMultiRec& record = AppendDecodedImage(doc, xbm.Image, 2, nullptr);
+    const LogPalette palette = BlackAndWhitePalette(true);
+    tMultiRec& record = AppendDecodedImage(doc, xbm.Image, 2, &palette);
     // Without a hot spot in the file the document keeps its own.
     if (xbm.HasHotSpot) {
       doc.HotSpotX = record.HotSpotX = xbm.HotSpotX;

@@ -29,7 +29,7 @@ ViewerIcon FromIconImage(TIconImage&& decoded, int colors) {
   return icon;
 }
 
-// Monochrome images decode as black and white; the table is only asked for other entries.
+// The standard colours a monochrome image's palette holds besides its own two.
 const LogPalette& Standard16() {
   static const LogPalette palette = StandardPalette16();
   return palette;

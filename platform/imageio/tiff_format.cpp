@@ -23,6 +23,9 @@ struct MemoryFile {
   uint64_t pos = 0;
   std::string error;
   uint32_t longestLine = 0;  // raw fax: the most pixels a line coded beyond the assumed width
+  // Raw fax: the last line that ended before the width, and the pixels it had (-1: none did).
+  int64_t shortLine = -1;
+  uint32_t shortLinePixels = 0;
 };
 
 tmsize_t ReadProc(thandle_t h, void* buffer, tmsize_t count) {
@@ -74,9 +77,17 @@ int OnWarning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
 int OnFaxWarning(TIFF*, void* user, const char*, const char* format, va_list args) {
   char text[300];
   std::vsnprintf(text, sizeof text, format, args);
-  if (const char* got = std::strstr(text, "got ")) {
-    auto* f = static_cast<MemoryFile*>(user);
+  auto* f = static_cast<MemoryFile*>(user);
+  if (const char* got = std::strstr(text, "got "))
     f->longestLine = std::max<uint32_t>(f->longestLine, static_cast<uint32_t>(std::strtoul(got + 4, nullptr, 10)));
+  // The decoder fills a line that ended early with white and goes on.
+  if (std::strncmp(text, "Premature EO", 12) == 0) {
+    const char* at = std::strstr(text, "at line ");
+    const char* got = std::strstr(text, "got ");
+    if (at != nullptr) {
+      f->shortLine = static_cast<int64_t>(std::strtoul(at + 8, nullptr, 10));
+      f->shortLinePixels = got != nullptr ? static_cast<uint32_t>(std::strtoul(got + 4, nullptr, 10)) : 0;
+    }
   }
   return 1;
 }
@@ -183,6 +194,13 @@ RasterImage ReadTiff(const uint8_t* data, size_t size) {
     double f = unit == RESUNIT_CENTIMETER ? 2.54 : 1.0;
     image.dpiX = xres * f;
     image.dpiY = yres * f;
+  }
+  // A bilevel page has no colour table; its photometric says which value is black.
+  if (bps == 1 && spp == 1 && (photometric == PHOTOMETRIC_MINISWHITE || photometric == PHOTOMETRIC_MINISBLACK)) {
+    const PaletteEntry black{0, 0, 0, 0}, white{255, 255, 255, 0};
+    image.palette.count = 2;
+    image.palette.entries[0] = photometric == PHOTOMETRIC_MINISWHITE ? white : black;
+    image.palette.entries[1] = photometric == PHOTOMETRIC_MINISWHITE ? black : white;
   }
   if (photometric == PHOTOMETRIC_PALETTE && bps <= 8) {
     uint16_t *r = nullptr, *g = nullptr, *b = nullptr;
@@ -417,7 +435,7 @@ std::vector<uint8_t> WrapRawFax(const uint8_t* data, size_t size, uint32_t width
 
 // Decodes `height` lines of `width`; rows gives how many came out whole.
 ImageFrame DecodeRawFax(const uint8_t* data, size_t size, uint32_t width, uint32_t height, uint32_t* rows,
-                        uint32_t* longestLine) {
+                        uint32_t* longestLine, bool* lastLineCut) {
   const std::vector<uint8_t> tiffBytes = WrapRawFax(data, size, width, height);
   MemoryFile file;
   file.input = tiffBytes.data();
@@ -435,6 +453,9 @@ ImageFrame DecodeRawFax(const uint8_t* data, size_t size, uint32_t width, uint32
     *rows = y + 1;
   }
   *longestLine = file.longestLine;
+  // The file ends inside its last line, unless that line has no pixels at all after lines that
+  // had some (an end-of-line code with nothing after it, as a page without its end mark has).
+  *lastLineCut = file.shortLine == static_cast<int64_t>(height) - 1 && (file.shortLinePixels > 0 || height == 1);
   return frame;
 }
 
@@ -446,15 +467,21 @@ RasterImage ReadRawFax(const uint8_t* data, size_t size) {
   if (height == 0) throw EInvalidImage("Invalid fax file: no fax lines found");
   CheckImageSize(kFaxWidth, height, "fax");
   uint32_t rows = 0, longest = 0;
-  ImageFrame frame = DecodeRawFax(data, size, kFaxWidth, height, &rows, &longest);
+  bool lastLineCut = false;
+  ImageFrame frame = DecodeRawFax(data, size, kFaxWidth, height, &rows, &longest, &lastLineCut);
   if (longest > kFaxWidth) {
     CheckImageSize(longest, height, "fax");
-    frame = DecodeRawFax(data, size, longest, height, &rows, &longest);
+    frame = DecodeRawFax(data, size, longest, height, &rows, &longest, &lastLineCut);
   }
   if (rows < height)
     throw EInvalidImage("Invalid fax file: the fax data is damaged (" + std::to_string(rows) + " of " +
                         std::to_string(height) + " rows read)");
   RasterImage image(std::move(frame), 1);
+  if (lastLineCut) image.damage = EndedEarly(static_cast<int>(height) - 1, static_cast<int>(height));
+  // A fax line's set bits are black (the stream is read as a page whose 0 is white).
+  image.palette.count = 2;
+  image.palette.entries[0] = {255, 255, 255, 0};
+  image.palette.entries[1] = {0, 0, 0, 0};
   image.compression = "group3";
   image.options.tiffCompression = TiffCompression::Group3_1D;
   image.dpiX = image.dpiY = 72;

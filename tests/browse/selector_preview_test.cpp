@@ -337,15 +337,14 @@ TEST_F(SelectorPreviewTest, ModuleTilesMatchWrestoolAndPil) {
       for (const auto& pil : expected) {
         if (pil.width != picture.Width() || pil.height != picture.Height()) continue;
         const bool blend = !saveMode && (tag & 0xFFFF) == 31;
-        // Two-colour images show black and white whatever their colour table holds.
-        const bool mono = (tag & 0xFFFF) == 1;
+        // Two-colour images show the colours of their table, as Pillow reads them.
         bool same = true;
         for (int y = 0; y < pil.height && same; ++y)
           for (int x = 0; x < pil.width && same; ++x) {
             const uint32_t p = pil.rgba[size_t(y) * pil.width + x];
             const uint32_t a = p >> 24;
             uint32_t want = 0x808080;
-            if (a != 0 && !blend) want = mono ? ((p & 0xFFFFFF) == 0 ? 0 : 0xFFFFFF) : p & 0xFFFFFF;
+            if (a != 0 && !blend) want = p & 0xFFFFFF;
             if (a != 0 && blend) {
               auto mix = [a](uint32_t f) { return (f * a + 0x80 * (255 - a)) / 255; };
               want = mix((p >> 16) & 255) << 16 | mix((p >> 8) & 255) << 8 | mix(p & 255);

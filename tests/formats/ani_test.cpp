@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "formats/ani_format.h"
 #include "formats/format_services.h"
 #include "icon_fixtures.h"
@@ -277,3 +279,18 @@ TEST_F(AniTest, FileWriteAndRead) {
 }
 
 }  // namespace
+
+// Frames of one bit per pixel show the two colours of their table, and an animation written
+// again carries each frame as it was.
+TEST_F(AniTest, MonochromeFramesKeepTheirColours) {
+  BmpImage b(8, 2, 1);
+  b.palette = {{0, 0, 0}, {200, 40, 40}};
+  b.pixels = {1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1};
+  const std::vector<uint8_t> frame = IconFile(2, {MakeEntry(b, 2, 1)});
+  ASSERT_FALSE(Read(Riff(Cat({Anih(1, 1), List("fram", Chunk("icon", frame))}))).Damaged);
+  ASSERT_EQ(doc.Images.Count(), 1);
+  EXPECT_EQ(doc.Images.Head()->Image.Pixel(0, 0), MakeColor32(200, 40, 40));
+  EXPECT_EQ(doc.Images.Head()->Image.Pixel(7, 0), MakeColor32(0, 0, 0));
+  const std::vector<uint8_t> written = EncodeAniFile(doc);
+  EXPECT_NE(std::search(written.begin(), written.end(), frame.begin(), frame.end()), written.end());
+}

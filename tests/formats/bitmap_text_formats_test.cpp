@@ -6,9 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "formats/format_registry.h"
+#include "formats/format_services.h"
 #include "formats/palm_icon_format.h"
 #include "formats/wbmp_format.h"
 #include "formats/xbm_format.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
@@ -237,6 +240,54 @@ TEST(PalmCodec, AnOverlongLineIsRefused) {
       [&] { DecodePalmIcon(reinterpret_cast<const uint8_t*>(line.data()), line.size(), 0, "/tmp/huge.txt"); });
   EXPECT_NE(why.find("huge.txt"), std::string::npos) << why;
   EXPECT_NE(why.find("characters"), std::string::npos) << why;
+}
+
+// ---- Palettes of the black-and-white readers
+
+// Each reader gives the image the two colours its format means, the colour of a clear bit
+// first; the pixel of a set bit has the second colour.
+TEST(BlackAndWhiteReaders, PaletteInTheOrderOfTheFormat) {
+  const PaletteEntry black{0, 0, 0, 0}, white{255, 255, 255, 0};
+  // A raw fax line of 10 white, 10 black and 1708 white pixels, and the end-of-page mark.
+  const std::string eol = "000000000001";
+  std::string faxBits = eol +
+                        "00111"
+                        "0000100"
+                        "011000"
+                        "00101101";
+  for (int i = 0; i < 6; ++i) faxBits += eol;
+  std::string fax((faxBits.size() + 7) / 8, '\0');
+  for (size_t i = 0; i < faxBits.size(); ++i)
+    if (faxBits[i] == '1') fax[i / 8] = static_cast<char>(fax[i / 8] | (0x80 >> (i % 8)));
+  struct Case {
+    const char* name;
+    std::string bytes;  // a picture whose first row starts with a clear bit, the set one at setX
+    int setX;
+    PaletteEntry clear, set;
+  } cases[] = {
+      {"a.wbmp", std::string("\0\0\2\1\x40", 5), 1, black, white},
+      {"a.xbm", "#define a_width 2\n#define a_height 1\nstatic char a_bits[] = { 0x02 };\n", 1, white, black},
+      {"a.txt", "4\r\n", 1, white, black},
+      {"a.pbm", "P1\n2 1\n0 1\n", 1, white, black},
+      {"a.fax", fax, 10, white, black},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir.File(c.name);
+    WriteBytes(path, Bytes(c.bytes));
+    TStandaloneFormatServices services;
+    TImageDocument doc(services);
+    TFormatRegistry::Instance().Read(*TFormatRegistry::Instance().ForFile(path), doc, path, {});
+    ASSERT_EQ(doc.ImageCount(), 1);
+    const tMultiRec& r = *doc.Images[0];
+    EXPECT_EQ(r.Colors, 2);
+    EXPECT_EQ(r.Palette.count, 2);
+    EXPECT_EQ(r.Palette.entries[0], c.clear);
+    EXPECT_EQ(r.Palette.entries[1], c.set);
+    EXPECT_EQ(r.Image.Pixel(c.setX, 0) & 0x00FFFFFF, r.Palette.Color32(1) & 0x00FFFFFF);
+    EXPECT_EQ(r.Image.Pixel(0, 0) & 0x00FFFFFF, r.Palette.Color32(0) & 0x00FFFFFF);
+  }
 }
 
 }  // namespace

@@ -82,7 +82,7 @@ TEST_F(IcoReaderTest, MasksMonochromeAndInvertedPixels) {
   b.pixels = {15, 3, 3, 15};
   b.andBits = {1, 1, 0, 0};
   BmpImage mono{9, 1, 1};
-  mono.palette = {{10, 20, 30}, {40, 50, 60}};  // ignored: monochrome reads as black and white
+  mono.palette = {{10, 20, 30}, {40, 50, 60}};  // a monochrome image keeps its two colours
   mono.pixels = {1, 0, 1, 0, 1, 0, 1, 0, 1};
   BmpImage argb{2, 1, 32};
   argb.pixels = {0xFF010203, 0x7F040506};
@@ -96,9 +96,12 @@ TEST_F(IcoReaderTest, MasksMonochromeAndInvertedPixels) {
   EXPECT_EQ(r->Image.Pixel(0, 1), MakeColor32(30, 0, 0));
   tMultiRec* m = r->Next;
   EXPECT_EQ(m->Colors, 2);
-  EXPECT_EQ(m->Image.Pixel(8, 0), 0xFFFFFFFFu);
-  EXPECT_EQ(m->Image.Pixel(7, 0), 0xFF000000u);
-  EXPECT_EQ(m->Palette.entries[15], (PaletteEntry{255, 255, 255, 0}));  // standard 16 colours
+  EXPECT_EQ(m->Image.Pixel(8, 0), MakeColor32(40, 50, 60));
+  EXPECT_EQ(m->Image.Pixel(7, 0), MakeColor32(10, 20, 30));
+  // The standard 16 colours with the image's two at 0 and 15.
+  EXPECT_EQ(m->Palette.entries[0], (PaletteEntry{10, 20, 30, 0}));
+  EXPECT_EQ(m->Palette.entries[1], (PaletteEntry{128, 0, 0, 0}));
+  EXPECT_EQ(m->Palette.entries[15], (PaletteEntry{40, 50, 60, 0}));
   tMultiRec* a = m->Next;
   EXPECT_EQ(a->Image.Pixel(0, 0), 0xFF010203u);
   EXPECT_EQ(a->Image.Pixel(1, 0), 0x7F040506u);

@@ -136,21 +136,36 @@ TEST(IconEntryWords, PlanesAndBitCountOfEveryCode) {
   }
 }
 
+// Pixels that invert the screen: the single-image writer keeps them at every depth with a
+// mask; the multi-image writer keeps them in monochrome images only (colour and mask bit set)
+// and writes them elsewhere as opaque pixels of their colour.
 TEST_F(IcoWriterTest, InvertingPixelsDifferBetweenTheWriters) {
-  tMultiRec* r = Add(1, 1, 2);
-  r->Image.SetPixel(0, 0, 0x01FFFFFF);  // alpha 1: inverts the screen
-  std::vector<uint8_t> single;
-  WriteSingleIcon(doc, "x.ico", r, &single);
-  const size_t xorAt = 22 + 40 + 8;
-  EXPECT_EQ(single[xorAt], 0x80);
-  EXPECT_EQ(single[xorAt + 4], 0x80);
-  auto multi = EncodeIconFile(doc);
-  EXPECT_EQ(multi[xorAt], 0x00);
-  EXPECT_EQ(multi[xorAt + 4], 0x00);
-  // And both read back the way they were meant.
-  TImageDocument back(services);
-  ASSERT_FALSE(LoadIconFile(back, "s.ico", &single).Damaged);
-  EXPECT_EQ(AlphaOf(back.Images.Head()->Image.Pixel(0, 0)), 1);
+  struct Case {
+    int32_t colors;
+    bool multiKeeps;
+  };
+  for (const Case& c : {Case{2, true}, Case{16, false}, Case{256, false}}) {
+    SCOPED_TRACE(c.colors);
+    TImageDocument d(services);
+    tMultiRec* r = d.Images.Append(PatternRecord(1, 1, c.colors, 1));
+    r->Image.SetPixel(0, 0, 0x01FFFFFF);  // alpha 1: inverts the screen
+    std::vector<uint8_t> single;
+    WriteSingleIcon(d, "x.ico", r, &single);
+    const std::vector<uint8_t> multi = EncodeIconFile(d);
+    if (c.colors == 2) {
+      const size_t xorAt = 22 + 40 + 8;
+      for (const std::vector<uint8_t>* b : std::initializer_list<const std::vector<uint8_t>*>{&single, &multi}) {
+        EXPECT_EQ((*b)[xorAt], 0x80);
+        EXPECT_EQ((*b)[xorAt + 4], 0x80);
+      }
+    }
+    // Both read back the way they were meant.
+    TImageDocument s(services), m(services);
+    ASSERT_FALSE(LoadIconFile(s, "s.ico", &single).Damaged);
+    ASSERT_FALSE(LoadIconFile(m, "m.ico", &multi).Damaged);
+    EXPECT_EQ(s.Images.Head()->Image.Pixel(0, 0), 0x01FFFFFFu);
+    EXPECT_EQ(m.Images.Head()->Image.Pixel(0, 0), c.multiKeeps ? 0x01FFFFFFu : 0xFFFFFFFFu);
+  }
 }
 
 TEST_F(IcoWriterTest, RowPaddingForOddWidths) {
@@ -246,3 +261,88 @@ TEST_F(IcoWriterTest, CanvasIsWrittenWithTheDocumentDepthAndHotSpot) {
 }
 
 }  // namespace
+
+// Monochrome icons and cursors with transparent, black, white and screen-inverting pixels, with
+// a black-and-white table and with a coloured one: read and written at their own depth, the
+// file comes back byte for byte (each pixel keeps its colour and mask bits, the table its
+// colours).
+TEST_F(IcoWriterTest, MonochromeFilesComeBackByteForByte) {
+  using Table = std::vector<std::array<uint8_t, 3>>;
+  const Table tables[] = {{{0, 0, 0}, {255, 255, 255}}, {{0, 0, 0}, {200, 40, 40}}};
+  // 9 x 2: a row longer than a byte; colour bit and mask bit in all four pairings.
+  BmpImage b(9, 2, 1);
+  b.pixels = {0, 1, 1, 0, 1, 0, 0, 1, 1, 1, 0, 1, 0, 0, 1, 1, 0, 1};
+  b.andBits = {1, 1, 0, 0, 0, 1, 0, 0, 1, 0, 1, 0, 1, 0, 0, 1, 1, 1};
+  for (const Table& table : tables)
+    for (const std::string name : {"m.ico", "m.cur"}) {
+      SCOPED_TRACE(name + " " + std::to_string(table[1][0]));
+      b.palette = table;
+      const bool cursor = name == "m.cur";
+      const std::vector<uint8_t> bytes = IconFile(cursor ? 2 : 1, {MakeEntry(b, cursor ? 3 : 1, 1)});
+      TImageDocument d(services);
+      ASSERT_FALSE(LoadIconData(d, bytes.data(), bytes.size(), nullptr, name).Damaged);
+      EXPECT_EQ(EncodeIconOrCursorFile(d, name), bytes);
+    }
+}
+
+// A monochrome image is written with its own two colours only when its visible pixels are all
+// of them; otherwise (a palette its reader never meant for it, or pixels recoloured since) in
+// black and white, white the set bit, the colours of the pixels kept where black and white hold
+// them. The table may be the two entries of a picture reader or the 16 of the icon reader.
+TEST_F(IcoWriterTest, MonochromePaletteIsKeptOnlyWhenItHoldsThePixels) {
+  constexpr TColor32 kRed = 0xFFC82828, kBlack = 0xFF000000, kWhite = 0xFFFFFFFF;
+  const PaletteEntry black{0, 0, 0, 0}, white{255, 255, 255, 0}, red{200, 40, 40, 0}, yellow{255, 255, 224, 0};
+  auto table = [](PaletteEntry unset, PaletteEntry set) {
+    LogPalette p;
+    p.count = 2;
+    p.entries[0] = unset;
+    p.entries[1] = set;
+    return p;
+  };
+  LogPalette sixteen = StandardPalette16();
+  sixteen.entries[15] = red;
+  struct Case {
+    const char* name;
+    LogPalette palette;
+    std::vector<TColor32> pixels;
+    PaletteEntry written0, written1;
+    uint8_t bits;  // the row's first byte
+  } cases[] = {
+      {"black and red kept", table(black, red), {kRed, kBlack, kRed}, black, red, 0xA0},
+      {"red at 15 of 16", sixteen, {kRed, kBlack, kRed}, black, red, 0xA0},
+      {"reversed table, black and white pixels", table(white, black), {kBlack, kWhite, kBlack}, black, white, 0x40},
+      {"table of other colours", table(yellow, red), {kBlack, kWhite, kWhite}, black, white, 0x60},
+      {"a pixel the table lacks", table(black, red), {kRed, kWhite, kBlack}, black, white, 0x40},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TImageDocument d(services);
+    tMultiRec* r = d.Images.Append(PatternRecord(3, 1, 2, 1));
+    r->Palette = c.palette;
+    for (int x = 0; x < 3; ++x) r->Image.SetPixel(x, 0, c.pixels[static_cast<size_t>(x)]);
+    std::vector<uint8_t> single;
+    WriteSingleIcon(d, "s.cur", r, &single);
+    for (const std::vector<uint8_t>& b : {EncodeIconFile(d), single}) {
+      const size_t at = 22 + 40;
+      EXPECT_EQ((PaletteEntry{b[at + 2], b[at + 1], b[at], 0}), c.written0);
+      EXPECT_EQ((PaletteEntry{b[at + 6], b[at + 5], b[at + 4], 0}), c.written1);
+      EXPECT_EQ(b[at + 8], c.bits);
+    }
+  }
+}
+
+// A 16-colour image whose own colours miss those of its pixels is written with the 16 standard
+// colours when they hold every pixel: both writers then keep each pixel's colour.
+TEST_F(IcoWriterTest, SixteenColourImageTakesTheStandardColoursWhenItsOwnMissItsPixels) {
+  tMultiRec* r = Add(3, 1, 16);
+  for (int i = 0; i < 16; ++i) r->Palette.entries[i] = PaletteEntry{uint8_t(100 + i), 100, 100, 0};
+  const TColor32 pixels[] = {0xFF000000, 0xFFFF0000, 0xFF008080};
+  for (int x = 0; x < 3; ++x) r->Image.SetPixel(x, 0, pixels[x]);
+  std::vector<uint8_t> single;
+  WriteSingleIcon(doc, "s.ico", r, &single);
+  for (const std::vector<uint8_t>& b : {EncodeIconFile(doc), single}) {
+    TImageDocument back(services);
+    ASSERT_FALSE(LoadIconFile(back, "b.ico", &b).Damaged);
+    for (int x = 0; x < 3; ++x) EXPECT_EQ(back.Images.Head()->Image.Pixel(x, 0), pixels[x]) << x;
+  }
+}

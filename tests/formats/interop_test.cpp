@@ -360,3 +360,109 @@ TEST_F(InteropTest, AnimationsWeWriteAreWalkedByOtherReaders) {
 }
 
 }  // namespace
+
+namespace {
+
+// Pillow's picture of a single-image file of any type it reads, as RGBA.
+TBitmap32 PilPicture(const TempDir& dir, const std::string& file) {
+  const std::string rgba = dir.File("pil_picture.rgba");
+  const std::string size = Shell(kPython + " -c \"import sys; from PIL import Image; im = Image.open(sys.argv[1])." +
+                                 "convert('RGBA'); open(sys.argv[2], 'wb').write(im.tobytes()); print(*im.size)\" " +
+                                 Quote(file) + " " + Quote(rgba));
+  std::istringstream in(size);
+  int w = 0, h = 0;
+  in >> w >> h;
+  const std::vector<uint8_t> bytes = ReadBytes(rgba);
+  TBitmap32 b(w, h);
+  for (int i = 0; i < w * h && 4 * static_cast<size_t>(i) + 3 < bytes.size(); ++i)
+    b.Bits()[i] = MakeColor32(bytes[4 * i], bytes[4 * i + 1], bytes[4 * i + 2], bytes[4 * i + 3]);
+  return b;
+}
+
+}  // namespace
+
+// Black-and-white pictures (ImageMagick's WBMP, XBM, PBM, fax and bilevel TIFF, and a Palm icon
+// written by hand) saved as icons and cursors: Pillow reads them black and white, whatever
+// palette their reader left.
+TEST_F(InteropTest, BlackAndWhitePicturesStayBlackAndWhiteAsIcons) {
+  REQUIRE_PROGRAM("convert");
+  REQUIRE_PIL();
+  const std::string png = dir.File("bw.png");
+  Shell("convert -size 12x6 xc:white -fill black -draw 'rectangle 0,0 4,5' -type bilevel " + Quote(png));
+  struct Case {
+    std::string file;
+    int blackUpTo;  // pixels left of and at this column are black, the others white
+  };
+  std::vector<Case> cases;
+  for (const char* made : {"in.wbmp", "in.xbm", "in.pbm", "fax:in.fax", "in.tif"}) {
+    const std::string target = made;
+    const size_t colon = target.find(':');
+    const std::string name = colon == std::string::npos ? target : target.substr(colon + 1);
+    const std::string prefix = colon == std::string::npos ? "" : target.substr(0, colon + 1);
+    Shell("convert " + Quote(png) + (name == "in.tif" ? " -compress Group4 " : " ") + prefix + Quote(dir.File(name)));
+    cases.push_back({dir.File(name), 4});
+  }
+  // A Palm icon of 4 x 4 pixels whose first column is black.
+  const std::string palm = "8888\r\n";
+  WriteBytes(dir.File("in.txt"), std::vector<uint8_t>(palm.begin(), palm.end()));
+  cases.push_back({dir.File("in.txt"), 0});
+  for (const Case& c : cases)
+    for (const char* ext : {".ico", ".cur"}) {
+      SCOPED_TRACE(c.file + " as " + ext);
+      const std::string out = c.file + ext;
+      Shell(Quote(std::string(TESS_ROUNDTRIP)) + " " + Quote(c.file) + " " + Quote(out));
+      const std::vector<TBitmap32> pil = PilDecode(dir, out);
+      ASSERT_EQ(pil.size(), 1u);
+      int wrong = 0;
+      for (int y = 0; y < pil[0].Height(); ++y)
+        for (int x = 0; x < pil[0].Width(); ++x)
+          if (pil[0].Pixel(x, y) != (x <= c.blackUpTo ? 0xFF000000u : 0xFFFFFFFFu) && ++wrong < 4)
+            ADD_FAILURE() << x << "," << y << " " << std::hex << pil[0].Pixel(x, y);
+      EXPECT_EQ(wrong, 0);
+    }
+}
+
+// Monochrome icons, cursors and bitmaps whose table is black and (200, 40, 40), written by
+// hand: we read the colours Pillow reads, and the files we write of them (icon, cursor,
+// bitmap) Pillow reads in those colours again.
+TEST_F(InteropTest, MonochromeImagesKeepTheColoursOfTheirTable) {
+  REQUIRE_PIL();
+  const std::string script =
+      "import struct, sys\n"
+      "w, h = 16, 4\n"
+      "table = bytes([0, 0, 0, 0, 40, 40, 200, 0])\n"
+      "rows = b''.join(bytes([0xF0 >> (y % 2), 0x0F, 0, 0]) for y in range(h))\n"
+      "mask = bytes(4 * h)\n"
+      "def dib(height): return struct.pack('<IiiHHIIiiII', 40, w, height, 1, 1, 0, 0, 0, 0, 2, 0) + table\n"
+      "image = dib(2 * h) + rows + mask\n"
+      "for kind, name in ((1, 'red.ico'), (2, 'red.cur')):\n"
+      "    words = (1, 1) if kind == 1 else (3, 2)\n"
+      "    entry = struct.pack('<BBBBHHII', w, h, 2, 0, words[0], words[1], len(image), 22)\n"
+      "    open(sys.argv[1] + name, 'wb').write(struct.pack('<HHH', 0, kind, 1) + entry + image)\n"
+      "bits = dib(h) + rows\n"
+      "open(sys.argv[1] + 'red.bmp', 'wb').write(b'BM' + struct.pack('<IHHI', 14 + len(bits), 0, 0, 62) + bits)\n";
+  WriteBytes(dir.File("make_red.py"), std::vector<uint8_t>(script.begin(), script.end()));
+  Shell(kPython + " " + Quote(dir.File("make_red.py")) + " " + Quote(dir.File("")));
+  const TBitmap32 reference = PilPicture(dir, dir.File("red.bmp"));
+  ASSERT_EQ(reference.Width(), 16);
+  // Pillow's reading shows the table's colours (the bottom row is stored first).
+  EXPECT_EQ(reference.Pixel(0, 3), 0xFFC82828u);
+  EXPECT_EQ(reference.Pixel(0, 2), 0xFF000000u);
+  CheckAgainstPil(dir.File("red.ico"), 1);
+  CheckAgainstPil(dir.File("red.cur"), 1);
+  for (const char* in : {"red.ico", "red.cur", "red.bmp"}) {
+    TImageDocument doc(services);
+    const std::string file = dir.File(in);
+    TFormatRegistry::Instance().Read(*TFormatRegistry::Instance().ForFile(file), doc, file, {});
+    ASSERT_EQ(doc.Images.Count(), 1);
+    EXPECT_EQ(doc.Images.Head()->Colors, 2) << in;
+    EXPECT_TRUE(SamePixels(doc.Images.Head()->Image, reference, false)) << in;
+    for (const char* ext : {".ico", ".cur", ".bmp"}) {
+      SCOPED_TRACE(std::string(in) + " as " + ext);
+      const std::string out = file + ext;
+      Shell(Quote(std::string(TESS_ROUNDTRIP)) + " " + Quote(file) + " " + Quote(out));
+      const TBitmap32 again = std::string(ext) == ".bmp" ? PilPicture(dir, out) : PilDecode(dir, out).at(0);
+      EXPECT_TRUE(SamePixels(again, reference, true));
+    }
+  }
+}

@@ -24,10 +24,7 @@ namespace {
 // The pattern of make_test_icons.py.
 TColor32 ExpectedPixel(int x, int y, int bits) {
   int r, g, b, a;
-  if (bits == 1) {
-    // Monochrome images are read in black and white, whatever their two colours.
-    r = g = b = ((x + 2 * y) % 2) ? 255 : 0;
-  } else if (bits <= 8) {
+  if (bits <= 8) {
     const int i = (x + 2 * y) % (1 << bits);
     r = (i * 37) % 256, g = (i * 91) % 256, b = (i * 53) % 256;
   } else {

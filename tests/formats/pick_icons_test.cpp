@@ -37,13 +37,13 @@ TEST(DecodePickedIcon, EveryDepth) {
     int colors;
     std::vector<TColor32> expected;  // top-down
   } cases[] = {
-      // The colour table of a monochrome icon is not used: 1 is white, 0 black.
-      {"1 bit", Stream(TwoByTwo(1, {1, 0, 0, 1})), 2, {0xFFFFFFFF, 0xFF000000, 0xFF000000, 0xFFFFFFFF}},
-      // Masked: over white the pixel inverts the screen (alpha 1), else it is transparent.
+      // A monochrome icon shows the two colours of its table (0: 0000FF, 1: 0102FE).
+      {"1 bit", Stream(TwoByTwo(1, {1, 0, 0, 1})), 2, {0xFF0102FE, 0xFF0000FF, 0xFF0000FF, 0xFF0102FE}},
+      // Masked: a set colour bit inverts the screen (alpha 1), a clear one is transparent.
       {"1 bit masked",
        Stream(TwoByTwo(1, {1, 0, 1, 0}, {1, 1, 0, 0})),
        2,
-       {kClear | 0x01000000, kClear, 0xFFFFFFFF, 0xFF000000}},
+       {kClear | 0x01000000, kClear, 0xFF0102FE, 0xFF0000FF}},
       {"4 bit", Stream(TwoByTwo(4, {3, 15, 0, 7})), 16, {0xFF0306FC, 0xFF0F1EF0, 0xFF0000FF, 0xFF070EF8}},
       {"8 bit", Stream(TwoByTwo(8, {200, 1, 2, 255}, {0, 1, 0, 0})), 256, {0xFFC89037, kClear, 0xFF0204FD, 0xFFFFFE00}},
       {"16 bit",
@@ -81,11 +81,13 @@ TEST(DecodePickedIcon, EveryDepth) {
   }
 }
 
-TEST(DecodePickedIcon, MonochromePaletteIsTheStandardSixteen) {
+TEST(DecodePickedIcon, MonochromePaletteIsTheStandardSixteenWithTheImagesTwoColours) {
   TPickedIcon icon;
   DecodePickedIcon(Stream(TwoByTwo(1, {1, 0, 0, 1})), kPaper, StandardPalette16(), icon);
   const LogPalette standard = StandardPalette16();
-  for (int i = 0; i < 16; ++i) EXPECT_EQ(icon.Palette.entries[i], standard.entries[i]) << i;
+  EXPECT_EQ(icon.Palette.entries[0], (PaletteEntry{0, 0, 255, 0}));
+  for (int i = 1; i < 15; ++i) EXPECT_EQ(icon.Palette.entries[i], standard.entries[i]) << i;
+  EXPECT_EQ(icon.Palette.entries[15], (PaletteEntry{1, 2, 254, 0}));
 }
 
 TEST(DecodePickedIcon, DamagedStreamsRaise) {

@@ -2,6 +2,7 @@
 // naming the file and what was lost; tess-roundtrip reports it as the error it is for a tool.
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <string>
 #include <vector>
@@ -87,6 +88,123 @@ TEST(RasterOpenDamage, TessRoundtripNamesTheDamageAndFails) {
     EXPECT_EQ(output.rfind(std::string("tess-roundtrip: ") + c.name + ": the file is cut short (", 0), 0u) << output;
     EXPECT_NE(output.find(" rows read)\n"), std::string::npos) << output;
     EXPECT_EQ(RunCommand(Quote(tool) + " --list " + Quote(path) + " 2>/dev/null"), 1);
+  }
+}
+
+// Raw fax data from a string of '0' and '1', the first bit in the high bit of a byte.
+std::vector<uint8_t> FaxBits(const std::string& bits) {
+  std::vector<uint8_t> out((bits.size() + 7) / 8, 0);
+  for (size_t i = 0; i < bits.size(); ++i)
+    if (bits[i] == '1') out[i / 8] |= static_cast<uint8_t>(0x80 >> (i % 8));
+  return out;
+}
+
+// Small files that end before their picture does: a Palm icon without digits and fax data
+// that ends inside its last line are refused, or opened with the rows read and a warning, as
+// the other readers do; a whole fax, also one without its end-of-page mark, opens as it is.
+TEST(RasterOpenDamage, PalmAndFaxFilesCutShort) {
+  const std::string eol = "000000000001";
+  const std::string white =
+      "010011011"
+      "00110101";  // 1728 white
+  const std::string mixed =
+      "00111"
+      "0000100"
+      "011000"
+      "00101101";  // 10 white, 10 black, 1708 white
+  const std::string rtc = eol + eol + eol + eol + eol + eol;
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    const char* refusal;  // the exception's text holds it; empty: the file opens
+    const char* warning;  // the warning of a file that opens
+  };
+  const Case cases[] = {
+      {"empty.txt", {}, "empty.txt: the file is cut short", ""},
+      {"named.txt", {'i', 'c', 'o', 'n', '=', '\r', '\n'}, "named.txt: the file is cut short", ""},
+      {"two.fax", {0x00, 0x10}, "the file is cut short (0 of 1 rows read)", ""},
+      {"cut.fax",
+       FaxBits(eol + white + eol +
+               "00111"
+               "0000100"),
+       "", "cut.fax: the file is cut short (1 of 2 rows read)"},
+      {"whole.fax", FaxBits(eol + white + eol + mixed + rtc), "", ""},
+      {"unended.fax", FaxBits(eol + white + eol + mixed + eol), "", ""},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir.File(c.name);
+    WriteBytes(path, c.bytes);
+    TStandaloneFormatServices services;
+    TImageDocument doc(services);
+    const TFileFormat* format = TFormatRegistry::Instance().ForFile(path);
+    ASSERT_NE(format, nullptr);
+    if (*c.refusal) {
+      try {
+        format->Read(doc, path, {});
+        ADD_FAILURE() << "opened";
+      } catch (const Exception& e) {
+        EXPECT_NE(std::string(e.what()).find(c.refusal), std::string::npos) << e.what();
+      }
+      continue;
+    }
+    const TFormatReadResult result = format->Read(doc, path, {});
+    EXPECT_EQ(result.Warning, c.warning);
+    ASSERT_EQ(doc.ImageCount(), 1);
+    EXPECT_EQ(doc.Images[0]->Image.Width(), 1728);
+  }
+}
+
+// A 2 x 1 PNG of palette type: red at index 0, blue at index 1, with the given transparency
+// table, written chunk by chunk.
+std::vector<uint8_t> PalettePng(const std::vector<uint8_t>& alphas) {
+  std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  auto chunk = [&](const char* type, const std::vector<uint8_t>& data) {
+    for (int k = 3; k >= 0; --k) out.push_back(static_cast<uint8_t>(data.size() >> (8 * k)));
+    std::vector<uint8_t> body(type, type + 4);
+    body.insert(body.end(), data.begin(), data.end());
+    out.insert(out.end(), body.begin(), body.end());
+    const uLong crc = crc32(0, body.data(), static_cast<uInt>(body.size()));
+    for (int k = 3; k >= 0; --k) out.push_back(static_cast<uint8_t>(crc >> (8 * k)));
+  };
+  chunk("IHDR", {0, 0, 0, 2, 0, 0, 0, 1, 8, 3, 0, 0, 0});
+  chunk("PLTE", {255, 0, 0, 0, 0, 255});
+  chunk("tRNS", alphas);
+  const uint8_t raw[] = {0, 0, 1};  // filter byte, then the indices
+  std::vector<uint8_t> packed(64);
+  uLongf size = packed.size();
+  compress(packed.data(), &size, raw, sizeof raw);
+  packed.resize(size);
+  chunk("IDAT", packed);
+  chunk("IEND", {});
+  return out;
+}
+
+// A paletted PNG whose transparency table gives a colour partial alpha opens as a 32-bit image
+// keeping that alpha (at 256 colours the window would show it opaque); a table of fully
+// transparent and opaque entries only stays at 256 colours.
+TEST(RasterOpenAlpha, PalettePngWithPartialAlphaOpensAs32Bit) {
+  TempDir dir;
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> alphas;
+    int32_t colors;
+    uint8_t blueAlpha;
+  };
+  const Case cases[] = {{"partial.png", {255, 200}, kColors32Bit, 200}, {"binary.png", {255, 0}, 256, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir.File(c.name);
+    WriteBytes(path, PalettePng(c.alphas));
+    TStandaloneFormatServices services;
+    TImageDocument doc(services);
+    TFormatRegistry::Instance().Read(*TFormatRegistry::Instance().ForFile(path), doc, path, {});
+    ASSERT_EQ(doc.ImageCount(), 1);
+    EXPECT_EQ(doc.Images[0]->Colors, c.colors);
+    EXPECT_EQ(doc.DepthIndex, c.colors == kColors32Bit ? 4 : 2);
+    EXPECT_EQ(doc.Canvas.Pixel(0, 0), 0xFFFF0000u);
+    EXPECT_EQ(AlphaOf(doc.Canvas.Pixel(1, 0)), c.blueAlpha);
   }
 }
 

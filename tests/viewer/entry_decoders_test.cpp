@@ -45,12 +45,12 @@ TEST(ViewerIconDecoder, DecodesEveryDepthWithItsMask) {
   }
 }
 
-TEST(ViewerIconDecoder, MonochromeIgnoresItsPalette) {
+TEST(ViewerIconDecoder, MonochromeShowsTheColoursOfItsPalette) {
   auto ico = MakeIco(8, 8, 1, Solid(kWhite));
-  // Paint the stored palette red and green: the picture stays black and white.
+  // Paint the stored palette green and red: the set bits show red.
   ico[22 + 40 + 0] = 0, ico[22 + 40 + 1] = 255, ico[22 + 40 + 2] = 0;
   ico[22 + 44 + 2] = 255, ico[22 + 44 + 1] = 0, ico[22 + 44 + 0] = 0;
-  EXPECT_EQ(DecodeIconFile(ico).Image.Pixel(4, 4), kWhite);
+  EXPECT_EQ(DecodeIconFile(ico).Image.Pixel(4, 4), MakeColor32(255, 0, 0));
 }
 
 TEST(ViewerIconDecoder, ThirtyTwoBitsMixesWithTheBackgroundAndIgnoresWhite) {
