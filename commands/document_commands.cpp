@@ -197,7 +197,9 @@ TChildForm* TDocumentCommands::NewFile(const std::string& /*name*/, int width, i
       break;
   }
   doc.RenumberImages();
-  for (auto& img : doc.Images) img->Palette = doc.DocPalette;
+  // A favicon's 256-colour images take the full table New Icon gives at 256 colours: the
+  // document's 16-colour table would leave them 240 black entries.
+  for (auto& img : doc.Images) img->Palette = img->Colors == 256 ? Palette256() : doc.DocPalette;
   SetAppPaletteEntries(doc.DocPalette.entries, (colorIndex == 1 && kind != nkSingleIcon) ? 16 : 256);
   ChildForm = form;
   form->ShowDocument(0);

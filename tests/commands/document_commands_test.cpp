@@ -146,6 +146,23 @@ TEST(NewFile, EveryKindMakesItsImages) {
   EXPECT_EQ(w.commands.NewFile("", 16, 16, 1, nkSingleCursor)->doc.MadeAsCursor, true);
 }
 
+TEST(NewFile, TheSameDepthGetsTheSamePalette) {
+  MainWindow w;
+  const LogPalette full = w.commands.NewFile("", 32, 32, 2, nkMultiIcon)->doc.Images[0]->Palette;
+  for (int kind : {nkFavicon2, nkFavicon4}) {
+    TChildForm* f = w.commands.NewFile("", 16, 16, 1, kind);
+    int seen256 = 0;
+    for (const auto& img : f->doc.Images) {
+      if (img->Colors != 256) continue;
+      ++seen256;
+      EXPECT_EQ(img->Palette.count, full.count) << "kind " << kind << " image " << img->Width;
+      for (int i = 0; i < 256; ++i)
+        EXPECT_EQ(img->Palette.Color32(i), full.Color32(i)) << "kind " << kind << " entry " << i;
+    }
+    EXPECT_GT(seen256, 0) << kind;
+  }
+}
+
 TEST(NewFile, GetNewNameTakesTheFirstFreeNumber) {
   MainWindow w;
   w.commands.NewFile("", 16, 16, 1, nkMultiIcon)->SetCaption("Favicon 1");
