@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -473,13 +474,32 @@ void TDocumentCommands::Close2Click() {
 
 void TDocumentCommands::CloseAll1Click() {
   if (!area_) return;
+  // As Exit does: every document is asked before any window closes, so that Cancel on one (or
+  // a save that did not happen) stops the command there and leaves every document open.
+  std::vector<QPointer<QMdiSubWindow>> asked;
+  auto forgetAnswers = [&asked] {
+    for (const QPointer<QMdiSubWindow>& sub : asked)
+      if (sub)
+        if (auto* child = qobject_cast<TChildForm*>(sub->widget())) child->SetCloseAnswered(false);
+  };
   try {
     QList<QMdiSubWindow*> subs = area_->subWindowList();
-    for (int i = subs.size() - 1; i >= 0; --i)
-      if (qobject_cast<TChildForm*>(subs[i]->widget())) subs[i]->close();
+    for (int i = subs.size() - 1; i >= 0; --i) {
+      auto* child = qobject_cast<TChildForm*>(subs[i]->widget());
+      if (!child) continue;
+      if (!child->QueryClose()) {
+        forgetAnswers();
+        return;
+      }
+      child->SetCloseAnswered(true);
+      asked.push_back(subs[i]);
+    }
+    for (const QPointer<QMdiSubWindow>& sub : asked)
+      if (sub) sub->close();
   } catch (const std::exception& e) {
     ShowExceptionMessage(e);
   }
+  forgetAnswers();
 }
 
 TFileMenuState TDocumentCommands::File1Click() const {
