@@ -200,9 +200,8 @@ TChildForm* TDocumentCommands::NewFile(const std::string& /*name*/, int width, i
   form->ShowDocument(0);
   if (area_) {
     QMdiSubWindow* sub = area_->addSubWindow(form);
-    sub->resize(std::max(400, int(width * form->Magnification) + 248),
-                std::max(320, int(height * form->Magnification) + 130));
     form->show();
+    form->FitToWorkspace();
     area_->setActiveSubWindow(sub);
   }
   form->Activate();
@@ -272,13 +271,13 @@ void TDocumentCommands::OpenImageFile(const std::string& file, const std::vector
   if (area_ && decoded != TDecodedKind::None) {
     QMdiSubWindow* sub = area_->addSubWindow(raw);
     raw->show();
+    raw->FitToWorkspace();
     PlaceDecodedWindow(*area_, *sub, *raw, decoded);
     area_->setActiveSubWindow(sub);
   } else if (area_) {
     QMdiSubWindow* sub = area_->addSubWindow(raw);
-    sub->resize(std::max(420, int(raw->doc.ImageWidth() * raw->Magnification) + 248),
-                std::max(340, int(raw->doc.ImageHeight() * raw->Magnification) + 130));
     raw->show();
+    raw->FitToWorkspace();
     area_->setActiveSubWindow(sub);
   }
   raw->Activate();
