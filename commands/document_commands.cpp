@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <algorithm>
 #include <filesystem>
 
@@ -205,9 +206,8 @@ TChildForm* TDocumentCommands::NewFile(const std::string& /*name*/, int width, i
   form->ShowDocument(0);
   if (area_) {
     QMdiSubWindow* sub = area_->addSubWindow(form);
-    sub->resize(std::max(400, int(width * form->Magnification) + 248),
-                std::max(320, int(height * form->Magnification) + 130));
     form->show();
+    form->FitToWorkspace();
     area_->setActiveSubWindow(sub);
   }
   form->Activate();
@@ -239,13 +239,13 @@ void TDocumentCommands::OpenImageFile(const std::string& file, const std::vector
   if (area_ && decoded != TDecodedKind::None) {
     QMdiSubWindow* sub = area_->addSubWindow(raw);
     raw->show();
+    raw->FitToWorkspace();
     PlaceDecodedWindow(*area_, *sub, *raw, decoded);
     area_->setActiveSubWindow(sub);
   } else if (area_) {
     QMdiSubWindow* sub = area_->addSubWindow(raw);
-    sub->resize(std::max(420, int(raw->doc.ImageWidth() * raw->Magnification) + 248),
-                std::max(340, int(raw->doc.ImageHeight() * raw->Magnification) + 130));
     raw->show();
+    raw->FitToWorkspace();
     area_->setActiveSubWindow(sub);
   }
   raw->Activate();
@@ -442,13 +442,32 @@ void TDocumentCommands::Close2Click() {
 
 void TDocumentCommands::CloseAll1Click() {
   if (!area_) return;
+  // As Exit does: every document is asked before any window closes, so that Cancel on one (or
+  // a save that did not happen) stops the command there and leaves every document open.
+  std::vector<QPointer<QMdiSubWindow>> asked;
+  auto forgetAnswers = [&asked] {
+    for (const QPointer<QMdiSubWindow>& sub : asked)
+      if (sub)
+        if (auto* child = qobject_cast<TChildForm*>(sub->widget())) child->SetCloseAnswered(false);
+  };
   try {
     QList<QMdiSubWindow*> subs = area_->subWindowList();
-    for (int i = subs.size() - 1; i >= 0; --i)
-      if (qobject_cast<TChildForm*>(subs[i]->widget())) subs[i]->close();
+    for (int i = subs.size() - 1; i >= 0; --i) {
+      auto* child = qobject_cast<TChildForm*>(subs[i]->widget());
+      if (!child) continue;
+      if (!child->QueryClose()) {
+        forgetAnswers();
+        return;
+      }
+      child->SetCloseAnswered(true);
+      asked.push_back(subs[i]);
+    }
+    for (const QPointer<QMdiSubWindow>& sub : asked)
+      if (sub) sub->close();
   } catch (const std::exception& e) {
     ShowExceptionMessage(e);
   }
+  forgetAnswers();
 }
 
 TFileMenuState TDocumentCommands::File1Click() const {

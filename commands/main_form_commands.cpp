@@ -109,6 +109,8 @@ class TMainFormHost : public EditorHost {
     if (QToolButton* b = form_.ToolButton(6)) b->setEnabled(redo);
     if (QAction* a = form_.MenuItem("Undo2")) a->setEnabled(undo);
     if (QAction* a = form_.MenuItem("Redo1")) a->setEnabled(redo);
+    // The menu items and their shortcuts follow the document as it is now.
+    form_.RefreshCommandStates();
   }
   void SetMagnify(int factor) override {
     EditorHost::SetMagnify(factor);
@@ -117,6 +119,7 @@ class TMainFormHost : public EditorHost {
   void SetSaveButton(bool enabled) override {
     EditorHost::SetSaveButton(enabled);
     if (QToolButton* b = form_.ToolButton(3)) b->setEnabled(enabled);
+    form_.RefreshCommandStates();
   }
   void SetStatus(int, const std::string& text) override {
     if (form_.spSkinStatusBar1) form_.spSkinStatusBar1->showMessage(QString::fromStdString(text));

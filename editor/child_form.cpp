@@ -407,6 +407,36 @@ void TChildForm::AutoResizeToImage(int p) {
   frame->resize(want);
 }
 
+void TChildForm::FitToWorkspace() {
+  auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget());
+  QMdiArea* area = frame ? frame->mdiArea() : nullptr;
+  if (!frame || !area || doc.Canvas.Empty()) return;
+  const QSize room = area->viewport()->size();
+  // What the window needs besides the canvas: its frame and panels laid out with room to spare
+  // (the labels and tabs of the document just shown included), less the canvas without
+  // scroll bars. Squeezed smaller, the panels would not give way and the canvas would.
+  QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  if (!frame->isMaximized()) frame->resize(room.expandedTo(frame->minimumSizeHint()));
+  const QSize panels = frame->size() - ImgView321->maximumViewportSize();
+  const int64_t w = doc.Canvas.Width(), h = doc.Canvas.Height();
+  auto fits = [&](int zoom) {
+    return w * zoom + panels.width() <= room.width() && h * zoom + panels.height() <= room.height();
+  };
+  const int usual = std::clamp(Host().Tools().Magnify, 1, 30);
+  int zoom = usual;
+  while (zoom > 1 && !fits(zoom)) --zoom;
+  SetMagnification(zoom);
+  // This window's fit is not a choice of the user's: the next new view starts where it did.
+  Host().SetMagnify(usual);
+  if (frame->isMaximized()) return;
+  const QSize natural(int(std::min<int64_t>(w * zoom + panels.width(), room.width())),
+                      int(std::min<int64_t>(h * zoom + panels.height(), room.height())));
+  frame->resize(natural.expandedTo(QSize(400, 320)).boundedTo(room));
+  const int x = std::clamp(frame->x(), 0, std::max(0, room.width() - frame->width()));
+  const int y = std::clamp(frame->y(), 0, std::max(0, room.height() - frame->height()));
+  frame->move(x, y);
+}
+
 QSize AutoResizedWindowSize(int imageWidth, int imageHeight, int magnification, int roomWidth, int roomHeight) {
   const int width = std::min<int>(int(Round(double(imageWidth) * magnification)) + 248, roomWidth - 4);
   const int height = std::min<int>(int(Round(double(imageHeight) * magnification)) + 130, roomHeight - 50);

@@ -169,6 +169,11 @@ class TChildForm : public QWidget, public DocumentWindow, public TToolState {
 
   void Slider1Change();
   void AutoResizeToImage(int magnification);
+  // A window just placed in the main window's work area takes its first zoom and size: the
+  // zoom new views take, lowered only as far as the whole magnified image and the window's
+  // own panels need to fit the work area (never below 1), and the size that shows that, at
+  // most the work area, lying inside it. The zoom new views take stays what the user chose.
+  void FitToWorkspace();
   // The canvas scrolled: rulers and the preview follow.
   void ImgView321Scroll();
 

@@ -205,6 +205,8 @@ void TMainForm::SetCommand(const QString& name, std::function<void()> handler) {
   for (const auto& [item, action] : items_)
     if (CommandOf(item) == command) action->setEnabled(true);
   UpdateToolButtons();
+  // The rules decide once the commands installed together are all in.
+  ScheduleCommandStates();
 }
 
 bool TMainForm::CommandAvailable(const QString& name) const { return available_.count(CommandOf(name)) != 0; }
@@ -394,7 +396,10 @@ void TMainForm::showEvent(QShowEvent* event) {
 
 void TMainForm::changeEvent(QEvent* event) {
   QMainWindow::changeEvent(event);
-  if (event->type() == QEvent::ActivationChange && isActiveWindow()) FormActivate();
+  if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+    RefreshCommandStates();
+    FormActivate();
+  }
 }
 
 void TMainForm::OpenCommandLineFiles() {

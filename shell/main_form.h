@@ -89,6 +89,11 @@ class TMainForm : public QMainWindow, public MainSettings {
   bool CommandAvailable(const QString& name) const;
   // Runs an item's handler; failures are shown to the user.
   void RunCommand(const QString& name);
+  // What a menu item, its shortcut or an upper button runs: the handler, when the menu state
+  // rules allow the item at this moment (its enabled state may lag behind a change).
+  void TriggerCommand(const QString& name);
+  // Whether the command is installed and the menu state rules allow the item now.
+  bool CommandAllowed(const QString& name) const;
 
   // ---- Document windows.
   QMdiArea* MDIArea() const { return MDIArea_; }
@@ -117,6 +122,15 @@ class TMainForm : public QMainWindow, public MainSettings {
   void SetButtonBar(int size);
   void UpdateToolButtons();
   void ShowToolLists();
+  // Brings every menu item and upper button in step with the menu state rules. It runs
+  // whenever something the rules read changes (a document made, opened, changed, saved or
+  // closed, another window active, the tool, the clipboard) and not only when a menu opens:
+  // Qt ignores the shortcut of a disabled item, so Ctrl+S must not wait for the File menu.
+  void RefreshCommandStates();
+  // The same once the events queued now have run: for bursts of changes (installing the
+  // commands) and for changes whose consequences arrive later (a tool's option panels).
+  void ScheduleCommandStates();
+  // A top-level menu opens.
   void MenuBarMainMenuItemClick();
   void Window1Click();
   void Options1Click();
@@ -258,6 +272,11 @@ class TMainForm : public QMainWindow, public MainSettings {
   QMenu* AddMenu(QMenu* parent, const char* name, const QString& caption);
   std::map<QString, std::function<void()>> handlers_;
   void ApplyEnabled(const QString& name, bool enabled);
+  // The menu state rules over the window as it is now; the items the rules leave alone when
+  // no document is active keep their state.
+  MenuState CurrentMenuState() const;
+  void ApplyButtonStates(const MenuState& st);
+  bool statesScheduled_ = false;
   // Disables each submenu under menu that has no enabled item, and enables it again once it
   // has one and the rules allow it.
   void RefreshSubmenus(QMenu* menu);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <tuple>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QFontMetrics>
@@ -114,7 +115,7 @@ QAction* TMainForm::AddItem(QMenu* menu, const QString& name, const QString& cap
   a->setCheckable(checkable);
   a->setEnabled(CommandAvailable(command.isEmpty() ? name : command));  // off until its command is installed
   if (!command.isEmpty() && command != name) commandOf_[name] = command;
-  connect(a, &QAction::triggered, this, [this, name] { RunCommand(name); });
+  connect(a, &QAction::triggered, this, [this, name] { TriggerCommand(name); });
   menu->addAction(a);
   items_[name] = a;
   return a;
@@ -210,7 +211,7 @@ void TMainForm::BuildFrame() {
   MDIArea_->setObjectName("MDIArea");
   MDIArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   MDIArea_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-  connect(MDIArea_, &QMdiArea::subWindowActivated, this, [this] { UpdateToolButtons(); });
+  connect(MDIArea_, &QMdiArea::subWindowActivated, this, [this] { RefreshCommandStates(); });
   row->addWidget(MDIArea_, 1);
   row->addWidget(CoolBar2);
   row->addWidget(MFPanel1);
@@ -242,7 +243,7 @@ void TMainForm::BuildUpperButtons() {
     b->setEnabled(false);
     QString command = kUpperButtons[i].command;
     b->setProperty("command", command);
-    if (!command.isEmpty()) connect(b, &QToolButton::clicked, this, [this, command] { RunCommand(command); });
+    if (!command.isEmpty()) connect(b, &QToolButton::clicked, this, [this, command] { TriggerCommand(command); });
     ToolButtons[static_cast<size_t>(i)] = b;
   }
   Bevel1 = new QFrame(EPanel7);
@@ -485,6 +486,12 @@ void TMainForm::BuildMenus() {
   connect(selector, &QMenu::aboutToShow, this, [this] { FileSelector1Click(); });
   connect(toolBar, &QMenu::aboutToShow, this, [this] { ToolBar2Click(); });
 
+  // What the rules read besides the documents: the tool (the Selector makes Cut and Copy
+  // possible; its option panels follow the click, hence the wait) and the clipboard.
+  for (auto& [name, button] : ToolBoxButtons)
+    connect(button, &QToolButton::toggled, this, [this] { ScheduleCommandStates(); });
+  connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] { ScheduleCommandStates(); });
+
   // The commands of the frame itself.
   auto toggle = [this](const char* item, bool MainSettings::*field) {
     SetCommand(item, [this, item, field] { this->*field = MenuItem(item)->isChecked(); });
@@ -608,11 +615,17 @@ void TMainForm::RefreshSubmenus(QMenu* menu) {
   }
 }
 
-void TMainForm::MenuBarMainMenuItemClick() {
+MenuState TMainForm::CurrentMenuState() const {
   std::map<std::string, bool> previous;
   for (const char* name : {"Crop1", "N16MillionColors1"})
     if (QAction* a = MenuItem(name)) previous[name] = a->isEnabled();
-  MenuState st = MainMenuState(CurrentMenuInputs(), previous);
+  return MainMenuState(CurrentMenuInputs(), previous);
+}
+
+void TMainForm::RefreshCommandStates() {
+  statesScheduled_ = false;
+  if (destroyed_ || !MDIArea_) return;
+  const MenuState st = CurrentMenuState();
   for (const auto& [name, on] : st.enabled) ApplyEnabled(QString::fromStdString(name), on);
   for (const auto& [name, on] : st.checked)
     if (QAction* a = MenuItem(QString::fromStdString(name))) a->setChecked(on);
@@ -620,6 +633,31 @@ void TMainForm::MenuBarMainMenuItemClick() {
   if (DocumentWindow* doc = ActiveDocument()) doc->SetPopupCommandsEnabled(st.documentPopupItems);
   for (QAction* top : menuBar()->actions())
     if (top->menu()) RefreshSubmenus(top->menu());
+  ApplyButtonStates(st);
+}
+
+void TMainForm::ScheduleCommandStates() {
+  if (statesScheduled_) return;
+  statesScheduled_ = true;
+  QTimer::singleShot(0, this, [this] {
+    if (statesScheduled_) RefreshCommandStates();
+  });
+}
+
+void TMainForm::MenuBarMainMenuItemClick() { RefreshCommandStates(); }
+
+bool TMainForm::CommandAllowed(const QString& name) const {
+  if (!CommandAvailable(name)) return false;
+  const MenuState st = CurrentMenuState();
+  for (const QString& item : {name, CommandOf(name)}) {
+    auto rule = st.enabled.find(item.toStdString());
+    if (rule != st.enabled.end() && !rule->second) return false;
+  }
+  return true;
+}
+
+void TMainForm::TriggerCommand(const QString& name) {
+  if (CommandAllowed(name)) RunCommand(name);
 }
 
 void TMainForm::Window1Click() {
@@ -687,9 +725,10 @@ void TMainForm::SetButtonBar(int size) {
   PanelWidths[0] = EPanel7->width();
 }
 
-void TMainForm::UpdateToolButtons() {
+void TMainForm::UpdateToolButtons() { ApplyButtonStates(MainMenuState(CurrentMenuInputs())); }
+
+void TMainForm::ApplyButtonStates(const MenuState& st) {
   // A button is enabled when its menu item would be: the same rules, and an installed command.
-  const MenuState st = MainMenuState(CurrentMenuInputs());
   const bool open = MDIChildCount() > 0;
   for (int n : {2, 3, 4, 7, 8, 9, 10, 11, 12}) {
     QToolButton* b = ToolButtons[static_cast<size_t>(n - 1)];

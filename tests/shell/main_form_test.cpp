@@ -410,14 +410,42 @@ TEST_F(MainFormTest, TheNewButtonRepeatsFileNewAndRunsItsCommands) {
   }
   EXPECT_FALSE(form.MenuItem("NewCursor2")->isEnabled());
 
-  // The hidden clipboard twins carry second shortcuts for the visible items' commands.
+  // The hidden clipboard twins carry second shortcuts for the visible items' commands (cutting
+  // needs a document and the Selector tool).
   int cuts = 0;
+  AddDocument(form, "Untitled 1");
+  form.ToolBoxButtons["PointerTool"]->setChecked(true);
   form.SetCommand("Cut1", [&cuts] { ++cuts; });
   EXPECT_TRUE(form.CommandAvailable("CutHide1"));
   EXPECT_EQ(form.MenuItem("CutHide1")->shortcut(), QKeySequence("Shift+Del"));
   form.MenuItem("CutHide1")->trigger();
   EXPECT_EQ(cuts, 1);
   EXPECT_FALSE(form.CommandAvailable("CopyHide1"));
+  form.MDIArea()->closeAllSubWindows();
+}
+
+TEST_F(MainFormTest, AnItemRunsOnlyWhatTheRulesAllowAtThatMoment) {
+  TMainForm form({"tessarine"});
+  int saves = 0;
+  form.SetCommand("Save1", [&saves] { ++saves; });
+  // Just installed, the item stays enabled until the rules run; without a document nothing
+  // is saved all the same.
+  ASSERT_TRUE(form.MenuItem("Save1")->isEnabled());
+  form.MenuItem("Save1")->trigger();
+  EXPECT_EQ(saves, 0);
+  QApplication::processEvents();
+  EXPECT_FALSE(form.MenuItem("Save1")->isEnabled());
+
+  FakeDocument* doc = AddDocument(form, "Untitled 1");
+  doc->modified = true;
+  form.RefreshCommandStates();
+  form.MenuItem("Save1")->trigger();
+  EXPECT_EQ(saves, 1);
+  // Saved behind the item's back: its stale state runs nothing.
+  doc->modified = false;
+  form.MenuItem("Save1")->trigger();
+  EXPECT_EQ(saves, 1);
+  form.MDIArea()->closeAllSubWindows();
 }
 
 TEST_F(MainFormTest, AutoHideToolBox) {

@@ -1,0 +1,159 @@
+// Keyboard shortcuts of the main window's document commands work as soon as what they act on
+// exists: no menu has to be opened first to bring the items' enabled state up to date.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QTest>
+#include <filesystem>
+
+#include "commands/document_commands.h"
+#include "commands/formats_bridge.h"
+#include "commands/main_form_commands.h"
+#include "editor/child_form.h"
+#include "platform/messages.h"
+#include "shell/main_form.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ShortcutWindow {
+  ScriptedMessages messages;
+  TMainForm* form = new TMainForm({"tessarine"});
+  TDocumentCommands* commands = nullptr;
+  std::vector<std::string> saveRequests;  // the documents the save dialog was asked for
+  std::string answer;                     // what the save dialog answers
+
+  ShortcutWindow() {
+    form->DontSaveSettings = true;
+    commands = &InstallDocumentCommands(*form);
+    commands->ChooseSaveAsFile = [this](TChildForm& child) {
+      saveRequests.push_back(child.Caption().toStdString());
+      return answer;
+    };
+    form->resize(1000, 760);
+    form->show();
+    form->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(form));
+    QApplication::processEvents();
+  }
+  ~ShortcutWindow() {
+    for (DocumentWindow* d : form->DocumentWindows())
+      if (auto* child = dynamic_cast<TChildForm*>(d)) child->doc.Modified = false;
+    delete form;
+    QApplication::processEvents();
+  }
+
+  // A user looking through the File menu before anything is open.
+  void BrowseFileMenu() {
+    QMenu* file = form->Menu("File1");
+    file->popup(form->mapToGlobal(QPoint(10, 10)));
+    QApplication::processEvents();
+    file->hide();
+    QApplication::processEvents();
+  }
+
+  TChildForm* Active() { return dynamic_cast<TChildForm*>(form->ActiveDocument()); }
+
+  void DrawStroke(TChildForm& child) {
+    form->LineWidth = 1;
+    child.SetMagnification(1);
+    child.PaintBox1MouseDown(Qt::LeftButton, 0, 2, 2);
+    child.PaintBox1MouseMove(Qt::NoModifier, 9, 2);
+    child.PaintBox1MouseUp(Qt::LeftButton, 0, 9, 2);
+    QApplication::processEvents();
+  }
+
+  void Press(Qt::Key key) {
+    QTest::keyClick(form, key, Qt::ControlModifier);
+    QApplication::processEvents();
+  }
+};
+
+}  // namespace
+
+TEST(CommandShortcuts, CtrlSSavesAFreshlyDrawnDocumentAndCtrlEClosesIt) {
+  TempDir dir;
+  ShortcutWindow w;
+  w.BrowseFileMenu();  // Save and Close have nothing to act on yet
+  w.form->MenuItem("New1ImageFavicon1")->trigger();
+  TChildForm* child = w.Active();
+  ASSERT_NE(child, nullptr);
+  w.DrawStroke(*child);
+  ASSERT_TRUE(child->DocumentModified());
+
+  w.answer = dir.File("drawn.ico");
+  w.Press(Qt::Key_S);
+  ASSERT_EQ(w.saveRequests.size(), 1u);
+  EXPECT_TRUE(fs::exists(w.answer));
+  EXPECT_FALSE(child->DocumentModified());
+
+  // Saved and unchanged: Ctrl+S has nothing to do, Ctrl+E closes the window.
+  w.Press(Qt::Key_S);
+  EXPECT_EQ(w.saveRequests.size(), 1u);
+  w.Press(Qt::Key_E);
+  EXPECT_EQ(w.form->MDIChildCount(), 0);
+
+  // With the last window gone the shortcuts are dead again, without a menu shown.
+  EXPECT_FALSE(w.form->MenuItem("Save1")->isEnabled());
+  EXPECT_FALSE(w.form->MenuItem("Close2")->isEnabled());
+}
+
+TEST(CommandShortcuts, CtrlSSavesAnOpenedFileOnceItIsDrawnOn) {
+  TempDir dir;
+  const std::string file = dir.File("opened.ico");
+  Document made;
+  made.AddImage(16, 16, 32);
+  WriteDocumentFile(made, file);
+  const std::vector<uint8_t> before = ReadBytes(file);
+
+  ShortcutWindow w;
+  w.BrowseFileMenu();
+  w.form->OpenImageFile(file, std::vector<int>(901, -1));
+  QApplication::processEvents();
+  TChildForm* child = w.Active();
+  ASSERT_NE(child, nullptr);
+  // Just opened: nothing to save.
+  EXPECT_FALSE(w.form->MenuItem("Save1")->isEnabled());
+  EXPECT_TRUE(w.form->MenuItem("Close2")->isEnabled());
+
+  w.DrawStroke(*child);
+  EXPECT_TRUE(w.form->MenuItem("Save1")->isEnabled());
+  w.messages.defaultAnswer = mrYes;  // "Replace existing" when the save prompt is on
+  w.Press(Qt::Key_S);
+  EXPECT_TRUE(w.saveRequests.empty()) << "a titled document saves in place";
+  EXPECT_FALSE(child->DocumentModified());
+  EXPECT_NE(ReadBytes(file), before);
+  EXPECT_TRUE(w.messages.alerts.empty());
+}
+
+TEST(CommandShortcuts, UndoShortcutFollowsTheStrokesAndTheSwitchBetweenDocuments) {
+  ShortcutWindow w;
+  w.BrowseFileMenu();
+  w.form->MenuItem("New1ImageFavicon1")->trigger();
+  TChildForm* drawn = w.Active();
+  ASSERT_NE(drawn, nullptr);
+  w.DrawStroke(*drawn);
+  const TColor32 stroke = drawn->doc.Canvas.Pixel(5, 2);
+  ASSERT_EQ(stroke, 0xFF000000u);
+
+  // A second, untouched document: Ctrl+Z has nothing to undo there.
+  w.form->MenuItem("New1ImageFavicon1")->trigger();
+  TChildForm* clean = w.Active();
+  ASSERT_NE(clean, drawn);
+  EXPECT_FALSE(w.form->MenuItem("Undo2")->isEnabled());
+  EXPECT_FALSE(w.form->MenuItem("Save1")->isEnabled());
+
+  // Back to the drawn one: Ctrl+Z takes the stroke away.
+  w.form->MDIArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(drawn->parentWidget()));
+  QApplication::processEvents();
+  EXPECT_TRUE(w.form->MenuItem("Save1")->isEnabled());
+  w.Press(Qt::Key_Z);
+  EXPECT_NE(drawn->doc.Canvas.Pixel(5, 2), stroke);
+}
