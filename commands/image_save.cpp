@@ -140,14 +140,14 @@ TSaveChoice TPlainSaveHost::ChooseSaveFile(const TSaveDialogRequest& request) {
                            .FileName = request.FileName});
 }
 
-void TImageSave::Backup(const std::string& file) {
-  if (!settings_.SaveBackUp || settings_.TempDir.empty()) return;
+void SaveBackup(const std::string& file, const MainSettings& settings) {
   std::error_code ec;
-  // A backup that cannot be made does not stop the save; the save itself replaces the file
-  // only when it is complete.
-  fs::copy_file(file, fs::path(settings_.TempDir) / ("Backup of " + FilePart(file)),
+  if (!settings.SaveBackUp || settings.TempDir.empty() || !fs::is_regular_file(file, ec)) return;
+  fs::copy_file(file, fs::path(settings.TempDir) / ("Backup of " + FilePart(file)),
                 fs::copy_options::overwrite_existing, ec);
 }
+
+void TImageSave::Backup(const std::string& file) { SaveBackup(file, settings_); }
 
 bool TImageSave::ResolveReadOnly(const std::string& file) { return ::ResolveReadOnly(file); }
 
