@@ -218,6 +218,15 @@ TImageSave::WriteResult TImageSave::WriteStep(const WriteRequest& r) {
   }
 
   RasterImage image = BitmapToRasterImage(*r.source, 24);
+  // Written without transparency, a fully transparent pixel shows the paper colour, as the
+  // window shows it, not whatever colour the pixel happens to hide (files from elsewhere often
+  // hide black there). Other pixels are written as the canvas holds them.
+  if (!pngTransparent && !gifTransparent) {
+    const TColor32 paper = settings_.PaperColor & 0x00FFFFFFu;
+    for (ImageFrame& frame : image.frames)
+      for (TColor32& pixel : frame.pixels)
+        if (AlphaOf(pixel) == 0) pixel = paper;
+  }
   ImageOptions& o = image.options;
   // Depth: 2 colours 1 bit, 16 colours 4 bits, 256 colours (and every GIF) 8 bits, else 24.
   image.bitsPerPixel = depth == 0 ? 1 : depth == 1 ? 4 : (depth == 2 || ext == ".GIF") ? 8 : 24;
