@@ -330,6 +330,9 @@ bool TDocumentCommands::SaveDocumentAs(TChildForm& form, const std::string& file
     if (!DocumentWriterOf(file))
       throw Exception("Unable to save " + fs::path(file).filename().string() +
                       ": documents cannot be saved in this file type.");
+    // Saving over the document's own file keeps the old one first; a library keeps the file
+    // it replaces on Save As too.
+    if (file == form.Caption().toStdString() || form.doc.DocKind == dkLibrary) SaveBackup(file, SaveSettings());
     if (!ResolveReadOnly(file)) return false;
     form.ApplyToolChange();
     form.doc.StoreCurrentImage();

@@ -140,14 +140,14 @@ TSaveChoice TPlainSaveHost::ChooseSaveFile(const TSaveDialogRequest& request) {
                            .FileName = request.FileName});
 }
 
-void TImageSave::Backup(const std::string& file) {
-  if (!settings_.SaveBackUp || settings_.TempDir.empty()) return;
+void SaveBackup(const std::string& file, const MainSettings& settings) {
   std::error_code ec;
-  // A backup that cannot be made does not stop the save; the save itself replaces the file
-  // only when it is complete.
-  fs::copy_file(file, fs::path(settings_.TempDir) / ("Backup of " + FilePart(file)),
+  if (!settings.SaveBackUp || settings.TempDir.empty() || !fs::is_regular_file(file, ec)) return;
+  fs::copy_file(file, fs::path(settings.TempDir) / ("Backup of " + FilePart(file)),
                 fs::copy_options::overwrite_existing, ec);
 }
+
+void TImageSave::Backup(const std::string& file) { SaveBackup(file, settings_); }
 
 bool TImageSave::ResolveReadOnly(const std::string& file) { return ::ResolveReadOnly(file); }
 
@@ -218,6 +218,15 @@ TImageSave::WriteResult TImageSave::WriteStep(const WriteRequest& r) {
   }
 
   RasterImage image = BitmapToRasterImage(*r.source, 24);
+  // Written without transparency, a fully transparent pixel shows the paper colour, as the
+  // window shows it, not whatever colour the pixel happens to hide (files from elsewhere often
+  // hide black there). Other pixels are written as the canvas holds them.
+  if (!pngTransparent && !gifTransparent) {
+    const TColor32 paper = settings_.PaperColor & 0x00FFFFFFu;
+    for (ImageFrame& frame : image.frames)
+      for (TColor32& pixel : frame.pixels)
+        if (AlphaOf(pixel) == 0) pixel = paper;
+  }
   ImageOptions& o = image.options;
   // Depth: 2 colours 1 bit, 16 colours 4 bits, 256 colours (and every GIF) 8 bits, else 24.
   image.bitsPerPixel = depth == 0 ? 1 : depth == 1 ? 4 : (depth == 2 || ext == ".GIF") ? 8 : 24;

@@ -84,6 +84,11 @@ class TPlainSaveHost : public TSaveHost {
   LogPalette* AppPalette() override { return nullptr; }
 };
 
+// Keeps the file about to be overwritten in the temporary folder as "Backup of <name>" (an
+// earlier backup of that name is replaced) when the settings ask for backups. A backup that
+// cannot be made does not stop the save: the save itself replaces the file only when complete.
+void SaveBackup(const std::string& file, const MainSettings& settings);
+
 class TImageSave {
  public:
   // Without a host the save routines run as TPlainSaveHost has them.

@@ -637,6 +637,36 @@ TEST_F(ImageSaveTest, BackupAndTheSaveOptionsDialog) {
   EXPECT_EQ(shown, 1);
 }
 
+// A 32-bit picture written where its transparency cannot go: the fully transparent areas show
+// the paper colour whatever colour they hide; a half-transparent pixel keeps its own colour.
+TEST_F(ImageSaveTest, TransparentAreasWrittenWithoutTransparencyShowThePaperColour) {
+  REQUIRE_PROGRAM("/usr/bin/python3");
+  const TColor32 paper = 0xFF20A040u;
+  settings.PaperColor = paper;
+  MakeDocument(1, 8, 4, kColors32Bit);
+  // Rows: transparent hiding black (as files from elsewhere have it), transparent hiding
+  // white, half-transparent red, opaque blue.
+  const TColor32 rows[] = {0x00000000u, 0x00FFFFFFu, 0x80FF0000u, 0xFF0000FFu};
+  const TColor32 expected[] = {paper, paper, 0xFFFF0000u, 0xFF0000FFu};
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 8; ++x) doc.Canvas.SetPixel(x, y, rows[y]);
+  for (const char* name : {"flat.bmp", "flat.png"}) {
+    SCOPED_TRACE(name);
+    doc.FileName = dir.File(name);
+    WriteText(doc.FileName, "old");
+    messages.Answer(mrNo);  // PNG: not a transparent one
+    ASSERT_TRUE(Saver().SaveImage());
+    EXPECT_EQ(Pil(doc.FileName)["mode"].toString(), "RGB");
+    const std::vector<uint8_t> rgba = PilRgba(doc.FileName, dir.File("flat.rgba"));
+    ASSERT_EQ(rgba.size(), 8u * 4u * 4u);
+    for (int y = 0; y < 4; ++y) {
+      SCOPED_TRACE(y);
+      const uint8_t* p = &rgba[static_cast<size_t>(y) * 8 * 4];
+      EXPECT_EQ(MakeColor32(p[0], p[1], p[2], p[3]), expected[y]);
+    }
+  }
+}
+
 TEST_F(ImageSaveTest, TransparentGifAndPngUseThePaperColour) {
   MakeDocument(1, 10, 10, 257);
   settings.PaperColor = 0xFF123456;
