@@ -48,10 +48,7 @@ int RecordedVariant(TMainForm& form, const ToolBoxTool& tool) {
   }
 }
 
-void CopyCanvasToEffectSource(TChildForm& d) {
-  d.Context.Source = d.doc.Canvas;
-  d.Context.Source.OnChange = nullptr;
-}
+void CopyCanvasToEffectSource(TChildForm& d) { d.CopyCanvasToSource(); }
 
 // The current brush, as the brush drop-down leaves it in the exchange file.
 struct BrushSetUp {
@@ -65,7 +62,7 @@ void DefaultBrush(TBitmap32& brush, const ToolBoxState& tools) {
 
 void SetUpPaintBrush(TMainForm& form, TChildForm& d, const TBitmap32& current, int tag) {
   const ToolBoxState& tools = Host().Tools();
-  if (auto* water = Control<QAbstractButton>(form, "srcheckbox2")) d.DabSettings.OnlyWater = water->isChecked();
+  if (auto* water = Control<QAbstractButton>(form, "srcheckbox2")) d.doc.Canvas.OnlyWater = water->isChecked();
   if (const TBitmap32* drawn = DrawnBrushTip(tag)) {
     // A drawn tip replaces the picture under the pointer at once; no half-made tip is shown.
     d.ImgView321->setUpdatesEnabled(false);
@@ -107,10 +104,10 @@ void HandToolTo(TMainForm& form, TChildForm& d, const ToolBoxTool& tool, const T
       break;
     case 10:  // eraser
       d.ApplyToolChange();
-      WhitenEraserTip(d.Context.Tip);
+      WhitenEraserTip(d.Tip());
       if (d.ToolVariant == evChannel) {
         auto* channel = Control<QComboBox>(form, "ComboBox3");
-        d.Context.Source = ChannelSourcePicture(d.doc.Canvas, channel ? channel->currentIndex() : 0);
+        d.Source() = ChannelSourcePicture(d.doc.Canvas, channel ? channel->currentIndex() : 0);
       }
       break;
     case 1:  // colour extractor

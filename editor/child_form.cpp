@@ -78,7 +78,7 @@ class PreviewPane : public QWidget {
 
 }  // namespace
 
-TChildForm::TChildForm(QWidget* parent) : QWidget(parent) {
+TChildForm::TChildForm(QWidget* parent) : QWidget(parent), TToolState(doc.Canvas) {
   setAttribute(Qt::WA_DeleteOnClose);
   setMinimumSize(325, 300);
   ToolBoxState& tools = Host().Tools();
@@ -358,7 +358,7 @@ void TChildForm::PaintBrushCursor(QPainter& painter) const {
   for (int y = 0; y < h; ++y) {
     auto* row = reinterpret_cast<TColor32*>(tip.scanLine(y));
     for (int x = 0; x < w; ++x)
-      row[x] = (PrimaryColor & 0x00FFFFFFu) | (TColor32(TipIntensity(Context.Tip.PixelS(x, y))) << 24);
+      row[x] = (PrimaryColor & 0x00FFFFFFu) | (TColor32(TipIntensity(Tip().PixelS(x, y))) << 24);
   }
   const int z = ImgView321->Scale();
   const int left = (brushCursorAt_.x() - w / 2) * z - ImgView321->ScrollX();
@@ -563,13 +563,13 @@ bool TChildForm::LoadPaintImage(const std::string& file) {
   Host().SetSaveButton(doc.Modified);
   try {
     const ToolBoxState& tools = Host().Tools();
-    Context.Source = ReadPaintImageSource(file, doc.Canvas, tools);
-    TBitmap32& source = Context.Source;
+    Source() = ReadPaintImageSource(file, doc.Canvas, tools);
+    TBitmap32& source = Source();
     if (tools.ImageTint) source.Tint(PrimaryColor);
     if (tools.ImageEmboss && !source.Empty()) {
       // The tip keeps the picture as it was; the light writes its height map into a scratch
       // of its own so the tip is not overwritten.
-      Context.Tip = source;
+      Tip() = source;
       TBitmap32 heights;
       source.ApplyLighting(heights, source.Width() / 2, source.Height() / 2, source.Width(), source.Height(),
                            tools.ImageColorIntensity, 0, 0, source.Width() - 1, source.Height() - 1, PrimaryColor,

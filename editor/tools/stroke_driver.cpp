@@ -13,28 +13,28 @@ TToolContext TStrokeDriver::ContextOf(const TToolEvent& e) {
 TStrokeDriver::TPress TStrokeDriver::Press(const TToolEvent& e) {
   ToolBoxState& tools = Host().Tools();
   TToolState& s = state_;
+  TBitmap32& canvas = doc_.Canvas;
   // The line width may have changed since the tip was made.
-  if (tools.LineWidth != s.DabSettings.linewidth) s.MakeDefaultBrush(tools);
-  s.DabSettings.EdgeColor = tools.PaperColor;
+  if (tools.LineWidth != canvas.linewidth) s.MakeDefaultBrush(tools);
+  canvas.EdgeColor = tools.PaperColor;
   tools.DrawFromCenter = (e.Shift & Qt::ShiftModifier) != 0;
   tools.DrawSquare = (e.Shift & Qt::ControlModifier) != 0;
   s.PressButton = e.Button;
   if (e.Button == Qt::LeftButton) {
     s.DrawColor = s.PrimaryColor;
-    s.DabSettings.PenColor = s.SecondaryColor;
+    canvas.PenColor = s.SecondaryColor;
   } else {
     s.DrawColor = s.SecondaryColor;
-    s.DabSettings.PenColor = s.PrimaryColor;
+    canvas.PenColor = s.PrimaryColor;
   }
-  s.DabSettings.RandomRotate = tools.RandomRotate;
-  s.DabSettings.SampleSource = false;
+  canvas.RandomRotate = tools.RandomRotate;
+  canvas.SampleSource = false;
   s.MirrorCenterX = s.BandStartX = s.BandEndX = e.X;
   s.MirrorCenterY = s.BandStartY = s.BandEndY = e.Y;
   const int tool = tools.Tool, variant = tools.Variant;
   if ((tools.UpdateAfterEveryOperation && !(tool == EraseTool && variant == evChannel)) ||
       (tool == EraseTool && variant == evColorToColor)) {
-    s.Context.Source = doc_.Canvas;
-    s.Context.Source.OnChange = nullptr;
+    s.CopyCanvasToSource();
   }
   TToolContext ctx = ContextOf(e);
   const bool alt = (e.Shift & Qt::AltModifier) != 0;
@@ -50,11 +50,11 @@ TStrokeDriver::TPress TStrokeDriver::Press(const TToolEvent& e) {
   }
   if (!alt) s.MouseIsDown = true;
   if (tools.Fade != 0) {
-    s.DabSettings.Fade = true;
-    s.DabSettings.FadePressure = tools.Intensity;
-    s.DabSettings.FadeStep = tools.Fade / 1000.0;
+    canvas.Fade = true;
+    canvas.FadePressure = tools.Intensity;
+    canvas.FadeStep = tools.Fade / 1000.0;
   } else {
-    s.DabSettings.Fade = false;
+    canvas.Fade = false;
   }
   return result;
 }
@@ -80,9 +80,10 @@ void TStrokeDriver::Move(const TToolEvent& e) {
 bool TStrokeDriver::Release(const TToolEvent& e) {
   ToolBoxState& tools = Host().Tools();
   TToolState& s = state_;
-  if (s.DabSettings.Fade) {
-    s.DabSettings.Fade = false;
-    s.Context.Alpha = tools.Intensity;
+  TBitmap32& canvas = doc_.Canvas;
+  if (canvas.Fade) {
+    canvas.Fade = false;
+    s.Context().Alpha = tools.Intensity;
   }
   s.BandEndX = e.X;
   s.BandEndY = e.Y;

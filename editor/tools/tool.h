@@ -26,7 +26,7 @@ struct TToolContext {
   const TToolEvent& Event;
 
   TBitmap32& Canvas() { return Doc.Canvas; }
-  TBrushEngine Engine() { return TBrushEngine(Doc.Canvas, State.Context, State.DabSettings); }
+  TBrushEngine Engine() { return TBrushEngine(Doc.Canvas); }
   // The alpha of a stroke of the button pressed at its start: 0 erases with a transparent button, 1 inverts.
   int StrokeAlpha() const;
   // Runs one dab or line; in alpha editing the canvas shows its alpha as grey for the step and

@@ -15,7 +15,7 @@
 struct ToolSheet {
   EditorHost host;
   Document doc;
-  TToolState state;
+  TToolState state{doc.Canvas};
   TStrokeDriver strokes{doc, state};
 
   explicit ToolSheet(int width = 16, int height = 16, TColor32 fill = 0x00FFFFFF) {

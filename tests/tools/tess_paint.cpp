@@ -62,7 +62,7 @@ void Stroke(Sheet& s, int tool, int variant, const StepArgs& a, TColor32 color, 
   s.state.PrimaryColor = color;
   s.state.SecondaryColor = color2;
   s.state.MakeDefaultBrush(tools);
-  s.state.Context.Alpha = tools.Intensity;
+  s.state.Context().Alpha = tools.Intensity;
   RunStroke(s.strokes, s.state, a.PointList("points"));
 }
 
@@ -86,7 +86,7 @@ void Brush(Sheet& s, const StepArgs& a) {
   Tools().ImageEmboss = a.Flag("emboss");
   Tools().ImageColorIntensity = a.Int("strength", 0, 100);
   if (variant == bvPaintWithImage && !a.Text("image").empty())
-    s.state.Context.Source = ReadPaintImageSource(a.Text("image"), s.doc.Canvas, Tools());
+    s.state.Source() = ReadPaintImageSource(a.Text("image"), s.doc.Canvas, Tools());
   Stroke(s, DrawingTool, variant, a, a.Color("color"), s.state.SecondaryColor);
 }
 

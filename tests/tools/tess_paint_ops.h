@@ -125,7 +125,7 @@ class StepArgs {
 // One image as a document window holds it, with the drawing state of its tools.
 struct Sheet {
   Document doc;
-  TToolState state;
+  TToolState state{doc.Canvas};
   TStrokeDriver strokes{doc, state};
 };
 
