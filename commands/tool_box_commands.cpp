@@ -14,6 +14,7 @@
 #include "editor/child_form.h"
 #include "editor/editor_host.h"
 #include "editor/img_view32.h"
+#include "editor/tools/tool_table.h"
 #include "paint/brush_tips.h"
 #include "paint/color_separation.h"
 #include "shell/main_form.h"
@@ -48,7 +49,11 @@ int RecordedVariant(TMainForm& form, const ToolBoxTool& tool) {
   }
 }
 
-void CopyCanvasToEffectSource(TChildForm& d) { d.CopyCanvasToSource(); }
+// The tool's own preparation of a document before its first press (the effect tools' source
+// copy); tess-paint prepares its tools the same way.
+void TakeOver(TMainForm& form, TChildForm& d, const ToolBoxTool& tool) {
+  if (TTool* run = ToolFor(tool.code, TagOf(form, tool.name))) run->TakeOver(d);
+}
 
 // The current brush, as the brush drop-down leaves it in the exchange file.
 struct BrushSetUp {
@@ -95,12 +100,12 @@ void HandToolTo(TMainForm& form, TChildForm& d, const ToolBoxTool& tool, const T
   switch (tool.code) {
     case 5:   // retouch
     case 14:  // effects brush
-      CopyCanvasToEffectSource(d);
+      TakeOver(form, d, tool);
       d.ApplyToolChange();
       break;
     case 17:  // distort
       d.ApplyToolChange();
-      CopyCanvasToEffectSource(d);
+      TakeOver(form, d, tool);
       break;
     case 10:  // eraser
       d.ApplyToolChange();

@@ -27,6 +27,7 @@
 #include "common/message_boxes.h"
 #include "formats/format_registry.h"
 #include "common/dpi_form.h"
+#include "editor/tools/clone_tool.h"
 #include "editor/canvas_preview.h"
 #include "editor/editor_services.h"
 #include "editor/tools/paint_image_tool.h"
@@ -242,6 +243,7 @@ TChildForm::TChildForm(QWidget* parent) : QWidget(parent), TToolState(doc.Canvas
   ImgView321->Layers.push_back([this](QPainter& painter) { PaintBrushCursor(painter); });
   ImgView321->Layers.push_back([this](QPainter& painter) { PaintFlash(painter); });
   ImgView321->OnBeforePaint = [this] { SetLayerViewFields(); };
+  InstallToolKeys();
   doc.Canvas.OnChange = [this] { ImgView321->viewport()->update(); };
 
   // Drawing context and brush.
@@ -454,6 +456,7 @@ void TChildForm::ApplyToolChange() {
   if (!Typing) TypedText.clear();
   FlattenLayers();
   FollowToolBox(tools);
+  if (tools.Tool != CloneTool) DropCloneSource(*this, doc.Canvas, Host());
   PanelRuleInputs panels;
   panels.Tool = tools.Tool;
   panels.Tag = tools.Variant;

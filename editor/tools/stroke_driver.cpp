@@ -7,7 +7,7 @@
 #include "editor/tools/tool_table.h"
 
 TToolContext TStrokeDriver::ContextOf(const TToolEvent& e) {
-  return TToolContext{doc_, state_, Host(), Host().Tools(), e};
+  return TToolContext{doc_, state_, Host(), Host().Tools(), e, view_};
 }
 
 TStrokeDriver::TPress TStrokeDriver::Press(const TToolEvent& e) {
@@ -20,6 +20,7 @@ TStrokeDriver::TPress TStrokeDriver::Press(const TToolEvent& e) {
   tools.DrawFromCenter = (e.Shift & Qt::ShiftModifier) != 0;
   tools.DrawSquare = (e.Shift & Qt::ControlModifier) != 0;
   s.PressButton = e.Button;
+  s.StrokeLaidNothing = false;
   if (e.Button == Qt::LeftButton) {
     s.DrawColor = s.PrimaryColor;
     canvas.PenColor = s.SecondaryColor;
@@ -100,7 +101,16 @@ bool TStrokeDriver::Release(const TToolEvent& e) {
   if (!run) return false;
   TToolContext ctx = ContextOf(e);
   run->MouseUp(ctx);
-  return run->SnapshotsStroke();
+  return run->SnapshotsStroke() && !s.StrokeLaidNothing;
+}
+
+bool TStrokeDriver::Key(int key) {
+  const ToolBoxState& tools = Host().Tools();
+  TTool* run = ToolFor(tools.Tool, tools.Variant);
+  if (!run) return false;
+  const TToolEvent none;
+  TToolContext ctx = ContextOf(none);
+  return run->KeyDown(ctx, key);
 }
 
 void TStrokeDriver::CommitStroke() {

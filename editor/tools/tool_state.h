@@ -10,6 +10,8 @@
 #include "editor/editor_host.h"
 #include "paint/brush_dabs.h"
 
+class TBitmapLayer;
+
 // The drawn tip of a paint-brush variant (chalk, pencil, crayon), or null for the variants
 // that paint with the current brush.
 const TBitmap32* DrawnBrushTip(int variant);
@@ -43,6 +45,13 @@ class TToolState {
   int BandStartX = 0, BandStartY = 0, BandEndX = 0, BandEndY = 0;
   int MirrorCenterX = 0, MirrorCenterY = 0;
   bool MouseIsDown = false;
+  // Set by a press that only placed or grabbed a marker: the stroke leaves no undo step.
+  bool StrokeLaidNothing = false;
+  // The clone tool: this window's marker (it may be another window's, which this window
+  // clones from), valid while CloneEpoch matches the host's; a press grabbed the marker.
+  TBitmapLayer* CloneMarkLayer = nullptr;
+  int CloneEpoch = -1;
+  bool ClonePicking = false;
   bool InvertedDrawn = false;
   int PressButton = 0;
 

@@ -5,6 +5,10 @@
 #include <utility>
 #include <vector>
 
+#include "editor/tools/clone_tool.h"
+#include "editor/tools/distort_tool.h"
+#include "editor/tools/effects_brush_tool.h"
+#include "editor/tools/retouch_tool.h"
 #include "editor/tools/brush_tool.h"
 #include "editor/tools/color_eraser_tool.h"
 #include "editor/tools/eraser_tool.h"
@@ -52,7 +56,10 @@ TEST(ToolTable, EveryBuiltToolAndVariantHasItsClassAndTheRestNone) {
       {filltool, 0, nullptr},
       {NeedleTool, 0, nullptr},
       {SelectorTool, 3, nullptr},
-      {puttytool, 0, nullptr},
+      {SpecialTool, rvDarken, &typeid(TRetouchTool)},
+      {EffectTool, fvRipple, &typeid(TEffectsBrushTool)},
+      {puttytool, dvPutty, &typeid(TDistortTool)},
+      {CloneTool, 12, &typeid(TCloneTool)},
   };
   for (const Case& c : cases) {
     TTool* tool = ToolFor(c.tool, c.variant);

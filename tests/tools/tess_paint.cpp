@@ -570,6 +570,7 @@ void Open(Sheet& s, const std::string& in) {
     tMultiRec& img = s.doc.AddImage(w, h, 32, -1, 0);
     if (!colour.empty()) img.Image.Clear(StepArgs("new", {{"color", colour}}).Color("color"));
     s.doc.LoadImageIntoCanvas(0);
+    s.doc.ClearUndo();  // the opened picture is where Undo goes back to
     return;
   }
   std::string path = in;
@@ -591,6 +592,7 @@ void Open(Sheet& s, const std::string& in) {
   img.HotSpotX = rec->HotSpotX;
   img.HotSpotY = rec->HotSpotY;
   s.doc.LoadImageIntoCanvas(0);
+  s.doc.ClearUndo();
 }
 
 void Save(Sheet& s, const std::string& out) {

@@ -24,6 +24,7 @@
 #include "editor/tools/stroke_driver.h"
 #include "paint/strokes.h"
 #include "platform/errors.h"
+#include "tests/tools/plain_tool_view.h"
 
 namespace tess_paint {
 
@@ -126,7 +127,8 @@ class StepArgs {
 struct Sheet {
   Document doc;
   TToolState state{doc.Canvas};
-  TStrokeDriver strokes{doc, state};
+  TPlainToolView view{doc};
+  TStrokeDriver strokes{doc, state, view};
 };
 
 struct OpDef {
