@@ -146,7 +146,9 @@ void TCloneTool::MouseUp(TToolContext& ctx) {
   } else if (ctx.Tools.FixedPoint) {
     Place(*marker, host.CloneSourceX, host.CloneSourceY, host.CloneSourceX + 5, host.CloneSourceY + 5);
   }
-  if (ctx.Tools.UpdateAfterEveryOperation) {
+  // Only a stroke that painted renews the source: a press that placed or took the marker
+  // leaves the copy of the window where cloning started.
+  if (ctx.Tools.UpdateAfterEveryOperation && !s.StrokeLaidNothing) {
     host.Image322 = ctx.Doc.Canvas;
     host.Image322.OnChange = nullptr;
   }
