@@ -36,13 +36,13 @@ class TClipartHost : public ClipartHost {
   }
   TBitmap32 DocumentStamp() override {
     TChildForm* d = commands_.ActiveChild();
-    return d ? d->Context.Stamp : TBitmap32();
+    return d ? d->Stamp() : TBitmap32();
   }
   void SetDocumentStamp(const TBitmap32& picture, bool custom) override {
     TChildForm* d = commands_.ActiveChild();
     if (!d) return;
-    d->Context.Stamp = picture;
-    d->Context.Stamp.OnChange = nullptr;
+    d->Stamp() = picture;
+    d->Stamp().OnChange = nullptr;
     d->StampLayer = picture;
     d->StampLayer.OnChange = nullptr;
     d->StampLayerShown = true;
@@ -192,8 +192,8 @@ bool SpeedButton15Click(TMainForm& form, TDocumentCommands& commands) {
   if (form.listbox1) form.listbox1->setCurrentIndex(-1);
   if (d->CurrentObject == floating) d->CurrentObject = nullptr;
   d->ImgView321->ObjectLayers.Delete(floating);
-  d->Context.Stamp = picture;
-  d->Context.Stamp.OnChange = nullptr;
+  d->Stamp() = picture;
+  d->Stamp().OnChange = nullptr;
   // (e) The tool box follows.
   form.UpdateToolButtons();
   if (form.ToolBox)

@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QSlider>
+#include <QSpinBox>
 #include <QStatusBar>
 #include <QToolButton>
 #include <algorithm>
@@ -21,6 +22,7 @@
 #include "commands/palm_icon_export.h"
 #include "commands/tool_box_commands.h"
 #include "commands/tool_panel_hosts.h"
+#include "common/sr_checkbox.h"
 #include "editor/child_form.h"
 #include "editor/editor_host.h"
 #include "shell/clipart_controls.h"
@@ -65,6 +67,9 @@ class TMainFormHost : public EditorHost {
       t.Intensity = panels->trackbar5->value();
       t.Fade = panels->GaugeBar2->value();
       t.ColorSimilarity = panels->TrackBar3->value();
+      t.RippleSize = panels->SpinEdit11->value();
+      t.FixedPoint = panels->SRCheckBox1->Checked();
+      t.UpdateAfterEveryOperation = panels->SpeedButton44->isChecked();
     }
     t.GridX = form_.GridX;
     t.GridY = form_.GridY;

@@ -14,6 +14,7 @@
 #include "editor/child_form.h"
 #include "editor/editor_host.h"
 #include "editor/img_view32.h"
+#include "editor/tools/tool_table.h"
 #include "paint/brush_tips.h"
 #include "paint/color_separation.h"
 #include "shell/main_form.h"
@@ -48,9 +49,10 @@ int RecordedVariant(TMainForm& form, const ToolBoxTool& tool) {
   }
 }
 
-void CopyCanvasToEffectSource(TChildForm& d) {
-  d.Context.Source = d.doc.Canvas;
-  d.Context.Source.OnChange = nullptr;
+// The tool's own preparation of a document before its first press (the effect tools' source
+// copy); tess-paint prepares its tools the same way.
+void TakeOver(TMainForm& form, TChildForm& d, const ToolBoxTool& tool) {
+  if (TTool* run = ToolFor(tool.code, TagOf(form, tool.name))) run->TakeOver(d);
 }
 
 // The current brush, as the brush drop-down leaves it in the exchange file.
@@ -65,7 +67,7 @@ void DefaultBrush(TBitmap32& brush, const ToolBoxState& tools) {
 
 void SetUpPaintBrush(TMainForm& form, TChildForm& d, const TBitmap32& current, int tag) {
   const ToolBoxState& tools = Host().Tools();
-  if (auto* water = Control<QAbstractButton>(form, "srcheckbox2")) d.DabSettings.OnlyWater = water->isChecked();
+  if (auto* water = Control<QAbstractButton>(form, "srcheckbox2")) d.doc.Canvas.OnlyWater = water->isChecked();
   if (const TBitmap32* drawn = DrawnBrushTip(tag)) {
     // A drawn tip replaces the picture under the pointer at once; no half-made tip is shown.
     d.ImgView321->setUpdatesEnabled(false);
@@ -98,19 +100,19 @@ void HandToolTo(TMainForm& form, TChildForm& d, const ToolBoxTool& tool, const T
   switch (tool.code) {
     case 5:   // retouch
     case 14:  // effects brush
-      CopyCanvasToEffectSource(d);
+      TakeOver(form, d, tool);
       d.ApplyToolChange();
       break;
     case 17:  // distort
       d.ApplyToolChange();
-      CopyCanvasToEffectSource(d);
+      TakeOver(form, d, tool);
       break;
     case 10:  // eraser
       d.ApplyToolChange();
-      WhitenEraserTip(d.Context.Tip);
+      WhitenEraserTip(d.Tip());
       if (d.ToolVariant == evChannel) {
         auto* channel = Control<QComboBox>(form, "ComboBox3");
-        d.Context.Source = ChannelSourcePicture(d.doc.Canvas, channel ? channel->currentIndex() : 0);
+        d.Source() = ChannelSourcePicture(d.doc.Canvas, channel ? channel->currentIndex() : 0);
       }
       break;
     case 1:  // colour extractor

@@ -25,12 +25,12 @@ void TToolPanelHost::ApplyIntensity(int position) {
   TChildForm* child = commands_.ActiveChild();
   if (!child) return;
   // At 0 the brush paints the picture back as it was: it needs the canvas as it is now.
-  if (position == 0) child->Context.Source = child->doc.Canvas;
-  child->Context.Alpha = position;
+  if (position == 0) child->CopyCanvasToSource();
+  child->Context().Alpha = position;
 }
 
 void TToolPanelHost::SetEffectSource(const TBitmap32& source) {
-  if (TChildForm* child = commands_.ActiveChild()) child->Context.Source = source;
+  if (TChildForm* child = commands_.ActiveChild()) child->Source() = source;
 }
 
 void TToolPanelHost::CanvasRestored() {
@@ -49,10 +49,7 @@ void TToolPanelHost::SetPalette() {
 }
 
 void TToolPanelHost::ForEachCanvas(const std::function<void(TBitmap32&)>& visit) {
-  for (TChildForm* child : commands_.Children()) {
-    visit(child->doc.Canvas);
-    child->DabSettings.OnlyWater = child->doc.Canvas.OnlyWater;
-  }
+  for (TChildForm* child : commands_.Children()) visit(child->doc.Canvas);
 }
 
 int TToolPanelHost::ChannelTab() {
@@ -107,7 +104,7 @@ void TToolPanelHost::CarryColor(int target, TColor32, int intensity) {
   TChildForm* child = commands_.ActiveChild();
   if (!child) return;
   // The transparent and inverted colours set their own intensity before they arrive.
-  if (target <= 3) child->Context.Alpha = intensity;
+  if (target <= 3) child->Context().Alpha = intensity;
   // The brush outline under the pointer shows the new colour.
   if (Host().Tools().ShowShadow) child->MakeToolBrush(Host().Tools());
   if (Host().Tools().Tool == DrawingTool && Host().Tools().Variant == bvPaintWithImage && form_.edit2)
@@ -118,8 +115,8 @@ void TToolPanelHost::CarryColor(int target, TColor32, int intensity) {
 void TToolPanelHost::PrepareSpecialColor(int intensity) {
   TChildForm* child = commands_.ActiveChild();
   if (!child) return;
-  child->Context.Source = child->doc.Canvas;
-  child->Context.Alpha = intensity;
+  child->CopyCanvasToSource();
+  child->Context().Alpha = intensity;
 }
 
 void TToolPanelHost::ApplyLineWidth(int width) {
@@ -137,9 +134,8 @@ void TToolPanelHost::ResetStyle() {
   TBitmap32& canvas = child->doc.Canvas;
   if (canvas.Fade) {
     canvas.Fade = false;
-    child->Context.Alpha = form_.OptionPanels ? form_.OptionPanels->trackbar5->value() : 255;
+    child->Context().Alpha = form_.OptionPanels ? form_.OptionPanels->trackbar5->value() : 255;
   }
-  child->DabSettings.Fade = false;
   canvas.TileTexture = true;
   canvas.TextureFill = false;
   canvas.GradientFill = false;

@@ -27,6 +27,7 @@
 #include "common/message_boxes.h"
 #include "formats/format_registry.h"
 #include "common/dpi_form.h"
+#include "editor/tools/clone_tool.h"
 #include "editor/canvas_preview.h"
 #include "editor/editor_services.h"
 #include "editor/tools/paint_image_tool.h"
@@ -78,7 +79,7 @@ class PreviewPane : public QWidget {
 
 }  // namespace
 
-TChildForm::TChildForm(QWidget* parent) : QWidget(parent) {
+TChildForm::TChildForm(QWidget* parent) : QWidget(parent), TToolState(doc.Canvas) {
   setAttribute(Qt::WA_DeleteOnClose);
   setMinimumSize(325, 300);
   ToolBoxState& tools = Host().Tools();
@@ -242,6 +243,7 @@ TChildForm::TChildForm(QWidget* parent) : QWidget(parent) {
   ImgView321->Layers.push_back([this](QPainter& painter) { PaintBrushCursor(painter); });
   ImgView321->Layers.push_back([this](QPainter& painter) { PaintFlash(painter); });
   ImgView321->OnBeforePaint = [this] { SetLayerViewFields(); };
+  InstallToolKeys();
   doc.Canvas.OnChange = [this] { ImgView321->viewport()->update(); };
 
   // Drawing context and brush.
@@ -358,7 +360,7 @@ void TChildForm::PaintBrushCursor(QPainter& painter) const {
   for (int y = 0; y < h; ++y) {
     auto* row = reinterpret_cast<TColor32*>(tip.scanLine(y));
     for (int x = 0; x < w; ++x)
-      row[x] = (PrimaryColor & 0x00FFFFFFu) | (TColor32(TipIntensity(Context.Tip.PixelS(x, y))) << 24);
+      row[x] = (PrimaryColor & 0x00FFFFFFu) | (TColor32(TipIntensity(Tip().PixelS(x, y))) << 24);
   }
   const int z = ImgView321->Scale();
   const int left = (brushCursorAt_.x() - w / 2) * z - ImgView321->ScrollX();
@@ -484,6 +486,7 @@ void TChildForm::ApplyToolChange() {
   if (!Typing) TypedText.clear();
   FlattenLayers();
   FollowToolBox(tools);
+  if (tools.Tool != CloneTool) DropCloneSource(*this, doc.Canvas, Host());
   PanelRuleInputs panels;
   panels.Tool = tools.Tool;
   panels.Tag = tools.Variant;
@@ -593,13 +596,13 @@ bool TChildForm::LoadPaintImage(const std::string& file) {
   Host().SetSaveButton(doc.Modified);
   try {
     const ToolBoxState& tools = Host().Tools();
-    Context.Source = ReadPaintImageSource(file, doc.Canvas, tools);
-    TBitmap32& source = Context.Source;
+    Source() = ReadPaintImageSource(file, doc.Canvas, tools);
+    TBitmap32& source = Source();
     if (tools.ImageTint) source.Tint(PrimaryColor);
     if (tools.ImageEmboss && !source.Empty()) {
       // The tip keeps the picture as it was; the light writes its height map into a scratch
       // of its own so the tip is not overwritten.
-      Context.Tip = source;
+      Tip() = source;
       TBitmap32 heights;
       source.ApplyLighting(heights, source.Width() / 2, source.Height() / 2, source.Width(), source.Height(),
                            tools.ImageColorIntensity, 0, 0, source.Width() - 1, source.Height() - 1, PrimaryColor,

@@ -14,6 +14,7 @@
 #include "editor/editor_host.h"
 #include "editor/tools/stroke_driver.h"
 #include "editor/tools/tool_state.h"
+#include "editor/tools/tool_view.h"
 #include "shell/document_window.h"
 
 class QAction;
@@ -33,7 +34,7 @@ class TCustomLayer;
 class TRubberbandLayer;
 
 // The drawing state of its tools (colours, brush, the stroke's points) is part of the window.
-class TChildForm : public QWidget, public DocumentWindow, public TToolState {
+class TChildForm : public QWidget, public DocumentWindow, public TToolState, public TToolView {
   Q_OBJECT
  public:
   explicit TChildForm(QWidget* parent = nullptr);
@@ -116,7 +117,7 @@ class TChildForm : public QWidget, public DocumentWindow, public TToolState {
 
   void ApplyToolChange();
   // Makes an image pixel blink on the canvas for a moment (the hot spot being set).
-  void FlashPixel(int x, int y);
+  void FlashPixel(int x, int y) override;
   // The pixel blinking now, if any.
   std::optional<QPoint> FlashingPixel() const { return flashAt_; }
   // Commits the pending curve and region objects into the image and frees them.
@@ -203,6 +204,18 @@ class TChildForm : public QWidget, public DocumentWindow, public TToolState {
   void SetMagnification(int factor);
   void UpdateLabels();
 
+  // What the drawing tools need of the window (child_form_tool_view.cpp).
+  TLayerCollection& ObjectLayers() override;
+  void HookLayer(TCustomLayer& layer) override;
+  int ViewMagnification() const override;
+  int ViewScrollX() const override;
+  int ViewScrollY() const override;
+  int ViewportWidth() const override;
+  int ViewportHeight() const override;
+  void ZoomStep(int zoom) override;
+  TBitmap32& StampPicture() override { return StampLayer; }
+  void ViewChanged() override;
+
  protected:
   void closeEvent(QCloseEvent* e) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -220,7 +233,9 @@ class TChildForm : public QWidget, public DocumentWindow, public TToolState {
   void PaintBrushCursor(QPainter& painter) const;
   void PaintFlash(QPainter& painter) const;
 
-  TStrokeDriver strokes_{doc, *this};
+  TStrokeDriver strokes_{doc, *this, *this};
+  // F7 and the other keys a tool takes over the canvas.
+  void InstallToolKeys();
   std::optional<QPoint> flashAt_;
   int flashSerial_ = 0;
 };

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "paint/bitmap32.h"
 #include "platform/pixels.h"
 #include "shell/option_panel_rules.h"
 
@@ -57,7 +58,9 @@ struct ToolBoxState {
   int GridX = 1, GridY = 1;
   bool DrawFromCenter = false;  // set by Shift at a press
   bool DrawSquare = false;      // set by Ctrl at a press
-  bool UpdateAfterEveryOperation = false;
+  bool UpdateAfterEveryOperation = false;  // the tool options' toggle: strokes start from the canvas as it is
+  int RippleSize = 100;                    // the effects brush's ripple radius, 5..600
+  bool FixedPoint = true;                  // each clone stroke starts from the marker's fixed place
   bool ShowGrid = true;
   bool ShowShadow = false;
   bool NoCursor = false;
@@ -73,9 +76,21 @@ struct ToolBoxState {
   int ImageColorIntensity = 50;  // how much of the picture's colour the relief light keeps
 };
 
+class TBitmapLayer;
+
 class EditorHost {
  public:
   virtual ~EditorHost() = default;
+
+  // The clone tool's source: the marker of the window where cloning started (null when no
+  // clone is under way), its top-left in image pixels, and Image322, the copy of that
+  // window's canvas the strokes clone from (also the ripple brush's scratch). CloneEpoch
+  // changes whenever the source is forgotten, so every window's marker pointer goes stale.
+  TBitmapLayer* CloneSource = nullptr;
+  int CloneSourceX = 0, CloneSourceY = 0;
+  int CloneEpoch = 0;
+  TBitmap32 Image322;
+
   virtual ToolBoxState& Tools() { return tools_; }
   // Buttons that follow the active document.
   virtual void SetUndoButtons(bool undoEnabled, bool redoEnabled) {

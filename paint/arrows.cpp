@@ -136,7 +136,7 @@ void DrawArrowHead(TBrushEngine& engine, TBitmap32* dst, TPoint p0, int width, T
     }
   }
   const TPoint head[3] = {image.ArrowBase, image.ArrowWings[0], image.ArrowWings[1]};
-  TDabContext& ctx = engine.Context();
+  TDrawContext& ctx = engine.Context();
 
   if (image.ShadowDirection > 0) {
     const TPoint s = ShadowStep(image.ShadowDirection, image.ShadowOffset);
@@ -147,7 +147,7 @@ void DrawArrowHead(TBrushEngine& engine, TBitmap32* dst, TPoint p0, int width, T
       // shadow's dabs do not darken twice.
       const TColor32 shade = image.ArrowDirection == 2 && reverse ? 0x00000006u : 0xFF000000u;
       TDabRect none;
-      TBrushEngine onTarget(target, ctx, engine.Settings());
+      TBrushEngine onTarget(target, engine);
       try {
         onTarget.BrushStrokeLine(dst, p0.X + s.X, p0.Y + s.Y, p1.X + s.X, p1.Y + s.Y, none, shade);
       } catch (...) {

@@ -218,15 +218,15 @@ void TBitmapLayer::CopyStyleTo(TBitmap32& buffer) const {
 namespace {
 
 // A round stroke tip of the line width for the brush and arrow lines of objects.
-void MakeStrokeTip(TDabContext& ctx, int width) {
+void MakeStrokeTip(TDrawContext& ctx, int width) {
   const int w = std::clamp(width, 1, 300);
-  ctx.Tip.SetSize(w, w);
+  ctx.Tip->SetSize(w, w);
   const double c = (w - 1) / 2.0, r2 = (w / 2.0) * (w / 2.0);
   for (int y = 0; y < w; ++y)
     for (int x = 0; x < w; ++x)
-      ctx.Tip.SetPixel(x, y, ((x - c) * (x - c) + (y - c) * (y - c) <= r2 || w < 3) ? 0xFFFFFFFFu : 0xFF000000u);
-  ctx.Dab = ctx.Tip;
-  ctx.Work.SetSize(w, w);
+      ctx.Tip->SetPixel(x, y, ((x - c) * (x - c) + (y - c) * (y - c) <= r2 || w < 3) ? 0xFFFFFFFFu : 0xFF000000u);
+  *ctx.Dab = *ctx.Tip;
+  ctx.Work->SetSize(w, w);
   ctx.Mode = bmPlain;
 }
 
@@ -274,15 +274,18 @@ void TBitmapLayer::PaintKind(TBitmap32& buffer, TRect r) {
       return;
     case 9:
     case 10: {
-      TDabContext ctx;
-      TDabSettings settings;
-      settings.linewidth = std::max(1, int(buffer.linewidth));
-      MakeStrokeTip(ctx, settings.linewidth);
-      ctx.Alpha = Intensity;
-      TBrushEngine engine(buffer, ctx, settings);
+      // The object's stroke keeps its own plain pen, whatever tool fields the buffer carries.
+      TBitmap32 pen;
+      pen.linewidth = uint16_t(std::max(1, int(buffer.linewidth)));
+      pen.EdgeColor = 0;
+      pen.PenColor = 0;
+      TBrushEngine penEngine(pen);
+      MakeStrokeTip(penEngine.Context(), pen.linewidth);
+      penEngine.Context().Alpha = Intensity;
+      TBrushEngine engine(buffer, penEngine);
       TDabRect none;
       if (Kind == 10) {
-        DrawArrowLine(engine, nullptr, {r.Left, r.Top}, settings.linewidth, LineColor, {r.Right, r.Bottom});
+        DrawArrowLine(engine, nullptr, {r.Left, r.Top}, pen.linewidth, LineColor, {r.Right, r.Bottom});
         return;
       }
       TPoint a{r.Left, r.Top}, b{r.Right, r.Bottom};

@@ -36,34 +36,34 @@ ConvolutionKernel SharpenKernel() {
 }  // namespace
 
 bool TBrushEngine::CopyInWork(int x, int y) {
-  TBitmap32& work = ctx_.Work;
-  if (work.Width() != ctx_.Dab.Width() || work.Height() != ctx_.Dab.Height()) work.SetSizeFrom(ctx_.Dab);
+  TBitmap32& work = *ctx_.Work;
+  if (work.Width() != ctx_.Dab->Width() || work.Height() != ctx_.Dab->Height()) work.SetSizeFrom(*ctx_.Dab);
   return CopyIn(work, x, y);
 }
 
 bool TBrushEngine::RaiseTinyBrush(bool onlyLastPixel) {
   if (s_.linewidth >= 2) return false;
   s_.linewidth = 2;
-  for (TBitmap32* b : {&ctx_.Dab, &ctx_.Tip}) {
+  for (TBitmap32* b : {ctx_.Dab.get(), ctx_.Tip.get()}) {
     b->SetSize(2, 2);
     b->Clear(onlyLastPixel ? 0 : 0x00FFFFFFu);
     b->SetPixel(1, 1, 0x00FFFFFFu);
   }
-  ctx_.Work.SetSize(2, 2);
+  ctx_.Work->SetSize(2, 2);
   return true;
 }
 
 void TBrushEngine::LowerTinyBrush() {
   s_.linewidth = 1;
-  for (TBitmap32* b : {&ctx_.Dab, &ctx_.Tip, &ctx_.Work}) {
+  for (TBitmap32* b : {ctx_.Dab.get(), ctx_.Tip.get(), ctx_.Work.get()}) {
     b->SetSize(1, 1);
     b->Clear(0x00FFFFFFu);
   }
 }
 
 bool TBrushEngine::PrepareModeDab(int mode, TBitmap32* dst, int x, int y, const TDabRect& cloneRect, TColor32 color) {
-  TBitmap32& dab = ctx_.Dab;
-  TBitmap32& work = ctx_.Work;
+  TBitmap32& dab = *ctx_.Dab;
+  TBitmap32& work = *ctx_.Work;
   switch (mode) {
     case bmScatter:
       return Scatter(dst, x, y);
@@ -96,7 +96,7 @@ bool TBrushEngine::PrepareModeDab(int mode, TBitmap32* dst, int x, int y, const 
       // Tinting gives every pixel colour: the tip's dark parts and transparent source stay out.
       for (int j = 0; j < dab.Height(); ++j)
         for (int i = 0; i < dab.Width(); ++i)
-          if (!TipHasColor(ctx_.Tip.PixelS(i, j)) || AlphaOf(work.Pixel(i, j)) == 0)
+          if (!TipHasColor(ctx_.Tip->PixelS(i, j)) || AlphaOf(work.Pixel(i, j)) == 0)
             dab.SetPixel(i, j, dab.Pixel(i, j) & 0x00FFFFFFu);
       return true;
     }
@@ -116,7 +116,7 @@ bool TBrushEngine::PrepareModeDab(int mode, TBitmap32* dst, int x, int y, const 
     case bmDarken:
     case bmLighten:
       if (!CopyInWork(x, y)) return false;
-      dab.AdjustBrightness(work, mode == bmDarken ? 10 : -10, true, true, true);
+      dab.AdjustBrightness(work, mode == bmLighten ? 10 : -10, true, true, true);
       return true;
     case bmClone:
       CloneDab(cloneRect);
@@ -137,7 +137,7 @@ bool TBrushEngine::PrepareModeDab(int mode, TBitmap32* dst, int x, int y, const 
 // Swaps random pairs of pixels under the tip; the dab only records the blended pair.
 bool TBrushEngine::Scatter(TBitmap32* dst, int x, int y) {
   const bool raised = RaiseTinyBrush(false);
-  TBitmap32& dab = ctx_.Dab;
+  TBitmap32& dab = *ctx_.Dab;
   const TBitmap32& from = dst ? *dst : image_;
   for (int j = 0; j < dab.Height(); ++j)
     for (int i = 0; i < dab.Width(); ++i) dab.SetPixel(i, j, from.PixelS(x + i, y + j));
@@ -148,7 +148,7 @@ bool TBrushEngine::Scatter(TBitmap32* dst, int x, int y) {
   for (int n = lw / 2 + 1; n > 0; --n) {
     const int a = Rng().Next(lw), b = Rng().Next(lw), c = Rng().Next(lw), d = Rng().Next(lw);
     if (!inside(x + a, y + b) || !inside(x + c, y + d)) continue;
-    if (!TipHasColor(ctx_.Tip.PixelS(a, b)) || !TipHasColor(ctx_.Tip.PixelS(c, d))) continue;
+    if (!TipHasColor(ctx_.Tip->PixelS(a, b)) || !TipHasColor(ctx_.Tip->PixelS(c, d))) continue;
     if (insideDab(a, b) && insideDab(c, d)) {
       const TColor32 p = dab.Pixel(a, b), q = dab.Pixel(c, d);
       dab.SetPixel(a, b, CombineColors(q, p, alpha));
@@ -165,9 +165,9 @@ bool TBrushEngine::Scatter(TBitmap32* dst, int x, int y) {
 // A speckled dab: the colour through the tip, then most of its pixels knocked out at random.
 void TBrushEngine::Splatter(TColor32 color) {
   RaiseTinyBrush(false);
-  TBitmap32& dab = ctx_.Dab;
+  TBitmap32& dab = *ctx_.Dab;
   dab.Clear(color);
-  MaskDab(ctx_.Tip);
+  MaskDab(*ctx_.Tip);
   const int lw = s_.linewidth;
   for (int n = lw * lw * 4 + 1; n > 0; --n) {
     const int a = Rng().Next(lw), b = Rng().Next(lw);
@@ -179,32 +179,32 @@ void TBrushEngine::Splatter(TColor32 color) {
 // kept) written back into the source so the next dab drags the smear along.
 bool TBrushEngine::Smear(int x, int y) {
   ctx_.Alpha = 50;
-  TBitmap32& dab = ctx_.Dab;
+  TBitmap32& dab = *ctx_.Dab;
   const int w = dab.Width(), h = dab.Height();
   const TRect area{x, y, x + w, y + h};
   for (int i = 0; i <= w / 4; ++i)
-    if (!ctx_.Source.CopyRectTo(dab, TRect{i, i, w - i, h - i}, true, area)) return false;
-  if (!image_.KeepSource && !ctx_.Source.Empty()) {
+    if (!ctx_.Source->CopyRectTo(dab, TRect{i, i, w - i, h - i}, true, area)) return false;
+  if (!image_.KeepSource && !ctx_.Source->Empty()) {
     TBitmap32 smeared(dab);
-    smeared.CopyRectTo(ctx_.Source, area, true, dab.BoundsRect());
+    smeared.CopyRectTo(*ctx_.Source, area, true, dab.BoundsRect());
   }
   return true;
 }
 
 // Bulge: a smaller area of the source stretched over the whole dab.
 bool TBrushEngine::Bulge(int x, int y) {
-  TBitmap32& dab = ctx_.Dab;
+  TBitmap32& dab = *ctx_.Dab;
   const int w = dab.Width(), h = dab.Height();
   const int bx = int(Round(0.1 * w)), by = int(Round(0.1 * h));
-  return ctx_.Source.CopyRectTo(dab, dab.BoundsRect(), true, TRect{x + bx, y + by, x + w - 2 * bx, y + h - 2 * by});
+  return ctx_.Source->CopyRectTo(dab, dab.BoundsRect(), true, TRect{x + bx, y + by, x + w - 2 * bx, y + h - 2 * by});
 }
 
 // Clone: the tip is switched off wherever the source is black or missing, so a stamp of a
 // clip-art picture copies only its figure; the caller puts the whole tip back after the mask.
 void TBrushEngine::CloneDab(const TDabRect& cloneRect) {
-  TBitmap32& dab = ctx_.Dab;
-  TBitmap32& tip = ctx_.Tip;
-  const TBitmap32& src = ctx_.Source;
+  TBitmap32& dab = *ctx_.Dab;
+  TBitmap32& tip = *ctx_.Tip;
+  const TBitmap32& src = *ctx_.Source;
   const int w = dab.Width(), h = dab.Height();
   const int sx = cloneRect.Left - w / 2 + 2, sy = cloneRect.Top - w / 2 + 2;
   // The grey copy of the whole source the tip is tested against is black exactly where the
@@ -224,9 +224,9 @@ void TBrushEngine::CloneDab(const TDabRect& cloneRect) {
 
 void TBrushEngine::AlphaErase(TBitmap32* dst, int x, int y) {
   if (!dst) return;
-  const TBitmap32& tip = ctx_.Tip;
-  for (int f = 0; f < std::min(ctx_.Dab.Height(), tip.Height()); ++f)
-    for (int e = 0; e < std::min(ctx_.Dab.Width(), tip.Width()); ++e) {
+  const TBitmap32& tip = *ctx_.Tip;
+  for (int f = 0; f < std::min(ctx_.Dab->Height(), tip.Height()); ++f)
+    for (int e = 0; e < std::min(ctx_.Dab->Width(), tip.Width()); ++e) {
       const int blue = BlueOf(tip.Pixel(e, f));
       const int px = x + e, py = y + f;
       if (blue == 0 || px < 0 || py < 0 || px >= dst->Width() || py >= dst->Height()) continue;
@@ -289,11 +289,11 @@ void TBrushEngine::StampDab(TBitmap32* dst, int x, int y) {
 bool TBrushEngine::HasDabTexture() const { return image_.TextureFill && image_.Texture && !image_.Texture->Empty(); }
 
 bool TBrushEngine::TextureDab(int x, int y, bool embossSource) {
-  TBitmap32& dab = ctx_.Dab;
+  TBitmap32& dab = *ctx_.Dab;
   const int w = dab.Width(), h = dab.Height();
   if (image_.Hollow) {
     // The picture under the dab shows through where the Source reaches.
-    const TBitmap32& src = ctx_.Source;
+    const TBitmap32& src = *ctx_.Source;
     for (int j = 0; j < h; ++j)
       for (int i = 0; i < w; ++i) {
         const int px = x + i, py = y + j;
@@ -316,7 +316,7 @@ bool TBrushEngine::TextureDab(int x, int y, bool embossSource) {
     TBitmap32& texture = *dab.Texture;
     if (!texture.Texture) texture.Texture = std::make_unique<TBitmap32>();
     texture.Texture->SetSize(w, h);
-    if (!ctx_.Source.CopyRectTo(*texture.Texture, TRect{0, 0, w, h}, false, TRect{x, y, x + w, y + h})) return false;
+    if (!ctx_.Source->CopyRectTo(*texture.Texture, TRect{0, 0, w, h}, false, TRect{x, y, x + w, y + h})) return false;
     fillMode = std::clamp(ctx_.Alpha, 0, 255);
   }
   dab.FillRegionWithTexture(x, y, fillMode, nullptr, s_.PenColor, dab.BoundsRect());

@@ -69,8 +69,23 @@ TColor32 CombineColors(TColor32 a, TColor32 b, int w) {
                      uint8_t(mix(BlueOf(a), BlueOf(b))), AlphaOf(a));
 }
 
+namespace {
+
+// The surface's drawing context, made (with all its pictures) when missing.
+TDrawContext& ContextOf(TBitmap32& image) {
+  if (!image.Context) image.Context = TDrawContext::Create();
+  TDrawContext& c = *image.Context;
+  for (std::unique_ptr<TBitmap32>* b : {&c.Tip, &c.Stamp, &c.Work, &c.Source, &c.Dab})
+    if (!*b) *b = std::make_unique<TBitmap32>();
+  return c;
+}
+
+}  // namespace
+
+TBrushEngine::TBrushEngine(TBitmap32& image) : image_(image), ctx_(ContextOf(image)), s_(image) {}
+
 bool TBrushEngine::CopyIn(TBitmap32& target, int x, int y) {
-  const TBitmap32& src = ctx_.Source;
+  const TBitmap32& src = *ctx_.Source;
   int w = target.Width(), h = target.Height();
   if (src.Empty() || w == 0 || x >= src.Width() || y >= src.Height() || x + w <= 0 || y + h <= 0) return false;
   for (int j = 0; j < h; ++j) {
@@ -84,12 +99,12 @@ bool TBrushEngine::CopyIn(TBitmap32& target, int x, int y) {
   return true;
 }
 
-void TBrushEngine::MaskDab(const TBitmap32& mask) { TipIntensityToAlpha(ctx_.Dab, mask); }
+void TBrushEngine::MaskDab(const TBitmap32& mask) { TipIntensityToAlpha(*ctx_.Dab, mask); }
 
 void TBrushEngine::PrepareRotatedMask(TBitmap32& into) {
-  into.SetSize(ctx_.Tip.Width(), ctx_.Tip.Height());
+  into.SetSize(ctx_.Tip->Width(), ctx_.Tip->Height());
   into.Clear(0xFF000000u);
-  RotateTipInto(into, ctx_.Tip, Rng().Next(360));
+  RotateTipInto(into, *ctx_.Tip, Rng().Next(360));
 }
 
 void TBrushEngine::EraseWrite(int x, int y, uint8_t alpha) {
@@ -97,7 +112,7 @@ void TBrushEngine::EraseWrite(int x, int y, uint8_t alpha) {
 }
 
 void TBrushEngine::DrawDab(int x, int y, bool makeOpaque) {
-  const TBitmap32& dab = ctx_.Dab;
+  const TBitmap32& dab = *ctx_.Dab;
   const int master = std::clamp(ctx_.Alpha, 0, 255);
   for (int j = 0; j < dab.Height(); ++j) {
     int iy = y + j;
@@ -116,8 +131,8 @@ void TBrushEngine::DrawDab(int x, int y, bool makeOpaque) {
 }
 
 void TBrushEngine::ColorEraseFinish(int x, int y, bool erasing) {
-  const TBitmap32& dab = ctx_.Dab;
-  const TBitmap32& tip = ctx_.Tip;
+  const TBitmap32& dab = *ctx_.Dab;
+  const TBitmap32& tip = *ctx_.Tip;
   for (int j = 0; j < dab.Height(); ++j) {
     for (int i = 0; i < dab.Width(); ++i) {
       int px = x + i, py = y + j;
@@ -126,7 +141,7 @@ void TBrushEngine::ColorEraseFinish(int x, int y, bool erasing) {
       if (erasing) {
         if (t != 0) EraseWrite(px, py, 0);
       } else if (ctx_.Alpha != 0) {
-        if (AlphaOf(image_.Pixel(px, py)) == 0) ctx_.Dab.SetPixel(i, j, dab.Pixel(i, j) & 0x00FFFFFFu);
+        if (AlphaOf(image_.Pixel(px, py)) == 0) ctx_.Dab->SetPixel(i, j, dab.Pixel(i, j) & 0x00FFFFFFu);
       } else if (t != 0) {
         TColor32 d = dab.Pixel(i, j);
         image_.SetPixel(px, py, AlphaOf(d) ? d : (s_.EdgeColor & 0x00FFFFFFu));
@@ -150,22 +165,22 @@ void TBrushEngine::ApplyBrushDab(TBitmap32* dst, int x, int y, TDabRect& cloneRe
     return;
   }
   if (s_.linewidth > 1) {
-    x -= ctx_.Dab.Width() / 2;
-    y -= ctx_.Dab.Height() / 2;
+    x -= ctx_.Dab->Width() / 2;
+    y -= ctx_.Dab->Height() / 2;
   }
-  if (ctx_.Dab.Width() == 0 || ctx_.Dab.Height() == 0) return;
+  if (ctx_.Dab->Width() == 0 || ctx_.Dab->Height() == 0) return;
 
   if (mode == bmOil) {
-    const int w = ctx_.Dab.Width(), h = ctx_.Dab.Height();
+    const int w = ctx_.Dab->Width(), h = ctx_.Dab->Height();
     s_.BlendLimit = 300 - ctx_.Alpha;
     if (s_.BlendLimit > 250) s_.BlendLimit = 255;
-    TColor32 picked = ctx_.Source.PixelS(x + w / 2, y + h / 2) | 0xFF000000u;
+    TColor32 picked = ctx_.Source->PixelS(x + w / 2, y + h / 2) | 0xFF000000u;
     color = CombineColors(picked, color, s_.BlendLimit);
   }
   // A painting dab wholly off the image changes nothing: lines dragged far past the edges
   // stay quick.
   const bool offImage =
-      x >= image_.Width() || y >= image_.Height() || x + ctx_.Dab.Width() <= 0 || y + ctx_.Dab.Height() <= 0;
+      x >= image_.Width() || y >= image_.Height() || x + ctx_.Dab->Width() <= 0 || y + ctx_.Dab->Height() <= 0;
   if ((mode == bmPlain || mode == bmOil) && offImage) return;
 
   // Splatter, smudge and sharpen widen a one-pixel brush to two pixels for the dab; the
@@ -180,22 +195,22 @@ void TBrushEngine::ApplyBrushDab(TBitmap32* dst, int x, int y, TDabRect& cloneRe
 
   // The clone step trims the tip to the source's figure for this dab only.
   TBitmap32 wholeTip;
-  if (mode == bmClone) wholeTip = ctx_.Tip;
+  if (mode == bmClone) wholeTip = *ctx_.Tip;
 
   bool erasing = false;
   if (mode <= bmSplatter) {
     if (s_.SampleSource) {
-      if (mode == bmPlain && !CopyIn(ctx_.Dab, x, y)) return;
+      if (mode == bmPlain && !CopyIn(*ctx_.Dab, x, y)) return;
     } else if ((!s_.GradientFill || mode == bmOil) && mode != bmWaterColor) {
-      FillRgbAlpha0(ctx_.Dab, color);
+      FillRgbAlpha0(*ctx_.Dab, color);
     }
   }
   if (mode == bmColorErase) {
-    if (!CopyIn(ctx_.Dab, x, y)) return;
+    if (!CopyIn(*ctx_.Dab, x, y)) return;
     erasing = ctx_.Alpha < 2 || s_.EraseToTransparent;
-    Colorize()(ctx_.Dab, color, s_.PenColor, erasing ? 0 : ctx_.Alpha, s_.ToolStrength);
+    Colorize()(*ctx_.Dab, color, s_.PenColor, erasing ? 0 : ctx_.Alpha, s_.ToolStrength);
   } else if (mode == bmChannelErase || mode == bmCopyOnly) {
-    if (!CopyIn(ctx_.Dab, x, y)) return;
+    if (!CopyIn(*ctx_.Dab, x, y)) return;
   } else if (IsFilterMode(mode)) {
     auto it = ModeHandlers().find(mode);
     if (it != ModeHandlers().end()) {
@@ -209,11 +224,11 @@ void TBrushEngine::ApplyBrushDab(TBitmap32* dst, int x, int y, TDabRect& cloneRe
     }
   }
   // Smudge and sharpen may have resized the dab.
-  TBitmap32& dab = ctx_.Dab;
+  TBitmap32& dab = *ctx_.Dab;
   const int w = dab.Width(), h = dab.Height();
 
   if (mode == bmWaterColor) {
-    const TBitmap32& src = ctx_.Source;
+    const TBitmap32& src = *ctx_.Source;
     for (int f = 0; f < h; ++f) {
       for (int e = 0; e < w; ++e) {
         TColor32 c = s_.OnlyWater ? src.PixelS(x + e, y + f) : color;
@@ -232,8 +247,8 @@ void TBrushEngine::ApplyBrushDab(TBitmap32* dst, int x, int y, TDabRect& cloneRe
       }
     }
     // Later dabs pick up the wet paint.
-    if (!ctx_.Source.Empty()) {
-      TBrushEngine onSource(ctx_.Source, ctx_, s_);
+    if (!ctx_.Source->Empty()) {
+      TBrushEngine onSource(*ctx_.Source, *this);
       onSource.DrawDab(x, y, false);
     }
   }
@@ -244,17 +259,17 @@ void TBrushEngine::ApplyBrushDab(TBitmap32* dst, int x, int y, TDabRect& cloneRe
 
   // Mask by the tip.
   if (s_.RandomRotate && mode != bmScatter && mode != bmSplatter) {
-    PrepareRotatedMask(ctx_.Work);
-    MaskDab(ctx_.Work);
+    PrepareRotatedMask(*ctx_.Work);
+    MaskDab(*ctx_.Work);
   } else if (mode == bmAlphaErase) {
     AlphaErase(dst, x, y);
   } else if (mode != bmScatter && mode != bmSplatter && mode != bmColorErase) {
-    MaskDab(ctx_.Tip);
+    MaskDab(*ctx_.Tip);
   }
-  if (mode == bmClone) ctx_.Tip = std::move(wholeTip);
+  if (mode == bmClone) *ctx_.Tip = std::move(wholeTip);
 
   if (mode == bmColorErase) {
-    if (!erasing && ctx_.Alpha > 0) MaskDab(ctx_.Tip);
+    if (!erasing && ctx_.Alpha > 0) MaskDab(*ctx_.Tip);
     ColorEraseFinish(x, y, erasing);
   }
 
@@ -262,7 +277,7 @@ void TBrushEngine::ApplyBrushDab(TBitmap32* dst, int x, int y, TDabRect& cloneRe
     // Only the destination's alpha is touched.
   } else if (ctx_.Alpha <= 1 && mode != bmColorErase) {
     if (s_.linewidth > 1) {
-      const TBitmap32& tip = ctx_.Tip;
+      const TBitmap32& tip = *ctx_.Tip;
       uint8_t a = ctx_.Alpha != 0 ? 1 : 0;
       for (int j = 0; j < std::min(h, tip.Height()); ++j)
         for (int i = 0; i < std::min(w, tip.Width()); ++i) {
@@ -278,7 +293,7 @@ void TBrushEngine::ApplyBrushDab(TBitmap32* dst, int x, int y, TDabRect& cloneRe
   }
 
   if (s_.AlphaImage && mode != bmColorErase && mode != bmSplatter) {
-    const TBitmap32& tip = ctx_.Tip;
+    const TBitmap32& tip = *ctx_.Tip;
     for (int j = 0; j < tip.Height(); ++j)
       for (int i = 0; i < tip.Width(); ++i)
         if (RedOf(tip.Pixel(i, j)) > 0) {
@@ -295,7 +310,7 @@ void TBrushEngine::StampBrush(int x, int y, TColor32 color) {
     s_.FadePressure -= s_.FadePressure / 2 * s_.FadeStep;
     if (s_.FadePressure > 2) ctx_.Alpha = int(Round(s_.FadePressure));
   }
-  TBitmap32& dab = ctx_.Dab;
+  TBitmap32& dab = *ctx_.Dab;
   if (s_.linewidth > 1) {
     x -= dab.Width() / 2;
     y -= dab.Height() / 2;
@@ -314,19 +329,19 @@ void TBrushEngine::StampBrush(int x, int y, TColor32 color) {
     if (image_.Hollow) {
       for (int j = 0; j < h; ++j)
         for (int i = 0; i < w; ++i)
-          if (!TipHasColor(ctx_.Tip.PixelS(i, j))) dab.SetPixel(i, j, 0x00FF0000u);
+          if (!TipHasColor(ctx_.Tip->PixelS(i, j))) dab.SetPixel(i, j, 0x00FF0000u);
       masked = true;
     }
   } else if (s_.GradientFill && image_.Texture) {
     image_.Texture->DrawToAt(dab, 0, 0);
   }
-  const TBitmap32* mask = &ctx_.Tip;
+  const TBitmap32* mask = ctx_.Tip.get();
   if (s_.RandomRotate) {
-    PrepareRotatedMask(ctx_.Work);
-    mask = &ctx_.Work;
-    MaskDab(ctx_.Work);
+    PrepareRotatedMask(*ctx_.Work);
+    mask = ctx_.Work.get();
+    MaskDab(*ctx_.Work);
   } else if (mode != bmScatter && mode != bmSplatter && !masked) {
-    MaskDab(ctx_.Tip);
+    MaskDab(*ctx_.Tip);
   }
 
   if (ctx_.Alpha <= 1) {

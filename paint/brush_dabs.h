@@ -38,44 +38,12 @@ enum TDabMode : int {
   bmEmboss = 21,
   bmSmudge = 25,
   bmSharpen = 26,
-  bmDarken = 27,
-  bmLighten = 28,
+  bmLighten = 27,  // brightens by 10
+  bmDarken = 28,   // darkens by 10
   bmClone = 40,
   bmAlphaErase = 80,
   bmStamp = 100,
   bmTint = 220,
-};
-
-// The drawing context the dab routines work with.
-struct TDabContext {
-  int Mode = bmPlain;
-  TBitmap32 Tip;     // intensity mask: bright paints, black does not
-  TBitmap32 Stamp;   // clip-art image of the stamp mode
-  TBitmap32 Work;    // scratch of the dab size
-  TBitmap32 Source;  // what sampling dabs read: stroke-start copy, paint image, clone source
-  TBitmap32 Dab;     // the dab being built; its size is the brush size
-  int Alpha = 255;   // 0 and 1 make an erasing dab
-  TColor32 Color = 0;
-};
-
-// Tool settings of the image that the dab routines read.
-struct TDabSettings {
-  int linewidth = 1;
-  bool Fade = false;
-  double FadeStep = 0;
-  double FadePressure = 0;
-  int BlendLimit = 0;
-  bool SampleSource = false;
-  bool EraseToTransparent = false;
-  bool KeepSource = false;
-  bool GradientFill = false;
-  bool AlphaImage = false;
-  bool OnlyWater = false;
-  bool RandomRotate = false;
-  TColor32 EdgeColor = 0;  // colour written by erasing dabs (with alpha 0)
-  TColor32 PenColor = 0;
-  int ToolStrength = 0;               // tolerance of the colour eraser
-  RandomGenerator* Random = nullptr;  // null: the program-wide generator
 };
 
 class TBrushEngine;
@@ -94,14 +62,24 @@ DabModeHandler RegisteredDabMode(int mode);
 using ColorizeFunction = std::function<void(TBitmap32& dab, TColor32 from, TColor32 to, int alpha, int tolerance)>;
 void SetColorizeBrush(ColorizeFunction f);
 
+// The engine paints on a surface with the surface's own tool fields (line width, fade, pen and
+// edge colours, sampling and texture switches) and its drawing context (the head of its
+// Context list: mode, tip, dab, work, source, alpha), so what the tool box sets on the canvas
+// is what the dabs read. The context is made when the surface has none.
 class TBrushEngine {
  public:
-  TBrushEngine(TBitmap32& image, TDabContext& context, TDabSettings& settings)
-      : image_(image), ctx_(context), s_(settings) {}
+  explicit TBrushEngine(TBitmap32& image);
+  // Paints on `target` with the context and tool fields of `like` (the wet paint of a water
+  // colour dab laid into its source, an arrow drawn onto another picture).
+  TBrushEngine(TBitmap32& target, const TBrushEngine& like)
+      : image_(target), ctx_(like.ctx_), s_(like.s_), random_(like.random_) {}
 
   TBitmap32& Image() { return image_; }
-  TDabContext& Context() { return ctx_; }
-  TDabSettings& Settings() { return s_; }
+  TDrawContext& Context() { return ctx_; }
+  // The tool fields the dabs read: the painted surface's own.
+  TBitmap32Fields& Settings() { return s_; }
+  // Null: the program-wide generator.
+  void SetRandom(RandomGenerator* random) { random_ = random; }
 
   // One dab at (x, y): its centre when linewidth is above 1, else its top-left corner.
   void ApplyBrushDab(TBitmap32* dst, int x, int y, TDabRect& cloneRect, TColor32 color);
@@ -113,7 +91,7 @@ class TBrushEngine {
   // Copies the Source area under the dab into target; false when the area lies wholly
   // outside the Source.
   bool CopyIn(TBitmap32& target, int x, int y);
-  RandomGenerator& Rng() { return s_.Random ? *s_.Random : ProgramRandom(); }
+  RandomGenerator& Rng() { return random_ ? *random_ : ProgramRandom(); }
 
  private:
   void MaskDab(const TBitmap32& mask);
@@ -141,8 +119,9 @@ class TBrushEngine {
   void LowerTinyBrush();
 
   TBitmap32& image_;
-  TDabContext& ctx_;
-  TDabSettings& s_;
+  TDrawContext& ctx_;
+  TBitmap32Fields& s_;
+  RandomGenerator* random_ = nullptr;
 };
 
 // Direction class of a diagonal step of a stroke (kept in StrokeQuadrant): 1 up and left,

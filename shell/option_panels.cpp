@@ -284,8 +284,10 @@ void TOptionPanels::BuildPanels(QWidget* row, QComboBox* edit2In, QComboBox* edi
   MakeLabel(Fadepanel, "Label9", "Fade:", 4, 30);
   GaugeBar2 = MakeSlider(Fadepanel, "GaugeBar2", 0, 100, 0, 36, 108);
 
-  clonepanel = MakePanel(row, "clonepanel", 100);
+  clonepanel = MakePanel(row, "clonepanel", 130);
   SRCheckBox1 = MakeCheck(clonepanel, "SRCheckBox1", "Fixed Point", true, 4, 92);
+  SpeedButton44 = MakeButton(clonepanel, "SpeedButton44", "U", "Update drawing area after every operation", 100, 24);
+  SpeedButton44->setCheckable(true);
 
   Channelpanel = MakePanel(row, "Channelpanel", 180);
   MakeLabel(Channelpanel, "Label10", "Channel:", 4, 46);

@@ -207,7 +207,8 @@ class TOptionPanels : public QObject {
   QWidget* Fadepanel = nullptr;
   QSlider* GaugeBar2 = nullptr;
   QWidget* clonepanel = nullptr;
-  TSRCheckBox* SRCheckBox1 = nullptr;
+  TSRCheckBox* SRCheckBox1 = nullptr;  // "Fixed Point"
+  QToolButton* SpeedButton44 = nullptr;  // "Update drawing area after every operation" (a toggle)
   QWidget* Channelpanel = nullptr;
   QComboBox* ComboBox3 = nullptr;
   QWidget* RotatePanel = nullptr;

@@ -38,12 +38,11 @@ BENCHMARK(BM_PlainPixelCopy);
 
 void BM_PencilStroke1000Segments(benchmark::State& state) {
   TBitmap32 image(kSide, kSide);
-  TDabContext ctx;
-  ctx.Tip.SetSize(1, 1);
-  ctx.Tip.Clear(0xFFFFFFFF);
-  ctx.Dab.SetSize(1, 1);
-  TDabSettings s;
-  TBrushEngine engine(image, ctx, s);
+  TBrushEngine engine(image);
+  TDrawContext& ctx = engine.Context();
+  ctx.Tip->SetSize(1, 1);
+  ctx.Tip->Clear(0xFFFFFFFF);
+  ctx.Dab->SetSize(1, 1);
   for (auto _ : state) {
     image.Clear(0x00FFFFFF);
     ZigZag([&](int x1, int y1, int x2, int y2) { engine.StampBrushLine(x1, y1, x2, y2, 0xFF000000); });
@@ -54,13 +53,12 @@ BENCHMARK(BM_PencilStroke1000Segments)->Unit(benchmark::kMillisecond);
 
 void BM_SoftBrushStroke(benchmark::State& state) {
   TBitmap32 image(kSide, kSide);
-  TDabContext ctx;
-  RenderBrushTip(ctx.Tip, 0xFFFFFFFF, 0xFF000000, tkRound, 0, 0, 16, 16);
-  ctx.Dab.SetSize(16, 16);
+  TBrushEngine engine(image);
+  TDrawContext& ctx = engine.Context();
+  RenderBrushTip(*ctx.Tip, 0xFFFFFFFF, 0xFF000000, tkRound, 0, 0, 16, 16);
+  ctx.Dab->SetSize(16, 16);
   ctx.Alpha = 128;
-  TDabSettings s;
-  s.linewidth = 16;
-  TBrushEngine engine(image, ctx, s);
+  image.linewidth = 16;
   for (auto _ : state) {
     image.Clear(0xFFFFFFFF);
     engine.StampBrushLine(8, 8, 247, 200, 0xFF0000FF);

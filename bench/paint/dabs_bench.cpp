@@ -22,11 +22,13 @@ TBitmap32 Picture() {
   return b;
 }
 
-void Brush(TDabContext& ctx, TDabSettings& settings) {
-  RenderBrushTip(ctx.Tip, 0xFFFFFFFF, 0xFF000000, tkRound, 0, 0, kWidth, kWidth);
-  ctx.Dab.SetSize(kWidth, kWidth);
-  ctx.Work.SetSize(kWidth, kWidth);
-  settings.linewidth = kWidth;
+// The brush lives on the painted surface: its drawing context and line width.
+void Brush(TBitmap32& image) {
+  TDrawContext& ctx = TBrushEngine(image).Context();
+  RenderBrushTip(*ctx.Tip, 0xFFFFFFFF, 0xFF000000, tkRound, 0, 0, kWidth, kWidth);
+  ctx.Dab->SetSize(kWidth, kWidth);
+  ctx.Work->SetSize(kWidth, kWidth);
+  image.linewidth = kWidth;
 }
 
 // Two diagonals across the picture: about a thousand dabs.
@@ -39,17 +41,16 @@ void Stroke(TBrushEngine& engine) {
 void BM_DabStroke(benchmark::State& state) {
   const TBitmap32 picture = Picture();
   TBitmap32 image = picture;
-  TDabContext ctx;
-  TDabSettings settings;
-  Brush(ctx, settings);
+  Brush(image);
+  TDrawContext& ctx = *image.Context;
   ctx.Mode = int(state.range(0));
   for (auto _ : state) {
     state.PauseTiming();
     image = picture;
-    ctx.Source = picture;
+    *ctx.Source = picture;
     ProgramRandom().SetSeed(1);
     state.ResumeTiming();
-    TBrushEngine engine(image, ctx, settings);
+    TBrushEngine engine(image);
     Stroke(engine);
     benchmark::DoNotOptimize(image.Bits());
   }
@@ -59,7 +60,7 @@ BENCHMARK(BM_DabStroke)
     ->Arg(bmPutty)
     ->Arg(bmGray)
     ->Arg(bmSmudge)
-    ->Arg(bmDarken)
+    ->Arg(bmLighten)
     ->Arg(bmClone)
     ->Unit(benchmark::kMillisecond);
 

@@ -20,20 +20,19 @@ constexpr int kTip = 20;
 
 struct Brush {
   TBitmap32 image;
-  TDabContext ctx;
-  TDabSettings settings;
-  TBrushEngine engine{image, ctx, settings};
+  TBrushEngine engine{image};
+  TDrawContext& ctx = engine.Context();
   Brush(int w, int h, int tip) : image(w, h) {
     image.Clear(0xFFFFFFFF);
-    settings.linewidth = tip;
+    image.linewidth = uint16_t(tip);
     if (tip > 1) {
-      RenderBrushTip(ctx.Tip, 0xFFFFFFFF, 0xFF000000, tkRound, 0, 0, tip, tip);
+      RenderBrushTip(*ctx.Tip, 0xFFFFFFFF, 0xFF000000, tkRound, 0, 0, tip, tip);
     } else {
-      ctx.Tip.SetSize(1, 1);
-      ctx.Tip.Clear(0xFFFFFFFF);
+      ctx.Tip->SetSize(1, 1);
+      ctx.Tip->Clear(0xFFFFFFFF);
     }
-    ctx.Dab.SetSize(tip, tip);
-    ctx.Work.SetSize(tip, tip);
+    ctx.Dab->SetSize(tip, tip);
+    ctx.Work->SetSize(tip, tip);
   }
 };
 

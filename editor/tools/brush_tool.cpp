@@ -11,7 +11,7 @@ void TBrushTool::MouseDown(TToolContext& ctx) {
   // The variant's drawn tip, when the brush was made before the variant was chosen.
   if (ctx.State.ToolBrushChanged(ctx.Tools)) ctx.State.MakeToolBrush(ctx.Tools);
   Prepare(ctx);
-  ctx.State.Context.Alpha = ctx.StrokeAlpha();
+  ctx.State.Context().Alpha = ctx.StrokeAlpha();
   TBrushEngine engine = ctx.Engine();
   ctx.PaintStep([&] { Dab(ctx, engine); });
 }
@@ -22,15 +22,12 @@ void TBrushTool::MouseMove(TToolContext& ctx) {
 }
 
 void TPaintBrushTool::Prepare(TToolContext& ctx) {
-  TDabContext& dab = ctx.State.Context;
+  TDrawContext& dab = ctx.State.Context();
   const int variant = ctx.Tools.Variant;
-  if (BlendsWithSource(variant)) {
-    dab.Source = ctx.Doc.Canvas;
-    dab.Source.OnChange = nullptr;
-  }
+  if (BlendsWithSource(variant)) ctx.State.CopyCanvasToSource();
   if (variant == bvOil) {
     dab.Mode = bmOil;
-    ctx.State.DabSettings.RandomRotate = true;
+    ctx.Canvas().RandomRotate = true;
   } else {
     dab.Mode = variant == bvWaterColor ? bmWaterColor : bmPlain;
   }

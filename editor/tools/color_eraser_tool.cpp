@@ -4,17 +4,17 @@ void TColorEraserTool::MouseDown(TToolContext& ctx) {
   ToolBoxState& tools = ctx.Tools;
   TToolState& s = ctx.State;
   ctx.Doc.Modified = true;
-  if (s.Context.Alpha == 0 && (tools.LeftTransparent || tools.RightTransparent)) s.Context.Alpha = 255;
-  s.DabSettings.ToolStrength = tools.ColorSimilarity;
-  s.DabSettings.EraseToTransparent = false;
+  if (s.Context().Alpha == 0 && (tools.LeftTransparent || tools.RightTransparent)) s.Context().Alpha = 255;
+  ctx.Canvas().ToolStrength = tools.ColorSimilarity;
+  ctx.Canvas().EraseToTransparent = false;
   if (tools.LeftTransparent) {
     s.DrawColor = s.SecondaryColor;
-    s.DabSettings.EraseToTransparent = true;
+    ctx.Canvas().EraseToTransparent = true;
   } else if (tools.RightTransparent) {
     s.DrawColor = s.PrimaryColor;
-    s.DabSettings.EraseToTransparent = true;
+    ctx.Canvas().EraseToTransparent = true;
   }
-  s.Context.Mode = tools.Variant == evColorToColor ? bmColorErase : bmChannelErase;
+  s.Context().Mode = tools.Variant == evColorToColor ? bmColorErase : bmChannelErase;
   TBrushEngine engine = ctx.Engine();
   TDabRect none;
   ctx.PaintStep([&] { engine.ApplyBrushDab(nullptr, ctx.Event.X, ctx.Event.Y, none, s.DrawColor); });
@@ -22,13 +22,13 @@ void TColorEraserTool::MouseDown(TToolContext& ctx) {
 
 void TColorEraserTool::MouseMove(TToolContext& ctx) {
   TToolState& s = ctx.State;
-  const bool gradient = s.DabSettings.GradientFill;
-  const int alpha = s.Context.Alpha;
-  s.DabSettings.GradientFill = false;
+  const bool gradient = ctx.Canvas().GradientFill;
+  const int alpha = s.Context().Alpha;
+  ctx.Canvas().GradientFill = false;
   TBrushEngine engine = ctx.Engine();
   TDabRect none;
   ctx.PaintStep(
       [&] { engine.BrushStrokeLine(nullptr, s.BandEndX, s.BandEndY, ctx.Event.X, ctx.Event.Y, none, s.DrawColor); });
-  s.Context.Alpha = alpha;
-  s.DabSettings.GradientFill = gradient;
+  s.Context().Alpha = alpha;
+  ctx.Canvas().GradientFill = gradient;
 }

@@ -6,22 +6,22 @@ namespace {
 template <typename Step>
 void EraseStep(TToolContext& ctx, Step&& step) {
   TToolState& s = ctx.State;
-  const bool gradient = s.DabSettings.GradientFill;
-  const int alpha = s.Context.Alpha;
-  s.DabSettings.GradientFill = false;
+  const bool gradient = ctx.Canvas().GradientFill;
+  const int alpha = s.Context().Alpha;
+  ctx.Canvas().GradientFill = false;
   ctx.PaintStep([&] {
-    s.Context.Alpha = 0;
+    s.Context().Alpha = 0;
     step();
   });
-  s.Context.Alpha = alpha;
-  s.DabSettings.GradientFill = gradient;
+  s.Context().Alpha = alpha;
+  ctx.Canvas().GradientFill = gradient;
 }
 
 }  // namespace
 
 void TEraserTool::MouseDown(TToolContext& ctx) {
   ctx.Doc.Modified = true;
-  ctx.State.Context.Mode = bmPlain;
+  ctx.State.Context().Mode = bmPlain;
   TBrushEngine engine = ctx.Engine();
   TDabRect none;
   EraseStep(ctx,

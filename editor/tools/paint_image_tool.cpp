@@ -3,8 +3,8 @@
 #include "editor/editor_services.h"
 
 void TPaintWithImageTool::Prepare(TToolContext& ctx) {
-  ctx.State.Context.Mode = bmPlain;
-  ctx.State.DabSettings.SampleSource = true;
+  ctx.State.Context().Mode = bmPlain;
+  ctx.Canvas().SampleSource = true;
 }
 
 void TPaintWithImageTool::Dab(TToolContext& ctx, TBrushEngine& engine) {

@@ -7,34 +7,35 @@
 #include "editor/tools/tool_table.h"
 
 TToolContext TStrokeDriver::ContextOf(const TToolEvent& e) {
-  return TToolContext{doc_, state_, Host(), Host().Tools(), e};
+  return TToolContext{doc_, state_, Host(), Host().Tools(), e, view_};
 }
 
 TStrokeDriver::TPress TStrokeDriver::Press(const TToolEvent& e) {
   ToolBoxState& tools = Host().Tools();
   TToolState& s = state_;
+  TBitmap32& canvas = doc_.Canvas;
   // The line width may have changed since the tip was made.
-  if (tools.LineWidth != s.DabSettings.linewidth) s.MakeDefaultBrush(tools);
-  s.DabSettings.EdgeColor = tools.PaperColor;
+  if (tools.LineWidth != canvas.linewidth) s.MakeDefaultBrush(tools);
+  canvas.EdgeColor = tools.PaperColor;
   tools.DrawFromCenter = (e.Shift & Qt::ShiftModifier) != 0;
   tools.DrawSquare = (e.Shift & Qt::ControlModifier) != 0;
   s.PressButton = e.Button;
+  s.StrokeLaidNothing = false;
   if (e.Button == Qt::LeftButton) {
     s.DrawColor = s.PrimaryColor;
-    s.DabSettings.PenColor = s.SecondaryColor;
+    canvas.PenColor = s.SecondaryColor;
   } else {
     s.DrawColor = s.SecondaryColor;
-    s.DabSettings.PenColor = s.PrimaryColor;
+    canvas.PenColor = s.PrimaryColor;
   }
-  s.DabSettings.RandomRotate = tools.RandomRotate;
-  s.DabSettings.SampleSource = false;
+  canvas.RandomRotate = tools.RandomRotate;
+  canvas.SampleSource = false;
   s.MirrorCenterX = s.BandStartX = s.BandEndX = e.X;
   s.MirrorCenterY = s.BandStartY = s.BandEndY = e.Y;
   const int tool = tools.Tool, variant = tools.Variant;
   if ((tools.UpdateAfterEveryOperation && !(tool == EraseTool && variant == evChannel)) ||
       (tool == EraseTool && variant == evColorToColor)) {
-    s.Context.Source = doc_.Canvas;
-    s.Context.Source.OnChange = nullptr;
+    s.CopyCanvasToSource();
   }
   TToolContext ctx = ContextOf(e);
   const bool alt = (e.Shift & Qt::AltModifier) != 0;
@@ -50,11 +51,11 @@ TStrokeDriver::TPress TStrokeDriver::Press(const TToolEvent& e) {
   }
   if (!alt) s.MouseIsDown = true;
   if (tools.Fade != 0) {
-    s.DabSettings.Fade = true;
-    s.DabSettings.FadePressure = tools.Intensity;
-    s.DabSettings.FadeStep = tools.Fade / 1000.0;
+    canvas.Fade = true;
+    canvas.FadePressure = tools.Intensity;
+    canvas.FadeStep = tools.Fade / 1000.0;
   } else {
-    s.DabSettings.Fade = false;
+    canvas.Fade = false;
   }
   return result;
 }
@@ -80,9 +81,10 @@ void TStrokeDriver::Move(const TToolEvent& e) {
 bool TStrokeDriver::Release(const TToolEvent& e) {
   ToolBoxState& tools = Host().Tools();
   TToolState& s = state_;
-  if (s.DabSettings.Fade) {
-    s.DabSettings.Fade = false;
-    s.Context.Alpha = tools.Intensity;
+  TBitmap32& canvas = doc_.Canvas;
+  if (canvas.Fade) {
+    canvas.Fade = false;
+    s.Context().Alpha = tools.Intensity;
   }
   s.BandEndX = e.X;
   s.BandEndY = e.Y;
@@ -99,7 +101,16 @@ bool TStrokeDriver::Release(const TToolEvent& e) {
   if (!run) return false;
   TToolContext ctx = ContextOf(e);
   run->MouseUp(ctx);
-  return run->SnapshotsStroke();
+  return run->SnapshotsStroke() && !s.StrokeLaidNothing;
+}
+
+bool TStrokeDriver::Key(int key) {
+  const ToolBoxState& tools = Host().Tools();
+  TTool* run = ToolFor(tools.Tool, tools.Variant);
+  if (!run) return false;
+  const TToolEvent none;
+  TToolContext ctx = ContextOf(none);
+  return run->KeyDown(ctx, key);
 }
 
 void TStrokeDriver::CommitStroke() {

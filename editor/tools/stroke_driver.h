@@ -9,7 +9,7 @@
 
 class TStrokeDriver {
  public:
-  TStrokeDriver(Document& doc, TToolState& state) : doc_(doc), state_(state) {}
+  TStrokeDriver(Document& doc, TToolState& state, TToolView& view) : doc_(doc), state_(state), view_(view) {}
 
   enum class TPress { Painted, Picked, NotAvailable };
   TPress Press(const TToolEvent& e);
@@ -20,9 +20,12 @@ class TStrokeDriver {
   bool Release(const TToolEvent& e);
   // Stores the canvas into the current image and records the undo step of the stroke.
   void CommitStroke();
+  // A key pressed over the canvas goes to the tool down; true when the tool took it.
+  bool Key(int key);
 
  private:
   TToolContext ContextOf(const TToolEvent& e);
   Document& doc_;
   TToolState& state_;
+  TToolView& view_;
 };

@@ -17,6 +17,41 @@ int TToolContext::StrokeAlpha() const {
   return Tools.Intensity;
 }
 
+namespace {
+
+// The alpha of every pixel as an opaque grey.
+TBitmap32 AlphaAsGrey(const TBitmap32& canvas) {
+  TBitmap32 grey(canvas);
+  grey.OnChange = nullptr;
+  TColor32* p = grey.Bits();
+  for (int64_t i = 0, n = int64_t(grey.Width()) * grey.Height(); i < n; ++i) {
+    const uint8_t a = AlphaOf(p[i]);
+    p[i] = MakeColor32(a, a, a);
+  }
+  return grey;
+}
+
+}  // namespace
+
+TBitmap32 AlphaPictureOf(const TBitmap32& canvas) { return AlphaAsGrey(canvas); }
+
+void TToolContext::PaintStepWithSource(const std::function<void()>& step) {
+  if (!Event.AlphaEditing) {
+    step();
+    return;
+  }
+  TBitmap32& source = State.Source();
+  TBitmap32 colours = std::move(source);
+  source = AlphaAsGrey(Doc.Canvas);
+  try {
+    PaintStep(step);
+  } catch (...) {
+    source = std::move(colours);
+    throw;
+  }
+  source = std::move(colours);
+}
+
 void TToolContext::PaintStep(const std::function<void()>& step) {
   if (!Event.AlphaEditing) {
     step();

@@ -8,6 +8,7 @@
 #include "editor/document.h"
 #include "editor/editor_host.h"
 #include "editor/tools/tool_state.h"
+#include "editor/tools/tool_view.h"
 
 // One pointer event in image pixels, with the view's channel choice.
 struct TToolEvent {
@@ -24,15 +25,24 @@ struct TToolContext {
   EditorHost& Host;
   ToolBoxState& Tools;
   const TToolEvent& Event;
+  TToolView& View;
 
   TBitmap32& Canvas() { return Doc.Canvas; }
-  TBrushEngine Engine() { return TBrushEngine(Doc.Canvas, State.Context, State.DabSettings); }
+  TBrushEngine Engine() { return TBrushEngine(Doc.Canvas); }
   // The alpha of a stroke of the button pressed at its start: 0 erases with a transparent button, 1 inverts.
   int StrokeAlpha() const;
   // Runs one dab or line; in alpha editing the canvas shows its alpha as grey for the step and
   // the painted grey goes back into the alpha, the colours staying as they were.
   void PaintStep(const std::function<void()>& step);
+  // The same, and in alpha editing the source picture is the canvas's alpha as grey for the
+  // step too (what the retouch and distort dabs read); the source comes back afterwards.
+  void PaintStepWithSource(const std::function<void()>& step);
+  // The colour of the press's button, as most brushes draw with it.
+  TColor32 DrawColor() const { return State.DrawColor; }
 };
+
+// The canvas's alpha as an opaque grey picture, as alpha editing shows it.
+TBitmap32 AlphaPictureOf(const TBitmap32& canvas);
 
 class TTool {
  public:
@@ -45,4 +55,7 @@ class TTool {
   virtual bool KeyDown(TToolContext& /*ctx*/, int /*key*/) { return false; }
   // A stroke of the tool leaves one undo snapshot, taken when it ends.
   virtual bool SnapshotsStroke() const { return true; }
+  // What the tool box's release of this tool does to each document before its first press
+  // (the effect tools copy the canvas as the source their dabs read).
+  virtual void TakeOver(TToolState& /*state*/) {}
 };

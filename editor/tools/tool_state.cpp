@@ -28,9 +28,20 @@ const TBitmap32* DrawnBrushTip(int variant) {
   }
 }
 
+TDrawContext& TToolState::Context() const {
+  TBitmap32& canvas = *canvas_;
+  if (!canvas.Context) canvas.Context = TDrawContext::Create();
+  return *canvas.Context;
+}
+
+void TToolState::CopyCanvasToSource() {
+  Source() = *canvas_;
+  Source().OnChange = nullptr;
+}
+
 void TToolState::StartFromToolBox(const ToolBoxState& tools) {
   BrushShape = tools.PenStyle;
-  Context.Alpha = tools.Intensity;
+  Context().Alpha = tools.Intensity;
   MakeToolBrush(tools);
 }
 
@@ -89,16 +100,16 @@ void TToolState::MakeBrushTip(const TBitmap32& brush, const ToolBoxState& tools)
   if (lw <= 1) t.Clear(0xFFFFFFFF);
   if (lw == 3 && BrushShape == 0 && tw >= 3 && th >= 3)
     for (auto [cx, cy] : {std::pair{0, 0}, {2, 0}, {0, 2}, {2, 2}}) t.SetPixel(cx, cy, 0xFF000000);
-  Context.Tip = t;
+  Tip() = t;
   if (lw <= 1) t.Clear(PrimaryColor & 0x00FFFFFFu);
   CursorTip = t;
-  Context.Dab = t;
-  Context.Work.SetSize(tw, th);
-  DabSettings.linewidth = lw;
+  Dab() = t;
+  Work().SetSize(tw, th);
+  canvas_->linewidth = uint16_t(lw);
   if (OnBrushChanged) OnBrushChanged();
 }
 
 void TToolState::FollowToolBox(const ToolBoxState& tools) {
-  if (tools.LineWidth != DabSettings.linewidth || ToolBrushChanged(tools)) MakeToolBrush(tools);
-  Context.Alpha = tools.Intensity;
+  if (tools.LineWidth != canvas_->linewidth || ToolBrushChanged(tools)) MakeToolBrush(tools);
+  Context().Alpha = tools.Intensity;
 }

@@ -1,13 +1,16 @@
 #pragma once
 // What a document window keeps for its drawing tools from one pointer event to the next: the
-// dab engine's context and settings, the brush tip, the drawing colours and the points of the
-// stroke in progress. The window carries one; the tool classes read and change it through
-// their TToolContext, and a program without a window can hold one of its own.
+// brush tip, the drawing colours and the points of the stroke in progress. The dab engine's
+// context and settings are the canvas's own (its drawing context and tool fields), reached
+// through the accessors here. The window carries one; the tool classes read and change it
+// through their TToolContext, and a program without a window can hold one of its own.
 
 #include <functional>
 
 #include "editor/editor_host.h"
 #include "paint/brush_dabs.h"
+
+class TBitmapLayer;
 
 // The drawn tip of a paint-brush variant (chalk, pencil, crayon), or null for the variants
 // that paint with the current brush.
@@ -15,8 +18,20 @@ const TBitmap32* DrawnBrushTip(int variant);
 
 class TToolState {
  public:
-  TDabContext Context;
-  TDabSettings DabSettings;
+  // The canvas is only remembered here; its drawing context is made at first use.
+  explicit TToolState(TBitmap32& canvas) : canvas_(&canvas) {}
+
+  // The canvas's drawing context: dab mode, dab alpha and its pictures. They belong to the
+  // canvas, not to this state, so a const state still reaches them.
+  TDrawContext& Context() const;
+  TBitmap32& Tip() const { return *Context().Tip; }
+  TBitmap32& Source() const { return *Context().Source; }
+  TBitmap32& Stamp() const { return *Context().Stamp; }
+  TBitmap32& Dab() const { return *Context().Dab; }
+  TBitmap32& Work() const { return *Context().Work; }
+  // Makes the source picture a copy of the canvas as it is now.
+  void CopyCanvasToSource();
+
   TBitmap32 CursorTip;  // the tip shown under the pointer
 
   int BrushShape = 0;   // 7: the tip is a drawn picture, not a rendered shape
@@ -30,6 +45,13 @@ class TToolState {
   int BandStartX = 0, BandStartY = 0, BandEndX = 0, BandEndY = 0;
   int MirrorCenterX = 0, MirrorCenterY = 0;
   bool MouseIsDown = false;
+  // Set by a press that only placed or grabbed a marker: the stroke leaves no undo step.
+  bool StrokeLaidNothing = false;
+  // The clone tool: this window's marker (it may be another window's, which this window
+  // clones from), valid while CloneEpoch matches the host's; a press grabbed the marker.
+  TBitmapLayer* CloneMarkLayer = nullptr;
+  int CloneEpoch = -1;
+  bool ClonePicking = false;
   bool InvertedDrawn = false;
   int PressButton = 0;
 
@@ -50,4 +72,7 @@ class TToolState {
   // After a tool change or a stroke: a new line width or brush variant gets a new tip, and the
   // intensity holds again.
   void FollowToolBox(const ToolBoxState& tools);
+
+ private:
+  TBitmap32* canvas_;
 };

@@ -1,11 +1,15 @@
 #include "editor/tools/tool_table.h"
 
 #include "editor/tools/brush_tool.h"
+#include "editor/tools/clone_tool.h"
 #include "editor/tools/color_eraser_tool.h"
 #include "editor/tools/color_pick_tool.h"
+#include "editor/tools/distort_tool.h"
+#include "editor/tools/effects_brush_tool.h"
 #include "editor/tools/eraser_tool.h"
 #include "editor/tools/paint_image_tool.h"
 #include "editor/tools/pencil_tool.h"
+#include "editor/tools/retouch_tool.h"
 
 TTool* ToolFor(int tool, int variant) {
   static TPaintBrushTool brush;
@@ -13,6 +17,10 @@ TTool* ToolFor(int tool, int variant) {
   static TPaintWithImageTool paintWithImage;
   static TEraserTool eraser;
   static TColorEraserTool colorEraser;
+  static TRetouchTool retouch;
+  static TEffectsBrushTool effects;
+  static TDistortTool distort;
+  static TCloneTool clone;
   static const struct {
     int tool, variant;  // variant -1: every variant not listed before
     TTool* run;
@@ -25,6 +33,10 @@ TTool* ToolFor(int tool, int variant) {
       {EraseTool, evColorToColor, &colorEraser},
       {EraseTool, evChannel, &colorEraser},
       {EraseTool, -1, &eraser},
+      {SpecialTool, -1, &retouch},
+      {EffectTool, -1, &effects},
+      {puttytool, -1, &distort},
+      {CloneTool, -1, &clone},
   };
   for (const auto& row : kTable)
     if (row.tool == tool && (row.variant == variant || row.variant == -1)) return row.run;

@@ -160,7 +160,7 @@ TEST_F(ClipartTool, AFloatingRegionBecomesTheStamp) {
   EXPECT_EQ(active->doc.Canvas.Pixel(9, 9), 0xFFFF0000u);
   EXPECT_EQ(active->doc.Canvas.Pixel(1, 1), 0xFFFFFFFFu);
   EXPECT_EQ(active->doc.Canvas.Pixel(10, 10), 0xFFFFFFFFu);
-  EXPECT_EQ(active->Context.Stamp.Width(), 8);
+  EXPECT_EQ(active->Stamp().Width(), 8);
   EXPECT_EQ(active->StampLayer.Width(), 8);
   EXPECT_TRUE(active->CustomStamp);
   EXPECT_EQ(active->CurrentTool, 13);
@@ -174,8 +174,8 @@ TEST_F(ClipartTool, AFloatingRegionBecomesTheStamp) {
 }
 
 TEST_F(ClipartTool, ThePanelSavesAndLoadsTheActiveDocumentsStamp) {
-  active->Context.Stamp = TBitmap32(5, 3);
-  active->Context.Stamp.Clear(0x80112233);
+  active->Stamp() = TBitmap32(5, 3);
+  active->Stamp().Clear(0x80112233);
   messages.Answer(mrYes);
   form->ClipartControls->MFSpeedButton1Click();
   ASSERT_EQ(form->listbox1->currentIndex(), form->listbox1->count() - 1);
@@ -183,11 +183,11 @@ TEST_F(ClipartTool, ThePanelSavesAndLoadsTheActiveDocumentsStamp) {
   EXPECT_TRUE(std::filesystem::exists(file));
   EXPECT_FALSE(active->InFocusSync);
 
-  active->Context.Stamp = TBitmap32();
+  active->Stamp() = TBitmap32();
   active->CustomStamp = false;
   form->ClipartControls->listbox1Click();
-  EXPECT_EQ(active->Context.Stamp.Width(), 5);
-  EXPECT_EQ(active->Context.Stamp.Pixel(4, 2), 0x80112233u);
+  EXPECT_EQ(active->Stamp().Width(), 5);
+  EXPECT_EQ(active->Stamp().Pixel(4, 2), 0x80112233u);
   EXPECT_EQ(active->StampLayer.Width(), 5);
   EXPECT_TRUE(active->CustomStamp);
 }

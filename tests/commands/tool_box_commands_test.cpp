@@ -87,10 +87,11 @@ class ToolHandOver : public ::testing::Test {
 
 // The tip a document gets for a drawn brush at the tool box's line width.
 TBitmap32 ExpectedTip(int variant) {
-  TToolState state;
+  TBitmap32 canvas;
+  TToolState state(canvas);
   state.BrushShape = 7;
   state.MakeBrushTip(*DrawnBrushTip(variant), Host().Tools());
-  return state.Context.Tip;
+  return state.Tip();
 }
 
 }  // namespace
@@ -108,7 +109,7 @@ TEST_F(ToolHandOver, CrayonReachesEveryDocument) {
     EXPECT_EQ(d->CurrentTool, 0);
     EXPECT_EQ(d->ToolVariant, 8);
     EXPECT_EQ(d->BrushShape, 7);
-    EXPECT_TRUE(d->Context.Tip.EqualsBitmap(&tip)) << d->Caption().toStdString();
+    EXPECT_TRUE(d->Tip().EqualsBitmap(&tip)) << d->Caption().toStdString();
     EXPECT_FALSE(d->SkipFocusSync);
   }
   // The current brush went to the exchange file for the brush drop-down.
@@ -180,17 +181,17 @@ TEST_F(ToolHandOver, EraserTipIsWhitenedAndChannelEraseGetsItsSource) {
   Click(B("EraseTool"));
   for (TChildForm* d : docs) {
     EXPECT_EQ(d->ToolVariant, 2);
-    const TBitmap32& tip = d->Context.Tip;
+    const TBitmap32& tip = d->Tip();
     ASSERT_FALSE(tip.Empty());
     for (int y = 0; y < tip.Height(); ++y)
       for (int x = 0; x < tip.Width(); ++x) {
         const TColor32 c = tip.Pixel(x, y);
         EXPECT_TRUE(c == 0x00FFFFFFu || (c & 0x00FFFFFFu) == 0) << std::hex << c;
       }
-    EXPECT_EQ(d->Context.Source.Width(), 16);
+    EXPECT_EQ(d->Source().Width(), 16);
   }
   const TColor32 grey = TColor32(TipIntensity(0xFF204060));
-  EXPECT_EQ(docs[2]->Context.Source.Pixel(3, 3), 0xFF000000u | grey << 16 | grey << 8 | grey);
+  EXPECT_EQ(docs[2]->Source().Pixel(3, 3), 0xFF000000u | grey << 16 | grey << 8 | grey);
 }
 
 TEST_F(ToolHandOver, EffectToolsCopyTheCanvas) {
@@ -198,9 +199,9 @@ TEST_F(ToolHandOver, EffectToolsCopyTheCanvas) {
   for (const char* tool : {"SpecialTool", "EffectTool", "puttytool"}) {
     docs[1]->doc.Canvas.Clear(0xFF112233);
     Click(B(tool));
-    EXPECT_EQ(docs[1]->Context.Source.Pixel(0, 0), 0xFF112233u) << tool;
+    EXPECT_EQ(docs[1]->Source().Pixel(0, 0), 0xFF112233u) << tool;
     docs[1]->doc.Canvas.Clear(0xFF445566);
-    EXPECT_EQ(docs[1]->Context.Source.Pixel(0, 0), 0xFF112233u) << tool;  // a copy, not the canvas
+    EXPECT_EQ(docs[1]->Source().Pixel(0, 0), 0xFF112233u) << tool;  // a copy, not the canvas
   }
 }
 

@@ -49,8 +49,7 @@ class ToolPanelsCommandsTest : public ::testing::Test {
   // A press and release on a tool button, as the tool box takes them.
   static void Click(QToolButton* b) {
     const QPointF at(5, 5);
-    QMouseEvent press(QEvent::MouseButtonPress, at, b->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, at, b->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QMouseEvent release(QEvent::MouseButtonRelease, at, b->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
                         Qt::NoModifier);
     QApplication::sendEvent(b, &press);
@@ -80,7 +79,7 @@ TEST_F(ToolPanelsCommandsTest, PanelsFollowTheToolInEveryDocument) {
   panels.Tag = 2;
   panels.ComboBox3->setCurrentIndex(0);
   panels.ComboBox3Change();
-  EXPECT_EQ(active->Context.Source.Width(), 16);
+  EXPECT_EQ(active->Source().Width(), 16);
 }
 
 TEST_F(ToolPanelsCommandsTest, ATwoColourDocumentTakesBlackAndWhiteOnActivation) {
@@ -124,7 +123,7 @@ TEST_F(ToolPanelsCommandsTest, BrushSizeZeroMakesTheSmallestTip) {
   form->BrushControls->Edit7Change();
   EXPECT_EQ(form->LineWidth, 0);
   EXPECT_EQ(Host().Tools().LineWidth, 0);
-  EXPECT_EQ(children[0]->Context.Tip.Width(), 1);
+  EXPECT_EQ(children[0]->Tip().Width(), 1);
   form->OptionPanels->Edit7->setText("450");
   form->BrushControls->Edit7Change();
   EXPECT_EQ(Host().Tools().LineWidth, 300);

@@ -20,9 +20,10 @@ std::vector<TColor32> Pixels(const TBitmap32& b) {
 TBitmap32 ScaledTip(void (*render)(TBitmap32&), const ToolBoxState& tools) {
   TBitmap32 tip;
   render(tip);
-  TToolState s;
+  TBitmap32 canvas;
+  TToolState s(canvas);
   s.MakeBrushTip(tip, tools);
-  return s.Context.Tip;
+  return s.Tip();
 }
 
 using Render = void (*)(TBitmap32&);
@@ -77,12 +78,13 @@ TEST(DrawnTips, ChoosingAVariantInstallsItsTipWithShapeSevenAndBackAgain) {
     s.state.FollowToolBox(s.host.Tools());
     if (c.render) {
       EXPECT_EQ(s.state.BrushShape, 7);
-      EXPECT_EQ(Pixels(s.state.Context.Tip), Pixels(ScaledTip(c.render, s.host.Tools())));
+      EXPECT_EQ(Pixels(s.state.Tip()), Pixels(ScaledTip(c.render, s.host.Tools())));
     } else {
       EXPECT_EQ(s.state.BrushShape, s.host.Tools().PenStyle);
-      TToolState fresh;
+      TBitmap32 freshCanvas;
+      TToolState fresh(freshCanvas);
       fresh.MakeDefaultBrush(s.host.Tools());
-      EXPECT_EQ(Pixels(s.state.Context.Tip), Pixels(fresh.Context.Tip));
+      EXPECT_EQ(Pixels(s.state.Tip()), Pixels(fresh.Tip()));
     }
   }
   // Another tool takes the default brush again.
@@ -102,7 +104,7 @@ TEST(DrawnTips, ANewWindowStartsWithTheChosenVariantsTip) {
   {
     TChildForm form;
     EXPECT_EQ(form.BrushShape, 7);
-    EXPECT_EQ(Pixels(form.Context.Tip), Pixels(ScaledTip(RenderCrayonTip, host.Tools())));
+    EXPECT_EQ(Pixels(form.Tip()), Pixels(ScaledTip(RenderCrayonTip, host.Tools())));
   }
   SetEditorHost(nullptr);
 }

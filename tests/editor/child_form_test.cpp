@@ -160,12 +160,12 @@ TEST(BrushTip, LineWidthScalesTheBrush) {
   brush.Clear(0xFF000000);
   w.host.Tools().LineWidth = 50;
   w.form->SetBrushTip(brush);
-  EXPECT_EQ(w.form->Context.Tip.Width(), 10);
-  EXPECT_EQ(w.form->Context.Dab.Height(), 10);
+  EXPECT_EQ(w.form->Tip().Width(), 10);
+  EXPECT_EQ(w.form->Dab().Height(), 10);
   w.host.Tools().LineWidth = 1;
   w.form->SetBrushTip(brush);
-  ASSERT_EQ(w.form->Context.Tip.Width(), 1);
-  EXPECT_EQ(w.form->Context.Tip.Pixel(0, 0), 0xFFFFFFFFu);
+  ASSERT_EQ(w.form->Tip().Width(), 1);
+  EXPECT_EQ(w.form->Tip().Pixel(0, 0), 0xFFFFFFFFu);
 }
 
 TEST(CloseQuery, ModifiedDocumentAsksAndCancelKeepsItOpen) {
@@ -231,9 +231,9 @@ TEST(PaintWithImage, TiledPictureBecomesTheSourceAndPaints) {
   tile.setPixel(1, 1, qRgb(0, 0, 255));
   ASSERT_TRUE(tile.save(QString::fromStdString(dir.File("tile.png"))));
   ASSERT_TRUE(w.form->LoadPaintImage(dir.File("tile.png")));
-  EXPECT_EQ(w.form->Context.Source.Width(), 32);
-  EXPECT_EQ(w.form->Context.Source.Pixel(3, 3), 0xFF0000FFu);
-  EXPECT_EQ(w.form->Context.Source.Pixel(2, 3), 0xFFFF0000u);
+  EXPECT_EQ(w.form->Source().Width(), 32);
+  EXPECT_EQ(w.form->Source().Pixel(3, 3), 0xFF0000FFu);
+  EXPECT_EQ(w.form->Source().Pixel(2, 3), 0xFFFF0000u);
   w.host.Tools().Variant = bvPaintWithImage;
   w.Stroke({{3, 3}, {6, 3}});
   EXPECT_EQ(w.Px(3, 3), 0xFF0000FFu);

@@ -40,8 +40,8 @@ TEST(PaintImageLight, TintAndEmbossFollowTheFilters) {
   for (const Case c : {Case{false, false}, {true, false}, {false, true}, {true, true}}) {
     Window plainWindow;
     ASSERT_TRUE(plainWindow.form->LoadPaintImage(file));
-    const TBitmap32 plain = plainWindow.form->Context.Source;
-    const TBitmap32 tipBefore = plainWindow.form->Context.Tip;
+    const TBitmap32 plain = plainWindow.form->Source();
+    const TBitmap32 tipBefore = plainWindow.form->Tip();
 
     Window w;
     w.host.Tools().ImageTint = c.tint;
@@ -57,11 +57,11 @@ TEST(PaintImageLight, TintAndEmbossFollowTheFilters) {
       TBitmap32 scratch;
       expected.ApplyLighting(scratch, 12, 10, 24, 20, 30, 0, 0, 23, 19, 0xFF20C040, false);
     }
-    const TBitmap32& got = w.form->Context.Source;
+    const TBitmap32& got = w.form->Source();
     ASSERT_EQ(got.Width(), 24);
     for (int y = 0; y < 20; ++y)
       for (int x = 0; x < 24; ++x) ASSERT_EQ(got.Pixel(x, y), expected.Pixel(x, y)) << x << "," << y;
-    const TBitmap32& tip = w.form->Context.Tip;
+    const TBitmap32& tip = w.form->Tip();
     if (c.emboss) {
       // The tip is the picture before the light, untouched by the height map.
       ASSERT_EQ(tip.Width(), 24);

@@ -10,13 +10,15 @@
 #include "editor/document.h"
 #include "editor/editor_host.h"
 #include "editor/tools/stroke_driver.h"
+#include "tests/tools/plain_tool_view.h"
 #include "tests/tools/scripted_stroke.h"
 
 struct ToolSheet {
   EditorHost host;
   Document doc;
-  TToolState state;
-  TStrokeDriver strokes{doc, state};
+  TToolState state{doc.Canvas};
+  TPlainToolView view{doc};
+  TStrokeDriver strokes{doc, state, view};
 
   explicit ToolSheet(int width = 16, int height = 16, TColor32 fill = 0x00FFFFFF) {
     SetEditorHost(&host);

@@ -5,6 +5,10 @@
 #include <utility>
 #include <vector>
 
+#include "editor/tools/clone_tool.h"
+#include "editor/tools/distort_tool.h"
+#include "editor/tools/effects_brush_tool.h"
+#include "editor/tools/retouch_tool.h"
 #include "editor/tools/brush_tool.h"
 #include "editor/tools/color_eraser_tool.h"
 #include "editor/tools/eraser_tool.h"
@@ -52,7 +56,10 @@ TEST(ToolTable, EveryBuiltToolAndVariantHasItsClassAndTheRestNone) {
       {filltool, 0, nullptr},
       {NeedleTool, 0, nullptr},
       {SelectorTool, 3, nullptr},
-      {puttytool, 0, nullptr},
+      {SpecialTool, rvDarken, &typeid(TRetouchTool)},
+      {EffectTool, fvRipple, &typeid(TEffectsBrushTool)},
+      {puttytool, dvPutty, &typeid(TDistortTool)},
+      {CloneTool, 12, &typeid(TCloneTool)},
   };
   for (const Case& c : cases) {
     TTool* tool = ToolFor(c.tool, c.variant);
@@ -93,9 +100,9 @@ TEST(PencilTool, AtWidthOneTheTipIsOneHardPixelWithoutRotationWiderTipsTurn) {
     ToolSheet s;
     s.Use(DrawingTool, c.variant, c.width);
     s.Stroke({{3, 3}});
-    EXPECT_EQ(s.state.DabSettings.RandomRotate, c.turns) << c.variant << " at " << c.width;
+    EXPECT_EQ(s.doc.Canvas.RandomRotate, c.turns) << c.variant << " at " << c.width;
     if (c.width == 1) {
-      EXPECT_EQ(s.state.Context.Tip.Pixel(0, 0), 0xFFFFFFFFu) << c.variant;
+      EXPECT_EQ(s.state.Tip().Pixel(0, 0), 0xFFFFFFFFu) << c.variant;
     }
   }
 }
@@ -124,8 +131,8 @@ TEST(PaintBrushTool, IntensityAndTransparentButtonsSetTheStrokeAlpha) {
   s.host.Tools().Intensity = 128;
   s.state.FollowToolBox(s.host.Tools());
   s.Stroke({{2, 2}});
-  EXPECT_EQ(s.state.Context.Alpha, 128);  // back to the tool box's after the stroke
-  const TColor32 half = s.Px(2, 2);       // black at half strength over white
+  EXPECT_EQ(s.state.Context().Alpha, 128);  // back to the tool box's after the stroke
+  const TColor32 half = s.Px(2, 2);         // black at half strength over white
   EXPECT_GT(RedOf(half), 64);
   EXPECT_LT(RedOf(half), 192);
   s.host.Tools().Intensity = 255;
@@ -145,7 +152,7 @@ TEST(EraserTool, EraseLeavesThePaperColourWithAlphaZeroAlongTheStroke) {
   for (int x = 2; x <= 6; ++x) want.insert({x, 2});
   EXPECT_EQ(Changed(s, 0xFF00FF00), want);
   EXPECT_EQ(s.Px(4, 2), 0x00336699u);
-  EXPECT_EQ(s.state.Context.Alpha, 255);  // the stroke's zero alpha does not stay
+  EXPECT_EQ(s.state.Context().Alpha, 255);  // the stroke's zero alpha does not stay
 }
 
 TEST(ColorEraserTool, ReplacesOnlyTheDrawingColourWithThePenColourOrTransparency) {
@@ -258,7 +265,7 @@ TEST(PaintWithImage, TheSourceFollowsTheLayoutAndTheToolCopiesIt) {
 
   ToolSheet s(6, 4, 0x00FFFFFF);
   tools.ImageLayout = 0;
-  s.state.Context.Source = PaintImageSource(picture, s.doc.Canvas, tools);
+  s.state.Source() = PaintImageSource(picture, s.doc.Canvas, tools);
   s.Use(DrawingTool, bvPaintWithImage);
   s.Stroke({{0, 1}, {3, 1}});
   EXPECT_EQ(s.Px(0, 1), 0xFFFF0000u);

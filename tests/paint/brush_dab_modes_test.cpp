@@ -27,15 +27,15 @@ std::vector<TColor32> Pixels(const TBitmap32& b) {
 // A 16 x 16 patterned picture, a fully lit 5 x 5 tip, the Source a copy of the picture.
 struct Board {
   TBitmap32 image{kSide, kSide};
-  TDabContext ctx;
-  TDabSettings settings;
-  TBrushEngine engine{image, ctx, settings};
+  TBrushEngine engine{image};
+  TDrawContext& ctx = engine.Context();
+  TBitmap32Fields& settings = image;
   explicit Board(int side = kTip) {
     for (int y = 0; y < kSide; ++y)
       for (int x = 0; x < kSide; ++x) image.SetPixel(x, y, PatternPixel(x, y));
-    for (TBitmap32* b : {&ctx.Tip, &ctx.Dab, &ctx.Work}) b->SetSize(side, side);
-    ctx.Tip.Clear(kFull);
-    ctx.Source = image;
+    for (TBitmap32* b : {ctx.Tip.get(), ctx.Dab.get(), ctx.Work.get()}) b->SetSize(side, side);
+    ctx.Tip->Clear(kFull);
+    *ctx.Source = image;
     settings.linewidth = side;
     ProgramRandom().SetSeed(77);
   }
@@ -48,7 +48,7 @@ struct Board {
   TBitmap32 SourceArea(int x, int y, int side = kTip) const {
     TBitmap32 a(side, side);
     for (int j = 0; j < side; ++j)
-      for (int i = 0; i < side; ++i) a.SetPixel(i, j, ctx.Source.Pixel(x + i, y + j));
+      for (int i = 0; i < side; ++i) a.SetPixel(i, j, ctx.Source->Pixel(x + i, y + j));
     return a;
   }
 };
@@ -101,8 +101,8 @@ TEST(BrushDabModes, EffectModesRunTheirFilterUnderTheDab) {
          k[7] = k[11] = k[13] = k[17] = -1;
          dab.Convolve(area, k, 1, 0);
        }},
-      {bmDarken, [](TBitmap32& dab, TBitmap32 area) { dab.AdjustBrightness(area, 10, true, true, true); }},
-      {bmLighten, [](TBitmap32& dab, TBitmap32 area) { dab.AdjustBrightness(area, -10, true, true, true); }},
+      {bmLighten, [](TBitmap32& dab, TBitmap32 area) { dab.AdjustBrightness(area, 10, true, true, true); }},
+      {bmDarken, [](TBitmap32& dab, TBitmap32 area) { dab.AdjustBrightness(area, -10, true, true, true); }},
       {bmTint,
        [&](TBitmap32& dab, TBitmap32 area) {
          dab = area;
@@ -155,7 +155,7 @@ TEST(BrushDabModes, ScatterSwapsPixelsUnderTheTipAndRepeatsWithTheSeed) {
 TEST(BrushDabModes, SplatterOnAPixelBrushPaintsTwoByTwoAndKeepsTheWidth) {
   auto run = [](uint32_t seed) {
     Board b(1);
-    b.ctx.Tip.Clear(0xFFFFFFFFu);
+    b.ctx.Tip->Clear(0xFFFFFFFFu);
     b.settings.linewidth = 1;
     b.image.Clear(0xFFFFFFFFu);
     ProgramRandom().SetSeed(seed);
@@ -163,8 +163,8 @@ TEST(BrushDabModes, SplatterOnAPixelBrushPaintsTwoByTwoAndKeepsTheWidth) {
     b.ctx.Mode = bmSplatter;
     b.engine.ApplyBrushDab(nullptr, 3, 3, none, 0xFFFF0000u);
     EXPECT_EQ(b.settings.linewidth, 1);
-    EXPECT_EQ(b.ctx.Tip.Width(), 1);
-    EXPECT_EQ(b.ctx.Dab.Width(), 1);
+    EXPECT_EQ(b.ctx.Tip->Width(), 1);
+    EXPECT_EQ(b.ctx.Dab->Width(), 1);
     return Pixels(b.image);
   };
   // Most seeds knock every pixel out; some leave a speck. Specks stay in the 2 x 2 square.
@@ -188,11 +188,11 @@ TEST(BrushDabModes, PuttySmearsAtAlphaFiftyAndCarriesTheSmearInTheSource) {
     SCOPED_TRACE(keep);
     Board b(8);
     b.image.KeepSource = keep;
-    const TBitmap32 source = b.ctx.Source;
+    const TBitmap32 source = *b.ctx.Source;
     b.Dab(bmPutty);
     EXPECT_EQ(b.ctx.Alpha, 50);
     EXPECT_NE(Pixels(b.image), Pixels(source));
-    EXPECT_EQ(Pixels(b.ctx.Source) == Pixels(source), keep);
+    EXPECT_EQ(Pixels(*b.ctx.Source) == Pixels(source), keep);
   }
 }
 
@@ -201,7 +201,7 @@ TEST(BrushDabModes, BulgeAndPuttyKeepAFlatPictureFlat) {
     SCOPED_TRACE(mode);
     Board b(10);
     b.image.Clear(0xFF336699u);
-    b.ctx.Source = b.image;
+    *b.ctx.Source = b.image;
     b.Dab(mode);
     for (TColor32 c : Pixels(b.image)) EXPECT_EQ(c, 0xFF336699u);
   }
@@ -211,7 +211,7 @@ TEST(BrushDabModes, BulgeMagnifiesTheMiddleOfTheArea) {
   Board b(10);
   // Dab at (3, 3): 10 % of 10 is 1, so the source box is (4, 4) - (11, 11).
   TBitmap32 expected(10, 10);
-  b.ctx.Source.CopyRectTo(expected, expected.BoundsRect(), true, TRect{4, 4, 11, 11});
+  b.ctx.Source->CopyRectTo(expected, expected.BoundsRect(), true, TRect{4, 4, 11, 11});
   b.Dab(bmBulge);
   for (int j = 0; j < 10; ++j)
     for (int i = 0; i < 10; ++i) EXPECT_EQ(b.image.Pixel(3 + i, 3 + j), expected.Pixel(i, j) | 0xFF000000u);
@@ -219,10 +219,10 @@ TEST(BrushDabModes, BulgeMagnifiesTheMiddleOfTheArea) {
 
 TEST(BrushDabModes, CloneCopiesTheSourceButNotItsBlackAndKeepsTheTip) {
   Board b;
-  b.ctx.Source.Clear(0xFF000000u);
-  b.ctx.Source.FillRectRaw(0, 0, 3, 6, 0xFF00FF00u);  // a green bar; the rest black
+  b.ctx.Source->Clear(0xFF000000u);
+  b.ctx.Source->FillRectRaw(0, 0, 3, 6, 0xFF00FF00u);  // a green bar; the rest black
   const TBitmap32 before = b.image;
-  const TBitmap32 tip = b.ctx.Tip;
+  const TBitmap32 tip = *b.ctx.Tip;
   // Clone origin (2, 2): the source area starts at (2 - 5 div 2 + 2, ...) = (2, 2).
   TDabRect clone{2, 2, 7, 7};
   b.ctx.Mode = bmClone;
@@ -232,14 +232,14 @@ TEST(BrushDabModes, CloneCopiesTheSourceButNotItsBlackAndKeepsTheTip) {
       const bool green = 2 + i < 3 && 2 + j < 6;
       EXPECT_EQ(b.image.Pixel(6 + i, 6 + j), green ? 0xFF00FF00u : before.Pixel(6 + i, 6 + j)) << i << "," << j;
     }
-  EXPECT_EQ(Pixels(b.ctx.Tip), Pixels(tip));
+  EXPECT_EQ(Pixels(*b.ctx.Tip), Pixels(tip));
 }
 
 TEST(BrushDabModes, AlphaEraseTouchesOnlyTheDestinationsAlpha) {
   Board b;
-  b.ctx.Tip.Clear(0);
-  b.ctx.Tip.SetPixel(2, 2, 0x00000040u);  // blue 64: alpha at most 191
-  b.ctx.Tip.SetPixel(1, 2, 0x000000FFu);  // blue 255: clears the alpha
+  b.ctx.Tip->Clear(0);
+  b.ctx.Tip->SetPixel(2, 2, 0x00000040u);  // blue 64: alpha at most 191
+  b.ctx.Tip->SetPixel(1, 2, 0x000000FFu);  // blue 255: clears the alpha
   TBitmap32 dst(kSide, kSide);
   dst.Clear(0xFFFFFFFFu);
   dst.SetPixel(8, 8, 0xFF101010u);  // dark: its intensity, 16, is lower
@@ -273,8 +273,8 @@ TEST(BrushDabModes, SmudgeOnAPixelBrushWorksOnTwoByTwoAndComesBack) {
   const TBitmap32 before = b.image;
   b.engine.ApplyBrushDab(nullptr, 4, 4, none, 0);
   EXPECT_EQ(b.settings.linewidth, 1);
-  EXPECT_EQ(b.ctx.Tip.Width(), 1);
-  EXPECT_EQ(b.ctx.Tip.Pixel(0, 0), 0x00FFFFFFu);
+  EXPECT_EQ(b.ctx.Tip->Width(), 1);
+  EXPECT_EQ(b.ctx.Tip->Pixel(0, 0), 0x00FFFFFFu);
   // Only pixel (1, 1) of the 2 x 2 dab is lit.
   for (int y = 0; y < kSide; ++y)
     for (int x = 0; x < kSide; ++x)
@@ -421,7 +421,7 @@ TEST(BrushDabTexture, TextureFillColoursTheDabByTheTextureForBothDabKinds) {
 
 TEST(BrushDabTexture, HollowStrokeDabLeavesTheUnlitTipAlone) {
   Board b;
-  b.ctx.Tip.SetPixel(0, 0, 0xFF000000u);
+  b.ctx.Tip->SetPixel(0, 0, 0xFF000000u);
   const TBitmap32 before = b.image;
   b.image.TextureFill = true;
   b.image.Hollow = true;

@@ -9,18 +9,18 @@
 namespace {
 
 // A 1 x 1 full-strength tip: the pencil at line width 1.
-void OnePixelBrush(TDabContext& ctx) {
-  ctx.Tip.SetSize(1, 1);
-  ctx.Tip.Clear(0xFFFFFFFF);
-  ctx.Dab.SetSize(1, 1);
-  ctx.Work.SetSize(1, 1);
+void OnePixelBrush(TDrawContext& ctx) {
+  ctx.Tip->SetSize(1, 1);
+  ctx.Tip->Clear(0xFFFFFFFF);
+  ctx.Dab->SetSize(1, 1);
+  ctx.Work->SetSize(1, 1);
 }
 
 struct Fixture {
   TBitmap32 image{8, 8};
-  TDabContext ctx;
-  TDabSettings settings;
-  TBrushEngine engine{image, ctx, settings};
+  TBrushEngine engine{image};
+  TDrawContext& ctx = engine.Context();
+  TBitmap32Fields& settings = image;
   Fixture() {
     image.Clear(0x00FFFFFF);
     OnePixelBrush(ctx);
@@ -146,15 +146,15 @@ TEST(BrushDabs, RandomRotationRepeatsWithTheSameSeed) {
   auto stroke = [](uint32_t seed) {
     TBitmap32 image(24, 24);
     image.Clear(0xFFFFFFFF);
-    TDabContext ctx;
-    RenderBrushTip(ctx.Tip, 0xFFFFFFFF, 0xFF000000, tkBox, 5, 0, 9, 9);
-    ctx.Dab.SetSize(9, 9);
+    TDrawContext& ctx = TBrushEngine(image).Context();
+    RenderBrushTip(*ctx.Tip, 0xFFFFFFFF, 0xFF000000, tkBox, 5, 0, 9, 9);
+    ctx.Dab->SetSize(9, 9);
     RandomGenerator rng(seed);
-    TDabSettings s;
+    TBitmap32Fields& s = image;
     s.linewidth = 9;
     s.RandomRotate = true;
-    s.Random = &rng;
-    TBrushEngine e(image, ctx, s);
+    TBrushEngine e(image);
+    e.SetRandom(&rng);
     e.StampBrushLine(4, 4, 19, 17, 0xFF0000FF);
     return std::vector<TColor32>(image.Bits(), image.Bits() + 24 * 24);
   };
@@ -165,12 +165,12 @@ TEST(BrushDabs, RandomRotationRepeatsWithTheSameSeed) {
 TEST(BrushDabs, SoftBrushCentresItsDabAndBlendsByTheTip) {
   TBitmap32 image(20, 20);
   image.Clear(0xFFFFFFFF);
-  TDabContext ctx;
-  RenderBrushTip(ctx.Tip, 0xFFFFFFFF, 0xFF000000, tkRound, 0, 0, 7, 7);
-  ctx.Dab.SetSize(7, 7);
-  TDabSettings s;
+  TDrawContext& ctx = TBrushEngine(image).Context();
+  RenderBrushTip(*ctx.Tip, 0xFFFFFFFF, 0xFF000000, tkRound, 0, 0, 7, 7);
+  ctx.Dab->SetSize(7, 7);
+  TBitmap32Fields& s = image;
   s.linewidth = 7;
-  TBrushEngine e(image, ctx, s);
+  TBrushEngine e(image);
   TDabRect none;
   e.ApplyBrushDab(nullptr, 10, 10, none, 0xFF000000);
   EXPECT_LT(RedOf(image.Pixel(10, 10)), 40);    // centre almost full black
@@ -181,15 +181,15 @@ TEST(BrushDabs, SoftBrushCentresItsDabAndBlendsByTheTip) {
 TEST(BrushDabs, WaterColourMixesTheSourceAndWetsIt) {
   TBitmap32 image(10, 10);
   image.Clear(0xFFFFFFFF);
-  TDabContext ctx;
-  ctx.Source = image;
+  TDrawContext& ctx = TBrushEngine(image).Context();
+  *ctx.Source = image;
   OnePixelBrush(ctx);
   ctx.Mode = bmWaterColor;
-  TDabSettings s;
-  TBrushEngine e(image, ctx, s);
+  TBitmap32Fields& s = image;
+  TBrushEngine e(image);
   TDabRect none;
   e.ApplyBrushDab(nullptr, 5, 5, none, 0xFF000000);
   // 25 white source pixels plus black paint, divided by 26.
   EXPECT_EQ(RedOf(image.Pixel(5, 5)), 25 * 255 / 26);
-  EXPECT_EQ(RedOf(ctx.Source.Pixel(5, 5)), 25 * 255 / 26);
+  EXPECT_EQ(RedOf(ctx.Source->Pixel(5, 5)), 25 * 255 / 26);
 }

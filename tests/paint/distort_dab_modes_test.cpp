@@ -69,17 +69,17 @@ TEST(DistortDabModes, EachModeDrawsItsFilteredSourceUnderTheDab) {
     TBitmap32 image = Noise(40, 36, 1);
     image.GradientAngle = 40;
     const TBitmap32 before = image;
-    TDabContext ctx;
+    TDrawContext& ctx = TBrushEngine(image).Context();
     ctx.Mode = c.mode;
-    ctx.Source = Noise(40, 36, 2);
-    ctx.Tip.SetSize(side, side);
-    ctx.Tip.Clear(0xFFFFFFFF);
-    ctx.Dab.SetSize(side, side);
-    ctx.Dab.Clear(0xFF00FF00);
-    ctx.Work.SetSize(side, side);
-    TDabSettings settings;
+    *ctx.Source = Noise(40, 36, 2);
+    ctx.Tip->SetSize(side, side);
+    ctx.Tip->Clear(0xFFFFFFFF);
+    ctx.Dab->SetSize(side, side);
+    ctx.Dab->Clear(0xFF00FF00);
+    ctx.Work->SetSize(side, side);
+    TBitmap32Fields& settings = image;
     settings.linewidth = side;
-    TBrushEngine engine(image, ctx, settings);
+    TBrushEngine engine(image);
     TDabRect clone;
     engine.ApplyBrushDab(&image, cx, cy, clone, 0xFF000000);
 
@@ -87,7 +87,7 @@ TEST(DistortDabModes, EachModeDrawsItsFilteredSourceUnderTheDab) {
     const int x0 = cx - side / 2, y0 = cy - side / 2;
     TBitmap32 dab(side, side);
     dab.Clear(0xFF00FF00);
-    c.expected(ctx.Source, x0, y0, dab, 40);
+    c.expected(*ctx.Source, x0, y0, dab, 40);
     int changed = 0;
     for (int y = 0; y < 36; ++y)
       for (int x = 0; x < 40; ++x) {
@@ -105,20 +105,20 @@ TEST(DistortDabModes, SmallDabsDoNotFail) {
   for (int mode : {bmFishEye, bmRippleDab, bmSwirl, bmDeform}) {
     for (int side : {1, 2}) {
       TBitmap32 image = Noise(6, 6, 3);
-      TDabContext ctx;
+      TDrawContext& ctx = TBrushEngine(image).Context();
       ctx.Mode = mode;
-      ctx.Source = Noise(6, 6, 4);
-      ctx.Tip.SetSize(side, side);
-      ctx.Tip.Clear(0xFFFFFFFF);
-      ctx.Dab.SetSize(side, side);
-      ctx.Work.SetSize(side, side);
-      TDabSettings settings;
+      *ctx.Source = Noise(6, 6, 4);
+      ctx.Tip->SetSize(side, side);
+      ctx.Tip->Clear(0xFFFFFFFF);
+      ctx.Dab->SetSize(side, side);
+      ctx.Work->SetSize(side, side);
+      TBitmap32Fields& settings = image;
       settings.linewidth = side;
-      TBrushEngine engine(image, ctx, settings);
+      TBrushEngine engine(image);
       TDabRect clone;
       engine.ApplyBrushDab(&image, 3, 3, clone, 0xFF000000);
       if (mode == bmSwirl) {
-        EXPECT_EQ(image.Pixel(3 - side / 2, 3 - side / 2), ctx.Source.Pixel(3 - side / 2, 3 - side / 2));
+        EXPECT_EQ(image.Pixel(3 - side / 2, 3 - side / 2), ctx.Source->Pixel(3 - side / 2, 3 - side / 2));
       }
     }
   }

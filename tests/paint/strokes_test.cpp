@@ -17,15 +17,15 @@ using Points = std::vector<std::pair<int, int>>;
 
 struct Sheet {
   TBitmap32 image;
-  TDabContext ctx;
-  TDabSettings settings;
-  TBrushEngine engine{image, ctx, settings};
+  TBrushEngine engine{image};
+  TDrawContext& ctx = engine.Context();
+  TBitmap32Fields& settings = image;
   explicit Sheet(int w = 64, int h = 32) : image(w, h) {
     image.Clear(0x00FFFFFF);
-    ctx.Tip.SetSize(1, 1);
-    ctx.Tip.Clear(0xFFFFFFFF);
-    ctx.Dab.SetSize(1, 1);
-    ctx.Work.SetSize(1, 1);
+    ctx.Tip->SetSize(1, 1);
+    ctx.Tip->Clear(0xFFFFFFFF);
+    ctx.Dab->SetSize(1, 1);
+    ctx.Work->SetSize(1, 1);
   }
   Points Lit(TColor32 c) const {
     Points out;

@@ -62,7 +62,7 @@ void Stroke(Sheet& s, int tool, int variant, const StepArgs& a, TColor32 color, 
   s.state.PrimaryColor = color;
   s.state.SecondaryColor = color2;
   s.state.MakeDefaultBrush(tools);
-  s.state.Context.Alpha = tools.Intensity;
+  s.state.Context().Alpha = tools.Intensity;
   RunStroke(s.strokes, s.state, a.PointList("points"));
 }
 
@@ -86,7 +86,7 @@ void Brush(Sheet& s, const StepArgs& a) {
   Tools().ImageEmboss = a.Flag("emboss");
   Tools().ImageColorIntensity = a.Int("strength", 0, 100);
   if (variant == bvPaintWithImage && !a.Text("image").empty())
-    s.state.Context.Source = ReadPaintImageSource(a.Text("image"), s.doc.Canvas, Tools());
+    s.state.Source() = ReadPaintImageSource(a.Text("image"), s.doc.Canvas, Tools());
   Stroke(s, DrawingTool, variant, a, a.Color("color"), s.state.SecondaryColor);
 }
 
@@ -570,6 +570,7 @@ void Open(Sheet& s, const std::string& in) {
     tMultiRec& img = s.doc.AddImage(w, h, 32, -1, 0);
     if (!colour.empty()) img.Image.Clear(StepArgs("new", {{"color", colour}}).Color("color"));
     s.doc.LoadImageIntoCanvas(0);
+    s.doc.ClearUndo();  // the opened picture is where Undo goes back to
     return;
   }
   std::string path = in;
@@ -591,6 +592,7 @@ void Open(Sheet& s, const std::string& in) {
   img.HotSpotX = rec->HotSpotX;
   img.HotSpotY = rec->HotSpotY;
   s.doc.LoadImageIntoCanvas(0);
+  s.doc.ClearUndo();
 }
 
 void Save(Sheet& s, const std::string& out) {

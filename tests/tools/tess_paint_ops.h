@@ -24,6 +24,7 @@
 #include "editor/tools/stroke_driver.h"
 #include "paint/strokes.h"
 #include "platform/errors.h"
+#include "tests/tools/plain_tool_view.h"
 
 namespace tess_paint {
 
@@ -125,8 +126,9 @@ class StepArgs {
 // One image as a document window holds it, with the drawing state of its tools.
 struct Sheet {
   Document doc;
-  TToolState state;
-  TStrokeDriver strokes{doc, state};
+  TToolState state{doc.Canvas};
+  TPlainToolView view{doc};
+  TStrokeDriver strokes{doc, state, view};
 };
 
 struct OpDef {

@@ -31,12 +31,11 @@ void Dab(Sheet& s, const StepArgs& a) {
   const TColor32 color = a.Color("color");
   s.state.PrimaryColor = color;
   s.state.MakeDefaultBrush(tools);
-  TDabContext& ctx = s.state.Context;
+  TDrawContext& ctx = s.state.Context();
   ctx.Mode = mode;
   ctx.Alpha = a.Int("alpha", 0, 255);
-  ctx.Source = canvas;
-  ctx.Source.OnChange = nullptr;
-  s.state.DabSettings.RandomRotate = a.Flag("random-rotate");
+  s.state.CopyCanvasToSource();
+  canvas.RandomRotate = a.Flag("random-rotate");
   canvas.Setlinewidth(tools.LineWidth);
 
   // The clip-art stamp: the picture given, handed out when the stamp mode asks for one.
@@ -52,12 +51,12 @@ void Dab(Sheet& s, const StepArgs& a) {
   TDabRect clone;
   if (!a.Text("clone").empty()) {
     const auto [cx, cy] = a.PointList("clone").front();
-    const int w = s.state.Context.Dab.Width(), h = s.state.Context.Dab.Height();
+    const int w = s.state.Dab().Width(), h = s.state.Dab().Height();
     clone = {cx, cy, cx + w, cy + h};
   }
   // The alpha eraser works on a destination: the image itself.
   TBitmap32* dst = mode == bmAlphaErase ? &canvas : nullptr;
-  TBrushEngine engine(canvas, ctx, s.state.DabSettings);
+  TBrushEngine engine(canvas);
   try {
     engine.ApplyBrushDab(dst, points[0].first, points[0].second, clone, color);
     for (size_t i = 1; i < points.size(); ++i)

@@ -16,10 +16,10 @@ TBrushEngine LineBrush(Sheet& s, const StepArgs& a) {
   tools.LineWidth = a.Int("width", 1, 300);
   s.state.PrimaryColor = a.Color("color");
   s.state.MakeDefaultBrush(tools);
-  s.state.Context.Mode = bmPlain;
-  s.state.Context.Alpha = a.Int("alpha", 0, 255);
+  s.state.Context().Mode = bmPlain;
+  s.state.Context().Alpha = a.Int("alpha", 0, 255);
   s.doc.Canvas.Setlinewidth(tools.LineWidth);
-  return TBrushEngine(s.doc.Canvas, s.state.Context, s.state.DabSettings);
+  return TBrushEngine(s.doc.Canvas);
 }
 
 // The end points x1 y1 x2 y2 of a line step; "right" and "bottom" as for boxes.

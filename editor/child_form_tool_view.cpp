@@ -1,0 +1,35 @@
+// The document window as the drawing tools see it: its view's layers, magnification, scroll
+// position and viewport, and the keys a tool takes over the canvas.
+
+#include <QScrollBar>
+#include <QShortcut>
+
+#include "editor/child_form.h"
+#include "editor/img_view32.h"
+#include "paint/bitmap_layer.h"
+
+TLayerCollection& TChildForm::ObjectLayers() { return ImgView321->ObjectLayers; }
+
+void TChildForm::HookLayer(TCustomLayer& layer) {
+  if (auto* b = dynamic_cast<TBitmapLayer*>(&layer)) b->ObjectTag = doc.CurrentIndex();
+  layer.OnMouseDown = [this](TCustomLayer& s, TMouseButton b, TShiftState sh, int x, int y) {
+    LayerMouseDown(s, int(b), int(sh), x, y);
+  };
+  SetLayerViewFields();
+}
+
+int TChildForm::ViewMagnification() const { return ImgView321->Scale(); }
+int TChildForm::ViewScrollX() const { return ImgView321->ScrollX(); }
+int TChildForm::ViewScrollY() const { return ImgView321->ScrollY(); }
+int TChildForm::ViewportWidth() const { return ImgView321->viewport()->width(); }
+int TChildForm::ViewportHeight() const { return ImgView321->viewport()->height(); }
+void TChildForm::ZoomStep(int zoom) { SetMagnification(zoom); }
+void TChildForm::ViewChanged() { RefreshView(); }
+
+void TChildForm::InstallToolKeys() {
+  auto* f7 = new QShortcut(QKeySequence(Qt::Key_F7), this);
+  f7->setContext(Qt::WidgetWithChildrenShortcut);
+  connect(f7, &QShortcut::activated, this, [this] {
+    if (strokes_.Key(Qt::Key_F7)) RefreshView();
+  });
+}

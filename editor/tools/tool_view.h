@@ -1,0 +1,33 @@
+#pragma once
+// What a tool needs of the window it draws in, apart from the document: the view's layers
+// (markers and floating objects live there), its magnification, scroll position and viewport,
+// the pixel flash, the zoom step, the clip-art preview and the hand-over to the pointer tool.
+// The document window implements it; a program without a window uses a plain view at zoom 1.
+
+class TBitmap32;
+class TCustomLayer;
+class TLayerCollection;
+
+class TToolView {
+ public:
+  virtual ~TToolView() = default;
+  // The view's collection of drawing objects and markers, in image pixels when scaled.
+  virtual TLayerCollection& ObjectLayers() = 0;
+  // Wires a layer a tool made to the window's layer handlers (a press on it reaches the
+  // window as a press on an object).
+  virtual void HookLayer(TCustomLayer& /*layer*/) {}
+  virtual int ViewMagnification() const { return 1; }
+  virtual int ViewScrollX() const { return 0; }
+  virtual int ViewScrollY() const { return 0; }
+  virtual int ViewportWidth() const = 0;
+  virtual int ViewportHeight() const = 0;
+  virtual void FlashPixel(int /*x*/, int /*y*/) {}
+  // The magnifier's step: the view shows the image at `zoom`.
+  virtual void ZoomStep(int /*zoom*/) {}
+  // The clip-art picture previewed under the pointer.
+  virtual TBitmap32& StampPicture() = 0;
+  // A tool that made a floating object hands it to the pointer tool.
+  virtual void HandToPointerTool() {}
+  // The view shows the canvas again (after a change a stroke does not announce itself).
+  virtual void ViewChanged() {}
+};
