@@ -8,6 +8,7 @@
 
 #include "platform/binary_file.h"
 #include "platform/errors.h"
+#include "platform/folders.h"
 
 namespace {
 
@@ -183,6 +184,9 @@ PaletteEntries ParseLutPaletteFile(const std::vector<uint8_t>& bytes) {
     else if (c == 'L' || c == 'l') wide = true;
     else if (c == 'S' || c == 's') wide = false;
   }
+  // A file that ends right after a digit still completes its number: the last group of a
+  // table written without a final line end is not lost.
+  if (inNumber) take(number);
   for (int i = 0; i < 256; ++i) out[i] = PaletteEntry{red[i], green[i], blue[i], 0};
   return out;
 }
@@ -195,4 +199,27 @@ void LoadLutPaletteFile(const std::string& fileName) {
   if (!palette) return;
   palette->count = 256;
   palette->entries = entries;
+}
+
+std::string JascPaletteText(const PaletteEntries& entries) {
+  std::string text = "JASC-PAL\r\n0100\r\n256\r\n";
+  for (const PaletteEntry& e : entries)
+    text += std::to_string(e.red) + ' ' + std::to_string(e.green) + ' ' + std::to_string(e.blue) + "\r\n";
+  return text;
+}
+
+void SavePaletteFile(const std::string& fileName, const PaletteEntries& entries) {
+  const std::string text = JascPaletteText(entries);
+  WriteFileAtomically(fileName, text.data(), text.size());
+}
+
+std::string UserDefaultPaletteFile() {
+  return JoinFsPath(JoinFsPath(DataFolder(), "Marrowfine/Tessarine"), "Default.pal");
+}
+
+std::string DefaultPaletteFileToLoad(const std::string& programFolder) {
+  struct stat st {};
+  for (const std::string& name : {UserDefaultPaletteFile(), JoinFsPath(programFolder, "Default.pal")})
+    if (::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return name;
+  return {};
 }
