@@ -159,10 +159,18 @@ PaletteEntries ParseLutPaletteFile(const std::vector<uint8_t>& bytes) {
   auto take = [&](uint32_t value) {
     uint8_t v = static_cast<uint8_t>(wide ? value / 256 : value);
     switch (field) {
-      case 0: index = static_cast<uint8_t>(value); break;
-      case 1: red[index] = v; break;
-      case 2: green[index] = v; break;
-      case 3: blue[index] = v; break;
+      case 0:
+        index = static_cast<uint8_t>(value);
+        break;
+      case 1:
+        red[index] = v;
+        break;
+      case 2:
+        green[index] = v;
+        break;
+      case 3:
+        blue[index] = v;
+        break;
     }
     field = (field + 1) % 4;
   };
@@ -180,9 +188,12 @@ PaletteEntries ParseLutPaletteFile(const std::vector<uint8_t>& bytes) {
       take(number);
       inNumber = false;
     }
-    if (c == '*') inComment = true;
-    else if (c == 'L' || c == 'l') wide = true;
-    else if (c == 'S' || c == 's') wide = false;
+    if (c == '*')
+      inComment = true;
+    else if (c == 'L' || c == 'l')
+      wide = true;
+    else if (c == 'S' || c == 's')
+      wide = false;
   }
   // A file that ends right after a digit still completes its number: the last group of a
   // table written without a final line end is not lost.

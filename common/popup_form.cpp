@@ -166,8 +166,7 @@ bool TPopupForm::FilterMessage(QObject* receiver, QEvent* event) {
 }
 
 bool TPopupForm::eventFilter(QObject* watched, QEvent* event) {
-  if (loop_ && watched == this && event->type() == QEvent::WindowActivate && handBackTo_)
-    handBackTo_->activateWindow();
+  if (loop_ && watched == this && event->type() == QEvent::WindowActivate && handBackTo_) handBackTo_->activateWindow();
   if (loop_ && FilterMessage(watched, event)) return true;
   return QWidget::eventFilter(watched, event);
 }

@@ -1,13 +1,14 @@
+#include "common/palette_files.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "common/palette_files.h"
-#include "platform/folders.h"
 #include "common/shared_helpers.h"
 #include "platform/errors.h"
+#include "platform/folders.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -146,8 +147,8 @@ TEST_F(PaletteFilesTest, ABadFileLeavesThePaletteAsItWasAndReportsTheError) {
     std::vector<uint8_t> bytes;
     int code;
   } cases[] = {
-      {"malformed number", std::vector<uint8_t>{'J', 'A', 'S', 'C', '-', 'P', 'A', 'L', '\n', '1', '\n', '2', '\n',
-                                                '1', ' ', '2', ' ', '3', '\n', 'x', 'y', ' ', '1', ' ', '1', '\n'},
+      {"malformed number", std::vector<uint8_t>{'J', 'A', 'S', 'C', '-', 'P',  'A', 'L', '\n', '1', '\n', '2', '\n',
+                                                '1', ' ', '2', ' ', '3', '\n', 'x', 'y', ' ',  '1', ' ',  '1', '\n'},
        ioInvalidFormat},
       {"malformed count", std::vector<uint8_t>{'J', 'A', 'S', 'C', '-', 'P', 'A', 'L', '\n', '1', '\n', '#', '\n'},
        ioInvalidFormat},
