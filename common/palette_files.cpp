@@ -8,6 +8,7 @@
 
 #include "platform/binary_file.h"
 #include "platform/errors.h"
+#include "platform/folders.h"
 
 namespace {
 
@@ -158,10 +159,18 @@ PaletteEntries ParseLutPaletteFile(const std::vector<uint8_t>& bytes) {
   auto take = [&](uint32_t value) {
     uint8_t v = static_cast<uint8_t>(wide ? value / 256 : value);
     switch (field) {
-      case 0: index = static_cast<uint8_t>(value); break;
-      case 1: red[index] = v; break;
-      case 2: green[index] = v; break;
-      case 3: blue[index] = v; break;
+      case 0:
+        index = static_cast<uint8_t>(value);
+        break;
+      case 1:
+        red[index] = v;
+        break;
+      case 2:
+        green[index] = v;
+        break;
+      case 3:
+        blue[index] = v;
+        break;
     }
     field = (field + 1) % 4;
   };
@@ -179,10 +188,16 @@ PaletteEntries ParseLutPaletteFile(const std::vector<uint8_t>& bytes) {
       take(number);
       inNumber = false;
     }
-    if (c == '*') inComment = true;
-    else if (c == 'L' || c == 'l') wide = true;
-    else if (c == 'S' || c == 's') wide = false;
+    if (c == '*')
+      inComment = true;
+    else if (c == 'L' || c == 'l')
+      wide = true;
+    else if (c == 'S' || c == 's')
+      wide = false;
   }
+  // A file that ends right after a digit still completes its number: the last group of a
+  // table written without a final line end is not lost.
+  if (inNumber) take(number);
   for (int i = 0; i < 256; ++i) out[i] = PaletteEntry{red[i], green[i], blue[i], 0};
   return out;
 }
@@ -195,4 +210,27 @@ void LoadLutPaletteFile(const std::string& fileName) {
   if (!palette) return;
   palette->count = 256;
   palette->entries = entries;
+}
+
+std::string JascPaletteText(const PaletteEntries& entries) {
+  std::string text = "JASC-PAL\r\n0100\r\n256\r\n";
+  for (const PaletteEntry& e : entries)
+    text += std::to_string(e.red) + ' ' + std::to_string(e.green) + ' ' + std::to_string(e.blue) + "\r\n";
+  return text;
+}
+
+void SavePaletteFile(const std::string& fileName, const PaletteEntries& entries) {
+  const std::string text = JascPaletteText(entries);
+  WriteFileAtomically(fileName, text.data(), text.size());
+}
+
+std::string UserDefaultPaletteFile() {
+  return JoinFsPath(JoinFsPath(DataFolder(), "Marrowfine/Tessarine"), "Default.pal");
+}
+
+std::string DefaultPaletteFileToLoad(const std::string& programFolder) {
+  struct stat st {};
+  for (const std::string& name : {UserDefaultPaletteFile(), JoinFsPath(programFolder, "Default.pal")})
+    if (::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return name;
+  return {};
 }

@@ -29,3 +29,17 @@ void LoadPaletteFile(const std::string& fileName);
 PaletteEntries ParseLutPaletteFile(const std::vector<uint8_t>& bytes);
 // Sets the 256 entries of AppPalette from a lookup table. A missing file does nothing.
 void LoadLutPaletteFile(const std::string& fileName);
+
+// The JASC-PAL text of 256 entries: "JASC-PAL", "0100", "256", then "r g b" per entry, every
+// line ended by CR LF.
+std::string JascPaletteText(const PaletteEntries& entries);
+// Writes the entries as JASC-PAL through a temporary file renamed over the target, so a
+// failed write leaves an existing file as it was. Raises EInOutError.
+void SavePaletteFile(const std::string& fileName, const PaletteEntries& entries);
+
+// "Default.pal": the user's copy under the data folder (Marrowfine/Tessarine), which
+// "Set Default Palette" writes, and the one shipped beside the program.
+std::string UserDefaultPaletteFile();
+// The default palette to load at start: the user's when it exists, else the one in the
+// program folder; an empty string when neither exists.
+std::string DefaultPaletteFileToLoad(const std::string& programFolder);

@@ -76,6 +76,9 @@ int TPopupForm::Popup(int x, int y) {
   if (!screen) screen = QGuiApplication::primaryScreen();
   QSize area = screen ? screen->geometry().size() : QSize(x + width(), y + height());
   move(PlaceInside(x, y, width(), height(), area));
+  // A window system that activates every window it shows gets the activation handed back.
+  handBackTo_ = QApplication::activeWindow();
+  if (handBackTo_ == this) handBackTo_ = nullptr;
   show();
   FilterHandOver handOver(this);
   modalResult_ = mrNone;
@@ -108,26 +111,47 @@ bool TPopupForm::Inside(QObject* receiver, QEvent* event) const {
   }
 }
 
+QWidget* TPopupForm::KeyTarget() {
+  if (QWidget* focus = focusWidget(); focus && focus->isEnabled() && focus->isVisible()) return focus;
+  for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain())
+    if (isAncestorOf(w) && w->isEnabled() && w->isVisible() && (w->focusPolicy() & Qt::TabFocus)) {
+      w->setFocus(Qt::OtherFocusReason);
+      return w;
+    }
+  return this;
+}
+
 bool TPopupForm::FilterMessage(QObject* receiver, QEvent* event) {
   // Only events for widgets: the window objects see the same input first and pass it on.
   if (!receiver->isWidgetType() || Inside(receiver, event)) return false;
-  switch (event->type()) {
+  const QEvent::Type type = event->type();
+  if (type == QEvent::KeyPress || type == QEvent::KeyRelease || type == QEvent::ShortcutOverride) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    const int code = key->key();
+    const bool ending = code == Qt::Key_Escape || code == Qt::Key_Return || code == Qt::Key_Enter;
+    auto* widget = static_cast<QWidget*>(receiver);
+    const bool ours = widget == this || isAncestorOf(widget);
+    if (type == QEvent::ShortcutOverride) {
+      // Taken as a plain key, so no shortcut of the window behind fires (they match while
+      // that window is the active one); the key press follows.
+      event->accept();
+      return true;
+    }
+    if (ending) {
+      if (type == QEvent::KeyPress) SetModalResult(code == Qt::Key_Escape ? mrCancel : mrOk);
+      return true;
+    }
+    if (ours) return false;
+    // A key meant for the window behind goes to the popup's control instead.
+    QKeyEvent copy(type, code, key->modifiers(), key->text(), key->isAutoRepeat(), ushort(key->count()));
+    QCoreApplication::sendEvent(KeyTarget(), &copy);
+    return true;
+  }
+  switch (type) {
     case QEvent::NonClientAreaMouseButtonPress:
     case QEvent::NonClientAreaMouseButtonRelease:
       SetModalResult(mrCancel);
       return true;
-    case QEvent::KeyPress: {
-      int key = static_cast<QKeyEvent*>(event)->key();
-      if (key == Qt::Key_Escape) {
-        SetModalResult(mrCancel);
-        return true;
-      }
-      if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-        SetModalResult(mrOk);
-        return true;
-      }
-      return false;
-    }
     case QEvent::MouseMove:
       return !Tracking;
     case QEvent::MouseButtonPress:
@@ -142,6 +166,7 @@ bool TPopupForm::FilterMessage(QObject* receiver, QEvent* event) {
 }
 
 bool TPopupForm::eventFilter(QObject* watched, QEvent* event) {
+  if (loop_ && watched == this && event->type() == QEvent::WindowActivate && handBackTo_) handBackTo_->activateWindow();
   if (loop_ && FilterMessage(watched, event)) return true;
   return QWidget::eventFilter(watched, event);
 }

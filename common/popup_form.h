@@ -6,7 +6,14 @@
 // a window frame, switching to another application, or the descendant's timer. Enter outside
 // the popup means OK. While it is up an application-wide filter decides, event by event,
 // what reaches the rest of the program.
+//
+// The popup never takes the keyboard focus (the main window keeps its active title), yet its
+// controls take the keys as in an active window: while it is up, keys meant for any other
+// window go to the popup's focus widget instead, so nothing typed into a popup also reaches
+// the window behind it. The innermost of nested popups takes them and hands them back when
+// it closes.
 
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
@@ -35,6 +42,9 @@ class TPopupForm : public QWidget {
   static TPopupForm* Current();
   // Where a popup placed at (x, y) ends up on a screen of the given size.
   static QPoint PlaceInside(int x, int y, int width, int height, const QSize& screen);
+  // Where the popup's keys go: its focus widget, else its first control that takes the
+  // keyboard, else the popup itself.
+  QWidget* KeyTarget();
 
  signals:
   void OnMouseEnter(QObject* sender);
@@ -52,4 +62,5 @@ class TPopupForm : public QWidget {
 
   int modalResult_ = mrNone;
   class QEventLoop* loop_ = nullptr;
+  QPointer<QWidget> handBackTo_;
 };

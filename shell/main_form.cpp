@@ -306,9 +306,10 @@ void TMainForm::FormCreate() {
   }
   // The settings are read even when a step above failed.
   LoadSettings();
-  std::string palette = JoinPath(ProgramDir, "Default.pal");
+  // The user's own default palette ("Set Default Palette") comes before the shipped one.
+  std::string palette = DefaultPaletteFileToLoad(ProgramDir);
   PaletteLoaded = false;
-  if (FileExists(palette)) {
+  if (!palette.empty()) {
     try {
       LoadPaletteFile(palette);
       if (AppPalette()) {

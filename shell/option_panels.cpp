@@ -554,6 +554,11 @@ void TOptionPanels::SpeedButton24Click() {
   }
 }
 
+void TOptionPanels::SetPickers(OptionPanelPickers* pickers) {
+  pickers_ = pickers ? pickers : &plainPickers_;
+  if (spSkinSpeedButton) spSkinSpeedButton->setEnabled(pickers_->HasColorPalette());
+}
+
 void TOptionPanels::spSkinSpeedButtonClick() {
   TBitmap32* canvas = host_->ActiveCanvas();
   if (!canvas || !pickers_->HasColorPalette()) return;

@@ -100,7 +100,8 @@ class TOptionPanels : public QObject {
   ~TOptionPanels() override;
 
   void SetHost(OptionPanelHost* host) { host_ = host ? host : &plainHost_; }
-  void SetPickers(OptionPanelPickers* pickers) { pickers_ = pickers ? pickers : &plainPickers_; }
+  // The shadow colour button is enabled once pickers with a colour palette are installed.
+  void SetPickers(OptionPanelPickers* pickers);
   OptionPanelHost& PanelHost() { return *host_; }
 
   // ---- State the panels own.

@@ -66,5 +66,12 @@ TPrefChoosers DefaultPrefChoosers(TMainForm& main) {
     return true;
   };
   c.ShowPreview = [](Tjpgform& preview) { preview.exec(); };
+  c.ChooseColor = InstalledPaletteChoosers().ChooseColor;
+  c.EditDefaultPalette = InstalledPaletteChoosers().EditDefaultPalette;
   return c;
+}
+
+TPrefChoosers& InstalledPaletteChoosers() {
+  static TPrefChoosers choosers;
+  return choosers;
 }

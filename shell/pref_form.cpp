@@ -182,6 +182,9 @@ void TPrefForm::BuildInterfacePage() {
   CheckBox10 = Box(page, c, "CheckBox10", "Use Alternate Twain device driver (used for older scanners)");
   CheckBox11 = Box(page, c, "CheckBox11", "Use Tablet Pad");
   connect(TextTool, &QPushButton::clicked, this, [this] { TextToolClick(); });
+  connect(FontStyleButton, &QToolButton::clicked, this, [this] { FontStyleButtonClick(); });
+  connect(SpeedButton1, &QToolButton::clicked, this, [this] { SpeedButton1Click(); });
+  connect(ResetPal, &QPushButton::clicked, this, [this] { ResetPalClick(); });
   connect(SpeedButton3, &QToolButton::clicked, this, [this] { SpeedButton3Click(); });
   connect(SpeedButton39, &QToolButton::clicked, this, [this] { SpeedButton39Click(); });
   connect(Edit5, &QLineEdit::textChanged, this, [this] { Edit5Change(); });
@@ -299,6 +302,10 @@ int32_t TPrefForm::GridColor() const { return grid_; }
 
 void TPrefForm::FormCreate() {
   MainSettings& s = main_;
+  // The colour and palette buttons work once the palette windows are installed.
+  FontStyleButton->setEnabled(bool(Choosers.ChooseColor));
+  SpeedButton1->setEnabled(bool(Choosers.ChooseColor));
+  ResetPal->setEnabled(bool(Choosers.EditDefaultPalette));
   ComboBox2->setCurrentIndex(0);
   CheckBox11->setEnabled(MainWindow() && MainWindow()->TabletPresent());
   if (DisplayBitsPerPixel() <= 8) {
@@ -363,4 +370,22 @@ void TPrefForm::BitBtn6Click() { main_.ShowHelpContext(HelpContextOfPage(PageCon
 int TPrefForm::HelpContextOfPage(int page) {
   static const int contexts[] = {1562, 1563, 1564, 1565, 1561, 1567};
   return page >= 0 && page < 6 ? contexts[page] : contexts[0];
+}
+
+// "Trans Color" and "Grid Color": the drop-down below the button, its colour whatever the result.
+void TPrefForm::FontStyleButtonClick() {
+  if (!Choosers.ChooseColor) return;
+  SetPaperColor(Choosers.ChooseColor(FontStyleButton->mapToGlobal(QPoint(0, FontStyleButton->height())), paper_));
+}
+
+void TPrefForm::SpeedButton1Click() {
+  if (!Choosers.ChooseColor) return;
+  const TColor32 start = WinColorToColor32(static_cast<TColor>(grid_) & 0xFFFFFF);
+  const TColor32 picked = Choosers.ChooseColor(SpeedButton1->mapToGlobal(QPoint(0, SpeedButton1->height())), start);
+  SetGridColor(static_cast<int32_t>(Color32ToWinColor(picked)));
+}
+
+// "Set Default Palette": the edited palette takes effect at the next start.
+void TPrefForm::ResetPalClick() {
+  if (Choosers.EditDefaultPalette) Choosers.EditDefaultPalette();
 }

@@ -6,6 +6,7 @@
 
 #include <QDialog>
 #include <QImage>
+#include <QPoint>
 #include <array>
 #include <functional>
 #include <memory>
@@ -48,8 +49,15 @@ struct TPrefChoosers {
   std::function<bool(std::string& name, int& size)> ChooseFont;
   // Shows the JPEG preview modally.
   std::function<void(Tjpgform&)> ShowPreview;
+  // The colour drop-down below a screen point, started at a colour; the colour it leaves.
+  std::function<TColor32(QPoint at, TColor32 start)> ChooseColor;
+  // The palette editor on the default palette, writing Default.pal on OK.
+  std::function<bool()> EditDefaultPalette;
 };
 TPrefChoosers DefaultPrefChoosers(TMainForm& main);
+// The palette windows' choosers, installed by the palette windows when they exist; without
+// them the colour and palette buttons of the preferences stay disabled.
+TPrefChoosers& InstalledPaletteChoosers();
 
 // One check box of the dialog and the flag it edits ("inverse": the box shows the opposite).
 struct PrefFlagBinding {
@@ -148,6 +156,9 @@ class TPrefForm : public QDialog {
 
   // Handlers (public for the tests).
   void TextToolClick();
+  void FontStyleButtonClick();
+  void SpeedButton1Click();
+  void ResetPalClick();
   void SpeedButton3Click();
   void SpeedButton39Click();
   void Edit5Change();

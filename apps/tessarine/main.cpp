@@ -2,13 +2,15 @@
 #include "commands/main_form_commands.h"
 #include "effects/effect_registry.h"
 #include "effects/effects_menu.h"
+#include "effects/palette_windows.h"
 #include "publish/publish_commands.h"
 #include "shell/app_entry.h"
 #include "shell/main_form.h"
 
 int main(int argc, char** argv) {
   return RunTessarine(argc, argv, [](TMainForm& form) {
-    InstallDocumentCommands(form);
+    TDocumentCommands& commands = InstallDocumentCommands(form);
+    InstallPaletteWindows(form, commands);
     InstallEffectsMenu(form, EffectRegistry::Instance());
     InstallPublishCommands(form);
   });

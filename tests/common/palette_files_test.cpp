@@ -1,12 +1,14 @@
+#include "common/palette_files.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "common/palette_files.h"
 #include "common/shared_helpers.h"
 #include "platform/errors.h"
+#include "platform/folders.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -145,8 +147,8 @@ TEST_F(PaletteFilesTest, ABadFileLeavesThePaletteAsItWasAndReportsTheError) {
     std::vector<uint8_t> bytes;
     int code;
   } cases[] = {
-      {"malformed number", std::vector<uint8_t>{'J', 'A', 'S', 'C', '-', 'P', 'A', 'L', '\n', '1', '\n', '2', '\n',
-                                                '1', ' ', '2', ' ', '3', '\n', 'x', 'y', ' ', '1', ' ', '1', '\n'},
+      {"malformed number", std::vector<uint8_t>{'J', 'A', 'S', 'C', '-', 'P',  'A', 'L', '\n', '1', '\n', '2', '\n',
+                                                '1', ' ', '2', ' ', '3', '\n', 'x', 'y', ' ',  '1', ' ',  '1', '\n'},
        ioInvalidFormat},
       {"malformed count", std::vector<uint8_t>{'J', 'A', 'S', 'C', '-', 'P', 'A', 'L', '\n', '1', '\n', '#', '\n'},
        ioInvalidFormat},
@@ -196,7 +198,7 @@ TEST_F(PaletteFilesTest, TextLookupTables) {
       {"any separator", "4,100;101:102\n", 4, {100, 101, 102, 0}},
       {"index low byte", "260 1 2 3\n", 4, {1, 2, 3, 0}},
       {"unnamed entries black", "4 1 2 3\n", 7, {0, 0, 0, 0}},
-      {"last number needs an end", "6 1 2 3", 6, {1, 2, 0, 0}},
+      {"a table ending on a digit keeps its last number", "6 1 2 3", 6, {1, 2, 3, 0}},
   };
   for (const Case& c : cases) {
     WriteText(dir.File("t.lut"), c.text);
@@ -209,6 +211,107 @@ TEST_F(PaletteFilesTest, MissingLookupTableDoesNothing) {
   PaletteEntries before = AppPalette()->entries;
   EXPECT_NO_THROW(LoadLutPaletteFile(dir.File("none.lut")));
   EXPECT_EQ(AppPalette()->entries, before);
+}
+
+// The files of the cases the readers must handle, written by python so that the bytes do
+// not come from our own writer's idea of the format.
+TEST_F(PaletteFilesTest, FilesMadeByPythonLoadAsDescribed) {
+  const std::string script = R"PY(
+import struct, sys
+d = sys.argv[1]
+def w(name, data):
+    open(d + '/' + name, 'wb').write(data)
+rows = ''.join('%d %d %d\r\n' % (i, 255 - i, 300 if i == 3 else 7) for i in range(16))
+w('lower.pal', ('jasc-pal\r\n0100\r\n16\r\n' + rows).encode())
+w('blank.pal', ('JASC-PAL \r\n0100\r\n16\r\n' + rows).encode())
+w('raw.act', bytes((i * 3 + k) % 256 for i in range(256) for k in range(3)))
+w('trailer.act', bytes([9] * 768) + struct.pack('>HH', 256, 0xFFFF))
+entries = b''.join(bytes([i, 2 * i % 256, 3 * i % 256, 0]) for i in range(20))
+chunk = struct.pack('<HH', 0x300, 20) + entries
+w('riff.pal', b'RIFF' + struct.pack('<I', 4 + 8 + len(chunk)) + b'PAL data' + struct.pack('<I', len(chunk)) + chunk)
+w('planar.lut', bytes(range(256)) + bytes(255 - i for i in range(256)) + bytes([77] * 256))
+w('text.lut', b'* mixed LS comment 9 9 9 9\r\nL\r\n0 65535 32768 0\r\nS\r\n1 10 20 30\r\n2 40 50 60')
+)PY";
+  WriteText(dir.File("make.py"), script);
+  ASSERT_EQ(RunCommand("/usr/bin/python3 " + dir.File("make.py") + " " + dir.Path()), 0);
+
+  PaletteEntries before = AppPalette()->entries;
+  LoadPaletteFile(dir.File("lower.pal"));
+  EXPECT_EQ(At(0), (PaletteEntry{0, 255, 7, 0}));
+  EXPECT_EQ(At(3), (PaletteEntry{3, 252, 44, 0})) << "300 keeps its low byte";
+  EXPECT_EQ(At(15), (PaletteEntry{15, 240, 7, 0}));
+  EXPECT_EQ(At(16), before[16]) << "16 entries change only 0-15";
+
+  LoadPaletteFile(dir.File("blank.pal"));
+  EXPECT_NE(At(0), (PaletteEntry{0, 255, 7, 0})) << "a header ending in a blank is not JASC-PAL";
+
+  LoadPaletteFile(dir.File("raw.act"));
+  EXPECT_EQ(At(100), (PaletteEntry{44, 45, 46, 0}));
+
+  LoadPaletteFile(dir.File("trailer.act"));
+  EXPECT_NE(At(100), (PaletteEntry{9, 9, 9, 0})) << "772 bytes are no raw table";
+
+  LoadPaletteFile(dir.File("riff.pal"));
+  EXPECT_EQ(At(19), (PaletteEntry{19, 38, 57, 0}));
+
+  LoadLutPaletteFile(dir.File("planar.lut"));
+  EXPECT_EQ(At(10), (PaletteEntry{10, 245, 77, 0}));
+
+  LoadLutPaletteFile(dir.File("text.lut"));
+  EXPECT_EQ(At(0), (PaletteEntry{255, 128, 0, 0}));
+  EXPECT_EQ(At(1), (PaletteEntry{10, 20, 30, 0}));
+  EXPECT_EQ(At(2), (PaletteEntry{40, 50, 60, 0})) << "the group ending on the file's last digit";
+  EXPECT_EQ(At(9), PaletteEntry{}) << "the comment names nothing";
+}
+
+TEST_F(PaletteFilesTest, OurJascFileReadsBackHereAndInPython) {
+  PaletteEntries entries{};
+  for (int i = 0; i < 256; ++i) entries[i] = PaletteEntry{uint8_t(i), uint8_t(i * 7), uint8_t(255 - i), 0};
+  const std::string file = dir.File("out.pal");
+  SavePaletteFile(file, entries);
+
+  const std::vector<uint8_t> bytes = ReadBytes(file);
+  const std::string text(bytes.begin(), bytes.end());
+  EXPECT_EQ(text.substr(0, 28), "JASC-PAL\r\n0100\r\n256\r\n0 0 255");
+  EXPECT_EQ(text.substr(text.size() - 11), "255 249 0\r\n");
+
+  std::string out;
+  ASSERT_EQ(RunCommand("/usr/bin/python3 -c \""
+                       "import sys\n"
+                       "lines = open(sys.argv[1], 'rb').read().split(b'\\r\\n')\n"
+                       "assert lines[:3] == [b'JASC-PAL', b'0100', b'256'] and lines[259] == b''\n"
+                       "e = [tuple(map(int, l.split(b' '))) for l in lines[3:259]]\n"
+                       "print(len(e), e[1], e[200])\" " +
+                           file,
+                       &out),
+            0);
+  EXPECT_EQ(out, "256 (1, 7, 254) (200, 120, 55)\n");
+
+  StartAppPalette();
+  LoadPaletteFile(file);
+  EXPECT_EQ(AppPalette()->entries, entries);
+}
+
+TEST_F(PaletteFilesTest, AFailedSaveLeavesTheOldFile) {
+  const std::string file = dir.File("keep.pal");
+  WriteText(file, "old");
+  PaletteEntries entries{};
+  EXPECT_THROW(SavePaletteFile(dir.File("no/such/folder/x.pal"), entries), EInOutError);
+  EXPECT_EQ(ReadBytes(file), std::vector<uint8_t>({'o', 'l', 'd'}));
+}
+
+TEST_F(PaletteFilesTest, TheUsersDefaultPaletteComesBeforeTheProgramsOwn) {
+  const std::string program = dir.File("program");
+  ASSERT_EQ(RunCommand("mkdir -p " + program), 0);
+  EXPECT_EQ(DefaultPaletteFileToLoad(program), "");
+  WriteText(program + "/Default.pal", "JASC-PAL\r\n0100\r\n0\r\n");
+  EXPECT_EQ(DefaultPaletteFileToLoad(program), program + "/Default.pal");
+  const std::string user = UserDefaultPaletteFile();
+  EXPECT_EQ(user, JoinFsPath(DataFolder(), "Marrowfine/Tessarine/Default.pal"));
+  ASSERT_EQ(RunCommand("mkdir -p '" + DataFolder() + "/Marrowfine/Tessarine'"), 0);
+  WriteText(user, "JASC-PAL\r\n0100\r\n0\r\n");
+  EXPECT_EQ(DefaultPaletteFileToLoad(program), user);
+  std::remove(user.c_str());
 }
 
 }  // namespace

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QShortcut>
 #include <QTimer>
 
 #include "common/shadw_form.h"
@@ -200,6 +203,112 @@ TEST(ShadwForm, ClickingTheFourthItemPicksUpwards) {
   });
   EXPECT_EQ(form.Popup(0, 0), mrOk);
   EXPECT_EQ(form.ItemIndex(), 3);
+}
+
+// A popup with an edit and a list over a main window whose own edit has the focus: keys typed
+// while the popup is up are the popup's, never the main window's.
+struct KeyFixture {
+  KeyFixture() {
+    main.resize(200, 200);
+    behind = new QLineEdit(&main);
+    shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z), &main);
+    QObject::connect(shortcut, &QShortcut::activated, [this] { ++shortcuts; });
+    main.show();
+    QApplication::setActiveWindow(&main);
+    behind->setFocus();
+    popup.resize(120, 120);
+    edit = new QLineEdit(&popup);
+    edit->setGeometry(0, 0, 120, 20);
+    list = new QListWidget(&popup);
+    list->setGeometry(0, 30, 120, 80);
+    list->addItems({"a", "b", "c"});
+    list->setCurrentRow(0);
+    GuardAgainstHanging(popup, guard);
+  }
+  void Type(int key, const QString& text = {}, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QKeyEvent press(QEvent::KeyPress, key, mods, text);
+    QApplication::sendEvent(behind, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, mods, text);
+    QApplication::sendEvent(behind, &release);
+  }
+  QWidget main;
+  QLineEdit* behind = nullptr;
+  QShortcut* shortcut = nullptr;
+  int shortcuts = 0;
+  TPopupForm popup;
+  QLineEdit* edit = nullptr;
+  QListWidget* list = nullptr;
+  QTimer guard;
+};
+
+TEST(PopupForm, ItsControlsTakeTheKeysWithoutActivation) {
+  KeyFixture f;
+  QWidget* activeBefore = QApplication::activeWindow();
+  ASSERT_EQ(activeBefore, &f.main);
+  QWidget* activeDuring = nullptr;
+  QTimer::singleShot(10, [&] {
+    for (QChar c : QString("300")) f.Type(c.unicode(), c);
+    f.list->setFocus();
+    f.Type(Qt::Key_Down);
+    f.Type(Qt::Key_Down);
+    f.Type(Qt::Key_Up);
+    f.Type(Qt::Key_Z, {}, Qt::ControlModifier);
+    activeDuring = QApplication::activeWindow();
+    f.Type(Qt::Key_Return);
+  });
+  EXPECT_EQ(f.popup.Popup(20, 20), mrOk);
+  EXPECT_EQ(f.edit->text(), "300") << "the first control that takes keys gets them";
+  EXPECT_EQ(f.list->currentRow(), 1) << "arrow keys move the list";
+  EXPECT_EQ(f.behind->text(), "");
+  EXPECT_EQ(f.shortcuts, 0) << "no shortcut of the window behind fires";
+  EXPECT_EQ(activeDuring, activeBefore) << "the main window stays the active one";
+
+  // Escape cancels, and after the popup the keys reach the main window again.
+  QTimer::singleShot(10, [&] { f.Type(Qt::Key_Escape); });
+  EXPECT_EQ(f.popup.Popup(20, 20), mrCancel);
+  f.Type(Qt::Key_A, "a");
+  EXPECT_EQ(f.behind->text(), "a");
+  EXPECT_EQ(f.edit->text(), "300");
+}
+
+TEST(PopupForm, ANestedPopupTakesTheKeysAndHandsThemBack) {
+  KeyFixture f;
+  TPopupForm inner(&f.popup);
+  auto* innerEdit = new QLineEdit(&inner);
+  innerEdit->resize(60, 20);
+  inner.resize(60, 20);
+  QTimer innerGuard;
+  GuardAgainstHanging(inner, innerGuard);
+  int innerResult = -1;
+  QTimer::singleShot(10, [&] {
+    QTimer::singleShot(10, [&] {
+      f.Type(Qt::Key_1, "1");
+      f.Type(Qt::Key_Escape);
+    });
+    innerResult = inner.Popup(40, 40);
+    f.Type(Qt::Key_2, "2");
+    f.Type(Qt::Key_Enter);
+  });
+  EXPECT_EQ(f.popup.Popup(20, 20), mrOk);
+  EXPECT_EQ(innerResult, mrCancel);
+  EXPECT_EQ(innerEdit->text(), "1");
+  EXPECT_EQ(f.edit->text(), "2");
+  EXPECT_EQ(f.behind->text(), "");
+}
+
+TEST(ShadwForm, ArrowKeysAndEnterPickWithoutTheMouse) {
+  QWidget main;
+  main.show();
+  TShadwForm form(&main);
+  QTimer guard;
+  GuardAgainstHanging(form, guard);
+  form.ListBox1->setCurrentRow(0);
+  QTimer::singleShot(20, [&] {
+    for (int i = 0; i < 4; ++i) SendKey(&main, Qt::Key_Down);
+    SendKey(&main, Qt::Key_Return);
+  });
+  EXPECT_EQ(form.Popup(0, 0), mrOk);
+  EXPECT_EQ(form.ItemIndex(), 4);
 }
 
 }  // namespace

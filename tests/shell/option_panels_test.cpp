@@ -236,6 +236,14 @@ TEST_F(OptionPanelsTest, PickersAnswerOrLeaveTheTag) {
   EXPECT_FALSE(panels->SpeedButton23->isEnabled());
 }
 
+TEST_F(OptionPanelsTest, ShadowColourButtonIsEnabledOnlyWithAColourPalette) {
+  EXPECT_TRUE(panels->spSkinSpeedButton->isEnabled());
+  panels->SetPickers(nullptr);
+  EXPECT_FALSE(panels->spSkinSpeedButton->isEnabled());
+  panels->SetPickers(&pickers);
+  EXPECT_TRUE(panels->spSkinSpeedButton->isEnabled());
+}
+
 TEST_F(OptionPanelsTest, ShadowColourTakesColourAndOpacityOrOpensThePaletteEditor) {
   host.canvas.ShadowColor = 0xFF112233u;
   host.canvas.ShadowAlpha = 77;

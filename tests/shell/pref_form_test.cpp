@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QPushButton>
+#include <QToolButton>
+
+#include "common/mf_shape.h"
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -306,6 +310,34 @@ TEST_F(PrefFormTest, TransColourChangesWithoutDocuments) {
   form->SetPaperColor(0xFF123456);
   form->Apply();
   EXPECT_EQ(main->PaperColor, 0xFF123456u);
+}
+
+TEST_F(PrefFormTest, ColourAndPaletteButtonsWorkOnceThePaletteWindowsAreInstalled) {
+  std::unique_ptr<TPrefForm> plain = Open();
+  EXPECT_FALSE(plain->FontStyleButton->isEnabled());
+  EXPECT_FALSE(plain->SpeedButton1->isEnabled());
+  EXPECT_FALSE(plain->ResetPal->isEnabled());
+
+  std::vector<TColor32> starts;
+  int edits = 0;
+  InstalledPaletteChoosers().ChooseColor = [&](QPoint, TColor32 start) {
+    starts.push_back(start);
+    return starts.size() == 1 ? 0xFF00FF00u : 0xFF0000FFu;
+  };
+  InstalledPaletteChoosers().EditDefaultPalette = [&] { return ++edits > 0; };
+  std::unique_ptr<TPrefForm> form = Open();
+  InstalledPaletteChoosers() = TPrefChoosers{};
+  ASSERT_TRUE(form->FontStyleButton->isEnabled());
+  form->SetPaperColor(0xFF123456);
+  form->SetGridColor(0x0000FF);  // red as a device colour
+  form->FontStyleButton->click();
+  form->SpeedButton1->click();
+  form->ResetPal->click();
+  EXPECT_EQ(starts, (std::vector<TColor32>{0xFF123456u, 0xFFFF0000u}));
+  EXPECT_EQ(form->PaperColor(), 0xFF00FF00u);
+  EXPECT_EQ(form->GridColor(), 0xFF0000);  // blue as a device colour
+  EXPECT_EQ(form->MFShape2->Color(), 0xFF0000u);
+  EXPECT_EQ(edits, 1);
 }
 
 TEST_F(PrefFormTest, SkinLoadsAtOnceAndCancelPutsTheOldOneBack) {

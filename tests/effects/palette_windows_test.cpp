@@ -1,0 +1,270 @@
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QToolButton>
+#include <sstream>
+
+#include "common/app_palette.h"
+#include "common/mf_button.h"
+#include "common/shared_helpers.h"
+#include "effects/color_form.h"
+#include "effects/color_palette.h"
+#include "effects/palette_colors.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+class PaletteWindows : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Default256Palette() = BuiltInDefault256Palette();
+    StartAppPalette();
+  }
+  void TearDown() override { SetPaletteLink(nullptr); }
+  PaletteEntry At(int i) const { return AppPalette()->entries[size_t(i)]; }
+};
+
+TEST_F(PaletteWindows, HsvBarsAgreeWithPythonsColorsys) {
+  const int colors[][3] = {{255, 0, 0}, {0, 128, 255}, {10, 200, 30}, {128, 128, 128}, {250, 240, 5}, {90, 0, 60}};
+  std::string script = "import colorsys\n";
+  for (const auto& c : colors)
+    script += "h,s,v = colorsys.rgb_to_hsv(" + std::to_string(c[0]) + "/255," + std::to_string(c[1]) + "/255," +
+              std::to_string(c[2]) + "/255)\nprint(round(h*359), round(s*100), round(v*100))\n";
+  TempDir dir;
+  WriteText(dir.File("hsv.py"), script);
+  std::string out;
+  ASSERT_EQ(RunCommand("/usr/bin/python3 " + dir.File("hsv.py"), &out), 0);
+  std::istringstream lines(out);
+  for (const auto& c : colors) {
+    int h, s, v;
+    lines >> h >> s >> v;
+    const HsvBars bars = RgbToHsvBars(c[0], c[1], c[2]);
+    EXPECT_EQ(bars.H, h) << c[0] << "," << c[1] << "," << c[2];
+    EXPECT_EQ(bars.S, s);
+    EXPECT_EQ(bars.V, v);
+    // Back through the sectors within the rounding of the percent bars.
+    const TColor back = HsvBarsToColor(bars.H, bars.S, bars.V);
+    EXPECT_NEAR(int(back & 0xFF), c[0], 4);
+    EXPECT_NEAR(int((back >> 8) & 0xFF), c[1], 4);
+    EXPECT_NEAR(int((back >> 16) & 0xFF), c[2], 4);
+  }
+}
+
+TEST_F(PaletteWindows, ColorTextFollowsTheHexSetting) {
+  EXPECT_EQ(ColorText(255, true), "RGB: 255  HEX: FF0000");
+  EXPECT_EQ(ColorText(255, false), "RGB: 255  HEX: 0000FF");
+}
+
+TEST_F(PaletteWindows, SixteenColourGridIsColumnMajor) {
+  SetDisplayBitsPerPixel(0);
+  TColorPalette p;
+  p.SpeedButton7->setChecked(true);
+  p.SetColorCount(16);
+  EXPECT_EQ(p.CellSize, 40);
+  EXPECT_EQ(p.GridColumns, 4);
+  EXPECT_EQ(p.GridCellColor(0, 0), AppPalette()->Color32(0));
+  EXPECT_EQ(p.GridCellColor(1, 0), AppPalette()->Color32(4));
+  EXPECT_EQ(p.GridCellColor(0, 1), AppPalette()->Color32(1));
+  // Arrow keys move the frame within the grid.
+  p.FormKeyDown(Qt::Key_Right);
+  p.FormKeyDown(Qt::Key_Down);
+  p.FormKeyDown(Qt::Key_Down);
+  EXPECT_EQ(p.CellIndex, 1 * 4 + 2);
+  for (int i = 0; i < 9; ++i) p.FormKeyDown(Qt::Key_Right);
+  EXPECT_EQ(p.CursorColumn, 3);
+
+  // A two-colour display keeps the layout it had.
+  SetDisplayBitsPerPixel(1);
+  p.SetColorCount(256);
+  EXPECT_EQ(p.CellSize, 40);
+  SetDisplayBitsPerPixel(0);
+}
+
+TEST_F(PaletteWindows, EditsCorrectTheirTextsAndTheBrightnessBarMovesAllThree) {
+  TColorPalette p;
+  p.RedEdit->setText("300");
+  EXPECT_EQ(p.RedEdit->text(), "255");
+  EXPECT_EQ(p.GaugeBar1->value(), 255);
+  EXPECT_EQ(p.NeoBtn1->Color() & 0xFF, 255u);
+  p.RedEdit->setText("abc");
+  EXPECT_EQ(p.RedEdit->text(), "0");
+  EXPECT_EQ(p.GaugeBar1->value(), 0);
+
+  p.GaugeBar1->setValue(230);
+  p.GaugeBar2->setValue(10);
+  p.GaugeBar4->setValue(40);
+  EXPECT_EQ(p.GaugeBar1->value(), 255);
+  EXPECT_EQ(p.GaugeBar2->value(), 50);
+  EXPECT_EQ(p.GaugeBar3->value(), 40);
+  EXPECT_EQ(p.BrightEdit->text(), "40");
+  // The HSV bars follow the RGB bars, and the other way round.
+  EXPECT_EQ(p.Edit3->text(), "100");
+  p.GaugeBar5->setValue(120);
+  p.GaugeBar6->setValue(100);
+  p.GaugeBar7->setValue(100);
+  EXPECT_EQ(p.NeoBtn1->Color(), RGB(0, 255, 0));
+  EXPECT_EQ(p.RedEdit->text(), "0");
+}
+
+TEST_F(PaletteWindows, TheRingShowsRedAtTheTopAndCyanAtTheBottomAndPicksWhatItShows) {
+  TColorPalette p;
+  p.SetColorCount(257);
+  const TBitmap32& wheel = p.Wheel();
+  const TColor32 top = wheel.Pixel(79, 10), bottom = wheel.Pixel(79, 150);
+  EXPECT_GT(RedOf(top), 200);
+  EXPECT_LT(GreenOf(top), 40);
+  EXPECT_LT(RedOf(bottom), 40);
+  EXPECT_GT(GreenOf(bottom), 200);
+  EXPECT_GT(BlueOf(bottom), 200);
+  for (QPoint at : {QPoint(10, 79), QPoint(150, 79), QPoint(30, 30), QPoint(125, 125)}) {
+    const TColor32 shown = wheel.Pixel(at.x(), at.y());
+    float h, s, l;
+    RGBtoHSL(shown, h, s, l);
+    p.ImageHSMouseDown(Qt::LeftButton, at.x(), at.y());
+    p.ImageHSMouseUp();
+    EXPECT_EQ(p.WheelDrag, 0);
+    EXPECT_NEAR(p.WheelHue, h, 2.0 / 255) << at.x() << "," << at.y();
+  }
+}
+
+TEST_F(PaletteWindows, PresetsChangeThePaletteOnlyWhileTheDropDownIsOpen) {
+  TempDir dir;
+  WriteText(dir.File("gray.pal"), "JASC-PAL\r\n0100\r\n2\r\n7 7 7\r\n9 9 9\r\n");
+  PresetPaletteFolder() = dir.Path();
+  const PaletteEntries before = AppPalette()->entries;
+  {
+    TColorPalette p;
+    p.PresetClick(4);
+    EXPECT_EQ(At(1), (PaletteEntry{9, 9, 9, 0}));
+    EXPECT_FALSE(p.NeoImage1->isVisible() && !p.NeoImage1->isHidden());
+    p.PresetClick(1);  // no brown.pal: nothing happens
+    EXPECT_EQ(At(1), (PaletteEntry{9, 9, 9, 0}));
+  }
+  EXPECT_EQ(AppPalette()->entries, before);
+}
+
+// A link that records live picks.
+struct FakeLink : ColorPaletteLink {
+  TColor left = clBlack, right = clWhite;
+  int patterns = 0;
+  TBitmap32 image;
+  bool HasDocument() override { return true; }
+  TColor LeftColor() override { return left; }
+  TColor RightColor() override { return right; }
+  void SetLeftColor(TColor c) override { left = c; }
+  void SetRightColor(TColor c) override { right = c; }
+  void SetPatterns(TColor, TColor) override { ++patterns; }
+  const TBitmap32* CurrentImage() override { return &image; }
+};
+
+TEST_F(PaletteWindows, LivePicksReachTheDocumentAndCountTheirUses) {
+  FakeLink link;
+  link.image.SetSize(4, 2);
+  link.image.Clear(0xFFFF0000u);
+  link.image.SetPixel(0, 0, 0xFF00FF00u);
+  SetPaletteLink(&link);
+  TColorPalette p;
+  p.SetColorCount(257);
+  // A right-button pick from the true-colour picture's red swatch (second row, second swatch).
+  p.PaintBoxMouseDown(Qt::RightButton, 30, 125);
+  p.PictureMouseUp(Qt::RightButton, 30, 125);
+  EXPECT_EQ(link.right, clRed);
+  EXPECT_EQ(p.NeoBtn1->Color2(), clRed);
+  EXPECT_GT(link.patterns, 0);
+  EXPECT_EQ(p.Label9->text(), "This color used 7 times");
+  // Without ApplyToDocument the document keeps its colours.
+  TColorPalette q;
+  q.ApplyToDocument = false;
+  q.SetColorCount(257);
+  q.PaintBoxMouseDown(Qt::LeftButton, 50, 105);
+  q.PictureMouseUp(Qt::LeftButton, 50, 105);
+  EXPECT_EQ(link.left, clBlack);
+}
+
+TEST_F(PaletteWindows, EditorOperations) {
+  TColorForm form(256);
+  form.CurrentIndex = 10;
+  const PaletteEntry e11 = At(11);
+  form.BitBtn1Click();
+  EXPECT_EQ(At(10), At(11));
+  EXPECT_EQ(At(12), e11);
+
+  TColorForm four(16);
+  EXPECT_EQ(four.GridColumns, 4);
+  EXPECT_TRUE(four.BitBtn3->isHidden());
+  four.BitBtn2Click();
+  EXPECT_EQ(At(7), (PaletteEntry{0xC0, 0xC0, 0xC0, 0}));
+  EXPECT_EQ(At(8), (PaletteEntry{0x80, 0x80, 0x80, 0}));
+  EXPECT_EQ(At(200), (PaletteEntry{200, 200, 200, 0}));
+
+  // Gradients: the From colour lands on the lower index.
+  PaletteEntries entries{};
+  PaletteGradientEntries(entries, 100, 16, clRed, clBlue);
+  EXPECT_EQ(entries[16], (PaletteEntry{255, 0, 0, 0}));
+  EXPECT_EQ(entries[100], (PaletteEntry{0, 0, 255, 0}));
+  entries = PaletteEntries{};
+  PaletteGradientEntries(entries, 50, 50, clLime, clBlue);
+  EXPECT_EQ(entries[50], (PaletteEntry{0, 255, 0, 0}));
+  EXPECT_EQ(entries[51], (PaletteEntry{}));
+
+  // Without a document the editor takes the 256-colour layout.
+  TColorForm none(0);
+  EXPECT_EQ(none.GridColumns, 16);
+  EXPECT_EQ(none.CellSize, 10);
+}
+
+TEST_F(PaletteWindows, SixteenColourDocumentsGetTheDefaultTableAfterTheirOwn) {
+  TColorForm form(16);
+  form.SetColorCount(256);
+  for (int i = 16; i < 32; ++i) EXPECT_EQ(At(i), Default256Palette()[size_t(i - 16)]) << i;
+  EXPECT_EQ(form.GridColumns, 16);
+}
+
+TEST_F(PaletteWindows, CancelRestoresEveryEntryAndOkKeepsTheEdits) {
+  const PaletteEntries before = AppPalette()->entries;
+  {
+    TColorForm form(256);
+    form.BitBtn2Click();
+    form.CurrentIndex = 3;
+    form.BitBtn1Click();
+    form.CancelBtnClick();
+  }
+  EXPECT_EQ(AppPalette()->entries, before);
+  TColorForm form(256);
+  form.BitBtn2Click();
+  form.OkBtnClick();
+  EXPECT_EQ(form.SavedPalette.entries[200], (PaletteEntry{200, 200, 200, 0}));
+}
+
+TEST_F(PaletteWindows, SaveAsksBeforeOverwritingAndLoadGoesByExtension) {
+  TempDir dir;
+  TColorForm form(256);
+  std::string target = dir.File("mine.pal");
+  int asked = 0;
+  form.ChooseFile = [&](bool) { return std::optional<std::string>(target); };
+  form.AskYesNoCancel = [&](const std::string& caption, const std::string& text) {
+    ++asked;
+    EXPECT_EQ(caption, "Save Palette");
+    EXPECT_EQ(text, target + "already exists, Overwrite?");
+    return 7;  // No
+  };
+  form.SavePalClick();
+  EXPECT_EQ(asked, 0);
+  const std::vector<uint8_t> written = ReadBytes(target);
+  form.BitBtn2Click();
+  form.SavePalClick();
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(ReadBytes(target), written) << "No writes nothing";
+
+  // A .LUT goes to the lookup-table reader.
+  target = dir.File("t.LUT");
+  WriteText(target, "5 1 2 3\n");
+  form.LoadPalClick();
+  EXPECT_EQ(At(5), (PaletteEntry{1, 2, 3, 0}));
+  EXPECT_EQ(At(6), PaletteEntry{});
+}
+
+}  // namespace
