@@ -69,9 +69,15 @@ TRect BoxOf(const std::vector<TPoint>& points) {
 
 }  // namespace
 
-TMetafileDevice::TMetafileDevice(int width, int height, const TMetaMappingSetup& mapping, int64_t workBudget)
-    : bitmap_(width, height), target_(bitmap_), canvas_(target_), mapping_(mapping), budget_(workBudget) {
-  bitmap_.Clear(0xFFFFFFFFu);
+TMetafileDevice::TMetafileDevice(int width, int height, const TMetaMappingSetup& mapping, int64_t workBudget,
+                                 bool measuring)
+    : bitmap_(measuring ? 0 : width, measuring ? 0 : height),
+      target_(bitmap_),
+      canvas_(target_),
+      mapping_(mapping),
+      budget_(workBudget),
+      measuring_(measuring) {
+  if (!measuring) bitmap_.Clear(0xFFFFFFFFu);
 }
 
 void TMetafileDevice::SaveState() {
@@ -153,6 +159,22 @@ TPoint TMetafileDevice::Round(TDPoint p) {
 
 TPoint TMetafileDevice::Pixel(TDPoint logical) const { return Round(ToPicture(logical)); }
 
+void TMetafileDevice::Measure(const std::vector<TDPoint>& picturePoints, double grow) {
+  for (const TDPoint& p : picturePoints) {
+    if (!std::isfinite(p.X) || !std::isfinite(p.Y)) continue;
+    const double x = std::clamp(p.X, -kFar, kFar), y = std::clamp(p.Y, -kFar, kFar);
+    if (drawn_.Empty) drawn_ = {x, y, x, y, false};
+    drawn_.Left = std::min(drawn_.Left, x - grow), drawn_.Top = std::min(drawn_.Top, y - grow);
+    drawn_.Right = std::max(drawn_.Right, x + grow), drawn_.Bottom = std::max(drawn_.Bottom, y + grow);
+  }
+}
+
+double TMetafileDevice::HalfPen() const {
+  if (CanvasPenStyle(state_.Pen.Style) == psClear) return 0;
+  const double pixels = state_.Pen.Width * std::abs(LogicalScale().X * mapping_.ScaleX);
+  return std::isfinite(pixels) ? std::clamp(pixels, 1.0, double{kMaxPenPixels}) / 2 : 0.5;
+}
+
 bool TMetafileDevice::Spend(int64_t rows, int64_t area) {
   work_ += kFigureCost + std::max<int64_t>(rows, 0) + area;
   return !Spent();
@@ -226,6 +248,7 @@ void TMetafileDevice::Filled(const Draw& draw) {
 
 void TMetafileDevice::Stroke(const std::vector<TDPoint>& picturePoints) {
   if (picturePoints.size() < 2) return;
+  if (measuring_) return Measure(picturePoints, HalfPen());
   ApplyPen();
   std::vector<TPoint> points;
   points.reserve(picturePoints.size());
@@ -362,6 +385,10 @@ std::vector<TDPoint> TMetafileDevice::ClipToReach(const std::vector<TDPoint>& po
 }
 
 void TMetafileDevice::FillPolygons(const std::vector<std::vector<TDPoint>>& polygons, bool outline) {
+  if (measuring_) {
+    for (const auto& polygon : polygons) Measure(polygon, outline ? HalfPen() : 0);
+    return;
+  }
   ApplyPen();
   std::vector<std::vector<TPoint>> pixels;
   std::vector<TPoint> all;
@@ -388,6 +415,7 @@ void TMetafileDevice::Rectangle(TDPoint a, TDPoint b) {
     AddToPath({ToPicture(a), ToPicture({b.X, a.Y}), ToPicture(b), ToPicture({a.X, b.Y})}, false, true);
     return;
   }
+  if (measuring_) return Measure({ToPicture(a), ToPicture(b)}, HalfPen());
   const TPoint p = Pixel(a), q = Pixel(b);
   ApplyPen();
   if (!SpendBox({p, q})) return;
@@ -395,6 +423,7 @@ void TMetafileDevice::Rectangle(TDPoint a, TDPoint b) {
 }
 
 void TMetafileDevice::RoundRect(TDPoint a, TDPoint b, TDPoint corner) {
+  if (measuring_) return Rectangle(a, b);
   const TPoint p = Pixel(a), q = Pixel(b);
   if (pathOpen_ || Far(p) || Far(q)) return Rectangle(a, b);
   const TDPoint c = {std::abs(corner.X * LogicalScale().X * mapping_.ScaleX),
@@ -421,6 +450,7 @@ std::vector<TDPoint> TMetafileDevice::EllipsePoints(TDPoint a, TDPoint b) const 
 
 void TMetafileDevice::Ellipse(TDPoint a, TDPoint b) {
   if (pathOpen_) return AddToPath(EllipsePoints(a, b), false, true);
+  if (measuring_) return Measure({ToPicture(a), ToPicture(b)}, HalfPen());
   const TPoint p = Pixel(a), q = Pixel(b);
   if (Far(p) || Far(q)) return FillPolygons({EllipsePoints(a, b)}, true);
   ApplyPen();
@@ -456,6 +486,11 @@ void TMetafileDevice::ArcFigure(TArcKind kind, TDPoint a, TDPoint b, TDPoint sta
     if (kind == TArcKind::Pie) points.insert(points.begin(), ToPicture({(a.X + b.X) / 2, (a.Y + b.Y) / 2}));
     return AddToPath(points, false, kind != TArcKind::Arc);
   }
+  if (measuring_) {
+    std::vector<TDPoint> points = ArcPoints(a, b, start, end);
+    if (kind == TArcKind::Pie) points.push_back(ToPicture({(a.X + b.X) / 2, (a.Y + b.Y) / 2}));
+    return Measure(points, HalfPen());
+  }
   const TPoint p = Pixel(a), q = Pixel(b), s = Pixel(start), e = Pixel(end);
   if (Far(p) || Far(q)) {
     std::vector<TDPoint> points = ArcPoints(a, b, start, end);
@@ -480,6 +515,7 @@ void TMetafileDevice::ArcFigure(TArcKind kind, TDPoint a, TDPoint b, TDPoint sta
 }
 
 void TMetafileDevice::SetPixel(TDPoint p, TColor color) {
+  if (measuring_) return Measure({ToPicture(p)}, 0.5);
   const TPoint q = Pixel(p);
   if (Spend(1, 1)) canvas_.SetPixels(q.X, q.Y, color & 0xFFFFFF);
 }
@@ -488,6 +524,7 @@ void TMetafileDevice::PatBlt(TDPoint a, TDPoint b, uint32_t rop) {
   const TPoint p = Pixel(a), q = Pixel(b);
   const bool usesPattern = (((rop >> 4) ^ rop) & 0x0F0000) != 0;
   if (usesPattern && state_.Brush.Style == kBrushNull) return;
+  if (measuring_) return Measure({ToPicture(a), ToPicture(b)}, 0);
   ApplyBrush();
   if (!SpendBox({p, q})) return;
   const int x = std::min(p.X, q.X), y = std::min(p.Y, q.Y);
@@ -526,6 +563,7 @@ void TMetafileDevice::FillPath(bool fill, bool stroke) {
 void TMetafileDevice::DrawBitmap(TBitmap32& bitmap, int sx, int sy, int sw, int sh, TDPoint dest, TDPoint destSize,
                                  uint32_t rop) {
   if (bitmap.Empty() || sw == 0 || sh == 0) return;
+  if (measuring_) return MeasureLogicalBox(dest, {dest.X + destSize.X, dest.Y + destSize.Y});
   const TPoint p = Pixel(dest), q = Pixel({dest.X + destSize.X, dest.Y + destSize.Y});
   const int dw = q.X - p.X, dh = q.Y - p.Y;
   if (dw == 0 || dh == 0) return;

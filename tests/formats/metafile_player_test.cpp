@@ -8,6 +8,7 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <numbers>
 #include <optional>
 #include <set>
 #include <tuple>
@@ -267,34 +268,46 @@ TEST(MetafilePlayer, HugeBoxesShrinkAndEndlessDrawingStops) {
   EXPECT_NE(cut.Damage.find("draws too much"), std::string::npos);
 }
 
+// libwmf's wmf2gd on a WMF: its picture, or a test failure. libwmf needs a font map even
+// without text, and gets one naming a system font.
+std::optional<RasterImage> Wmf2gd(const TempDir& dir, const std::vector<uint8_t>& wmf, const std::string& name) {
+  const std::string font = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  if (!std::filesystem::exists(font)) {
+    ADD_FAILURE() << "no font for libwmf";
+    return std::nullopt;
+  }
+  const std::string in = dir.File(name + ".wmf"), out = dir.File(name + ".png"), map = dir.File("Fontmap");
+  std::string fontmap;
+  for (const char* face : {"Times-Roman", "Times-Italic", "Times-Bold", "Times-BoldItalic", "Helvetica",
+                           "Helvetica-Oblique", "Helvetica-Bold", "Helvetica-BoldOblique", "Courier", "Courier-Oblique",
+                           "Courier-Bold", "Courier-BoldOblique", "Symbol"})
+    fontmap += std::string("/") + face + " (" + font + ") ;\n";
+  WriteBytes(map, std::vector<uint8_t>(fontmap.begin(), fontmap.end()));
+  WriteBytes(in, wmf);
+  std::string said;
+  if (RunCommand("wmf2gd --wmf-gs-fontmap='" + map + "' -o '" + out + "' '" + in + "' 2>&1", &said) != 0) {
+    ADD_FAILURE() << "wmf2gd: " << said;
+    return std::nullopt;
+  }
+  return ReadImageFile(out);
+}
+
 // libwmf as a second opinion on coarse things: where each fill lies and its colour inside. Its
-// picture spans the drawing, so a frame along the placeable box makes the two comparable;
-// libwmf needs a font map even without text, and gets one naming a system font.
+// picture spans the drawing, so a frame along the placeable box makes the two comparable.
 TEST(WmfPlayer, AgreesWithLibwmfOnFills) {
   REQUIRE_PROGRAM("wmf2gd");
-  const std::string font = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-  if (!std::filesystem::exists(font)) GTEST_SKIP() << "no font for libwmf";
   TWmfBuilder wmf(0, 0, 200, 150, 96);
   wmf.Record(0x020B, {0, 0}).Record(0x020C, {150, 200});
   wmf.Brush(1, 0).Select(0).Box(0x041B, 0, 0, 200, 150);
   wmf.Brush(0, kRed).Select(1).Poly(0x0324, {20, 20, 120, 20, 20, 120});
   wmf.Brush(0, kBlue).Select(2).Box(0x041B, 100, 60, 180, 130);
   TempDir dir;
-  const std::string in = dir.File("shapes.wmf"), out = dir.File("shapes.png"), map = dir.File("Fontmap");
-  std::string fontmap;
-  for (const char* name : {"Times-Roman", "Times-Italic", "Times-Bold", "Times-BoldItalic", "Helvetica",
-                           "Helvetica-Oblique", "Helvetica-Bold", "Helvetica-BoldOblique", "Courier", "Courier-Oblique",
-                           "Courier-Bold", "Courier-BoldOblique", "Symbol"})
-    fontmap += std::string("/") + name + " (" + font + ") ;\n";
-  WriteBytes(map, std::vector<uint8_t>(fontmap.begin(), fontmap.end()));
-  WriteBytes(in, wmf.Finish());
-  std::string said;
-  ASSERT_EQ(RunCommand("wmf2gd --wmf-gs-fontmap='" + map + "' -o '" + out + "' '" + in + "' 2>&1", &said), 0) << said;
-  const RasterImage theirs = ReadImageFile(out);
-  const ImageFrame& frame = theirs.First();
+  const auto file = wmf.Finish();
+  const auto theirs = Wmf2gd(dir, file, "shapes");
+  ASSERT_TRUE(theirs);
+  const ImageFrame& frame = theirs->First();
   ASSERT_GT(frame.width, 0);
-  const auto bytes = ReadBytes(in);
-  const TMetafilePicture ours = PlayWmf(bytes.data(), bytes.size());
+  const TMetafilePicture ours = PlayWmf(file.data(), file.size());
 
   // The box of one colour's pixels as fractions of the picture.
   auto boxOf = [](int w, int h, TColor32 color, const std::function<TColor32(int, int)>& at) {
@@ -321,6 +334,76 @@ TEST(WmfPlayer, AgreesWithLibwmfOnFills) {
     const TColor32 libwmf = frame.At(int(fx * frame.width), int(fy * frame.height));
     EXPECT_EQ(mine & 0xFFFFFF, Argb(colorRef) & 0xFFFFFF) << fx << "," << fy;
     EXPECT_EQ(libwmf & 0xFFFFFF, Argb(colorRef) & 0xFFFFFF) << fx << "," << fy;
+  }
+}
+
+// Where the records draw beyond the window, the picture frames what they draw, as libwmf
+// frames it: the ink's box and how much of the picture it covers agree within a few
+// percent. The real file's window holds only the upper left of its disc.
+TEST(WmfPlayer, DrawingBeyondTheWindowIsFramedWhole) {
+  REQUIRE_PROGRAM("wmf2gd");
+  struct Case {
+    std::string name;
+    std::vector<uint8_t> bytes;
+    std::string reference;  // a picture another reader made of the file, or empty
+  };
+  std::vector<Case> cases;
+  const std::string corpus = CorpusDir();
+  if (!corpus.empty())
+    cases.push_back(
+        {"pillow-drawing", ReadBytes(corpus + "/pillow/drawing.wmf"), corpus + "/pillow/drawing_wmf_ref.png"});
+  {
+    // A disc (as a polygon: libwmf leaves ellipses unfilled) pushed right and down out of its
+    // window, outlined with a thin pen.
+    TWmfBuilder wmf(0, 0, 1000, 1000, 1200);
+    wmf.Record(0x020C, {1000, 1000}).Record(0x020B, {0, 0});
+    std::vector<int> disc;
+    for (int i = 0; i < 48; ++i) {
+      const double t = 2 * std::numbers::pi * i / 48;
+      disc.push_back(int(std::lround(675 + 475 * std::cos(t))));
+      disc.push_back(int(std::lround(725 + 475 * std::sin(t))));
+    }
+    wmf.Pen(0, 10, kBlack).Select(0).Brush(0, kRed).Select(1).Poly(0x0324, disc);
+    cases.push_back({"disc", wmf.Finish(), ""});
+  }
+  {
+    // Shapes beyond the window's left and top and beyond its right, of another aspect.
+    TWmfBuilder wmf(0, 0, 200, 100, 96);
+    wmf.Pen(5, 0, 0).Select(0).Brush(0, kBlue).Select(1).Poly(0x0324, {-60, -40, 150, 10, 40, 90});
+    wmf.Brush(0, kGreen).Select(2).Box(0x041B, 120, 40, 260, 80);
+    cases.push_back({"sides", wmf.Finish(), ""});
+  }
+  // The box of the inked (not white) pixels as fractions of the picture, then the inked share.
+  auto ink = [](int w, int h, const std::function<TColor32(int, int)>& at) {
+    std::vector<double> out = {1, 1, 0, 0, 0};
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const TColor32 c = at(x, y);
+        if (((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF) > 3 * 230) continue;
+        out[0] = std::min(out[0], double(x) / w), out[1] = std::min(out[1], double(y) / h);
+        out[2] = std::max(out[2], double(x + 1) / w), out[3] = std::max(out[3], double(y + 1) / h);
+        out[4] += 1.0 / (double(w) * h);
+      }
+    return out;
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TMetafilePicture ours = PlayWmf(c.bytes.data(), c.bytes.size());
+    EXPECT_TRUE(ours.Damage.empty()) << ours.Damage;
+    const auto mine =
+        ink(ours.Image.Width(), ours.Image.Height(), [&](int x, int y) { return ours.Image.Pixel(x, y); });
+    std::vector<std::pair<std::string, RasterImage>> others;
+    if (auto theirs = Wmf2gd(dir, c.bytes, c.name)) others.emplace_back("wmf2gd", std::move(*theirs));
+    if (!c.reference.empty()) others.emplace_back("reference", ReadImageFile(c.reference));
+    ASSERT_FALSE(others.empty());
+    for (const auto& [who, image] : others) {
+      SCOPED_TRACE(who);
+      const ImageFrame& f = image.First();
+      const auto theirs = ink(f.width, f.height, [&](int x, int y) { return f.At(x, y); });
+      for (int i = 0; i < 4; ++i) EXPECT_NEAR(mine[i], theirs[i], 0.04) << "box side " << i;
+      EXPECT_NEAR(mine[4], theirs[4], 0.03) << "inked share";
+    }
   }
 }
 
