@@ -1,7 +1,8 @@
 #pragma once
 // Windows metafiles played onto a raster picture: placeable WMF files and enhanced metafiles
 // (EMF). The picture has the size of the placeable box or the EMF frame at 96 dots per inch,
-// on white, shrunk to fit kMaxMetafileSide when larger. Shapes, pens, brushes, paths and
+// on white, shrunk to fit kMaxMetafileSide when larger; a WMF whose records draw beyond its
+// window shows the box of what they draw in that picture. Shapes, pens, brushes, paths and
 // device-independent bitmaps are drawn; text waits for the text engine, and records the player
 // does not know are skipped. A file that is not a metafile or whose structure is broken raises
 // EInvalidImage naming the damage; bad values inside a record end that record only.
