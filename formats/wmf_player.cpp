@@ -316,25 +316,37 @@ TMetafilePicture PlayWmf(const uint8_t* data, size_t size, const TMetafileLimits
     device.SetTableSize(GetLE16(header + 10));
     TWmfPlayer player(device, picture);
 
+    // The header's size of the whole file in words: a record running past the end of a file
+    // shorter than that was cut off, in a file of that size its size is wrong.
+    const uint64_t declared = kPlaceableBytes + uint64_t{GetLE32(header + 6)} * 2;
     size_t at = kPlaceableBytes + kHeaderBytes;
     int records = 0;
+    bool ended = false;
     while (at < size) {
       if (size - at < 6) {
-        picture.Damage = "the file ends inside a record";
+        picture.Damage = CutShortDamage(size, declared, at);
         break;
       }
       const uint64_t bytes = uint64_t{GetLE32(data + at)} * 2;
       const uint16_t function = GetLE16(data + at + 4);
+      if (bytes >= 6 && bytes > size - at && declared > size) {
+        picture.Damage = CutShortDamage(size, declared, at);
+        break;
+      }
       if (bytes < 6 || bytes > size - at) {
         picture.Damage = "the record at offset " + std::to_string(at) + " has a bad size";
         break;
       }
-      if (function == kEof) break;
+      if (function == kEof) {
+        ended = true;
+        break;
+      }
       player.Play(function, TRecordView(data + at + 6, static_cast<size_t>(bytes - 6)));
       ++records;
       if (device.Spent()) break;
       at += static_cast<size_t>(bytes);
     }
+    if (at >= size && !ended) picture.Damage = CutShortDamage(size, declared, std::nullopt);
     return records;
   };
 

@@ -255,6 +255,62 @@ TEST(MetafilePlayer, BrokenFilesAreRefusedOrCutCleanly) {
   }
 }
 
+// A file cut anywhere after its first record opens with what it holds and says that it was
+// cut short, down to a file that lacks only its end record.
+TEST(MetafilePlayer, FilesCutBeforeTheirEndRecordAreDamaged) {
+  TWmfBuilder wmf(0, 0, 60, 40, 96);
+  wmf.Brush(0, kRed).Select(0).Box(0x041B, 0, 0, 30, 40).Brush(0, kBlue).Select(1).Box(0x041B, 30, 0, 60, 40);
+  const std::vector<uint8_t> wholeWmf = wmf.Finish();
+  TEmfBuilder emf(60, 40);
+  emf.Brush(1, 0, kRed).Select(1).Record(43, {0, 0, 30, 40}).Brush(2, 0, kBlue).Select(2).Record(43, {30, 0, 60, 40});
+  const std::vector<uint8_t> wholeEmf = emf.Finish();
+  const size_t wmfEnd = wholeWmf.size() - 6, emfEnd = wholeEmf.size() - 20;  // where the end records start
+  const size_t wmfFirst = 22 + 18 + 14, emfFirst = 88 + 24;                  // past the first record (a brush)
+  struct Case {
+    const char* name;
+    const std::vector<uint8_t>& whole;
+    size_t keep;
+    bool blueShows;  // the last rectangle was played
+  } cases[] = {
+      {"WMF just before the end record", wholeWmf, wmfEnd, true},
+      {"WMF inside the end record", wholeWmf, wmfEnd + 4, true},
+      {"WMF inside the last rectangle", wholeWmf, wmfEnd - 3, false},
+      {"WMF between records", wholeWmf, wmfEnd - 14, false},
+      {"WMF inside a record's size", wholeWmf, wmfFirst + 3, false},
+      {"EMF just before the end record", wholeEmf, emfEnd, true},
+      {"EMF inside the end record", wholeEmf, emfEnd + 12, true},
+      {"EMF inside the last rectangle", wholeEmf, emfEnd - 8, false},
+      {"EMF between records", wholeEmf, emfEnd - 24, false},
+      {"EMF inside a record's size", wholeEmf, emfFirst + 5, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<uint8_t> cut(c.whole.begin(), c.whole.begin() + static_cast<ptrdiff_t>(c.keep));
+    const TMetafilePicture picture = PlayMetafile(cut.data(), cut.size());
+    EXPECT_EQ(picture.Damage.rfind("the file is cut short (" + std::to_string(c.keep) + " of " +
+                                       std::to_string(c.whole.size()) + " bytes)",
+                                   0),
+              0u)
+        << picture.Damage;
+    ASSERT_EQ(picture.Image.Width(), 60);
+    EXPECT_EQ(picture.Image.Pixel(45, 20), c.blueShows ? Argb(kBlue) : kWhite32);
+  }
+  // A writer that leaves out the end record but sizes the file as it wrote it: still damage.
+  for (bool isWmf : {true, false}) {
+    SCOPED_TRACE(isWmf ? "WMF" : "EMF");
+    std::vector<uint8_t> bytes = isWmf ? wholeWmf : wholeEmf;
+    bytes.resize(isWmf ? wmfEnd : emfEnd);
+    if (isWmf)
+      PutLE32(bytes.data() + 22 + 6, static_cast<uint32_t>((bytes.size() - 22) / 2));
+    else
+      PutLE32(bytes.data() + 48, static_cast<uint32_t>(bytes.size()));
+    const TMetafilePicture picture = PlayMetafile(bytes.data(), bytes.size());
+    EXPECT_EQ(picture.Damage, "the file is cut short: its end record is missing");
+    EXPECT_EQ(picture.Image.Pixel(45, 20), Argb(kBlue));
+  }
+  for (const auto* whole : {&wholeWmf, &wholeEmf}) EXPECT_EQ(PlayMetafile(whole->data(), whole->size()).Damage, "");
+}
+
 TEST(MetafilePlayer, HugeBoxesShrinkAndEndlessDrawingStops) {
   TWmfBuilder big(0, 0, 32000, 16000, 96);
   for (int i = 0; i < 40; ++i) big.Box(0x041B, 0, 0, 32000, 16000);
@@ -438,6 +494,14 @@ TEST(MetafileOpen, TessRoundtripReadsBothKinds) {
     const RasterImage png = ReadImageFile(out);
     EXPECT_EQ(png.Width(), std::stoi(c.size));
   }
+  // A file cut before its end record is refused with the damage named.
+  const std::string cut = dir.File("cut.emf");
+  std::vector<uint8_t> cutBytes = cases[1].bytes;
+  cutBytes.resize(cutBytes.size() - 20);
+  WriteBytes(cut, cutBytes);
+  std::string cutSaid;
+  EXPECT_NE(RunCommand(Quoted(tool) + " --list " + Quoted(cut) + " 2>&1", &cutSaid), 0);
+  EXPECT_NE(cutSaid.find("cut.emf: the file is cut short"), std::string::npos) << cutSaid;
   const std::string broken = dir.File("broken.wmf");
   WriteBytes(broken, {0xD7, 0xCD, 0xC6, 0x9A, 0, 0});
   std::string said;
