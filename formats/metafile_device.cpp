@@ -15,8 +15,21 @@ constexpr double kFar = 1 << 18;
 // A file may save many states; beyond this the device keeps the ones it has.
 constexpr size_t kMaxSavedStates = 10000;
 constexpr int kMaxPenPixels = 1024;
-// Every figure costs this much beside its pixels: the setting up of its region.
+// The drawing budget counts work in units of about one pixel filled. Every figure costs this
+// much beside its pixels: the setting up of its region.
 constexpr int64_t kFigureCost = 256;
+// One row of a figure's region, built over the figure's whole box (also beyond the picture),
+// cut to the picture and outlined: as much as a few hundred pixels filled.
+constexpr int64_t kRowCost = 192;
+// One pixel that a wide pen's segment examines, one pixel of a pie tested against its angles,
+// one pixel of a hatched brush, and one edge crossing a row of a filled polygon (sorted and
+// turned into spans).
+constexpr int64_t kScanCost = 4;
+constexpr int64_t kSweepCost = 16;
+constexpr int64_t kPatternCost = 4;
+// One pixel of a block transfer through a raster operation.
+constexpr int64_t kBlitCost = 4;
+constexpr int64_t kCrossingCost = 48;
 // Points a path may gather, and the flattened points of one curve record.
 constexpr size_t kMaxPathPoints = size_t{1} << 22;
 constexpr size_t kMaxCurvePoints = size_t{1} << 20;
@@ -176,31 +189,68 @@ double TMetafileDevice::HalfPen() const {
 }
 
 bool TMetafileDevice::Spend(int64_t rows, int64_t area) {
-  work_ += kFigureCost + std::max<int64_t>(rows, 0) + area;
+  work_ += kFigureCost + std::max<int64_t>(rows, 0) * kRowCost + area;
   return !Spent();
 }
 
-bool TMetafileDevice::SpendOutline(const std::vector<TPoint>& points, bool closed) {
-  // A wide pen costs its width along every segment, and every segment sets up a region.
-  const int64_t pen = canvas_.Pen.Width;
-  int64_t along = 0;
-  const size_t segments = closed ? points.size() : points.size() - 1;
-  for (size_t i = 0; i < segments && points.size() > 1; ++i) {
-    const TPoint& a = points[i];
-    const TPoint& b = points[(i + 1) % points.size()];
-    along += std::abs(int64_t{b.X} - a.X) + std::abs(int64_t{b.Y} - a.Y) + pen + (pen > 1 ? kFigureCost : 0);
-  }
-  return Spend(along, along * (pen - 1));
+int64_t TMetafileDevice::RowsOnPicture(int64_t top, int64_t bottom) const {
+  return std::max<int64_t>(0, std::min<int64_t>(bottom, bitmap_.Height()) - std::max<int64_t>(top, 0));
 }
 
-bool TMetafileDevice::SpendBox(const std::vector<TPoint>& points) {
+bool TMetafileDevice::SpendOutline(const std::vector<TPoint>& points, bool closed) {
+  if (points.size() < 2) return !Spent();
+  const int64_t pen = canvas_.Pen.Width;
+  const size_t segments = closed ? points.size() : points.size() - 1;
+  if (pen <= 1) {
+    // A one-pixel pen steps along each segment.
+    int64_t along = 0;
+    for (size_t i = 0; i < segments; ++i) {
+      const TPoint& a = points[i];
+      const TPoint& b = points[(i + 1) % points.size()];
+      along += std::abs(int64_t{b.X} - a.X) + std::abs(int64_t{b.Y} - a.Y) + 1;
+    }
+    return Spend(0, along);
+  }
+  // A wide pen examines every pixel of each segment's box (grown by the pen, within the
+  // picture) and merges each segment into the outline row by row.
+  const TRect box = BoxOf(points);
+  const int64_t rows = RowsOnPicture(int64_t{box.Top} - pen, int64_t{box.Bottom} + pen);
+  for (size_t i = 0; i < segments; ++i) {
+    const TPoint& a = points[i];
+    const TPoint& b = points[(i + 1) % points.size()];
+    if (!Spend(rows, canvas_.WideSegmentScan(a.X, a.Y, b.X, b.Y) * kScanCost)) return false;
+  }
+  return true;
+}
+
+bool TMetafileDevice::SpendBox(const std::vector<TPoint>& points, int64_t perPixel) {
   if (Spent() || points.empty()) return false;
   TRect box = BoxOf(points);
   const int pen = canvas_.Pen.Width;
   box = {box.Left - pen, box.Top - pen, box.Right + pen, box.Bottom + pen};
   const int64_t w = std::max(0, std::min(box.Right, bitmap_.Width()) - std::max(box.Left, 0));
   const int64_t h = std::max(0, std::min(box.Bottom, bitmap_.Height()) - std::max(box.Top, 0));
-  return Spend(int64_t{box.Bottom} - box.Top + int64_t{box.Right} - box.Left, w * h);
+  const bool pattern = state_.Brush.Style == kBrushHatched;
+  return Spend(int64_t{box.Bottom} - box.Top + int64_t{box.Right} - box.Left,
+               w * h * std::max(perPixel, pattern ? kPatternCost : 1));
+}
+
+bool TMetafileDevice::SpendCrossings(const std::vector<std::vector<TPoint>>& polygons) {
+  // The rasteriser visits every edge on every row of the figure, and sorts and spans the
+  // edges that cross each row.
+  int64_t edges = 0, crossings = 0, top = INT32_MAX, bottom = INT32_MIN;
+  for (const auto& polygon : polygons) {
+    if (polygon.size() < 3) continue;
+    edges += static_cast<int64_t>(polygon.size());
+    for (size_t i = 0; i < polygon.size(); ++i) {
+      const TPoint& a = polygon[i];
+      const TPoint& b = polygon[(i + 1) % polygon.size()];
+      crossings += RowsOnPicture(std::min(a.Y, b.Y), std::max(a.Y, b.Y) + 1);
+      top = std::min<int64_t>(top, a.Y), bottom = std::max<int64_t>(bottom, a.Y);
+    }
+  }
+  if (edges == 0) return !Spent();
+  return Spend(0, (bottom - top + 1) * edges + crossings * kCrossingCost);
 }
 
 void TMetafileDevice::ApplyPen() {
@@ -253,7 +303,8 @@ void TMetafileDevice::Stroke(const std::vector<TDPoint>& picturePoints) {
   std::vector<TPoint> points;
   points.reserve(picturePoints.size());
   for (const TDPoint& p : picturePoints) points.push_back(Round(p));
-  if (SpendBox(points) && SpendOutline(points, false)) canvas_.Polyline(points);
+  // A line builds no region over its box: only what its pen steps along or examines counts.
+  if (!Spent() && SpendOutline(points, false)) canvas_.Polyline(points);
 }
 
 void TMetafileDevice::AddToPath(const std::vector<TDPoint>& picturePoints, bool continueFigure, bool closed) {
@@ -399,7 +450,7 @@ void TMetafileDevice::FillPolygons(const std::vector<std::vector<TDPoint>>& poly
     for (const TDPoint& p : clipped) out.push_back(Round(p));
     all.insert(all.end(), out.begin(), out.end());
   }
-  if (all.empty() || !SpendBox(all)) return;
+  if (all.empty() || !SpendBox(all) || !SpendCrossings(pixels)) return;
   if (outline && canvas_.Pen.Style != psClear)
     for (const auto& polygon : pixels)
       if (!SpendOutline(polygon, true)) return;
@@ -501,6 +552,11 @@ void TMetafileDevice::ArcFigure(TArcKind kind, TDPoint a, TDPoint b, TDPoint sta
   const int x1 = std::min(p.X, q.X), y1 = std::min(p.Y, q.Y), x2 = std::max(p.X, q.X), y2 = std::max(p.Y, q.Y);
   ApplyPen();
   if (!SpendBox({p, q})) return;
+  // Every pixel of a pie, and of an arc's outline, is tested against the radials' angles.
+  const int64_t columns = std::max<int64_t>(0, std::min<int64_t>(x2 + 1, bitmap_.Width()) - std::max<int64_t>(x1, 0));
+  const int64_t tested = kind == TArcKind::Pie ? columns * RowsOnPicture(y1, int64_t{y2} + 1)
+                                               : (int64_t{x2} - x1 + y2 - y1 + 2) * 2 * canvas_.Pen.Width;
+  if (kind != TArcKind::Chord && !Spend(0, tested * kSweepCost)) return;
   switch (kind) {
     case TArcKind::Arc:
       canvas_.Arc(x1, y1, x2, y2, s.X, s.Y, e.X, e.Y);
@@ -526,7 +582,7 @@ void TMetafileDevice::PatBlt(TDPoint a, TDPoint b, uint32_t rop) {
   if (usesPattern && state_.Brush.Style == kBrushNull) return;
   if (measuring_) return Measure({ToPicture(a), ToPicture(b)}, 0);
   ApplyBrush();
-  if (!SpendBox({p, q})) return;
+  if (!SpendBox({p, q}, kBlitCost)) return;
   const int x = std::min(p.X, q.X), y = std::min(p.Y, q.Y);
   canvas_.BitBlt(x, y, std::abs(q.X - p.X), std::abs(q.Y - p.Y), canvas_, x, y, rop);
 }
@@ -568,7 +624,7 @@ void TMetafileDevice::DrawBitmap(TBitmap32& bitmap, int sx, int sy, int sw, int 
   const int dw = q.X - p.X, dh = q.Y - p.Y;
   if (dw == 0 || dh == 0) return;
   ApplyBrush();
-  if (!SpendBox({p, q})) return;
+  if (!SpendBox({p, q}, kBlitCost)) return;
   TBitmap32Target source(bitmap);
   TCanvas from(source);
   canvas_.StretchBlt(p.X, p.Y, dw, dh, from, sx, sy, sw, sh, rop);
@@ -580,6 +636,7 @@ TMetafilePicture TMetafileDevice::Finish(TMetafilePicture picture, int records, 
   if (Spent())
     picture.Damage = "the picture draws too much; records after the " + std::to_string(records) + "th were not drawn";
   picture.Image = TakePicture();
+  picture.Work = work_;
   return picture;
 }
 

@@ -91,6 +91,8 @@ class TMetafileDevice {
   void MeasureLogicalBox(TDPoint a, TDPoint b) { Measure({ToPicture(a), ToPicture(b)}, 0); }
   // False once the drawing budget is spent: later figures are dropped.
   bool Spent() const { return work_ > budget_; }
+  // The drawing work counted so far, in units of about one pixel filled.
+  int64_t Work() const { return work_; }
   // Counts work done outside the figures (decoding a record's bitmap); false once spent.
   bool Charge(int64_t pixels) { return Spend(0, pixels); }
   // The end of playing after `records` records: the picture drawn, or, when the file broke
@@ -157,8 +159,13 @@ class TMetafileDevice {
   double HalfPen() const;
   static TPoint Round(TDPoint picture);
   bool Spend(int64_t rows, int64_t area);
-  bool SpendBox(const std::vector<TPoint>& points);
+  // A figure over the box of `points` (grown by the pen): its rows, and its pixels on the
+  // picture at `perPixel` each (more for hatched brushes).
+  bool SpendBox(const std::vector<TPoint>& points, int64_t perPixel = 1);
   bool SpendOutline(const std::vector<TPoint>& points, bool closed);
+  bool SpendCrossings(const std::vector<std::vector<TPoint>>& polygons);
+  // Rows of [top, bottom) on the picture.
+  int64_t RowsOnPicture(int64_t top, int64_t bottom) const;
   void ApplyPen();
   void ApplyBrush();
   // Draws a filled figure, first painting an opaque hatch background when one is due.

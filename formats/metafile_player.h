@@ -17,8 +17,9 @@ inline constexpr int kMaxMetafileSide = 4096;
 
 struct TMetafileLimits {
   int MaxSide = kMaxMetafileSide;
-  // Pixels the figures may touch in all (each figure counts its box within the picture and
-  // its rows): a file of many huge figures stops drawing here instead of running for minutes.
+  // Drawing work allowed in all, in units of about one pixel filled: each figure counts the
+  // pixels it fills or examines and the rows of its region, so a file of many huge figures
+  // stops drawing after a few seconds instead of running for minutes.
   int64_t WorkBudget = int64_t{1} << 31;
 };
 
@@ -29,6 +30,8 @@ struct TMetafilePicture {
   std::string Damage;
   // Records passed over: text, and kinds the player does not draw.
   int Skipped = 0;
+  // The drawing work counted against the budget (TMetafileLimits::WorkBudget).
+  int64_t Work = 0;
 };
 
 bool IsPlaceableWmf(const uint8_t* data, size_t size);

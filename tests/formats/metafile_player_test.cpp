@@ -324,6 +324,87 @@ TEST(MetafilePlayer, HugeBoxesShrinkAndEndlessDrawingStops) {
   EXPECT_NE(cut.Damage.find("draws too much"), std::string::npos);
 }
 
+// Files whose figures are cheap to write but costly to draw: each kind counts its real work,
+// so a budget a little larger than what their pixels alone would cost stops them.
+TEST(MetafilePlayer, CostlyFiguresAreCountedByTheirWork) {
+  constexpr int kSide = 256;
+  const int64_t area = int64_t{kSide} * kSide;
+  std::vector<int> zigzag;  // 2,000 edges crossing every row
+  for (int i = 0; i < 1000; ++i) zigzag.insert(zigzag.end(), {i * kSide / 1000, 0, i * kSide / 1000, kSide});
+  const std::vector<uint8_t> dot = Dib24(1, 1, {0x00FF00});
+  struct Case {
+    const char* name;
+    std::function<std::vector<uint8_t>(int)> make;  // a file of n costly records
+    int count;
+  } cases[] = {
+      {"thin ellipses reaching far above and below",
+       [](int n) {
+         TEmfBuilder emf(kSide, kSide);
+         emf.Brush(1, 0, kRed).Select(1);
+         for (int i = 0; i < n; ++i) emf.Record(42, {i % kSide, -400, i % kSide + 1, 700});
+         return emf.Finish();
+       },
+       2000},
+      {"polygons of many edges",
+       [&](int n) {
+         TEmfBuilder emf(kSide, kSide);
+         emf.Brush(1, 0, kRed).Select(1).Select(0x80000008u);  // and the null pen
+         for (int i = 0; i < n; ++i) emf.Poly(3, zigzag);
+         return emf.Finish();
+       },
+       20},
+      {"pies over the picture",
+       [](int n) {
+         TEmfBuilder emf(kSide, kSide);
+         emf.Brush(1, 0, kRed).Select(1);
+         for (int i = 0; i < n; ++i) emf.Record(47, {0, 0, kSide, kSide, kSide, kSide / 2, kSide / 2, 0});
+         return emf.Finish();
+       },
+       200},
+      {"hatched rectangles",
+       [](int n) {
+         TWmfBuilder wmf(0, 0, kSide, kSide, 96);
+         wmf.Brush(2, kBlue, 3).Select(0);
+         for (int i = 0; i < n; ++i) wmf.Box(0x041B, 0, 0, kSide, kSide);
+         return wmf.Finish();
+       },
+       200},
+      {"bitmaps stretched over the picture",
+       [&](int n) {
+         TWmfBuilder wmf(0, 0, kSide, kSide, 96);
+         for (int i = 0; i < n; ++i) wmf.Record(0x0F43, {0x0020, 0x00CC, 0, 1, 1, 0, 0, kSide, kSide, 0, 0}, dot);
+         return wmf.Finish();
+       },
+       200},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<uint8_t> bytes = c.make(c.count);
+    TMetafileLimits limits;
+    // Every record's pixels on the picture (and a little more) fit this budget.
+    limits.WorkBudget = 2 * (area + 4096) * c.count;
+    const TMetafilePicture picture = PlayMetafile(bytes.data(), bytes.size(), limits);
+    EXPECT_NE(picture.Damage.find("draws too much"), std::string::npos) << picture.Damage;
+  }
+}
+
+// A pen far wider than the picture examines the picture only: 300 such lines count a few
+// times the picture's pixels each, not the pen's width squared, and all of them are drawn.
+TEST(MetafilePlayer, HugePensScanOnlyThePicture) {
+  constexpr int kSide = 64;
+  TEmfBuilder emf(kSide, kSide);
+  emf.Pen(1, 0, 200000, kGreen).Select(1);
+  for (int i = 0; i < 300; ++i) emf.Record(27, {0, i % kSide}).Record(54, {kSide, kSide - i % kSide});
+  const std::vector<uint8_t> bytes = emf.Finish();
+  const TMetafilePicture picture = PlayEmf(bytes.data(), bytes.size());
+  EXPECT_EQ(picture.Damage, "");
+  EXPECT_LE(picture.Work, 300 * 16 * kSide * kSide);
+  EXPECT_EQ(picture.Image.Pixel(kSide / 2, kSide / 2), Argb(kGreen));
+  TMetafileLimits small;
+  small.WorkBudget = 100 * kSide * kSide;
+  EXPECT_NE(PlayEmf(bytes.data(), bytes.size(), small).Damage.find("draws too much"), std::string::npos);
+}
+
 // libwmf's wmf2gd on a WMF: its picture, or a test failure. libwmf needs a font map even
 // without text, and gets one naming a system font.
 std::optional<RasterImage> Wmf2gd(const TempDir& dir, const std::vector<uint8_t>& wmf, const std::string& name) {
