@@ -22,12 +22,11 @@ constexpr int64_t kFigureCost = 256;
 // cut to the picture and outlined: as much as a few hundred pixels filled.
 constexpr int64_t kRowCost = 192;
 // One pixel that a wide pen's segment examines, one pixel of a pie tested against its angles,
-// one pixel of a hatched brush, and one edge crossing a row of a filled polygon (sorted and
-// turned into spans).
+// one pixel of a hatched brush, one pixel of a block transfer through a raster operation, and
+// one edge crossing a row of a filled polygon (sorted and turned into spans).
 constexpr int64_t kScanCost = 4;
 constexpr int64_t kSweepCost = 16;
 constexpr int64_t kPatternCost = 4;
-// One pixel of a block transfer through a raster operation.
 constexpr int64_t kBlitCost = 4;
 constexpr int64_t kCrossingCost = 48;
 // Points a path may gather, and the flattened points of one curve record.
