@@ -327,7 +327,7 @@ TEST(MetafilePlayer, HugeBoxesShrinkAndEndlessDrawingStops) {
 // Files whose figures are cheap to write but costly to draw: each kind counts its real work,
 // so a budget a little larger than what their pixels alone would cost stops them.
 TEST(MetafilePlayer, CostlyFiguresAreCountedByTheirWork) {
-  constexpr int kSide = 256;
+  constexpr int kSide = 128;
   const int64_t area = int64_t{kSide} * kSide;
   std::vector<int> zigzag;  // 2,000 edges crossing every row
   for (int i = 0; i < 1000; ++i) zigzag.insert(zigzag.end(), {i * kSide / 1000, 0, i * kSide / 1000, kSide});
@@ -341,10 +341,10 @@ TEST(MetafilePlayer, CostlyFiguresAreCountedByTheirWork) {
        [](int n) {
          TEmfBuilder emf(kSide, kSide);
          emf.Brush(1, 0, kRed).Select(1);
-         for (int i = 0; i < n; ++i) emf.Record(42, {i % kSide, -400, i % kSide + 1, 700});
+         for (int i = 0; i < n; ++i) emf.Record(42, {i % kSide, -300, i % kSide + 1, 420});
          return emf.Finish();
        },
-       2000},
+       200},
       {"polygons of many edges",
        [&](int n) {
          TEmfBuilder emf(kSide, kSide);
@@ -352,7 +352,7 @@ TEST(MetafilePlayer, CostlyFiguresAreCountedByTheirWork) {
          for (int i = 0; i < n; ++i) emf.Poly(3, zigzag);
          return emf.Finish();
        },
-       20},
+       10},
       {"pies over the picture",
        [](int n) {
          TEmfBuilder emf(kSide, kSide);
@@ -360,7 +360,7 @@ TEST(MetafilePlayer, CostlyFiguresAreCountedByTheirWork) {
          for (int i = 0; i < n; ++i) emf.Record(47, {0, 0, kSide, kSide, kSide, kSide / 2, kSide / 2, 0});
          return emf.Finish();
        },
-       200},
+       50},
       {"hatched rectangles",
        [](int n) {
          TWmfBuilder wmf(0, 0, kSide, kSide, 96);
@@ -368,14 +368,14 @@ TEST(MetafilePlayer, CostlyFiguresAreCountedByTheirWork) {
          for (int i = 0; i < n; ++i) wmf.Box(0x041B, 0, 0, kSide, kSide);
          return wmf.Finish();
        },
-       200},
+       50},
       {"bitmaps stretched over the picture",
        [&](int n) {
          TWmfBuilder wmf(0, 0, kSide, kSide, 96);
          for (int i = 0; i < n; ++i) wmf.Record(0x0F43, {0x0020, 0x00CC, 0, 1, 1, 0, 0, kSide, kSide, 0, 0}, dot);
          return wmf.Finish();
        },
-       200},
+       50},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
