@@ -373,23 +373,35 @@ TMetafilePicture PlayEmf(const uint8_t* data, size_t size, const TMetafileLimits
   device.SetTableSize(GetLE16(data + 56));
   TEmfPlayer player(device, picture);
 
+  // The header's size of the whole file: a record running past the end of a file shorter
+  // than that was cut off, in a file of that size its size is wrong.
+  const uint64_t declared = GetLE32(data + 48);
   size_t at = headerBytes;
   int records = 0;
+  bool ended = false;
   while (at < size) {
     if (size - at < 8) {
-      picture.Damage = "the file ends inside a record";
+      picture.Damage = CutShortDamage(size, declared, at);
       break;
     }
     const uint32_t type = GetLE32(data + at), bytes = GetLE32(data + at + 4);
+    if (bytes >= 8 && bytes % 4 == 0 && bytes > size - at && declared > size) {
+      picture.Damage = CutShortDamage(size, declared, at);
+      break;
+    }
     if (bytes < 8 || bytes % 4 != 0 || bytes > size - at) {
       picture.Damage = "the record at offset " + std::to_string(at) + " has a bad size";
       break;
     }
-    if (type == kEof) break;
+    if (type == kEof) {
+      ended = true;
+      break;
+    }
     player.Play(type, TRecordView(data + at, bytes));
     ++records;
     if (device.Spent()) break;
     at += bytes;
   }
+  if (at >= size && !ended) picture.Damage = CutShortDamage(size, declared, std::nullopt);
   return device.Finish(std::move(picture), records, "EMF");
 }

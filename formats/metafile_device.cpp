@@ -15,8 +15,20 @@ constexpr double kFar = 1 << 18;
 // A file may save many states; beyond this the device keeps the ones it has.
 constexpr size_t kMaxSavedStates = 10000;
 constexpr int kMaxPenPixels = 1024;
-// Every figure costs this much beside its pixels: the setting up of its region.
+// The drawing budget counts work in units of about one pixel filled. Every figure costs this
+// much beside its pixels: the setting up of its region.
 constexpr int64_t kFigureCost = 256;
+// One row of a figure's region, built over the figure's whole box (also beyond the picture),
+// cut to the picture and outlined: as much as a few hundred pixels filled.
+constexpr int64_t kRowCost = 192;
+// One pixel that a wide pen's segment examines, one pixel of a pie tested against its angles,
+// one pixel of a hatched brush, one pixel of a block transfer through a raster operation, and
+// one edge crossing a row of a filled polygon (sorted and turned into spans).
+constexpr int64_t kScanCost = 4;
+constexpr int64_t kSweepCost = 16;
+constexpr int64_t kPatternCost = 4;
+constexpr int64_t kBlitCost = 4;
+constexpr int64_t kCrossingCost = 48;
 // Points a path may gather, and the flattened points of one curve record.
 constexpr size_t kMaxPathPoints = size_t{1} << 22;
 constexpr size_t kMaxCurvePoints = size_t{1} << 20;
@@ -69,9 +81,15 @@ TRect BoxOf(const std::vector<TPoint>& points) {
 
 }  // namespace
 
-TMetafileDevice::TMetafileDevice(int width, int height, const TMetaMappingSetup& mapping, int64_t workBudget)
-    : bitmap_(width, height), target_(bitmap_), canvas_(target_), mapping_(mapping), budget_(workBudget) {
-  bitmap_.Clear(0xFFFFFFFFu);
+TMetafileDevice::TMetafileDevice(int width, int height, const TMetaMappingSetup& mapping, int64_t workBudget,
+                                 bool measuring)
+    : bitmap_(measuring ? 0 : width, measuring ? 0 : height),
+      target_(bitmap_),
+      canvas_(target_),
+      mapping_(mapping),
+      budget_(workBudget),
+      measuring_(measuring) {
+  if (!measuring) bitmap_.Clear(0xFFFFFFFFu);
 }
 
 void TMetafileDevice::SaveState() {
@@ -153,32 +171,85 @@ TPoint TMetafileDevice::Round(TDPoint p) {
 
 TPoint TMetafileDevice::Pixel(TDPoint logical) const { return Round(ToPicture(logical)); }
 
+void TMetafileDevice::Measure(const std::vector<TDPoint>& picturePoints, double grow) {
+  for (const TDPoint& p : picturePoints) {
+    if (!std::isfinite(p.X) || !std::isfinite(p.Y)) continue;
+    const double x = std::clamp(p.X, -kFar, kFar), y = std::clamp(p.Y, -kFar, kFar);
+    if (drawn_.Empty) drawn_ = {x, y, x, y, false};
+    drawn_.Left = std::min(drawn_.Left, x - grow), drawn_.Top = std::min(drawn_.Top, y - grow);
+    drawn_.Right = std::max(drawn_.Right, x + grow), drawn_.Bottom = std::max(drawn_.Bottom, y + grow);
+  }
+}
+
+double TMetafileDevice::HalfPen() const {
+  if (CanvasPenStyle(state_.Pen.Style) == psClear) return 0;
+  const double pixels = state_.Pen.Width * std::abs(LogicalScale().X * mapping_.ScaleX);
+  return std::isfinite(pixels) ? std::clamp(pixels, 1.0, double{kMaxPenPixels}) / 2 : 0.5;
+}
+
 bool TMetafileDevice::Spend(int64_t rows, int64_t area) {
-  work_ += kFigureCost + std::max<int64_t>(rows, 0) + area;
+  work_ += kFigureCost + std::max<int64_t>(rows, 0) * kRowCost + area;
   return !Spent();
 }
 
-bool TMetafileDevice::SpendOutline(const std::vector<TPoint>& points, bool closed) {
-  // A wide pen costs its width along every segment, and every segment sets up a region.
-  const int64_t pen = canvas_.Pen.Width;
-  int64_t along = 0;
-  const size_t segments = closed ? points.size() : points.size() - 1;
-  for (size_t i = 0; i < segments && points.size() > 1; ++i) {
-    const TPoint& a = points[i];
-    const TPoint& b = points[(i + 1) % points.size()];
-    along += std::abs(int64_t{b.X} - a.X) + std::abs(int64_t{b.Y} - a.Y) + pen + (pen > 1 ? kFigureCost : 0);
-  }
-  return Spend(along, along * (pen - 1));
+int64_t TMetafileDevice::RowsOnPicture(int64_t top, int64_t bottom) const {
+  return std::max<int64_t>(0, std::min<int64_t>(bottom, bitmap_.Height()) - std::max<int64_t>(top, 0));
 }
 
-bool TMetafileDevice::SpendBox(const std::vector<TPoint>& points) {
+bool TMetafileDevice::SpendOutline(const std::vector<TPoint>& points, bool closed) {
+  if (points.size() < 2) return !Spent();
+  const int64_t pen = canvas_.Pen.Width;
+  const size_t segments = closed ? points.size() : points.size() - 1;
+  if (pen <= 1) {
+    // A one-pixel pen steps along each segment.
+    int64_t along = 0;
+    for (size_t i = 0; i < segments; ++i) {
+      const TPoint& a = points[i];
+      const TPoint& b = points[(i + 1) % points.size()];
+      along += std::abs(int64_t{b.X} - a.X) + std::abs(int64_t{b.Y} - a.Y) + 1;
+    }
+    return Spend(0, along);
+  }
+  // A wide pen examines every pixel of each segment's box (grown by the pen, within the
+  // picture) and merges each segment into the outline row by row.
+  const TRect box = BoxOf(points);
+  const int64_t rows = RowsOnPicture(int64_t{box.Top} - pen, int64_t{box.Bottom} + pen);
+  for (size_t i = 0; i < segments; ++i) {
+    const TPoint& a = points[i];
+    const TPoint& b = points[(i + 1) % points.size()];
+    if (!Spend(rows, canvas_.WideSegmentScan(a.X, a.Y, b.X, b.Y) * kScanCost)) return false;
+  }
+  return true;
+}
+
+bool TMetafileDevice::SpendBox(const std::vector<TPoint>& points, int64_t perPixel) {
   if (Spent() || points.empty()) return false;
   TRect box = BoxOf(points);
   const int pen = canvas_.Pen.Width;
   box = {box.Left - pen, box.Top - pen, box.Right + pen, box.Bottom + pen};
   const int64_t w = std::max(0, std::min(box.Right, bitmap_.Width()) - std::max(box.Left, 0));
   const int64_t h = std::max(0, std::min(box.Bottom, bitmap_.Height()) - std::max(box.Top, 0));
-  return Spend(int64_t{box.Bottom} - box.Top + int64_t{box.Right} - box.Left, w * h);
+  const bool pattern = state_.Brush.Style == kBrushHatched;
+  return Spend(int64_t{box.Bottom} - box.Top + int64_t{box.Right} - box.Left,
+               w * h * std::max(perPixel, pattern ? kPatternCost : 1));
+}
+
+bool TMetafileDevice::SpendCrossings(const std::vector<std::vector<TPoint>>& polygons) {
+  // The rasteriser visits every edge on every row of the figure, and sorts and spans the
+  // edges that cross each row.
+  int64_t edges = 0, crossings = 0, top = INT32_MAX, bottom = INT32_MIN;
+  for (const auto& polygon : polygons) {
+    if (polygon.size() < 3) continue;
+    edges += static_cast<int64_t>(polygon.size());
+    for (size_t i = 0; i < polygon.size(); ++i) {
+      const TPoint& a = polygon[i];
+      const TPoint& b = polygon[(i + 1) % polygon.size()];
+      crossings += RowsOnPicture(std::min(a.Y, b.Y), std::max(a.Y, b.Y) + 1);
+      top = std::min<int64_t>(top, a.Y), bottom = std::max<int64_t>(bottom, a.Y);
+    }
+  }
+  if (edges == 0) return !Spent();
+  return Spend(0, (bottom - top + 1) * edges + crossings * kCrossingCost);
 }
 
 void TMetafileDevice::ApplyPen() {
@@ -226,11 +297,13 @@ void TMetafileDevice::Filled(const Draw& draw) {
 
 void TMetafileDevice::Stroke(const std::vector<TDPoint>& picturePoints) {
   if (picturePoints.size() < 2) return;
+  if (measuring_) return Measure(picturePoints, HalfPen());
   ApplyPen();
   std::vector<TPoint> points;
   points.reserve(picturePoints.size());
   for (const TDPoint& p : picturePoints) points.push_back(Round(p));
-  if (SpendBox(points) && SpendOutline(points, false)) canvas_.Polyline(points);
+  // A line builds no region over its box: only what its pen steps along or examines counts.
+  if (!Spent() && SpendOutline(points, false)) canvas_.Polyline(points);
 }
 
 void TMetafileDevice::AddToPath(const std::vector<TDPoint>& picturePoints, bool continueFigure, bool closed) {
@@ -362,6 +435,10 @@ std::vector<TDPoint> TMetafileDevice::ClipToReach(const std::vector<TDPoint>& po
 }
 
 void TMetafileDevice::FillPolygons(const std::vector<std::vector<TDPoint>>& polygons, bool outline) {
+  if (measuring_) {
+    for (const auto& polygon : polygons) Measure(polygon, outline ? HalfPen() : 0);
+    return;
+  }
   ApplyPen();
   std::vector<std::vector<TPoint>> pixels;
   std::vector<TPoint> all;
@@ -372,7 +449,7 @@ void TMetafileDevice::FillPolygons(const std::vector<std::vector<TDPoint>>& poly
     for (const TDPoint& p : clipped) out.push_back(Round(p));
     all.insert(all.end(), out.begin(), out.end());
   }
-  if (all.empty() || !SpendBox(all)) return;
+  if (all.empty() || !SpendBox(all) || !SpendCrossings(pixels)) return;
   if (outline && canvas_.Pen.Style != psClear)
     for (const auto& polygon : pixels)
       if (!SpendOutline(polygon, true)) return;
@@ -388,6 +465,7 @@ void TMetafileDevice::Rectangle(TDPoint a, TDPoint b) {
     AddToPath({ToPicture(a), ToPicture({b.X, a.Y}), ToPicture(b), ToPicture({a.X, b.Y})}, false, true);
     return;
   }
+  if (measuring_) return Measure({ToPicture(a), ToPicture(b)}, HalfPen());
   const TPoint p = Pixel(a), q = Pixel(b);
   ApplyPen();
   if (!SpendBox({p, q})) return;
@@ -395,6 +473,7 @@ void TMetafileDevice::Rectangle(TDPoint a, TDPoint b) {
 }
 
 void TMetafileDevice::RoundRect(TDPoint a, TDPoint b, TDPoint corner) {
+  if (measuring_) return Rectangle(a, b);
   const TPoint p = Pixel(a), q = Pixel(b);
   if (pathOpen_ || Far(p) || Far(q)) return Rectangle(a, b);
   const TDPoint c = {std::abs(corner.X * LogicalScale().X * mapping_.ScaleX),
@@ -421,6 +500,7 @@ std::vector<TDPoint> TMetafileDevice::EllipsePoints(TDPoint a, TDPoint b) const 
 
 void TMetafileDevice::Ellipse(TDPoint a, TDPoint b) {
   if (pathOpen_) return AddToPath(EllipsePoints(a, b), false, true);
+  if (measuring_) return Measure({ToPicture(a), ToPicture(b)}, HalfPen());
   const TPoint p = Pixel(a), q = Pixel(b);
   if (Far(p) || Far(q)) return FillPolygons({EllipsePoints(a, b)}, true);
   ApplyPen();
@@ -456,6 +536,11 @@ void TMetafileDevice::ArcFigure(TArcKind kind, TDPoint a, TDPoint b, TDPoint sta
     if (kind == TArcKind::Pie) points.insert(points.begin(), ToPicture({(a.X + b.X) / 2, (a.Y + b.Y) / 2}));
     return AddToPath(points, false, kind != TArcKind::Arc);
   }
+  if (measuring_) {
+    std::vector<TDPoint> points = ArcPoints(a, b, start, end);
+    if (kind == TArcKind::Pie) points.push_back(ToPicture({(a.X + b.X) / 2, (a.Y + b.Y) / 2}));
+    return Measure(points, HalfPen());
+  }
   const TPoint p = Pixel(a), q = Pixel(b), s = Pixel(start), e = Pixel(end);
   if (Far(p) || Far(q)) {
     std::vector<TDPoint> points = ArcPoints(a, b, start, end);
@@ -466,6 +551,11 @@ void TMetafileDevice::ArcFigure(TArcKind kind, TDPoint a, TDPoint b, TDPoint sta
   const int x1 = std::min(p.X, q.X), y1 = std::min(p.Y, q.Y), x2 = std::max(p.X, q.X), y2 = std::max(p.Y, q.Y);
   ApplyPen();
   if (!SpendBox({p, q})) return;
+  // Every pixel of a pie, and of an arc's outline, is tested against the radials' angles.
+  const int64_t columns = std::max<int64_t>(0, std::min<int64_t>(x2 + 1, bitmap_.Width()) - std::max<int64_t>(x1, 0));
+  const int64_t tested = kind == TArcKind::Pie ? columns * RowsOnPicture(y1, int64_t{y2} + 1)
+                                               : (int64_t{x2} - x1 + y2 - y1 + 2) * 2 * canvas_.Pen.Width;
+  if (kind != TArcKind::Chord && !Spend(0, tested * kSweepCost)) return;
   switch (kind) {
     case TArcKind::Arc:
       canvas_.Arc(x1, y1, x2, y2, s.X, s.Y, e.X, e.Y);
@@ -480,6 +570,7 @@ void TMetafileDevice::ArcFigure(TArcKind kind, TDPoint a, TDPoint b, TDPoint sta
 }
 
 void TMetafileDevice::SetPixel(TDPoint p, TColor color) {
+  if (measuring_) return Measure({ToPicture(p)}, 0.5);
   const TPoint q = Pixel(p);
   if (Spend(1, 1)) canvas_.SetPixels(q.X, q.Y, color & 0xFFFFFF);
 }
@@ -488,8 +579,9 @@ void TMetafileDevice::PatBlt(TDPoint a, TDPoint b, uint32_t rop) {
   const TPoint p = Pixel(a), q = Pixel(b);
   const bool usesPattern = (((rop >> 4) ^ rop) & 0x0F0000) != 0;
   if (usesPattern && state_.Brush.Style == kBrushNull) return;
+  if (measuring_) return Measure({ToPicture(a), ToPicture(b)}, 0);
   ApplyBrush();
-  if (!SpendBox({p, q})) return;
+  if (!SpendBox({p, q}, kBlitCost)) return;
   const int x = std::min(p.X, q.X), y = std::min(p.Y, q.Y);
   canvas_.BitBlt(x, y, std::abs(q.X - p.X), std::abs(q.Y - p.Y), canvas_, x, y, rop);
 }
@@ -526,11 +618,12 @@ void TMetafileDevice::FillPath(bool fill, bool stroke) {
 void TMetafileDevice::DrawBitmap(TBitmap32& bitmap, int sx, int sy, int sw, int sh, TDPoint dest, TDPoint destSize,
                                  uint32_t rop) {
   if (bitmap.Empty() || sw == 0 || sh == 0) return;
+  if (measuring_) return MeasureLogicalBox(dest, {dest.X + destSize.X, dest.Y + destSize.Y});
   const TPoint p = Pixel(dest), q = Pixel({dest.X + destSize.X, dest.Y + destSize.Y});
   const int dw = q.X - p.X, dh = q.Y - p.Y;
   if (dw == 0 || dh == 0) return;
   ApplyBrush();
-  if (!SpendBox({p, q})) return;
+  if (!SpendBox({p, q}, kBlitCost)) return;
   TBitmap32Target source(bitmap);
   TCanvas from(source);
   canvas_.StretchBlt(p.X, p.Y, dw, dh, from, sx, sy, sw, sh, rop);
@@ -542,6 +635,7 @@ TMetafilePicture TMetafileDevice::Finish(TMetafilePicture picture, int records, 
   if (Spent())
     picture.Damage = "the picture draws too much; records after the " + std::to_string(records) + "th were not drawn";
   picture.Image = TakePicture();
+  picture.Work = work_;
   return picture;
 }
 

@@ -70,13 +70,29 @@ struct TMetaMappingSetup {
 
 enum class TArcKind { Arc, Chord, Pie };
 
+// The box, in picture coordinates, that a file's figures cover.
+struct TDrawnBox {
+  double Left = 0, Top = 0, Right = 0, Bottom = 0;
+  bool Empty = true;
+};
+
 class TMetafileDevice {
  public:
-  TMetafileDevice(int width, int height, const TMetaMappingSetup& mapping, int64_t workBudget);
+  // A measuring device draws nothing and holds no pixels: it only gathers the box that the
+  // figures would cover (their pens included), for a player that needs the drawing's extent
+  // before it draws.
+  TMetafileDevice(int width, int height, const TMetaMappingSetup& mapping, int64_t workBudget, bool measuring = false);
 
   TMetaState& State() { return state_; }
+  bool Measuring() const { return measuring_; }
+  const TDrawnBox& Drawn() const { return drawn_; }
+  // Widens the drawn box by a destination rectangle in logical units (a bitmap record's,
+  // which a measuring player does not decode).
+  void MeasureLogicalBox(TDPoint a, TDPoint b) { Measure({ToPicture(a), ToPicture(b)}, 0); }
   // False once the drawing budget is spent: later figures are dropped.
   bool Spent() const { return work_ > budget_; }
+  // The drawing work counted so far, in units of about one pixel filled.
+  int64_t Work() const { return work_; }
   // Counts work done outside the figures (decoding a record's bitmap); false once spent.
   bool Charge(int64_t pixels) { return Spend(0, pixels); }
   // The end of playing after `records` records: the picture drawn, or, when the file broke
@@ -137,10 +153,19 @@ class TMetafileDevice {
   };
 
   TPoint Pixel(TDPoint logical) const;
+  // Widens the drawn box by picture points grown by `grow` pixels.
+  void Measure(const std::vector<TDPoint>& picturePoints, double grow);
+  // Half the current pen's width in picture pixels (0 for the null pen).
+  double HalfPen() const;
   static TPoint Round(TDPoint picture);
   bool Spend(int64_t rows, int64_t area);
-  bool SpendBox(const std::vector<TPoint>& points);
+  // A figure over the box of `points` (grown by the pen): its rows, and its pixels on the
+  // picture at `perPixel` each (more for hatched brushes).
+  bool SpendBox(const std::vector<TPoint>& points, int64_t perPixel = 1);
   bool SpendOutline(const std::vector<TPoint>& points, bool closed);
+  bool SpendCrossings(const std::vector<std::vector<TPoint>>& polygons);
+  // Rows of [top, bottom) on the picture.
+  int64_t RowsOnPicture(int64_t top, int64_t bottom) const;
   void ApplyPen();
   void ApplyBrush();
   // Draws a filled figure, first painting an opaque hatch background when one is due.
@@ -168,4 +193,6 @@ class TMetafileDevice {
   size_t pathPoints_ = 0;
   int64_t work_ = 0;
   int64_t budget_;
+  bool measuring_ = false;
+  TDrawnBox drawn_;
 };

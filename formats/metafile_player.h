@@ -1,7 +1,8 @@
 #pragma once
 // Windows metafiles played onto a raster picture: placeable WMF files and enhanced metafiles
 // (EMF). The picture has the size of the placeable box or the EMF frame at 96 dots per inch,
-// on white, shrunk to fit kMaxMetafileSide when larger. Shapes, pens, brushes, paths and
+// on white, shrunk to fit kMaxMetafileSide when larger; a WMF whose records draw beyond its
+// window shows the box of what they draw in that picture. Shapes, pens, brushes, paths and
 // device-independent bitmaps are drawn; text waits for the text engine, and records the player
 // does not know are skipped. A file that is not a metafile or whose structure is broken raises
 // EInvalidImage naming the damage; bad values inside a record end that record only.
@@ -16,8 +17,9 @@ inline constexpr int kMaxMetafileSide = 4096;
 
 struct TMetafileLimits {
   int MaxSide = kMaxMetafileSide;
-  // Pixels the figures may touch in all (each figure counts its box within the picture and
-  // its rows): a file of many huge figures stops drawing here instead of running for minutes.
+  // Drawing work allowed in all, in units of about one pixel filled: each figure counts the
+  // pixels it fills or examines and the rows of its region, so a file of many huge figures
+  // stops drawing after a few seconds instead of running for minutes.
   int64_t WorkBudget = int64_t{1} << 31;
 };
 
@@ -28,6 +30,8 @@ struct TMetafilePicture {
   std::string Damage;
   // Records passed over: text, and kinds the player does not draw.
   int Skipped = 0;
+  // The drawing work counted against the budget (TMetafileLimits::WorkBudget).
+  int64_t Work = 0;
 };
 
 bool IsPlaceableWmf(const uint8_t* data, size_t size);

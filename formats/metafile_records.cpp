@@ -71,6 +71,16 @@ bool ReadRecordPoints(const TRecordView& view, size_t at, uint64_t count, bool w
   return true;
 }
 
+std::string CutShortDamage(size_t size, uint64_t declared, std::optional<size_t> incompleteAt) {
+  std::string damage = "the file is cut short";
+  if (declared > size) damage += " (" + std::to_string(size) + " of " + std::to_string(declared) + " bytes)";
+  if (incompleteAt)
+    damage += ": the record at offset " + std::to_string(*incompleteAt) + " is incomplete";
+  else
+    damage += ": its end record is missing";
+  return damage;
+}
+
 void FailMetafile(const char* kind, const std::string& why) {
   throw EInvalidImage(std::string("Invalid ") + kind + " file: " + why);
 }

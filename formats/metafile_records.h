@@ -59,5 +59,10 @@ uint32_t AverageColor(const TBitmap32& bitmap);
 // record does not hold them all.
 bool ReadRecordPoints(const TRecordView& view, size_t at, uint64_t count, bool wide, std::vector<TDPoint>& out);
 
+// The damage of a file whose records stop before the end record: `declared` is the size its
+// header gives (ignored when not larger than `size`), `incompleteAt` the offset of a record
+// that the file cuts (none: the file stops between records).
+std::string CutShortDamage(size_t size, uint64_t declared, std::optional<size_t> incompleteAt);
+
 // Decoding exceptions of the players name the kind of file.
 [[noreturn]] void FailMetafile(const char* kind, const std::string& why);

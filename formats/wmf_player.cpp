@@ -2,6 +2,7 @@
 // units per inch, then the metafile header and the records of 16-bit words follow.
 
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "formats/metafile_device.h"
@@ -137,8 +138,8 @@ class TWmfPlayer {
       }
       case kDibCreatePatternBrush: {
         if (!Need(2)) return false;
-        // Patterns are filled with their average colour.
-        auto bitmap = DecodeRecordBitmap(p_->Data(), p_->Size(), 4, 0);
+        // Patterns are filled with their average colour (which measuring does not need).
+        auto bitmap = device_.Measuring() ? std::nullopt : DecodeRecordBitmap(p_->Data(), p_->Size(), 4, 0);
         if (bitmap) device_.Charge(int64_t{bitmap->Width()} * bitmap->Height());
         TMetaBrush brush{kBrushSolid, bitmap ? AverageColor(*bitmap) : 0x808080, 0};
         return device_.AddObject({TMetaObjectKind::Brush, {}, brush});
@@ -239,6 +240,10 @@ class TWmfPlayer {
   // A bitmap record with the bitmap at byte `dibAt`; the source rectangle's words by index.
   bool Bitmap(size_t dibAt, size_t sx, size_t sy, size_t sw, size_t sh, TDPoint dest, TDPoint size, bool fromBottom,
               uint32_t rop) {
+    if (device_.Measuring()) {
+      device_.MeasureLogicalBox(dest, {dest.X + size.X, dest.Y + size.Y});
+      return true;
+    }
     auto bitmap = DecodeRecordBitmap(p_->Data(), p_->Size(), dibAt, 0);
     if (!bitmap || !device_.Charge(int64_t{bitmap->Width()} * bitmap->Height())) return false;
     const bool bottomUp = fromBottom && DibBottomUp(p_->Data(), p_->Size(), dibAt);
@@ -258,6 +263,24 @@ class TWmfPlayer {
   TMetafilePicture& picture_;
   const TRecordView* p_ = nullptr;
 };
+
+// The mapping that shows the whole drawing: none while the window holds it (a one-pixel pen
+// along the window's edge still counts as held), else the drawn box onto the picture.
+TMetaMappingSetup FrameOfDrawing(const TDrawnBox& drawn, TSize picture) {
+  TMetaMappingSetup setup;
+  constexpr double kSlack = 1.0;
+  if (drawn.Empty) return setup;
+  const bool held = drawn.Left >= -kSlack && drawn.Top >= -kSlack && drawn.Right <= picture.cx + kSlack &&
+                    drawn.Bottom <= picture.cy + kSlack;
+  const double width = drawn.Right - drawn.Left, height = drawn.Bottom - drawn.Top;
+  // A drawing without area on an axis (one line) has no frame of its own to stretch.
+  if (held || !(width >= 1) || !(height >= 1)) return setup;
+  setup.ScaleX = picture.cx / width;
+  setup.ScaleY = picture.cy / height;
+  setup.OffsetX = -drawn.Left * setup.ScaleX;
+  setup.OffsetY = -drawn.Top * setup.ScaleY;
+  return setup;
+}
 
 }  // namespace
 
@@ -279,36 +302,59 @@ TMetafilePicture PlayWmf(const uint8_t* data, size_t size, const TMetafileLimits
   if ((type != 1 && type != 2) || headerWords != kHeaderBytes / 2)
     FailMetafile("WMF", "the metafile header is not valid");
 
-  // The placeable box decides the picture: window onto viewport in every map mode, and the
-  // file's own viewport records (in the units of a device we do not have) are passed over.
-  TMetafilePicture picture;
-  TMetafileDevice device(out.cx, out.cy, TMetaMappingSetup{}, limits.WorkBudget);
-  TMetaState& st = device.State();
-  st.MapMode = kMapAnisotropic;
-  st.WindowOrg = {left, top};
-  st.WindowExt = {right - left, bottom - top};
-  st.ViewportExt = {static_cast<double>(out.cx), static_cast<double>(out.cy)};
-  device.SetTableSize(GetLE16(header + 10));
-  TWmfPlayer player(device, picture);
+  // The placeable box decides the picture's size and, normally, its frame: window onto
+  // viewport in every map mode, and the file's own viewport records (in the units of a device
+  // we do not have) are passed over. Some writers set a window that does not hold their
+  // drawing; then a first pass measures what the records draw and that box becomes the frame,
+  // so the whole drawing shows, as other metafile readers show it.
+  auto play = [&](TMetafileDevice& device, TMetafilePicture& picture) {
+    TMetaState& st = device.State();
+    st.MapMode = kMapAnisotropic;
+    st.WindowOrg = {left, top};
+    st.WindowExt = {right - left, bottom - top};
+    st.ViewportExt = {static_cast<double>(out.cx), static_cast<double>(out.cy)};
+    device.SetTableSize(GetLE16(header + 10));
+    TWmfPlayer player(device, picture);
 
-  size_t at = kPlaceableBytes + kHeaderBytes;
-  int records = 0;
-  while (at < size) {
-    if (size - at < 6) {
-      picture.Damage = "the file ends inside a record";
-      break;
+    // The header's size of the whole file in words: a record running past the end of a file
+    // shorter than that was cut off, in a file of that size its size is wrong.
+    const uint64_t declared = kPlaceableBytes + uint64_t{GetLE32(header + 6)} * 2;
+    size_t at = kPlaceableBytes + kHeaderBytes;
+    int records = 0;
+    bool ended = false;
+    while (at < size) {
+      if (size - at < 6) {
+        picture.Damage = CutShortDamage(size, declared, at);
+        break;
+      }
+      const uint64_t bytes = uint64_t{GetLE32(data + at)} * 2;
+      const uint16_t function = GetLE16(data + at + 4);
+      if (bytes >= 6 && bytes > size - at && declared > size) {
+        picture.Damage = CutShortDamage(size, declared, at);
+        break;
+      }
+      if (bytes < 6 || bytes > size - at) {
+        picture.Damage = "the record at offset " + std::to_string(at) + " has a bad size";
+        break;
+      }
+      if (function == kEof) {
+        ended = true;
+        break;
+      }
+      player.Play(function, TRecordView(data + at + 6, static_cast<size_t>(bytes - 6)));
+      ++records;
+      if (device.Spent()) break;
+      at += static_cast<size_t>(bytes);
     }
-    const uint64_t bytes = uint64_t{GetLE32(data + at)} * 2;
-    const uint16_t function = GetLE16(data + at + 4);
-    if (bytes < 6 || bytes > size - at) {
-      picture.Damage = "the record at offset " + std::to_string(at) + " has a bad size";
-      break;
-    }
-    if (function == kEof) break;
-    player.Play(function, TRecordView(data + at + 6, static_cast<size_t>(bytes - 6)));
-    ++records;
-    if (device.Spent()) break;
-    at += static_cast<size_t>(bytes);
-  }
+    if (at >= size && !ended) picture.Damage = CutShortDamage(size, declared, std::nullopt);
+    return records;
+  };
+
+  TMetafileDevice measure(out.cx, out.cy, TMetaMappingSetup{}, limits.WorkBudget, true);
+  TMetafilePicture unused;
+  play(measure, unused);
+  TMetafilePicture picture;
+  TMetafileDevice device(out.cx, out.cy, FrameOfDrawing(measure.Drawn(), out), limits.WorkBudget);
+  const int records = play(device, picture);
   return device.Finish(std::move(picture), records, "WMF");
 }

@@ -249,6 +249,21 @@ void TCanvas::PenPixel(int x, int y, bool on) {
     PutRop(x, y, DeviceValue(Brush.Color), Pen.Mode);
 }
 
+TCanvas::TScanBox TCanvas::WideSegmentBox(int x0, int y0, int x1, int y1) const {
+  // The segment's box grown by the pen, cut to the surface: pixels beyond it are never drawn,
+  // and a wide pen far outside would otherwise cost its whole width squared.
+  const int64_t w = Pen.Width;
+  return {std::max<int64_t>(std::min(x0, x1) - w, 0), std::max<int64_t>(std::min(y0, y1) - w, 0),
+          std::min<int64_t>(std::max(x0, x1) + w, int64_t{Width()} - 1),
+          std::min<int64_t>(std::max(y0, y1) + w, int64_t{Height()} - 1)};
+}
+
+int64_t TCanvas::WideSegmentScan(int x0, int y0, int x1, int y1) const {
+  const TScanBox box = WideSegmentBox(x0, y0, x1, y1);
+  if (box.XTo < box.XFrom || box.YTo < box.YFrom) return 0;
+  return (box.XTo - box.XFrom + 1) * (box.YTo - box.YFrom + 1);
+}
+
 TRegion TCanvas::WideSegment(int x0, int y0, int x1, int y1) const {
   using Wide = __int128;
   const int64_t w = Pen.Width;
@@ -256,10 +271,9 @@ TRegion TCanvas::WideSegment(int x0, int y0, int x1, int y1) const {
   const int64_t dx = int64_t{x1} - x0, dy = int64_t{y1} - y0;
   const Wide len2 = Wide{dx} * dx + Wide{dy} * dy;
   const Wide w2 = Wide{w} * w;
-  // Only rows and columns near the surface matter.
-  const int64_t yFrom = std::max<int64_t>(std::min(y0, y1) - w, -w), yTo = std::min<int64_t>(std::max(y0, y1) + w, Height() + w);
-  const int64_t xFrom = std::max<int64_t>(std::min(x0, x1) - w, -w), xTo = std::min<int64_t>(std::max(x0, x1) + w, Width() + w);
-  for (int64_t y = yFrom; y <= yTo; ++y) {
+  const TScanBox box = WideSegmentBox(x0, y0, x1, y1);
+  const int64_t xFrom = box.XFrom, xTo = box.XTo;
+  for (int64_t y = box.YFrom; y <= box.YTo; ++y) {
     std::vector<TSpan> spans;
     for (int64_t x = xFrom; x <= xTo; ++x) {
       const int64_t px = x - x0, py = y - y0;

@@ -198,6 +198,10 @@ class TCanvas {
   uint32_t DeviceValue(TColor color) const;
   TColor32 ColorOfValue(uint32_t value) const;  // 0x00RRGGBB (alpha 0)
 
+  // Pixels a segment of the current wide pen (width above 1) examines: its box grown by the
+  // pen's width, within the surface. Callers that bound their drawing work count these.
+  int64_t WideSegmentScan(int x0, int y0, int x1, int y1) const;
+
   // Writes one device value at (x, y) with a binary raster operation, honouring the clip.
   void PutRop(int x, int y, uint32_t value, TPenMode mode);
   void Changed() { target_->Changed(); }
@@ -209,6 +213,10 @@ class TCanvas {
   void DrawPenRegion(const TRegion& region);
   void DrawSegment(int x0, int y0, int x1, int y1, bool includeEnd);
   void PenPixel(int x, int y, bool on);
+  struct TScanBox {
+    int64_t XFrom, YFrom, XTo, YTo;  // inclusive
+  };
+  TScanBox WideSegmentBox(int x0, int y0, int x1, int y1) const;
   TRegion WideSegment(int x0, int y0, int x1, int y1) const;
   bool BrushBit(int x, int y) const;
   uint32_t SourceValue(const TCanvas& src, int sx, int sy) const;

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <numbers>
 #include <optional>
 #include <set>
 #include <tuple>
@@ -254,6 +255,62 @@ TEST(MetafilePlayer, BrokenFilesAreRefusedOrCutCleanly) {
   }
 }
 
+// A file cut anywhere after its first record opens with what it holds and says that it was
+// cut short, down to a file that lacks only its end record.
+TEST(MetafilePlayer, FilesCutBeforeTheirEndRecordAreDamaged) {
+  TWmfBuilder wmf(0, 0, 60, 40, 96);
+  wmf.Brush(0, kRed).Select(0).Box(0x041B, 0, 0, 30, 40).Brush(0, kBlue).Select(1).Box(0x041B, 30, 0, 60, 40);
+  const std::vector<uint8_t> wholeWmf = wmf.Finish();
+  TEmfBuilder emf(60, 40);
+  emf.Brush(1, 0, kRed).Select(1).Record(43, {0, 0, 30, 40}).Brush(2, 0, kBlue).Select(2).Record(43, {30, 0, 60, 40});
+  const std::vector<uint8_t> wholeEmf = emf.Finish();
+  const size_t wmfEnd = wholeWmf.size() - 6, emfEnd = wholeEmf.size() - 20;  // where the end records start
+  const size_t wmfFirst = 22 + 18 + 14, emfFirst = 88 + 24;                  // past the first record (a brush)
+  struct Case {
+    const char* name;
+    const std::vector<uint8_t>& whole;
+    size_t keep;
+    bool blueShows;  // the last rectangle was played
+  } cases[] = {
+      {"WMF just before the end record", wholeWmf, wmfEnd, true},
+      {"WMF inside the end record", wholeWmf, wmfEnd + 4, true},
+      {"WMF inside the last rectangle", wholeWmf, wmfEnd - 3, false},
+      {"WMF between records", wholeWmf, wmfEnd - 14, false},
+      {"WMF inside a record's size", wholeWmf, wmfFirst + 3, false},
+      {"EMF just before the end record", wholeEmf, emfEnd, true},
+      {"EMF inside the end record", wholeEmf, emfEnd + 12, true},
+      {"EMF inside the last rectangle", wholeEmf, emfEnd - 8, false},
+      {"EMF between records", wholeEmf, emfEnd - 24, false},
+      {"EMF inside a record's size", wholeEmf, emfFirst + 5, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<uint8_t> cut(c.whole.begin(), c.whole.begin() + static_cast<ptrdiff_t>(c.keep));
+    const TMetafilePicture picture = PlayMetafile(cut.data(), cut.size());
+    EXPECT_EQ(picture.Damage.rfind("the file is cut short (" + std::to_string(c.keep) + " of " +
+                                       std::to_string(c.whole.size()) + " bytes)",
+                                   0),
+              0u)
+        << picture.Damage;
+    ASSERT_EQ(picture.Image.Width(), 60);
+    EXPECT_EQ(picture.Image.Pixel(45, 20), c.blueShows ? Argb(kBlue) : kWhite32);
+  }
+  // A writer that leaves out the end record but sizes the file as it wrote it: still damage.
+  for (bool isWmf : {true, false}) {
+    SCOPED_TRACE(isWmf ? "WMF" : "EMF");
+    std::vector<uint8_t> bytes = isWmf ? wholeWmf : wholeEmf;
+    bytes.resize(isWmf ? wmfEnd : emfEnd);
+    if (isWmf)
+      PutLE32(bytes.data() + 22 + 6, static_cast<uint32_t>((bytes.size() - 22) / 2));
+    else
+      PutLE32(bytes.data() + 48, static_cast<uint32_t>(bytes.size()));
+    const TMetafilePicture picture = PlayMetafile(bytes.data(), bytes.size());
+    EXPECT_EQ(picture.Damage, "the file is cut short: its end record is missing");
+    EXPECT_EQ(picture.Image.Pixel(45, 20), Argb(kBlue));
+  }
+  for (const auto* whole : {&wholeWmf, &wholeEmf}) EXPECT_EQ(PlayMetafile(whole->data(), whole->size()).Damage, "");
+}
+
 TEST(MetafilePlayer, HugeBoxesShrinkAndEndlessDrawingStops) {
   TWmfBuilder big(0, 0, 32000, 16000, 96);
   for (int i = 0; i < 40; ++i) big.Box(0x041B, 0, 0, 32000, 16000);
@@ -267,34 +324,127 @@ TEST(MetafilePlayer, HugeBoxesShrinkAndEndlessDrawingStops) {
   EXPECT_NE(cut.Damage.find("draws too much"), std::string::npos);
 }
 
+// Files whose figures are cheap to write but costly to draw: each kind counts its real work,
+// so a budget a little larger than what their pixels alone would cost stops them.
+TEST(MetafilePlayer, CostlyFiguresAreCountedByTheirWork) {
+  constexpr int kSide = 128;
+  const int64_t area = int64_t{kSide} * kSide;
+  std::vector<int> zigzag;  // 2,000 edges crossing every row
+  for (int i = 0; i < 1000; ++i) zigzag.insert(zigzag.end(), {i * kSide / 1000, 0, i * kSide / 1000, kSide});
+  const std::vector<uint8_t> dot = Dib24(1, 1, {0x00FF00});
+  struct Case {
+    const char* name;
+    std::function<std::vector<uint8_t>(int)> make;  // a file of n costly records
+    int count;
+  } cases[] = {
+      {"thin ellipses reaching far above and below",
+       [](int n) {
+         TEmfBuilder emf(kSide, kSide);
+         emf.Brush(1, 0, kRed).Select(1);
+         for (int i = 0; i < n; ++i) emf.Record(42, {i % kSide, -300, i % kSide + 1, 420});
+         return emf.Finish();
+       },
+       200},
+      {"polygons of many edges",
+       [&](int n) {
+         TEmfBuilder emf(kSide, kSide);
+         emf.Brush(1, 0, kRed).Select(1).Select(0x80000008u);  // and the null pen
+         for (int i = 0; i < n; ++i) emf.Poly(3, zigzag);
+         return emf.Finish();
+       },
+       10},
+      {"pies over the picture",
+       [](int n) {
+         TEmfBuilder emf(kSide, kSide);
+         emf.Brush(1, 0, kRed).Select(1);
+         for (int i = 0; i < n; ++i) emf.Record(47, {0, 0, kSide, kSide, kSide, kSide / 2, kSide / 2, 0});
+         return emf.Finish();
+       },
+       50},
+      {"hatched rectangles",
+       [](int n) {
+         TWmfBuilder wmf(0, 0, kSide, kSide, 96);
+         wmf.Brush(2, kBlue, 3).Select(0);
+         for (int i = 0; i < n; ++i) wmf.Box(0x041B, 0, 0, kSide, kSide);
+         return wmf.Finish();
+       },
+       50},
+      {"bitmaps stretched over the picture",
+       [&](int n) {
+         TWmfBuilder wmf(0, 0, kSide, kSide, 96);
+         for (int i = 0; i < n; ++i) wmf.Record(0x0F43, {0x0020, 0x00CC, 0, 1, 1, 0, 0, kSide, kSide, 0, 0}, dot);
+         return wmf.Finish();
+       },
+       50},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<uint8_t> bytes = c.make(c.count);
+    TMetafileLimits limits;
+    // Every record's pixels on the picture (and a little more) fit this budget.
+    limits.WorkBudget = 2 * (area + 4096) * c.count;
+    const TMetafilePicture picture = PlayMetafile(bytes.data(), bytes.size(), limits);
+    EXPECT_NE(picture.Damage.find("draws too much"), std::string::npos) << picture.Damage;
+  }
+}
+
+// A pen far wider than the picture examines the picture only: 300 such lines count a few
+// times the picture's pixels each, not the pen's width squared, and all of them are drawn.
+TEST(MetafilePlayer, HugePensScanOnlyThePicture) {
+  constexpr int kSide = 64;
+  TEmfBuilder emf(kSide, kSide);
+  emf.Pen(1, 0, 200000, kGreen).Select(1);
+  for (int i = 0; i < 300; ++i) emf.Record(27, {0, i % kSide}).Record(54, {kSide, kSide - i % kSide});
+  const std::vector<uint8_t> bytes = emf.Finish();
+  const TMetafilePicture picture = PlayEmf(bytes.data(), bytes.size());
+  EXPECT_EQ(picture.Damage, "");
+  EXPECT_LE(picture.Work, 300 * 16 * kSide * kSide);
+  EXPECT_EQ(picture.Image.Pixel(kSide / 2, kSide / 2), Argb(kGreen));
+  TMetafileLimits small;
+  small.WorkBudget = 100 * kSide * kSide;
+  EXPECT_NE(PlayEmf(bytes.data(), bytes.size(), small).Damage.find("draws too much"), std::string::npos);
+}
+
+// libwmf's wmf2gd on a WMF: its picture, or a test failure. libwmf needs a font map even
+// without text, and gets one naming a system font.
+std::optional<RasterImage> Wmf2gd(const TempDir& dir, const std::vector<uint8_t>& wmf, const std::string& name) {
+  const std::string font = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  if (!std::filesystem::exists(font)) {
+    ADD_FAILURE() << "no font for libwmf";
+    return std::nullopt;
+  }
+  const std::string in = dir.File(name + ".wmf"), out = dir.File(name + ".png"), map = dir.File("Fontmap");
+  std::string fontmap;
+  for (const char* face : {"Times-Roman", "Times-Italic", "Times-Bold", "Times-BoldItalic", "Helvetica",
+                           "Helvetica-Oblique", "Helvetica-Bold", "Helvetica-BoldOblique", "Courier", "Courier-Oblique",
+                           "Courier-Bold", "Courier-BoldOblique", "Symbol"})
+    fontmap += std::string("/") + face + " (" + font + ") ;\n";
+  WriteBytes(map, std::vector<uint8_t>(fontmap.begin(), fontmap.end()));
+  WriteBytes(in, wmf);
+  std::string said;
+  if (RunCommand("wmf2gd --wmf-gs-fontmap='" + map + "' -o '" + out + "' '" + in + "' 2>&1", &said) != 0) {
+    ADD_FAILURE() << "wmf2gd: " << said;
+    return std::nullopt;
+  }
+  return ReadImageFile(out);
+}
+
 // libwmf as a second opinion on coarse things: where each fill lies and its colour inside. Its
-// picture spans the drawing, so a frame along the placeable box makes the two comparable;
-// libwmf needs a font map even without text, and gets one naming a system font.
+// picture spans the drawing, so a frame along the placeable box makes the two comparable.
 TEST(WmfPlayer, AgreesWithLibwmfOnFills) {
   REQUIRE_PROGRAM("wmf2gd");
-  const std::string font = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-  if (!std::filesystem::exists(font)) GTEST_SKIP() << "no font for libwmf";
   TWmfBuilder wmf(0, 0, 200, 150, 96);
   wmf.Record(0x020B, {0, 0}).Record(0x020C, {150, 200});
   wmf.Brush(1, 0).Select(0).Box(0x041B, 0, 0, 200, 150);
   wmf.Brush(0, kRed).Select(1).Poly(0x0324, {20, 20, 120, 20, 20, 120});
   wmf.Brush(0, kBlue).Select(2).Box(0x041B, 100, 60, 180, 130);
   TempDir dir;
-  const std::string in = dir.File("shapes.wmf"), out = dir.File("shapes.png"), map = dir.File("Fontmap");
-  std::string fontmap;
-  for (const char* name : {"Times-Roman", "Times-Italic", "Times-Bold", "Times-BoldItalic", "Helvetica",
-                           "Helvetica-Oblique", "Helvetica-Bold", "Helvetica-BoldOblique", "Courier", "Courier-Oblique",
-                           "Courier-Bold", "Courier-BoldOblique", "Symbol"})
-    fontmap += std::string("/") + name + " (" + font + ") ;\n";
-  WriteBytes(map, std::vector<uint8_t>(fontmap.begin(), fontmap.end()));
-  WriteBytes(in, wmf.Finish());
-  std::string said;
-  ASSERT_EQ(RunCommand("wmf2gd --wmf-gs-fontmap='" + map + "' -o '" + out + "' '" + in + "' 2>&1", &said), 0) << said;
-  const RasterImage theirs = ReadImageFile(out);
-  const ImageFrame& frame = theirs.First();
+  const auto file = wmf.Finish();
+  const auto theirs = Wmf2gd(dir, file, "shapes");
+  ASSERT_TRUE(theirs);
+  const ImageFrame& frame = theirs->First();
   ASSERT_GT(frame.width, 0);
-  const auto bytes = ReadBytes(in);
-  const TMetafilePicture ours = PlayWmf(bytes.data(), bytes.size());
+  const TMetafilePicture ours = PlayWmf(file.data(), file.size());
 
   // The box of one colour's pixels as fractions of the picture.
   auto boxOf = [](int w, int h, TColor32 color, const std::function<TColor32(int, int)>& at) {
@@ -321,6 +471,76 @@ TEST(WmfPlayer, AgreesWithLibwmfOnFills) {
     const TColor32 libwmf = frame.At(int(fx * frame.width), int(fy * frame.height));
     EXPECT_EQ(mine & 0xFFFFFF, Argb(colorRef) & 0xFFFFFF) << fx << "," << fy;
     EXPECT_EQ(libwmf & 0xFFFFFF, Argb(colorRef) & 0xFFFFFF) << fx << "," << fy;
+  }
+}
+
+// Where the records draw beyond the window, the picture frames what they draw, as libwmf
+// frames it: the ink's box and how much of the picture it covers agree within a few
+// percent. The real file's window holds only the upper left of its disc.
+TEST(WmfPlayer, DrawingBeyondTheWindowIsFramedWhole) {
+  REQUIRE_PROGRAM("wmf2gd");
+  struct Case {
+    std::string name;
+    std::vector<uint8_t> bytes;
+    std::string reference;  // a picture another reader made of the file, or empty
+  };
+  std::vector<Case> cases;
+  const std::string corpus = CorpusDir();
+  if (!corpus.empty())
+    cases.push_back(
+        {"pillow-drawing", ReadBytes(corpus + "/pillow/drawing.wmf"), corpus + "/pillow/drawing_wmf_ref.png"});
+  {
+    // A disc (as a polygon: libwmf leaves ellipses unfilled) pushed right and down out of its
+    // window, outlined with a thin pen.
+    TWmfBuilder wmf(0, 0, 1000, 1000, 1200);
+    wmf.Record(0x020C, {1000, 1000}).Record(0x020B, {0, 0});
+    std::vector<int> disc;
+    for (int i = 0; i < 48; ++i) {
+      const double t = 2 * std::numbers::pi * i / 48;
+      disc.push_back(int(std::lround(675 + 475 * std::cos(t))));
+      disc.push_back(int(std::lround(725 + 475 * std::sin(t))));
+    }
+    wmf.Pen(0, 10, kBlack).Select(0).Brush(0, kRed).Select(1).Poly(0x0324, disc);
+    cases.push_back({"disc", wmf.Finish(), ""});
+  }
+  {
+    // Shapes beyond the window's left and top and beyond its right, of another aspect.
+    TWmfBuilder wmf(0, 0, 200, 100, 96);
+    wmf.Pen(5, 0, 0).Select(0).Brush(0, kBlue).Select(1).Poly(0x0324, {-60, -40, 150, 10, 40, 90});
+    wmf.Brush(0, kGreen).Select(2).Box(0x041B, 120, 40, 260, 80);
+    cases.push_back({"sides", wmf.Finish(), ""});
+  }
+  // The box of the inked (not white) pixels as fractions of the picture, then the inked share.
+  auto ink = [](int w, int h, const std::function<TColor32(int, int)>& at) {
+    std::vector<double> out = {1, 1, 0, 0, 0};
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const TColor32 c = at(x, y);
+        if (((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF) > 3 * 230) continue;
+        out[0] = std::min(out[0], double(x) / w), out[1] = std::min(out[1], double(y) / h);
+        out[2] = std::max(out[2], double(x + 1) / w), out[3] = std::max(out[3], double(y + 1) / h);
+        out[4] += 1.0 / (double(w) * h);
+      }
+    return out;
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TMetafilePicture ours = PlayWmf(c.bytes.data(), c.bytes.size());
+    EXPECT_TRUE(ours.Damage.empty()) << ours.Damage;
+    const auto mine =
+        ink(ours.Image.Width(), ours.Image.Height(), [&](int x, int y) { return ours.Image.Pixel(x, y); });
+    std::vector<std::pair<std::string, RasterImage>> others;
+    if (auto theirs = Wmf2gd(dir, c.bytes, c.name)) others.emplace_back("wmf2gd", std::move(*theirs));
+    if (!c.reference.empty()) others.emplace_back("reference", ReadImageFile(c.reference));
+    ASSERT_FALSE(others.empty());
+    for (const auto& [who, image] : others) {
+      SCOPED_TRACE(who);
+      const ImageFrame& f = image.First();
+      const auto theirs = ink(f.width, f.height, [&](int x, int y) { return f.At(x, y); });
+      for (int i = 0; i < 4; ++i) EXPECT_NEAR(mine[i], theirs[i], 0.04) << "box side " << i;
+      EXPECT_NEAR(mine[4], theirs[4], 0.03) << "inked share";
+    }
   }
 }
 
@@ -355,6 +575,14 @@ TEST(MetafileOpen, TessRoundtripReadsBothKinds) {
     const RasterImage png = ReadImageFile(out);
     EXPECT_EQ(png.Width(), std::stoi(c.size));
   }
+  // A file cut before its end record is refused with the damage named.
+  const std::string cut = dir.File("cut.emf");
+  std::vector<uint8_t> cutBytes = cases[1].bytes;
+  cutBytes.resize(cutBytes.size() - 20);
+  WriteBytes(cut, cutBytes);
+  std::string cutSaid;
+  EXPECT_NE(RunCommand(Quoted(tool) + " --list " + Quoted(cut) + " 2>&1", &cutSaid), 0);
+  EXPECT_NE(cutSaid.find("cut.emf: the file is cut short"), std::string::npos) << cutSaid;
   const std::string broken = dir.File("broken.wmf");
   WriteBytes(broken, {0xD7, 0xCD, 0xC6, 0x9A, 0, 0});
   std::string said;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -408,6 +409,42 @@ TEST(Canvas, AbsurdCoordinatesStayCheap) {
   c.MoveTo(0, 2000000000);
   c.LineTo(0, -2000000000);
   SUCCEED();
+}
+
+// A wide pen examines only pixels of its segment's box on the surface, however wide the pen
+// and wherever the ends lie, and draws there what it draws on a larger surface around it.
+TEST(Canvas, WidePenWorkStaysOnTheSurface) {
+  constexpr int kSide = 24, kMargin = 1200;  // the large surface reaches past the widest pen
+  struct Case {
+    int width, x0, y0, x1, y1;
+  } cases[] = {
+      {3, -5, 4, 30, 12},      {8, 2, -20, 20, 40},    {40, -100, -100, -60, 12}, {1024, -900, 5, 900, 7},
+      {1024, 12, 12, 12, 12},  {300, 500, 500, 600, 900}, {17, 23, 0, 0, 23},     {6, 3, 3, 20, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "width " << c.width << " from " << c.x0 << "," << c.y0 << " to " << c.x1
+                                    << "," << c.y1);
+    TBitmap32 small(kSide, kSide), large(kSide + 2 * kMargin, kSide + 2 * kMargin);
+    small.Clear(0xFFFFFFFF);
+    large.Clear(0xFFFFFFFF);
+    for (TBitmap32* b : {&small, &large}) b->Canvas().Pen.Width = c.width;
+    const int64_t scanned = small.Canvas().WideSegmentScan(c.x0, c.y0, c.x1, c.y1);
+    EXPECT_LE(scanned, int64_t{kSide} * kSide);
+    const int64_t boxW = std::abs(c.x1 - c.x0) + 2 * c.width + 1, boxH = std::abs(c.y1 - c.y0) + 2 * c.width + 1;
+    EXPECT_LE(scanned, boxW * boxH);
+    small.Canvas().MoveTo(c.x0, c.y0);
+    small.Canvas().LineTo(c.x1, c.y1);
+    large.Canvas().MoveTo(c.x0 + kMargin, c.y0 + kMargin);
+    large.Canvas().LineTo(c.x1 + kMargin, c.y1 + kMargin);
+    int differ = 0;
+    for (int y = 0; y < kSide; ++y)
+      for (int x = 0; x < kSide; ++x) differ += small.Pixel(x, y) != large.Pixel(x + kMargin, y + kMargin);
+    EXPECT_EQ(differ, 0);
+  }
+  // Wholly off the surface: nothing to examine.
+  TBitmap32 b(kSide, kSide);
+  b.Canvas().Pen.Width = 1024;
+  EXPECT_EQ(b.Canvas().WideSegmentScan(-5000, -5000, -4000, -4500), 0);
 }
 
 TEST(Canvas, PolyBezier) {

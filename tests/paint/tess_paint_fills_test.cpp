@@ -145,6 +145,36 @@ TEST(TessPaintFills, EachOperationDrawsWhatItsRoutineDraws) {
   EXPECT_EQ(pattern.height, 362);
 }
 
+// With width 0 only the outermost ring of the rectangle (x1, y1)-(x2, y2) changes: the top row
+// and the left column lighter by 5, the bottom row and the right column darker by 5, with x2
+// and y2 the edges past the box. The left column starts below the top row; the bottom corners
+// take both their row's and their column's change.
+TEST(TessPaintFills, BevelOfWidthZeroShadesOnlyTheOutermostRing) {
+  TempDir dir;
+  struct Box {
+    int x1, y1, x2, y2;
+  } boxes[] = {{2, 2, 10, 8}, {0, 0, 12, 10}, {3, 4, 5, 6}, {5, 5, 6, 6}};
+  for (const Box& b : boxes) {
+    std::ostringstream step;
+    step << "bevel-area x1=" << b.x1 << " y1=" << b.y1 << " x2=" << b.x2 << " y2=" << b.y2 << " width=0";
+    const ImageFrame f = Paint(dir, "new:12x10:#646464ff", {step.str()});
+    ASSERT_EQ(f.width, 12);
+    for (int y = 0; y < 10; ++y)
+      for (int x = 0; x < 12; ++x) {
+        int want = 0;
+        if (x >= b.x1 && x < b.x2 && y >= b.y1 && y < b.y2) {
+          if (y == b.y1) want += 5;
+          if (y == b.y2 - 1) want -= 5;
+          if (y > b.y1 && x == b.x1) want += 5;
+          if (y > b.y1 && x == b.x2 - 1) want -= 5;
+        }
+        const uint32_t px = f.At(x, y);
+        EXPECT_EQ(int((px >> 16) & 0xFF) - 0x64, want) << step.str() << " at " << x << "," << y;
+        EXPECT_EQ(px >> 24, 0xFFu);
+      }
+  }
+}
+
 // Shapes far larger than the image only visit the part on the image.
 TEST(TessPaintFills, HugeShapesFinishQuickly) {
   TempDir dir;

@@ -277,11 +277,14 @@ void TextureFill(Sheet& s, const StepArgs& a) {
   Commit(s);
 }
 
+// The bevel takes its rectangle as the routine does: x2 and y2 are the edges past the last
+// column and row ("right"/"bottom" being the image's width and height).
 void BevelArea(Sheet& s, const StepArgs& a) {
   TBitmap32& canvas = s.doc.Canvas;
   canvas.linewidth = uint16_t(a.Int("width", 0, 300));
-  const TRect box = Box(s, a);
-  canvas.BevelArea(box.Left, box.Top, box.Right + 1, box.Bottom + 1);
+  const int x2 = a.Text("x2") == "right" ? canvas.Width() : a.Int("x2", -65535, 65535);
+  const int y2 = a.Text("y2") == "bottom" ? canvas.Height() : a.Int("y2", -65535, 65535);
+  canvas.BevelArea(a.Int("x1", -65535, 65535), a.Int("y1", -65535, 65535), x2, y2);
   Commit(s);
 }
 
