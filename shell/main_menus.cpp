@@ -2,8 +2,6 @@
 // the commands that only change the frame.
 #include <QAction>
 #include <QActionGroup>
-#include <algorithm>
-#include <tuple>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -22,20 +20,22 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <tuple>
 
 #include "common/message_boxes.h"
 #include "common/shared_helpers.h"
 #include "platform/registry.h"
+#include "shell/about_box.h"
 #include "shell/cool_bar.h"
 #include "shell/document_window.h"
 #include "shell/main_form.h"
 #include "shell/mru_file_list.h"
 #include "shell/screen_cursors.h"
-#include "shell/about_box.h"
 #include "shell/smtp_form.h"
 #include "shell/tip_form.h"
-#include "shell/wzd_popup_form.h"
 #include "shell/tool_box.h"
+#include "shell/wzd_popup_form.h"
 
 namespace {
 
@@ -368,8 +368,11 @@ void TMainForm::BuildMenus() {
   AddItem(image, "SetPalette1", "Set Palette...");
   QMenu* dither = AddMenu(image, "DitherOptions1", "Dithering Options");
   auto* ditherGroup = new QActionGroup(this);
-  for (auto [name, caption] : {std::pair{"None1", "No Dithering"}, {"Burkes1", "Burkes"}, {"Bayer1", "Bayer"},
-                               {"Floyd1", "Floyd-Steinberg"}, {"Median1", "Median"}}) {
+  for (auto [name, caption] : {std::pair{"None1", "No Dithering"},
+                               {"Burkes1", "Burkes"},
+                               {"Bayer1", "Bayer"},
+                               {"Floyd1", "Floyd-Steinberg"},
+                               {"Median1", "Median"}}) {
     QAction* a = AddItem(dither, name, caption, {}, true);
     ditherGroup->addAction(a);
   }
@@ -394,11 +397,18 @@ void TMainForm::BuildMenus() {
   image->addSeparator();
   AddItem(image, "SetCursorHotSpot1", "Set Cursor Hot &Spot");
 
-  // Effects: the effect items are added by the effects code into these submenus.
+  // Effects: the effect items are added by the effects code into these submenus; "User
+  // Defined" and "Plugins" are effects of the menu itself.
   QMenu* effects = AddMenu(nullptr, "Effects1", "Effe&cts");
-  for (auto [name, caption] : {std::pair{"Color1", "Color"}, {"Frame1", "Outline"}, {"Frame11", "Tile"},
-                               {"Special1", "Special"}, {"UserDefined1", "User Defined"}, {"Plugins1", "Plugins"}})
+  for (auto [name, caption] :
+       {std::pair{"Color1", "Color"}, {"Frame1", "Outline"}, {"Frame11", "Tile"}, {"Special1", "Special"}})
     AddMenu(effects, name, caption);
+  AddItem(effects, "UserDefined1", "User Defined");
+  AddItem(effects, "Plugins1", "Plugins");
+  QAction* n15 = effects->addSeparator();
+  n15->setObjectName("N15");
+  n15->setVisible(false);
+  AddItem(effects, "WebEffects1", "Web Effects")->setVisible(false);
   AddItem(effects, "Shadow1", "Shadow", QKeySequence("Alt+S"));
   QMenu* background = AddMenu(effects, "Background1", "Background");
   AddItem(background, "Icon1", "Image");
@@ -854,8 +864,8 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
     if (w && !IsInside(w, CoolBar2) && !IsInside(w, MFPanel1) && !IsInside(w, ComboBox2) && CoolBar2->isVisible())
       CoolBar2->hide();
   }
-  if (event->type() == QEvent::MouseMove && (watched == EPanel2 || watched == EPanel3 || watched == EPanel1 ||
-                                             watched == CoolBar1 || watched == EPanel9)) {
+  if (event->type() == QEvent::MouseMove &&
+      (watched == EPanel2 || watched == EPanel3 || watched == EPanel1 || watched == CoolBar1 || watched == EPanel9)) {
     if (DocumentWindow* d = ActiveDocument()) d->HideStampPreview();
   }
   return QMainWindow::eventFilter(watched, event);
