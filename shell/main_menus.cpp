@@ -2,6 +2,8 @@
 // the commands that only change the frame.
 #include <QAction>
 #include <QActionGroup>
+#include <algorithm>
+#include <tuple>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -20,22 +22,20 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
-#include <algorithm>
-#include <tuple>
 
 #include "common/message_boxes.h"
 #include "common/shared_helpers.h"
 #include "platform/registry.h"
-#include "shell/about_box.h"
 #include "shell/cool_bar.h"
 #include "shell/document_window.h"
 #include "shell/main_form.h"
 #include "shell/mru_file_list.h"
 #include "shell/screen_cursors.h"
+#include "shell/about_box.h"
 #include "shell/smtp_form.h"
 #include "shell/tip_form.h"
-#include "shell/tool_box.h"
 #include "shell/wzd_popup_form.h"
+#include "shell/tool_box.h"
 
 namespace {
 
@@ -368,11 +368,8 @@ void TMainForm::BuildMenus() {
   AddItem(image, "SetPalette1", "Set Palette...");
   QMenu* dither = AddMenu(image, "DitherOptions1", "Dithering Options");
   auto* ditherGroup = new QActionGroup(this);
-  for (auto [name, caption] : {std::pair{"None1", "No Dithering"},
-                               {"Burkes1", "Burkes"},
-                               {"Bayer1", "Bayer"},
-                               {"Floyd1", "Floyd-Steinberg"},
-                               {"Median1", "Median"}}) {
+  for (auto [name, caption] : {std::pair{"None1", "No Dithering"}, {"Burkes1", "Burkes"}, {"Bayer1", "Bayer"},
+                               {"Floyd1", "Floyd-Steinberg"}, {"Median1", "Median"}}) {
     QAction* a = AddItem(dither, name, caption, {}, true);
     ditherGroup->addAction(a);
   }
@@ -864,8 +861,8 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
     if (w && !IsInside(w, CoolBar2) && !IsInside(w, MFPanel1) && !IsInside(w, ComboBox2) && CoolBar2->isVisible())
       CoolBar2->hide();
   }
-  if (event->type() == QEvent::MouseMove &&
-      (watched == EPanel2 || watched == EPanel3 || watched == EPanel1 || watched == CoolBar1 || watched == EPanel9)) {
+  if (event->type() == QEvent::MouseMove && (watched == EPanel2 || watched == EPanel3 || watched == EPanel1 ||
+                                             watched == CoolBar1 || watched == EPanel9)) {
     if (DocumentWindow* d = ActiveDocument()) d->HideStampPreview();
   }
   return QMainWindow::eventFilter(watched, event);
