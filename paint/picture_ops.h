@@ -34,9 +34,10 @@ void ThresholdPicture(TBitmap32& picture, int level);
 // is above the screen's threshold at its place.
 void HalftonePicture(TBitmap32& picture);
 
-// Per channel histogram equalisation, the rule of ImageMagick's -equalize: each level v of a
-// channel becomes 255 x (cdf(v) - cdf(0)) / (pixels - cdf(0)), rounded, where cdf counts the
-// pixels at or below a level; a channel whose pixels are all 0 is left alone.
+// Histogram equalisation by the rule of ImageMagick's -equalize: one histogram of the pixels'
+// Rec. 709 luma; each channel level v becomes 255 x (cdf(v) - cdf(0)) / (pixels - cdf(0)),
+// rounded, where cdf counts the pixels whose luma is at most v. A picture whose every luma
+// is 0 is left alone.
 void EqualizePicture(TBitmap32& picture);
 
 // The histogram of the equalize page: kind 1 red, 2 green, 4 blue, 8 intensity.

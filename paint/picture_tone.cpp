@@ -86,20 +86,22 @@ void HalftonePicture(TBitmap32& picture) {
 void EqualizePicture(TBitmap32& picture) {
   if (picture.Empty()) return;
   const int64_t n = int64_t(picture.Width()) * picture.Height();
-  std::array<std::array<uint8_t, 256>, 3> maps{};
-  for (int ch = 0; ch < 3; ++ch) {
-    std::array<int64_t, 256> hist{};
-    const int shift = 16 - 8 * ch;
-    for (int64_t i = 0; i < n; ++i) ++hist[(picture.Bits()[i] >> shift) & 0xFF];
-    const int64_t black = hist[0];
-    int64_t cdf = 0;
-    for (int v = 0; v < 256; ++v) {
-      cdf += hist[v];
-      maps[ch][v] = n == black ? uint8_t(v) : Clamp255(int(Round(255.0 * double(cdf - black) / double(n - black))));
-    }
+  // One histogram of the pixels' luma at 16-bit precision; its running sum at each channel
+  // level maps all three channels alike.
+  std::vector<int64_t> hist(65536, 0);
+  for (int64_t i = 0; i < n; ++i) {
+    const TColor32 c = picture.Bits()[i];
+    const double luma = (0.212656 * RedOf(c) + 0.715158 * GreenOf(c) + 0.072186 * BlueOf(c)) * 257.0;
+    ++hist[size_t(std::clamp<int64_t>(Round(luma), 0, 65535))];
   }
-  ForEachPixel(picture,
-               [&](TColor32 c) { return WithRgb(c, maps[0][RedOf(c)], maps[1][GreenOf(c)], maps[2][BlueOf(c)]); });
+  const int64_t black = hist[0];
+  std::array<uint8_t, 256> map{};
+  int64_t cdf = 0;
+  for (int v = 0, bin = 0; v < 256; ++v) {
+    for (; bin <= v * 257; ++bin) cdf += hist[size_t(bin)];
+    map[v] = n == black ? uint8_t(v) : Clamp255(int(Round(255.0 * double(cdf - black) / double(n - black))));
+  }
+  ForEachPixel(picture, [&](TColor32 c) { return WithRgb(c, map[RedOf(c)], map[GreenOf(c)], map[BlueOf(c)]); });
 }
 
 std::array<int, 256> PictureHistogram(const TBitmap32& picture, int kind) {
