@@ -1,21 +1,34 @@
 #pragma once
-// Fills the main window's Effects submenus from an effect registry: each effect becomes an
-// item of its submenu, in registration order. With no effect registered the menu stays as
-// the main window builds it.
+// The main window's Effects menu: the 46 effect items with the effect numbers they carry as
+// tags, the page of the effects dialog each opens, and where each stands in the menu.
 
 #include <functional>
 #include <string>
+#include <vector>
+
+#include "effects/effect_registry.h"
 
 class TMainForm;
-class EffectRegistry;
-struct Effect;
 
-// What choosing an effect's item does.
-using EffectRunner = std::function<void(const Effect&)>;
+// One effect item of the Effects menu.
+struct EffectMenuEntry {
+  int tag;           // the effect number 0..45
+  const char* page;  // the effects dialog's page it opens
+  const char* item;  // the menu item's name
+  const char* caption;
+  EffectMenu menu;  // its submenu, or the Effects menu itself
+  const char* shortcut;
+};
 
-// Without a runner the items stay disabled, as every item does until its command is
-// installed (SetCommand under EffectItemName).
+// The 46 items in the order the menu lists them: the Color, Outline, Tile and Special
+// submenus, then the two items of the Effects menu itself.
+const std::vector<EffectMenuEntry>& EffectMenuEntries();
+// The entry of a tag; null outside 0..45.
+const EffectMenuEntry* EffectMenuEntryOf(int tag);
+
+// What choosing an effect item does: the effects dialog on the page of the tag.
+using EffectRunner = std::function<void(int tag)>;
+
+// Adds the effect items to the Effects submenus. Without a runner every item stays disabled;
+// with one, the items whose page the registry has run it with their tag.
 void InstallEffectsMenu(TMainForm& form, const EffectRegistry& registry, EffectRunner run = {});
-
-// The name of an effect's menu item.
-std::string EffectItemName(const Effect& effect);

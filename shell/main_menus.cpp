@@ -394,11 +394,18 @@ void TMainForm::BuildMenus() {
   image->addSeparator();
   AddItem(image, "SetCursorHotSpot1", "Set Cursor Hot &Spot");
 
-  // Effects: the effect items are added by the effects code into these submenus.
+  // Effects: the effect items are added by the effects code into these submenus; "User
+  // Defined" and "Plugins" are effects of the menu itself.
   QMenu* effects = AddMenu(nullptr, "Effects1", "Effe&cts");
-  for (auto [name, caption] : {std::pair{"Color1", "Color"}, {"Frame1", "Outline"}, {"Frame11", "Tile"},
-                               {"Special1", "Special"}, {"UserDefined1", "User Defined"}, {"Plugins1", "Plugins"}})
+  for (auto [name, caption] :
+       {std::pair{"Color1", "Color"}, {"Frame1", "Outline"}, {"Frame11", "Tile"}, {"Special1", "Special"}})
     AddMenu(effects, name, caption);
+  AddItem(effects, "UserDefined1", "User Defined");
+  AddItem(effects, "Plugins1", "Plugins");
+  QAction* n15 = effects->addSeparator();
+  n15->setObjectName("N15");
+  n15->setVisible(false);
+  AddItem(effects, "WebEffects1", "Web Effects")->setVisible(false);
   AddItem(effects, "Shadow1", "Shadow", QKeySequence("Alt+S"));
   QMenu* background = AddMenu(effects, "Background1", "Background");
   AddItem(background, "Icon1", "Image");

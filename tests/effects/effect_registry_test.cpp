@@ -17,12 +17,14 @@ Effect Fill() {
   e.parameters = {{"color", EffectParameter::kColor, 0xFF102030},
                   {"amount", EffectParameter::kInteger, 100, 0, 100},
                   {"keep-alpha", EffectParameter::kFlag, 1}};
-  e.Apply = [](TBitmap32& b, const EffectValues& v) {
-    const TColor32 color = static_cast<TColor32>(v.at("color"));
+  e.number = 40;
+  e.Apply = [](EffectRun& r) {
+    TBitmap32& b = *r.C;
+    const TColor32 color = r.Color("color");
     for (int y = 0; y < b.Height(); ++y)
       for (int x = 0; x < b.Width(); ++x)
-        if (v.at("amount") > 0)
-          b.SetPixel(x, y, v.at("keep-alpha") != 0 ? (b.Pixel(x, y) & 0xFF000000) | (color & 0xFFFFFF) : color);
+        if (r.Int("amount") > 0)
+          b.SetPixel(x, y, r.Flag("keep-alpha") ? (b.Pixel(x, y) & 0xFF000000) | (color & 0xFFFFFF) : color);
   };
   return e;
 }
@@ -32,8 +34,9 @@ Effect Blur() {
   e.name = "Blur";
   e.operation = "blur";
   e.menu = EffectMenu::Outline;
+  e.number = 11;
   e.parameters = {{"radius", EffectParameter::kNumber, 1.5, 0.5, 10}};
-  e.Apply = [](TBitmap32&, const EffectValues&) {};
+  e.Apply = [](EffectRun&) {};
   return e;
 }
 
@@ -72,9 +75,6 @@ TEST_F(EffectRegistryTest, UnknownNamesAreErrorsThatNameThem) {
   } catch (const EEffectError& e) {
     EXPECT_NE(std::string(e.what()).find("Sharpen"), std::string::npos) << e.what();
   }
-  TBitmap32 b;
-  b.SetSize(1, 1);
-  EXPECT_THROW(registry.Apply("sharpen", b), EEffectError);
 }
 
 TEST_F(EffectRegistryTest, ValuesStartFromTheDefaults) {
@@ -100,18 +100,6 @@ TEST_F(EffectRegistryTest, ValuesTheParametersDoNotTakeAreErrors) {
   EXPECT_NO_THROW(EffectRegistry::ValuesOf(registry.Get("blur"), {{"radius", 0.75}}));
 }
 
-TEST_F(EffectRegistryTest, ApplyRunsTheEffectWithDefaultsAndGivenValues) {
-  TBitmap32 b;
-  b.SetSize(2, 1);
-  b.SetPixel(0, 0, 0x80FFFFFF);
-  b.SetPixel(1, 0, 0x00000000);
-  registry.Apply("Fill With Color", b);
-  EXPECT_EQ(b.Pixel(0, 0), 0x80102030u);  // keep-alpha defaults to on
-  EXPECT_EQ(b.Pixel(1, 0), 0x00102030u);
-  registry.Apply("fill-with-color", b, {{"keep-alpha", 0}, {"color", 0xFFABCDEF}});
-  EXPECT_EQ(b.Pixel(0, 0), 0xFFABCDEFu);
-}
-
 TEST(EffectRegistration, BadEffectsAreRefused) {
   struct Case {
     const char* what;
@@ -119,7 +107,11 @@ TEST(EffectRegistration, BadEffectsAreRefused) {
   };
   const Case cases[] = {
       {"no name", [](Effect& e) { e.name.clear(); }},
-      {"no operation", [](Effect& e) { e.operation.clear(); }},
+      {"operation made from a taken name",
+       [](Effect& e) {
+         e.operation.clear();
+         e.name = "Blur!";
+       }},
       {"capitals in the operation", [](Effect& e) { e.operation = "Soft-Light"; }},
       {"space in the operation", [](Effect& e) { e.operation = "soft light"; }},
       {"double dash", [](Effect& e) { e.operation = "soft--light"; }},
@@ -135,6 +127,19 @@ TEST(EffectRegistration, BadEffectsAreRefused) {
        [](Effect& e) {
          e.parameters = {{"on", EffectParameter::kFlag, 0.5}};
        }},
+      {"number outside 0..45", [](Effect& e) { e.number = 46; }},
+      {"number taken", [](Effect& e) { e.number = 11; }},
+      {"page taken", [](Effect& e) { e.page = "blur"; }},
+      {"choice without items",
+       [](Effect& e) {
+         e.parameters = {{"list", EffectParameter::kChoice, 0, 0, 0}};
+       }},
+      {"choice default past its items",
+       [](Effect& e) {
+         EffectParameter p{"list", EffectParameter::kChoice, 2, 0, 9};
+         p.items = {"One", "Two"};
+         e.parameters = {p};
+       }},
   };
   for (const Case& c : cases) {
     EffectRegistry registry;
@@ -142,8 +147,9 @@ TEST(EffectRegistration, BadEffectsAreRefused) {
     Effect e;
     e.name = "Soft Light";
     e.operation = "soft-light";
+    e.number = 3;
     e.parameters = {{"amount", EffectParameter::kInteger, 50, 0, 100}};
-    e.Apply = [](TBitmap32&, const EffectValues&) {};
+    e.Apply = [](EffectRun&) {};
     EffectRegistry good;
     EXPECT_NO_THROW(good.Register(e)) << c.what;
     c.spoil(e);

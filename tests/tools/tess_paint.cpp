@@ -538,10 +538,20 @@ std::vector<std::string> StepWords(const std::string& step) {
 void RunStep(Sheet& s, const std::string& step) {
   const std::vector<std::string> words = StepWords(step);
   const std::string name = words.empty() ? std::string() : words[0];
+  // Operations that share a name (one "effect" per effect) differ in their "name" default.
+  std::string given;
+  for (size_t i = 1; i < words.size(); ++i)
+    if (words[i].rfind("name=", 0) == 0) given = words[i].substr(5);
   const OpDef* op = nullptr;
-  for (const OpDef& o : Ops())
-    if (name == o.name) op = &o;
+  int sharing = 0;
+  for (const OpDef& o : Ops()) {
+    if (name != o.name) continue;
+    ++sharing;
+    const bool named = !o.keys.empty() && std::string(o.keys[0].name) == "name" && given == o.keys[0].value;
+    if (!op || named) op = &o;
+  }
   if (!op) throw Exception("unknown operation '" + name + "'");
+  if (sharing > 1 && given != op->keys[0].value) throw Exception("unknown " + name + " '" + given + "'");
   std::map<std::string, std::string> values;
   for (const KeyDef& k : op->keys) values[k.name] = k.value;
   bool seeded = false;
