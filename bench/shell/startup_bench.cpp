@@ -69,7 +69,7 @@ static void BM_FirstStartUntilShown(benchmark::State& state) {
     state.SkipWithError("tessarine not built");
     return;
   }
-  std::string socket = (BenchHome() / "run/tessarine7/handover").string();
+  std::string socket = InstanceSocketPath();
   for (auto _ : state) {
     QProcess first;
     first.start(QString::fromStdString(program.string()), {});
