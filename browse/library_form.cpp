@@ -29,6 +29,7 @@
 #include "formats/format_services.h"
 #include "formats/ico_format.h"
 #include "formats/resource_file.h"
+#include "platform/dialog_start_folder.h"
 #include "platform/folders.h"
 #include "platform/imageio/image_file_types.h"
 #include "platform/random.h"
@@ -598,6 +599,8 @@ void TLibraryForm::AddBtnClick() {
   Modified = true;
 }
 
+std::string TLibraryForm::LoadStartFolder() const { return DialogStartFolder({FolderOfPath(LibraryFile)}); }
+
 void TLibraryForm::BitBtn3Click() {
   // Loading another library would drop unsaved changes to this one without a word.
   if (Modified && AskYesNo("Save Library File", LibraryFile + "\r" + " has been modified, Save?")) {
@@ -608,11 +611,12 @@ void TLibraryForm::BitBtn3Click() {
     chosen = ChooseLibraryFile();
   } else {
     // The program's own open selector goes here when the main window asks for it.
-    QFileDialog dialog(this, "Select a library file",
-                       QString::fromStdString(fs::path(LibraryFile).parent_path().string()),
+    const std::string start = LoadStartFolder();
+    QFileDialog dialog(this, "Select a library file", QString::fromStdString(start),
                        QtFilter({{"Library files", "*.ICl;*.CUL"}}) + ";;All files (*)");
     dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.selectFile(QString::fromStdString(fs::path(LibraryFile).filename().string()));
+    if (start == FolderOfPath(LibraryFile))
+      dialog.selectFile(QString::fromStdString(fs::path(LibraryFile).filename().string()));
     const std::string window =
         RegIniFile(kCompanyKey).ReadString(std::string(kSettingsSection) + "\\Browser", "Window", "");
     const int w = StrToIntSafe(GetField(window, 3, "0")), h = StrToIntSafe(GetField(window, 4, "0"));

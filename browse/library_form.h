@@ -98,8 +98,11 @@ class TLibraryForm : public QDialog {
   void NeoBitBtn1Click();  // OK, and a double click on the grid
   void BitBtn1Click();     // Advanced
   void BitBtn3Click();     // Load
-  void BitBtn4Click();     // Save
-  void BitBtn6Click();     // Help
+  // Where Load's dialog opens: the current library's folder, unless that is the program's
+  // own (the default library), else the user's documents.
+  std::string LoadStartFolder() const;
+  void BitBtn4Click();  // Save
+  void BitBtn6Click();  // Help
   // The payload a drag out of this window carries: the selected records.
   QMimeData* DragPayload() const;
   // Selects just the record at index (clamped) and makes it current.

@@ -10,6 +10,7 @@
 #include "commands/document_commands.h"
 #include "common/shared_helpers.h"
 #include "editor/child_form.h"
+#include "platform/dialog_start_folder.h"
 #include "platform/folders.h"
 
 namespace {
@@ -29,7 +30,8 @@ void AcquireIconFromResource(TDocumentCommands& commands, QWidget* owner, const 
   std::vector<int> choice(101, -1);
   choice[0] = 0;
   TResForm form(owner);
-  form.ImageDir = commands.ImageDir;
+  // The remembered folder defaults to the program's own, where no user's executables are.
+  form.ImageDir = DialogStartFolder({commands.ImageDir});
   const int result = show ? show(form) : form.exec();
   if (result != 1 || form.CancelledAtStart) return;
   commands.ImageDir = form.ImageDir;

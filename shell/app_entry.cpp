@@ -1,5 +1,8 @@
 #include "shell/app_entry.h"
 
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
@@ -8,8 +11,6 @@
 #include <QUrl>
 #include <csignal>
 #include <cstdio>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include "common/app_palette.h"
 #include "common/dialog_message_service.h"
@@ -19,6 +20,7 @@
 #include "shell/handover.h"
 #include "shell/instance.h"
 #include "shell/main_form.h"
+#include "shell/program_icon.h"
 #include "shell/settings.h"
 #include "shell/tip_form.h"
 
@@ -34,8 +36,7 @@ std::vector<HandOverRequest> HandOverRequestsOf(const std::vector<std::string>& 
   std::vector<std::string> absolute;
   for (const std::string& a : argv) absolute.push_back(AbsoluteArgument(a, cwd));
   std::vector<HandOverRequest> requests;
-  for (const std::string& text : BuildHandOverTexts(absolute))
-    requests.push_back({HandOverRequest::Kind::Text, text});
+  for (const std::string& text : BuildHandOverTexts(absolute)) requests.push_back({HandOverRequest::Kind::Text, text});
   return requests;
 }
 
@@ -107,6 +108,7 @@ void ResetSettingsSwitch() {
 
 int RunTessarine(int argc, char** argv, const std::function<void(TMainForm&)>& installCommands) {
   QApplication app(argc, argv);
+  InstallProgramIdentity();
   InstallFreeTypeText();
   std::vector<std::string> args(argv, argv + argc);
 
@@ -118,7 +120,6 @@ int RunTessarine(int argc, char** argv, const std::function<void(TMainForm&)>& i
     return 1;
   }
 
-  QApplication::setApplicationName("Tessarine");
   switch (StartSwitchOf(args)) {
     case StartSwitch::ResetSettings:
       ResetSettingsSwitch();

@@ -59,22 +59,38 @@ THelpWindow::THelpWindow(const QString& helpFolder, QWidget* parent)
   connect(HomeButton, &QToolButton::clicked, this, [this] { ShowPage(kContentsPage); });
   connect(IndexButton, &QToolButton::clicked, this, [this] { ShowIndex(QString()); });
   connect(FindEdit, &QLineEdit::returnPressed, this, &THelpWindow::FindKeyword);
-  connect(Browser, &QTextBrowser::anchorClicked, this, [this](const QUrl& url) {
-    if (url.scheme() == "http" || url.scheme() == "https") {
-      QDesktopServices::openUrl(url);
-      return;
-    }
-    if (url.isRelative() && url.path().isEmpty() && url.hasFragment()) {
-      Browser->scrollToAnchor(url.fragment());
-      return;
-    }
-    const QString page = url.isRelative() ? url.path() : QString();
-    if (IsHelpPageName(page.toStdString()) && PageExists(page)) {
-      QUrl target = QUrl::fromLocalFile(QDir(folder_).filePath(page));
-      target.setFragment(url.fragment());
-      Browser->setSource(target);
-    }
-  });
+  connect(Browser, &QTextBrowser::anchorClicked, this, &THelpWindow::FollowLink);
+}
+
+QString THelpWindow::PageOfLink(const QUrl& url) const {
+  // The browser hands links over resolved against the page shown (file:///<folder>/page);
+  // a page's link as written ("page.html") comes through as well.
+  if (url.isRelative()) return url.path();
+  if (!url.isLocalFile()) return QString();
+  const QFileInfo file(url.toLocalFile());
+  const QString linkFolder = QFileInfo(file.absolutePath()).canonicalFilePath();
+  if (linkFolder.isEmpty() || linkFolder != QFileInfo(folder_).canonicalFilePath()) return QString();
+  return file.fileName();
+}
+
+void THelpWindow::FollowLink(const QUrl& url) {
+  if (url.scheme() == "http" || url.scheme() == "https") {
+    QDesktopServices::openUrl(url);
+    return;
+  }
+  const QString page = PageOfLink(url);
+  // A place on the page shown: scroll there, as the browser would.
+  const bool samePage = page.isEmpty() ? url.isRelative() : page == CurrentPage();
+  if (samePage && url.hasFragment()) {
+    Browser->scrollToAnchor(url.fragment());
+    return;
+  }
+  if (!IsHelpPageName(page.toStdString()) || !PageExists(page)) return;
+  // As the Contents and Index buttons go: a word looked up on the old page is dropped.
+  FindEdit->clear();
+  QUrl target = QUrl::fromLocalFile(QDir(folder_).filePath(page));
+  target.setFragment(url.fragment());
+  Browser->setSource(target);
 }
 
 bool THelpWindow::PageExists(const QString& page) const { return QFileInfo(QDir(folder_).filePath(page)).isFile(); }

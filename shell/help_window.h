@@ -10,6 +10,7 @@
 class QLineEdit;
 class QTextBrowser;
 class QToolButton;
+class QUrl;
 
 class THelpWindow : public QWidget {
   Q_OBJECT
@@ -25,6 +26,9 @@ class THelpWindow : public QWidget {
   void ShowIndex(const QString& keyword);
   // The page shown, as a file name inside the help folder.
   QString CurrentPage() const;
+  // Follows a link of a page, clicked or chosen with Enter: pages of the help folder open in
+  // the window, web addresses on the desktop, anything else is left alone.
+  void FollowLink(const QUrl& url);
 
   QTextBrowser* Browser = nullptr;
   QToolButton* BackButton = nullptr;
@@ -36,6 +40,8 @@ class THelpWindow : public QWidget {
  private:
   void FindKeyword();
   bool PageExists(const QString& page) const;
+  // The help page a link leads to ("" when it leads outside the help folder).
+  QString PageOfLink(const QUrl& url) const;
 
   QString folder_;
 };

@@ -5,6 +5,7 @@
 
 #include "platform/folders.h"
 #include "shell/help_window.h"
+#include "shell/window_placement.h"
 
 TUseHTMLHelp::TUseHTMLHelp(const std::string& helpFolder)
     : folder_(helpFolder.empty() ? JoinFsPath(ProgramFolder(), kHelpFolder) : helpFolder) {}
@@ -39,6 +40,8 @@ THelpWindow& TUseHTMLHelp::ShownWindow() {
     window_->setAttribute(Qt::WA_DeleteOnClose);
     // An open help window must not keep the program running once the main window is closed.
     window_->setAttribute(Qt::WA_QuitOnClose, false);
+    window_->show();
+    KeepOnScreen(*window_);
   }
   window_->show();
   window_->raise();

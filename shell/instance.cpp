@@ -1,5 +1,10 @@
 #include "shell/instance.h"
 
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -7,10 +12,10 @@
 #include <QLocalSocket>
 #include <QTimer>
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "platform/folders.h"
 #include "shell/handover.h"
@@ -37,6 +42,46 @@ bool KnownKind(char kind) {
 
 }  // namespace
 
+std::string InstanceDisplayKey() {
+  auto env = [](const char* name) {
+    const char* v = std::getenv(name);
+    return std::string(v ? v : "");
+  };
+  const std::string platform = env("QT_QPA_PLATFORM");
+  const std::string wayland = env("WAYLAND_DISPLAY");
+  std::string x = env("DISPLAY");
+  std::string key;
+  // The display the windows would appear on: Wayland unless the X platform was asked for.
+  if (!wayland.empty() && platform.rfind("xcb", 0) != 0) {
+    key = "w" + wayland;
+  } else if (!x.empty()) {
+    // ":57", ":57.0" and "unix:57.1" are screens of one server.
+    if (x.rfind("unix:", 0) == 0) x.erase(0, 4);
+    const size_t colon = x.rfind(':');
+    const size_t dot = x.find('.', colon == std::string::npos ? 0 : colon);
+    if (colon != std::string::npos && dot != std::string::npos) x.erase(dot);
+    key = "x" + x;
+  } else if (!env("XDG_SESSION_ID").empty()) {
+    key = "s" + env("XDG_SESSION_ID");
+  } else {
+    return "none";
+  }
+  // The key becomes part of a socket's file name, whose whole path is short.
+  std::string safe;
+  for (char c : key)
+    safe += (std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '_' || c == ':' || c == '+')
+                ? c
+                : '_';
+  if (safe != key || safe.size() > 40) {
+    uint32_t hash = 2166136261u;  // FNV-1a keeps names that differ only in replaced characters apart
+    for (unsigned char c : key) hash = (hash ^ c) * 16777619u;
+    char hex[9];
+    std::snprintf(hex, sizeof hex, "%08x", hash);
+    safe = safe.substr(0, 31) + "~" + hex;
+  }
+  return safe;
+}
+
 std::string InstanceSocketPath() {
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
   std::string folder;
@@ -44,7 +89,7 @@ std::string InstanceSocketPath() {
     folder = JoinFsPath(runtime, "tessarine7");
   else
     folder = JoinFsPath(SystemTempFolder(), "tessarine7-" + std::to_string(::getuid()));
-  return JoinFsPath(folder, "handover");
+  return JoinFsPath(folder, "handover-" + InstanceDisplayKey());
 }
 
 bool PrepareInstanceFolder(const std::string& folder, std::string* reason) {
@@ -53,12 +98,31 @@ bool PrepareInstanceFolder(const std::string& folder, std::string* reason) {
     return false;
   };
   if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return fail("cannot make the folder");
+  // Everything is checked and mended through one handle of the folder itself, so nobody can
+  // swap the name for a link or another folder between the check and the mend.
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return fail(errno == ENOTDIR || errno == ELOOP ? "not a folder" : "cannot examine the folder");
   struct stat st {};
-  if (::lstat(folder.c_str(), &st) != 0) return fail("cannot examine the folder");
-  if (!S_ISDIR(st.st_mode)) return fail("not a folder");
-  if (st.st_uid != ::getuid()) return fail("folder belongs to another user");
-  if ((st.st_mode & 077) != 0) return fail("folder is open to other users");
-  return true;
+  const bool examined = ::fstat(fd, &st) == 0;
+  bool ok = false;
+  std::string why = "cannot examine the folder";
+  if (examined && !S_ISDIR(st.st_mode)) {
+    why = "not a folder";
+  } else if (examined && st.st_uid != ::getuid()) {
+    why = "folder belongs to another user";
+  } else if (examined) {
+    // Our own folder left open to others (an old version, a careless umask) is closed again;
+    // a socket somebody else put into it meanwhile is not trusted (SocketIsOurs).
+    ok = (st.st_mode & 077) == 0 || ::fchmod(fd, 0700) == 0;
+    why = "folder is open to other users";
+  }
+  ::close(fd);
+  return ok ? true : fail(why);
+}
+
+bool SocketIsOurs(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode) && st.st_uid == ::getuid();
 }
 
 bool PeerIsSameUser(int socketDescriptor) {
@@ -96,6 +160,10 @@ bool TInstanceServer::Listen(const std::string& path, std::string* reason) {
   std::string folder = path_.substr(0, path_.rfind('/'));
   if (!PrepareInstanceFolder(folder, reason)) return false;
   QString name = QString::fromStdString(path_);
+  // Whatever else stands at the socket's name (another user's socket, a file) goes first; the
+  // folder is ours, so it may be removed.
+  struct stat st {};
+  if (::lstat(path_.c_str(), &st) == 0 && !SocketIsOurs(path_)) ::unlink(path_.c_str());
   if (QFileInfo::exists(name)) {
     // Either a copy is running or a crashed one left its socket behind.
     QLocalSocket probe;
@@ -220,7 +288,10 @@ void TInstanceServer::ProcessQueue() {
 
 HandOverResult HandOverToRunningCopy(const std::vector<HandOverRequest>& requests, const std::string& path,
                                      int timeoutMs) {
-  QString name = QString::fromStdString(path.empty() ? InstanceSocketPath() : path);
+  const std::string file = path.empty() ? InstanceSocketPath() : path;
+  // A socket that is not this user's is no copy of ours; the first start replaces it.
+  if (!SocketIsOurs(file)) return HandOverResult::NoRunningCopy;
+  QString name = QString::fromStdString(file);
   QLocalSocket socket;
   socket.connectToServer(name);
   if (!socket.waitForConnected(2000)) return HandOverResult::NoRunningCopy;

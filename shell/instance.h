@@ -24,12 +24,19 @@ struct HandOverRequest {
   std::string payload;  // a hand-over text, or the lines of an execute request
 };
 
-// The channel's socket: $XDG_RUNTIME_DIR/tessarine7/handover, or
-// <temp>/tessarine7-<uid>/handover when there is no runtime folder.
+// The display this process shows its windows on, as a short file-name-safe text: a copy on
+// another display (another seat, a remote or nested session) is another desktop and keeps
+// its own channel. Without any display, the login session; "none" without that too.
+std::string InstanceDisplayKey();
+// The channel's socket, one per user and display: $XDG_RUNTIME_DIR/tessarine7/handover-<key>,
+// or <temp>/tessarine7-<uid>/handover-<key> when there is no runtime folder.
 std::string InstanceSocketPath();
-// Makes the socket's folder, or checks one that exists: it must be a real folder owned by
-// this user that nobody else may enter. Returns false with a reason otherwise.
+// Makes the socket's folder, or checks one that exists: it must be a real folder (no link)
+// owned by this user. One of ours that others may enter is closed to them (mode 0700);
+// anything else is refused, returning false with a reason.
 bool PrepareInstanceFolder(const std::string& folder, std::string* reason);
+// True when path is a socket owned by this user.
+bool SocketIsOurs(const std::string& path);
 // True when the peer on a connected local socket runs as this process's user.
 bool PeerIsSameUser(int socketDescriptor);
 

@@ -639,6 +639,7 @@ void TMainForm::ApplySettingsToWindow() {
 void TMainForm::ApplyCoolBar1Layout() {
   std::array<QWidget*, 3> panels{EPanel7, EPanel4, EPanel9};
   for (int i = 0; i < 3; ++i) CoolBar1->SetBandVisible(i, false);
+  optionBandsPlaced_ = false;
   for (int i = 0; i < 3; ++i) CoolBar1->SetBandBreak(i, Panel123Break[i]);
   std::array<int, 3> order{};
   if (!PanelOrderOf(Panel1Index, order)) return;  // every band stays hidden
@@ -647,9 +648,16 @@ void TMainForm::ApplyCoolBar1Layout() {
     panels[i]->resize(std::max(PanelWidths[i], 8), panels[i]->height());
   }
   CoolBar1->SetBandVisible(EPanel7, true);
-  // The option bands are shown while a document window is open.
-  CoolBar1->SetBandVisible(EPanel4, MDIChildCount() > 0);
-  CoolBar1->SetBandVisible(EPanel9, MDIChildCount() > 0);
+  optionBandsPlaced_ = true;
+  ShowOptionBands();
+}
+
+void TMainForm::ShowOptionBands() {
+  // A layout that placed nothing keeps every band hidden.
+  if (!optionBandsPlaced_ || !CoolBar1) return;
+  const bool open = MDIChildCount() > 0;
+  CoolBar1->SetBandVisible(EPanel4, open);
+  CoolBar1->SetBandVisible(EPanel9, open);
 }
 
 void TMainForm::ApplyCoolBar2Layout() {

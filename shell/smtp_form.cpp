@@ -17,6 +17,7 @@
 #include "common/main_window_services.h"
 #include "common/message_boxes.h"
 #include "platform/binary_file.h"
+#include "platform/dialog_start_folder.h"
 #include "platform/net/smtp_client.h"
 #include "platform/registry.h"
 #include "shell/address_form.h"
@@ -269,7 +270,8 @@ std::vector<std::string> TSmtpForm::Attachments() const {
 void TSmtpForm::SpeedButton3Click() {
   if (!host_.ChooseFiles) return;
   const char* filter = host_.UseMFStyle ? kSelectorFilter : kPictureDialogFilter;
-  for (const std::string& path : host_.ChooseFiles("Select a File to E-Mail", filter, host_.ImageDir))
+  for (const std::string& path :
+       host_.ChooseFiles("Select a File to E-Mail", filter, DialogStartFolder({host_.ImageDir})))
     if (!AddAttachment(path)) AlertMessage("", "Unable to open file " + path);
 }
 

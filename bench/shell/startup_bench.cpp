@@ -1,6 +1,8 @@
 // Start-up of the editor to its first shown main window, against a bare Qt main window as
-// the reference, and the whole process start of a second copy handing over to the first.
+// the reference, the whole process start of a second copy handing over to the first, and
+// the quit of a copy without documents, from the close request to the end of the process.
 #include <benchmark/benchmark.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -69,7 +71,7 @@ static void BM_FirstStartUntilShown(benchmark::State& state) {
     state.SkipWithError("tessarine not built");
     return;
   }
-  std::string socket = (BenchHome() / "run/tessarine7/handover").string();
+  std::string socket = InstanceSocketPath();
   for (auto _ : state) {
     QProcess first;
     first.start(QString::fromStdString(program.string()), {});
@@ -114,6 +116,60 @@ static void BM_SecondStartHandOver(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SecondStartHandOver)->Unit(benchmark::kMillisecond);
+
+namespace {
+
+// Starts the editor and returns once its event loop answers a hand-over, i.e. its window is
+// shown and idle; false when it ended instead.
+bool StartFirstCopy(QProcess& first, const fs::path& program) {
+  first.start(QString::fromStdString(program.string()), {});
+  first.waitForStarted(5000);
+  while (HandOverToRunningCopy({}, InstanceSocketPath(), 2000) != HandOverResult::HandedOver) {
+    if (first.state() == QProcess::NotRunning) return false;
+    ::usleep(500);
+  }
+  return true;
+}
+
+}  // namespace
+
+// Quit without documents: the close request (as Exit, the window's close box or the end of
+// the session make it) to the end of the process. Settings and recent files are written.
+static void BM_QuitWithoutDocuments(benchmark::State& state) {
+  App();
+  fs::path program = fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "bin/tessarine";
+  if (!fs::exists(program)) {
+    state.SkipWithError("tessarine not built");
+    return;
+  }
+  for (auto _ : state) {
+    state.PauseTiming();
+    QProcess first;
+    if (!StartFirstCopy(first, program)) {
+      state.SkipWithError("the first start ended");
+      return;
+    }
+    state.ResumeTiming();
+    ::kill(static_cast<pid_t>(first.processId()), SIGTERM);
+    first.waitForFinished(10000);
+  }
+}
+BENCHMARK(BM_QuitWithoutDocuments)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The same quit in this process: Exit on a shown main window to the window freed.
+static void BM_MainFormExitAndFree(benchmark::State& state) {
+  App();
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto* form = new TMainForm({"tessarine"});
+    ShowAndWait(*form);
+    state.ResumeTiming();
+    form->RunCommand("Exit1");
+    delete form;
+    QApplication::processEvents();
+  }
+}
+BENCHMARK(BM_MainFormExitAndFree)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   return RunWidgetBenchmarks(

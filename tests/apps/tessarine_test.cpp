@@ -73,7 +73,15 @@ TEST(TessarineProgram, SecondStartHandsItsFilesToTheFirstInOrder) {
   first.setProcessEnvironment(env);
   first.start(QString::fromStdString(program), {});
   ASSERT_TRUE(first.waitForStarted(5000));
-  ASSERT_TRUE(WaitFor([&] { return fs::exists(home.File("run/tessarine7/handover")); }, 15000));
+  // The channel's socket is named after the display; any one in the folder is the first copy's.
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(home.File("run/tessarine7"), ec))
+          if (entry.path().filename().string().rfind("handover-", 0) == 0) return true;
+        return false;
+      },
+      15000));
 
   QProcess second;
   second.setProcessEnvironment(env);

@@ -17,6 +17,7 @@
 
 #include "common/main_window_services.h"
 #include "common/stampref_form.h"
+#include "platform/folders.h"
 #include "platform/messages.h"
 #include "platform/registry.h"
 #include "tests/browse/library_test_fixtures.h"
@@ -655,4 +656,22 @@ TEST(LibraryForm, Screenshot) {
   Mouse(f.PaintBox1, QEvent::MouseMove, cell(2 * columns + 3));
   f.grab().save(QString(out) + "/library_drop.png");
   Mouse(f.PaintBox1, QEvent::MouseButtonRelease, cell(columns + 3));
+}
+
+TEST(LibraryForm, LoadStartsInTheLibrarysFolderUnlessItIsTheProgramsOwn) {
+  TempDir dir;
+  TLibraryForm f;
+  const struct {
+    std::string library;
+    std::string expected;
+  } cases[] = {
+      {ProgramFolder() + "/ClipArt.icl", DocumentsFolder()},  // the default library
+      {"", DocumentsFolder()},
+      {dir.File("mine.icl"), dir.Path()},
+      {dir.File("gone/mine.icl"), DocumentsFolder()},
+  };
+  for (const auto& c : cases) {
+    f.LibraryFile = c.library;
+    EXPECT_EQ(f.LoadStartFolder(), c.expected) << c.library;
+  }
 }

@@ -10,6 +10,7 @@
 #include "browse/res_form.h"
 #include "commands/document_commands.h"
 #include "editor/child_form.h"
+#include "platform/folders.h"
 #include "tests/commands/command_window.h"
 #include "tests/formats/module_fixtures.h"
 #include "tests/formats/picker_fixtures.h"
@@ -72,6 +73,28 @@ TEST(AcquireResource, CancelsOpenNothing) {
     AcquireIconFromResource(w.commands, nullptr, c.show);
     EXPECT_EQ(w.Windows(), 0) << c.name;
     EXPECT_EQ(w.commands.ChildForm, nullptr) << c.name;
+  }
+}
+
+TEST(AcquireResource, SelectAnExecutableStartsInTheLastFolderOrDocuments) {
+  TempDir dir;
+  const struct {
+    std::string imageDir;
+    std::string expected;
+  } cases[] = {
+      {ProgramFolder(), DocumentsFolder()},  // the settings' default
+      {"", DocumentsFolder()},
+      {dir.Path(), dir.Path()},
+  };
+  for (const auto& c : cases) {
+    CommandWindow w;
+    w.commands.ImageDir = c.imageDir;
+    std::string started = "(not shown)";
+    AcquireIconFromResource(w.commands, nullptr, [&](TResForm& f) {
+      started = f.ImageDir;
+      return 2;
+    });
+    EXPECT_EQ(started, c.expected) << c.imageDir;
   }
 }
 

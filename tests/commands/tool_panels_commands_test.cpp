@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -22,6 +23,16 @@
 #include "tests/support/test_support.h"
 
 namespace {
+
+// A press and release on a tool button, as the tool box takes them.
+void ClickToolButton(QToolButton* b) {
+  const QPointF at(5, 5);
+  QMouseEvent press(QEvent::MouseButtonPress, at, b->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QMouseEvent release(QEvent::MouseButtonRelease, at, b->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(b, &press);
+  QApplication::sendEvent(b, &release);
+  QApplication::processEvents();
+}
 
 class ToolPanelsCommandsTest : public ::testing::Test {
  protected:
@@ -46,16 +57,7 @@ class ToolPanelsCommandsTest : public ::testing::Test {
     form->MDIArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(child->parentWidget()));
     QApplication::processEvents();
   }
-  // A press and release on a tool button, as the tool box takes them.
-  static void Click(QToolButton* b) {
-    const QPointF at(5, 5);
-    QMouseEvent press(QEvent::MouseButtonPress, at, b->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, b->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
-    QApplication::sendEvent(b, &press);
-    QApplication::sendEvent(b, &release);
-    QApplication::processEvents();
-  }
+  static void Click(QToolButton* b) { ClickToolButton(b); }
   ScriptedMessages messages;
   TMainForm* form = nullptr;
   std::vector<TChildForm*> children;
@@ -127,6 +129,66 @@ TEST_F(ToolPanelsCommandsTest, BrushSizeZeroMakesTheSmallestTip) {
   form->OptionPanels->Edit7->setText("450");
   form->BrushControls->Edit7Change();
   EXPECT_EQ(Host().Tools().LineWidth, 300);
+}
+
+// The pen band with the width control comes with the first document, whatever made it, and
+// a width chosen there paints that wide.
+TEST(ToolPanelsWithDocuments, TheWidthControlShowsOnceADocumentIsOpenAndPaintsThatWide) {
+  ScriptedMessages messages;
+  auto* form = new TMainForm({"tessarine"});
+  form->DontSaveSettings = true;
+  InstallDocumentCommands(*form);
+  form->resize(1000, 700);
+  form->show();
+  QApplication::processEvents();
+  QLineEdit* width = form->OptionPanels->Edit7;
+  EXPECT_FALSE(width->isVisible()) << "no document yet";
+
+  auto* child = dynamic_cast<TChildForm*>(form->NewFile("doc", 64, 64, 4, 0));
+  ASSERT_NE(child, nullptr);
+  QApplication::processEvents();
+  // Another tool, then the brush's normal variant, as the user picks them.
+  form->ToolBoxButtons["RectangleTool"]->setProperty("Tag", 0);
+  ClickToolButton(form->ToolBoxButtons["RectangleTool"]);
+  form->ToolBoxButtons["DrawingTool"]->setProperty("Tag", 0);
+  ClickToolButton(form->ToolBoxButtons["DrawingTool"]);
+  ASSERT_EQ(child->CurrentTool, int(DrawingTool));
+  EXPECT_TRUE(width->isVisible());
+  EXPECT_TRUE(form->OptionPanels->PenPanel->isVisible());
+
+  width->setFocus();
+  width->selectAll();
+  for (const char* key : {"1", "0"}) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_0 + (key[0] - '0'), Qt::NoModifier, key);
+    QApplication::sendEvent(width, &press);
+  }
+  EXPECT_EQ(Host().Tools().LineWidth, 10);
+
+  // A white canvas and a black stroke across it, left to right through the middle.
+  child->doc.Canvas.Clear(0xFFFFFFFFu);
+  child->PrimaryColor = 0xFF000000u;
+  child->SetMagnification(4);
+  auto view = [](int image) { return image * 4 + 2; };
+  child->PaintBox1MouseDown(Qt::LeftButton, 0, view(8), view(32));
+  for (int x = 12; x <= 56; x += 4) child->PaintBox1MouseMove(Qt::NoModifier, view(x), view(32));
+  child->PaintBox1MouseUp(Qt::LeftButton, 0, view(56), view(32));
+  for (int x : {24, 32, 40}) {
+    int painted = 0;
+    for (int y = 0; y < 64; ++y) painted += (child->doc.Canvas.Pixel(x, y) & 0xFFFFFF) != 0xFFFFFF;
+    EXPECT_GE(painted, 8) << "column " << x;
+    EXPECT_LE(painted, 12) << "column " << x;
+  }
+
+  // The last document closing takes the band away again.
+  child->doc.Modified = false;
+  for (QMdiSubWindow* sub : form->MDIArea()->subWindowList()) sub->close();
+  QApplication::processEvents();
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QApplication::processEvents();
+  EXPECT_EQ(form->MDIChildCount(), 0);
+  EXPECT_FALSE(width->isVisible());
+  delete form;
+  QApplication::processEvents();
 }
 
 }  // namespace

@@ -5,17 +5,21 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFragment>
+#include <QTimer>
 #include <QToolButton>
 #include <chrono>
 #include <set>
@@ -39,6 +43,7 @@
 #include "shell/main_form.h"
 #include "shell/tip_form.h"
 #include "shell/tip_pictures.h"
+#include "shell/window_placement.h"
 #include "shell/wzd_popup_form.h"
 #include "tests/common/dialog_test_helpers.h"
 #include "tests/support/test_support.h"
@@ -222,6 +227,107 @@ TEST(HelpRouting, LinksStayInsideTheHelpFolder) {
   // A context whose page is missing falls back to the index.
   help.HelpHandler(TUseHTMLHelp::HELP_CONTEXT, 6, callHelp);
   EXPECT_EQ(w.CurrentPage(), THelpWindow::kIndexPage);
+}
+
+namespace {
+
+// The text of a link of the page shown, found by its address as written.
+QTextCursor LinkOf(QTextBrowser* browser, const QString& href) {
+  for (QTextBlock b = browser->document()->begin(); b.isValid(); b = b.next())
+    for (auto it = b.begin(); !it.atEnd(); ++it)
+      if (it.fragment().charFormat().anchorHref() == href) {
+        QTextCursor c(browser->document());
+        c.setPosition(it.fragment().position());
+        c.setPosition(it.fragment().position() + it.fragment().length(), QTextCursor::KeepAnchor);
+        return c;
+      }
+  return {};
+}
+
+void ClickLink(QTextBrowser* browser, const QString& href) {
+  QTextCursor link = LinkOf(browser, href);
+  ASSERT_FALSE(link.isNull()) << href.toStdString();
+  browser->setTextCursor(link);
+  browser->ensureCursorVisible();
+  QTextCursor middle = link;
+  middle.setPosition((link.selectionStart() + link.selectionEnd()) / 2);
+  browser->setTextCursor(middle);  // no selection left that a click would extend
+  const QPoint at = browser->cursorRect(middle).center();
+  QMouseEvent press(QEvent::MouseButtonPress, at, browser->viewport()->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+  QMouseEvent release(QEvent::MouseButtonRelease, at, browser->viewport()->mapToGlobal(at), Qt::LeftButton,
+                      Qt::NoButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(browser->viewport(), &press);
+  QCoreApplication::sendEvent(browser->viewport(), &release);
+}
+
+void EnterOnLink(QTextBrowser* browser, const QString& href) {
+  QTextCursor link = LinkOf(browser, href);
+  ASSERT_FALSE(link.isNull()) << href.toStdString();
+  browser->setFocus();
+  browser->setTextCursor(link);
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+  QCoreApplication::sendEvent(browser, &enter);
+}
+
+}  // namespace
+
+TEST(HelpRouting, LinksOfTheShippedPagesNavigateByClickAndEnter) {
+  TUseHTMLHelp help(kHelpSources);
+  bool callHelp = false;
+  help.HelpHandler(11, {}, callHelp);  // the contents
+  THelpWindow& w = *help.Window();
+  ASSERT_EQ(w.CurrentPage(), THelpWindow::kContentsPage);
+  struct Step {
+    const char* how;
+    const char* href;
+    const char* page;
+  } steps[] = {
+      {"click", "tips.html", "tips.html"},                // a topic
+      {"enter", "index.html", "index.html"},              // "Contents · Index" at the foot of a page
+      {"click", "email_lists.html", "email_lists.html"},  // a keyword of the index
+      {"enter", "contents.html", "contents.html"},
+      {"enter", "about.html", "about.html"},
+  };
+  for (const Step& s : steps) {
+    w.FindEdit->setText("left over");
+    if (std::string(s.how) == "click")
+      ClickLink(w.Browser, s.href);
+    else
+      EnterOnLink(w.Browser, s.href);
+    EXPECT_EQ(w.CurrentPage().toStdString(), s.page) << s.how << " " << s.href;
+    EXPECT_TRUE(w.FindEdit->text().isEmpty()) << s.href;  // as the buttons leave it
+  }
+  // Back walks the pages the links opened.
+  w.BackButton->click();
+  EXPECT_EQ(w.CurrentPage(), THelpWindow::kContentsPage);
+}
+
+TEST(HelpRouting, TheWindowOpensWhollyOnTheScreen) {
+  TUseHTMLHelp help(kHelpSources);
+  bool callHelp = false;
+  help.HelpHandler(11, {}, callHelp);
+  THelpWindow& w = *help.Window();
+  const QRect area = w.screen()->availableGeometry();
+  EXPECT_TRUE(area.contains(w.frameGeometry()));
+  // Wherever a window would open, and however large, it ends up wholly on the screen.
+  struct Case {
+    const char* what;
+    QRect geometry;
+  } cases[] = {
+      {"below the bottom", QRect(area.x() + 40, area.bottom() - 100, 300, 250)},
+      {"past the right", QRect(area.right() - 50, area.y() + 20, 300, 250)},
+      {"above and left", QRect(area.x() - 200, area.y() - 150, 300, 250)},
+      {"taller than the screen", QRect(area.x(), area.y(), 300, area.height() + 200)},
+  };
+  for (const Case& c : cases) {
+    QWidget window(nullptr, Qt::Window);
+    window.setGeometry(c.geometry);
+    window.show();
+    KeepOnScreen(window);
+    EXPECT_TRUE(area.contains(window.frameGeometry())) << c.what;
+    EXPECT_EQ(window.width(), 300) << c.what;
+  }
 }
 
 TEST(HelpRouting, MissingHelpFolderSaysSoInTheWindow) {

@@ -1,4 +1,11 @@
+#include "shell/instance.h"
+
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -6,15 +13,11 @@
 #include <QProcess>
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <memory>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <optional>
 
 #include "shell/handover.h"
-#include "shell/instance.h"
 #include "tests/support/test_support.h"
 
 namespace fs = std::filesystem;
@@ -32,29 +35,47 @@ void WaitFor(const std::function<bool()>& done, int ms = 20000) {
   while (!done() && clock.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 
+// Sets environment variables for one test and puts the old values back afterwards.
+class EnvGuard {
+ public:
+  void Set(const char* name, const char* value) {
+    if (!saved_.count(name)) {
+      const char* old = std::getenv(name);
+      saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
+    }
+    if (value)
+      setenv(name, value, 1);
+    else
+      unsetenv(name);
+  }
+  ~EnvGuard() {
+    for (const auto& [name, value] : saved_) {
+      if (value)
+        setenv(name.c_str(), value->c_str(), 1);
+      else
+        unsetenv(name.c_str());
+    }
+  }
+
+ private:
+  std::map<std::string, std::optional<std::string>> saved_;
+};
+
 class InstanceTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* old = std::getenv("XDG_RUNTIME_DIR");
-    if (old) oldRuntime_ = old;
     ::chmod(runtime_.Path().c_str(), 0700);
-    setenv("XDG_RUNTIME_DIR", runtime_.Path().c_str(), 1);
-  }
-  void TearDown() override {
-    if (oldRuntime_.empty())
-      unsetenv("XDG_RUNTIME_DIR");
-    else
-      setenv("XDG_RUNTIME_DIR", oldRuntime_.c_str(), 1);
+    env_.Set("XDG_RUNTIME_DIR", runtime_.Path().c_str());
   }
   TempDir runtime_;
-  std::string oldRuntime_;
+  EnvGuard env_;
 };
 
 TEST_F(InstanceTest, SocketLivesInAPrivateFolder) {
   TInstanceServer server;
   std::string reason;
   ASSERT_TRUE(server.Listen({}, &reason)) << reason;
-  EXPECT_EQ(server.Path(), runtime_.File("tessarine7/handover"));
+  EXPECT_EQ(server.Path(), runtime_.File("tessarine7/handover-" + InstanceDisplayKey()));
   struct stat st {};
   ASSERT_EQ(::stat(runtime_.File("tessarine7").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
@@ -63,17 +84,146 @@ TEST_F(InstanceTest, SocketLivesInAPrivateFolder) {
   EXPECT_FALSE(second.Listen({}, &reason));
 }
 
-TEST_F(InstanceTest, FoldersOpenToOthersOrNotFoldersAreRefused) {
+TEST_F(InstanceTest, EachDisplayHasItsOwnChannel) {
+  struct Case {
+    const char* x1;
+    const char* wayland1;
+    const char* x2;
+    const char* wayland2;
+    bool shared;
+  } cases[] = {
+      {":57", nullptr, ":58", nullptr, false},
+      {":57", nullptr, ":57.0", nullptr, true},  // screens of one server
+      {"unix:57.1", nullptr, ":57", nullptr, true},
+      {"localhost:10.0", nullptr, ":10", nullptr, false},  // a forwarded remote display
+      {":0", "wayland-0", ":0", "wayland-1", false},
+      {":0", "wayland-0", ":1", "wayland-0", true},  // Xwayland of the same compositor
+      {":0", nullptr, nullptr, nullptr, false},
+      {"host/with/slashes:3", nullptr, "host_with_slashes:3", nullptr, false},
+  };
+  env_.Set("QT_QPA_PLATFORM", "offscreen");
+  env_.Set("XDG_SESSION_ID", nullptr);
+  for (const Case& c : cases) {
+    const std::string what = std::string(c.x1 ? c.x1 : "-") + " / " + (c.x2 ? c.x2 : "-");
+    env_.Set("DISPLAY", c.x1);
+    env_.Set("WAYLAND_DISPLAY", c.wayland1);
+    const std::string first = InstanceSocketPath();
+    env_.Set("DISPLAY", c.x2);
+    env_.Set("WAYLAND_DISPLAY", c.wayland2);
+    const std::string second = InstanceSocketPath();
+    EXPECT_EQ(first == second, c.shared) << what << ": " << first << " and " << second;
+    for (const std::string& path : {first, second}) {
+      const std::string name = path.substr(path.rfind('/') + 1);
+      EXPECT_EQ(name.find('/'), std::string::npos) << what;
+      EXPECT_LT(path.size(), 100u) << what;  // a socket's name has room for 107 bytes
+    }
+  }
+}
+
+TEST_F(InstanceTest, StartsOnTwoDisplaysDoNotMeet) {
+  // No runtime folder: the channel falls back to the temporary folder.
+  TempDir temp;
+  env_.Set("XDG_RUNTIME_DIR", nullptr);
+  env_.Set("TMPDIR", temp.Path().c_str());
+  env_.Set("WAYLAND_DISPLAY", nullptr);
+  env_.Set("DISPLAY", ":57");
+  TInstanceServer on57;
   std::string reason;
-  fs::create_directory(runtime_.File("open"));
-  ::chmod(runtime_.File("open").c_str(), 0777);
-  EXPECT_FALSE(PrepareInstanceFolder(runtime_.File("open"), &reason));
-  EXPECT_NE(reason.find("other users"), std::string::npos);
-  WriteText(runtime_.File("file"), "x");
-  EXPECT_FALSE(PrepareInstanceFolder(runtime_.File("file"), &reason));
-  fs::create_symlink(runtime_.File("open"), runtime_.File("link"));
-  EXPECT_FALSE(PrepareInstanceFolder(runtime_.File("link"), &reason));
-  EXPECT_TRUE(PrepareInstanceFolder(runtime_.File("fresh"), &reason)) << reason;
+  ASSERT_TRUE(on57.Listen({}, &reason)) << reason;
+  const std::string folder = temp.File("tessarine7-" + std::to_string(::getuid()));
+  EXPECT_EQ(on57.Path().rfind(folder + "/", 0), 0u) << on57.Path();
+  struct stat st {};
+  ASSERT_EQ(::stat(folder.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+  // A start on :58 finds no copy and becomes the first copy there.
+  env_.Set("DISPLAY", ":58");
+  EXPECT_EQ(HandOverToRunningCopy({{HandOverRequest::Kind::Text, "a.ico|"}}, {}, 2000), HandOverResult::NoRunningCopy);
+  TInstanceServer on58;
+  ASSERT_TRUE(on58.Listen({}, &reason)) << reason;
+  EXPECT_NE(on58.Path(), on57.Path());
+}
+
+TEST_F(InstanceTest, UnsafeFoldersAreRefusedOrClosed) {
+  const bool root = ::getuid() == 0;
+  fs::create_directory(runtime_.File("private"));
+  ::chmod(runtime_.File("private").c_str(), 0700);
+  struct Case {
+    const char* what;
+    std::function<void(const std::string&)> make;
+    bool accepted;
+    const char* reason;
+  } cases[] = {
+      {"missing", [](const std::string&) {}, true, ""},
+      {"open to all",
+       [](const std::string& f) {
+         fs::create_directory(f);
+         ::chmod(f.c_str(), 0777);
+       },
+       true, ""},
+      {"group may enter",
+       [](const std::string& f) {
+         fs::create_directory(f);
+         ::chmod(f.c_str(), 0750);
+       },
+       true, ""},
+      {"a file", [](const std::string& f) { WriteText(f, "x"); }, false, "not a folder"},
+      {"a link to a private folder",
+       [this](const std::string& f) { fs::create_directory_symlink(runtime_.File("private"), f); }, false,
+       "not a folder"},
+      {"another user's",
+       [root](const std::string& f) {
+         fs::create_directory(f);
+         ::chmod(f.c_str(), 0700);
+         if (root && ::chown(f.c_str(), 65534, 65534) != 0) ADD_FAILURE() << "chown";
+       },
+       !root, "another user"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::string folder = runtime_.File("case" + std::to_string(n++));
+    c.make(folder);
+    std::string reason;
+    EXPECT_EQ(PrepareInstanceFolder(folder, &reason), c.accepted) << c.what << ": " << reason;
+    if (!c.accepted) {
+      EXPECT_NE(reason.find(c.reason), std::string::npos) << c.what << ": " << reason;
+      continue;
+    }
+    struct stat st {};
+    ASSERT_EQ(::lstat(folder.c_str(), &st), 0) << c.what;
+    EXPECT_TRUE(S_ISDIR(st.st_mode)) << c.what;
+    EXPECT_EQ(st.st_mode & 0777, 0700u) << c.what;
+  }
+  // The link's target is left as it was.
+  struct stat st {};
+  ASSERT_EQ(::stat(runtime_.File("private").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+TEST_F(InstanceTest, ASocketLeftByAnotherUserIsReplaced) {
+  if (::getuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  // While the folder stood open, another user's program listened at the channel's name.
+  const std::string folder = runtime_.File("tessarine7");
+  fs::create_directory(folder);
+  ::chmod(folder.c_str(), 0777);
+  const std::string path = InstanceSocketPath();
+  int planted = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", path.c_str());
+  ASSERT_EQ(::bind(planted, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  ASSERT_EQ(::listen(planted, 4), 0);
+  ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+  // A start hands nothing to it and takes the channel over.
+  EXPECT_EQ(HandOverToRunningCopy({{HandOverRequest::Kind::Text, "a.ico|"}}, {}, 2000), HandOverResult::NoRunningCopy);
+  TInstanceServer server;
+  std::string reason;
+  ASSERT_TRUE(server.Listen({}, &reason)) << reason;
+  EXPECT_TRUE(SocketIsOurs(path));
+  struct stat st {};
+  ASSERT_EQ(::stat(folder.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  ::close(planted);
 }
 
 TEST_F(InstanceTest, NoRunningCopyIsReported) {

@@ -14,6 +14,7 @@
 
 #include "browse/tree_file_list.h"
 #include "common/balloon.h"
+#include "platform/folders.h"
 #include "platform/messages.h"
 #include "platform/net/smtp_client.h"
 #include "platform/registry.h"
@@ -199,6 +200,31 @@ TEST(SmtpForm, ListsAreWrittenHoweverTheWindowCloses) {
     // What was written is on disk, not only in memory.
     Registry reread(f.store.File());
     EXPECT_EQ(reread.ReadString(kEmailKey, "EmailToNum").value_or(""), "2") << "closing " << i;
+  }
+}
+
+TEST(SmtpForm, AttachmentsDialogStartsInTheLastFolderOrDocumentsNeverTheProgramsFolder) {
+  MailFixture f;
+  std::filesystem::create_directories(f.dir.File("last"));
+  const struct {
+    std::string imageDir;
+    std::string expected;
+  } cases[] = {
+      {ProgramFolder(), DocumentsFolder()},  // the settings' default
+      {"", DocumentsFolder()},
+      {f.dir.File("last"), f.dir.File("last")},
+  };
+  for (const auto& c : cases) {
+    TSmtpFormHost host = f.Host();
+    host.ImageDir = c.imageDir;
+    std::string started = "(not asked)";
+    host.ChooseFiles = [&](const std::string&, const std::string&, const std::string& folder) {
+      started = folder;
+      return std::vector<std::string>{};
+    };
+    TSmtpForm form(std::move(host));
+    form.SpeedButton3Click();
+    EXPECT_EQ(started, c.expected) << c.imageDir;
   }
 }
 

@@ -1,4 +1,4 @@
-#include "commands/dialog_start_folder.h"
+#include "platform/dialog_start_folder.h"
 
 #include <filesystem>
 
