@@ -33,6 +33,7 @@ class QLineEdit;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
+class QPlainTextEdit;
 class QStatusBar;
 class QTimer;
 class QToolButton;
@@ -61,9 +62,10 @@ class TMainForm : public QMainWindow, public MainSettings {
   static TMainForm* Instance();
 
   // ---- Seams the document commands fill in.
-  using OpenImageFileHook = std::function<void(TMainForm&, const std::string& fileName, const std::vector<int>& indices)>;
-  using NewFileHook = std::function<QWidget*(TMainForm&, const std::string& name, int width, int height,
-                                             int depthIndex, int kind)>;
+  using OpenImageFileHook =
+      std::function<void(TMainForm&, const std::string& fileName, const std::vector<int>& indices)>;
+  using NewFileHook =
+      std::function<QWidget*(TMainForm&, const std::string& name, int width, int height, int depthIndex, int kind)>;
   void SetOpenImageFileHook(OpenImageFileHook hook) { openImageFileHook_ = std::move(hook); }
   void SetNewFileHook(NewFileHook hook) { newFileHook_ = std::move(hook); }
   // Opens a file as a new document window. indices: the image-index list (entry 0 the icon
@@ -181,7 +183,7 @@ class TMainForm : public QMainWindow, public MainSettings {
   std::string CursorLibraryFile;
   std::array<TColor32, 8> RecentColors{};
   ::PaletteEntries MainPaletteEntries{};  // the main window's palette-entry table
-  bool PaletteLoaded = false;              // "Default.pal" was read at start
+  bool PaletteLoaded = false;             // "Default.pal" was read at start
 
   // The interface skin and the tool panels' background picture (bound to by the panels of
   // the shared dialogs).
@@ -233,13 +235,14 @@ class TMainForm : public QMainWindow, public MainSettings {
   QFrame* Bevel1 = nullptr;
   QFrame* Bevel2 = nullptr;
   std::map<QString, QToolButton*> ToolBoxButtons;  // DrawingTool, NeedleTool, ..., PointerTool
-  std::vector<QToolButton*> ToolListButtons;      // SpeedButton6 .. SpeedButton20
-  TToolBox* ToolBox = nullptr;                    // the behaviour of those buttons and menus
-  QComboBox* edit2 = nullptr;     // paint with image
-  QComboBox* edit3 = nullptr;     // fill with image
-  QComboBox* listbox1 = nullptr;  // clip-art files
-  QComboBox* ComboBox2 = nullptr; // recent colours
-  QLineEdit* Edit7 = nullptr;     // line width
+  std::vector<QToolButton*> ToolListButtons;       // SpeedButton6 .. SpeedButton20
+  TToolBox* ToolBox = nullptr;                     // the behaviour of those buttons and menus
+  QComboBox* edit2 = nullptr;                      // paint with image
+  QComboBox* edit3 = nullptr;                      // fill with image
+  QComboBox* listbox1 = nullptr;                   // clip-art files
+  QPlainTextEdit* Memo1 = nullptr;                 // hidden: the installer script being compiled
+  QComboBox* ComboBox2 = nullptr;                  // recent colours
+  QLineEdit* Edit7 = nullptr;                      // line width
   QStatusBar* spSkinStatusBar1 = nullptr;
   QTimer* Timer1 = nullptr;
   TMRUFileList* MRUFileList1 = nullptr;  // images

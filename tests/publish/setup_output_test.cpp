@@ -29,9 +29,9 @@ std::string Noise(size_t n, uint32_t seed) {
 
 JsonValue ReadWithPython(const std::string& folder, const std::string& base = "setup") {
   std::string out;
-  int rc = RunCommand("/usr/bin/python3 " + std::string(TESS_SOURCE_DIR) + "/tests/publish/read_installer.py '" +
-                          folder + "' " + base,
-                      &out);
+  int rc = RunCommand(
+      "/usr/bin/python3 " + std::string(TESS_SOURCE_DIR) + "/tests/publish/read_installer.py '" + folder + "' " + base,
+      &out);
   EXPECT_EQ(rc, 0) << out;
   return JsonValue::Parse(out);
 }
@@ -108,10 +108,9 @@ TEST(SetupOutput, EveryModeReadsBackWithAnIndependentReader) {
       ASSERT_GE(disks.size(), 2u);
       EXPECT_EQ(disks.size(), names.size() - c.files.size());
       // The first disk leaves room for what goes beside it, in whole clusters.
-      int64_t reserved = r.contains("table")
-                             ? CeilToCluster(r["size"].toInt(), 4096) + CeilToCluster(1000, 4096)
-                             : CeilToCluster(fs::file_size(out.File("setup.exe")), 512) +
-                                   CeilToCluster(fs::file_size(out.File("SETUP.0")), 512);
+      int64_t reserved = r.contains("table") ? CeilToCluster(r["size"].toInt(), 4096) + CeilToCluster(1000, 4096)
+                                             : CeilToCluster(fs::file_size(out.File("setup.exe")), 512) +
+                                                   CeilToCluster(fs::file_size(out.File("SETUP.0")), 512);
       EXPECT_EQ(disks[0].toInt(), 262144 - reserved);
       for (size_t d = 1; d + 1 < disks.size(); ++d) EXPECT_EQ(disks[d].toInt(), 262144);
       bool crossed = false;
@@ -130,7 +129,9 @@ TEST(SetupOutput, EveryModeReadsBackWithAnIndependentReader) {
 }
 
 TEST(SetupOutput, ALinuxLoaderKeepsItsHeader) {
-  SetupFixture f("\x7f" "ELF\x02\x01\x01");
+  SetupFixture f(
+      "\x7f"
+      "ELF\x02\x01\x01");
   std::string exe = f.Compile(With(SetupFixture::Minimal(), {"Uninstallable=0"}));
   std::vector<uint8_t> bytes = ReadBytes(exe);
   std::vector<uint8_t> stub = ReadBytes(f.program.File("SETUPLDR.$$$"));
@@ -195,11 +196,11 @@ TEST(SetupOutput, VersionBlocksOfWindowsProgramsAreRead) {
   REQUIRE_PROGRAM("x86_64-w64-mingw32-gcc");
   REQUIRE_PROGRAM("/usr/bin/python3");
   SetupFixture f;
-  WriteText(f.scripts.File("v.rc"),
-            "1 VERSIONINFO\nFILEVERSION 1,2,3,4\nPRODUCTVERSION 1,2,3,4\nBEGIN\nEND\n");
+  WriteText(f.scripts.File("v.rc"), "1 VERSIONINFO\nFILEVERSION 1,2,3,4\nPRODUCTVERSION 1,2,3,4\nBEGIN\nEND\n");
   WriteText(f.scripts.File("m.c"), "int main(void){return 0;}\n");
   std::string dir = f.scripts.Path();
-  ASSERT_EQ(RunCommand("cd '" + dir + "' && x86_64-w64-mingw32-windres v.rc -O coff -o v.o && "
+  ASSERT_EQ(RunCommand("cd '" + dir +
+                       "' && x86_64-w64-mingw32-windres v.rc -O coff -o v.o && "
                        "x86_64-w64-mingw32-gcc m.c v.o -o prog.exe"),
             0);
   std::string pefile;
