@@ -243,3 +243,30 @@ TEST(SetupOutput, AMingwLoaderStaysAProgramPefileReads) {
             0);
   EXPECT_EQ(check, "Vorl True True True\n");
 }
+
+TEST(SetupOutput, TheCommandLineCompilerPrintsStatusAndThePath) {
+  SetupFixture f;
+  f.Source("a.txt", "A");
+  std::string script;
+  for (const std::string& l : SetupFixture::Minimal()) script += l + "\r\n";
+  WriteText(f.scripts.File("Setup.ini"), script + "[Files]\r\nSource: a.txt; DestDir: {app}\r\n");
+  std::string out;
+  ASSERT_EQ(
+      RunCommand(std::string(TESS_SETUPC) + " program='" + f.program.Path() + "' '" + f.scripts.File("Setup.ini") + "'",
+                 &out),
+      0);
+  EXPECT_EQ(out.substr(0, 21), "*** Starting compile.");
+  EXPECT_EQ(out.substr(out.size() - f.scripts.File("setup.exe").size() - 1), f.scripts.File("setup.exe") + "\n");
+  EXPECT_NO_THROW(
+      ReadLoaderTable(ReadBytes(f.scripts.File("setup.exe")).data(), ReadBytes(f.scripts.File("setup.exe")).size()));
+
+  WriteText(f.scripts.File("Bad.ini"), "[Setup]\r\nBits=8\r\n");
+  EXPECT_EQ(RunCommand(std::string(TESS_SETUPC) + " program='" + f.program.Path() + "' '" + f.scripts.File("Bad.ini") +
+                           "' 2>'" + f.scripts.File("err") + "'",
+                       &out),
+            1);
+  EXPECT_EQ(ReadBytes(f.scripts.File("err")).size() > 0, true);
+  std::vector<uint8_t> err = ReadBytes(f.scripts.File("err"));
+  EXPECT_EQ(std::string(err.begin(), err.end()),
+            "ERROR: Line 2:    [Setup] section directive \"Bits\" must be either 16 or 32\n");
+}
