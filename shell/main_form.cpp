@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
@@ -126,6 +127,11 @@ TMainForm::TMainForm(std::vector<std::string> argv, QWidget* parent) : QMainWind
     return data && data->hasImage();
   };
   BuildFrame();
+  // Hidden: it holds the installer script the distribution command compiles.
+  Memo1 = new QPlainTextEdit(this);
+  Memo1->setObjectName("Memo1");
+  Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+  Memo1->hide();
   BuildMenus();
   BuildToolPanels();
   EBackImage1 = new TEBackImage(this);

@@ -33,6 +33,7 @@ class QLineEdit;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
+class QPlainTextEdit;
 class QStatusBar;
 class QTimer;
 class QToolButton;
@@ -239,6 +240,7 @@ class TMainForm : public QMainWindow, public MainSettings {
   QComboBox* edit2 = nullptr;                      // paint with image
   QComboBox* edit3 = nullptr;                      // fill with image
   QComboBox* listbox1 = nullptr;                   // clip-art files
+  QPlainTextEdit* Memo1 = nullptr;                 // hidden: the installer script being compiled
   QComboBox* ComboBox2 = nullptr;                  // recent colours
   QLineEdit* Edit7 = nullptr;                      // line width
   QStatusBar* spSkinStatusBar1 = nullptr;
