@@ -17,7 +17,7 @@ echo "== build and test"
 
 echo "== sanitizer build"
 # One clang build serves the sanitizer tests and the fuzz targets (see build_sanitized.sh).
-sanitized=(test_platform test_common test_paint test_formats test_shell test_editor test_commands test_effects test_viewer)
+sanitized=(test_platform test_common test_paint test_formats test_shell test_editor test_commands test_effects test_publish test_viewer)
 ./scripts/build_sanitized.sh build-fuzz
 # Only the libraries that have tests yet; the list of targets is read once (grep -q would
 # close the pipe early and fail the pipeline).
