@@ -79,7 +79,8 @@ class PreviewPane : public QWidget {
 
 }  // namespace
 
-TChildForm::TChildForm(QWidget* parent) : QWidget(parent), TToolState(doc.Canvas) {
+TChildForm::TChildForm(QWidget* parent) : QWidget(parent) {
+  BindCanvas(doc.Canvas);
   setAttribute(Qt::WA_DeleteOnClose);
   setMinimumSize(325, 300);
   ToolBoxState& tools = Host().Tools();

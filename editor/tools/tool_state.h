@@ -21,6 +21,14 @@ class TToolState {
   // The canvas is only remembered here; its drawing context is made at first use.
   explicit TToolState(TBitmap32& canvas) : canvas_(&canvas) {}
 
+ protected:
+  // For a window whose canvas is one of its own members: that member does not exist yet while
+  // this base is built, so the window names it from its constructor's body.
+  TToolState() = default;
+  void BindCanvas(TBitmap32& canvas) { canvas_ = &canvas; }
+
+ public:
+
   // The canvas's drawing context: dab mode, dab alpha and its pictures. They belong to the
   // canvas, not to this state, so a const state still reaches them.
   TDrawContext& Context() const;
@@ -74,5 +82,5 @@ class TToolState {
   void FollowToolBox(const ToolBoxState& tools);
 
  private:
-  TBitmap32* canvas_;
+  TBitmap32* canvas_ = nullptr;
 };
