@@ -8,6 +8,12 @@
 
 namespace {
 
+// The plain product: std::complex's operator* also checks every result for infinities and
+// NaNs (Annex G), which costs more than the product itself; the values here are finite.
+inline std::complex<double> Times(const std::complex<double>& a, const std::complex<double>& b) {
+  return {a.real() * b.real() - a.imag() * b.imag(), a.real() * b.imag() + a.imag() * b.real()};
+}
+
 void Fft1D(std::complex<double>* a, int n, int stride, bool inverse) {
   // Bit-reversed order, then butterflies.
   for (int i = 1, j = 0; i < n; ++i) {
@@ -24,10 +30,10 @@ void Fft1D(std::complex<double>* a, int n, int stride, bool inverse) {
       for (int k = 0; k < len / 2; ++k) {
         std::complex<double>& u = a[(i + k) * stride];
         std::complex<double>& v = a[(i + k + len / 2) * stride];
-        const std::complex<double> t = v * w;
+        const std::complex<double> t = Times(v, w);
         v = u - t;
         u += t;
-        w *= step;
+        w = Times(w, step);
       }
     }
   }
@@ -37,7 +43,14 @@ void Fft1D(std::complex<double>* a, int n, int stride, bool inverse) {
 
 void Fft2D(std::vector<std::complex<double>>& data, int n, bool inverse) {
   for (int y = 0; y < n; ++y) Fft1D(data.data() + static_cast<size_t>(y) * n, n, 1, inverse);
-  for (int x = 0; x < n; ++x) Fft1D(data.data() + x, n, n, inverse);
+  // Each column is gathered into a contiguous row first: walking the column in place strides
+  // a whole row per step and misses the cache on nearly every butterfly.
+  std::vector<std::complex<double>> column(static_cast<size_t>(n));
+  for (int x = 0; x < n; ++x) {
+    for (int y = 0; y < n; ++y) column[static_cast<size_t>(y)] = data[static_cast<size_t>(y) * n + x];
+    Fft1D(column.data(), n, 1, inverse);
+    for (int y = 0; y < n; ++y) data[static_cast<size_t>(y) * n + x] = column[static_cast<size_t>(y)];
+  }
   if (inverse) {
     const double scale = 1.0 / (double(n) * n);
     for (auto& v : data) v *= scale;
