@@ -142,6 +142,10 @@ class TSetupCompiler {
   // Raises ESetupCompilerError for errors in the script, EInOutError and the zlib errors
   // for the rest. The process's current folder is never changed.
   void Compile(const std::string& scriptFolder);
+  // The part of Compile that reads the script and the files it names (attachments, picture,
+  // messages, the entries' sources) and checks them, writing nothing; Compile goes on from
+  // here to make the output folder and write the installer.
+  void ReadScript(const std::string& scriptFolder);
   // The full path of the installer written.
   const std::string& OutputFileName() const { return outputFileName_; }
 

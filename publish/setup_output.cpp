@@ -316,7 +316,7 @@ void TSetupOutputWriter::Commit() {
   }
 }
 
-void TSetupCompiler::Compile(const std::string& scriptFolder) {
+void TSetupCompiler::ReadScript(const std::string& scriptFolder) {
   Reset();
   scriptFolder_ = fs::absolute(scriptFolder.empty() ? "." : scriptFolder).lexically_normal().string();
   outputFileName_.clear();
@@ -358,10 +358,6 @@ void TSetupCompiler::Compile(const std::string& scriptFolder) {
   // Relative folders are taken from the script's folder; the process's folder stays as it is.
   SourceDir = WithSlash(FullPathFrom(scriptFolder_, SourceDir));
   OutputDir = FullPathFrom(scriptFolder_, OutputDir.empty() ? "." : OutputDir);
-  std::error_code ec;
-  fs::create_directories(OutputDir, ec);
-  if (ec) throw EInOutError(IoCodeFromErrno(ec.value()), {}, OutputDir);
-  OutputDir = WithSlash(OutputDir);
 
   struct Attachment {
     const char* name;
@@ -407,6 +403,15 @@ void TSetupCompiler::Compile(const std::string& scriptFolder) {
               [this](const std::string& line, int extra, int number) { AddFileEntries(line, extra, number); });
   if (needRegSvr_) AddFileEntries("", ftRegSvrExe, 0);
   CallIdle();
+}
+
+void TSetupCompiler::Compile(const std::string& scriptFolder) {
+  ReadScript(scriptFolder);
+  // The output folder is made only for a script that read without error.
+  std::error_code ec;
+  fs::create_directories(OutputDir, ec);
+  if (ec) throw EInOutError(IoCodeFromErrno(ec.value()), {}, OutputDir);
+  OutputDir = WithSlash(OutputDir);
 
   ReportStatus("Creating setup files");
   TSetupOutputWriter(*this).Write();

@@ -178,6 +178,25 @@ TEST(SetupOutput, AFailedCompileKeepsTheEarlierOutput) {
   EXPECT_EQ(names, (std::vector<std::string>{"a.txt", "setup.8", "setup.exe"}));
 }
 
+TEST(SetupOutput, ReadingAScriptWritesNothingAndAFailedOneMakesNoOutputFolder) {
+  SetupFixture f;
+  f.Source("a.txt", "A");
+  std::vector<std::string> good =
+      With(SetupFixture::Minimal(), {"OutputDir=made", "[Files]", "Source: a.txt; DestDir: {app}"});
+  TSetupCompiler c;
+  c.ProgramDir = f.program.Path();
+  c.LineReader = MakeLinesReader(good);
+  c.ReadScript(f.scripts.Path());
+  ASSERT_EQ(c.Data().Files.size(), 2u);  // the uninstaller and a.txt
+  EXPECT_EQ(c.Data().Files[1].DestName, "{app}\\a.txt");
+  EXPECT_EQ(Names(f.scripts.Path()), (std::vector<std::string>{"a.txt"}));
+
+  f.Fail(With(good, {"Source: missing.txt; DestDir: {app}"}));
+  EXPECT_EQ(Names(f.scripts.Path()), (std::vector<std::string>{"a.txt"}));
+
+  EXPECT_EQ(f.Compile(good), f.scripts.File("made/setup.exe"));
+}
+
 TEST(SetupOutput, StatusLinesTellTheSteps) {
   SetupFixture f;
   f.Source("a.txt", "A");

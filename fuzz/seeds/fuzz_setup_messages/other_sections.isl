@@ -1,0 +1,7 @@
+[Setup]
+ButtonOK=no
+[Messages]
+ButtonOK=OK
+NoSuchMessage=x
+ButtonNo
+[messages]

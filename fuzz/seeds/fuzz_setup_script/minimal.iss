@@ -1,0 +1,5 @@
+[Setup]
+Bits=32
+AppName=Icons
+AppVerName=Icons 1.0
+DefaultDirName={pf}\Icons
