@@ -26,7 +26,8 @@ built=()
 for t in "${sanitized[@]}"; do
   if grep -q "^tests/$t:\|^$t:" <<<"$targets"; then built+=("$t"); fi
 done
-./scripts/build_sanitized.sh build-fuzz "${built[@]}" fuzzers
+# The collection tests copy the two viewer templates.
+./scripts/build_sanitized.sh build-fuzz "${built[@]}" tsviewer tsviewer_second fuzzers
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 for t in "${built[@]}"; do
