@@ -6,9 +6,7 @@ void SetEntry(LogPalette& palette, int index, uint8_t r, uint8_t g, uint8_t b) {
   palette.entries[static_cast<size_t>(index)] = PaletteEntry{r, g, b, 0};
 }
 
-}  // namespace
-
-LogPalette StandardPalette16() {
+LogPalette MakeStandardPalette16() {
   static const uint8_t kColors[16][3] = {{0, 0, 0},       {128, 0, 0},   {0, 128, 0},   {128, 128, 0},
                                          {0, 0, 128},     {128, 0, 128}, {0, 128, 128}, {128, 128, 128},
                                          {192, 192, 192}, {255, 0, 0},   {0, 255, 0},   {255, 255, 0},
@@ -19,8 +17,8 @@ LogPalette StandardPalette16() {
   return p;
 }
 
-LogPalette StandardPalette256() {
-  LogPalette p = StandardPalette16();
+LogPalette MakeStandardPalette256() {
+  LogPalette p = MakeStandardPalette16();
   int index = 16;
   for (int r = 0; r < 6; ++r)
     for (int g = 0; g < 6; ++g)
@@ -33,6 +31,20 @@ LogPalette StandardPalette256() {
   }
   SetEntry(p, 255, 255, 255, 255);
   return p;
+}
+
+}  // namespace
+
+// Readers ask for a fresh system palette for every image they read; the tables are built once
+// and copied out.
+LogPalette StandardPalette16() {
+  static const LogPalette table = MakeStandardPalette16();
+  return table;
+}
+
+LogPalette StandardPalette256() {
+  static const LogPalette table = MakeStandardPalette256();
+  return table;
 }
 
 TStandaloneFormatServices::TStandaloneFormatServices()

@@ -18,13 +18,37 @@ uint16_t U16(const uint8_t* p) { return GetLE16(p); }
 uint32_t U32(const uint8_t* p) { return GetLE32(p); }
 int32_t I32(const uint8_t* p) { return GetLE32s(p); }
 
+// The system palette of records without a colour table of their own, asked of the services
+// once rather than for every image. Publishing the system palette leaves it as it was, but
+// publishing an image's own table may change it (a palette display takes the realized colours
+// into its system palette), so it is asked for again after that.
+class TSystemPaletteCache {
+ public:
+  explicit TSystemPaletteCache(const TFormatServices& services) : services_(services) {}
+  const LogPalette& Get() {
+    if (!valid_) {
+      palette_ = services_.SystemPalette();
+      valid_ = true;
+    }
+    return palette_;
+  }
+  void Published(const TIconImage& image) {
+    if (image.HasPalette) valid_ = false;
+  }
+
+ private:
+  const TFormatServices& services_;
+  LogPalette palette_;
+  bool valid_ = false;
+};
+
 // Palette recreated from the system palette with the image's colour table over it, entries
 // after the table zero (monochrome images take the 16 standard colours, with their two colours
-// at 0 and 15, where the writer takes them from).
-LogPalette ImagePalette(const TFormatServices& services, const TIconImage& image) {
-  LogPalette p = services.SystemPalette();
+// at 0 and 15, where the writer takes them from). The table covers all 256 entries, so the
+// system palette is needed only for an image without one.
+LogPalette ImagePalette(TSystemPaletteCache& system, const TIconImage& image) {
+  LogPalette p = image.HasPalette ? image.Palette : system.Get();
   p.count = 256;
-  if (image.HasPalette) p.entries = image.Palette.entries;
   return p;
 }
 
@@ -272,7 +296,8 @@ TIconReadResult LoadIconData(TImageDocument& doc, const uint8_t* data, size_t si
       result.Error = "image " + std::to_string(wanted) + ": " + e.what();
       return result;
     }
-    target->Palette = ImagePalette(services, image);
+    TSystemPaletteCache system(services);
+    target->Palette = ImagePalette(system, image);
     target->Width = image.Width;
     target->Height = image.Height;
     target->Colors = image.Colors;
@@ -289,46 +314,55 @@ TIconReadResult LoadIconData(TImageDocument& doc, const uint8_t* data, size_t si
   // against the budget, so a small file naming one large image many times cannot fill memory.
   std::map<std::pair<uint32_t, uint32_t>, TDecodedEntry> decoded;
   TImageBudget budget;
+  TSystemPaletteCache system(services);
+  // The image decoded last, into its record's bitmap; one object serves every entry.
+  TIconImage fresh;
+  // The entry whose palette the program-wide palette holds: publishing the same image again
+  // would leave everything as it is.
+  const TDecodedEntry* published = nullptr;
   for (int i = 1; i <= result.ImagesInFile; ++i) {
     const TIconDirEntry& entry = dir.Entries[static_cast<size_t>(i - 1)];
     auto record = std::make_unique<tMultiRec>();
     const auto key = std::make_pair(entry.Offset, entry.Size);
     const auto known = decoded.find(key);
-    TIconImage image;
-    image.Target = &record->Image;
-    try {
-      if (known == decoded.end()) {
-        DecodeIconEntry(data, size, entry, paper, services.Default16Palette(), image);
-      } else {
-        image = known->second.Image;
-        image.Target = &record->Image;
+    const TIconImage* image = &fresh;
+    if (known == decoded.end()) {
+      fresh.Target = &record->Image;
+      try {
+        DecodeIconEntry(data, size, entry, paper, services.Default16Palette(), fresh);
+      } catch (const std::exception& e) {
+        result.Damaged = true;
+        result.Error = "image " + std::to_string(i) + ": " + e.what();
+        break;
       }
-    } catch (const std::exception& e) {
-      result.Damaged = true;
-      result.Error = "image " + std::to_string(i) + ": " + e.what();
-      break;
+      fresh.Target = nullptr;
+    } else {
+      image = &known->second.Image;
     }
-    if (!budget.TakeImage(image.Width, image.Height)) {
+    if (!budget.TakeImage(image->Width, image->Height)) {
       result.Damaged = true;
       result.Error = "image " + std::to_string(i) + ": " + ImageBudgetExceeded();
       break;
     }
     if (known != decoded.end()) record->Image.Assign(known->second.Record->Image);
-    record->Palette = ImagePalette(services, image);
-    record->Width = image.Width;
-    record->Height = image.Height;
-    record->Colors = image.Colors;
-    record->StoredAsPng = image.FromPng;
+    record->Palette = ImagePalette(system, *image);
+    record->Width = image->Width;
+    record->Height = image->Height;
+    record->Colors = image->Colors;
+    record->StoredAsPng = image->FromPng;
     record->HotSpotX = hotSpots ? entry.Word1 : 0;
     record->HotSpotY = hotSpots ? entry.Word2 : 0;
     record->GroupIndex = i;
     record->UniqueId = Random(934233) + 1;
-    PublishPalette(doc, image);
-    tMultiRec* added = doc.Images.Append(std::move(record));
-    if (known == decoded.end()) {
-      image.Target = nullptr;
-      decoded.emplace(key, TDecodedEntry{image, added});
+    if (known == decoded.end() || published != &known->second) {
+      PublishPalette(doc, *image);
+      system.Published(*image);
     }
+    tMultiRec* added = doc.Images.Append(std::move(record));
+    if (known == decoded.end())
+      published = &decoded.emplace(key, TDecodedEntry{fresh, added}).first->second;
+    else
+      published = &known->second;
     ++result.ImagesRead;
   }
 

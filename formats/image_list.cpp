@@ -265,7 +265,10 @@ void TImageDocument::RenumberImages() {
   // that it is not matched again in the same pass.
   constexpr int32_t kParked = 6000;
   int32_t position = 1;
-  for (tMultiRec* r = Images.Head(); r != nullptr; r = r->Next, ++position) {
+  // The list's storage holds the records in their linked order; walking it rather than the
+  // Next pointers lets the loads of records far apart in memory overlap.
+  for (auto it = Images.begin(); it != Images.end(); ++it, ++position) {
+    tMultiRec* r = it->get();
     const int32_t oldPosition = r->Position;
     if (oldPosition > 0) {
       view_->ForEachUndoIndex([&](int32_t& index) {

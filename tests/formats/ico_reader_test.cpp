@@ -278,6 +278,88 @@ TEST_F(IcoReaderTest, EntriesSharingAnImageAreBoundedByTheMemoryBudget) {
   }
 }
 
+// Services of a palette display: realizing the program-wide palette puts its colours on the
+// screen, and the system palette is taken from the screen.
+class ScreenPaletteServices : public TStandaloneFormatServices {
+ public:
+  ScreenPaletteServices() : screen_(StandardPalette256()) {}
+  void CreateSystemPalette(int entries) override {
+    AppPalette() = SystemPalette();
+    AppPalette().count = entries <= 16 ? 16 : 256;
+  }
+  LogPalette SystemPalette() const override { return screen_; }
+  void RealizeAppPalette() override {
+    TStandaloneFormatServices::RealizeAppPalette();
+    screen_.entries = AppPalette().entries;
+  }
+
+ private:
+  LogPalette screen_;
+};
+
+TEST_F(IcoReaderTest, SharedImagesTakeTheirOwnTableOrTheSystemPaletteOfTheirTurn) {
+  // Images with and without colour tables, several entries naming each. A record without a
+  // table takes the system palette as it stands when the record is read, which on a palette
+  // display is the table of the last image with one.
+  const std::vector<std::vector<uint8_t>> images = {Pal256(4, 4).Bytes(), Argb(4, 4).Bytes(), Gray16(4, 4).Bytes()};
+  const std::vector<int> order = {0, 1, 1, 2, 1, 0, 0, 1, 2, 2};
+  std::vector<uint8_t> bytes;
+  PutU16(bytes, 0);
+  PutU16(bytes, 1);
+  PutU16(bytes, static_cast<uint32_t>(order.size()));
+  std::vector<uint32_t> offsets;
+  uint32_t at = 6 + 16 * static_cast<uint32_t>(order.size());
+  for (const auto& image : images) {
+    offsets.push_back(at);
+    at += static_cast<uint32_t>(image.size());
+  }
+  for (int which : order) {
+    bytes.insert(bytes.end(), {4, 4, 0, 0});
+    PutU16(bytes, 1);
+    PutU16(bytes, 0);
+    PutU32(bytes, static_cast<uint32_t>(images[static_cast<size_t>(which)].size()));
+    PutU32(bytes, offsets[static_cast<size_t>(which)]);
+  }
+  for (const auto& image : images) bytes.insert(bytes.end(), image.begin(), image.end());
+
+  // The tables as read: entries after a table are zero.
+  LogPalette pal256, gray16;
+  pal256.count = gray16.count = 256;
+  const BmpImage p = Pal256(4, 4), g = Gray16(4, 4);
+  for (size_t i = 0; i < p.palette.size(); ++i)
+    pal256.entries[i] = PaletteEntry{p.palette[i][0], p.palette[i][1], p.palette[i][2], 0};
+  for (size_t i = 0; i < g.palette.size(); ++i)
+    gray16.entries[i] = PaletteEntry{g.palette[i][0], g.palette[i][1], g.palette[i][2], 0};
+
+  struct Case {
+    const char* name;
+    bool screen;
+  };
+  for (const Case& c : {Case{"fixed system palette", false}, Case{"palette display", true}}) {
+    SCOPED_TRACE(c.name);
+    ScreenPaletteServices screenServices;
+    TStandaloneFormatServices fixedServices;
+    TFormatServices& used = c.screen ? static_cast<TFormatServices&>(screenServices) : fixedServices;
+    TImageDocument d(used);
+    TIconReadResult r = LoadIconFile(d, "x.ico", &bytes);
+    ASSERT_FALSE(r.Damaged) << r.Error;
+    ASSERT_EQ(d.Images.Count(), static_cast<int>(order.size()));
+    LogPalette system = StandardPalette256();
+    for (size_t i = 0; i < order.size(); ++i) {
+      SCOPED_TRACE(i);
+      const tMultiRec* rec = d.Images.At(static_cast<int>(i));
+      const int which = order[i];
+      const LogPalette& expected = which == 0 ? pal256 : which == 2 ? gray16 : system;
+      EXPECT_EQ(rec->Palette, expected);
+      if (c.screen && which != 1) system = expected;
+      EXPECT_EQ(rec->Colors, which == 0 ? 256 : which == 2 ? 16 : 32);
+    }
+    // The document and the program-wide palette end with the first image's.
+    EXPECT_EQ(d.DocPalette, pal256);
+    EXPECT_EQ(used.AppPalette(), pal256);
+  }
+}
+
 TEST_F(IcoReaderTest, ShortMasksReadAsOpaque) {
   // Some writers store unpadded mask rows or no mask: the bytes missing count as opaque, and
   // the mask stops at the image size of the directory entry (here the next image follows).
