@@ -1,10 +1,11 @@
-// The pages of the Tile submenu: tile maker, mirror, mosaic, perspective and texture.
+// The pages of the Tile submenu: tile maker, marbleize, mirror, mosaic, perspective and texture.
 
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
 
 #include "effects/effect_pages.h"
+#include "paint/effect_routines.h"
 #include "platform/numeric.h"
 
 namespace {
@@ -184,6 +185,28 @@ Effect Texture() {
   return e;
 }
 
+Effect Marbleize() {
+  Effect e;
+  e.name = "Marblize";
+  e.page = "Marbleize";
+  e.number = 33;
+  e.helpTopic = 3170;
+  e.clearsTransparency = true;
+  e.menu = EffectMenu::Tile;
+  e.parameters = {Bar("trackbar5", "Turbulence:", 2, 100, 4), Bar("trackbar6", "Diffusion:", 2, 100, 4),
+                  Bar("trackbar7", "Symmetry:", 2, 100, 90)};
+  e.Preview = e.Apply = [](EffectRun& r) {
+    Marble(r.Int("trackbar5") * 10, r.Int("trackbar7") * 2, *r.S, float(r.Int("trackbar6")));
+    if (r.preview) {
+      r.P->Assign(*r.S);
+    } else {
+      r.C->Assign(*r.S);
+      CurrentFromC(r);
+    }
+  };
+  return e;
+}
+
 }  // namespace
 
 std::vector<std::string> TextureFilesOf(const std::string& folder) {
@@ -197,6 +220,6 @@ std::vector<std::string> TextureFilesOf(const std::string& folder) {
 }
 
 void RegisterTileEffects(EffectRegistry& registry) {
-  // The Tile submenu's order; "Marbleize" and "Mesh" come with the effect routines.
-  for (Effect (*make)() : {TileMaker, Mirror, Mosaic, Perspective, Texture}) registry.Register(make());
+  // The Tile submenu's order.
+  for (Effect (*make)() : {TileMaker, Marbleize, Mirror, Mosaic, Perspective, Texture}) registry.Register(make());
 }
