@@ -403,6 +403,7 @@ TEST(EffectPageTable, NumbersHelpTopicsAndTransparency) {
       {"Tint", 39, 3186, false},
       {"Pixelize", 36, 3178, true},
       {"Color Correction", 45, 0, false},
+      {"Mesh", 42, 3228, true},
   };
   const EffectRegistry& registry = EffectRegistry::Instance();
   EXPECT_EQ(registry.Effects().size(), std::size(rows));
