@@ -1,9 +1,11 @@
 // The pages of the Color submenu: brightness, contrast, hue, colour count, gamma, grey,
-// posterize, threshold, halftone, line engrave, equalize and spotlight.
+// posterize, threshold, halftone, line engrave, tint, equalize, spotlight and colour correction.
 
 #include <algorithm>
 
+#include "common/app_palette.h"
 #include "effects/effect_pages.h"
+#include "paint/effect_routines.h"
 
 namespace {
 
@@ -228,11 +230,74 @@ Effect Spotlight() {
   return e;
 }
 
+// The gradient tint: the picture in grey, each grey level replaced by its entry of a palette
+// rebuilt from the tint colour, which stays the program's palette afterwards.
+void GradientTint(EffectRun& r, TBitmap32& t) {
+  r.engine->ColorToGray(t, *r.S);
+  const std::array<TColor32, 256> ramp =
+      BuildTintPalette(r.Color("mfshape1-color"), r.Flag("checkbox9"), r.Flag("checkbox10"));
+  PaletteEntries entries{};
+  for (size_t i = 0; i < 256; ++i) entries[i] = {RedOf(ramp[i]), GreenOf(ramp[i]), BlueOf(ramp[i]), 0};
+  SetAppPaletteEntries(entries, 256);
+  for (int y = 0; y < t.Height(); ++y) {
+    TColor32* row = t.ScanLine(y);
+    for (int x = 0; x < t.Width(); ++x) row[x] = ramp[RedOf(row[x])];
+  }
+}
+
+Effect Tint() {
+  Effect e;
+  e.name = "Tint";
+  e.number = 39;
+  e.helpTopic = 3186;
+  e.menu = EffectMenu::Color;
+  e.parameters = Swatch("mfshape1", kSilver);
+  for (P p : {Check("checkbox8", "Map to a 256 color gradient palette", false),
+              Check("checkbox9", "Lighten the first 128 colors in the palette", false),
+              Check("checkbox10", "Darken the last 128 colors in the palette", false)})
+    e.parameters.push_back(p);
+  e.Preview = e.Apply = OnTarget([](EffectRun& r, TBitmap32& t) {
+    if (r.Flag("checkbox8"))
+      GradientTint(r, t);
+    else
+      t.Tint(r.Color("mfshape1-color"));
+  });
+  return e;
+}
+
+Effect ColorCorrection() {
+  Effect e;
+  e.name = "Color Correction";
+  e.number = 45;
+  e.menu = EffectMenu::Color;
+  e.parameters = {
+      Choice("spskincombobox1", "Color Correction:",
+             {"Balance", "Gamma", "Saturation", "Reduce Red from Green", "Reduce Blue from Green",
+              "Reduce Green from Red", "Reduce Blue from Red", "Reduce Red from Blue", "Reduce Green from Blue"},
+             0, false)};
+  // No preview: the page shows the picture as it is.
+  e.Apply = [](EffectRun& r) {
+    const int item = r.Int("spskincombobox1");
+    r.S->Assign(*r.current);
+    if (item == 0)
+      Couleurs(*r.S, 0, 0, 8, 0);
+    else if (item == 1)
+      Couleurs(*r.S, 18, 18, 1, 18);
+    else if (item == 2)
+      Couleurs(*r.S, 10, 10, 6, 10);
+    else
+      Couleurs(*r.S, item - 2, 0, 7, 0);
+    r.C->Assign(*r.S);
+    CopyAs24(*r.current, *r.S);
+  };
+  return e;
+}
+
 }  // namespace
 
 void RegisterColorEffects(EffectRegistry& registry) {
-  // The Color submenu's order; "Tint" and "Color Correction" come with the effect routines.
+  // The Color submenu's order.
   for (Effect (*make)() : {Brightness, AutoContrast, HueAndSaturation, ReduceColors, GammaCorrection, ConvertToGrays,
-                           Posterize, Threshold, Halftone, LineEngrave, Equalize, Spotlight})
+                           Posterize, Threshold, Halftone, LineEngrave, Tint, Equalize, Spotlight, ColorCorrection})
     registry.Register(make());
 }

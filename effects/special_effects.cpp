@@ -1,10 +1,12 @@
-// The pages of the Special submenu: noise, motion, oil paint, whirlpool, ripple, pinch, melt,
-// solarize and watermark.
+// The pages of the Special submenu: wave, noise, motion, oil paint, whirlpool, ripple, pinch,
+// lens, pixelize, spray, cloud, melt, solarize and watermark.
 
 #include <cctype>
 #include <filesystem>
 
+#include "common/main_window_services.h"
 #include "effects/effect_pages.h"
+#include "paint/effect_routines.h"
 #include "platform/messages.h"
 
 namespace {
@@ -186,11 +188,179 @@ Effect WaterMark() {
   return e;
 }
 
+// A step that runs a routine on the scratch copy S, then shows it (P = S) or keeps it as the
+// working copy (C = S) and the current image.
+template <typename F>
+EffectStep OnScratch(F f) {
+  return [f](EffectRun& r) {
+    f(r, *r.S);
+    if (r.preview) {
+      r.P->Assign(*r.S);
+    } else {
+      r.C->Assign(*r.S);
+      CurrentFromC(r);
+    }
+  };
+}
+
+Effect Wave() {
+  Effect e;
+  e.name = "Wave";
+  e.number = 16;
+  e.helpTopic = 3188;
+  e.clearsTransparency = true;
+  e.menu = EffectMenu::Special;
+  e.parameters = {Choice("radiogroup1", "Wave direction",
+                         {"Produce a wave from left to right", "Produce a wave from top to bottom",
+                          "Produce a wave from left to right and top to bottom"},
+                         0),
+                  Bar("trackbar2", "Wave Length:", 2, 100, 6), Bar("trackbar3", "Amplitude:", 2, 100, 6)};
+  // The waves work directly on the preview image or the working copy, unscaled.
+  e.Preview = e.Apply = OnTarget([](EffectRun& r, TBitmap32& t) {
+    const int length = r.Int("trackbar2"), amplitude = r.Int("trackbar3");
+    switch (r.Int("radiogroup1")) {
+      case 0:
+        SineLr(amplitude, t, float(length));
+        break;
+      case 1:
+        SineUD(amplitude, t, float(length));
+        break;
+      default:
+        SineBoth(length, amplitude, t, length, amplitude, r.preview ? EffectProgress{} : r.services->Progress);
+        break;
+    }
+  });
+  return e;
+}
+
+Effect LensPage() {
+  Effect e;
+  e.name = "Lens";
+  e.number = 35;
+  e.helpTopic = 3176;
+  e.clearsTransparency = true;
+  e.menu = EffectMenu::Special;
+  e.parameters = {Exclusive("radiobutton3", "Use fish-eye lens", "lens", true),
+                  Exclusive("radiobutton4", "Use bubble lens", "lens", false),
+                  Spot("spinedit31", "Width:", 0, 65535, 100, P::kScaledX),
+                  Spot("spinedit32", "Height:", 0, 65535, 100, P::kScaledY),
+                  Spot("spinedit33", "Middle X:", -65535, 65535, 0, P::kScaledX),
+                  Spot("spinedit34", "Middle Y:", -65535, 65535, 0, P::kScaledY),
+                  Bar("trackbar16", "Refraction:", 10, 200, 20)};
+  auto step = [](EffectRun& r) {
+    if (!r.Flag("radiobutton4")) {
+      FishEye(*r.S, 0.7f, r.preview ? EffectProgress{} : r.services->Progress);
+      (r.preview ? *r.P : *r.C).Assign(*r.S);
+    } else {
+      // The lens box is drawn back where it was taken from.
+      TBitmap32& t = r.T();
+      int x = r.preview ? r.ScaledX("spinedit33") : r.Int("spinedit33");
+      int y = r.preview ? r.ScaledY("spinedit34") : r.Int("spinedit34");
+      const int w = r.preview ? r.ScaledX("spinedit31") : r.Int("spinedit31");
+      const int h = r.preview ? r.ScaledY("spinedit32") : r.Int("spinedit32");
+      Lens(t, *r.S, x, y, w, h, r.Real("trackbar16"));
+      t.DrawAt(x, y, r.S);
+    }
+    if (!r.preview) CurrentFromC(r);
+  };
+  e.Preview = e.Apply = step;
+  return e;
+}
+
+// The clip art the mosaic stamps with: the files the "clipart" text lists (separated by ';'),
+// else the main window's clip-art list.
+std::vector<TBitmap32> ClipartOf(const EffectRun& r) {
+  std::vector<TBitmap32> art;
+  const std::string& files = r.Text("clipart");
+  if (!files.empty()) {
+    size_t start = 0;
+    while (start <= files.size()) {
+      const size_t end = std::min(files.find(';', start), files.size());
+      if (end > start) {
+        TBitmap32 b;
+        b.LoadPictureFile(files.substr(start, end - start));
+        art.push_back(std::move(b));
+      }
+      start = end + 1;
+    }
+  } else if (MainWindow() && MainWindow()->ClipartList()) {
+    for (const TClipartItem& item : *MainWindow()->ClipartList()) art.push_back(item.Bitmap);
+  }
+  return art;
+}
+
+Effect PixelizePage() {
+  Effect e;
+  e.name = "Pixelize";
+  e.number = 36;
+  e.helpTopic = 3178;
+  e.clearsTransparency = true;
+  e.menu = EffectMenu::Special;
+  e.parameters = {Choice("radiogroup2", "Pixel representation",
+                         {"Use squares to represent pixelization", "Use circles to represent pixelization",
+                          "Use stars to represent pixelization", "Use Clipart to represent pixelization"},
+                         0),
+                  Bar("trackbar1", "", 2, 100, 2, "edit2"), Bar("gaugebar11", "Intensity:", 0, 255, 255),
+                  TextOf("clipart", "Clipart")};
+  auto run = [](EffectRun& r, TBitmap32& s) {
+    const int n = r.Int("trackbar1");
+    switch (r.Int("radiogroup2")) {
+      case 0:
+        Pixelize(n, s);
+        break;
+      case 1:
+        CircMosaic(n, s, MosaicKind::Circles);
+        break;
+      case 2:
+        CircMosaic(n, s, MosaicKind::Stars);
+        break;
+      default:
+        // The clip-art stamps are placed at Apply only; the preview shows the picture as it is.
+        if (!r.preview) CircMosaic(n, s, MosaicKind::Clipart, ClipartOf(r), r.Int("gaugebar11"), r.services->Progress);
+        break;
+    }
+  };
+  e.Preview = e.Apply = OnScratch(run);
+  return e;
+}
+
+Effect SprayPage() {
+  Effect e;
+  e.name = "Spray";
+  e.number = 38;
+  e.helpTopic = 3184;
+  e.clearsTransparency = true;
+  e.menu = EffectMenu::Special;
+  e.parameters = {Bar("trackbar4", "", 2, 100, 6)};
+  e.Preview = e.Apply = OnScratch([](EffectRun& r, TBitmap32& s) { Spray(r.Int("trackbar4"), s); });
+  return e;
+}
+
+Effect Cloud() {
+  Effect e;
+  e.name = "Cloud";
+  e.number = 30;
+  e.helpTopic = 155;
+  e.clearsTransparency = true;
+  e.menu = EffectMenu::Special;
+  e.parameters = {Bar("trackbar8", "Intensity:", 1, 100, 50), Bar("trackbar14", "Cloudiness:", 1, 200, 64)};
+  e.Preview = [](EffectRun& r) {
+    DoPlasma(*r.S, r.Int("trackbar8"), r.Int("trackbar14"));
+    r.P->Assign(*r.S);
+  };
+  // The cloud goes to the current image only; the working copy keeps its picture.
+  e.Apply = [](EffectRun& r) {
+    DoPlasma(*r.S, r.Int("trackbar8"), r.Int("trackbar14"));
+    CopyAs24(*r.current, *r.S);
+  };
+  return e;
+}
+
 }  // namespace
 
 void RegisterSpecialEffects(EffectRegistry& registry) {
-  // The Special submenu's order; "Wave", "Lens", "Pixelize", "Spray" and "Cloud" come with the
-  // effect routines.
-  for (Effect (*make)() : {AddNoise, Motion, OilPaint, Whirlpool, Ripple, Pinch, Melt, Solarize, WaterMark})
+  // The Special submenu's order.
+  for (Effect (*make)() : {Wave, AddNoise, Motion, OilPaint, Whirlpool, Ripple, Pinch, LensPage, PixelizePage,
+                           SprayPage, Cloud, Melt, Solarize, WaterMark})
     registry.Register(make());
 }

@@ -1,10 +1,14 @@
-// The pages of the Tile submenu: tile maker, mirror, mosaic, perspective and texture.
+// The pages of the Tile submenu: tile maker, marbleize, mirror, mosaic, perspective, texture
+// and mesh.
 
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
 
 #include "effects/effect_pages.h"
+#include "paint/effect_routines.h"
+#include "paint/mesh_file.h"
+#include "platform/folders.h"
 #include "platform/numeric.h"
 
 namespace {
@@ -184,6 +188,78 @@ Effect Texture() {
   return e;
 }
 
+Effect Marbleize() {
+  Effect e;
+  e.name = "Marblize";
+  e.page = "Marbleize";
+  e.number = 33;
+  e.helpTopic = 3170;
+  e.clearsTransparency = true;
+  e.menu = EffectMenu::Tile;
+  e.parameters = {Bar("trackbar5", "Turbulence:", 2, 100, 4), Bar("trackbar6", "Diffusion:", 2, 100, 4),
+                  Bar("trackbar7", "Symmetry:", 2, 100, 90)};
+  e.Preview = e.Apply = [](EffectRun& r) {
+    Marble(r.Int("trackbar5") * 10, r.Int("trackbar7") * 2, *r.S, float(r.Int("trackbar6")));
+    if (r.preview) {
+      r.P->Assign(*r.S);
+    } else {
+      r.C->Assign(*r.S);
+      CurrentFromC(r);
+    }
+  };
+  return e;
+}
+
+// The mesh file a name of the mesh list stands for: a path as it is, else the "<name>.msh"
+// of the program folder, matched without regard to case.
+std::string MeshFileOf(const std::string& name) {
+  std::error_code ec;
+  if (std::filesystem::is_regular_file(name, ec)) return name;
+  auto lower = [](std::string t) {
+    for (char& c : t) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return t;
+  };
+  const std::string wanted = lower(name + ".msh");
+  for (const auto& entry : std::filesystem::directory_iterator(ProgramFolder(), ec))
+    if (lower(entry.path().filename().string()) == wanted) return entry.path().string();
+  return (std::filesystem::path(ProgramFolder()) / (name + ".msh")).string();
+}
+
+void MeshStep(EffectRun& r) {
+  TBitmap32& target = r.preview ? *r.P : *r.current;
+  const TBitmap32& picture = r.preview ? *r.P : *r.C;
+  TBitmap32 cells;
+  const std::string& kind = r.Text("combobox10");
+  if (kind == "Fuzzy Polygon") {
+    static FeaturePoints features;
+    SeedFeaturePoints(features);
+    cells = BuildPictureStatic(features, picture.Width(), picture.Height(), r.Int("gaugebar10"));
+  } else {
+    // A mesh that fails to load draws no cells: the picture itself then weights the colour.
+    cells.Assign(picture);
+    MeshData mesh;
+    LoadMeshFile(MeshFileOf(kind), mesh);
+    DrawCells(mesh, cells);
+  }
+  ComposeMesh(target, cells, r.Color("mfshape7-color"));
+  if (!r.preview) CopyAs24(*r.C, *r.current);
+}
+
+Effect Mesh() {
+  Effect e;
+  e.name = "Mesh";
+  e.number = 42;
+  e.helpTopic = 3228;
+  e.clearsTransparency = true;
+  e.menu = EffectMenu::Tile;
+  P kind = TextOf("combobox10", "Type of Mesh to place over image:");
+  kind.defaultText = "Fuzzy Polygon";
+  e.parameters = {kind, Bar("gaugebar10", "Size of Mesh:", 10, 50, 50)};
+  for (const P& p : Swatch("mfshape7", kSilver)) e.parameters.push_back(p);
+  e.Preview = e.Apply = MeshStep;
+  return e;
+}
+
 }  // namespace
 
 std::vector<std::string> TextureFilesOf(const std::string& folder) {
@@ -197,6 +273,6 @@ std::vector<std::string> TextureFilesOf(const std::string& folder) {
 }
 
 void RegisterTileEffects(EffectRegistry& registry) {
-  // The Tile submenu's order; "Marbleize" and "Mesh" come with the effect routines.
-  for (Effect (*make)() : {TileMaker, Mirror, Mosaic, Perspective, Texture}) registry.Register(make());
+  // The Tile submenu's order.
+  for (Effect (*make)() : {TileMaker, Marbleize, Mirror, Mosaic, Perspective, Texture, Mesh}) registry.Register(make());
 }

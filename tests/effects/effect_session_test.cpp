@@ -395,6 +395,15 @@ TEST(EffectPageTable, NumbersHelpTopicsAndTransparency) {
       {"Texture", 41, 3226, false},
       {"WaterMark", 43, 3229, true},
       {"Enhance Photo", 44, 3230, false},
+      {"Marbleize", 33, 3170, true},
+      {"Cloud", 30, 155, true},
+      {"Spray", 38, 3184, true},
+      {"Wave", 16, 3188, true},
+      {"Lens", 35, 3176, true},
+      {"Tint", 39, 3186, false},
+      {"Pixelize", 36, 3178, true},
+      {"Color Correction", 45, 0, false},
+      {"Mesh", 42, 3228, true},
   };
   const EffectRegistry& registry = EffectRegistry::Instance();
   EXPECT_EQ(registry.Effects().size(), std::size(rows));

@@ -63,7 +63,7 @@ TEST(EffectMenuEntries, EveryPageOfTheProgramIsFoundByItsEntry) {
   // Each registered page has the entry of its number, and that entry's page name (in the
   // case the menu passes it) finds it.
   const EffectRegistry& registry = EffectRegistry::Instance();
-  ASSERT_EQ(registry.Effects().size(), 37u);
+  ASSERT_EQ(registry.Effects().size(), 46u);
   for (const Effect& effect : registry.Effects()) {
     const EffectMenuEntry* entry = EffectMenuEntryOf(effect.number);
     ASSERT_NE(entry, nullptr) << effect.page;
@@ -147,14 +147,12 @@ TEST_F(EffectsMenuTest, WithARunnerTheItemsOfRegisteredPagesRunTheirTag) {
   TMainForm form({"tessarine"});
   std::vector<int> ran;
   InstallEffectsMenu(form, EffectRegistry::Instance(), [&ran](int tag) { ran.push_back(tag); });
-  for (const char* item : {"Tilemaker1", "GammaCorrection1", "Mosaic1", "UserDefined1", "Plugins1"}) {
+  for (const char* item : {"Tilemaker1", "GammaCorrection1", "Mosaic1", "UserDefined1", "Plugins1", "Tint1", "Cloud1",
+                           "ColorCorrection1", "Mesh1"}) {
     ASSERT_TRUE(form.CommandAvailable(item)) << item;
     form.RunCommand(item);
   }
-  EXPECT_EQ(ran, (std::vector<int>{15, 4, 18, 24, 32}));
-  // Pages still to come keep their items off.
-  for (const char* item : {"Tint1", "Cloud1", "Mesh1", "ColorCorrection1"})
-    EXPECT_FALSE(form.CommandAvailable(item)) << item;
+  EXPECT_EQ(ran, (std::vector<int>{15, 4, 18, 24, 32, 39, 30, 45, 42}));
 }
 
 TEST_F(EffectsMenuTest, AnEmptyRegistryAddsItemsThatStayOff) {

@@ -47,6 +47,25 @@ TEST(TessPaintEffects, EveryEffectRunsAtItsDefaultsAndWithItsKeysAndRepeats) {
   }
 }
 
+TEST(TessPaintEffects, RandomEffectsRepeatForASeedAndDifferForAnother) {
+  TempDir dir;
+  const std::string start = dir.File("start.png");
+  ASSERT_EQ(RunTool("new:24x20:#3070a0c0 '" + start + "' 'polygon points=3,2;15,4;12,11;2,9 color=#ff8020'"), 0);
+  for (const std::string& op :
+       std::vector<std::string>{"cloud", "marbleize", "spray", "pixelize radiogroup2=3 clipart=" + start, "mesh"}) {
+    const std::string a = dir.File("a.png"), b = dir.File("b.png"), c = dir.File("c.png");
+    std::string err;
+    for (const auto& [out, seed] : {std::pair{a, 5}, std::pair{b, 5}, std::pair{c, 6}})
+      ASSERT_EQ(RunTool("'" + start + "' '" + out + "' 'effect name=" + op + " seed=" + std::to_string(seed) + "'",
+                        &err, &dir),
+                0)
+          << op << ": " << err;
+    EXPECT_EQ(ReadBytes(a), ReadBytes(b)) << op;
+    EXPECT_NE(ReadBytes(a), ReadBytes(c)) << op;
+    EXPECT_NE(ReadBytes(a), ReadBytes(start)) << op;
+  }
+}
+
 TEST(TessPaintEffects, UnknownEffectsAndKeysAreErrorsNamingThem) {
   TempDir dir;
   std::string err;
@@ -61,7 +80,7 @@ TEST(TessPaintEffects, UnknownEffectsAndKeysAreErrorsNamingThem) {
   std::string line;
   int effects = 0;
   while (std::getline(ops, line)) effects += line.rfind("effect name=", 0) == 0;
-  EXPECT_EQ(effects, 37);
+  EXPECT_EQ(effects, 46);
 }
 
 }  // namespace
