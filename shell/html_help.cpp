@@ -1,5 +1,7 @@
 #include "shell/html_help.h"
 
+#include <QApplication>
+#include <QWindow>
 #include <fstream>
 #include <iterator>
 
@@ -35,15 +37,24 @@ std::string TUseHTMLHelp::PageOfContext(int context) {
 }
 
 THelpWindow& TUseHTMLHelp::ShownWindow() {
-  if (!window_) {
+  const bool made = !window_;
+  if (made) {
     window_ = new THelpWindow(QString::fromStdString(folder_));
     window_->setAttribute(Qt::WA_DeleteOnClose);
     // An open help window must not keep the program running once the main window is closed.
     window_->setAttribute(Qt::WA_QuitOnClose, false);
-    window_->show();
-    KeepOnScreen(*window_);
   }
+  // Asked from a modal dialog (its Help button), the window belongs to that dialog for as
+  // long as it is up: a window of the modal dialog is not blocked by it, and the window
+  // manager keeps it above the dialog instead of behind the main window. Asked otherwise, it
+  // stands on its own again. The dialog does not own it: it outlives the dialog.
+  QWidget* modal = QApplication::activeModalWidget();
+  if (modal == window_) modal = nullptr;
+  window_->winId();  // the window's handle, made now if it was not shown yet
+  if (QWindow* handle = window_->windowHandle())
+    handle->setTransientParent(modal != nullptr && modal->winId() ? modal->windowHandle() : nullptr);
   window_->show();
+  if (made) KeepOnScreen(*window_);
   window_->raise();
   window_->activateWindow();
   return *window_;

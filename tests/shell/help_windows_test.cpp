@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTest>
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextCursor>
@@ -21,6 +22,7 @@
 #include <QTextFragment>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 #include <chrono>
 #include <set>
 #include <thread>
@@ -438,6 +440,65 @@ TEST(AboutBox, ShowsNameVersionAndDateAndItsHelp) {
   ShowAboutBox([](TAboutBox&) { throw std::runtime_error("picture could not be made"); });
   ASSERT_EQ(messages.alerts.size(), 1u);
   EXPECT_NE(messages.alerts[0].text.find("picture could not be made"), std::string::npos);
+}
+
+namespace {
+
+// A click at the middle of the widget, handed to its top-level window the way the windowing
+// system delivers it, so that a window blocked by a modal dialog drops it.
+void ClickThroughWindow(QWidget* w) {
+  QWindow* window = w->window()->windowHandle();
+  ASSERT_NE(window, nullptr);
+  QTest::mouseClick(window, Qt::LeftButton, {}, w->mapTo(w->window(), w->rect().center()));
+}
+
+}  // namespace
+
+TEST(AboutBox, HelpFromTheModalBoxIsUsableAndAboveIt) {
+  // The real help routing behind the main window's services, as the program has it.
+  struct HelpMain : FakeMainWindow {
+    TUseHTMLHelp help{kHelpSources};
+    void ShowHelpContext(int context) override {
+      FakeMainWindow::ShowHelpContext(context);
+      bool callHelp = false;
+      help.HelpHandler(TUseHTMLHelp::HELP_CONTEXT, context, callHelp);
+    }
+  } main;
+  ScriptedMessages messages;
+  QWidget mainWindow;
+  mainWindow.show();
+  QPointer<THelpWindow> shown;
+  ShowAboutBox([&](TAboutBox& box) {
+    // Up as exec() has it: modal to the whole program.
+    box.setWindowModality(Qt::ApplicationModal);
+    box.show();
+    ASSERT_EQ(QApplication::activeModalWidget(), &box);
+    box.HelpButton->click();
+    shown = main.help.Window();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(shown->isVisible());
+    // Kept above the box by the window manager: the box is the window it belongs to.
+    ASSERT_NE(shown->windowHandle(), nullptr);
+    EXPECT_EQ(shown->windowHandle()->transientParent(), box.windowHandle());
+    // Not blocked: a click given to its window, as the windowing system gives it, works while
+    // the box is still up, where a window blocked by the box would drop it.
+    EXPECT_EQ(shown->CurrentPage(), QString::fromStdString(main.help.PageOfContext(330)));
+    ClickThroughWindow(shown->IndexButton);
+    EXPECT_EQ(shown->CurrentPage(), THelpWindow::kIndexPage);
+    // The main window stays blocked, as a modal box wants.
+    EXPECT_TRUE(QApplication::activeModalWidget() == &box);
+    box.close();
+  });
+  EXPECT_EQ(main.helpContexts, std::vector<int>{330});
+  // The box is gone; the help window is not (the box did not own it).
+  ASSERT_NE(shown, nullptr);
+  EXPECT_TRUE(shown->isVisible());
+  // Asked with no modal dialog up, it stands on its own again.
+  ShowHelpContext(330);
+  EXPECT_EQ(shown->windowHandle()->transientParent(), nullptr);
+  ClickThroughWindow(shown->HomeButton);
+  EXPECT_EQ(shown->CurrentPage(), THelpWindow::kContentsPage);
+  EXPECT_TRUE(messages.alerts.empty());
 }
 
 // ---------------------------------------------------------------- assistants
