@@ -589,7 +589,10 @@ void TChildForm::SetToolCursor() {
 
 void TChildForm::RebuildBrush() { MakeDefaultBrush(Host().Tools()); }
 
-void TChildForm::SetBrushTip(const TBitmap32& brush) { MakeBrushTip(brush, Host().Tools()); }
+void TChildForm::SetBrushTip(const TBitmap32& brush) {
+  TipEdge = -1;  // a chosen brush keeps its own edge whatever the softness does
+  MakeBrushTip(brush, Host().Tools());
+}
 
 bool TChildForm::LoadPaintImage(const std::string& file) {
   std::error_code ec;

@@ -1,9 +1,12 @@
 // A long brush stroke in some of the retouch and effect modes, beside a plain reference loop
 // that does the simplest version of the same job (read the area under each dab, change it,
-// write it back through the tip) in the same run; read the figures as ratios.
+// write it back through the tip) in the same run. Each mode's counter "vs_reference" is its
+// stroke's time over the reference's, both measured in this process, so the figure compares
+// across machines and runs.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 
 #include "paint/bitmap32.h"
@@ -38,39 +41,13 @@ void Stroke(TBrushEngine& engine) {
   engine.BrushStrokeLine(nullptr, kSide - 10, 10, 10, kSide - 10, clone, 0xFF204080);
 }
 
-void BM_DabStroke(benchmark::State& state) {
-  const TBitmap32 picture = Picture();
-  TBitmap32 image = picture;
-  Brush(image);
-  TDrawContext& ctx = *image.Context;
-  ctx.Mode = int(state.range(0));
-  for (auto _ : state) {
-    state.PauseTiming();
-    image = picture;
-    *ctx.Source = picture;
-    ProgramRandom().SetSeed(1);
-    state.ResumeTiming();
-    TBrushEngine engine(image);
-    Stroke(engine);
-    benchmark::DoNotOptimize(image.Bits());
-  }
-}
-BENCHMARK(BM_DabStroke)
-    ->Arg(bmPlain)
-    ->Arg(bmPutty)
-    ->Arg(bmGray)
-    ->Arg(bmSmudge)
-    ->Arg(bmLighten)
-    ->Arg(bmClone)
-    ->Unit(benchmark::kMillisecond);
-
 // Reference: the same walk, each dab darkening the area under the tip in one direct loop.
-void BM_DabStroke_Reference(benchmark::State& state) {
-  const TBitmap32 picture = Picture();
+struct Reference {
+  TBitmap32 picture = Picture();
   TBitmap32 image = picture;
   TBitmap32 tip;
-  RenderBrushTip(tip, 0xFFFFFFFF, 0xFF000000, tkRound, 0, 0, kWidth, kWidth);
-  auto dab = [&](int cx, int cy) {
+  Reference() { RenderBrushTip(tip, 0xFFFFFFFF, 0xFF000000, tkRound, 0, 0, kWidth, kWidth); }
+  void Dab(int cx, int cy) {
     const int x0 = cx - kWidth / 2, y0 = cy - kWidth / 2;
     for (int j = 0; j < kWidth; ++j) {
       const int y = y0 + j;
@@ -85,14 +62,71 @@ void BM_DabStroke_Reference(benchmark::State& state) {
         row[x] = MakeColor32(ch(RedOf(c)), ch(GreenOf(c)), ch(BlueOf(c)), 255);
       }
     }
-  };
+  }
+  void Stroke() {
+    for (int k = 10; k <= kSide - 10; ++k) Dab(k, k);
+    for (int k = 10; k <= kSide - 10; ++k) Dab(kSide - k, k);
+    benchmark::DoNotOptimize(image.Bits());
+  }
+};
+
+using Clock = std::chrono::steady_clock;
+
+// The reference stroke's time in this process: the best of a few runs, measured once.
+double ReferenceSeconds() {
+  static const double seconds = [] {
+    Reference r;
+    double best = 1e9;
+    for (int run = 0; run < 7; ++run) {
+      r.image = r.picture;
+      const auto start = Clock::now();
+      r.Stroke();
+      best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
+    }
+    return best;
+  }();
+  return seconds;
+}
+
+void BM_DabStroke(benchmark::State& state) {
+  const TBitmap32 picture = Picture();
+  TBitmap32 image = picture;
+  Brush(image);
+  TDrawContext& ctx = *image.Context;
+  ctx.Mode = int(state.range(0));
+  const double reference = ReferenceSeconds();
+  double spent = 0;
   for (auto _ : state) {
     state.PauseTiming();
     image = picture;
+    *ctx.Source = picture;
+    ProgramRandom().SetSeed(1);
     state.ResumeTiming();
-    for (int k = 10; k <= kSide - 10; ++k) dab(k, k);
-    for (int k = 10; k <= kSide - 10; ++k) dab(kSide - k, k);
+    const auto start = Clock::now();
+    TBrushEngine engine(image);
+    Stroke(engine);
     benchmark::DoNotOptimize(image.Bits());
+    spent += std::chrono::duration<double>(Clock::now() - start).count();
+  }
+  if (state.iterations() > 0 && reference > 0)
+    state.counters["vs_reference"] = spent / double(state.iterations()) / reference;
+}
+BENCHMARK(BM_DabStroke)
+    ->Arg(bmPlain)
+    ->Arg(bmPutty)
+    ->Arg(bmGray)
+    ->Arg(bmSmudge)
+    ->Arg(bmLighten)
+    ->Arg(bmClone)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_DabStroke_Reference(benchmark::State& state) {
+  Reference r;
+  for (auto _ : state) {
+    state.PauseTiming();
+    r.image = r.picture;
+    state.ResumeTiming();
+    r.Stroke();
   }
 }
 BENCHMARK(BM_DabStroke_Reference)->Unit(benchmark::kMillisecond);

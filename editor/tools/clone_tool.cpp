@@ -99,6 +99,7 @@ void TCloneTool::MouseDown(TToolContext& ctx) {
   }
   CloneFromSource(ctx);
   ctx.Doc.Modified = true;
+  s.Context().Alpha = ctx.StrokeAlpha();  // a transparent or inverted button, as every press
   const TDabRect r = MarkerRect(*marker);
   if (marker->Visible() && x >= r.Left && x < r.Right && y >= r.Top && y < r.Bottom) {
     Place(*marker, host.CloneSourceX, host.CloneSourceY, host.CloneSourceX + 5, host.CloneSourceY + 5);

@@ -23,6 +23,7 @@ void TDistortTool::MouseDown(TToolContext& ctx) {
   ctx.Doc.Modified = true;
   const int mode = DistortDabMode(ctx.Tools.Variant);
   ctx.State.Context().Mode = mode < 0 ? bmPlain : mode;
+  ctx.State.Context().Alpha = ctx.StrokeAlpha();  // a transparent or inverted button, as every press
   TBrushEngine engine = ctx.Engine();
   TDabRect none;
   engine.ApplyBrushDab(nullptr, ctx.Event.X, ctx.Event.Y, none, ctx.State.PrimaryColor);

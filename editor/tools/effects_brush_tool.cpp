@@ -32,6 +32,7 @@ void TEffectsBrushTool::MouseDown(TToolContext& ctx) {
   ctx.Doc.Modified = true;
   TToolState& s = ctx.State;
   const int variant = ctx.Tools.Variant;
+  s.Context().Alpha = ctx.StrokeAlpha();  // a transparent or inverted button, as every press
   if (variant == fvRipple) {
     const int r = int(Trunc(double(ctx.Tools.RippleSize)));
     // The scratch keeps the canvas as the press found it; the source is its rippled copy.

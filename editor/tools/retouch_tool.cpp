@@ -26,6 +26,9 @@ void TRetouchTool::MouseDown(TToolContext& ctx) {
   ctx.Doc.Modified = true;
   const int mode = RetouchDabMode(ctx.Tools.Variant, ctx.Event.Button);
   ctx.State.Context().Mode = mode < 0 ? bmPlain : mode;
+  // The colour bar's transparent or inverted button of the pressed side; a stroke's release
+  // puts the intensity back, so each press takes it again.
+  ctx.State.Context().Alpha = ctx.StrokeAlpha();
   ctx.View.ViewChanged();
   TBrushEngine engine = ctx.Engine();
   TDabRect none;

@@ -76,6 +76,7 @@ void TToolState::MakeDefaultBrush(const ToolBoxState& tools) {
   TipVariant = -1;
   // Shape 7 names a drawn tip; the rendered brush goes back to the tool box's shape.
   if (BrushShape == 7) BrushShape = tools.PenStyle;
+  TipEdge = tools.BrushEdge;
   TBitmap32 brush;
   const int kind = tools.PenStyle == 1 ? tkBox : tkRound;
   RenderBrushTip(brush, 0xFFFFFFFF, 0xFF000000, kind, BrushShape, 257 - tools.BrushEdge, kBrushSide, kBrushSide);
@@ -110,6 +111,8 @@ void TToolState::MakeBrushTip(const TBitmap32& brush, const ToolBoxState& tools)
 }
 
 void TToolState::FollowToolBox(const ToolBoxState& tools) {
-  if (tools.LineWidth != canvas_->linewidth || ToolBrushChanged(tools)) MakeToolBrush(tools);
+  // A rendered default brush follows a new softness; a drawn or chosen brush is left alone.
+  const bool softnessChanged = TipVariant < 0 && BrushShape != 7 && TipEdge >= 0 && TipEdge != tools.BrushEdge;
+  if (tools.LineWidth != canvas_->linewidth || ToolBrushChanged(tools) || softnessChanged) MakeToolBrush(tools);
   Context().Alpha = tools.Intensity;
 }

@@ -44,6 +44,7 @@ class TToolState {
 
   int BrushShape = 0;   // 7: the tip is a drawn picture, not a rendered shape
   int TipVariant = -1;  // the paint-brush variant whose drawn tip is installed; -1 none
+  int TipEdge = -1;     // the softness the default brush was rendered with
   TColor32 PrimaryColor = 0xFF000000;
   TColor32 SecondaryColor = 0xFFFFFFFF;
   TColor32 DrawColor = 0xFF000000;  // the colour of the button now down
@@ -77,8 +78,8 @@ class TToolState {
   void MakeToolBrush(const ToolBoxState& tools);
   // True when the tool box's choice wants another drawn tip than the one installed.
   bool ToolBrushChanged(const ToolBoxState& tools) const;
-  // After a tool change or a stroke: a new line width or brush variant gets a new tip, and the
-  // intensity holds again.
+  // After a tool change or a stroke: a new line width, brush variant or softness gets a new
+  // tip, and the intensity holds again.
   void FollowToolBox(const ToolBoxState& tools);
 
  private:
