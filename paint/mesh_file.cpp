@@ -178,7 +178,11 @@ TPoint MeshPoint(const TPoint& vertex, int width, int height) {
   return {int(Trunc(double(width) * vertex.X / 1000.0)), int(Trunc(height - double(height) * vertex.Y / 1000.0))};
 }
 
-void DrawCells(const MeshData& mesh, TBitmap32& bitmap) {
+namespace {
+
+// Every cell as a polygon with a black pen of width 1 and a solid brush of the cell's colour,
+// or white for all of them.
+void DrawCellPolygons(const MeshData& mesh, TBitmap32& bitmap, bool cellColors) {
   if (!mesh.loaded || bitmap.Empty()) return;
   TCanvas& canvas = bitmap.Canvas();
   canvas.Pen.Color = clBlack;
@@ -187,6 +191,7 @@ void DrawCells(const MeshData& mesh, TBitmap32& bitmap) {
   canvas.Brush.Style = bsSolid;
   std::vector<TPoint> polygon;
   for (int k = 0; k < mesh.cellCount && k < int(mesh.cells.size()); ++k) {
+    if (cellColors) canvas.Brush.Color = mesh.cells[size_t(k)].color;
     polygon.clear();
     for (int v : mesh.cells[size_t(k)].vertices)
       if (v >= 1 && v <= int(mesh.positions.size()))
@@ -194,6 +199,45 @@ void DrawCells(const MeshData& mesh, TBitmap32& bitmap) {
     if (polygon.size() >= 2) canvas.Polygon(polygon);
   }
   bitmap.NotifyChange();
+}
+
+// Which side of the line a -> b the point p lies on: > 0 left, < 0 right, 0 on it.
+double Side(double ax, double ay, double bx, double by, double px, double py) {
+  return (bx - ax) * (py - ay) - (by - ay) * (px - ax);
+}
+
+}  // namespace
+
+void DrawCells(const MeshData& mesh, TBitmap32& bitmap) { DrawCellPolygons(mesh, bitmap, false); }
+
+void DrawColoredCells(const MeshData& mesh, TBitmap32& bitmap) { DrawCellPolygons(mesh, bitmap, true); }
+
+int CellAt(const MeshData& mesh, double x, double y) {
+  if (!mesh.loaded) return -1;
+  int nearest = -1;
+  double best = 0;
+  for (int k = 0; k < mesh.cellCount && k < int(mesh.cells.size()); ++k) {
+    const TPoint& g = mesh.cells[size_t(k)].generator;
+    const double d = (g.X - x) * (g.X - x) + (g.Y - y) * (g.Y - y);
+    if (nearest < 0 || d < best) {
+      nearest = k;
+      best = d;
+    }
+  }
+  if (nearest < 0) return -1;
+  const MeshCell& cell = mesh.cells[size_t(nearest)];
+  const double gx = cell.generator.X, gy = cell.generator.Y;
+  // The vertex list repeats its first vertex, so consecutive entries are the cell's edges.
+  for (size_t i = 0; i + 1 < cell.vertices.size(); ++i) {
+    const int a = cell.vertices[i], b = cell.vertices[i + 1];
+    if (a < 1 || b < 1 || a > int(mesh.positions.size()) || b > int(mesh.positions.size())) continue;
+    const TPoint& pa = mesh.positions[size_t(a - 1)];
+    const TPoint& pb = mesh.positions[size_t(b - 1)];
+    const double s1 = Side(x, y, gx, gy, pa.X, pa.Y), s2 = Side(x, y, gx, gy, pb.X, pb.Y);
+    const double s3 = Side(pa.X, pa.Y, pb.X, pb.Y, x, y), s4 = Side(pa.X, pa.Y, pb.X, pb.Y, gx, gy);
+    if (((s1 > 0 && s2 < 0) || (s1 < 0 && s2 > 0)) && ((s3 > 0 && s4 < 0) || (s3 < 0 && s4 > 0))) return -1;
+  }
+  return nearest + 1;
 }
 
 void SeedFeaturePoints(FeaturePoints& points) {

@@ -63,6 +63,16 @@ TPoint MeshPoint(const TPoint& vertex, int width, int height);
 // Nothing without a loaded mesh.
 void DrawCells(const MeshData& mesh, TBitmap32& bitmap);
 
+// The viewer's tile: every cell of a loaded mesh filled with its own colour and outlined in
+// black. Nothing without a loaded mesh.
+void DrawColoredCells(const MeshData& mesh, TBitmap32& bitmap);
+
+// The cell under a point given in thousandths (y from the bottom): the cell, numbered from 1,
+// whose generator is nearest (the first of equals), or -1 when the mesh is not loaded or the
+// segment from the point to that generator properly crosses one of the cell's edges (the point
+// lies outside the cell it is nearest to).
+int CellAt(const MeshData& mesh, double x, double y);
+
 // "Fuzzy Polygon": one feature point in each 1024 x 1024 cell of a 64 x 64 grid, entry (row r,
 // column c) at r x 64 + c.
 using FeaturePoints = std::vector<TPoint>;

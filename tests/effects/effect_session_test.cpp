@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "common/app_palette.h"
 #include "platform/messages.h"
 #include "platform/random.h"
 #include "tests/support/test_support.h"
@@ -415,6 +418,72 @@ TEST(EffectPageTable, NumbersHelpTopicsAndTransparency) {
     EXPECT_EQ(e->helpTopic, r.topic) << r.page;
     EXPECT_EQ(e->clearsTransparency, r.clears) << r.page;
   }
+}
+
+// The gradient tint: the picture goes grey by intensity, each grey level becomes its entry of a
+// two-ramp palette built from the tint colour, and that palette stays the program's palette.
+TEST_F(EffectSessionTest, GradientTintRebuildsTheProgramPaletteAndMapsGreyLevels) {
+  StartAppPalette();
+  TBitmap32 picture(5, 3);
+  const TColor32 pixels[] = {0xFF000000u, 0xFFFFFFFFu, 0x80FF0000u, 0xFF00FF00u, 0xFF0000FFu,
+                             0xFF123456u, 0xFF808080u, 0x00C0A040u, 0xFF7F7F7Fu, 0xFF010203u,
+                             0xFF406080u, 0xFFFF8000u, 0xFF00FFFFu, 0xFF20E010u, 0xFFFEFDFCu};
+  for (int i = 0; i < 15; ++i) picture.SetPixel(i % 5, i / 5, pixels[i]);
+  const TColor32 tint = 0xFFC8641Eu;  // (200, 100, 30)
+
+  // The ramps with single-precision running values, each entry the values truncated.
+  auto expectedPalette = [&](bool lighten, bool darken) {
+    std::array<PaletteEntry, 256> p{};
+    const float c[3] = {200, 100, 30};
+    auto ramp = [&](int first, int last, const float* from, const float* to) {
+      float v[3] = {from[0], from[1], from[2]};
+      float step[3];
+      for (int k = 0; k < 3; ++k) step[k] = std::fabs(from[k] - to[k]) / 128.0f;
+      for (int i = first; i <= last; ++i) {
+        p[size_t(i)] = {uint8_t(int(v[0])), uint8_t(int(v[1])), uint8_t(int(v[2])), 0};
+        for (int k = 0; k < 3; ++k) v[k] += v[k] < to[k] ? step[k] : v[k] > to[k] ? -step[k] : 0.0f;
+      }
+    };
+    const float low = lighten ? 55.0f : 0.0f, high = darken ? 200.0f : 255.0f;
+    const float lows[3] = {low, low, low}, highs[3] = {high, high, high};
+    ramp(0, 128, lows, c);
+    ramp(128, 255, c, highs);
+    return p;
+  };
+
+  struct Case {
+    bool lighten, darken;
+  };
+  for (const Case& c : {Case{false, false}, Case{true, false}, Case{false, true}, Case{true, true}}) {
+    SCOPED_TRACE(testing::Message() << "lighten " << c.lighten << " darken " << c.darken);
+    EffectSession s = Open(picture, "Tint");
+    s.SetValue("mfshape1-color", tint);
+    s.SetValue("checkbox9", c.lighten);
+    s.SetValue("checkbox10", c.darken);
+    s.SetValue("checkbox8", 1);
+    s.Apply();
+    const auto palette = expectedPalette(c.lighten, c.darken);
+    // The ends and the join of the two ramps, by hand for the plain case.
+    if (!c.lighten && !c.darken) {
+      EXPECT_EQ(palette[0], (PaletteEntry{0, 0, 0, 0}));
+      EXPECT_EQ(palette[128], (PaletteEntry{200, 100, 30, 0}));
+    }
+    for (int i = 0; i < 256; ++i) ASSERT_EQ(AppPalette()->entries[size_t(i)], palette[size_t(i)]) << "entry " << i;
+    for (int i = 0; i < 15; ++i) {
+      const TColor32 p = pixels[i];
+      const int grey = (61 * RedOf(p) + 174 * GreenOf(p) + 21 * BlueOf(p)) / 256;
+      const PaletteEntry& e = palette[size_t(grey)];
+      EXPECT_EQ(s.Current().Pixel(i % 5, i / 5), MakeColor32(e.red, e.green, e.blue)) << "pixel " << i;
+    }
+  }
+
+  // Without the gradient the page tints in place and leaves the program's palette alone.
+  StartAppPalette();
+  const PaletteEntries before = AppPalette()->entries;
+  EffectSession s = Open(picture, "Tint");
+  s.SetValue("mfshape1-color", tint);
+  s.Apply();
+  EXPECT_EQ(AppPalette()->entries, before);
 }
 
 }  // namespace

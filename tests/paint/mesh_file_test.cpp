@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "platform/messages.h"
 #include "platform/random.h"
 #include "tests/support/test_support.h"
@@ -123,6 +125,80 @@ TEST(MeshFile, CellsDrawClosedWithTheirCornersOnTheBottomRow) {
   c.Clear(0xFF808080);
   DrawCells(none, c);
   EXPECT_EQ(c.Pixel(1, 1), 0xFF808080u);
+}
+
+// The cell under a point: the nearest generator's cell, unless the point lies outside it.
+TEST(MeshFile, CellAtFindsTheNearestGeneratorsCellOrNone) {
+  MeshData halves, triangle;
+  // Two halves, left and right, generators in their middles; a triangle over the bottom-left
+  // half of the picture whose generator is the only one.
+  ASSERT_EQ(ParseMesh(MeshText({{250, 500, 1, 2, 5, 4}, {750, 500, 2, 3, 6, 5}},
+                               {{0, 0}, {500, 0}, {1000, 0}, {0, 1000}, {500, 1000}, {1000, 1000}}),
+                      halves),
+            "");
+  ASSERT_EQ(ParseMesh(MeshText({{250, 250, 1, 2, 3}}, {{0, 0}, {1000, 0}, {0, 1000}}), triangle), "");
+  struct Case {
+    const MeshData* mesh;
+    double x, y;
+    int cell;
+  };
+  for (const Case& c : {Case{&halves, 100, 900, 1}, Case{&halves, 900, 100, 2}, Case{&halves, 499, 0, 1},
+                        Case{&halves, 500, 500, 1},  // equally near both: the first
+                        Case{&triangle, 100, 100, 1}, Case{&triangle, 499, 499, 1},
+                        Case{&triangle, 900, 900, -1},    // beyond the long edge
+                        Case{&triangle, 500, 500, 1}}) {  // on the edge: no proper crossing
+    EXPECT_EQ(CellAt(*c.mesh, c.x, c.y), c.cell) << c.x << "," << c.y;
+  }
+  EXPECT_EQ(CellAt(MeshData{}, 10, 10), -1);
+}
+
+TEST(MeshFile, ColoredCellsFillWithTheirOwnColour) {
+  MeshData m;
+  ASSERT_EQ(ParseMesh(MeshText({{250, 500, 1, 2, 5, 4}, {750, 500, 2, 3, 6, 5}},
+                               {{0, 0}, {500, 0}, {1000, 0}, {0, 1000}, {500, 1000}, {1000, 1000}}),
+                      m),
+            "");
+  m.cells[1].color = 0x0000FF;  // red, in the low byte
+  TBitmap32 b(20, 10);
+  b.Clear(0xFF808080);
+  DrawColoredCells(m, b);
+  EXPECT_EQ(b.Pixel(5, 5) & 0xFFFFFF, 0xFFFFFFu);
+  EXPECT_EQ(b.Pixel(15, 5) & 0xFFFFFF, 0xFF0000u);
+  EXPECT_EQ(b.Pixel(10, 5) & 0xFFFFFF, 0x000000u);  // the shared edge
+  // The plain drawing ignores the colours.
+  DrawCells(m, b);
+  EXPECT_EQ(b.Pixel(15, 5) & 0xFFFFFF, 0xFFFFFFu);
+}
+
+// The fuzzer's seeds are meshes the reader takes, and one it refuses for its missing "#".
+TEST(MeshFile, FuzzSeedsReadAsIntended) {
+  struct Seed {
+    const char* name;
+    int cells, vertices;  // -1: refused
+  };
+  const Seed seeds[] = {{"triangle.msh", 1, 3}, {"two_cells.msh", 2, 4}, {"unclosed.msh", -1, 0}};
+  const std::filesystem::path folder = std::filesystem::path(TESS_SOURCE_DIR) / "fuzz/seeds/fuzz_mesh_file";
+  size_t files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    ++files;
+    const std::string name = entry.path().filename().string();
+    const Seed* seed = nullptr;
+    for (const Seed& s : seeds)
+      if (name == s.name) seed = &s;
+    ASSERT_NE(seed, nullptr) << name << " has no expected outcome here";
+    const std::vector<uint8_t> bytes = ReadBytes(entry.path().string());
+    MeshData m;
+    const std::string failure = ParseMesh(std::string(bytes.begin(), bytes.end()), m);
+    if (seed->cells < 0) {
+      EXPECT_EQ(failure, "Error: \"#\" expected, but end of file found. Mesh could not be loaded") << name;
+      continue;
+    }
+    EXPECT_EQ(failure, "") << name;
+    EXPECT_TRUE(m.loaded) << name;
+    EXPECT_EQ(m.cellCount, seed->cells) << name;
+    EXPECT_EQ(int(m.positions.size()), seed->vertices) << name;
+  }
+  EXPECT_EQ(files, std::size(seeds));
 }
 
 TEST(FuzzyPolygon, SmallIconsShowLittleAndSeedsRepeatAndLargeScalesWrap) {
