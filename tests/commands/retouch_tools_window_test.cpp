@@ -380,6 +380,7 @@ struct ToolCase {
   const char* variant;
   Points points;
   Qt::MouseButton mouse = Qt::LeftButton;
+  bool changes = true;  // whether the stroke alters the opaque start picture
 };
 
 // Where two pictures differ, for the failure message.
@@ -434,6 +435,9 @@ TEST_F(RetouchToolsWindowTest, TheWindowsStrokesMatchTessPaintAndUndoInOneStep) 
       {"puttytool", 0, "distort-tool", "putty", line},
       {"puttytool", 3, "distort-tool", "swirl", {{24, 24}}},
       {"puttytool", 5, "distort-tool", "bulge", line},
+      // The canvas's gradient angle is 0, which gives the deform's pinch no reach: its dabs repaint
+      // the picture under them, the edge of the picture too.
+      {"puttytool", 6, "distort-tool", "deform", line, Qt::LeftButton, false},
   };
   for (const ToolCase& c : cases) {
     SCOPED_TRACE(std::string(c.operation) + " " + c.variant);
@@ -446,7 +450,10 @@ TEST_F(RetouchToolsWindowTest, TheWindowsStrokesMatchTessPaintAndUndoInOneStep) 
     Choose(c.button, c.tag);
     Stroke(c.points, c.mouse);
     EXPECT_TRUE(Canvas() == expected.pixels) << Differences(Canvas(), expected.pixels);
-    EXPECT_NE(Canvas(), picture);
+    if (c.changes)
+      EXPECT_NE(Canvas(), picture);
+    else
+      EXPECT_TRUE(Canvas() == picture) << Differences(Canvas(), picture);
     EXPECT_FALSE(ToolNotAvailableShown());
     ASSERT_TRUE(child->doc.CanUndo());
     form->MenuItem("Undo2")->trigger();

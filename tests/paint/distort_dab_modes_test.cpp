@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "paint/brush_dabs.h"
 #include "platform/random.h"
@@ -27,10 +29,13 @@ struct Case {
   std::function<void(const TBitmap32& source, int x, int y, TBitmap32& dab, int gradientAngle)> expected;
 };
 
-// Source area (x, y, x + w - 1, y + h - 1) stretched into (0, 0, w - 1, h - 1) of target.
-void Stretched(const TBitmap32& source, int x, int y, TBitmap32& target) {
-  const int w = target.Width(), h = target.Height();
-  source.CopyRectTo(target, {0, 0, w - 1, h - 1}, true, {x, y, x + w - 1, y + h - 1});
+// The Source under the dab at (x, y) into the whole of target, the nearest edge pixel standing in
+// past the Source's edges.
+void Under(const TBitmap32& source, int x, int y, TBitmap32& target) {
+  for (int j = 0; j < target.Height(); ++j)
+    for (int i = 0; i < target.Width(); ++i)
+      target.SetPixel(
+          i, j, source.Pixel(std::clamp(x + i, 0, source.Width() - 1), std::clamp(y + j, 0, source.Height() - 1)));
 }
 
 TEST(DistortDabModes, EachModeDrawsItsFilteredSourceUnderTheDab) {
@@ -38,28 +43,28 @@ TEST(DistortDabModes, EachModeDrawsItsFilteredSourceUnderTheDab) {
   const Case cases[] = {
       {bmFishEye,
        [](const TBitmap32& s, int x, int y, TBitmap32& dab, int) {
-         Stretched(s, x, y, dab);
+         Under(s, x, y, dab);
          TBitmap32 work, image(1, 1);
          image.FishEyeLens(dab, work, -100);
        }},
       {bmRippleDab,
        [](const TBitmap32& s, int x, int y, TBitmap32& dab, int) {
          TBitmap32 work(dab.Width(), dab.Height());
-         Stretched(s, x, y, work);
+         Under(s, x, y, work);
          dab.Assign(work);
          dab.Ripple(work, 2, 1, 2.9f, true, {0, 0, dab.Width(), dab.Height()});
        }},
       {bmSwirl,
        [](const TBitmap32& s, int x, int y, TBitmap32& dab, int) {
          TBitmap32 work(dab.Width(), dab.Height());
-         s.CopyRectTo(work, {0, 0, dab.Width(), dab.Height()}, false, {x, y, x + dab.Width(), y + dab.Height()});
+         Under(s, x, y, work);
          dab.Assign(work);
          dab.Pinch(work, dab.Width() / 2, 1.5, 0.5, 65, dab.Height() / 2);
        }},
       {bmDeform,
        [](const TBitmap32& s, int x, int y, TBitmap32& dab, int angle) {
          TBitmap32 work(dab.Width(), dab.Height());
-         Stretched(s, x, y, work);
+         Under(s, x, y, work);
          dab.Assign(work);
          dab.Pinch(work, dab.Width() / 2, 1, 0.5, angle, dab.Height() / 2);
        }},
@@ -120,6 +125,45 @@ TEST(DistortDabModes, SmallDabsDoNotFail) {
       if (mode == bmSwirl) {
         EXPECT_EQ(image.Pixel(3 - side / 2, 3 - side / 2), ctx.Source->Pixel(3 - side / 2, 3 - side / 2));
       }
+    }
+  }
+}
+
+// A dab reaching past the picture's edges bends the picture's own edge pixels: whatever the
+// scratch bitmaps held before never shows. With the gradient angle 0 the deform's pinch has no
+// reach, so its dab repaints the picture unchanged, up to the last row and column.
+TEST(DistortDabModes, DabsAtTheEdgesShowOnlyThePicture) {
+  const int w = 24, h = 20, side = 8;
+  const std::pair<int, int> centres[] = {{w - 1, h / 2}, {w / 2, h - 1}, {0, 0}, {w - 1, h - 1}, {w - 2, 1}};
+  for (int mode : {bmFishEye, bmRippleDab, bmSwirl, bmDeform}) {
+    for (auto [cx, cy] : centres) {
+      SCOPED_TRACE("mode " + std::to_string(mode) + " at " + std::to_string(cx) + "," + std::to_string(cy));
+      const TBitmap32 picture = Noise(w, h, 5);
+      TBitmap32 results[2];
+      const TColor32 leftovers[2] = {0x00000000u, 0xFFFF00FFu};
+      for (int round = 0; round < 2; ++round) {
+        TBitmap32& image = results[round];
+        image = picture;
+        TDrawContext& ctx = TBrushEngine(image).Context();
+        ctx.Mode = mode;
+        *ctx.Source = picture;
+        ctx.Tip->SetSize(side, side);
+        ctx.Tip->Clear(0xFFFFFFFF);
+        for (TBitmap32* scratch : {ctx.Dab.get(), ctx.Work.get()}) {
+          scratch->SetSize(side, side);
+          scratch->Clear(leftovers[round]);
+        }
+        TBitmap32Fields& settings = image;
+        settings.linewidth = side;
+        TBrushEngine engine(image);
+        TDabRect clone;
+        engine.ApplyBrushDab(&image, cx, cy, clone, 0xFF000000);
+      }
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+          ASSERT_EQ(results[0].Pixel(x, y), results[1].Pixel(x, y)) << "leftovers show at " << x << "," << y;
+          if (mode == bmDeform) ASSERT_EQ(results[0].Pixel(x, y), picture.Pixel(x, y)) << x << "," << y;
+        }
     }
   }
 }
