@@ -1,0 +1,521 @@
+#include "effects/effects_form.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSlider>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+#include "common/bitmap32_qt.h"
+#include "editor/img_view32.h"
+
+namespace {
+
+constexpr int kMinWidth = 470;
+constexpr int kMinHeight = 436;
+
+int IntBound(double v) { return int(std::clamp(v, double(INT_MIN / 2), double(INT_MAX / 2))); }
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+// The swatch's face: its colour as the button's background.
+void PaintSwatch(QToolButton* b, TColor32 c) {
+  b->setStyleSheet(QString("background-color: #%1; border: 1px solid black;").arg(c & 0xFFFFFF, 6, 16, QChar('0')));
+  b->setProperty("color", QVariant::fromValue<uint>(c));
+}
+
+bool IsSwatchSecond(const std::string& key) { return key.size() > 7 && key.ends_with("-color2"); }
+
+}  // namespace
+
+TEffectsForm::TEffectsForm(QWidget* owner, const EffectRegistry& registry, EffectServices services)
+    : QDialog(owner), registry_(registry) {
+  setObjectName("EffectsForm");
+  setWindowTitle("Effects");
+  setMinimumSize(kMinWidth, kMinHeight);
+  // The gauge follows the longer Apply steps.
+  EffectServices wired = std::move(services);
+  auto outer = wired.Progress;
+  wired.Progress = [this, outer](int position, int maximum) {
+    if (ProgressGauge) {
+      ProgressGauge->setMaximum(std::max(1, maximum));
+      ProgressGauge->setValue(std::clamp(position, 0, std::max(1, maximum)));
+    }
+    if (outer) outer(position, maximum);
+  };
+  session_ = std::make_unique<EffectSession>(registry_, nullptr, std::move(wired));
+
+  auto* root = new QVBoxLayout(this);
+  auto* body = new QHBoxLayout;
+  root->addLayout(body, 1);
+
+  // Left: the effect list and the preview under it.
+  auto* left = new QVBoxLayout;
+  body->addLayout(left);
+  ListBox1 = new QListWidget(this);
+  ListBox1->setObjectName("ListBox1");
+  std::vector<std::string> names;
+  for (const Effect& e : registry_.Effects()) names.push_back(e.page);
+  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+    return QString::compare(Q(a), Q(b), Qt::CaseInsensitive) < 0;
+  });
+  for (const std::string& n : names) ListBox1->addItem(Q(n));
+  ListBox1->setFixedWidth(140);
+  left->addWidget(ListBox1, 1);
+  connect(ListBox1, &QListWidget::itemClicked, this,
+          [this](QListWidgetItem* item) { ListBox1Click(item->text().toStdString()); });
+  Image321 = new QLabel(this);
+  Image321->setObjectName("Image321");
+  Image321->setFixedSize(EffectSession::kPreviewWidth, EffectSession::kPreviewHeight);
+  Image321->installEventFilter(this);
+  left->addWidget(Image321);
+
+  // Middle: the caption and the notebook of pages.
+  auto* middle = new QVBoxLayout;
+  body->addLayout(middle, 1);
+  NotebookCaptionLabel = new QLabel(this);
+  NotebookCaptionLabel->setObjectName("NotebookCaption");
+  QFont bold = NotebookCaptionLabel->font();
+  bold.setBold(true);
+  NotebookCaptionLabel->setFont(bold);
+  middle->addWidget(NotebookCaptionLabel);
+  Notebook1 = new QStackedWidget(this);
+  Notebook1->setObjectName("Notebook1");
+  middle->addWidget(Notebook1, 1);
+  for (const Effect& e : registry_.Effects()) {
+    auto* scroll = new QScrollArea(Notebook1);
+    scroll->setObjectName(Q(e.page));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(BuildPage(e));
+    pageIndex_[e.page] = Notebook1->addWidget(scroll);
+  }
+
+  // Right: the full-size view with its zoom buttons.
+  auto* right = new QVBoxLayout;
+  body->addLayout(right, 1);
+  auto* zoom = new QHBoxLayout;
+  right->addLayout(zoom);
+  auto makeTool = [this, zoom](const char* name, const char* text, const char* hint) {
+    auto* b = new QToolButton(this);
+    b->setObjectName(name);
+    b->setText(text);
+    b->setToolTip(hint);
+    zoom->addWidget(b);
+    return b;
+  };
+  SpeedButton1 = makeTool("SpeedButton1", "+", "Zoom In");
+  SpeedButton2 = makeTool("SpeedButton2", "-", "Zoom Out");
+  SpeedButton29 = makeTool("SpeedButton29", "Fit", "Toggles Magnifaction between 1 and the last level used");
+  zoom->addStretch(1);
+  connect(SpeedButton1, &QToolButton::clicked, this, [this] { SpeedButton1Click(); });
+  connect(SpeedButton2, &QToolButton::clicked, this, [this] { SpeedButton2Click(); });
+  connect(SpeedButton29, &QToolButton::clicked, this, [this] { SpeedButton29Click(); });
+  ImageEn1 = new TImgView32(this);
+  ImageEn1->setObjectName("ImageEn1");
+  ImageEn1->ShowGrid = false;
+  ImageEn1->setMinimumSize(160, 160);
+  right->addWidget(ImageEn1, 1);
+  ProgressGauge = new QProgressBar(this);
+  ProgressGauge->setObjectName("ProgressGauge");
+  ProgressGauge->setValue(0);
+  ProgressGauge->setTextVisible(false);
+  ProgressGauge->setMaximumHeight(8);
+  right->addWidget(ProgressGauge);
+
+  // The button strip.
+  MFScrollBox1 = new QWidget(this);
+  MFScrollBox1->setObjectName("MFScrollBox1");
+  auto* strip = new QHBoxLayout(MFScrollBox1);
+  strip->setContentsMargins(0, 0, 10, 0);
+  strip->setSpacing(4);
+  auto makeButton = [this, strip](const char* name, const char* text) {
+    auto* b = new QPushButton(text, MFScrollBox1);
+    b->setObjectName(name);
+    b->setAutoDefault(false);
+    strip->addWidget(b);
+    return b;
+  };
+  UndoBtn = makeButton("UndoBtn", "Undo");
+  BitBtn5 = makeButton("BitBtn5", "Apply");
+  strip->addStretch(1);
+  BitBtn2 = makeButton("BitBtn2", "OK");
+  BitBtn3 = makeButton("BitBtn3", "Cancel");
+  BitBtn4 = makeButton("BitBtn4", "&Help");
+  root->addWidget(MFScrollBox1);
+  connect(UndoBtn, &QPushButton::clicked, this, [this] { UndoBtnClick(); });
+  connect(BitBtn5, &QPushButton::clicked, this, [this] { BitBtn5Click(); });
+  connect(BitBtn2, &QPushButton::clicked, this, [this] { done(1); });
+  connect(BitBtn3, &QPushButton::clicked, this, [this] { done(2); });
+  connect(BitBtn4, &QPushButton::clicked, this, [this] { BitBtn4Click(); });
+
+  ImageEn1->SetBitmap(&view_);
+  ShowActivePage();
+  SyncControls();
+}
+
+TEffectsForm::~TEffectsForm() { ImageEn1->SetBitmap(nullptr); }
+
+QWidget* TEffectsForm::BuildPage(const Effect& effect) {
+  auto* page = new QWidget;
+  auto* form = new QFormLayout(page);
+  form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+  for (const EffectParameter& p : effect.parameters) {
+    if (IsSwatchSecond(p.key)) continue;  // one swatch shows both colours of its pair
+    QWidget* control = BuildControl(effect, p, page);
+    Bound& bound = controls_[effect.page][p.key];
+    bound.control = control;
+    QWidget* field = control;
+    if (!p.display.empty()) {
+      auto* row = new QWidget(page);
+      auto* h = new QHBoxLayout(row);
+      h->setContentsMargins(0, 0, 0, 0);
+      h->addWidget(control, 1);
+      bound.display = new QLineEdit(row);
+      bound.display->setObjectName(Q(p.display));
+      bound.display->setReadOnly(true);
+      bound.display->setFixedWidth(48);
+      h->addWidget(bound.display);
+      field = row;
+    }
+    if (p.kind == EffectParameter::kFlag)
+      form->addRow(field);
+    else
+      form->addRow(Q(p.caption), field);
+  }
+  if (effect.parameters.empty()) form->addRow(new QLabel("This effect has no settings.", page));
+  return page;
+}
+
+QWidget* TEffectsForm::BuildControl(const Effect& effect, const EffectParameter& p, QWidget* page) {
+  const std::string pageName = effect.page, key = p.key;
+  QWidget* w = nullptr;
+  switch (p.kind) {
+    case EffectParameter::kInteger:
+      if (!p.display.empty()) {
+        auto* s = new QSlider(Qt::Horizontal, page);
+        s->setRange(IntBound(p.least), IntBound(p.most));
+        connect(s, &QSlider::valueChanged, this, [=, this](int v) { ControlChanged(pageName, key, v); });
+        w = s;
+      } else {
+        auto* s = new QSpinBox(page);
+        s->setRange(IntBound(p.least), IntBound(p.most));
+        connect(s, &QSpinBox::valueChanged, this, [=, this](int v) { ControlChanged(pageName, key, v); });
+        w = s;
+      }
+      break;
+    case EffectParameter::kNumber: {
+      auto* s = new QDoubleSpinBox(page);
+      s->setDecimals(2);
+      s->setRange(std::max(p.least, -1e9), std::min(p.most, 1e9));
+      connect(s, &QDoubleSpinBox::valueChanged, this, [=, this](double v) { ControlChanged(pageName, key, v); });
+      w = s;
+      break;
+    }
+    case EffectParameter::kColor: {
+      auto* b = new QToolButton(page);
+      b->setFixedSize(40, 20);
+      b->setToolTip("Select from entire color palette");
+      connect(b, &QToolButton::clicked, this, [=, this] {
+        if (!ChooseColor) return;
+        const QPoint at = b->mapToGlobal(QPoint(0, b->height()));
+        if (auto c = ChooseColor(at, TColor32(b->property("color").toUInt()))) SetSwatchColor(key, *c);
+      });
+      w = b;
+      break;
+    }
+    case EffectParameter::kFlag: {
+      auto* c = new QCheckBox(Q(p.caption), page);
+      connect(c, &QCheckBox::toggled, this, [=, this](bool on) { ControlChanged(pageName, key, on ? 1 : 0); });
+      w = c;
+      break;
+    }
+    case EffectParameter::kChoice: {
+      auto* c = new QComboBox(page);
+      for (const std::string& item : p.items) c->addItem(Q(item));
+      connect(c, &QComboBox::currentIndexChanged, this, [=, this](int i) {
+        if (i >= 0) ControlChanged(pageName, key, i);
+      });
+      w = c;
+      break;
+    }
+    case EffectParameter::kText: {
+      if (key.starts_with("listbox")) {
+        // A list of files (textures) or plug-ins: the entry chosen is the parameter's text.
+        auto* l = new QListWidget(page);
+        l->setMinimumHeight(120);
+        connect(l, &QListWidget::currentTextChanged, this, [=, this](const QString& t) {
+          if (!syncing_) TextChanged(pageName, key, t.toStdString());
+        });
+        w = l;
+      } else {
+        auto* e = new QLineEdit(page);
+        connect(e, &QLineEdit::textEdited, this,
+                [=, this](const QString& t) { TextChanged(pageName, key, t.toStdString()); });
+        w = e;
+      }
+      break;
+    }
+  }
+  w->setObjectName(Q(key));
+  return w;
+}
+
+QWidget* TEffectsForm::Control(const std::string& page, const std::string& key) const {
+  const Effect* e = registry_.Find(page);
+  if (!e) return nullptr;
+  auto p = controls_.find(e->page);
+  if (p == controls_.end()) return nullptr;
+  std::string k = key;
+  if (IsSwatchSecond(k)) k.pop_back();  // the pair's swatch
+  auto c = p->second.find(k);
+  return c == p->second.end() ? nullptr : c->second.control;
+}
+
+QLineEdit* TEffectsForm::Display(const std::string& page, const std::string& key) const {
+  const Effect* e = registry_.Find(page);
+  if (!e) return nullptr;
+  auto p = controls_.find(e->page);
+  if (p == controls_.end()) return nullptr;
+  auto c = p->second.find(key);
+  return c == p->second.end() ? nullptr : c->second.display;
+}
+
+std::string TEffectsForm::ActivePageName() const {
+  return session_->ActivePage() ? session_->ActivePage()->page : std::string();
+}
+
+std::string TEffectsForm::NotebookCaption() const { return NotebookCaptionLabel->text().toStdString(); }
+
+void TEffectsForm::ControlChanged(const std::string& page, const std::string& key, double value) {
+  if (syncing_ || ActivePageName() != page) return;
+  session_->SetValue(key, value);
+  SyncControls();
+  SyncPictures();
+}
+
+void TEffectsForm::TextChanged(const std::string& page, const std::string& key, const std::string& text) {
+  if (syncing_ || ActivePageName() != page) return;
+  session_->SetText(key, text);
+  SyncControls();
+  SyncPictures();
+}
+
+void TEffectsForm::SetSwatchColor(const std::string& key, TColor32 color) {
+  session_->SetValue(key, color);
+  SyncControls();
+  SyncPictures();
+}
+
+void TEffectsForm::SyncControls() {
+  const Effect* e = session_->ActivePage();
+  syncing_ = true;
+  if (e) {
+    for (const EffectParameter& p : e->parameters) {
+      auto c = controls_[e->page].find(IsSwatchSecond(p.key) ? p.key.substr(0, p.key.size() - 1) : p.key);
+      if (c == controls_[e->page].end() || IsSwatchSecond(p.key)) continue;
+      QWidget* w = c->second.control;
+      if (p.kind == EffectParameter::kText) {
+        const std::string& text = session_->Text(p.key);
+        if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+          if (edit->text().toStdString() != text) edit->setText(Q(text));
+        } else if (auto* list = qobject_cast<QListWidget*>(w)) {
+          // The texture list follows its folder.
+          if (p.key == "listbox4") {
+            QStringList files;
+            for (const std::string& f : TextureFilesOf(session_->Text("edit4"))) files << Q(f);
+            QStringList now;
+            for (int i = 0; i < list->count(); ++i) now << list->item(i)->text();
+            if (now != files) {
+              list->clear();
+              list->addItems(files);
+            }
+          }
+          const auto found = list->findItems(Q(text), Qt::MatchExactly);
+          list->setCurrentItem(found.isEmpty() ? nullptr : found.front());
+        }
+        continue;
+      }
+      const double v = session_->Value(p.key);
+      if (auto* s = qobject_cast<QSlider*>(w)) s->setValue(int(v));
+      if (auto* s = qobject_cast<QSpinBox*>(w)) s->setValue(int(v));
+      if (auto* s = qobject_cast<QDoubleSpinBox*>(w)) s->setValue(v);
+      if (auto* b = qobject_cast<QCheckBox*>(w)) b->setChecked(v != 0);
+      if (auto* b = qobject_cast<QComboBox*>(w)) b->setCurrentIndex(int(v));
+      if (auto* b = qobject_cast<QToolButton*>(w)) PaintSwatch(b, TColor32(v));
+      if (c->second.display) c->second.display->setText(QString::number(int(v)));
+    }
+  }
+  syncing_ = false;
+  UndoBtn->setEnabled(session_->UndoEnabled());
+  BitBtn2->setEnabled(session_->OkEnabled());
+  const bool help = e && e->helpTopic != 0;
+  BitBtn4->setEnabled(help);
+}
+
+void TEffectsForm::SyncPictures() {
+  TBitmap32 preview(session_->PreviewImage());
+  CopyAs24(preview, preview);
+  Image321->setPixmap(QPixmap::fromImage(ConstImageOf(preview).copy()));
+  view_.Assign(session_->Current());
+  if (FitMode && view_.Width() > 0 && view_.Height() > 0) {
+    const int fit = std::max(
+        1, std::min(ImageEn1->viewport()->width() / view_.Width(), ImageEn1->viewport()->height() / view_.Height()));
+    ImageEn1->SetScale(std::min(fit, 30));
+  }
+  ImageEn1->SetBitmap(&view_);
+  ImageEn1->viewport()->update();
+}
+
+void TEffectsForm::ShowActivePage() {
+  const std::string name = ActivePageName();
+  auto it = pageIndex_.find(name);
+  if (it != pageIndex_.end()) Notebook1->setCurrentIndex(it->second);
+  NotebookCaptionLabel->setText(Q(name));
+  const auto found = ListBox1->findItems(Q(session_->ListSelection()), Qt::MatchExactly);
+  if (!found.isEmpty()) ListBox1->setCurrentItem(found.front());
+}
+
+void TEffectsForm::Fill(const TBitmap32& source, const std::string& page, const std::string& textureDir,
+                        const std::string& pluginDir) {
+  // The folders are the pages' own edits; setting them lists their files.
+  if (const Effect* texture = registry_.Find("Texture")) {
+    session_->SelectPage(texture->page);
+    session_->SetText("edit4", textureDir);
+  }
+  if (const Effect* plugins = registry_.Find("Plugins")) {
+    session_->SelectPage(plugins->page);
+    session_->SetText("edit3", pluginDir);
+  }
+  const std::string first = registry_.Effects().empty() ? std::string() : registry_.Effects().front().page;
+  session_->SelectPage(first);
+  session_->Fill(source, page);
+  ShowActivePage();
+  SyncControls();
+  SyncPictures();
+}
+
+void TEffectsForm::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (shown_) return;
+  shown_ = true;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  try {
+    session_->Show();
+  } catch (...) {
+    QApplication::restoreOverrideCursor();
+    throw;
+  }
+  QApplication::restoreOverrideCursor();
+  SyncControls();
+  SyncPictures();
+}
+
+void TEffectsForm::done(int result) {
+  emit Closing();
+  // Escape and the window frame close as Cancel does.
+  QDialog::done(result == QDialog::Rejected ? 2 : result);
+}
+
+bool TEffectsForm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == Image321 && event->type() == QEvent::MouseButtonPress) {
+    const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
+    Image321MouseDown(at.x(), at.y());
+    return true;
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+void TEffectsForm::ListBox1Click(const std::string& name) {
+  session_->ChooseFromList(name);
+  ShowActivePage();
+  SyncControls();
+  SyncPictures();
+}
+
+void TEffectsForm::Image321MouseDown(int x, int y) {
+  session_->ClickPreview(x, y);
+  SyncControls();
+  SyncPictures();
+}
+
+void TEffectsForm::BitBtn5Click() {
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  struct Restore {
+    TEffectsForm& f;
+    ~Restore() {
+      QApplication::restoreOverrideCursor();
+      f.ProgressGauge->setValue(0);
+      f.SyncControls();
+      f.SyncPictures();
+    }
+  } restore{*this};
+  session_->Apply();
+  // The plug-in page shows its whole result in the preview.
+  if (ActivePageName() == "Plugins") {
+    TBitmap32 full(session_->Current());
+    Image321->setPixmap(QPixmap::fromImage(ConstImageOf(full).copy()).scaled(Image321->size()));
+  }
+}
+
+void TEffectsForm::UndoBtnClick() {
+  session_->Undo();
+  SyncControls();
+  SyncPictures();
+}
+
+void TEffectsForm::BitBtn4Click() {
+  const Effect* e = session_->ActivePage();
+  if (e && e->helpTopic != 0 && OnHelp) OnHelp(e->helpTopic);
+}
+
+void TEffectsForm::SpeedButton1Click() {
+  if (FitMode) return;
+  ImageEn1->SetScale(std::min(30, ImageEn1->Scale() + 1));
+}
+
+void TEffectsForm::SpeedButton2Click() {
+  if (FitMode) return;
+  ImageEn1->SetScale(std::max(1, ImageEn1->Scale() - 1));
+}
+
+void TEffectsForm::SpeedButton29Click() {
+  FitMode = !FitMode;
+  if (!FitMode) ImageEn1->SetScale(1);
+  SyncPictures();
+}
+
+std::optional<EffectsDialogAnswer> RunEffectsDialog(QWidget* owner, const EffectsDialogRequest& request,
+                                                    const std::function<void(TEffectsForm&)>& prepare) {
+  if (!request.source) return std::nullopt;
+  TEffectsForm form(owner);
+  if (prepare) prepare(form);
+  form.Fill(*request.source, request.page, request.textureDir, request.pluginDir);
+  if (form.exec() != 1) return std::nullopt;
+  EffectsDialogAnswer answer;
+  CopyAs24(answer.result, form.Session().Current());
+  answer.keepTransparency = form.Session().KeepTransparency();
+  EffectSession& s = form.Session();
+  const std::string back = form.ActivePageName();
+  if (s.SelectPage("Texture")) answer.textureDir = s.Text("edit4");
+  if (s.SelectPage("Plugins")) answer.pluginDir = s.Text("edit3");
+  s.SelectPage(back);
+  return answer;
+}
