@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
 #include <QScrollArea>
 #include <QSlider>
 #include <QSpinBox>
@@ -24,7 +25,9 @@
 #include <cmath>
 
 #include "common/bitmap32_qt.h"
+#include "common/error_report.h"
 #include "editor/img_view32.h"
+#include "effects/add_filter_form.h"
 
 namespace {
 
@@ -167,8 +170,140 @@ TEffectsForm::TEffectsForm(QWidget* owner, const EffectRegistry& registry, Effec
   connect(BitBtn4, &QPushButton::clicked, this, [this] { BitBtn4Click(); });
 
   ImageEn1->SetBitmap(&view_);
+  if (auto it = pageIndex_.find("User Defined"); it != pageIndex_.end())
+    AddPresetControls(static_cast<QScrollArea*>(Notebook1->widget(it->second))->widget());
+  // Every close keeps the presets as they were edited, whatever the result.
+  connect(this, &TEffectsForm::Closing, this, [this] { SaveFilters(); });
   ShowActivePage();
   SyncControls();
+}
+
+namespace {
+// The page's controls of a preset: the grid row by row, the bias, the divisor.
+std::string GridKey(int i) { return "spinedit" + std::to_string(3 + i); }
+constexpr const char* kUserPage = "User Defined";
+}  // namespace
+
+void TEffectsForm::AddPresetControls(QWidget* page) {
+  auto* form = qobject_cast<QFormLayout*>(page->layout());
+  if (!form) return;
+  auto* row = new QWidget(page);
+  auto* h = new QHBoxLayout(row);
+  h->setContentsMargins(0, 0, 0, 0);
+  ComboBox3 = new QComboBox(row);
+  ComboBox3->setObjectName("ComboBox3");
+  h->addWidget(ComboBox3, 1);
+  SpeedButton3 = new QToolButton(row);
+  SpeedButton3->setObjectName("SpeedButton3");
+  SpeedButton3->setText("New");
+  h->addWidget(SpeedButton3);
+  SpeedButton4 = new QToolButton(row);
+  SpeedButton4->setObjectName("SpeedButton4");
+  SpeedButton4->setText("Delete");
+  h->addWidget(SpeedButton4);
+  Edit1 = new QLineEdit(page);
+  Edit1->setObjectName("Edit1");
+  // A comma would end the name in the presets file.
+  Edit1->setValidator(new QRegularExpressionValidator(QRegularExpression("[^,\\r\\n]*"), Edit1));
+  form->insertRow(0, "Filter:", row);
+  form->insertRow(1, "Name:", Edit1);
+  connect(ComboBox3, &QComboBox::currentIndexChanged, this, [this](int i) {
+    if (!syncing_ && i >= 0) ComboBox3Change(i);
+  });
+  connect(SpeedButton3, &QToolButton::clicked, this, [this] { SpeedButton3Click(); });
+  connect(SpeedButton4, &QToolButton::clicked, this, [this] { SpeedButton4Click(); });
+}
+
+FilterValues TEffectsForm::PageFilter() const {
+  const EffectValues& v = session_->PageValues(kUserPage);
+  FilterValues f;
+  auto get = [&](const std::string& key, int fallback) {
+    auto it = v.find(key);
+    return it == v.end() ? fallback : int(it->second);
+  };
+  for (int i = 0; i < 25; ++i) f.weights[size_t(i)] = get(GridKey(i), 0);
+  f.bias = get("spinedit28", 0);
+  f.divisor = get("spinedit39", 1);
+  return f;
+}
+
+void TEffectsForm::SetPageFilter(const FilterValues& f) {
+  if (ActivePageName() != kUserPage) return;
+  for (int i = 0; i < 25; ++i) session_->SetValue(GridKey(i), f.weights[size_t(i)]);
+  session_->SetValue("spinedit28", f.bias);
+  session_->SetValue("spinedit39", f.divisor);
+  if (!session_->Initializing()) session_->Preview();
+}
+
+void TEffectsForm::RefillPresetList() {
+  if (!ComboBox3) return;
+  const bool was = syncing_;
+  syncing_ = true;
+  ComboBox3->clear();
+  for (const std::string& e : Presets.Entries) ComboBox3->addItem(QString::fromStdString(PresetName(e)));
+  ComboBox3->setCurrentIndex(Presets.Selected);
+  syncing_ = was;
+}
+
+void TEffectsForm::ComboBox3Change(int index) {
+  std::string name = Edit1 ? Edit1->text().toStdString() : std::string();
+  FilterValues values = PageFilter();
+  Presets.Load(index, name, values);
+  if (Edit1) Edit1->setText(QString::fromStdString(name));
+  SetPageFilter(values);
+  RefillPresetList();
+  SyncControls();
+  SyncPictures();
+}
+
+void TEffectsForm::LoadFilters() {
+  try {
+    Presets.LoadFilters(PresetsReadFile);
+  } catch (const std::exception& e) {
+    ShowExceptionMessage(e);
+  }
+  RefillPresetList();
+  if (!Presets.Entries.empty()) ComboBox3Change(0);
+}
+
+void TEffectsForm::SaveFilters() {
+  try {
+    Presets.SaveFilters(PresetsWriteFile, Edit1 ? Edit1->text().toStdString() : std::string(), PageFilter());
+  } catch (const std::exception& e) {
+    // The edits are still in memory; the user learns they did not reach the file.
+    ShowExceptionMessage(e);
+  }
+}
+
+void TEffectsForm::SpeedButton3Click() {
+  std::string asked;
+  if (AskPresetName) {
+    asked = AskPresetName();
+  } else {
+    TAddFilterForm dialog(this);
+    dialog.BitBtn1->setText(BitBtn2->text());
+    dialog.BitBtn2->setText(BitBtn3->text());
+    if (dialog.exec() == 1) asked = dialog.Edit1->text().toStdString();
+  }
+  std::string name = Edit1->text().toStdString();
+  FilterValues values = PageFilter();
+  if (!Presets.Add(asked, name, values)) return;
+  Edit1->setText(QString::fromStdString(name));
+  SetPageFilter(values);
+  RefillPresetList();
+  SyncControls();
+  SyncPictures();
+}
+
+void TEffectsForm::SpeedButton4Click() {
+  std::string name = Edit1->text().toStdString();
+  FilterValues values = PageFilter();
+  Presets.Delete(name, values);
+  Edit1->setText(QString::fromStdString(name));
+  SetPageFilter(values);
+  RefillPresetList();
+  SyncControls();
+  SyncPictures();
 }
 
 TEffectsForm::~TEffectsForm() { ImageEn1->SetBitmap(nullptr); }
@@ -404,6 +539,8 @@ void TEffectsForm::Fill(const TBitmap32& source, const std::string& page, const 
     session_->SelectPage(plugins->page);
     session_->SetText("edit3", pluginDir);
   }
+  // The presets load onto their page before the dialog is shown.
+  if (session_->SelectPage(kUserPage)) LoadFilters();
   const std::string first = registry_.Effects().empty() ? std::string() : registry_.Effects().front().page;
   session_->SelectPage(first);
   session_->Fill(source, page);

@@ -11,7 +11,9 @@
 
 #include "commands/effect_command.h"
 #include "effects/effect_session.h"
+#include "effects/filter_presets.h"
 
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -52,6 +54,8 @@ class TEffectsForm : public QDialog {
   void SpeedButton29Click();
   // A swatch's colour changed (a pick from its picture, a palette choice).
   void SetSwatchColor(const std::string& key, TColor32 color);
+  // Every close, with OK, Cancel, Escape or the frame, passes here.
+  void done(int result) override;
 
   // Opens a help topic; the program's help by default when installed.
   std::function<void(int topic)> OnHelp;
@@ -70,13 +74,28 @@ class TEffectsForm : public QDialog {
   QWidget* MFScrollBox1 = nullptr;
   bool FitMode = false;
 
+  // The "User Defined" page's presets: the list, the name, new and delete.
+  QComboBox* ComboBox3 = nullptr;
+  QLineEdit* Edit1 = nullptr;
+  QToolButton *SpeedButton3 = nullptr, *SpeedButton4 = nullptr;
+  TFilterPresets Presets;
+  // The file the presets come from and go to; set before the dialog is filled.
+  std::string PresetsReadFile = PresetsFileToRead();
+  std::string PresetsWriteFile = UserPresetsFile();
+  // Asks the name of a new preset; empty answer: none. The name dialog by default.
+  std::function<std::string()> AskPresetName;
+  void LoadFilters();
+  void SaveFilters();
+  void ComboBox3Change(int index);
+  void SpeedButton3Click();  // new preset
+  void SpeedButton4Click();  // delete preset
+
  signals:
   // Before the dialog closes, whatever its result (the presets are saved here).
   void Closing();
 
  protected:
   void showEvent(QShowEvent* event) override;
-  void done(int result) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -92,6 +111,10 @@ class TEffectsForm : public QDialog {
   void SyncControls();
   void SyncPictures();
   void ShowActivePage();
+  void AddPresetControls(QWidget* page);
+  FilterValues PageFilter() const;
+  void SetPageFilter(const FilterValues& v);
+  void RefillPresetList();
 
   const EffectRegistry& registry_;
   std::unique_ptr<EffectSession> session_;
