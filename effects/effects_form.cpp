@@ -6,6 +6,7 @@
 #include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,16 +24,40 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <filesystem>
 
 #include "common/bitmap32_qt.h"
 #include "common/error_report.h"
 #include "editor/img_view32.h"
 #include "effects/add_filter_form.h"
+#include "effects/plugin_host.h"
 
 namespace {
 
 constexpr int kMinWidth = 470;
 constexpr int kMinHeight = 436;
+
+// A file list's entries: the value each stands for, shown by name (a texture with its
+// thumbnail, a plug-in by the name before its "|").
+void FillList(QListWidget* list, const std::string& key, const std::vector<std::string>& entries) {
+  QStringList now, wanted;
+  for (int i = 0; i < list->count(); ++i) now << list->item(i)->data(Qt::UserRole).toString();
+  for (const std::string& e : entries) wanted << QString::fromStdString(e);
+  if (now == wanted) return;
+  list->clear();
+  for (const std::string& e : entries) {
+    auto* item = new QListWidgetItem(list);
+    item->setData(Qt::UserRole, QString::fromStdString(e));
+    if (key == "listbox3") {
+      item->setText(QString::fromStdString(PluginDisplayName(e)));
+    } else {
+      item->setText(QString::fromStdString(std::filesystem::path(e).stem().string()));
+      QImage thumb(QString::fromStdString(e));
+      if (!thumb.isNull()) item->setIcon(QIcon(QPixmap::fromImage(thumb.scaled(32, 32))));
+    }
+  }
+  list->setIconSize(QSize(32, 32));
+}
 
 int IntBound(double v) { return int(std::clamp(v, double(INT_MIN / 2), double(INT_MAX / 2))); }
 
@@ -63,6 +88,19 @@ TEffectsForm::TEffectsForm(QWidget* owner, const EffectRegistry& registry, Effec
     }
     if (outer) outer(position, maximum);
   };
+  if (!wired.RunPlugin) {
+    // The page tells why a plug-in left the picture as it was.
+    wired.RunPlugin = [this](TBitmap32& picture, const EffectTexts& texts) {
+      auto text = [&](const char* key) {
+        auto it = texts.find(key);
+        return it == texts.end() ? std::string() : it->second;
+      };
+      const PluginRunResult r = RunPluginOnPicture(picture, text("edit3"), text("listbox3"));
+      if (PluginStatus) PluginStatus->setText(QString::fromStdString(r.message));
+      pluginChanged_ = r.changed;
+      return r.changed;
+    };
+  }
   session_ = std::make_unique<EffectSession>(registry_, nullptr, std::move(wired));
 
   auto* root = new QVBoxLayout(this);
@@ -170,6 +208,21 @@ TEffectsForm::TEffectsForm(QWidget* owner, const EffectRegistry& registry, Effec
   connect(BitBtn4, &QPushButton::clicked, this, [this] { BitBtn4Click(); });
 
   ImageEn1->SetBitmap(&view_);
+  if (auto it = pageIndex_.find("Plugins"); it != pageIndex_.end()) {
+    auto* form =
+        qobject_cast<QFormLayout*>(static_cast<QScrollArea*>(Notebook1->widget(it->second))->widget()->layout());
+    auto* about = new QLabel(
+        "Tessarine uses standard plug-ins written for Adobe Photoshop, JASC PaintShop Pro, Corel PhotoPaint, and "
+        "many other graphics applications");
+    about->setWordWrap(true);
+    PluginStatus = new QLabel;
+    PluginStatus->setObjectName("PluginStatus");
+    PluginStatus->setWordWrap(true);
+    if (form) {
+      form->insertRow(0, about);
+      form->addRow(PluginStatus);
+    }
+  }
   if (auto it = pageIndex_.find("User Defined"); it != pageIndex_.end())
     AddPresetControls(static_cast<QScrollArea*>(Notebook1->widget(it->second))->widget());
   // Every close keeps the presets as they were edited, whatever the result.
@@ -396,8 +449,8 @@ QWidget* TEffectsForm::BuildControl(const Effect& effect, const EffectParameter&
         // A list of files (textures) or plug-ins: the entry chosen is the parameter's text.
         auto* l = new QListWidget(page);
         l->setMinimumHeight(120);
-        connect(l, &QListWidget::currentTextChanged, this, [=, this](const QString& t) {
-          if (!syncing_) TextChanged(pageName, key, t.toStdString());
+        connect(l, &QListWidget::currentItemChanged, this, [=, this](QListWidgetItem* item) {
+          if (!syncing_) TextChanged(pageName, key, item ? item->data(Qt::UserRole).toString().toStdString() : "");
         });
         w = l;
       } else {
@@ -472,19 +525,15 @@ void TEffectsForm::SyncControls() {
         if (auto* edit = qobject_cast<QLineEdit*>(w)) {
           if (edit->text().toStdString() != text) edit->setText(Q(text));
         } else if (auto* list = qobject_cast<QListWidget*>(w)) {
-          // The texture list follows its folder.
-          if (p.key == "listbox4") {
-            QStringList files;
-            for (const std::string& f : TextureFilesOf(session_->Text("edit4"))) files << Q(f);
-            QStringList now;
-            for (int i = 0; i < list->count(); ++i) now << list->item(i)->text();
-            if (now != files) {
-              list->clear();
-              list->addItems(files);
-            }
-          }
-          const auto found = list->findItems(Q(text), Qt::MatchExactly);
-          list->setCurrentItem(found.isEmpty() ? nullptr : found.front());
+          // The texture list follows its folder; the plug-in list follows its folder while
+          // that is there.
+          std::optional<std::vector<std::string>> entries;
+          if (p.key == "listbox4") entries = TextureFilesOf(session_->Text("edit4"));
+          if (p.key == "listbox3") entries = ListPlugins(session_->Text("edit3"));
+          if (entries) FillList(list, p.key, *entries);
+          list->setCurrentItem(nullptr);
+          for (int i = 0; i < list->count(); ++i)
+            if (list->item(i)->data(Qt::UserRole).toString().toStdString() == text) list->setCurrentRow(i);
         }
         continue;
       }
@@ -595,6 +644,7 @@ void TEffectsForm::Image321MouseDown(int x, int y) {
 
 void TEffectsForm::BitBtn5Click() {
   QApplication::setOverrideCursor(Qt::WaitCursor);
+  pluginChanged_ = false;
   struct Restore {
     TEffectsForm& f;
     ~Restore() {
@@ -603,10 +653,13 @@ void TEffectsForm::BitBtn5Click() {
       f.SyncControls();
       f.SyncPictures();
     }
-  } restore{*this};
-  session_->Apply();
-  // The plug-in page shows its whole result in the preview.
-  if (ActivePageName() == "Plugins") {
+  };
+  {
+    Restore restore{*this};
+    session_->Apply();
+  }
+  // A plug-in that changed the picture shows all of it in the preview.
+  if (ActivePageName() == "Plugins" && pluginChanged_) {
     TBitmap32 full(session_->Current());
     Image321->setPixmap(QPixmap::fromImage(ConstImageOf(full).copy()).scaled(Image321->size()));
   }

@@ -74,6 +74,9 @@ class TEffectsForm : public QDialog {
   QWidget* MFScrollBox1 = nullptr;
   bool FitMode = false;
 
+  // Why the last plug-in left the picture as it was; empty after one that changed it.
+  QLabel* PluginStatus = nullptr;
+
   // The "User Defined" page's presets: the list, the name, new and delete.
   QComboBox* ComboBox3 = nullptr;
   QLineEdit* Edit1 = nullptr;
@@ -123,6 +126,7 @@ class TEffectsForm : public QDialog {
   TBitmap32 view_;
   bool syncing_ = false;
   bool shown_ = false;
+  bool pluginChanged_ = false;
 };
 
 // The caller contract as one call: a dialog owned by `owner`, filled from the request, shown
