@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QKeyEvent>
@@ -122,6 +123,10 @@ TEffectsForm::TEffectsForm(QWidget* owner, const EffectRegistry& registry, Effec
   left->addWidget(ListBox1, 1);
   connect(ListBox1, &QListWidget::itemClicked, this,
           [this](QListWidgetItem* item) { ListBox1Click(item->text().toStdString()); });
+  // Moving through the list with the keys chooses as a click does.
+  connect(ListBox1, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* item) {
+    if (item && !syncing_ && item->text().toStdString() != ActivePageName()) ListBox1Click(item->text().toStdString());
+  });
   Image321 = new QLabel(this);
   Image321->setObjectName("Image321");
   Image321->setFixedSize(EffectSession::kPreviewWidth, EffectSession::kPreviewHeight);
@@ -130,7 +135,7 @@ TEffectsForm::TEffectsForm(QWidget* owner, const EffectRegistry& registry, Effec
 
   // Middle: the caption and the notebook of pages.
   auto* middle = new QVBoxLayout;
-  body->addLayout(middle, 1);
+  body->addLayout(middle, 3);
   NotebookCaptionLabel = new QLabel(this);
   NotebookCaptionLabel->setObjectName("NotebookCaption");
   QFont bold = NotebookCaptionLabel->font();
@@ -151,7 +156,7 @@ TEffectsForm::TEffectsForm(QWidget* owner, const EffectRegistry& registry, Effec
 
   // Right: the full-size view with its zoom buttons.
   auto* right = new QVBoxLayout;
-  body->addLayout(right, 1);
+  body->addLayout(right, 2);
   auto* zoom = new QHBoxLayout;
   right->addLayout(zoom);
   auto makeTool = [this, zoom](const char* name, const char* text, const char* hint) {
@@ -195,9 +200,10 @@ TEffectsForm::TEffectsForm(QWidget* owner, const EffectRegistry& registry, Effec
     return b;
   };
   UndoBtn = makeButton("UndoBtn", "Undo");
-  BitBtn5 = makeButton("BitBtn5", "Apply");
+  BitBtn5 = makeButton("BitBtn5", "&Apply");
   strip->addStretch(1);
   BitBtn2 = makeButton("BitBtn2", "OK");
+  BitBtn2->setDefault(true);  // Enter closes with OK once there is something to hand back
   BitBtn3 = makeButton("BitBtn3", "Cancel");
   BitBtn4 = makeButton("BitBtn4", "&Help");
   root->addWidget(MFScrollBox1);
@@ -365,9 +371,25 @@ QWidget* TEffectsForm::BuildPage(const Effect& effect) {
   auto* page = new QWidget;
   auto* form = new QFormLayout(page);
   form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+  // The user's filter is a 5 x 5 grid of weights, laid out as one.
+  QGridLayout* grid = nullptr;
+  int gridCell = 0;
   for (const EffectParameter& p : effect.parameters) {
     if (IsSwatchSecond(p.key)) continue;  // one swatch shows both colours of its pair
     QWidget* control = BuildControl(effect, p, page);
+    if (effect.page == "User Defined" && p.caption.empty() && gridCell < 25) {
+      if (!grid) {
+        auto* holder = new QWidget(page);
+        grid = new QGridLayout(holder);
+        grid->setContentsMargins(0, 0, 0, 0);
+        form->addRow(holder);
+      }
+      control->setParent(grid->parentWidget());
+      grid->addWidget(control, gridCell / 5, gridCell % 5);
+      ++gridCell;
+      controls_[effect.page][p.key].control = control;
+      continue;
+    }
     Bound& bound = controls_[effect.page][p.key];
     bound.control = control;
     QWidget* field = control;
@@ -574,7 +596,10 @@ void TEffectsForm::ShowActivePage() {
   if (it != pageIndex_.end()) Notebook1->setCurrentIndex(it->second);
   NotebookCaptionLabel->setText(Q(name));
   const auto found = ListBox1->findItems(Q(session_->ListSelection()), Qt::MatchExactly);
+  const bool was = syncing_;
+  syncing_ = true;
   if (!found.isEmpty()) ListBox1->setCurrentItem(found.front());
+  syncing_ = was;
 }
 
 void TEffectsForm::Fill(const TBitmap32& source, const std::string& page, const std::string& textureDir,
