@@ -27,11 +27,13 @@
 #include <cmath>
 #include <filesystem>
 
+#include "browse/dir_selector_dialog.h"
 #include "common/bitmap32_qt.h"
 #include "common/error_report.h"
 #include "editor/img_view32.h"
 #include "effects/add_filter_form.h"
 #include "effects/plugin_host.h"
+#include "platform/folders.h"
 
 namespace {
 
@@ -393,6 +395,21 @@ QWidget* TEffectsForm::BuildPage(const Effect& effect) {
     Bound& bound = controls_[effect.page][p.key];
     bound.control = control;
     QWidget* field = control;
+    if (p.key == "edit4" || p.key == "edit3") {
+      // The folder edits have their folder button beside them.
+      auto* row = new QWidget(page);
+      auto* h = new QHBoxLayout(row);
+      h->setContentsMargins(0, 0, 0, 0);
+      h->addWidget(control, 1);
+      auto* browse = new QToolButton(row);
+      browse->setObjectName(p.key == "edit4" ? "SpeedButton11" : "ImageBrowseButton");
+      browse->setText("...");
+      browse->setToolTip("Select an image to paint with");
+      h->addWidget(browse);
+      const std::string pageName = effect.page, key = p.key;
+      connect(browse, &QToolButton::clicked, this, [this, pageName, key] { ChooseFolderFor(pageName, key); });
+      field = row;
+    }
     if (!p.display.empty()) {
       auto* row = new QWidget(page);
       auto* h = new QHBoxLayout(row);
@@ -409,6 +426,11 @@ QWidget* TEffectsForm::BuildPage(const Effect& effect) {
       form->addRow(field);
     else
       form->addRow(Q(p.caption), field);
+  }
+  if (effect.page == "Reduce Colors") {
+    Label36 = new QLabel(page);
+    Label36->setObjectName("Label36");
+    form->insertRow(0, Label36);
   }
   if (effect.parameters.empty()) form->addRow(new QLabel("This effect has no settings.", page));
   return page;
@@ -570,6 +592,7 @@ void TEffectsForm::SyncControls() {
     }
   }
   syncing_ = false;
+  if (Label36) Label36->setText(Q(session_->ColorCountText()));
   UndoBtn->setEnabled(session_->UndoEnabled());
   BitBtn2->setEnabled(session_->OkEnabled());
   const bool help = e && e->helpTopic != 0;
@@ -688,6 +711,20 @@ void TEffectsForm::BitBtn5Click() {
     TBitmap32 full(session_->Current());
     Image321->setPixmap(QPixmap::fromImage(ConstImageOf(full).copy()).scaled(Image321->size()));
   }
+}
+
+void TEffectsForm::ChooseFolderFor(const std::string& page, const std::string& key) {
+  if (ActivePageName() != page) return;
+  std::optional<std::string> folder;
+  if (ChooseFolder) {
+    folder = ChooseFolder();
+  } else {
+    std::string chosen = ProgramFolder();
+    if (SelectDirectory("Select a directory", chosen, false, true)) folder = chosen;
+  }
+  if (!folder) return;
+  if (auto* edit = qobject_cast<QLineEdit*>(Control(page, key))) edit->setText(Q(*folder));
+  TextChanged(page, key, *folder);
 }
 
 void TEffectsForm::UndoBtnClick() {

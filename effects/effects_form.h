@@ -74,6 +74,12 @@ class TEffectsForm : public QDialog {
   QWidget* MFScrollBox1 = nullptr;
   bool FitMode = false;
 
+  // The colour count line of the "Reduce Colors" page.
+  QLabel* Label36 = nullptr;
+  // Chooses the texture or plug-in folder; the folder chooser by default.
+  std::function<std::optional<std::string>()> ChooseFolder;
+  void ChooseFolderFor(const std::string& page, const std::string& key);
+
   // Why the last plug-in left the picture as it was; empty after one that changed it.
   QLabel* PluginStatus = nullptr;
 

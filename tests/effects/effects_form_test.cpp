@@ -228,6 +228,18 @@ TEST(EffectsForm, EmptyTextureFolderListsNothingAndAppliesNothing) {
   EXPECT_TRUE(Same(form.Session().Current(), before));
 }
 
+TEST(EffectsForm, ReduceColorsPageCountsTheColoursItIsEnteredWith) {
+  TBitmap32 picture(4, 4);
+  picture.Clear(0xFF000000u);
+  picture.SetPixel(1, 1, 0xFFFF0000u);
+  picture.SetPixel(2, 2, 0xFF00FF00u);
+  TEffectsForm form;
+  form.Fill(picture, "Brightness");
+  form.ListBox1Click("Reduce Colors");
+  ASSERT_NE(form.Label36, nullptr);
+  EXPECT_EQ(form.Label36->text(), "This image currently contains 3 unique colors.");
+}
+
 TEST(EffectsForm, HelpOpensThePageTopic) {
   TEffectsForm form;
   std::vector<int> topics;

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QToolButton>
 #include <filesystem>
 #include <fstream>
 
@@ -153,9 +154,16 @@ TEST(PluginHost, PageAppliesThroughTheRunnerAndShowsFailures) {
   PluginFolder f;
   TEffectsForm form;
   form.PresetsWriteFile = f.dir.File("presets.kel");
-  form.Fill(Picture(), "Plugins", "", f.plugins);
+  form.Fill(Picture(), "Plugins", "", "");
   auto* list = qobject_cast<QListWidget*>(form.Control("Plugins", "listbox3"));
   ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->count(), 0);
+  // The folder button lists the chosen folder.
+  form.ChooseFolder = [&] { return std::optional<std::string>(f.plugins); };
+  auto* browse = form.findChild<QToolButton*>("ImageBrowseButton");
+  ASSERT_NE(browse, nullptr);
+  browse->click();
+  EXPECT_EQ(qobject_cast<QLineEdit*>(form.Control("Plugins", "edit3"))->text().toStdString(), f.plugins);
   ASSERT_EQ(list->count(), 3);
   EXPECT_EQ(list->item(0)->text(), "Blur");
   // Apply with no plug-in chosen changes nothing, yet OK is on.
