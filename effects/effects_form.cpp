@@ -422,6 +422,7 @@ QWidget* TEffectsForm::BuildPage(const Effect& effect) {
       h->addWidget(bound.display);
       field = row;
     }
+    bound.field = field;
     if (p.kind == EffectParameter::kFlag)
       form->addRow(field);
     else
@@ -536,6 +537,58 @@ std::string TEffectsForm::ActivePageName() const {
 
 std::string TEffectsForm::NotebookCaption() const { return NotebookCaptionLabel->text().toStdString(); }
 
+namespace {
+
+// Controls shown (or enabled) only while another control of their page has a value: the
+// light source's group of "Bump", the bubble lens's group of "Lens", and the fuzz style that
+// a 3D button does not use.
+struct ControlRule {
+  const char* page;
+  std::vector<const char*> keys;
+  const char* condition;
+  int when;      // the condition's value that turns the controls on
+  bool hides;    // hides the rows; otherwise disables the controls
+  bool negated;  // on while the condition is not `when`
+};
+const std::vector<ControlRule>& ControlRules() {
+  static const std::vector<ControlRule> rules = {
+      {"Bump",
+       {"mfshape5-color", "spinedit1", "spinedit2", "spinedit29", "spinedit30", "trackbar15"},
+       "radiobutton2",
+       1,
+       true,
+       false},
+      {"Lens", {"spinedit31", "spinedit32", "spinedit33", "spinedit34"}, "radiobutton4", 1, true, false},
+      {"Fuzz Edge", {"combobox6"}, "radiogroup3", 2, false, true},
+  };
+  return rules;
+}
+
+}  // namespace
+
+void TEffectsForm::ApplyControlRules() {
+  const Effect* e = session_->ActivePage();
+  if (!e) return;
+  for (const ControlRule& rule : ControlRules()) {
+    if (e->page != rule.page || !EffectRegistry::ParameterOf(*e, rule.condition)) continue;
+    const bool on = (int(session_->Value(rule.condition)) == rule.when) != rule.negated;
+    for (const char* key : rule.keys) {
+      auto it = controls_[e->page].find(key);
+      if (it == controls_[e->page].end()) continue;
+      if (!rule.hides) {
+        it->second.control->setEnabled(on);
+        continue;
+      }
+      QWidget* field = it->second.field ? it->second.field : it->second.control;
+      auto* form = qobject_cast<QFormLayout*>(field->parentWidget() ? field->parentWidget()->layout() : nullptr);
+      if (form && form->indexOf(field) >= 0)
+        form->setRowVisible(field, on);
+      else
+        field->setVisible(on);
+    }
+  }
+}
+
 void TEffectsForm::ControlChanged(const std::string& page, const std::string& key, double value) {
   if (syncing_ || ActivePageName() != page) return;
   session_->SetValue(key, value);
@@ -593,6 +646,7 @@ void TEffectsForm::SyncControls() {
   }
   syncing_ = false;
   if (Label36) Label36->setText(Q(session_->ColorCountText()));
+  ApplyControlRules();
   UndoBtn->setEnabled(session_->UndoEnabled());
   BitBtn2->setEnabled(session_->OkEnabled());
   const bool help = e && e->helpTopic != 0;

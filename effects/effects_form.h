@@ -111,7 +111,10 @@ class TEffectsForm : public QDialog {
   struct Bound {
     QWidget* control = nullptr;
     QLineEdit* display = nullptr;
+    QWidget* field = nullptr;  // the row's field: the control, or the control with its display
   };
+  // Shows or enables the controls that depend on another control of their page.
+  void ApplyControlRules();
   QWidget* BuildPage(const Effect& effect);
   QWidget* BuildControl(const Effect& effect, const EffectParameter& p, QWidget* page);
   void ControlChanged(const std::string& page, const std::string& key, double value);

@@ -240,6 +240,27 @@ TEST(EffectsForm, ReduceColorsPageCountsTheColoursItIsEnteredWith) {
   EXPECT_EQ(form.Label36->text(), "This image currently contains 3 unique colors.");
 }
 
+// Controls that depend on another: the light source's group shows only with the light
+// source, and the fuzz style is off for a 3D button.
+TEST(EffectsForm, DependentControlsFollowTheirSwitch) {
+  ShownForm f("Bump");
+  TEffectsForm& form = f.form;
+  QWidget* width = form.Control("Bump", "spinedit1");
+  ASSERT_NE(width, nullptr);
+  EXPECT_FALSE(width->isVisible());
+  qobject_cast<QCheckBox*>(form.Control("Bump", "radiobutton2"))->setChecked(true);
+  EXPECT_TRUE(width->isVisible());
+  EXPECT_FALSE(qobject_cast<QCheckBox*>(form.Control("Bump", "radiobutton1"))->isChecked());
+  qobject_cast<QCheckBox*>(form.Control("Bump", "radiobutton1"))->setChecked(true);
+  EXPECT_FALSE(width->isVisible());
+
+  form.ListBox1Click("Fuzz Edge");
+  auto* style = form.Control("Fuzz Edge", "combobox6");
+  EXPECT_TRUE(style->isEnabled());
+  qobject_cast<QComboBox*>(form.Control("Fuzz Edge", "radiogroup3"))->setCurrentIndex(2);
+  EXPECT_FALSE(style->isEnabled());
+}
+
 TEST(EffectsForm, HelpOpensThePageTopic) {
   TEffectsForm form;
   std::vector<int> topics;
