@@ -9,7 +9,6 @@
 bool DoEffect(TMainForm& form, TDocumentCommands& commands, const std::string& page, const EffectsDialogOpener& open) {
   TChildForm* child = commands.ActiveChild();
   if (!child || !open) return false;
-  child->ApplyToolChange();
   TBitmap32& canvas = child->doc.Canvas;
   const TBitmap32 before(canvas);
   EffectsDialogRequest request{&before, page, form.TextureDir, form.PluginDir};
@@ -31,6 +30,7 @@ bool DoEffect(TMainForm& form, TDocumentCommands& commands, const std::string& p
   form.TextureDir = answer->textureDir;
   form.PluginDir = answer->pluginDir;
   if (answer->result.Width() != before.Width() || answer->result.Height() != before.Height()) return false;
+  child->ApplyToolChange();
   WriteEffectResult(canvas, answer->result, before, answer->keepTransparency, Host().Tools().PaperColor);
   child->PushUndo();
   child->doc.Modified = true;
