@@ -219,6 +219,12 @@ const EffectValues& EffectSession::Values() const {
   return page_ ? values_.at(page_->operation) : none;
 }
 
+const EffectValues& EffectSession::PageValues(const std::string& page) const {
+  static const EffectValues none;
+  const Effect* e = registry_.Find(page);
+  return e ? values_.at(e->operation) : none;
+}
+
 const EffectTexts& EffectSession::Texts() const {
   static const EffectTexts none;
   return page_ ? texts_.at(page_->operation) : none;

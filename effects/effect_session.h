@@ -56,6 +56,9 @@ class EffectSession {
   double Value(const std::string& key) const;
   const std::string& Text(const std::string& key) const;
   const EffectValues& Values() const;
+  // The values of any page's controls, active or not (by page name, any case); empty for an
+  // unknown page.
+  const EffectValues& PageValues(const std::string& page) const;
   const EffectTexts& Texts() const;
 
   const Effect* ActivePage() const { return page_; }

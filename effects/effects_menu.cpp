@@ -93,9 +93,10 @@ void InstallEffectsMenu(TMainForm& form, const EffectRegistry& registry, EffectR
   for (const EffectMenuEntry& entry : kEntries) {
     const QString item = entry.item;
     if (entry.menu != EffectMenu::Main) {
+      // An item the main window already lists keeps its place and still gets the runner.
       QMenu* submenu = form.Menu(SubmenuOf(entry.menu));
-      if (!submenu || form.MenuItem(item)) continue;
-      form.AddItem(submenu, item, entry.caption, QKeySequence(QString::fromLatin1(entry.shortcut)));
+      if (submenu && !form.MenuItem(item))
+        form.AddItem(submenu, item, entry.caption, QKeySequence(QString::fromLatin1(entry.shortcut)));
     }
     if (run && form.MenuItem(item) && registry.Find(entry.page)) {
       const int tag = entry.tag;

@@ -1,7 +1,6 @@
 // The editor.
 #include "commands/main_form_commands.h"
-#include "effects/effect_registry.h"
-#include "effects/effects_menu.h"
+#include "effects/effects_commands.h"
 #include "effects/palette_windows.h"
 #include "publish/publish_commands.h"
 #include "shell/app_entry.h"
@@ -11,7 +10,7 @@ int main(int argc, char** argv) {
   return RunTessarine(argc, argv, [](TMainForm& form) {
     TDocumentCommands& commands = InstallDocumentCommands(form);
     InstallPaletteWindows(form, commands);
-    InstallEffectsMenu(form, EffectRegistry::Instance());
+    InstallEffectsCommands(form, commands);
     InstallPublishCommands(form);
   });
 }

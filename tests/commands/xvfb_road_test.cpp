@@ -13,8 +13,8 @@ TEST(XvfbRoad, DrawWithTheMouseAndSave) {
   REQUIRE_PROGRAM("import");
   TempDir dir;
   std::string output;
-  int rc = RunCommand(std::string("sh '") + TESS_ROAD_SCRIPT + "' '" + TESS_ROAD + "' '" + dir.Path() + "' 2>&1",
-                      &output);
+  int rc =
+      RunCommand(std::string("sh '") + TESS_ROAD_SCRIPT + "' '" + TESS_ROAD + "' '" + dir.Path() + "' 2>&1", &output);
   ASSERT_EQ(rc, 0) << output;
   Document doc;
   ReadDocumentFile(dir.File("sample.ico"), doc);
@@ -22,6 +22,29 @@ TEST(XvfbRoad, DrawWithTheMouseAndSave) {
   const TBitmap32& img = doc.Images[0]->Image;
   for (int x = 4; x <= 27; ++x) EXPECT_EQ(img.Pixel(x, 10), 0xFF000000u) << x;
   EXPECT_EQ(img.Pixel(4, 12), 0xFFFF00FFu);
+#else
+  GTEST_SKIP() << "the program is not part of this build";
+#endif
+}
+
+// The effects road: F3, a choice in the dialog's list, Apply, OK and Ctrl+S; the script's
+// independent reader checks the saved icon, and so does ours.
+TEST(XvfbRoad, EffectsDialogChangesTheSavedIcon) {
+#if defined(TESS_ROAD) && defined(TESS_EFFECTS_ROAD_SCRIPT)
+  REQUIRE_PROGRAM("Xvfb");
+  REQUIRE_PROGRAM("xdotool");
+  REQUIRE_PROGRAM("import");
+  TempDir dir;
+  std::string output;
+  int rc = RunCommand(
+      std::string("sh '") + TESS_EFFECTS_ROAD_SCRIPT + "' '" + TESS_ROAD + "' '" + dir.Path() + "' 2>&1", &output);
+  ASSERT_EQ(rc, 0) << output;
+  Document doc;
+  ReadDocumentFile(dir.File("sample.ico"), doc);
+  ASSERT_EQ(doc.ImageCount(), 1);
+  const TColor32 p = doc.Images[0]->Image.Pixel(16, 16);
+  EXPECT_EQ((p >> 16) & 0xFF, p & 0xFF);
+  EXPECT_EQ((p >> 8) & 0xFF, p & 0xFF);
 #else
   GTEST_SKIP() << "the program is not part of this build";
 #endif

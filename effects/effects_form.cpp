@@ -1,0 +1,827 @@
+#include "effects/effects_form.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QScrollArea>
+#include <QSlider>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <filesystem>
+
+#include "browse/dir_selector_dialog.h"
+#include "common/bitmap32_qt.h"
+#include "common/error_report.h"
+#include "editor/img_view32.h"
+#include "effects/add_filter_form.h"
+#include "effects/plugin_host.h"
+#include "platform/folders.h"
+
+namespace {
+
+constexpr int kMinWidth = 470;
+constexpr int kMinHeight = 436;
+
+// A file list's entries: the value each stands for, shown by name (a texture with its
+// thumbnail, a plug-in by the name before its "|").
+void FillList(QListWidget* list, const std::string& key, const std::vector<std::string>& entries) {
+  QStringList now, wanted;
+  for (int i = 0; i < list->count(); ++i) now << list->item(i)->data(Qt::UserRole).toString();
+  for (const std::string& e : entries) wanted << QString::fromStdString(e);
+  if (now == wanted) return;
+  list->clear();
+  for (const std::string& e : entries) {
+    auto* item = new QListWidgetItem(list);
+    item->setData(Qt::UserRole, QString::fromStdString(e));
+    if (key == "listbox3") {
+      item->setText(QString::fromStdString(PluginDisplayName(e)));
+    } else {
+      item->setText(QString::fromStdString(std::filesystem::path(e).stem().string()));
+      QImage thumb(QString::fromStdString(e));
+      if (!thumb.isNull()) item->setIcon(QIcon(QPixmap::fromImage(thumb.scaled(32, 32))));
+    }
+  }
+  list->setIconSize(QSize(32, 32));
+}
+
+int IntBound(double v) { return int(std::clamp(v, double(INT_MIN / 2), double(INT_MAX / 2))); }
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+// The swatch's face: its colour as the button's background.
+void PaintSwatch(QToolButton* b, TColor32 c) {
+  b->setStyleSheet(QString("background-color: #%1; border: 1px solid black;").arg(c & 0xFFFFFF, 6, 16, QChar('0')));
+  b->setProperty("color", QVariant::fromValue<uint>(c));
+}
+
+bool IsSwatchSecond(const std::string& key) { return key.size() > 7 && key.ends_with("-color2"); }
+
+}  // namespace
+
+TEffectsForm::TEffectsForm(QWidget* owner, const EffectRegistry& registry, EffectServices services)
+    : QDialog(owner), registry_(registry) {
+  setObjectName("EffectsForm");
+  setWindowTitle("Effects");
+  setMinimumSize(kMinWidth, kMinHeight);
+  // The gauge follows the longer Apply steps.
+  EffectServices wired = std::move(services);
+  auto outer = wired.Progress;
+  wired.Progress = [this, outer](int position, int maximum) {
+    if (ProgressGauge) {
+      ProgressGauge->setMaximum(std::max(1, maximum));
+      ProgressGauge->setValue(std::clamp(position, 0, std::max(1, maximum)));
+    }
+    if (outer) outer(position, maximum);
+  };
+  if (!wired.RunPlugin) {
+    // The page tells why a plug-in left the picture as it was.
+    wired.RunPlugin = [this](TBitmap32& picture, const EffectTexts& texts) {
+      auto text = [&](const char* key) {
+        auto it = texts.find(key);
+        return it == texts.end() ? std::string() : it->second;
+      };
+      const PluginRunResult r = RunPluginOnPicture(picture, text("edit3"), text("listbox3"));
+      if (PluginStatus) PluginStatus->setText(QString::fromStdString(r.message));
+      pluginChanged_ = r.changed;
+      return r.changed;
+    };
+  }
+  session_ = std::make_unique<EffectSession>(registry_, nullptr, std::move(wired));
+
+  auto* root = new QVBoxLayout(this);
+  auto* body = new QHBoxLayout;
+  root->addLayout(body, 1);
+
+  // Left: the effect list and the preview under it.
+  auto* left = new QVBoxLayout;
+  body->addLayout(left);
+  ListBox1 = new QListWidget(this);
+  ListBox1->setObjectName("ListBox1");
+  std::vector<std::string> names;
+  for (const Effect& e : registry_.Effects()) names.push_back(e.page);
+  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+    return QString::compare(Q(a), Q(b), Qt::CaseInsensitive) < 0;
+  });
+  for (const std::string& n : names) ListBox1->addItem(Q(n));
+  ListBox1->setFixedWidth(140);
+  left->addWidget(ListBox1, 1);
+  connect(ListBox1, &QListWidget::itemClicked, this,
+          [this](QListWidgetItem* item) { ListBox1Click(item->text().toStdString()); });
+  // Moving through the list with the keys chooses as a click does.
+  connect(ListBox1, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* item) {
+    if (item && !syncing_ && item->text().toStdString() != ActivePageName()) ListBox1Click(item->text().toStdString());
+  });
+  Image321 = new QLabel(this);
+  Image321->setObjectName("Image321");
+  Image321->setFixedSize(EffectSession::kPreviewWidth, EffectSession::kPreviewHeight);
+  Image321->installEventFilter(this);
+  left->addWidget(Image321);
+
+  // Middle: the caption and the notebook of pages.
+  auto* middle = new QVBoxLayout;
+  body->addLayout(middle, 3);
+  NotebookCaptionLabel = new QLabel(this);
+  NotebookCaptionLabel->setObjectName("NotebookCaption");
+  QFont bold = NotebookCaptionLabel->font();
+  bold.setBold(true);
+  NotebookCaptionLabel->setFont(bold);
+  middle->addWidget(NotebookCaptionLabel);
+  Notebook1 = new QStackedWidget(this);
+  Notebook1->setObjectName("Notebook1");
+  middle->addWidget(Notebook1, 1);
+  for (const Effect& e : registry_.Effects()) {
+    auto* scroll = new QScrollArea(Notebook1);
+    scroll->setObjectName(Q(e.page));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(BuildPage(e));
+    pageIndex_[e.page] = Notebook1->addWidget(scroll);
+  }
+
+  // Right: the full-size view with its zoom buttons.
+  auto* right = new QVBoxLayout;
+  body->addLayout(right, 2);
+  auto* zoom = new QHBoxLayout;
+  right->addLayout(zoom);
+  auto makeTool = [this, zoom](const char* name, const char* text, const char* hint) {
+    auto* b = new QToolButton(this);
+    b->setObjectName(name);
+    b->setText(text);
+    b->setToolTip(hint);
+    zoom->addWidget(b);
+    return b;
+  };
+  SpeedButton1 = makeTool("SpeedButton1", "+", "Zoom In");
+  SpeedButton2 = makeTool("SpeedButton2", "-", "Zoom Out");
+  SpeedButton29 = makeTool("SpeedButton29", "Fit", "Toggles Magnifaction between 1 and the last level used");
+  zoom->addStretch(1);
+  connect(SpeedButton1, &QToolButton::clicked, this, [this] { SpeedButton1Click(); });
+  connect(SpeedButton2, &QToolButton::clicked, this, [this] { SpeedButton2Click(); });
+  connect(SpeedButton29, &QToolButton::clicked, this, [this] { SpeedButton29Click(); });
+  ImageEn1 = new TImgView32(this);
+  ImageEn1->setObjectName("ImageEn1");
+  ImageEn1->ShowGrid = false;
+  ImageEn1->setMinimumSize(160, 160);
+  right->addWidget(ImageEn1, 1);
+  ProgressGauge = new QProgressBar(this);
+  ProgressGauge->setObjectName("ProgressGauge");
+  ProgressGauge->setValue(0);
+  ProgressGauge->setTextVisible(false);
+  ProgressGauge->setMaximumHeight(8);
+  right->addWidget(ProgressGauge);
+
+  // The button strip.
+  MFScrollBox1 = new QWidget(this);
+  MFScrollBox1->setObjectName("MFScrollBox1");
+  auto* strip = new QHBoxLayout(MFScrollBox1);
+  strip->setContentsMargins(0, 0, 10, 0);
+  strip->setSpacing(4);
+  auto makeButton = [this, strip](const char* name, const char* text) {
+    auto* b = new QPushButton(text, MFScrollBox1);
+    b->setObjectName(name);
+    b->setAutoDefault(false);
+    strip->addWidget(b);
+    return b;
+  };
+  UndoBtn = makeButton("UndoBtn", "Undo");
+  BitBtn5 = makeButton("BitBtn5", "&Apply");
+  strip->addStretch(1);
+  BitBtn2 = makeButton("BitBtn2", "OK");
+  BitBtn2->setDefault(true);  // Enter closes with OK once there is something to hand back
+  BitBtn3 = makeButton("BitBtn3", "Cancel");
+  BitBtn4 = makeButton("BitBtn4", "&Help");
+  root->addWidget(MFScrollBox1);
+  connect(UndoBtn, &QPushButton::clicked, this, [this] { UndoBtnClick(); });
+  connect(BitBtn5, &QPushButton::clicked, this, [this] { BitBtn5Click(); });
+  connect(BitBtn2, &QPushButton::clicked, this, [this] { done(1); });
+  connect(BitBtn3, &QPushButton::clicked, this, [this] { done(2); });
+  connect(BitBtn4, &QPushButton::clicked, this, [this] { BitBtn4Click(); });
+
+  ImageEn1->SetBitmap(&view_);
+  if (auto it = pageIndex_.find("Plugins"); it != pageIndex_.end()) {
+    auto* form =
+        qobject_cast<QFormLayout*>(static_cast<QScrollArea*>(Notebook1->widget(it->second))->widget()->layout());
+    auto* about = new QLabel(
+        "Tessarine uses standard plug-ins written for Adobe Photoshop, JASC PaintShop Pro, Corel PhotoPaint, and "
+        "many other graphics applications");
+    about->setWordWrap(true);
+    PluginStatus = new QLabel;
+    PluginStatus->setObjectName("PluginStatus");
+    PluginStatus->setWordWrap(true);
+    if (form) {
+      form->insertRow(0, about);
+      form->addRow(PluginStatus);
+    }
+  }
+  if (auto it = pageIndex_.find("User Defined"); it != pageIndex_.end())
+    AddPresetControls(static_cast<QScrollArea*>(Notebook1->widget(it->second))->widget());
+  // Every close keeps the presets as they were edited, whatever the result.
+  connect(this, &TEffectsForm::Closing, this, [this] { SaveFilters(); });
+  ShowActivePage();
+  SyncControls();
+}
+
+namespace {
+// The page's controls of a preset: the grid row by row, the bias, the divisor.
+std::string GridKey(int i) { return "spinedit" + std::to_string(3 + i); }
+constexpr const char* kUserPage = "User Defined";
+}  // namespace
+
+void TEffectsForm::AddPresetControls(QWidget* page) {
+  auto* form = qobject_cast<QFormLayout*>(page->layout());
+  if (!form) return;
+  auto* row = new QWidget(page);
+  auto* h = new QHBoxLayout(row);
+  h->setContentsMargins(0, 0, 0, 0);
+  ComboBox3 = new QComboBox(row);
+  ComboBox3->setObjectName("ComboBox3");
+  h->addWidget(ComboBox3, 1);
+  SpeedButton3 = new QToolButton(row);
+  SpeedButton3->setObjectName("SpeedButton3");
+  SpeedButton3->setText("New");
+  h->addWidget(SpeedButton3);
+  SpeedButton4 = new QToolButton(row);
+  SpeedButton4->setObjectName("SpeedButton4");
+  SpeedButton4->setText("Delete");
+  h->addWidget(SpeedButton4);
+  Edit1 = new QLineEdit(page);
+  Edit1->setObjectName("Edit1");
+  // A comma would end the name in the presets file.
+  Edit1->setValidator(new QRegularExpressionValidator(QRegularExpression("[^,\\r\\n]*"), Edit1));
+  form->insertRow(0, "Filter:", row);
+  form->insertRow(1, "Name:", Edit1);
+  connect(ComboBox3, &QComboBox::currentIndexChanged, this, [this](int i) {
+    if (!syncing_ && i >= 0) ComboBox3Change(i);
+  });
+  connect(SpeedButton3, &QToolButton::clicked, this, [this] { SpeedButton3Click(); });
+  connect(SpeedButton4, &QToolButton::clicked, this, [this] { SpeedButton4Click(); });
+}
+
+FilterValues TEffectsForm::PageFilter() const {
+  const EffectValues& v = session_->PageValues(kUserPage);
+  FilterValues f;
+  auto get = [&](const std::string& key, int fallback) {
+    auto it = v.find(key);
+    return it == v.end() ? fallback : int(it->second);
+  };
+  for (int i = 0; i < 25; ++i) f.weights[size_t(i)] = get(GridKey(i), 0);
+  f.bias = get("spinedit28", 0);
+  f.divisor = get("spinedit39", 1);
+  return f;
+}
+
+void TEffectsForm::SetPageFilter(const FilterValues& f) {
+  if (ActivePageName() != kUserPage) return;
+  for (int i = 0; i < 25; ++i) session_->SetValue(GridKey(i), f.weights[size_t(i)]);
+  session_->SetValue("spinedit28", f.bias);
+  session_->SetValue("spinedit39", f.divisor);
+  if (!session_->Initializing()) session_->Preview();
+}
+
+void TEffectsForm::RefillPresetList() {
+  if (!ComboBox3) return;
+  const bool was = syncing_;
+  syncing_ = true;
+  ComboBox3->clear();
+  for (const std::string& e : Presets.Entries) ComboBox3->addItem(QString::fromStdString(PresetName(e)));
+  ComboBox3->setCurrentIndex(Presets.Selected);
+  syncing_ = was;
+}
+
+void TEffectsForm::ComboBox3Change(int index) {
+  std::string name = Edit1 ? Edit1->text().toStdString() : std::string();
+  FilterValues values = PageFilter();
+  Presets.Load(index, name, values);
+  if (Edit1) Edit1->setText(QString::fromStdString(name));
+  SetPageFilter(values);
+  RefillPresetList();
+  SyncControls();
+  SyncPictures();
+}
+
+void TEffectsForm::LoadFilters() {
+  try {
+    Presets.LoadFilters(PresetsReadFile);
+  } catch (const std::exception& e) {
+    ShowExceptionMessage(e);
+  }
+  RefillPresetList();
+  if (!Presets.Entries.empty()) ComboBox3Change(0);
+}
+
+void TEffectsForm::SaveFilters() {
+  try {
+    Presets.SaveFilters(PresetsWriteFile, Edit1 ? Edit1->text().toStdString() : std::string(), PageFilter());
+  } catch (const std::exception& e) {
+    // The edits are still in memory; the user learns they did not reach the file.
+    ShowExceptionMessage(e);
+  }
+}
+
+void TEffectsForm::SpeedButton3Click() {
+  std::string asked;
+  if (AskPresetName) {
+    asked = AskPresetName();
+  } else {
+    TAddFilterForm dialog(this);
+    dialog.BitBtn1->setText(BitBtn2->text());
+    dialog.BitBtn2->setText(BitBtn3->text());
+    if (dialog.exec() == 1) asked = dialog.Edit1->text().toStdString();
+  }
+  std::string name = Edit1->text().toStdString();
+  FilterValues values = PageFilter();
+  if (!Presets.Add(asked, name, values)) return;
+  Edit1->setText(QString::fromStdString(name));
+  SetPageFilter(values);
+  RefillPresetList();
+  SyncControls();
+  SyncPictures();
+}
+
+void TEffectsForm::SpeedButton4Click() {
+  std::string name = Edit1->text().toStdString();
+  FilterValues values = PageFilter();
+  Presets.Delete(name, values);
+  Edit1->setText(QString::fromStdString(name));
+  SetPageFilter(values);
+  RefillPresetList();
+  SyncControls();
+  SyncPictures();
+}
+
+TEffectsForm::~TEffectsForm() { ImageEn1->SetBitmap(nullptr); }
+
+QWidget* TEffectsForm::BuildPage(const Effect& effect) {
+  auto* page = new QWidget;
+  auto* form = new QFormLayout(page);
+  form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+  // The user's filter is a 5 x 5 grid of weights, laid out as one.
+  QGridLayout* grid = nullptr;
+  int gridCell = 0;
+  for (const EffectParameter& p : effect.parameters) {
+    if (IsSwatchSecond(p.key)) continue;  // one swatch shows both colours of its pair
+    QWidget* control = BuildControl(effect, p, page);
+    if (effect.page == "User Defined" && p.caption.empty() && gridCell < 25) {
+      if (!grid) {
+        auto* holder = new QWidget(page);
+        grid = new QGridLayout(holder);
+        grid->setContentsMargins(0, 0, 0, 0);
+        form->addRow(holder);
+      }
+      control->setParent(grid->parentWidget());
+      grid->addWidget(control, gridCell / 5, gridCell % 5);
+      ++gridCell;
+      controls_[effect.page][p.key].control = control;
+      continue;
+    }
+    Bound& bound = controls_[effect.page][p.key];
+    bound.control = control;
+    QWidget* field = control;
+    if (p.key == "edit4" || p.key == "edit3") {
+      // The folder edits have their folder button beside them.
+      auto* row = new QWidget(page);
+      auto* h = new QHBoxLayout(row);
+      h->setContentsMargins(0, 0, 0, 0);
+      h->addWidget(control, 1);
+      auto* browse = new QToolButton(row);
+      browse->setObjectName(p.key == "edit4" ? "SpeedButton11" : "ImageBrowseButton");
+      browse->setText("...");
+      browse->setToolTip("Select an image to paint with");
+      h->addWidget(browse);
+      const std::string pageName = effect.page, key = p.key;
+      connect(browse, &QToolButton::clicked, this, [this, pageName, key] { ChooseFolderFor(pageName, key); });
+      field = row;
+    }
+    if (!p.display.empty()) {
+      auto* row = new QWidget(page);
+      auto* h = new QHBoxLayout(row);
+      h->setContentsMargins(0, 0, 0, 0);
+      h->addWidget(control, 1);
+      bound.display = new QLineEdit(row);
+      bound.display->setObjectName(Q(p.display));
+      bound.display->setReadOnly(true);
+      bound.display->setFixedWidth(48);
+      h->addWidget(bound.display);
+      field = row;
+    }
+    bound.field = field;
+    if (p.kind == EffectParameter::kFlag)
+      form->addRow(field);
+    else
+      form->addRow(Q(p.caption), field);
+  }
+  if (effect.page == "Reduce Colors") {
+    Label36 = new QLabel(page);
+    Label36->setObjectName("Label36");
+    form->insertRow(0, Label36);
+  }
+  if (effect.parameters.empty()) form->addRow(new QLabel("This effect has no settings.", page));
+  return page;
+}
+
+QWidget* TEffectsForm::BuildControl(const Effect& effect, const EffectParameter& p, QWidget* page) {
+  const std::string pageName = effect.page, key = p.key;
+  QWidget* w = nullptr;
+  switch (p.kind) {
+    case EffectParameter::kInteger:
+      if (!p.display.empty()) {
+        auto* s = new QSlider(Qt::Horizontal, page);
+        s->setRange(IntBound(p.least), IntBound(p.most));
+        connect(s, &QSlider::valueChanged, this, [=, this](int v) { ControlChanged(pageName, key, v); });
+        w = s;
+      } else {
+        auto* s = new QSpinBox(page);
+        s->setRange(IntBound(p.least), IntBound(p.most));
+        connect(s, &QSpinBox::valueChanged, this, [=, this](int v) { ControlChanged(pageName, key, v); });
+        w = s;
+      }
+      break;
+    case EffectParameter::kNumber: {
+      auto* s = new QDoubleSpinBox(page);
+      s->setDecimals(2);
+      s->setRange(std::max(p.least, -1e9), std::min(p.most, 1e9));
+      connect(s, &QDoubleSpinBox::valueChanged, this, [=, this](double v) { ControlChanged(pageName, key, v); });
+      w = s;
+      break;
+    }
+    case EffectParameter::kColor: {
+      auto* b = new QToolButton(page);
+      b->setFixedSize(40, 20);
+      b->setToolTip("Select from entire color palette");
+      connect(b, &QToolButton::clicked, this, [=, this] {
+        if (!ChooseColor) return;
+        const QPoint at = b->mapToGlobal(QPoint(0, b->height()));
+        if (auto c = ChooseColor(at, TColor32(b->property("color").toUInt()))) SetSwatchColor(key, *c);
+      });
+      w = b;
+      break;
+    }
+    case EffectParameter::kFlag: {
+      auto* c = new QCheckBox(Q(p.caption), page);
+      connect(c, &QCheckBox::toggled, this, [=, this](bool on) { ControlChanged(pageName, key, on ? 1 : 0); });
+      w = c;
+      break;
+    }
+    case EffectParameter::kChoice: {
+      auto* c = new QComboBox(page);
+      for (const std::string& item : p.items) c->addItem(Q(item));
+      connect(c, &QComboBox::currentIndexChanged, this, [=, this](int i) {
+        if (i >= 0) ControlChanged(pageName, key, i);
+      });
+      w = c;
+      break;
+    }
+    case EffectParameter::kText: {
+      if (key.starts_with("listbox")) {
+        // A list of files (textures) or plug-ins: the entry chosen is the parameter's text.
+        auto* l = new QListWidget(page);
+        l->setMinimumHeight(120);
+        connect(l, &QListWidget::currentItemChanged, this, [=, this](QListWidgetItem* item) {
+          if (!syncing_) TextChanged(pageName, key, item ? item->data(Qt::UserRole).toString().toStdString() : "");
+        });
+        w = l;
+      } else {
+        auto* e = new QLineEdit(page);
+        connect(e, &QLineEdit::textEdited, this,
+                [=, this](const QString& t) { TextChanged(pageName, key, t.toStdString()); });
+        w = e;
+      }
+      break;
+    }
+  }
+  w->setObjectName(Q(key));
+  return w;
+}
+
+QWidget* TEffectsForm::Control(const std::string& page, const std::string& key) const {
+  const Effect* e = registry_.Find(page);
+  if (!e) return nullptr;
+  auto p = controls_.find(e->page);
+  if (p == controls_.end()) return nullptr;
+  std::string k = key;
+  if (IsSwatchSecond(k)) k.pop_back();  // the pair's swatch
+  auto c = p->second.find(k);
+  return c == p->second.end() ? nullptr : c->second.control;
+}
+
+QLineEdit* TEffectsForm::Display(const std::string& page, const std::string& key) const {
+  const Effect* e = registry_.Find(page);
+  if (!e) return nullptr;
+  auto p = controls_.find(e->page);
+  if (p == controls_.end()) return nullptr;
+  auto c = p->second.find(key);
+  return c == p->second.end() ? nullptr : c->second.display;
+}
+
+std::string TEffectsForm::ActivePageName() const {
+  return session_->ActivePage() ? session_->ActivePage()->page : std::string();
+}
+
+std::string TEffectsForm::NotebookCaption() const { return NotebookCaptionLabel->text().toStdString(); }
+
+namespace {
+
+// Controls shown (or enabled) only while another control of their page has a value: the
+// light source's group of "Bump", the bubble lens's group of "Lens", and the fuzz style that
+// a 3D button does not use.
+struct ControlRule {
+  const char* page;
+  std::vector<const char*> keys;
+  const char* condition;
+  int when;      // the condition's value that turns the controls on
+  bool hides;    // hides the rows; otherwise disables the controls
+  bool negated;  // on while the condition is not `when`
+};
+const std::vector<ControlRule>& ControlRules() {
+  static const std::vector<ControlRule> rules = {
+      {"Bump",
+       {"mfshape5-color", "spinedit1", "spinedit2", "spinedit29", "spinedit30", "trackbar15"},
+       "radiobutton2",
+       1,
+       true,
+       false},
+      {"Lens", {"spinedit31", "spinedit32", "spinedit33", "spinedit34"}, "radiobutton4", 1, true, false},
+      {"Fuzz Edge", {"combobox6"}, "radiogroup3", 2, false, true},
+  };
+  return rules;
+}
+
+}  // namespace
+
+void TEffectsForm::ApplyControlRules() {
+  const Effect* e = session_->ActivePage();
+  if (!e) return;
+  for (const ControlRule& rule : ControlRules()) {
+    if (e->page != rule.page || !EffectRegistry::ParameterOf(*e, rule.condition)) continue;
+    const bool on = (int(session_->Value(rule.condition)) == rule.when) != rule.negated;
+    for (const char* key : rule.keys) {
+      auto it = controls_[e->page].find(key);
+      if (it == controls_[e->page].end()) continue;
+      if (!rule.hides) {
+        it->second.control->setEnabled(on);
+        continue;
+      }
+      QWidget* field = it->second.field ? it->second.field : it->second.control;
+      auto* form = qobject_cast<QFormLayout*>(field->parentWidget() ? field->parentWidget()->layout() : nullptr);
+      if (form && form->indexOf(field) >= 0)
+        form->setRowVisible(field, on);
+      else
+        field->setVisible(on);
+    }
+  }
+}
+
+void TEffectsForm::ControlChanged(const std::string& page, const std::string& key, double value) {
+  if (syncing_ || ActivePageName() != page) return;
+  session_->SetValue(key, value);
+  SyncControls();
+  SyncPictures();
+}
+
+void TEffectsForm::TextChanged(const std::string& page, const std::string& key, const std::string& text) {
+  if (syncing_ || ActivePageName() != page) return;
+  session_->SetText(key, text);
+  SyncControls();
+  SyncPictures();
+}
+
+void TEffectsForm::SetSwatchColor(const std::string& key, TColor32 color) {
+  session_->SetValue(key, color);
+  SyncControls();
+  SyncPictures();
+}
+
+void TEffectsForm::SyncControls() {
+  const Effect* e = session_->ActivePage();
+  syncing_ = true;
+  if (e) {
+    for (const EffectParameter& p : e->parameters) {
+      auto c = controls_[e->page].find(IsSwatchSecond(p.key) ? p.key.substr(0, p.key.size() - 1) : p.key);
+      if (c == controls_[e->page].end() || IsSwatchSecond(p.key)) continue;
+      QWidget* w = c->second.control;
+      if (p.kind == EffectParameter::kText) {
+        const std::string& text = session_->Text(p.key);
+        if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+          if (edit->text().toStdString() != text) edit->setText(Q(text));
+        } else if (auto* list = qobject_cast<QListWidget*>(w)) {
+          // The texture list follows its folder; the plug-in list follows its folder while
+          // that is there.
+          std::optional<std::vector<std::string>> entries;
+          if (p.key == "listbox4") entries = TextureFilesOf(session_->Text("edit4"));
+          if (p.key == "listbox3") entries = ListPlugins(session_->Text("edit3"));
+          if (entries) FillList(list, p.key, *entries);
+          list->setCurrentItem(nullptr);
+          for (int i = 0; i < list->count(); ++i)
+            if (list->item(i)->data(Qt::UserRole).toString().toStdString() == text) list->setCurrentRow(i);
+        }
+        continue;
+      }
+      const double v = session_->Value(p.key);
+      if (auto* s = qobject_cast<QSlider*>(w)) s->setValue(int(v));
+      if (auto* s = qobject_cast<QSpinBox*>(w)) s->setValue(int(v));
+      if (auto* s = qobject_cast<QDoubleSpinBox*>(w)) s->setValue(v);
+      if (auto* b = qobject_cast<QCheckBox*>(w)) b->setChecked(v != 0);
+      if (auto* b = qobject_cast<QComboBox*>(w)) b->setCurrentIndex(int(v));
+      if (auto* b = qobject_cast<QToolButton*>(w)) PaintSwatch(b, TColor32(v));
+      if (c->second.display) c->second.display->setText(QString::number(int(v)));
+    }
+  }
+  syncing_ = false;
+  if (Label36) Label36->setText(Q(session_->ColorCountText()));
+  ApplyControlRules();
+  UndoBtn->setEnabled(session_->UndoEnabled());
+  BitBtn2->setEnabled(session_->OkEnabled());
+  const bool help = e && e->helpTopic != 0;
+  BitBtn4->setEnabled(help);
+}
+
+void TEffectsForm::SyncPictures() {
+  TBitmap32 preview(session_->PreviewImage());
+  CopyAs24(preview, preview);
+  Image321->setPixmap(QPixmap::fromImage(ConstImageOf(preview).copy()));
+  view_.Assign(session_->Current());
+  if (FitMode && view_.Width() > 0 && view_.Height() > 0) {
+    const int fit = std::max(
+        1, std::min(ImageEn1->viewport()->width() / view_.Width(), ImageEn1->viewport()->height() / view_.Height()));
+    ImageEn1->SetScale(std::min(fit, 30));
+  }
+  ImageEn1->SetBitmap(&view_);
+  ImageEn1->viewport()->update();
+}
+
+void TEffectsForm::ShowActivePage() {
+  const std::string name = ActivePageName();
+  auto it = pageIndex_.find(name);
+  if (it != pageIndex_.end()) Notebook1->setCurrentIndex(it->second);
+  NotebookCaptionLabel->setText(Q(name));
+  const auto found = ListBox1->findItems(Q(session_->ListSelection()), Qt::MatchExactly);
+  const bool was = syncing_;
+  syncing_ = true;
+  if (!found.isEmpty()) ListBox1->setCurrentItem(found.front());
+  syncing_ = was;
+}
+
+void TEffectsForm::Fill(const TBitmap32& source, const std::string& page, const std::string& textureDir,
+                        const std::string& pluginDir) {
+  // The folders are the pages' own edits; setting them lists their files.
+  if (const Effect* texture = registry_.Find("Texture")) {
+    session_->SelectPage(texture->page);
+    session_->SetText("edit4", textureDir);
+  }
+  if (const Effect* plugins = registry_.Find("Plugins")) {
+    session_->SelectPage(plugins->page);
+    session_->SetText("edit3", pluginDir);
+  }
+  // The presets load onto their page before the dialog is shown.
+  if (session_->SelectPage(kUserPage)) LoadFilters();
+  const std::string first = registry_.Effects().empty() ? std::string() : registry_.Effects().front().page;
+  session_->SelectPage(first);
+  session_->Fill(source, page);
+  ShowActivePage();
+  SyncControls();
+  SyncPictures();
+}
+
+void TEffectsForm::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (shown_) return;
+  shown_ = true;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  try {
+    session_->Show();
+  } catch (...) {
+    QApplication::restoreOverrideCursor();
+    throw;
+  }
+  QApplication::restoreOverrideCursor();
+  SyncControls();
+  SyncPictures();
+}
+
+void TEffectsForm::done(int result) {
+  emit Closing();
+  // Escape and the window frame close as Cancel does.
+  QDialog::done(result == QDialog::Rejected ? 2 : result);
+}
+
+bool TEffectsForm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == Image321 && event->type() == QEvent::MouseButtonPress) {
+    const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
+    Image321MouseDown(at.x(), at.y());
+    return true;
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+void TEffectsForm::ListBox1Click(const std::string& name) {
+  session_->ChooseFromList(name);
+  ShowActivePage();
+  SyncControls();
+  SyncPictures();
+}
+
+void TEffectsForm::Image321MouseDown(int x, int y) {
+  session_->ClickPreview(x, y);
+  SyncControls();
+  SyncPictures();
+}
+
+void TEffectsForm::BitBtn5Click() {
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  pluginChanged_ = false;
+  struct Restore {
+    TEffectsForm& f;
+    ~Restore() {
+      QApplication::restoreOverrideCursor();
+      f.ProgressGauge->setValue(0);
+      f.SyncControls();
+      f.SyncPictures();
+    }
+  };
+  {
+    Restore restore{*this};
+    session_->Apply();
+  }
+  // A plug-in that changed the picture shows all of it in the preview.
+  if (ActivePageName() == "Plugins" && pluginChanged_) {
+    TBitmap32 full(session_->Current());
+    Image321->setPixmap(QPixmap::fromImage(ConstImageOf(full).copy()).scaled(Image321->size()));
+  }
+}
+
+void TEffectsForm::ChooseFolderFor(const std::string& page, const std::string& key) {
+  if (ActivePageName() != page) return;
+  std::optional<std::string> folder;
+  if (ChooseFolder) {
+    folder = ChooseFolder();
+  } else {
+    std::string chosen = ProgramFolder();
+    if (SelectDirectory("Select a directory", chosen, false, true)) folder = chosen;
+  }
+  if (!folder) return;
+  if (auto* edit = qobject_cast<QLineEdit*>(Control(page, key))) edit->setText(Q(*folder));
+  TextChanged(page, key, *folder);
+}
+
+void TEffectsForm::UndoBtnClick() {
+  session_->Undo();
+  SyncControls();
+  SyncPictures();
+}
+
+void TEffectsForm::BitBtn4Click() {
+  const Effect* e = session_->ActivePage();
+  if (e && e->helpTopic != 0 && OnHelp) OnHelp(e->helpTopic);
+}
+
+void TEffectsForm::SpeedButton1Click() {
+  if (FitMode) return;
+  ImageEn1->SetScale(std::min(30, ImageEn1->Scale() + 1));
+}
+
+void TEffectsForm::SpeedButton2Click() {
+  if (FitMode) return;
+  ImageEn1->SetScale(std::max(1, ImageEn1->Scale() - 1));
+}
+
+void TEffectsForm::SpeedButton29Click() {
+  FitMode = !FitMode;
+  if (!FitMode) ImageEn1->SetScale(1);
+  SyncPictures();
+}
+
+std::optional<EffectsDialogAnswer> RunEffectsDialog(QWidget* owner, const EffectsDialogRequest& request,
+                                                    const std::function<void(TEffectsForm&)>& prepare) {
+  if (!request.source) return std::nullopt;
+  TEffectsForm form(owner);
+  if (prepare) prepare(form);
+  form.Fill(*request.source, request.page, request.textureDir, request.pluginDir);
+  if (form.exec() != 1) return std::nullopt;
+  EffectsDialogAnswer answer;
+  CopyAs24(answer.result, form.Session().Current());
+  answer.keepTransparency = form.Session().KeepTransparency();
+  EffectSession& s = form.Session();
+  const std::string back = form.ActivePageName();
+  if (s.SelectPage("Texture")) answer.textureDir = s.Text("edit4");
+  if (s.SelectPage("Plugins")) answer.pluginDir = s.Text("edit3");
+  s.SelectPage(back);
+  return answer;
+}

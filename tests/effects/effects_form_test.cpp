@@ -1,0 +1,338 @@
+// The effects dialog as the user drives it: its pages built from the effects' controls, the
+// buttons' states through Apply and Undo, the list, the preview clicks, swatches, help, and
+// the caller contract.
+
+#include "effects/effects_form.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSlider>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <climits>
+
+#include "editor/img_view32.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+TBitmap32 Picture(int w, int h) {
+  TBitmap32 b(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      b.SetPixel(x, y,
+                 MakeColor32(uint8_t(x * 255 / std::max(w - 1, 1)), uint8_t(y * 255 / std::max(h - 1, 1)),
+                             uint8_t((x * 7 + y * 13) & 0xFF), 255));
+  return b;
+}
+
+bool Same(const TBitmap32& a, const TBitmap32& b) {
+  if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
+  for (int y = 0; y < a.Height(); ++y)
+    for (int x = 0; x < a.Width(); ++x)
+      if (a.Pixel(x, y) != b.Pixel(x, y)) return false;
+  return true;
+}
+
+struct ShownForm {
+  TEffectsForm form;
+  explicit ShownForm(const std::string& page, int w = 32, int h = 32) {
+    form.Fill(Picture(w, h), page);
+    form.show();
+    QApplication::processEvents();
+  }
+};
+
+TEST(EffectsForm, OkWaitsForApplyAndUndoGoesBackToThePageStart) {
+  ShownForm f("Brightness");
+  TEffectsForm& form = f.form;
+  EXPECT_FALSE(form.BitBtn2->isEnabled());
+  EXPECT_FALSE(form.UndoBtn->isEnabled());
+  const TBitmap32 start(form.Session().Current());
+  auto* bar = qobject_cast<QSpinBox*>(form.Control("Brightness", "brightbar"));
+  ASSERT_NE(bar, nullptr);
+  bar->setValue(60);
+  EXPECT_EQ(form.Session().Value("brightbar"), 60);
+  QTest::mouseClick(form.BitBtn5, Qt::LeftButton);
+  EXPECT_TRUE(form.BitBtn2->isEnabled());
+  EXPECT_TRUE(form.UndoBtn->isEnabled());
+  EXPECT_FALSE(Same(form.Session().Current(), start));
+  QTest::mouseClick(form.UndoBtn, Qt::LeftButton);
+  EXPECT_TRUE(form.BitBtn2->isEnabled());
+  EXPECT_FALSE(form.UndoBtn->isEnabled());
+  EXPECT_TRUE(Same(form.Session().Current(), start));
+}
+
+TEST(EffectsForm, UndoAfterTwoPagesReturnsToTheSecondPagesStart) {
+  ShownForm f("Brightness");
+  TEffectsForm& form = f.form;
+  auto* bar = qobject_cast<QSpinBox*>(form.Control("Brightness", "brightbar"));
+  ASSERT_NE(bar, nullptr);
+  bar->setValue(80);
+  form.BitBtn5Click();
+  const TBitmap32 brightened(form.Session().Current());
+  form.ListBox1Click("Threshold");
+  EXPECT_EQ(form.ActivePageName(), "Threshold");
+  form.BitBtn5Click();
+  EXPECT_FALSE(Same(form.Session().Current(), brightened));
+  form.UndoBtnClick();
+  EXPECT_TRUE(Same(form.Session().Current(), brightened));
+}
+
+TEST(EffectsForm, PreviewClickOnPinchSetsTheCentreInImagePixels) {
+  ShownForm f("Pinch");
+  TEffectsForm& form = f.form;
+  auto* x = qobject_cast<QSpinBox*>(form.Control("Pinch", "spinedit42"));
+  auto* y = qobject_cast<QSpinBox*>(form.Control("Pinch", "spinedit43"));
+  ASSERT_TRUE(x && y);
+  EXPECT_EQ(x->value(), 16);  // the middle of the picture once shown
+  QTest::mouseClick(form.Image321, Qt::LeftButton, {}, QPoint(61, 44));
+  EXPECT_EQ(x->value(), 16);
+  EXPECT_EQ(y->value(), 15);
+  EXPECT_EQ(form.Session().Value("spinedit43"), 15);
+}
+
+TEST(EffectsForm, PageNamesInAnyCaseSelectPageCaptionAndListEntry) {
+  struct Case {
+    const char* asked;
+    const char* page;
+  } cases[] = {{"ThresHold", "Threshold"}, {"mosaic", "Mosaic"}, {"no such page", "Brightness"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.asked);
+    TEffectsForm form;
+    form.Fill(Picture(8, 8), c.asked);
+    EXPECT_EQ(form.ActivePageName(), c.page);
+    EXPECT_EQ(form.NotebookCaption(), c.page);
+    EXPECT_EQ(form.Notebook1->currentWidget()->objectName().toStdString(), c.page);
+    ASSERT_NE(form.ListBox1->currentItem(), nullptr);
+    EXPECT_EQ(form.ListBox1->currentItem()->text().toStdString(), c.page);
+  }
+}
+
+TEST(EffectsForm, ListIsAlphabeticalAndHoldsEveryPage) {
+  TEffectsForm form;
+  ASSERT_EQ(form.ListBox1->count(), int(EffectRegistry::Instance().Effects().size()));
+  EXPECT_EQ(form.ListBox1->item(0)->text(), "Acid Wash");
+  EXPECT_EQ(form.ListBox1->item(form.ListBox1->count() - 1)->text(), "Whirlpool");
+  for (int i = 1; i < form.ListBox1->count(); ++i)
+    EXPECT_LT(QString::compare(form.ListBox1->item(i - 1)->text(), form.ListBox1->item(i)->text(), Qt::CaseInsensitive),
+              0);
+}
+
+// Every page, built at its defaults: one control per parameter of the kind, range and value
+// its parameter gives, and the value display beside the bars that have one.
+TEST(EffectsForm, EveryPageIsBuiltFromItsControlsAtTheirDefaults) {
+  TEffectsForm form;
+  form.Fill(Picture(16, 16), "Brightness");
+  for (const Effect& e : EffectRegistry::Instance().Effects()) {
+    SCOPED_TRACE(e.page);
+    form.ListBox1Click(e.page);
+    ASSERT_EQ(form.ActivePageName(), e.page);
+    for (const EffectParameter& p : e.parameters) {
+      SCOPED_TRACE(p.key);
+      QWidget* w = form.Control(e.page, p.key);
+      ASSERT_NE(w, nullptr);
+      EXPECT_TRUE(form.Notebook1->currentWidget()->isAncestorOf(w));
+      auto bound = [](double v) { return int(std::clamp(v, double(INT_MIN / 2), double(INT_MAX / 2))); };
+      switch (p.kind) {
+        case EffectParameter::kInteger:
+          if (auto* s = qobject_cast<QSlider*>(w)) {
+            EXPECT_FALSE(p.display.empty());
+            EXPECT_EQ(s->minimum(), bound(p.least));
+            EXPECT_EQ(s->maximum(), bound(p.most));
+            EXPECT_EQ(s->value(), int(p.defaultValue));
+            ASSERT_NE(form.Display(e.page, p.key), nullptr);
+            EXPECT_EQ(form.Display(e.page, p.key)->text().toInt(), int(p.defaultValue));
+            EXPECT_EQ(form.Display(e.page, p.key)->objectName().toStdString(), p.display);
+          } else {
+            auto* b = qobject_cast<QSpinBox*>(w);
+            ASSERT_NE(b, nullptr);
+            EXPECT_EQ(b->minimum(), bound(p.least));
+            EXPECT_EQ(b->maximum(), bound(p.most));
+            // The centres follow the picture once the dialog is shown, not before.
+            EXPECT_EQ(b->value(), int(form.Session().Value(p.key)));
+          }
+          break;
+        case EffectParameter::kNumber:
+          ASSERT_NE(qobject_cast<QDoubleSpinBox*>(w), nullptr);
+          EXPECT_DOUBLE_EQ(qobject_cast<QDoubleSpinBox*>(w)->value(), p.defaultValue);
+          break;
+        case EffectParameter::kFlag:
+          ASSERT_NE(qobject_cast<QCheckBox*>(w), nullptr);
+          EXPECT_EQ(qobject_cast<QCheckBox*>(w)->isChecked(), p.defaultValue != 0);
+          EXPECT_EQ(qobject_cast<QCheckBox*>(w)->text().toStdString(), p.caption);
+          break;
+        case EffectParameter::kChoice: {
+          auto* c = qobject_cast<QComboBox*>(w);
+          ASSERT_NE(c, nullptr);
+          ASSERT_EQ(c->count(), int(p.items.size()));
+          for (size_t i = 0; i < p.items.size(); ++i) EXPECT_EQ(c->itemText(int(i)).toStdString(), p.items[i]);
+          EXPECT_EQ(c->currentIndex(), int(p.defaultValue));
+          break;
+        }
+        case EffectParameter::kColor:
+          ASSERT_NE(qobject_cast<QToolButton*>(w), nullptr);
+          if (!p.key.ends_with("-color2")) EXPECT_EQ(w->property("color").toUInt(), uint(p.defaultValue));
+          break;
+        case EffectParameter::kText:
+          EXPECT_TRUE(qobject_cast<QLineEdit*>(w) || qobject_cast<QListWidget*>(w));
+          break;
+      }
+    }
+  }
+}
+
+TEST(EffectsForm, SwatchPickChangesItsColourAndRerunsThePreview) {
+  ShownForm f("Fuzz Edge");
+  TEffectsForm& form = f.form;
+  std::vector<TColor32> asked;
+  form.ChooseColor = [&](QPoint, TColor32 start) -> std::optional<TColor32> {
+    asked.push_back(start);
+    return 0xFF0000FFu;
+  };
+  const TBitmap32 before(form.Session().PreviewImage());
+  auto* swatch = qobject_cast<QToolButton*>(form.Control("Fuzz Edge", "mfshape2-color"));
+  ASSERT_NE(swatch, nullptr);
+  QTest::mouseClick(swatch, Qt::LeftButton);
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0], 0xFFC0C0C0u);
+  EXPECT_EQ(form.Session().Value("mfshape2-color"), double(0xFF0000FFu));
+  EXPECT_EQ(swatch->property("color").toUInt(), 0xFF0000FFu);
+  EXPECT_FALSE(Same(form.Session().PreviewImage(), before));
+}
+
+TEST(EffectsForm, EmptyTextureFolderListsNothingAndAppliesNothing) {
+  TempDir dir;
+  TEffectsForm form;
+  form.Fill(Picture(16, 16), "Texture", dir.Path());
+  form.show();
+  QApplication::processEvents();
+  auto* list = qobject_cast<QListWidget*>(form.Control("Texture", "listbox4"));
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->count(), 0);
+  EXPECT_EQ(qobject_cast<QLineEdit*>(form.Control("Texture", "edit4"))->text().toStdString(), dir.Path());
+  const TBitmap32 before(form.Session().Current());
+  form.BitBtn5Click();
+  EXPECT_TRUE(Same(form.Session().Current(), before));
+}
+
+TEST(EffectsForm, ReduceColorsPageCountsTheColoursItIsEnteredWith) {
+  TBitmap32 picture(4, 4);
+  picture.Clear(0xFF000000u);
+  picture.SetPixel(1, 1, 0xFFFF0000u);
+  picture.SetPixel(2, 2, 0xFF00FF00u);
+  TEffectsForm form;
+  form.Fill(picture, "Brightness");
+  form.ListBox1Click("Reduce Colors");
+  ASSERT_NE(form.Label36, nullptr);
+  EXPECT_EQ(form.Label36->text(), "This image currently contains 3 unique colors.");
+}
+
+// Controls that depend on another: the light source's group shows only with the light
+// source, and the fuzz style is off for a 3D button.
+TEST(EffectsForm, DependentControlsFollowTheirSwitch) {
+  ShownForm f("Bump");
+  TEffectsForm& form = f.form;
+  QWidget* width = form.Control("Bump", "spinedit1");
+  ASSERT_NE(width, nullptr);
+  EXPECT_FALSE(width->isVisible());
+  qobject_cast<QCheckBox*>(form.Control("Bump", "radiobutton2"))->setChecked(true);
+  EXPECT_TRUE(width->isVisible());
+  EXPECT_FALSE(qobject_cast<QCheckBox*>(form.Control("Bump", "radiobutton1"))->isChecked());
+  qobject_cast<QCheckBox*>(form.Control("Bump", "radiobutton1"))->setChecked(true);
+  EXPECT_FALSE(width->isVisible());
+
+  form.ListBox1Click("Fuzz Edge");
+  auto* style = form.Control("Fuzz Edge", "combobox6");
+  EXPECT_TRUE(style->isEnabled());
+  qobject_cast<QComboBox*>(form.Control("Fuzz Edge", "radiogroup3"))->setCurrentIndex(2);
+  EXPECT_FALSE(style->isEnabled());
+}
+
+TEST(EffectsForm, HelpOpensThePageTopic) {
+  TEffectsForm form;
+  std::vector<int> topics;
+  form.OnHelp = [&](int topic) { topics.push_back(topic); };
+  for (const Effect& e : EffectRegistry::Instance().Effects()) {
+    form.Fill(Picture(4, 4), e.page);
+    EXPECT_EQ(form.BitBtn4->isEnabled(), e.helpTopic != 0) << e.page;
+    form.BitBtn4Click();
+  }
+  std::vector<int> wanted;
+  for (const Effect& e : EffectRegistry::Instance().Effects())
+    if (e.helpTopic) wanted.push_back(e.helpTopic);
+  EXPECT_EQ(topics, wanted);
+}
+
+TEST(EffectsForm, ZoomButtonsStepTheViewAndFitStopsThem) {
+  ShownForm f("Brightness");
+  TEffectsForm& form = f.form;
+  ASSERT_EQ(form.ImageEn1->Scale(), 1);
+  form.SpeedButton1Click();
+  form.SpeedButton1Click();
+  form.SpeedButton2Click();
+  EXPECT_EQ(form.ImageEn1->Scale(), 2);
+  form.SpeedButton29Click();
+  ASSERT_TRUE(form.FitMode);
+  const int fitted = form.ImageEn1->Scale();
+  form.SpeedButton1Click();
+  EXPECT_EQ(form.ImageEn1->Scale(), fitted);
+  form.SpeedButton29Click();
+  EXPECT_EQ(form.ImageEn1->Scale(), 1);
+}
+
+// The caller contract: OK hands back the current picture and the folders, Cancel and Escape
+// hand back nothing, and the dialog tells that it closes either way.
+TEST(EffectsForm, RunHandsBackTheResultOnlyAfterOk) {
+  const TBitmap32 source = Picture(20, 12);
+  EffectsDialogRequest request{&source, "Convert to Grays", "/no/textures", "/no/plugins"};
+  struct Drive {
+    const char* name;
+    std::function<void(TEffectsForm&)> act;
+    bool answered;
+  } drives[] = {
+      {"apply then ok",
+       [](TEffectsForm& f) {
+         f.BitBtn5Click();
+         QTest::mouseClick(f.BitBtn2, Qt::LeftButton);
+       },
+       true},
+      {"ok before apply does nothing, then cancel",
+       [](TEffectsForm& f) {
+         QTest::mouseClick(f.BitBtn2, Qt::LeftButton);
+         QTest::mouseClick(f.BitBtn3, Qt::LeftButton);
+       },
+       false},
+      {"escape", [](TEffectsForm& f) { QTest::keyClick(&f, Qt::Key_Escape); }, false},
+  };
+  for (const Drive& d : drives) {
+    SCOPED_TRACE(d.name);
+    int closings = 0;
+    auto answer = RunEffectsDialog(nullptr, request, [&](TEffectsForm& f) {
+      QObject::connect(&f, &TEffectsForm::Closing, [&] { ++closings; });
+      QTimer::singleShot(0, &f, [&f, &d] { d.act(f); });
+    });
+    EXPECT_EQ(closings, 1);
+    ASSERT_EQ(answer.has_value(), d.answered);
+    if (!answer) continue;
+    EXPECT_EQ(answer->textureDir, "/no/textures");
+    EXPECT_EQ(answer->pluginDir, "/no/plugins");
+    ASSERT_EQ(answer->result.Width(), 20);
+    EXPECT_NE(answer->result.Pixel(3, 4), source.Pixel(3, 4));
+    EXPECT_EQ(answer->result.Pixel(3, 4) >> 24, 255u);
+  }
+}
+
+}  // namespace
