@@ -1,0 +1,70 @@
+# Sourced by the road scripts after they set `program` and `work`: a private home for the
+# program, a 32 x 32 magenta sample icon at $work/sample.ico (its checksum in $before), Xvfb on
+# a display it picks itself, the program opened on the sample, and, once the canvas shows, its
+# origin and magnification with px/py giving the screen point of an image pixel. The program's
+# process is $app; both are stopped when the script exits.
+mkdir -p "$work/config" "$work/data" "$work/cache"
+mkdir -m 700 -p "$work/run"
+# The Tech Tips window of a first start would stand over the canvas: this road starts with it off.
+mkdir -p "$work/config/Marrowfine"
+printf '[Software\\Marrowfine\\Tessarine7]\n"ShowTips"=s:"0"\n' >"$work/config/Marrowfine/registry.conf"
+export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache" XDG_RUNTIME_DIR="$work/run"
+export QT_QPA_PLATFORM=xcb
+
+# A 32 x 32 magenta icon, made by an independent writer; the colour finds the canvas on screen.
+/usr/bin/python3 - "$work/sample.ico" <<'PY'
+import sys
+from PIL import Image
+Image.new("RGBA", (32, 32), (255, 0, 255, 255)).save(sys.argv[1], sizes=[(32, 32)])
+PY
+before=$(md5sum "$work/sample.ico" | cut -d' ' -f1)
+
+# Xvfb picks a free display itself and writes its number: a fixed or guessed number may be
+# taken by another X server running at the same time.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+xvfb=$!
+for i in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+export DISPLAY=":$(head -n1 "$work/display")"
+app=
+cleanup() {
+  if [ -n "$app" ]; then kill "$app" 2>/dev/null || true; wait "$app" 2>/dev/null || true; fi
+  kill "$xvfb" 2>/dev/null || true
+}
+trap cleanup EXIT
+for i in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+
+"$program" "$work/sample.ico" >"$work/program.log" 2>&1 &
+app=$!
+
+# Wait until the canvas shows: a large magenta square on the screen. Its bounding box gives
+# the canvas's origin and magnification (the grid, when shown, takes each cell's first row
+# and column).
+canvas=
+for i in $(seq 60); do
+  sleep 0.25
+  import -window root "$work/screen.png" 2>/dev/null || continue
+  canvas=$(/usr/bin/python3 - "$work/screen.png" <<'PY'
+import sys
+from PIL import Image
+im = Image.open(sys.argv[1]).convert("RGB")
+w, h = im.size
+px = im.load()
+rows = [y for y in range(h) if sum(1 for x in range(0, w, 2) if px[x, y] == (255, 0, 255)) > 50]
+if not rows:
+    sys.exit(0)
+cols = [x for x in range(w) if px[x, rows[len(rows) // 2]] == (255, 0, 255)]
+left, right, top, bottom = min(cols), max(cols), min(rows), max(rows)
+mag = round((right - left + 1) / 32)
+if mag < 1 or (bottom - top + 1) < 32 * mag - 1:
+    sys.exit(0)
+print(right + 1 - 32 * mag, bottom + 1 - 32 * mag, mag)
+PY
+)
+  [ -n "$canvas" ] && break
+done
+[ -n "$canvas" ] || { echo "the canvas did not show" >&2; cat "$work/program.log" >&2; exit 1; }
+set -- $canvas
+left=$1 top=$2 mag=$3
+# Screen point of the centre of image pixel (x, y).
+px() { echo $((left + $1 * mag + mag / 2)); }
+py() { echo $((top + $1 * mag + mag / 2)); }
