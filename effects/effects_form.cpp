@@ -32,6 +32,7 @@
 #include "common/error_report.h"
 #include "editor/img_view32.h"
 #include "effects/add_filter_form.h"
+#include "effects/mesh_viewer.h"
 #include "effects/plugin_host.h"
 #include "platform/folders.h"
 
@@ -74,6 +75,8 @@ void PaintSwatch(QToolButton* b, TColor32 c) {
 
 bool IsSwatchSecond(const std::string& key) { return key.size() > 7 && key.ends_with("-color2"); }
 
+constexpr const char* kFuzzyPolygon = "Fuzzy Polygon";
+
 }  // namespace
 
 TEffectsForm::TEffectsForm(QWidget* owner, const EffectRegistry& registry, EffectServices services)
@@ -102,6 +105,15 @@ TEffectsForm::TEffectsForm(QWidget* owner, const EffectRegistry& registry, Effec
       if (PluginStatus) PluginStatus->setText(QString::fromStdString(r.message));
       pluginChanged_ = r.changed;
       return r.changed;
+    };
+  }
+  // The mesh page loads and draws its mesh files through the hidden viewer.
+  Mesh1 = new TMesh(this);
+  Mesh1->setObjectName("Mesh1");
+  Mesh1->hide();
+  if (!wired.DrawMesh) {
+    wired.DrawMesh = [this](const std::string& file, TBitmap32& cells) {
+      if (Mesh1->LoadFromFile(file)) Mesh1->DrawCells(cells);
     };
   }
   session_ = std::make_unique<EffectSession>(registry_, nullptr, std::move(wired));
@@ -490,7 +502,15 @@ QWidget* TEffectsForm::BuildControl(const Effect& effect, const EffectParameter&
       break;
     }
     case EffectParameter::kText: {
-      if (key.starts_with("listbox")) {
+      if (key == "combobox10") {
+        // The mesh kinds: the built-in pattern, then the mesh files beside the program.
+        auto* c = new QComboBox(page);
+        c->addItem(kFuzzyPolygon);
+        for (const std::string& name : MeshTypeNames(ProgramFolder())) c->addItem(Q(name));
+        connect(c, &QComboBox::currentTextChanged, this,
+                [=, this](const QString& t) { TextChanged(pageName, key, t.toStdString()); });
+        w = c;
+      } else if (key.starts_with("listbox")) {
         // A list of files (textures) or plug-ins: the entry chosen is the parameter's text.
         auto* l = new QListWidget(page);
         l->setMinimumHeight(120);
@@ -546,9 +566,10 @@ struct ControlRule {
   const char* page;
   std::vector<const char*> keys;
   const char* condition;
-  int when;      // the condition's value that turns the controls on
-  bool hides;    // hides the rows; otherwise disables the controls
-  bool negated;  // on while the condition is not `when`
+  int when;                    // the condition's value that turns the controls on
+  bool hides;                  // hides the rows; otherwise disables the controls
+  bool negated;                // on while the condition is not `when`
+  const char* text = nullptr;  // a text condition: on while the condition's text is this
 };
 const std::vector<ControlRule>& ControlRules() {
   static const std::vector<ControlRule> rules = {
@@ -560,6 +581,10 @@ const std::vector<ControlRule>& ControlRules() {
        false},
       {"Lens", {"spinedit31", "spinedit32", "spinedit33", "spinedit34"}, "radiobutton4", 1, true, false},
       {"Fuzz Edge", {"combobox6"}, "radiogroup3", 2, false, true},
+      // The clip-art mosaic's intensity and its library button.
+      {"Pixelize", {"gaugebar11", "clipart"}, "radiogroup2", 3, true, false},
+      // Only the built-in pattern has a size; mesh files bring their own cells.
+      {"Mesh", {"gaugebar10"}, "combobox10", 0, true, false, kFuzzyPolygon},
   };
   return rules;
 }
@@ -571,7 +596,9 @@ void TEffectsForm::ApplyControlRules() {
   if (!e) return;
   for (const ControlRule& rule : ControlRules()) {
     if (e->page != rule.page || !EffectRegistry::ParameterOf(*e, rule.condition)) continue;
-    const bool on = (int(session_->Value(rule.condition)) == rule.when) != rule.negated;
+    const bool met =
+        rule.text ? session_->Text(rule.condition) == rule.text : int(session_->Value(rule.condition)) == rule.when;
+    const bool on = met != rule.negated;
     for (const char* key : rule.keys) {
       auto it = controls_[e->page].find(key);
       if (it == controls_[e->page].end()) continue;
@@ -585,6 +612,20 @@ void TEffectsForm::ApplyControlRules() {
         form->setRowVisible(field, on);
       else
         field->setVisible(on);
+    }
+  }
+  if (e->page == "Wave" && EffectRegistry::ParameterOf(*e, "radiogroup1")) {
+    // Waves in both directions take a length for each: the bars are relabelled for them.
+    const bool both = int(session_->Value("radiogroup1")) == 2;
+    const std::pair<const char*, const char*> labels[] = {
+        {"trackbar2", both ? "Horizontal Wave Length:" : "Wave Length:"},
+        {"trackbar3", both ? "Vertical Wave Length:" : "Amplitude:"}};
+    for (const auto& [key, text] : labels) {
+      auto it = controls_[e->page].find(key);
+      if (it == controls_[e->page].end()) continue;
+      QWidget* field = it->second.field ? it->second.field : it->second.control;
+      auto* form = qobject_cast<QFormLayout*>(field->parentWidget() ? field->parentWidget()->layout() : nullptr);
+      if (auto* label = form ? qobject_cast<QLabel*>(form->labelForField(field)) : nullptr) label->setText(text);
     }
   }
 }
@@ -621,6 +662,8 @@ void TEffectsForm::SyncControls() {
         const std::string& text = session_->Text(p.key);
         if (auto* edit = qobject_cast<QLineEdit*>(w)) {
           if (edit->text().toStdString() != text) edit->setText(Q(text));
+        } else if (auto* box = qobject_cast<QComboBox*>(w)) {
+          box->setCurrentIndex(box->findText(Q(text), Qt::MatchFixedString));
         } else if (auto* list = qobject_cast<QListWidget*>(w)) {
           // The texture list follows its folder; the plug-in list follows its folder while
           // that is there.
@@ -806,6 +849,21 @@ void TEffectsForm::SpeedButton29Click() {
   FitMode = !FitMode;
   if (!FitMode) ImageEn1->SetScale(1);
   SyncPictures();
+}
+
+std::vector<std::string> MeshTypeNames(const std::string& folder) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  if (folder.empty() || !std::filesystem::is_directory(folder, ec)) return names;
+  for (auto it = std::filesystem::directory_iterator(folder, ec); !ec && it != std::filesystem::directory_iterator();
+       it.increment(ec)) {
+    const std::filesystem::path& path = it->path();
+    std::string ext = path.extension().string();
+    for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
+    if (ext == ".msh" && it->is_regular_file(ec)) names.push_back(path.stem().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 std::optional<EffectsDialogAnswer> RunEffectsDialog(QWidget* owner, const EffectsDialogRequest& request,

@@ -22,6 +22,7 @@ class QPushButton;
 class QStackedWidget;
 class QToolButton;
 class TImgView32;
+class TMesh;
 
 class TEffectsForm : public QDialog {
   Q_OBJECT
@@ -80,6 +81,9 @@ class TEffectsForm : public QDialog {
   std::function<std::optional<std::string>()> ChooseFolder;
   void ChooseFolderFor(const std::string& page, const std::string& key);
 
+  // The mesh page's loader and drawer; never shown.
+  TMesh* Mesh1 = nullptr;
+
   // Why the last plug-in left the picture as it was; empty after one that changed it.
   QLabel* PluginStatus = nullptr;
 
@@ -137,6 +141,10 @@ class TEffectsForm : public QDialog {
   bool shown_ = false;
   bool pluginChanged_ = false;
 };
+
+// The mesh list's entries after "Fuzzy Polygon": the names without extension of the folder's
+// "*.msh" files (the extension in any case), sorted so the list reads the same on every system.
+std::vector<std::string> MeshTypeNames(const std::string& folder);
 
 // The caller contract as one call: a dialog owned by `owner`, filled from the request, shown
 // modally; the answer after OK, nothing otherwise.

@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -22,8 +23,11 @@
 #include <QTimer>
 #include <QToolButton>
 #include <climits>
+#include <filesystem>
 
 #include "editor/img_view32.h"
+#include "effects/mesh_viewer.h"
+#include "platform/folders.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -187,7 +191,8 @@ TEST(EffectsForm, EveryPageIsBuiltFromItsControlsAtTheirDefaults) {
           if (!p.key.ends_with("-color2")) EXPECT_EQ(w->property("color").toUInt(), uint(p.defaultValue));
           break;
         case EffectParameter::kText:
-          EXPECT_TRUE(qobject_cast<QLineEdit*>(w) || qobject_cast<QListWidget*>(w));
+          EXPECT_TRUE(qobject_cast<QLineEdit*>(w) || qobject_cast<QListWidget*>(w) || qobject_cast<QComboBox*>(w));
+          if (auto* c = qobject_cast<QComboBox*>(w)) EXPECT_EQ(c->currentText().toStdString(), p.defaultText);
           break;
       }
     }
@@ -259,6 +264,113 @@ TEST(EffectsForm, DependentControlsFollowTheirSwitch) {
   EXPECT_TRUE(style->isEnabled());
   qobject_cast<QComboBox*>(form.Control("Fuzz Edge", "radiogroup3"))->setCurrentIndex(2);
   EXPECT_FALSE(style->isEnabled());
+}
+
+// The rows that only some choices use: the clip-art intensity and its button, the mesh size of
+// the built-in pattern, and the wave bars' labels for waves in both directions.
+TEST(EffectsForm, NewPagesShowTheRowsTheirChoiceUses) {
+  ShownForm f("Pixelize");
+  TEffectsForm& form = f.form;
+  auto* kind = qobject_cast<QComboBox*>(form.Control("Pixelize", "radiogroup2"));
+  QWidget* intensity = form.Control("Pixelize", "gaugebar11");
+  QWidget* clipart = form.Control("Pixelize", "clipart");
+  ASSERT_TRUE(kind && intensity && clipart);
+  QWidget* blockSize = form.Control("Pixelize", "trackbar1");
+  for (int choice : {0, 1, 2, 3, 0}) {
+    SCOPED_TRACE(choice);
+    kind->setCurrentIndex(choice);
+    EXPECT_EQ(intensity->isVisible(), choice == 3);
+    EXPECT_EQ(clipart->isVisible(), choice == 3);
+    EXPECT_TRUE(blockSize->isVisible());
+  }
+
+  form.ListBox1Click("Wave");
+  auto* direction = qobject_cast<QComboBox*>(form.Control("Wave", "radiogroup1"));
+  ASSERT_NE(direction, nullptr);
+  auto labelOf = [&](const char* key) {
+    QWidget* w = form.Control("Wave", key);
+    auto* layout = qobject_cast<QFormLayout*>(w->parentWidget()->layout());
+    auto* label = layout ? qobject_cast<QLabel*>(layout->labelForField(w)) : nullptr;
+    return label ? label->text().toStdString() : std::string("(none)");
+  };
+  struct {
+    int direction;
+    const char* first;
+    const char* second;
+  } const waves[] = {{2, "Horizontal Wave Length:", "Vertical Wave Length:"},
+                     {1, "Wave Length:", "Amplitude:"},
+                     {2, "Horizontal Wave Length:", "Vertical Wave Length:"},
+                     {0, "Wave Length:", "Amplitude:"}};
+  for (const auto& w : waves) {
+    SCOPED_TRACE(w.direction);
+    direction->setCurrentIndex(w.direction);
+    EXPECT_EQ(labelOf("trackbar2"), w.first);
+    EXPECT_EQ(labelOf("trackbar3"), w.second);
+  }
+}
+
+// Two cells side by side, split down the middle.
+const char* const kTwoCells =
+    "[Number of Generators]\n2\n[Number of vertices]\n6\n#\n"
+    "250\n500\n#\n1\n2\n5\n4\n#\n"
+    "750\n500\n#\n2\n3\n6\n5\n#\n#\n"
+    "[Positions Vertices]\n0\n0\n500\n0\n1000\n0\n0\n1000\n500\n1000\n1000\n1000\n#\n";
+
+TEST(EffectsForm, MeshListOffersThePatternThenTheProgramFoldersMeshes) {
+  TempDir dir;
+  WriteText(dir.File("b-grid.msh"), "x");
+  WriteText(dir.File("A-Cells.MSH"), "x");
+  WriteText(dir.File("notes.txt"), "x");
+  WriteText(dir.File("mesh.msh.bak"), "x");
+  std::filesystem::create_directory(dir.File("folder.msh"));
+  EXPECT_EQ(MeshTypeNames(dir.Path()), (std::vector<std::string>{"A-Cells", "b-grid"}));
+  EXPECT_TRUE(MeshTypeNames(dir.File("missing")).empty());
+
+  ShownForm f("Mesh");
+  TEffectsForm& form = f.form;
+  auto* list = qobject_cast<QComboBox*>(form.Control("Mesh", "combobox10"));
+  ASSERT_NE(list, nullptr);
+  const std::vector<std::string> files = MeshTypeNames(ProgramFolder());
+  ASSERT_EQ(list->count(), int(files.size()) + 1);
+  EXPECT_EQ(list->itemText(0).toStdString(), "Fuzzy Polygon");
+  for (size_t i = 0; i < files.size(); ++i) EXPECT_EQ(list->itemText(int(i) + 1).toStdString(), files[i]);
+  ASSERT_NE(form.Mesh1, nullptr);
+  EXPECT_FALSE(form.Mesh1->isVisible());
+  QWidget* size = form.Control("Mesh", "gaugebar10");
+  EXPECT_TRUE(size->isVisible());
+  // A mesh file brings its own cells: the size bar goes.
+  WriteText(dir.File("two.msh"), kTwoCells);
+  form.Session().SetText("combobox10", dir.File("two.msh"));
+  form.ListBox1Click("Brightness");
+  form.ListBox1Click("Mesh");
+  EXPECT_FALSE(size->isVisible());
+  form.Session().SetText("combobox10", "Fuzzy Polygon");
+  form.ListBox1Click("Brightness");
+  form.ListBox1Click("Mesh");
+  EXPECT_TRUE(size->isVisible());
+}
+
+// A mesh file is loaded and drawn by the hidden viewer: its cells' outlines darken the preview
+// where they run, here down the middle of the picture.
+TEST(EffectsForm, MeshFilesAreLoadedAndDrawnByTheHiddenViewer) {
+  TempDir dir;
+  WriteText(dir.File("two.msh"), kTwoCells);
+  TBitmap32 white(32, 32);
+  white.Clear(0xFFFFFFFFu);
+  TEffectsForm form;
+  form.Fill(white, "Mesh");
+  form.show();
+  QApplication::processEvents();
+  EXPECT_FALSE(form.Mesh1->Mesh().loaded);
+  form.Session().SetText("combobox10", dir.File("two.msh"));
+  form.Session().Preview();
+  EXPECT_TRUE(form.Mesh1->Mesh().loaded);
+  EXPECT_EQ(form.Mesh1->Mesh().cellCount, 2);
+  const TBitmap32& preview = form.Session().PreviewImage();
+  const TColor32 edge = preview.Pixel(preview.Width() / 2, preview.Height() / 2);
+  const TColor32 inside = preview.Pixel(preview.Width() / 4, preview.Height() / 2);
+  EXPECT_NE(edge, inside);
+  EXPECT_FALSE(form.Mesh1->isVisible());
 }
 
 TEST(EffectsForm, HelpOpensThePageTopic) {
