@@ -30,6 +30,7 @@
 #include "browse/dir_selector_dialog.h"
 #include "common/bitmap32_qt.h"
 #include "common/error_report.h"
+#include "common/main_window_services.h"
 #include "editor/img_view32.h"
 #include "effects/add_filter_form.h"
 #include "effects/mesh_viewer.h"
@@ -407,6 +408,19 @@ QWidget* TEffectsForm::BuildPage(const Effect& effect) {
     Bound& bound = controls_[effect.page][p.key];
     bound.control = control;
     QWidget* field = control;
+    if (p.key == "edit5") {
+      auto* row = new QWidget(page);
+      auto* h = new QHBoxLayout(row);
+      h->setContentsMargins(0, 0, 0, 0);
+      h->addWidget(control, 1);
+      auto* browse = new QToolButton(row);
+      browse->setObjectName("SpeedButton13");
+      browse->setText("...");
+      browse->setToolTip("Select an image to paint with");
+      h->addWidget(browse);
+      connect(browse, &QToolButton::clicked, this, [this] { SpeedButton13Click(); });
+      field = row;
+    }
     if (p.key == "edit4" || p.key == "edit3") {
       // The folder edits have their folder button beside them.
       auto* row = new QWidget(page);
@@ -510,6 +524,12 @@ QWidget* TEffectsForm::BuildControl(const Effect& effect, const EffectParameter&
         connect(c, &QComboBox::currentTextChanged, this,
                 [=, this](const QString& t) { TextChanged(pageName, key, t.toStdString()); });
         w = c;
+      } else if (key == "clipart") {
+        // The stamps come from the clip-art list the library leaves; the button opens it.
+        auto* b = new QPushButton("Change Clipart", page);
+        b->setAutoDefault(false);
+        connect(b, &QPushButton::clicked, this, [this] { StampToolClick(); });
+        w = b;
       } else if (key.starts_with("listbox")) {
         // A list of files (textures) or plug-ins: the entry chosen is the parameter's text.
         auto* l = new QListWidget(page);
@@ -824,6 +844,36 @@ void TEffectsForm::ChooseFolderFor(const std::string& page, const std::string& k
   TextChanged(page, key, *folder);
 }
 
+void TEffectsForm::SpeedButton13Click() {
+  if (ActivePageName() != "WaterMark" || !ChooseFiles) return;
+  // The program's own selector offers every picture kind; the plain dialog bitmaps first.
+  const bool selectors = MainWindow() && MainWindow()->UseMFStyle();
+  FileChooserRequest request;
+  request.Parent = this;
+  request.Title = "Select an Image";
+  request.InitialDir = ImageDir;
+  request.MultiSelect = false;
+  request.Filter = selectors ? "Tessarine files|*.BMP;*.PCX;*.JPG;*.PNG;*.ICO;*.CUR;*.TIF;*.TGA;*.GIF|"
+                               "Icon File (ICO)|*.ICO|Bitmap File (BMP)|*.Bmp|BitMap File (PCX)|*.Pcx|"
+                               "BitMap File (JPG)|*.JPG|BitMap File (PNG)|*.Png|BitMap File (TIF)|*.Tif|"
+                               "BitMap File (GIF)|*.GIF|All files (*.*)|*.*"
+                             : "Image File (BMP)|*.BMP|All files (*.*)|*.*";
+  const std::vector<std::string> chosen = ChooseFiles(request);
+  if (chosen.empty()) return;
+  // The watermark is blended from a Windows bitmap only; other names are not taken.
+  std::string ext = std::filesystem::path(chosen.front()).extension().string();
+  for (char& c : ext) c = char(std::toupper(static_cast<unsigned char>(c)));
+  if (ext != ".BMP") return;
+  if (auto* edit = qobject_cast<QLineEdit*>(Control("WaterMark", "edit5"))) edit->setText(Q(chosen.front()));
+  TextChanged("WaterMark", "edit5", chosen.front());
+}
+
+void TEffectsForm::StampToolClick() {
+  // The library fills the main window's clip-art list, which the mosaic reads at Apply; its
+  // answer is not needed here.
+  if (MainWindow()) MainWindow()->ShowClipartLibrary(this);
+}
+
 void TEffectsForm::UndoBtnClick() {
   session_->Undo();
   SyncControls();
@@ -870,6 +920,7 @@ std::optional<EffectsDialogAnswer> RunEffectsDialog(QWidget* owner, const Effect
                                                     const std::function<void(TEffectsForm&)>& prepare) {
   if (!request.source) return std::nullopt;
   TEffectsForm form(owner);
+  form.ImageDir = request.imageDir;
   if (prepare) prepare(form);
   form.Fill(*request.source, request.page, request.textureDir, request.pluginDir);
   if (form.exec() != 1) return std::nullopt;

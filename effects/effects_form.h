@@ -10,6 +10,7 @@
 #include <string>
 
 #include "commands/effect_command.h"
+#include "commands/file_choosers.h"
 #include "effects/effect_session.h"
 #include "effects/filter_presets.h"
 
@@ -80,6 +81,14 @@ class TEffectsForm : public QDialog {
   // Chooses the texture or plug-in folder; the folder chooser by default.
   std::function<std::optional<std::string>()> ChooseFolder;
   void ChooseFolderFor(const std::string& page, const std::string& key);
+
+  // The watermark's picture: asked through the program's file choosers, starting in ImageDir;
+  // only a ".BMP" name is taken.
+  std::string ImageDir;
+  std::function<std::vector<std::string>(const FileChooserRequest&)> ChooseFiles = ChooseFilesToOpen;
+  void SpeedButton13Click();
+  // "Change Clipart": the clip-art library, whose choice the mosaic stamps with at Apply.
+  void StampToolClick();
 
   // The mesh page's loader and drawer; never shown.
   TMesh* Mesh1 = nullptr;

@@ -28,6 +28,7 @@
 #include "editor/img_view32.h"
 #include "effects/mesh_viewer.h"
 #include "platform/folders.h"
+#include "tests/common/dialog_test_helpers.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -191,7 +192,8 @@ TEST(EffectsForm, EveryPageIsBuiltFromItsControlsAtTheirDefaults) {
           if (!p.key.ends_with("-color2")) EXPECT_EQ(w->property("color").toUInt(), uint(p.defaultValue));
           break;
         case EffectParameter::kText:
-          EXPECT_TRUE(qobject_cast<QLineEdit*>(w) || qobject_cast<QListWidget*>(w) || qobject_cast<QComboBox*>(w));
+          EXPECT_TRUE(qobject_cast<QLineEdit*>(w) || qobject_cast<QListWidget*>(w) || qobject_cast<QComboBox*>(w) ||
+                      qobject_cast<QPushButton*>(w));
           if (auto* c = qobject_cast<QComboBox*>(w)) EXPECT_EQ(c->currentText().toStdString(), p.defaultText);
           break;
       }
@@ -371,6 +373,77 @@ TEST(EffectsForm, MeshFilesAreLoadedAndDrawnByTheHiddenViewer) {
   const TColor32 inside = preview.Pixel(preview.Width() / 4, preview.Height() / 2);
   EXPECT_NE(edge, inside);
   EXPECT_FALSE(form.Mesh1->isVisible());
+}
+
+// The main window's side of the pickers: its file selector style and its clip-art library.
+class PickerMainWindow : public FakeMainWindow {
+ public:
+  bool UseMFStyle() const override { return selectors; }
+  int ShowClipartLibrary(QWidget* parent) override {
+    libraryParents.push_back(parent);
+    return 1;
+  }
+  bool selectors = false;
+  std::vector<QWidget*> libraryParents;
+};
+
+TEST(EffectsForm, WaterMarkPickerTakesOnlyBitmapNames) {
+  PickerMainWindow main;
+  ShownForm f("WaterMark");
+  TEffectsForm& form = f.form;
+  form.ImageDir = "/pictures";
+  std::vector<FileChooserRequest> asked;
+  std::vector<std::string> answer;
+  form.ChooseFiles = [&](const FileChooserRequest& r) {
+    asked.push_back(r);
+    return answer;
+  };
+  auto* edit = qobject_cast<QLineEdit*>(form.Control("WaterMark", "edit5"));
+  auto* button = form.findChild<QToolButton*>("SpeedButton13");
+  ASSERT_TRUE(edit && button);
+  struct {
+    std::vector<std::string> chosen;
+    std::string kept;  // the edit and the page's text afterwards
+  } const cases[] = {
+      {{"/pictures/logo.bmp"}, "/pictures/logo.bmp"},
+      {{}, "/pictures/logo.bmp"},  // cancelled
+      {{"/pictures/photo.jpg"}, "/pictures/logo.bmp"},
+      {{"/pictures/bmp"}, "/pictures/logo.bmp"},  // no extension at all
+      {{"/pictures/MARK.Bmp"}, "/pictures/MARK.Bmp"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kept);
+    answer = c.chosen;
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(edit->text().toStdString(), c.kept);
+    EXPECT_EQ(form.Session().Text("edit5"), c.kept);
+  }
+  ASSERT_EQ(asked.size(), std::size(cases));
+  EXPECT_EQ(asked[0].Title, "Select an Image");
+  EXPECT_EQ(asked[0].InitialDir, "/pictures");
+  EXPECT_FALSE(asked[0].MultiSelect);
+  EXPECT_EQ(asked[0].Parent, &form);
+  EXPECT_EQ(asked[0].Filter, "Image File (BMP)|*.BMP|All files (*.*)|*.*");
+  // The program's own selector offers every picture kind it reads.
+  main.selectors = true;
+  QTest::mouseClick(button, Qt::LeftButton);
+  EXPECT_TRUE(asked.back().Filter.starts_with("Tessarine files|*.BMP;"));
+  EXPECT_TRUE(asked.back().Filter.ends_with("|All files (*.*)|*.*"));
+}
+
+TEST(EffectsForm, ChangeClipartOpensTheLibraryOverTheDialog) {
+  PickerMainWindow main;
+  ShownForm f("Pixelize");
+  TEffectsForm& form = f.form;
+  qobject_cast<QComboBox*>(form.Control("Pixelize", "radiogroup2"))->setCurrentIndex(3);
+  auto* button = qobject_cast<QPushButton*>(form.Control("Pixelize", "clipart"));
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(button->text(), "Change Clipart");
+  const TBitmap32 preview(form.Session().PreviewImage());
+  QTest::mouseClick(button, Qt::LeftButton);
+  ASSERT_EQ(main.libraryParents.size(), 1u);
+  EXPECT_EQ(main.libraryParents[0], &form);
+  EXPECT_TRUE(Same(form.Session().PreviewImage(), preview));
 }
 
 TEST(EffectsForm, HelpOpensThePageTopic) {
