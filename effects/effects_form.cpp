@@ -20,6 +20,7 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QStackedWidget>
+#include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -63,6 +64,18 @@ void FillList(QListWidget* list, const std::string& key, const std::vector<std::
   }
   list->setIconSize(QSize(32, 32));
 }
+
+// A texture entry whose file has gone since the list was filled is left blank until the list
+// next follows its folder, so no stale thumbnail offers a picture Apply cannot read.
+class TextureEntryDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    std::error_code ec;
+    if (!std::filesystem::exists(index.data(Qt::UserRole).toString().toStdString(), ec)) return;
+    QStyledItemDelegate::paint(painter, option, index);
+  }
+};
 
 int IntBound(double v) { return int(std::clamp(v, double(INT_MIN / 2), double(INT_MAX / 2))); }
 
@@ -534,6 +547,7 @@ QWidget* TEffectsForm::BuildControl(const Effect& effect, const EffectParameter&
         // A list of files (textures) or plug-ins: the entry chosen is the parameter's text.
         auto* l = new QListWidget(page);
         l->setMinimumHeight(120);
+        if (key == "listbox4") l->setItemDelegate(new TextureEntryDelegate(l));
         connect(l, &QListWidget::currentItemChanged, this, [=, this](QListWidgetItem* item) {
           if (!syncing_) TextChanged(pageName, key, item ? item->data(Qt::UserRole).toString().toStdString() : "");
         });

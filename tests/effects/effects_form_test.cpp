@@ -14,17 +14,20 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSlider>
 #include <QSpinBox>
 #include <QStackedWidget>
+#include <QStyleOptionViewItem>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <climits>
 #include <filesystem>
 
+#include "common/bitmap32_qt.h"
 #include "editor/img_view32.h"
 #include "effects/mesh_viewer.h"
 #include "platform/folders.h"
@@ -233,6 +236,39 @@ TEST(EffectsForm, EmptyTextureFolderListsNothingAndAppliesNothing) {
   const TBitmap32 before(form.Session().Current());
   form.BitBtn5Click();
   EXPECT_TRUE(Same(form.Session().Current(), before));
+}
+
+TEST(EffectsForm, TextureEntryWhoseFileHasGoneIsNotDrawn) {
+  TempDir dir;
+  TBitmap32 red(8, 8);
+  red.Clear(0xFFFF0000u);
+  ASSERT_TRUE(QImage(ConstImageOf(red)).save(QString::fromStdString(dir.File("kept.bmp"))));
+  ASSERT_TRUE(QImage(ConstImageOf(red)).save(QString::fromStdString(dir.File("gone.bmp"))));
+  TEffectsForm form;
+  form.Fill(Picture(16, 16), "Texture", dir.Path());
+  auto* list = qobject_cast<QListWidget*>(form.Control("Texture", "listbox4"));
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->count(), 2);
+  std::filesystem::remove(dir.File("gone.bmp"));
+  auto drawn = [&](int row) {
+    QImage canvas(200, 40, QImage::Format_ARGB32);
+    canvas.fill(Qt::white);
+    QImage blank = canvas;
+    QPainter painter(&canvas);
+    QStyleOptionViewItem option;
+    option.initFrom(list);
+    option.rect = QRect(0, 0, 200, 40);
+    option.decorationSize = QSize(32, 32);
+    option.features |= QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::HasDecoration;
+    list->itemDelegate()->paint(&painter, option, list->model()->index(row, 0));
+    painter.end();
+    return canvas != blank;
+  };
+  for (int row = 0; row < 2; ++row) {
+    const std::string name = list->item(row)->text().toStdString();
+    SCOPED_TRACE(name);
+    EXPECT_EQ(drawn(row), name == "kept");
+  }
 }
 
 TEST(EffectsForm, ReduceColorsPageCountsTheColoursItIsEnteredWith) {
