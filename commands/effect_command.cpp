@@ -11,7 +11,7 @@ bool DoEffect(TMainForm& form, TDocumentCommands& commands, const std::string& p
   if (!child || !open) return false;
   TBitmap32& canvas = child->doc.Canvas;
   const TBitmap32 before(canvas);
-  EffectsDialogRequest request{&before, page, form.TextureDir, form.PluginDir};
+  EffectsDialogRequest request{&before, page, form.TextureDir, form.PluginDir, form.ImageDir};
   // The document window's activation handling stays quiet while the dialog is up, also when
   // the dialog throws.
   struct FocusSyncOff {

@@ -17,6 +17,7 @@ struct EffectsDialogRequest {
   const TBitmap32* source = nullptr;  // the picture at full size
   std::string page;                   // the page to open, without regard to case
   std::string textureDir, pluginDir;  // the folders the dialog starts from
+  std::string imageDir;               // where the watermark picker starts
 };
 
 // What the dialog hands back after OK.

@@ -54,6 +54,9 @@ struct EffectServices {
   std::function<bool(TBitmap32& picture, const EffectTexts& texts)> RunPlugin;
   // Progress of the longer Apply steps (position, maximum); may be empty.
   std::function<void(int, int)> Progress;
+  // Loads a mesh file and draws its cells in black on white onto `cells` (at its own size);
+  // a mesh that does not load draws nothing. Empty: the mesh file is read directly.
+  std::function<void(const std::string& meshFile, TBitmap32& cells)> DrawMesh;
 };
 
 // One run of a step. The names are the dialog's: P the preview image, S the scratch bitmap,

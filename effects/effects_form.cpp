@@ -20,6 +20,7 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QStackedWidget>
+#include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -30,8 +31,10 @@
 #include "browse/dir_selector_dialog.h"
 #include "common/bitmap32_qt.h"
 #include "common/error_report.h"
+#include "common/main_window_services.h"
 #include "editor/img_view32.h"
 #include "effects/add_filter_form.h"
+#include "effects/mesh_viewer.h"
 #include "effects/plugin_host.h"
 #include "platform/folders.h"
 
@@ -62,6 +65,18 @@ void FillList(QListWidget* list, const std::string& key, const std::vector<std::
   list->setIconSize(QSize(32, 32));
 }
 
+// A texture entry whose file has gone since the list was filled is left blank until the list
+// next follows its folder, so no stale thumbnail offers a picture Apply cannot read.
+class TextureEntryDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    std::error_code ec;
+    if (!std::filesystem::exists(index.data(Qt::UserRole).toString().toStdString(), ec)) return;
+    QStyledItemDelegate::paint(painter, option, index);
+  }
+};
+
 int IntBound(double v) { return int(std::clamp(v, double(INT_MIN / 2), double(INT_MAX / 2))); }
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
@@ -73,6 +88,8 @@ void PaintSwatch(QToolButton* b, TColor32 c) {
 }
 
 bool IsSwatchSecond(const std::string& key) { return key.size() > 7 && key.ends_with("-color2"); }
+
+constexpr const char* kFuzzyPolygon = "Fuzzy Polygon";
 
 }  // namespace
 
@@ -102,6 +119,15 @@ TEffectsForm::TEffectsForm(QWidget* owner, const EffectRegistry& registry, Effec
       if (PluginStatus) PluginStatus->setText(QString::fromStdString(r.message));
       pluginChanged_ = r.changed;
       return r.changed;
+    };
+  }
+  // The mesh page loads and draws its mesh files through the hidden viewer.
+  Mesh1 = new TMesh(this);
+  Mesh1->setObjectName("Mesh1");
+  Mesh1->hide();
+  if (!wired.DrawMesh) {
+    wired.DrawMesh = [this](const std::string& file, TBitmap32& cells) {
+      if (Mesh1->LoadFromFile(file)) Mesh1->DrawCells(cells);
     };
   }
   session_ = std::make_unique<EffectSession>(registry_, nullptr, std::move(wired));
@@ -395,6 +421,19 @@ QWidget* TEffectsForm::BuildPage(const Effect& effect) {
     Bound& bound = controls_[effect.page][p.key];
     bound.control = control;
     QWidget* field = control;
+    if (p.key == "edit5") {
+      auto* row = new QWidget(page);
+      auto* h = new QHBoxLayout(row);
+      h->setContentsMargins(0, 0, 0, 0);
+      h->addWidget(control, 1);
+      auto* browse = new QToolButton(row);
+      browse->setObjectName("SpeedButton13");
+      browse->setText("...");
+      browse->setToolTip("Select an image to paint with");
+      h->addWidget(browse);
+      connect(browse, &QToolButton::clicked, this, [this] { SpeedButton13Click(); });
+      field = row;
+    }
     if (p.key == "edit4" || p.key == "edit3") {
       // The folder edits have their folder button beside them.
       auto* row = new QWidget(page);
@@ -490,10 +529,25 @@ QWidget* TEffectsForm::BuildControl(const Effect& effect, const EffectParameter&
       break;
     }
     case EffectParameter::kText: {
-      if (key.starts_with("listbox")) {
+      if (key == "combobox10") {
+        // The mesh kinds: the built-in pattern, then the mesh files beside the program.
+        auto* c = new QComboBox(page);
+        c->addItem(kFuzzyPolygon);
+        for (const std::string& name : MeshTypeNames(ProgramFolder())) c->addItem(Q(name));
+        connect(c, &QComboBox::currentTextChanged, this,
+                [=, this](const QString& t) { TextChanged(pageName, key, t.toStdString()); });
+        w = c;
+      } else if (key == "clipart") {
+        // The stamps come from the clip-art list the library leaves; the button opens it.
+        auto* b = new QPushButton("Change Clipart", page);
+        b->setAutoDefault(false);
+        connect(b, &QPushButton::clicked, this, [this] { StampToolClick(); });
+        w = b;
+      } else if (key.starts_with("listbox")) {
         // A list of files (textures) or plug-ins: the entry chosen is the parameter's text.
         auto* l = new QListWidget(page);
         l->setMinimumHeight(120);
+        if (key == "listbox4") l->setItemDelegate(new TextureEntryDelegate(l));
         connect(l, &QListWidget::currentItemChanged, this, [=, this](QListWidgetItem* item) {
           if (!syncing_) TextChanged(pageName, key, item ? item->data(Qt::UserRole).toString().toStdString() : "");
         });
@@ -546,9 +600,10 @@ struct ControlRule {
   const char* page;
   std::vector<const char*> keys;
   const char* condition;
-  int when;      // the condition's value that turns the controls on
-  bool hides;    // hides the rows; otherwise disables the controls
-  bool negated;  // on while the condition is not `when`
+  int when;                    // the condition's value that turns the controls on
+  bool hides;                  // hides the rows; otherwise disables the controls
+  bool negated;                // on while the condition is not `when`
+  const char* text = nullptr;  // a text condition: on while the condition's text is this
 };
 const std::vector<ControlRule>& ControlRules() {
   static const std::vector<ControlRule> rules = {
@@ -560,6 +615,10 @@ const std::vector<ControlRule>& ControlRules() {
        false},
       {"Lens", {"spinedit31", "spinedit32", "spinedit33", "spinedit34"}, "radiobutton4", 1, true, false},
       {"Fuzz Edge", {"combobox6"}, "radiogroup3", 2, false, true},
+      // The clip-art mosaic's intensity and its library button.
+      {"Pixelize", {"gaugebar11", "clipart"}, "radiogroup2", 3, true, false},
+      // Only the built-in pattern has a size; mesh files bring their own cells.
+      {"Mesh", {"gaugebar10"}, "combobox10", 0, true, false, kFuzzyPolygon},
   };
   return rules;
 }
@@ -571,7 +630,9 @@ void TEffectsForm::ApplyControlRules() {
   if (!e) return;
   for (const ControlRule& rule : ControlRules()) {
     if (e->page != rule.page || !EffectRegistry::ParameterOf(*e, rule.condition)) continue;
-    const bool on = (int(session_->Value(rule.condition)) == rule.when) != rule.negated;
+    const bool met =
+        rule.text ? session_->Text(rule.condition) == rule.text : int(session_->Value(rule.condition)) == rule.when;
+    const bool on = met != rule.negated;
     for (const char* key : rule.keys) {
       auto it = controls_[e->page].find(key);
       if (it == controls_[e->page].end()) continue;
@@ -585,6 +646,20 @@ void TEffectsForm::ApplyControlRules() {
         form->setRowVisible(field, on);
       else
         field->setVisible(on);
+    }
+  }
+  if (e->page == "Wave" && EffectRegistry::ParameterOf(*e, "radiogroup1")) {
+    // Waves in both directions take a length for each: the bars are relabelled for them.
+    const bool both = int(session_->Value("radiogroup1")) == 2;
+    const std::pair<const char*, const char*> labels[] = {
+        {"trackbar2", both ? "Horizontal Wave Length:" : "Wave Length:"},
+        {"trackbar3", both ? "Vertical Wave Length:" : "Amplitude:"}};
+    for (const auto& [key, text] : labels) {
+      auto it = controls_[e->page].find(key);
+      if (it == controls_[e->page].end()) continue;
+      QWidget* field = it->second.field ? it->second.field : it->second.control;
+      auto* form = qobject_cast<QFormLayout*>(field->parentWidget() ? field->parentWidget()->layout() : nullptr);
+      if (auto* label = form ? qobject_cast<QLabel*>(form->labelForField(field)) : nullptr) label->setText(text);
     }
   }
 }
@@ -621,6 +696,8 @@ void TEffectsForm::SyncControls() {
         const std::string& text = session_->Text(p.key);
         if (auto* edit = qobject_cast<QLineEdit*>(w)) {
           if (edit->text().toStdString() != text) edit->setText(Q(text));
+        } else if (auto* box = qobject_cast<QComboBox*>(w)) {
+          box->setCurrentIndex(box->findText(Q(text), Qt::MatchFixedString));
         } else if (auto* list = qobject_cast<QListWidget*>(w)) {
           // The texture list follows its folder; the plug-in list follows its folder while
           // that is there.
@@ -781,6 +858,36 @@ void TEffectsForm::ChooseFolderFor(const std::string& page, const std::string& k
   TextChanged(page, key, *folder);
 }
 
+void TEffectsForm::SpeedButton13Click() {
+  if (ActivePageName() != "WaterMark" || !ChooseFiles) return;
+  // The program's own selector offers every picture kind; the plain dialog bitmaps first.
+  const bool selectors = MainWindow() && MainWindow()->UseMFStyle();
+  FileChooserRequest request;
+  request.Parent = this;
+  request.Title = "Select an Image";
+  request.InitialDir = ImageDir;
+  request.MultiSelect = false;
+  request.Filter = selectors ? "Tessarine files|*.BMP;*.PCX;*.JPG;*.PNG;*.ICO;*.CUR;*.TIF;*.TGA;*.GIF|"
+                               "Icon File (ICO)|*.ICO|Bitmap File (BMP)|*.Bmp|BitMap File (PCX)|*.Pcx|"
+                               "BitMap File (JPG)|*.JPG|BitMap File (PNG)|*.Png|BitMap File (TIF)|*.Tif|"
+                               "BitMap File (GIF)|*.GIF|All files (*.*)|*.*"
+                             : "Image File (BMP)|*.BMP|All files (*.*)|*.*";
+  const std::vector<std::string> chosen = ChooseFiles(request);
+  if (chosen.empty()) return;
+  // The watermark is blended from a Windows bitmap only; other names are not taken.
+  std::string ext = std::filesystem::path(chosen.front()).extension().string();
+  for (char& c : ext) c = char(std::toupper(static_cast<unsigned char>(c)));
+  if (ext != ".BMP") return;
+  if (auto* edit = qobject_cast<QLineEdit*>(Control("WaterMark", "edit5"))) edit->setText(Q(chosen.front()));
+  TextChanged("WaterMark", "edit5", chosen.front());
+}
+
+void TEffectsForm::StampToolClick() {
+  // The library fills the main window's clip-art list, which the mosaic reads at Apply; its
+  // answer is not needed here.
+  if (MainWindow()) MainWindow()->ShowClipartLibrary(this);
+}
+
 void TEffectsForm::UndoBtnClick() {
   session_->Undo();
   SyncControls();
@@ -808,10 +915,26 @@ void TEffectsForm::SpeedButton29Click() {
   SyncPictures();
 }
 
+std::vector<std::string> MeshTypeNames(const std::string& folder) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  if (folder.empty() || !std::filesystem::is_directory(folder, ec)) return names;
+  for (auto it = std::filesystem::directory_iterator(folder, ec); !ec && it != std::filesystem::directory_iterator();
+       it.increment(ec)) {
+    const std::filesystem::path& path = it->path();
+    std::string ext = path.extension().string();
+    for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
+    if (ext == ".msh" && it->is_regular_file(ec)) names.push_back(path.stem().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 std::optional<EffectsDialogAnswer> RunEffectsDialog(QWidget* owner, const EffectsDialogRequest& request,
                                                     const std::function<void(TEffectsForm&)>& prepare) {
   if (!request.source) return std::nullopt;
   TEffectsForm form(owner);
+  form.ImageDir = request.imageDir;
   if (prepare) prepare(form);
   form.Fill(*request.source, request.page, request.textureDir, request.pluginDir);
   if (form.exec() != 1) return std::nullopt;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "commands/effect_command.h"
+#include "commands/file_choosers.h"
 #include "effects/effect_session.h"
 #include "effects/filter_presets.h"
 
@@ -22,6 +23,7 @@ class QPushButton;
 class QStackedWidget;
 class QToolButton;
 class TImgView32;
+class TMesh;
 
 class TEffectsForm : public QDialog {
   Q_OBJECT
@@ -80,6 +82,17 @@ class TEffectsForm : public QDialog {
   std::function<std::optional<std::string>()> ChooseFolder;
   void ChooseFolderFor(const std::string& page, const std::string& key);
 
+  // The watermark's picture: asked through the program's file choosers, starting in ImageDir;
+  // only a ".BMP" name is taken.
+  std::string ImageDir;
+  std::function<std::vector<std::string>(const FileChooserRequest&)> ChooseFiles = ChooseFilesToOpen;
+  void SpeedButton13Click();
+  // "Change Clipart": the clip-art library, whose choice the mosaic stamps with at Apply.
+  void StampToolClick();
+
+  // The mesh page's loader and drawer; never shown.
+  TMesh* Mesh1 = nullptr;
+
   // Why the last plug-in left the picture as it was; empty after one that changed it.
   QLabel* PluginStatus = nullptr;
 
@@ -137,6 +150,10 @@ class TEffectsForm : public QDialog {
   bool shown_ = false;
   bool pluginChanged_ = false;
 };
+
+// The mesh list's entries after "Fuzzy Polygon": the names without extension of the folder's
+// "*.msh" files (the extension in any case), sorted so the list reads the same on every system.
+std::vector<std::string> MeshTypeNames(const std::string& folder);
 
 // The caller contract as one call: a dialog owned by `owner`, filled from the request, shown
 // modally; the answer after OK, nothing otherwise.

@@ -237,9 +237,13 @@ void MeshStep(EffectRun& r) {
   } else {
     // A mesh that fails to load draws no cells: the picture itself then weights the colour.
     cells.Assign(picture);
-    MeshData mesh;
-    LoadMeshFile(MeshFileOf(kind), mesh);
-    DrawCells(mesh, cells);
+    if (r.services && r.services->DrawMesh) {
+      r.services->DrawMesh(MeshFileOf(kind), cells);
+    } else {
+      MeshData mesh;
+      LoadMeshFile(MeshFileOf(kind), mesh);
+      DrawCells(mesh, cells);
+    }
   }
   ComposeMesh(target, cells, r.Color("mfshape7-color"));
   if (!r.preview) CopyAs24(*r.C, *r.current);

@@ -10,20 +10,28 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSlider>
 #include <QSpinBox>
 #include <QStackedWidget>
+#include <QStyleOptionViewItem>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <climits>
+#include <filesystem>
 
+#include "common/bitmap32_qt.h"
 #include "editor/img_view32.h"
+#include "effects/mesh_viewer.h"
+#include "platform/folders.h"
+#include "tests/common/dialog_test_helpers.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -187,7 +195,9 @@ TEST(EffectsForm, EveryPageIsBuiltFromItsControlsAtTheirDefaults) {
           if (!p.key.ends_with("-color2")) EXPECT_EQ(w->property("color").toUInt(), uint(p.defaultValue));
           break;
         case EffectParameter::kText:
-          EXPECT_TRUE(qobject_cast<QLineEdit*>(w) || qobject_cast<QListWidget*>(w));
+          EXPECT_TRUE(qobject_cast<QLineEdit*>(w) || qobject_cast<QListWidget*>(w) || qobject_cast<QComboBox*>(w) ||
+                      qobject_cast<QPushButton*>(w));
+          if (auto* c = qobject_cast<QComboBox*>(w)) EXPECT_EQ(c->currentText().toStdString(), p.defaultText);
           break;
       }
     }
@@ -228,6 +238,39 @@ TEST(EffectsForm, EmptyTextureFolderListsNothingAndAppliesNothing) {
   EXPECT_TRUE(Same(form.Session().Current(), before));
 }
 
+TEST(EffectsForm, TextureEntryWhoseFileHasGoneIsNotDrawn) {
+  TempDir dir;
+  TBitmap32 red(8, 8);
+  red.Clear(0xFFFF0000u);
+  ASSERT_TRUE(QImage(ConstImageOf(red)).save(QString::fromStdString(dir.File("kept.bmp"))));
+  ASSERT_TRUE(QImage(ConstImageOf(red)).save(QString::fromStdString(dir.File("gone.bmp"))));
+  TEffectsForm form;
+  form.Fill(Picture(16, 16), "Texture", dir.Path());
+  auto* list = qobject_cast<QListWidget*>(form.Control("Texture", "listbox4"));
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->count(), 2);
+  std::filesystem::remove(dir.File("gone.bmp"));
+  auto drawn = [&](int row) {
+    QImage canvas(200, 40, QImage::Format_ARGB32);
+    canvas.fill(Qt::white);
+    QImage blank = canvas;
+    QPainter painter(&canvas);
+    QStyleOptionViewItem option;
+    option.initFrom(list);
+    option.rect = QRect(0, 0, 200, 40);
+    option.decorationSize = QSize(32, 32);
+    option.features |= QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::HasDecoration;
+    list->itemDelegate()->paint(&painter, option, list->model()->index(row, 0));
+    painter.end();
+    return canvas != blank;
+  };
+  for (int row = 0; row < 2; ++row) {
+    const std::string name = list->item(row)->text().toStdString();
+    SCOPED_TRACE(name);
+    EXPECT_EQ(drawn(row), name == "kept");
+  }
+}
+
 TEST(EffectsForm, ReduceColorsPageCountsTheColoursItIsEnteredWith) {
   TBitmap32 picture(4, 4);
   picture.Clear(0xFF000000u);
@@ -259,6 +302,184 @@ TEST(EffectsForm, DependentControlsFollowTheirSwitch) {
   EXPECT_TRUE(style->isEnabled());
   qobject_cast<QComboBox*>(form.Control("Fuzz Edge", "radiogroup3"))->setCurrentIndex(2);
   EXPECT_FALSE(style->isEnabled());
+}
+
+// The rows that only some choices use: the clip-art intensity and its button, the mesh size of
+// the built-in pattern, and the wave bars' labels for waves in both directions.
+TEST(EffectsForm, NewPagesShowTheRowsTheirChoiceUses) {
+  ShownForm f("Pixelize");
+  TEffectsForm& form = f.form;
+  auto* kind = qobject_cast<QComboBox*>(form.Control("Pixelize", "radiogroup2"));
+  QWidget* intensity = form.Control("Pixelize", "gaugebar11");
+  QWidget* clipart = form.Control("Pixelize", "clipart");
+  ASSERT_TRUE(kind && intensity && clipart);
+  QWidget* blockSize = form.Control("Pixelize", "trackbar1");
+  for (int choice : {0, 1, 2, 3, 0}) {
+    SCOPED_TRACE(choice);
+    kind->setCurrentIndex(choice);
+    EXPECT_EQ(intensity->isVisible(), choice == 3);
+    EXPECT_EQ(clipart->isVisible(), choice == 3);
+    EXPECT_TRUE(blockSize->isVisible());
+  }
+
+  form.ListBox1Click("Wave");
+  auto* direction = qobject_cast<QComboBox*>(form.Control("Wave", "radiogroup1"));
+  ASSERT_NE(direction, nullptr);
+  auto labelOf = [&](const char* key) {
+    QWidget* w = form.Control("Wave", key);
+    auto* layout = qobject_cast<QFormLayout*>(w->parentWidget()->layout());
+    auto* label = layout ? qobject_cast<QLabel*>(layout->labelForField(w)) : nullptr;
+    return label ? label->text().toStdString() : std::string("(none)");
+  };
+  struct {
+    int direction;
+    const char* first;
+    const char* second;
+  } const waves[] = {{2, "Horizontal Wave Length:", "Vertical Wave Length:"},
+                     {1, "Wave Length:", "Amplitude:"},
+                     {2, "Horizontal Wave Length:", "Vertical Wave Length:"},
+                     {0, "Wave Length:", "Amplitude:"}};
+  for (const auto& w : waves) {
+    SCOPED_TRACE(w.direction);
+    direction->setCurrentIndex(w.direction);
+    EXPECT_EQ(labelOf("trackbar2"), w.first);
+    EXPECT_EQ(labelOf("trackbar3"), w.second);
+  }
+}
+
+// Two cells side by side, split down the middle.
+const char* const kTwoCells =
+    "[Number of Generators]\n2\n[Number of vertices]\n6\n#\n"
+    "250\n500\n#\n1\n2\n5\n4\n#\n"
+    "750\n500\n#\n2\n3\n6\n5\n#\n#\n"
+    "[Positions Vertices]\n0\n0\n500\n0\n1000\n0\n0\n1000\n500\n1000\n1000\n1000\n#\n";
+
+TEST(EffectsForm, MeshListOffersThePatternThenTheProgramFoldersMeshes) {
+  TempDir dir;
+  WriteText(dir.File("b-grid.msh"), "x");
+  WriteText(dir.File("A-Cells.MSH"), "x");
+  WriteText(dir.File("notes.txt"), "x");
+  WriteText(dir.File("mesh.msh.bak"), "x");
+  std::filesystem::create_directory(dir.File("folder.msh"));
+  EXPECT_EQ(MeshTypeNames(dir.Path()), (std::vector<std::string>{"A-Cells", "b-grid"}));
+  EXPECT_TRUE(MeshTypeNames(dir.File("missing")).empty());
+
+  ShownForm f("Mesh");
+  TEffectsForm& form = f.form;
+  auto* list = qobject_cast<QComboBox*>(form.Control("Mesh", "combobox10"));
+  ASSERT_NE(list, nullptr);
+  const std::vector<std::string> files = MeshTypeNames(ProgramFolder());
+  ASSERT_EQ(list->count(), int(files.size()) + 1);
+  EXPECT_EQ(list->itemText(0).toStdString(), "Fuzzy Polygon");
+  for (size_t i = 0; i < files.size(); ++i) EXPECT_EQ(list->itemText(int(i) + 1).toStdString(), files[i]);
+  ASSERT_NE(form.Mesh1, nullptr);
+  EXPECT_FALSE(form.Mesh1->isVisible());
+  QWidget* size = form.Control("Mesh", "gaugebar10");
+  EXPECT_TRUE(size->isVisible());
+  // A mesh file brings its own cells: the size bar goes.
+  WriteText(dir.File("two.msh"), kTwoCells);
+  form.Session().SetText("combobox10", dir.File("two.msh"));
+  form.ListBox1Click("Brightness");
+  form.ListBox1Click("Mesh");
+  EXPECT_FALSE(size->isVisible());
+  form.Session().SetText("combobox10", "Fuzzy Polygon");
+  form.ListBox1Click("Brightness");
+  form.ListBox1Click("Mesh");
+  EXPECT_TRUE(size->isVisible());
+}
+
+// A mesh file is loaded and drawn by the hidden viewer: its cells' outlines darken the preview
+// where they run, here down the middle of the picture.
+TEST(EffectsForm, MeshFilesAreLoadedAndDrawnByTheHiddenViewer) {
+  TempDir dir;
+  WriteText(dir.File("two.msh"), kTwoCells);
+  TBitmap32 white(32, 32);
+  white.Clear(0xFFFFFFFFu);
+  TEffectsForm form;
+  form.Fill(white, "Mesh");
+  form.show();
+  QApplication::processEvents();
+  EXPECT_FALSE(form.Mesh1->Mesh().loaded);
+  form.Session().SetText("combobox10", dir.File("two.msh"));
+  form.Session().Preview();
+  EXPECT_TRUE(form.Mesh1->Mesh().loaded);
+  EXPECT_EQ(form.Mesh1->Mesh().cellCount, 2);
+  const TBitmap32& preview = form.Session().PreviewImage();
+  const TColor32 edge = preview.Pixel(preview.Width() / 2, preview.Height() / 2);
+  const TColor32 inside = preview.Pixel(preview.Width() / 4, preview.Height() / 2);
+  EXPECT_NE(edge, inside);
+  EXPECT_FALSE(form.Mesh1->isVisible());
+}
+
+// The main window's side of the pickers: its file selector style and its clip-art library.
+class PickerMainWindow : public FakeMainWindow {
+ public:
+  bool UseMFStyle() const override { return selectors; }
+  int ShowClipartLibrary(QWidget* parent) override {
+    libraryParents.push_back(parent);
+    return 1;
+  }
+  bool selectors = false;
+  std::vector<QWidget*> libraryParents;
+};
+
+TEST(EffectsForm, WaterMarkPickerTakesOnlyBitmapNames) {
+  PickerMainWindow main;
+  ShownForm f("WaterMark");
+  TEffectsForm& form = f.form;
+  form.ImageDir = "/pictures";
+  std::vector<FileChooserRequest> asked;
+  std::vector<std::string> answer;
+  form.ChooseFiles = [&](const FileChooserRequest& r) {
+    asked.push_back(r);
+    return answer;
+  };
+  auto* edit = qobject_cast<QLineEdit*>(form.Control("WaterMark", "edit5"));
+  auto* button = form.findChild<QToolButton*>("SpeedButton13");
+  ASSERT_TRUE(edit && button);
+  struct {
+    std::vector<std::string> chosen;
+    std::string kept;  // the edit and the page's text afterwards
+  } const cases[] = {
+      {{"/pictures/logo.bmp"}, "/pictures/logo.bmp"},
+      {{}, "/pictures/logo.bmp"},  // cancelled
+      {{"/pictures/photo.jpg"}, "/pictures/logo.bmp"},
+      {{"/pictures/bmp"}, "/pictures/logo.bmp"},  // no extension at all
+      {{"/pictures/MARK.Bmp"}, "/pictures/MARK.Bmp"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kept);
+    answer = c.chosen;
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(edit->text().toStdString(), c.kept);
+    EXPECT_EQ(form.Session().Text("edit5"), c.kept);
+  }
+  ASSERT_EQ(asked.size(), std::size(cases));
+  EXPECT_EQ(asked[0].Title, "Select an Image");
+  EXPECT_EQ(asked[0].InitialDir, "/pictures");
+  EXPECT_FALSE(asked[0].MultiSelect);
+  EXPECT_EQ(asked[0].Parent, &form);
+  EXPECT_EQ(asked[0].Filter, "Image File (BMP)|*.BMP|All files (*.*)|*.*");
+  // The program's own selector offers every picture kind it reads.
+  main.selectors = true;
+  QTest::mouseClick(button, Qt::LeftButton);
+  EXPECT_TRUE(asked.back().Filter.starts_with("Tessarine files|*.BMP;"));
+  EXPECT_TRUE(asked.back().Filter.ends_with("|All files (*.*)|*.*"));
+}
+
+TEST(EffectsForm, ChangeClipartOpensTheLibraryOverTheDialog) {
+  PickerMainWindow main;
+  ShownForm f("Pixelize");
+  TEffectsForm& form = f.form;
+  qobject_cast<QComboBox*>(form.Control("Pixelize", "radiogroup2"))->setCurrentIndex(3);
+  auto* button = qobject_cast<QPushButton*>(form.Control("Pixelize", "clipart"));
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(button->text(), "Change Clipart");
+  const TBitmap32 preview(form.Session().PreviewImage());
+  QTest::mouseClick(button, Qt::LeftButton);
+  ASSERT_EQ(main.libraryParents.size(), 1u);
+  EXPECT_EQ(main.libraryParents[0], &form);
+  EXPECT_TRUE(Same(form.Session().PreviewImage(), preview));
 }
 
 TEST(EffectsForm, HelpOpensThePageTopic) {
