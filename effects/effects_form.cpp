@@ -29,6 +29,7 @@
 #include <filesystem>
 
 #include "browse/dir_selector_dialog.h"
+#include "browse/skin_open_dialog.h"
 #include "common/bitmap32_qt.h"
 #include "common/error_report.h"
 #include "common/main_window_services.h"
@@ -846,16 +847,34 @@ void TEffectsForm::BitBtn5Click() {
 
 void TEffectsForm::ChooseFolderFor(const std::string& page, const std::string& key) {
   if (ActivePageName() != page) return;
-  std::optional<std::string> folder;
-  if (ChooseFolder) {
-    folder = ChooseFolder();
-  } else {
-    std::string chosen = ProgramFolder();
-    if (SelectDirectory("Select a directory", chosen, false, true)) folder = chosen;
-  }
-  if (!folder) return;
+  FolderQuestion question;
+  question.Parent = this;
+  question.OwnSelector = MainWindow() && MainWindow()->UseMFStyle();
+  // The folder chooser starts beside the program; the skinned dialog in the folder the edit
+  // names (the main window's setting the caller put there).
+  question.Start = question.OwnSelector ? ProgramFolder() : session_->Text(key);
+  const std::optional<std::string> folder = ChooseFolder ? ChooseFolder(question) : ChooseEffectsFolder(question);
+  if (!folder || folder->empty()) return;
   if (auto* edit = qobject_cast<QLineEdit*>(Control(page, key))) edit->setText(Q(*folder));
   TextChanged(page, key, *folder);
+}
+
+std::optional<std::string> ChooseEffectsFolder(const FolderQuestion& question) {
+  if (question.OwnSelector) {
+    std::string chosen = question.Start;
+    if (!SelectDirectory(question.Title, chosen, false, true)) return std::nullopt;
+    return chosen;
+  }
+  TspSkinOpenDialog dialog;
+  dialog.DirSelection = true;
+  dialog.Title = Q(question.Title);
+  dialog.InitialDir = question.Start;
+  dialog.FileName.clear();
+  MainWindowServices* main = MainWindow();
+  int view = main ? main->WinFileView() : dialog.ViewStyle;
+  if (!ExecuteWithMainWindowLook(dialog, view, question.Parent) || dialog.FileName.empty()) return std::nullopt;
+  if (main) main->SetWinFileView(view);
+  return dialog.FileName;
 }
 
 void TEffectsForm::SpeedButton13Click() {

@@ -25,6 +25,17 @@ class QToolButton;
 class TImgView32;
 class TMesh;
 
+// How the texture or plug-in folder is asked for.
+struct FolderQuestion {
+  QWidget* Parent = nullptr;
+  std::string Title = "Select a directory";
+  bool OwnSelector = false;  // the folder chooser, else the skinned open dialog in folder mode
+  std::string Start;         // the folder the dialog opens in
+};
+// Asks as the question says; the skinned dialog takes its view style from the main window and,
+// when it succeeds, leaves the user's view style there.
+std::optional<std::string> ChooseEffectsFolder(const FolderQuestion& question);
+
 class TEffectsForm : public QDialog {
   Q_OBJECT
  public:
@@ -78,8 +89,10 @@ class TEffectsForm : public QDialog {
 
   // The colour count line of the "Reduce Colors" page.
   QLabel* Label36 = nullptr;
-  // Chooses the texture or plug-in folder; the folder chooser by default.
-  std::function<std::optional<std::string>()> ChooseFolder;
+  // Chooses the texture or plug-in folder: the program's own folder chooser while the main
+  // window's "Enhanced Style" selectors are on, its skinned open dialog in folder mode
+  // otherwise (ChooseEffectsFolder by default).
+  std::function<std::optional<std::string>(const FolderQuestion&)> ChooseFolder;
   void ChooseFolderFor(const std::string& page, const std::string& key);
 
   // The watermark's picture: asked through the program's file choosers, starting in ImageDir;

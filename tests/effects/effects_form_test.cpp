@@ -26,6 +26,7 @@
 #include <QToolButton>
 #include <climits>
 #include <filesystem>
+#include <fstream>
 
 #include "common/bitmap32_qt.h"
 #include "editor/img_view32.h"
@@ -465,6 +466,62 @@ TEST(EffectsForm, WaterMarkPickerTakesOnlyBitmapNames) {
   QTest::mouseClick(button, Qt::LeftButton);
   EXPECT_TRUE(asked.back().Filter.starts_with("Tessarine files|*.BMP;"));
   EXPECT_TRUE(asked.back().Filter.ends_with("|All files (*.*)|*.*"));
+}
+
+TEST(EffectsForm, FolderButtonsAskByTheSelectorStyleAndListTheAnswer) {
+  PickerMainWindow main;
+  TempDir start, textures, plugins;
+  for (const char* name : {"b.bmp", "a.BMP"}) {
+    QImage tile(4, 4, QImage::Format_RGB32);
+    tile.fill(Qt::red);
+    ASSERT_TRUE(tile.save(QString::fromStdString(textures.File(name)), "BMP"));
+  }
+  for (const char* name : {"one.8bf", "Two.8BF", "note.txt"}) std::ofstream(plugins.File(name)) << "x";
+  struct {
+    bool selectors;
+    const char* page;
+    const char* key;
+    const char* button;
+    std::string answer;  // empty: cancelled
+    size_t listed;       // entries of the page's list afterwards
+  } const cases[] = {
+      {true, "Texture", "edit4", "SpeedButton11", textures.Path(), 2},
+      {false, "Texture", "edit4", "SpeedButton11", textures.Path(), 2},
+      {false, "Texture", "edit4", "SpeedButton11", "", 0},
+      {true, "Plugins", "edit3", "ImageBrowseButton", plugins.Path(), 2},
+      {false, "Plugins", "edit3", "ImageBrowseButton", plugins.Path(), 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.page) + (c.selectors ? " own chooser" : " skinned") + " -> " + c.answer);
+    main.selectors = c.selectors;
+    TEffectsForm form;
+    form.Fill(Picture(16, 16), c.page, start.Path(), start.Path());
+    form.show();
+    QApplication::processEvents();
+    std::vector<FolderQuestion> asked;
+    form.ChooseFolder = [&](const FolderQuestion& q) -> std::optional<std::string> {
+      asked.push_back(q);
+      if (c.answer.empty()) return std::nullopt;
+      return c.answer;
+    };
+    auto* button = form.findChild<QToolButton*>(c.button);
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->toolTip(), "Select an image to paint with");
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].OwnSelector, c.selectors);
+    EXPECT_EQ(asked[0].Title, "Select a directory");
+    EXPECT_EQ(asked[0].Parent, &form);
+    // The own chooser starts beside the program, the skinned dialog in the folder set now.
+    EXPECT_EQ(asked[0].Start, c.selectors ? ProgramFolder() : start.Path());
+    const std::string kept = c.answer.empty() ? start.Path() : c.answer;
+    EXPECT_EQ(qobject_cast<QLineEdit*>(form.Control(c.page, c.key))->text().toStdString(), kept);
+    EXPECT_EQ(form.Session().Text(c.key), kept);
+    auto* list =
+        qobject_cast<QListWidget*>(form.Control(c.page, c.page == std::string("Texture") ? "listbox4" : "listbox3"));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(size_t(list->count()), c.listed);
+  }
 }
 
 TEST(EffectsForm, ChangeClipartOpensTheLibraryOverTheDialog) {
