@@ -15,6 +15,7 @@
 #include "effects/filter_presets.h"
 
 class QComboBox;
+class QFormLayout;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -67,6 +68,10 @@ class TEffectsForm : public QDialog {
   void SpeedButton29Click();
   // A swatch's colour changed (a pick from its picture, a palette choice).
   void SetSwatchColor(const std::string& key, TColor32 color);
+  // Releasing a mouse button over a swatch's colour picture at (x, y): the left button takes
+  // the pixel as the swatch's colour, any other as its second colour; above the strip the
+  // picture's gradient strip is redrawn between the two.
+  void NeoImageMouseUp(const std::string& key, Qt::MouseButton button, int x, int y);
   // Every close, with OK, Cancel, Escape or the frame, passes here.
   void done(int result) override;
 
@@ -153,6 +158,17 @@ class TEffectsForm : public QDialog {
   FilterValues PageFilter() const;
   void SetPageFilter(const FilterValues& v);
   void RefillPresetList();
+
+  // A swatch's colour picture and the second colour it keeps when its effect reads none.
+  struct SwatchPicture {
+    TBitmap32 picture;
+    QLabel* label = nullptr;
+    QToolButton* paletteButton = nullptr;
+    TColor32 color2 = 0xFFFFFFFFu;
+  };
+  void AddSwatchPicture(const std::string& key, QWidget* swatch, QFormLayout* form, QWidget* page);
+  void ShowSwatchPicture(SwatchPicture& s);
+  std::map<std::string, SwatchPicture> swatchPictures_;  // by the swatch's key
 
   const EffectRegistry& registry_;
   std::unique_ptr<EffectSession> session_;
