@@ -29,12 +29,16 @@
 #include <filesystem>
 
 #include "browse/dir_selector_dialog.h"
+#include "browse/skin_open_dialog.h"
+#include "common/app_palette.h"
 #include "common/bitmap32_qt.h"
 #include "common/error_report.h"
 #include "common/main_window_services.h"
+#include "common/shared_helpers.h"
 #include "editor/img_view32.h"
 #include "effects/add_filter_form.h"
 #include "effects/mesh_viewer.h"
+#include "effects/palette_colors.h"
 #include "effects/plugin_host.h"
 #include "platform/folders.h"
 
@@ -461,6 +465,18 @@ QWidget* TEffectsForm::BuildPage(const Effect& effect) {
       h->addWidget(bound.display);
       field = row;
     }
+    if (p.kind == EffectParameter::kColor) {
+      // The swatch, its palette button and its colour picture.
+      auto* row = new QWidget(page);
+      auto* h = new QHBoxLayout(row);
+      h->setContentsMargins(0, 0, 0, 0);
+      h->addWidget(control);
+      field = row;
+      bound.field = field;
+      form->addRow(Q(p.caption), field);
+      AddSwatchPicture(p.key, row, form, page);
+      continue;
+    }
     bound.field = field;
     if (p.kind == EffectParameter::kFlag)
       form->addRow(field);
@@ -505,8 +521,9 @@ QWidget* TEffectsForm::BuildControl(const Effect& effect, const EffectParameter&
       auto* b = new QToolButton(page);
       b->setFixedSize(40, 20);
       b->setToolTip("Select from entire color palette");
+      // The spotlight's swatch only shows its colour; its palette button chooses.
       connect(b, &QToolButton::clicked, this, [=, this] {
-        if (!ChooseColor) return;
+        if (!ChooseColor || key == "mfshape6-color") return;
         const QPoint at = b->mapToGlobal(QPoint(0, b->height()));
         if (auto c = ChooseColor(at, TColor32(b->property("color").toUInt()))) SetSwatchColor(key, *c);
       });
@@ -684,6 +701,72 @@ void TEffectsForm::SetSwatchColor(const std::string& key, TColor32 color) {
   SyncPictures();
 }
 
+void TEffectsForm::AddSwatchPicture(const std::string& key, QWidget* row, QFormLayout* form, QWidget* page) {
+  // Each page's swatch has a numbered picture and palette button of its own.
+  static const std::map<std::string, std::pair<int, int>> kNumbers = {
+      {"mfshape2-color", {1, 6}}, {"mfshape1-color", {2, 7}},  {"mfshape3-color", {3, 8}}, {"mfshape4-color", {4, 9}},
+      {"mfshape5-color", {5, 5}}, {"mfshape6-color", {6, 10}}, {"mfshape7-color", {7, 12}}};
+  const auto numbers = kNumbers.find(key);
+  SwatchPicture& s = swatchPictures_[key];
+  s.paletteButton = new QToolButton(row);
+  s.paletteButton->setText("...");
+  s.paletteButton->setToolTip("Select from entire color palette");
+  row->layout()->addWidget(s.paletteButton);
+  static_cast<QHBoxLayout*>(row->layout())->addStretch(1);
+  // The drop-down opens under the button that was clicked.
+  QToolButton* button = s.paletteButton;
+  connect(button, &QToolButton::clicked, this, [this, key, button] {
+    if (!ChooseColor) return;
+    const QPoint at = button->mapToGlobal(QPoint(0, button->height()));
+    if (auto c = ChooseColor(at, TColor32(session_->Value(key)))) SetSwatchColor(key, *c);
+  });
+  DrawTrueColorPicture(s.picture);
+  s.label = new QLabel(page);
+  s.label->setFixedSize(s.picture.Width(), s.picture.Height());
+  s.label->setProperty("swatch", Q(key));
+  s.label->installEventFilter(this);
+  if (numbers != kNumbers.end()) {
+    s.label->setObjectName(QString("NeoImage%1").arg(numbers->second.first));
+    s.paletteButton->setObjectName(QString("SpeedButton%1").arg(numbers->second.second));
+  }
+  ShowSwatchPicture(s);
+  form->addRow(QString(), s.label);
+}
+
+void TEffectsForm::ShowSwatchPicture(SwatchPicture& s) {
+  s.label->setPixmap(QPixmap::fromImage(ConstImageOf(s.picture).copy()));
+}
+
+void TEffectsForm::NeoImageMouseUp(const std::string& key, Qt::MouseButton button, int x, int y) {
+  auto it = swatchPictures_.find(key);
+  const Effect* e = session_->ActivePage();
+  if (it == swatchPictures_.end() || !e) return;
+  SwatchPicture& s = it->second;
+  if (x < 0 || y < 0 || x >= s.picture.Width() || y >= s.picture.Height()) return;
+  const TColor32 picked = s.picture.Pixel(x, y) | 0xFF000000u;
+  // The second colour is the effect's when it reads one, else the swatch keeps it.
+  const std::string second = key + "2";
+  const bool effectReadsSecond = std::any_of(e->parameters.begin(), e->parameters.end(),
+                                             [&](const EffectParameter& p) { return p.key == second; });
+  if (button == Qt::LeftButton) {
+    session_->SetValue(key, picked);
+  } else if (effectReadsSecond) {
+    session_->SetValue(second, picked);
+  } else {
+    s.color2 = picked;
+  }
+  if (y < 140) {
+    const TColor32 left = TColor32(session_->Value(key));
+    const TColor32 right = effectReadsSecond ? TColor32(session_->Value(second)) : s.color2;
+    const bool palettized = DisplayBitsPerPixel() > 0 && DisplayBitsPerPixel() <= 8 && AppPalette();
+    DrawGradientStrip(s.picture, Color32ToWinColor(left), Color32ToWinColor(right),
+                      palettized ? AppPalette().get() : nullptr);
+    ShowSwatchPicture(s);
+  }
+  SyncControls();
+  SyncPictures();
+}
+
 void TEffectsForm::SyncControls() {
   const Effect* e = session_->ActivePage();
   syncing_ = true;
@@ -724,6 +807,8 @@ void TEffectsForm::SyncControls() {
   syncing_ = false;
   if (Label36) Label36->setText(Q(session_->ColorCountText()));
   ApplyControlRules();
+  // The palette buttons wait until the colour drop-down is installed.
+  for (auto& [key, picture] : swatchPictures_) picture.paletteButton->setEnabled(bool(ChooseColor));
   UndoBtn->setEnabled(session_->UndoEnabled());
   BitBtn2->setEnabled(session_->OkEnabled());
   const bool help = e && e->helpTopic != 0;
@@ -800,6 +885,12 @@ void TEffectsForm::done(int result) {
 }
 
 bool TEffectsForm::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseButtonRelease && watched->property("swatch").isValid()) {
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    const QPoint at = mouse->position().toPoint();
+    NeoImageMouseUp(watched->property("swatch").toString().toStdString(), mouse->button(), at.x(), at.y());
+    return true;
+  }
   if (watched == Image321 && event->type() == QEvent::MouseButtonPress) {
     const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
     Image321MouseDown(at.x(), at.y());
@@ -846,16 +937,34 @@ void TEffectsForm::BitBtn5Click() {
 
 void TEffectsForm::ChooseFolderFor(const std::string& page, const std::string& key) {
   if (ActivePageName() != page) return;
-  std::optional<std::string> folder;
-  if (ChooseFolder) {
-    folder = ChooseFolder();
-  } else {
-    std::string chosen = ProgramFolder();
-    if (SelectDirectory("Select a directory", chosen, false, true)) folder = chosen;
-  }
-  if (!folder) return;
+  FolderQuestion question;
+  question.Parent = this;
+  question.OwnSelector = MainWindow() && MainWindow()->UseMFStyle();
+  // The folder chooser starts beside the program; the skinned dialog in the folder the edit
+  // names (the main window's setting the caller put there).
+  question.Start = question.OwnSelector ? ProgramFolder() : session_->Text(key);
+  const std::optional<std::string> folder = ChooseFolder ? ChooseFolder(question) : ChooseEffectsFolder(question);
+  if (!folder || folder->empty()) return;
   if (auto* edit = qobject_cast<QLineEdit*>(Control(page, key))) edit->setText(Q(*folder));
   TextChanged(page, key, *folder);
+}
+
+std::optional<std::string> ChooseEffectsFolder(const FolderQuestion& question) {
+  if (question.OwnSelector) {
+    std::string chosen = question.Start;
+    if (!SelectDirectory(question.Title, chosen, false, true)) return std::nullopt;
+    return chosen;
+  }
+  TspSkinOpenDialog dialog;
+  dialog.DirSelection = true;
+  dialog.Title = Q(question.Title);
+  dialog.InitialDir = question.Start;
+  dialog.FileName.clear();
+  MainWindowServices* main = MainWindow();
+  int view = main ? main->WinFileView() : dialog.ViewStyle;
+  if (!ExecuteWithMainWindowLook(dialog, view, question.Parent) || dialog.FileName.empty()) return std::nullopt;
+  if (main) main->SetWinFileView(view);
+  return dialog.FileName;
 }
 
 void TEffectsForm::SpeedButton13Click() {

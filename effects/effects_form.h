@@ -15,6 +15,7 @@
 #include "effects/filter_presets.h"
 
 class QComboBox;
+class QFormLayout;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -24,6 +25,17 @@ class QStackedWidget;
 class QToolButton;
 class TImgView32;
 class TMesh;
+
+// How the texture or plug-in folder is asked for.
+struct FolderQuestion {
+  QWidget* Parent = nullptr;
+  std::string Title = "Select a directory";
+  bool OwnSelector = false;  // the folder chooser, else the skinned open dialog in folder mode
+  std::string Start;         // the folder the dialog opens in
+};
+// Asks as the question says; the skinned dialog takes its view style from the main window and,
+// when it succeeds, leaves the user's view style there.
+std::optional<std::string> ChooseEffectsFolder(const FolderQuestion& question);
 
 class TEffectsForm : public QDialog {
   Q_OBJECT
@@ -56,6 +68,10 @@ class TEffectsForm : public QDialog {
   void SpeedButton29Click();
   // A swatch's colour changed (a pick from its picture, a palette choice).
   void SetSwatchColor(const std::string& key, TColor32 color);
+  // Releasing a mouse button over a swatch's colour picture at (x, y): the left button takes
+  // the pixel as the swatch's colour, any other as its second colour; above the strip the
+  // picture's gradient strip is redrawn between the two.
+  void NeoImageMouseUp(const std::string& key, Qt::MouseButton button, int x, int y);
   // Every close, with OK, Cancel, Escape or the frame, passes here.
   void done(int result) override;
 
@@ -78,8 +94,10 @@ class TEffectsForm : public QDialog {
 
   // The colour count line of the "Reduce Colors" page.
   QLabel* Label36 = nullptr;
-  // Chooses the texture or plug-in folder; the folder chooser by default.
-  std::function<std::optional<std::string>()> ChooseFolder;
+  // Chooses the texture or plug-in folder: the program's own folder chooser while the main
+  // window's "Enhanced Style" selectors are on, its skinned open dialog in folder mode
+  // otherwise (ChooseEffectsFolder by default).
+  std::function<std::optional<std::string>(const FolderQuestion&)> ChooseFolder;
   void ChooseFolderFor(const std::string& page, const std::string& key);
 
   // The watermark's picture: asked through the program's file choosers, starting in ImageDir;
@@ -140,6 +158,17 @@ class TEffectsForm : public QDialog {
   FilterValues PageFilter() const;
   void SetPageFilter(const FilterValues& v);
   void RefillPresetList();
+
+  // A swatch's colour picture and the second colour it keeps when its effect reads none.
+  struct SwatchPicture {
+    TBitmap32 picture;
+    QLabel* label = nullptr;
+    QToolButton* paletteButton = nullptr;
+    TColor32 color2 = 0xFFFFFFFFu;
+  };
+  void AddSwatchPicture(const std::string& key, QWidget* swatch, QFormLayout* form, QWidget* page);
+  void ShowSwatchPicture(SwatchPicture& s);
+  std::map<std::string, SwatchPicture> swatchPictures_;  // by the swatch's key
 
   const EffectRegistry& registry_;
   std::unique_ptr<EffectSession> session_;

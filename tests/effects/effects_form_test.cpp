@@ -26,10 +26,12 @@
 #include <QToolButton>
 #include <climits>
 #include <filesystem>
+#include <fstream>
 
 #include "common/bitmap32_qt.h"
 #include "editor/img_view32.h"
 #include "effects/mesh_viewer.h"
+#include "effects/palette_colors.h"
 #include "platform/folders.h"
 #include "tests/common/dialog_test_helpers.h"
 #include "tests/support/test_support.h"
@@ -221,6 +223,87 @@ TEST(EffectsForm, SwatchPickChangesItsColourAndRerunsThePreview) {
   EXPECT_EQ(form.Session().Value("mfshape2-color"), double(0xFF0000FFu));
   EXPECT_EQ(swatch->property("color").toUInt(), 0xFF0000FFu);
   EXPECT_FALSE(Same(form.Session().PreviewImage(), before));
+}
+
+TEST(EffectsForm, SwatchPicturePicksColoursAndRedrawsItsStrip) {
+  TBitmap32 reference;
+  DrawTrueColorPicture(reference);
+  struct {
+    const char* page;
+    const char* picture;
+    Qt::MouseButton button;
+    QPoint at;
+    const char* swatch;
+    const char* key;  // the value the pick sets; empty: the swatch keeps it
+    bool redrawn;     // the gradient strip follows the pick
+  } const cases[] = {
+      {"Fuzz Edge", "NeoImage1", Qt::LeftButton, {30, 49}, "mfshape2-color", "mfshape2-color", true},
+      {"Fuzz Edge", "NeoImage1", Qt::RightButton, {50, 110}, "mfshape2-color", "mfshape2-color2", true},
+      {"Fuzz Edge", "NeoImage1", Qt::LeftButton, {80, 150}, "mfshape2-color", "mfshape2-color", false},  // from the
+                                                                                                         // strip
+      {"Tint", "NeoImage2", Qt::LeftButton, {120, 30}, "mfshape1-color", "mfshape1-color", true},
+      {"Tint", "NeoImage2", Qt::RightButton, {130, 125}, "mfshape1-color", "", true},
+      {"Mesh", "NeoImage7", Qt::LeftButton, {10, 70}, "mfshape7-color", "mfshape7-color", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.picture) + " " + std::to_string(c.at.x()) + "," + std::to_string(c.at.y()));
+    ShownForm f(c.page);
+    TEffectsForm& form = f.form;
+    auto* picture = form.findChild<QLabel*>(c.picture);
+    ASSERT_NE(picture, nullptr);
+    const QImage shownBefore = picture->pixmap().toImage();
+    const TBitmap32 preview(form.Session().PreviewImage());
+    const TColor32 pixel = reference.Pixel(c.at.x(), c.at.y()) | 0xFF000000u;
+    QTest::mouseRelease(picture, c.button, {}, c.at);
+    if (*c.key) EXPECT_EQ(form.Session().Value(c.key), double(pixel));
+    const QImage shown = picture->pixmap().toImage();
+    if (!c.redrawn) {
+      EXPECT_EQ(shown, shownBefore);
+      EXPECT_FALSE(Same(form.Session().PreviewImage(), preview));
+      continue;
+    }
+    // The strip runs from the first colour at its left end toward the second.
+    const TColor32 left = TColor32(form.Session().Value(c.swatch));
+    EXPECT_EQ(shown.pixel(1, 145) | 0xFF000000u, left);
+    if (c.button != Qt::LeftButton) {
+      const QColor end = shown.pixelColor(158, 150), want = QColor::fromRgb(pixel);
+      EXPECT_LE(std::abs(end.red() - want.red()), 2);
+      EXPECT_LE(std::abs(end.green() - want.green()), 2);
+      EXPECT_LE(std::abs(end.blue() - want.blue()), 2);
+    }
+    // Above the strip the picture itself is unchanged.
+    EXPECT_EQ(shown.copy(0, 0, 160, 140), shownBefore.copy(0, 0, 160, 140));
+    if (c.button == Qt::LeftButton) EXPECT_FALSE(Same(form.Session().PreviewImage(), preview));
+  }
+}
+
+TEST(EffectsForm, PaletteButtonsWaitForTheColourDropDown) {
+  for (bool installed : {false, true}) {
+    SCOPED_TRACE(installed);
+    TEffectsForm form;
+    std::vector<QPoint> asked;
+    if (installed)
+      form.ChooseColor = [&](QPoint at, TColor32) -> std::optional<TColor32> {
+        asked.push_back(at);
+        return 0xFF00FF00u;
+      };
+    form.Fill(Picture(32, 32), "Spotlight");
+    form.show();
+    QApplication::processEvents();
+    auto* button = form.findChild<QToolButton*>("SpeedButton10");
+    auto* swatch = qobject_cast<QToolButton*>(form.Control("Spotlight", "mfshape6-color"));
+    ASSERT_TRUE(button && swatch);
+    EXPECT_EQ(button->isEnabled(), installed);
+    EXPECT_EQ(button->toolTip(), "Select from entire color palette");
+    // The spotlight's swatch itself opens nothing.
+    QTest::mouseClick(swatch, Qt::LeftButton);
+    EXPECT_TRUE(asked.empty());
+    if (!installed) continue;
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0], button->mapToGlobal(QPoint(0, button->height())));
+    EXPECT_EQ(form.Session().Value("mfshape6-color"), double(0xFF00FF00u));
+  }
 }
 
 TEST(EffectsForm, EmptyTextureFolderListsNothingAndAppliesNothing) {
@@ -465,6 +548,62 @@ TEST(EffectsForm, WaterMarkPickerTakesOnlyBitmapNames) {
   QTest::mouseClick(button, Qt::LeftButton);
   EXPECT_TRUE(asked.back().Filter.starts_with("Tessarine files|*.BMP;"));
   EXPECT_TRUE(asked.back().Filter.ends_with("|All files (*.*)|*.*"));
+}
+
+TEST(EffectsForm, FolderButtonsAskByTheSelectorStyleAndListTheAnswer) {
+  PickerMainWindow main;
+  TempDir start, textures, plugins;
+  for (const char* name : {"b.bmp", "a.BMP"}) {
+    QImage tile(4, 4, QImage::Format_RGB32);
+    tile.fill(Qt::red);
+    ASSERT_TRUE(tile.save(QString::fromStdString(textures.File(name)), "BMP"));
+  }
+  for (const char* name : {"one.8bf", "Two.8BF", "note.txt"}) std::ofstream(plugins.File(name)) << "x";
+  struct {
+    bool selectors;
+    const char* page;
+    const char* key;
+    const char* button;
+    std::string answer;  // empty: cancelled
+    size_t listed;       // entries of the page's list afterwards
+  } const cases[] = {
+      {true, "Texture", "edit4", "SpeedButton11", textures.Path(), 2},
+      {false, "Texture", "edit4", "SpeedButton11", textures.Path(), 2},
+      {false, "Texture", "edit4", "SpeedButton11", "", 0},
+      {true, "Plugins", "edit3", "ImageBrowseButton", plugins.Path(), 2},
+      {false, "Plugins", "edit3", "ImageBrowseButton", plugins.Path(), 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.page) + (c.selectors ? " own chooser" : " skinned") + " -> " + c.answer);
+    main.selectors = c.selectors;
+    TEffectsForm form;
+    form.Fill(Picture(16, 16), c.page, start.Path(), start.Path());
+    form.show();
+    QApplication::processEvents();
+    std::vector<FolderQuestion> asked;
+    form.ChooseFolder = [&](const FolderQuestion& q) -> std::optional<std::string> {
+      asked.push_back(q);
+      if (c.answer.empty()) return std::nullopt;
+      return c.answer;
+    };
+    auto* button = form.findChild<QToolButton*>(c.button);
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->toolTip(), "Select an image to paint with");
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].OwnSelector, c.selectors);
+    EXPECT_EQ(asked[0].Title, "Select a directory");
+    EXPECT_EQ(asked[0].Parent, &form);
+    // The own chooser starts beside the program, the skinned dialog in the folder set now.
+    EXPECT_EQ(asked[0].Start, c.selectors ? ProgramFolder() : start.Path());
+    const std::string kept = c.answer.empty() ? start.Path() : c.answer;
+    EXPECT_EQ(qobject_cast<QLineEdit*>(form.Control(c.page, c.key))->text().toStdString(), kept);
+    EXPECT_EQ(form.Session().Text(c.key), kept);
+    auto* list =
+        qobject_cast<QListWidget*>(form.Control(c.page, c.page == std::string("Texture") ? "listbox4" : "listbox3"));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(size_t(list->count()), c.listed);
+  }
 }
 
 TEST(EffectsForm, ChangeClipartOpensTheLibraryOverTheDialog) {

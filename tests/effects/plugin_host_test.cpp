@@ -159,7 +159,7 @@ TEST(PluginHost, PageAppliesThroughTheRunnerAndShowsFailures) {
   ASSERT_NE(list, nullptr);
   EXPECT_EQ(list->count(), 0);
   // The folder button lists the chosen folder.
-  form.ChooseFolder = [&] { return std::optional<std::string>(f.plugins); };
+  form.ChooseFolder = [&](const FolderQuestion&) { return std::optional<std::string>(f.plugins); };
   auto* browse = form.findChild<QToolButton*>("ImageBrowseButton");
   ASSERT_NE(browse, nullptr);
   browse->click();
