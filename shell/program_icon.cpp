@@ -37,7 +37,9 @@ QIcon ProgramIcon() {
 }
 
 void InstallProgramIdentity() {
+  // The display name falls back to this name, which titles the message boxes that give no
+  // caption. It is not set on its own: on X11 an explicit display name is appended to every
+  // window title, and the captions our windows give would change.
   QApplication::setApplicationName("Tessarine");
-  QApplication::setApplicationDisplayName("Tessarine");
   QApplication::setWindowIcon(ProgramIcon());
 }

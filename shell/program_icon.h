@@ -9,6 +9,6 @@
 QImage ProgramIconImage(int size);
 // The icon at the sizes title bars and task bars ask for.
 QIcon ProgramIcon();
-// Gives the running application the program's name, display name and icon, so that windows
+// Gives the running application the program's name and icon, so that windows
 // and message boxes without a caption or icon of their own show the program's.
 void InstallProgramIdentity();
