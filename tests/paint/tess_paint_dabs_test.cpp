@@ -11,22 +11,7 @@ namespace {
 
 using namespace tess_paint_run;
 
-const char* kStart = "polygon points=5,5;35,8;30,35;4,30 color=#ff8020 antialias=1";
-
-std::vector<uint32_t> Pixels(const ImageFrame& f) {
-  std::vector<uint32_t> out;
-  for (int y = 0; y < f.height; ++y)
-    for (int x = 0; x < f.width; ++x) out.push_back(f.At(x, y));
-  return out;
-}
-
-struct Fixture {
-  TempDir dir;
-  std::string start = dir.File("start.png");
-  Fixture() { EXPECT_EQ(RunTessPaint(dir, {"new:40x40:#ffffffff", start, kStart}).exitCode, 0); }
-  std::vector<uint32_t> Run(const std::string& step) { return Pixels(Paint(dir, start, {step})); }
-  std::vector<uint32_t> Start() { return Pixels(ReadPngFile(start)); }
-};
+using Fixture = PolygonSheet;
 
 }  // namespace
 
@@ -43,7 +28,7 @@ TEST(TessPaintDabs, EveryModeRunsAndDrawsWhereItShould) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mode);
     const std::vector<uint32_t> out =
-        f.Run("dab mode=" + std::to_string(c.mode) + " points=10,10;30,20;15,30 width=8 color=#2040c0");
+        f.Run({"dab mode=" + std::to_string(c.mode) + " points=10,10;30,20;15,30 width=8 color=#2040c0"});
     ASSERT_EQ(out.size(), start.size());
     if (c.mode >= 6 && c.mode <= 9) continue;  // drawn once the distortion filters install them
     EXPECT_EQ(out != start, c.changes);
@@ -57,9 +42,9 @@ TEST(TessPaintDabs, RandomModesRepeatWithTheSeedAndChangeWithIt) {
   for (int mode : {3, 4, 16}) {
     SCOPED_TRACE(mode);
     const std::string step = "dab mode=" + std::to_string(mode) + " points=8,8;32,30 width=12 color=#102030 seed=";
-    const std::vector<uint32_t> first = f.Run(step + "5");
-    EXPECT_EQ(f.Run(step + "5"), first);
-    EXPECT_NE(f.Run(step + "6"), first);
+    const std::vector<uint32_t> first = f.Run({step + "5"});
+    EXPECT_EQ(f.Run({step + "5"}), first);
+    EXPECT_NE(f.Run({step + "6"}), first);
   }
 }
 
@@ -67,7 +52,7 @@ TEST(TessPaintDabs, StampModeDrawsTheGivenClipArtAndRejectsUnknownModes) {
   Fixture f;
   const std::string stamp = f.dir.File("stamp.png");
   ASSERT_EQ(RunTessPaint(f.dir, {"new:6x6:#00ff00ff", stamp}).exitCode, 0);
-  const std::vector<uint32_t> out = f.Run("dab mode=100 points=20,20 stamp=" + stamp);
+  const std::vector<uint32_t> out = f.Run({"dab mode=100 points=20,20 stamp=" + stamp});
   EXPECT_EQ(out[20 * 40 + 20], 0xFF00FF00u);
   EXPECT_EQ(out[10 * 40 + 20], f.Start()[10 * 40 + 20]);
   for (const char* bad : {"dab mode=11 points=1,1", "dab mode=0 points=", "dab mode=0 points=1,1 width=0"})
@@ -84,9 +69,9 @@ TEST(TessPaintDabs, EveryBrushVariantPaintsAndTheDrawnTipsDiffer) {
     SCOPED_TRACE(variant);
     std::string step = "brush variant=" + variant + " points=6,20;34,20 width=20 color=#203080";
     if (variant == "paint-with-image") step += " image=" + picture + " tint=1 emboss=1 strength=50";
-    const std::vector<uint32_t> out = f.Run(step);
+    const std::vector<uint32_t> out = f.Run({step});
     EXPECT_NE(out, start);
-    EXPECT_EQ(f.Run(step), out);  // the default seed repeats the random turns of the tips
+    EXPECT_EQ(f.Run({step}), out);  // the default seed repeats the random turns of the tips
     results.push_back(out);
   }
   EXPECT_NE(results[1], results[0]);  // chalk

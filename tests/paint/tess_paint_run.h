@@ -64,4 +64,28 @@ inline ImageFrame Paint(const TempDir& dir, const std::string& in, const std::ve
   return ReadPngFile(out);
 }
 
+// The pixels of a picture row by row, for comparing whole pictures.
+inline std::vector<uint32_t> PixelsOf(const ImageFrame& f) {
+  std::vector<uint32_t> out;
+  for (int y = 0; y < f.height; ++y)
+    for (int x = 0; x < f.width; ++x) out.push_back(f.At(x, y));
+  return out;
+}
+
+// A 40 x 40 white picture holding an orange antialiased quadrilateral: brushes that sample the
+// picture around them show their work at its edges.
+struct PolygonSheet {
+  TempDir dir;
+  std::string start = dir.File("start.png");
+  PolygonSheet() {
+    EXPECT_EQ(RunTessPaint(dir, {"new:40x40:#ffffffff", start,
+                                 "polygon points=5,5;35,8;30,35;4,30 color=#ff8020 antialias=1"})
+                  .exitCode,
+              0);
+  }
+  // The picture after the steps, run in one tess-paint call on the start picture.
+  std::vector<uint32_t> Run(const std::vector<std::string>& steps) { return PixelsOf(Paint(dir, start, steps)); }
+  std::vector<uint32_t> Start() { return PixelsOf(ReadPngFile(start)); }
+};
+
 }  // namespace tess_paint_run

@@ -13,22 +13,7 @@ namespace {
 
 using namespace tess_paint_run;
 
-const char* kStart = "polygon points=5,5;35,8;30,35;4,30 color=#ff8020 antialias=1";
-
-std::vector<uint32_t> Pixels(const ImageFrame& f) {
-  std::vector<uint32_t> out;
-  for (int y = 0; y < f.height; ++y)
-    for (int x = 0; x < f.width; ++x) out.push_back(f.At(x, y));
-  return out;
-}
-
-struct Fixture {
-  TempDir dir;
-  std::string start = dir.File("start.png");
-  Fixture() { EXPECT_EQ(RunTessPaint(dir, {"new:40x40:#ffffffff", start, kStart}).exitCode, 0); }
-  std::vector<uint32_t> Run(const std::vector<std::string>& steps) { return Pixels(Paint(dir, start, steps)); }
-  std::vector<uint32_t> Start() { return Pixels(ReadPngFile(start)); }
-};
+using Fixture = PolygonSheet;
 
 }  // namespace
 

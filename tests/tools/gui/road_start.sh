@@ -2,7 +2,7 @@
 # program, a 32 x 32 magenta sample icon at $work/sample.ico (its checksum in $before), Xvfb on
 # a display it picks itself, the program opened on the sample, and, once the canvas shows, its
 # origin and magnification with px/py giving the screen point of an image pixel. The program's
-# process is $app; both are stopped when the script exits.
+# process is $app; both are stopped when the script exits. save_sample saves with Ctrl+S.
 mkdir -p "$work/config" "$work/data" "$work/cache"
 mkdir -m 700 -p "$work/run"
 # The Tech Tips window of a first start would stand over the canvas: this road starts with it off.
@@ -68,3 +68,23 @@ left=$1 top=$2 mag=$3
 # Screen point of the centre of image pixel (x, y).
 px() { echo $((left + $1 * mag + mag / 2)); }
 py() { echo $((top + $1 * mag + mag / 2)); }
+
+# Ctrl+S, answering the replace question with its default button (Yes), until the sample
+# icon on disk has changed.
+save_sample() {
+  xdotool key ctrl+s
+  for i in $(seq 20); do
+    [ "$(md5sum "$work/sample.ico" | cut -d' ' -f1)" != "$before" ] && break
+    sleep 0.3
+    xdotool key Return
+  done
+  for i in $(seq 30); do
+    [ "$(md5sum "$work/sample.ico" | cut -d' ' -f1)" != "$before" ] && break
+    sleep 0.1
+  done
+  [ "$(md5sum "$work/sample.ico" | cut -d' ' -f1)" != "$before" ] || {
+    echo "the icon was not saved" >&2
+    cat "$work/program.log" >&2
+    exit 1
+  }
+}

@@ -18,18 +18,7 @@ for x in 6 9 12 15 18 21 24 27; do
 done
 xdotool mouseup 1
 sleep 0.3
-xdotool key ctrl+s
-# The program asks whether to replace the file; its default button is Yes.
-for i in $(seq 20); do
-  [ "$(md5sum "$work/sample.ico" | cut -d' ' -f1)" != "$before" ] && break
-  sleep 0.3
-  xdotool key Return
-done
-for i in $(seq 30); do
-  [ "$(md5sum "$work/sample.ico" | cut -d' ' -f1)" != "$before" ] && break
-  sleep 0.1
-done
-[ "$(md5sum "$work/sample.ico" | cut -d' ' -f1)" != "$before" ] || { echo "the icon was not saved" >&2; exit 1; }
+save_sample
 
 # An independent reader sees the line.
 /usr/bin/python3 - "$work/sample.ico" <<'PY'
