@@ -60,6 +60,11 @@ void RunShapeTool(Sheet& s, const StepArgs& a, int tool, const char* name, const
   t.ArrowDirection = a.Int("direction", 0, 3);
   TBitmap32& c = s.doc.Canvas;
   ShapeSettings(c, a);
+  // The style fill of the gradient outlines reads the canvas's own gradient; the fill picture
+  // is the tool's to make when it first needs one.
+  c.GradientStyle = a.Int("gradient", 0, 40);
+  c.GradientAngle = a.Int("angle", 0, 359);
+  if (c.Texture && c.Texture->Empty()) c.Texture.reset();
   c.SetArrowThickness(float(a.Real("thickness", 0.1, 50)));
   c.SetArrowLength(float(a.Real("length", 0.1, 50)));
   RunTool(s, a, tool, name, variants);
