@@ -396,6 +396,40 @@ TEST(RubberBand, ADragShowsTheBandSquaresWithCtrlAndScrollsAtTheEdge) {
   EXPECT_EQ(shapes.calls[0].substr(0, 16), "bevel 4,4,14,14 ");
 }
 
+// The selection tools' region band: its points snap down to a lattice of 4 image pixels (2 from
+// zoom 4 on) and a point repeating the last one is not added.
+TEST(RubberBand, ARegionBandAddsSnappedPointsOnlyWhenTheyMove) {
+  for (int zoom : {1, 4}) {
+    SCOPED_TRACE(zoom);
+    ToolSheet s(64, 64);
+    struct ZoomedView : TPlainToolView {
+      using TPlainToolView::TPlainToolView;
+      int zoom = 1;
+      int ViewMagnification() const override { return zoom; }
+    } view(s.doc);
+    view.zoom = zoom;
+    TToolEvent e;
+    e.X = 5;
+    e.Y = 5;
+    TToolContext press{s.doc, s.state, s.host, s.host.Tools(), e, view};
+    s.state.BandStartX = s.state.BandStartY = 5;
+    BandPress(press, {bkRegion, false, false});
+    ASSERT_NE(view.Band(), nullptr);
+    EXPECT_EQ(view.Band()->PointCount, 0);
+    const std::pair<int, int> moves[] = {{9, 7}, {10, 6}, {11, 7}, {13, 14}, {-3, 2}};
+    for (auto [x, y] : moves) {
+      e.X = x;
+      e.Y = y;
+      TToolContext drag{s.doc, s.state, s.host, s.host.Tools(), e, view};
+      BandDrag(drag);
+    }
+    std::vector<TPoint> want = zoom == 1 ? std::vector<TPoint>{{8, 4}, {12, 12}, {0, 0}}
+                                         : std::vector<TPoint>{{8, 6}, {10, 6}, {12, 14}, {-2, 2}};
+    ASSERT_EQ(view.Band()->PointCount, int(want.size()));
+    for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(view.Band()->Points[i], want[i]) << i;
+  }
+}
+
 TEST(RubberBand, HomePositionAnchorsShapesAtTheTopLeftButNotLines) {
   for (int tool : {RectangleTool, CircleTool, LineTool}) {
     SCOPED_TRACE(tool);
