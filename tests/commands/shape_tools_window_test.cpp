@@ -197,6 +197,8 @@ TEST_F(ShapeToolsWindowTest, EachControlReachesTheShapeRoutine) {
        "fill=FF000000 line=FF000000 points=10 radius=50 alpha=255"},
       {"inverted", "LineTool", 0, [&] { form->ColorBar->InvBtnMouseUp(Qt::LeftButton); }, "dab=1"},
       {"hollow", "RectangleTool", 0, [&] { p.radiobutton2->click(); }, "clear=1"},
+      {"Fade", "RectangleTool", 0, [&] { p.GaugeBar2->setValue(30); }, "shade=30 kind=1"},
+      {"Color Similarity", "RectangleTool", 5, [&] { p.TrackBar3->setValue(40); }, "tolerance=0.40 mode=7"},
       {"shadow and depth", "LineTool", 0,
        [&] {
          p.SpeedButton24->click();
