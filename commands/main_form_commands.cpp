@@ -1,12 +1,14 @@
 #include "commands/main_form_commands.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QCursor>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPointer>
+#include <QRadioButton>
 #include <QSlider>
 #include <QSpinBox>
 #include <QStatusBar>
@@ -25,8 +27,8 @@
 #include "common/sr_checkbox.h"
 #include "editor/child_form.h"
 #include "editor/editor_host.h"
-#include "shell/clipart_controls.h"
 #include "shell/brush_controls.h"
+#include "shell/clipart_controls.h"
 #include "shell/color_bar.h"
 #include "shell/main_form.h"
 #include "shell/mru_file_list.h"
@@ -70,7 +72,19 @@ class TMainFormHost : public EditorHost {
       t.RippleSize = panels->SpinEdit11->value();
       t.FixedPoint = panels->SRCheckBox1->Checked();
       t.UpdateAfterEveryOperation = panels->SpeedButton44->isChecked();
+      t.Sides = panels->SpinEdit2->value();
+      t.RadiusPercent = panels->SpinEdit3->value();
+      t.RoundRect = panels->RoundRect;
+      t.Style3D = panels->SpeedButton23->property("Tag").toInt();
+      t.FadeStyle = panels->SpeedButton26->property("Tag").toInt();
+      t.JustArrowhead = panels->SRCheckBox4->Checked();
+      t.ArrowDirection = panels->ComboBox6->currentIndex();
+      t.HomePosition = panels->SRCheckBox3->Checked();
+      t.Hollow = panels->radiobutton2->isChecked();
     }
+    t.ShadeValue = form_.Shadevalue;
+    t.PolyCount = form_.Polycount;
+    t.ShadowPercent = form_.ShadowPercent;
     t.GridX = form_.GridX;
     t.GridY = form_.GridY;
     t.ShowGrid = form_.ShowGrid;

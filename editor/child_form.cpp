@@ -485,7 +485,8 @@ void TChildForm::ApplyToolChange() {
   // Also brings back a cursor hidden during a stroke (NoCursor), whatever ended the stroke.
   SetToolCursor();
   if (!Typing) TypedText.clear();
-  FlattenLayers();
+  // The pointer tool works on what is pending (a kept curve, a selection): nothing is merged.
+  if (tools.Tool != PointerTool) FlattenLayers();
   FollowToolBox(tools);
   if (tools.Tool != CloneTool) DropCloneSource(*this, doc.Canvas, Host());
   PanelRuleInputs panels;
@@ -692,7 +693,11 @@ void TChildForm::PaintBox1MouseMove(int shift, int X, int Y) {
     brushCursorAt_ = p;
     ImgView321->viewport()->update();
   }
-  strokes_.Move(ToolEvent(0, shift, p));
+  TToolEvent e = ToolEvent(0, shift, p);
+  e.FromView = true;
+  e.ViewX = X;
+  e.ViewY = Y;
+  strokes_.Move(e);
 }
 
 void TChildForm::PaintBox1MouseUp(int button, int shift, int X, int Y) {

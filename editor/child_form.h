@@ -215,6 +215,11 @@ class TChildForm : public QWidget, public DocumentWindow, public TToolState, pub
   void ZoomStep(int zoom) override;
   TBitmap32& StampPicture() override { return StampLayer; }
   void ViewChanged() override;
+  TRubberbandLayer* Band() override { return Selection; }
+  TRubberbandLayer& NewBand() override { return AddSelectionLayer(); }
+  void FreeBand() override;
+  void ScrollViewBy(int dx, int dy) override;
+  void HandToPointerTool() override;
 
  protected:
   void closeEvent(QCloseEvent* e) override;

@@ -11,6 +11,7 @@
 #include "editor/child_form.h"
 #include "editor/image_strip.h"
 #include "editor/img_view32.h"
+#include "editor/tools/band_tool.h"
 #include "paint/bitmap_layer.h"
 #include "paint/rubberband_layer.h"
 
@@ -127,6 +128,8 @@ void TChildForm::FlattenLayers() {
     }
     doc.Modified = true;
   }
+  // A curve kept for editing is drawn now; any other band just goes.
+  if (CommitKeptCurve(*this, *this, doc)) UpdateUndoButtons();
   doc.StoreCurrentImage();
   PaintBox3->update();
   ImgView321->viewport()->update();

@@ -7,6 +7,7 @@
 #include "editor/child_form.h"
 #include "editor/img_view32.h"
 #include "paint/bitmap_layer.h"
+#include "paint/rubberband_layer.h"
 
 TLayerCollection& TChildForm::ObjectLayers() { return ImgView321->ObjectLayers; }
 
@@ -25,6 +26,22 @@ int TChildForm::ViewportWidth() const { return ImgView321->viewport()->width(); 
 int TChildForm::ViewportHeight() const { return ImgView321->viewport()->height(); }
 void TChildForm::ZoomStep(int zoom) { SetMagnification(zoom); }
 void TChildForm::ViewChanged() { RefreshView(); }
+
+void TChildForm::FreeBand() {
+  if (Selection) ImgView321->ObjectLayers.Delete(Selection);
+  Selection = nullptr;
+}
+
+void TChildForm::ScrollViewBy(int dx, int dy) {
+  ImgView321->SetScroll(ImgView321->ScrollX() + dx, ImgView321->ScrollY() + dy);
+  ImgView321Scroll();
+}
+
+// The pointer tool takes over what the release left (the curve kept for editing).
+void TChildForm::HandToPointerTool() {
+  CurrentTool = ToolVariant = PointerTool;
+  ImgView321->viewport()->update();
+}
 
 void TChildForm::InstallToolKeys() {
   auto* f7 = new QShortcut(QKeySequence(Qt::Key_F7), this);

@@ -74,6 +74,22 @@ struct ToolBoxState {
   bool ImageTint = false;        // the picture takes the primary colour
   bool ImageEmboss = false;      // the picture is lit by its own relief
   int ImageColorIntensity = 50;  // how much of the picture's colour the relief light keeps
+  // The shape and line tools' options.
+  int Sides = 10;             // "# of Sides:" 3..50
+  int RadiusPercent = 50;     // "Radius %:" 1..100, the inner points of a star
+  int RoundRect = 50;         // the "Curve" of rounded rectangles
+  int ShadeValue = 80;        // light and shade of bevels and 3D buttons
+  int PolyCount = 6;          // corners of bevelled and border polygons
+  int ShadowPercent = 96;     // opacity of drop shadows
+  int Style3D = 0;            // "3D Style:" 0..28
+  int FadeStyle = 0;          // "Fade Style:" 0 single, 1 double, 2 reverse single, 3 reverse double
+  bool JustArrowhead = false;
+  int ArrowDirection = 3;     // "Arrowhead Direction": 0 left, 1 right, 2 both, 3 auto
+  bool HomePosition = false;  // "Use Home Position": shapes start at the image's top-left
+  bool Hollow = false;        // "Object is Hollow" (else solid)
+  // The alpha the last shape or fill press took from its button: 0 transparent, 1 inverted,
+  // else the intensity.
+  int FillAlpha = 255;
 };
 
 class TBitmapLayer;

@@ -17,6 +17,9 @@ struct TToolEvent {
   int X = 0, Y = 0;
   bool AlphaEditing = false;   // the Alpha Channel tab of a 32-bit image is chosen
   bool AlphaTabShown = false;  // that tab is chosen and on screen
+  // The pointer in view pixels, when a view sent the event (the band's auto-scroll reads it).
+  bool FromView = false;
+  int ViewX = 0, ViewY = 0;
 };
 
 struct TToolContext {

@@ -1,14 +1,17 @@
 #include "editor/tools/tool_table.h"
 
 #include "editor/tools/brush_tool.h"
+#include "editor/tools/circle_tool.h"
 #include "editor/tools/clone_tool.h"
 #include "editor/tools/color_eraser_tool.h"
 #include "editor/tools/color_pick_tool.h"
 #include "editor/tools/distort_tool.h"
 #include "editor/tools/effects_brush_tool.h"
 #include "editor/tools/eraser_tool.h"
+#include "editor/tools/line_tool.h"
 #include "editor/tools/paint_image_tool.h"
 #include "editor/tools/pencil_tool.h"
+#include "editor/tools/rectangle_tool.h"
 #include "editor/tools/retouch_tool.h"
 
 TTool* ToolFor(int tool, int variant) {
@@ -21,6 +24,9 @@ TTool* ToolFor(int tool, int variant) {
   static TEffectsBrushTool effects;
   static TDistortTool distort;
   static TCloneTool clone;
+  static TRectangleTool rectangle;
+  static TCircleTool circle;
+  static TLineTool line;
   static const struct {
     int tool, variant;  // variant -1: every variant not listed before
     TTool* run;
@@ -37,6 +43,12 @@ TTool* ToolFor(int tool, int variant) {
       {EffectTool, -1, &effects},
       {puttytool, -1, &distort},
       {CloneTool, -1, &clone},
+      {RectangleTool, -1, &rectangle},
+      {CircleTool, -1, &circle},
+      {LineTool, lvLine, &line},
+      {LineTool, lvArrow, &line},
+      {LineTool, lvCurvedLine, &line},
+      {LineTool, lvGradientLine, &line},
   };
   for (const auto& row : kTable)
     if (row.tool == tool && (row.variant == variant || row.variant == -1)) return row.run;

@@ -7,6 +7,7 @@
 class TBitmap32;
 class TCustomLayer;
 class TLayerCollection;
+class TRubberbandLayer;
 
 class TToolView {
  public:
@@ -30,4 +31,16 @@ class TToolView {
   virtual void HandToPointerTool() {}
   // The view shows the canvas again (after a change a stroke does not announce itself).
   virtual void ViewChanged() {}
+
+  // The rubber band of the shape, line and selection tools (the window's selection outline),
+  // held in ObjectLayers(); null when there is none.
+  virtual TRubberbandLayer* Band() { return band_; }
+  // A new band in place of any old one: at the view's magnification, 1 x 1 at least.
+  virtual TRubberbandLayer& NewBand();
+  virtual void FreeBand();
+  // Scrolls the view by (dx, dy) view pixels: a band dragged to an edge pulls the view along.
+  virtual void ScrollViewBy(int /*dx*/, int /*dy*/) {}
+
+ private:
+  TRubberbandLayer* band_ = nullptr;
 };

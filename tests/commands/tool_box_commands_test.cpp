@@ -270,7 +270,7 @@ TEST_F(ToolHandOver, CanvasRunsTheToolsWithAnEngineAndReportsTheRest) {
   form->Edit7->setText("1");
   d->doc.Canvas.Clear(0xFFFFFFFF);
   d->PrimaryColor = 0xFF0000FF;
-  Click(B("CircleTool"));
+  Click(B("rect3dtool"));
   d->PaintBox1MouseDown(Qt::LeftButton, 0, 4, 4);
   d->PaintBox1MouseUp(Qt::LeftButton, 0, 8, 8);
   EXPECT_EQ(d->doc.Canvas.Pixel(4, 4), 0xFFFFFFFFu);

@@ -143,11 +143,11 @@ TEST(CanvasPointer, ToolsNotBuiltYetReachOneSeamAndChangeNothing) {
     TChildForm form;
     form.doc.AddImage(8, 8, 32);
     form.ShowDocument(0);
-    host.Tools().Tool = RectangleTool;
+    host.Tools().Tool = rect3dtool;
     size_t steps = form.doc.Undo.Size();
     form.PaintBox1MouseDown(L, 0, 1, 1);
     form.PaintBox1MouseUp(L, 0, 5, 5);
-    EXPECT_EQ(host.tools, std::vector<int>{RectangleTool});
+    EXPECT_EQ(host.tools, std::vector<int>{rect3dtool});
     EXPECT_EQ(form.doc.Undo.Size(), steps);
     EXPECT_FALSE(form.doc.Modified);
   }

@@ -10,6 +10,9 @@
 #include "editor/tools/effects_brush_tool.h"
 #include "editor/tools/retouch_tool.h"
 #include "editor/tools/brush_tool.h"
+#include "editor/tools/circle_tool.h"
+#include "editor/tools/line_tool.h"
+#include "editor/tools/rectangle_tool.h"
 #include "editor/tools/color_eraser_tool.h"
 #include "editor/tools/eraser_tool.h"
 #include "editor/tools/paint_image_tool.h"
@@ -51,8 +54,13 @@ TEST(ToolTable, EveryBuiltToolAndVariantHasItsClassAndTheRestNone) {
       {EraseTool, evErase, &typeid(TEraserTool)},
       {EraseTool, evColorToColor, &typeid(TColorEraserTool)},
       {EraseTool, evChannel, &typeid(TColorEraserTool)},
-      {RectangleTool, 0, nullptr},
-      {LineTool, 0, nullptr},
+      {RectangleTool, rvRectangle, &typeid(TRectangleTool)},
+      {RectangleTool, rvGradientRectangle, &typeid(TRectangleTool)},
+      {CircleTool, cvBorderPolygon, &typeid(TCircleTool)},
+      {LineTool, lvLine, &typeid(TLineTool)},
+      {LineTool, lvCurvedLine, &typeid(TLineTool)},
+      {LineTool, 2, nullptr},
+      {rect3dtool, 0, nullptr},
       {filltool, 0, nullptr},
       {NeedleTool, 0, nullptr},
       {SelectorTool, 3, nullptr},
@@ -213,9 +221,9 @@ TEST(Strokes, AnAltPressPicksAndATaskNotBuiltReachesTheHostWithoutAStep) {
   EXPECT_EQ(s.state.SecondaryColor, 0xFF123456u);
   EXPECT_EQ(host.colours, (std::vector<std::pair<int, TColor32>>{{0, 0xFF123456}, {1, 0xFF123456}}));
   EXPECT_EQ(s.Px(7, 7), 0x00FFFFFFu);
-  host.Tools().Tool = RectangleTool;
+  host.Tools().Tool = rect3dtool;
   EXPECT_FALSE(s.Stroke({{1, 1}, {5, 5}}));
-  EXPECT_EQ(host.unbuilt, std::vector<int>{RectangleTool});
+  EXPECT_EQ(host.unbuilt, std::vector<int>{rect3dtool});
   EXPECT_EQ(s.doc.Undo.Size(), steps);
   EXPECT_FALSE(s.doc.Modified);
   // The extractor's paper variant takes the pixel as the paper colour.

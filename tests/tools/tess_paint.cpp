@@ -23,6 +23,7 @@
 
 #include "editor/document.h"
 #include "editor/editor_host.h"
+#include "editor/tools/band_tool.h"
 #include "editor/tools/paint_image_tool.h"
 #include "editor/tools/stroke_driver.h"
 #include "formats/format_services.h"
@@ -646,6 +647,8 @@ int main(int argc, char** argv) {
     Open(sheet, argv[1]);
     sheet.state.StartFromToolBox(Tools());
     for (int i = 3; i < argc; ++i) RunStep(sheet, argv[i]);
+    // The run ends as choosing another tool does: a curve kept for editing is drawn.
+    CommitKeptCurve(sheet.view, sheet.state, sheet.doc);
     Save(sheet, argv[2]);
     return 0;
   } catch (const std::exception& e) {

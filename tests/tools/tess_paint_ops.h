@@ -180,6 +180,13 @@ std::pair<TPoint, TPoint> LineEnds(const Sheet& s, const StepArgs& a);
 // Keys of the line steps (x1 y1 x2 y2 color), then `own`.
 std::vector<KeyDef> LineKeys(std::vector<KeyDef> own);
 
+// Keys of the tool box's tool steps (points, button, modifiers, variant, colours, width and the
+// colour bar's flags), then `own`.
+std::vector<KeyDef> ToolKeys(std::vector<KeyDef> own);
+// Sets the tool box from those keys, prepares the tool as choosing it does and runs one stroke
+// through it; `variants` are the variant names by Tag ("-" for none).
+void RunTool(Sheet& s, const StepArgs& a, int tool, const char* name, const std::vector<std::string>& variants);
+
 // Keys of every shape operation (box, width, alpha, colours, hollow, texture, gradient,
 // shadow), then `own`.
 std::vector<KeyDef> ShapeKeys(std::vector<KeyDef> own);

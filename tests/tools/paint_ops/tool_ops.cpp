@@ -14,7 +14,6 @@
 #include "tests/tools/tess_paint_ops.h"
 
 namespace tess_paint {
-namespace {
 
 // Menu captions in lower case by Tag ("-" where no item has that Tag).
 const std::vector<std::string> kRetouch = {"splatter", "scatter", "smudge", "sharpen", "darken", "lighten"};
@@ -31,9 +30,9 @@ std::vector<KeyDef> ToolKeys(std::vector<KeyDef> own) {
   return keys;
 }
 
-const std::vector<std::string> kSides = {"none", "left", "right"};
+static const std::vector<std::string> kSides = {"none", "left", "right"};
 
-int VariantOf(const StepArgs& a, const std::vector<std::string>& names) {
+static int VariantOf(const StepArgs& a, const std::vector<std::string>& names) {
   if (names.empty()) return 0;
   if (a.Text("variant").empty()) return 0;
   const int v = a.Choice("variant", names);
@@ -107,6 +106,8 @@ void RunTool(Sheet& s, const StepArgs& a, int tool, const char* name, const std:
   s.state.FollowToolBox(tools);
   if (snapshot) s.strokes.CommitStroke();
 }
+
+namespace {
 
 void Retouch(Sheet& s, const StepArgs& a) { RunTool(s, a, SpecialTool, "retouch-tool", kRetouch); }
 void EffectsBrush(Sheet& s, const StepArgs& a) { RunTool(s, a, EffectTool, "effects-brush-tool", kEffects); }
