@@ -131,7 +131,15 @@ struct AviReader::Impl {
   ImageFrame cached;
   LogPalette cachedPalette;
 
+  // The converter's output, kept between frames.
+  struct {
+    uint8_t* data[4] = {};
+    int lines[4] = {};
+    int width = 0, height = 0;
+  } converted;
+
   ~Impl() {
+    av_freep(&converted.data[0]);
     sws_freeContext(scaler);
     avcodec_free_context(&video);
     avcodec_free_context(&audio);
@@ -366,7 +374,11 @@ struct AviReader::Impl {
   // another size sits at the top left, the rest black.
   void Convert(const AVFrame& picture) {
     CheckImageSize(picture.width, picture.height, "AVI");
-    cached = ImageFrame(width, height, 0xFF000000u);
+    // The last picture's memory is reused: fresh pages for every frame cost more than the
+    // conversion itself.
+    if (cached.width != width || cached.height != height) cached = ImageFrame(width, height, 0xFF000000u);
+    if (picture.width < width || picture.height < height)
+      std::fill(cached.pixels.begin(), cached.pixels.end(), 0xFF000000u);
     cachedPalette = LogPalette{};
     const int w = std::min(width, picture.width);
     const int h = std::min(height, picture.height);
@@ -393,17 +405,21 @@ struct AviReader::Impl {
     scaler = sws_getCachedContext(scaler, picture.width, picture.height, pixelFormat, picture.width, picture.height,
                                   AV_PIX_FMT_BGRA, SWS_POINT, nullptr, nullptr, nullptr);
     if (!scaler) Bad("the frame's pixel format cannot be converted");
-    uint8_t* data[4] = {};
-    int lines[4] = {};
-    if (av_image_alloc(data, lines, picture.width, picture.height, AV_PIX_FMT_BGRA, 32) < 0) throw EOutOfMemory();
-    sws_scale(scaler, picture.data, picture.linesize, 0, picture.height, data, lines);
-    for (int y = 0; y < h; ++y) {
-      const uint8_t* row = data[0] + static_cast<ptrdiff_t>(y) * lines[0];
-      TColor32* out = &cached.At(0, y);
-      std::memcpy(out, row, static_cast<size_t>(w) * 4);  // BGRA bytes are 0xAARRGGBB words
-      for (int x = 0; x < w; ++x) out[x] |= 0xFF000000u;
+    if (converted.width != picture.width || converted.height != picture.height) {
+      av_freep(&converted.data[0]);
+      converted = {};
+      if (av_image_alloc(converted.data, converted.lines, picture.width, picture.height, AV_PIX_FMT_BGRA, 32) < 0)
+        throw EOutOfMemory();
+      converted.width = picture.width;
+      converted.height = picture.height;
     }
-    av_freep(&data[0]);
+    sws_scale(scaler, picture.data, picture.linesize, 0, picture.height, converted.data, converted.lines);
+    for (int y = 0; y < h; ++y) {
+      const auto* row =
+          reinterpret_cast<const TColor32*>(converted.data[0] + static_cast<ptrdiff_t>(y) * converted.lines[0]);
+      TColor32* out = &cached.At(0, y);
+      for (int x = 0; x < w; ++x) out[x] = row[x] | 0xFF000000u;  // BGRA bytes are 0xAARRGGBB words
+    }
   }
 
   std::vector<int16_t> ReadAudio(int64_t first, int64_t end) {

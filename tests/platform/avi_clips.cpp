@@ -82,7 +82,7 @@ std::vector<uint8_t> RleKeyFrame(const std::vector<uint8_t>& idx, int w, int h, 
 // an end of line skipping to the next row; the rest of the picture stays from the last frame.
 std::vector<uint8_t> RleDeltaFrame(std::vector<uint8_t>& idx, int w, int h, int frame, bool four, int colours) {
   std::vector<uint8_t> out;
-  const int bx = (frame * 3) % (w - 4), by = (frame * 2) % (h - 3);
+  const int bx = (frame * 3) % std::min(w - 4, 250), by = (frame * 2) % (h - 3);
   const uint8_t colour = static_cast<uint8_t>((frame * 7 + 1) % colours);
   // Rows are counted from the bottom: block rows by..by+2 from the top.
   int bottomRow = h - 1 - (by + 2);
@@ -101,10 +101,10 @@ std::vector<uint8_t> RleDeltaFrame(std::vector<uint8_t>& idx, int w, int h, int 
   return out;
 }
 
-TestAviClip RleClip(int frames, bool four) {
+TestAviClip RleClip(int frames, bool four, int width, int height) {
   TestAviClip clip;
-  clip.width = 13;
-  clip.height = 9;
+  clip.width = width;
+  clip.height = height;
   clip.bits = four ? 4 : 8;
   clip.compression = four ? 2 : 1;
   const int colours = four ? 16 : 40;
@@ -171,8 +171,8 @@ TestAviClip RawClip(int bits, bool topDown, int frames) {
   return clip;
 }
 
-TestAviClip Rle8Clip(int frames) { return RleClip(frames, false); }
-TestAviClip Rle4Clip(int frames) { return RleClip(frames, true); }
+TestAviClip Rle8Clip(int frames, int width, int height) { return RleClip(frames, false, width, height); }
+TestAviClip Rle4Clip(int frames, int width, int height) { return RleClip(frames, true, width, height); }
 
 void AddSound(TestAviClip& clip, int channels, int rate) {
   clip.audioChannels = channels;

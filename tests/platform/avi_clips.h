@@ -37,7 +37,8 @@ std::vector<uint8_t> BuildAvi(const TestAviClip& clip);
 
 // Clips of a few frames with their expected pictures.
 TestAviClip RawClip(int bits, bool topDown, int frames = 4);  // bits 24 or 8 (8 with a palette change)
-TestAviClip Rle8Clip(int frames = 5);                         // key frame, then delta frames
-TestAviClip Rle4Clip(int frames = 5);
+// A key frame, then delta frames; 13 x 9 unless a size is given.
+TestAviClip Rle8Clip(int frames = 5, int width = 13, int height = 9);
+TestAviClip Rle4Clip(int frames = 5, int width = 13, int height = 9);
 // Adds interleaved 16-bit PCM sound of `channels` channels, one chunk per video frame.
 void AddSound(TestAviClip& clip, int channels, int rate);
