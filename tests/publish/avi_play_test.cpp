@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QPainter>
 
+#include "common/app_palette.h"
 #include "platform/avi_reader.h"
 #include "platform/avi_writer.h"
 #include "tests/platform/avi_clips.h"
@@ -65,13 +67,14 @@ class FakeAudio : public TAudioDevice {
 class PaintedParent : public QWidget {
  public:
   int paints = 0;
+  QColor left{255, 0, 0}, right{0, 255, 0};
 
  protected:
   void paintEvent(QPaintEvent*) override {
     ++paints;
     QPainter p(this);
-    p.fillRect(0, 0, width() / 2, height(), QColor(255, 0, 0));
-    p.fillRect(width() / 2, 0, width() - width() / 2, height(), QColor(0, 255, 0));
+    p.fillRect(0, 0, width() / 2, height(), left);
+    p.fillRect(width() / 2, 0, width() - width() / 2, height(), right);
   }
 };
 
@@ -231,22 +234,25 @@ TEST(AviPlayTest, EmptyFileNameClosesAndRepaintsTheParent) {
   EXPECT_GT(p.parent.paints, paintsBefore);
 }
 
+// Frames 20 x 10 of white (white at the bottom left: the key) with a blue block in the middle.
+std::string KeyClip(const TempDir& dir, int frames = 1) {
+  AviVideoFormat format;
+  format.width = 20;
+  format.height = 10;
+  AviWriter writer(dir.File("key.avi"), format);
+  ImageFrame frame(20, 10, 0xFFFFFFFFu);
+  for (int y = 3; y < 7; ++y)
+    for (int x = 8; x < 12; ++x) frame.At(x, y) = 0xFF0000FFu;
+  for (int f = 0; f < frames; ++f) writer.AddFrame(frame);
+  writer.Finish();
+  return dir.File("key.avi");
+}
+
 TEST(AviPlayTest, TransparentAndOpaqueComposition) {
   TempDir dir;
   Player p;
   p.parent.show();
-  // A white frame (white at its bottom left: the key) with a blue block in the middle.
-  AviVideoFormat format;
-  format.width = 20;
-  format.height = 10;
-  {
-    AviWriter writer(dir.File("key.avi"), format);
-    ImageFrame frame(20, 10, 0xFFFFFFFFu);
-    for (int y = 3; y < 7; ++y)
-      for (int x = 8; x < 12; ++x) frame.At(x, y) = 0xFF0000FFu;
-    writer.AddFrame(frame);
-    writer.Finish();
-  }
+  KeyClip(dir);
   p.avi->SetAutoSize(false);
   p.avi->setGeometry(30, 20, 20, 10);  // across the parent's red and green halves
   p.avi->SetFileName(dir.File("key.avi"));
@@ -275,6 +281,53 @@ TEST(AviPlayTest, TransparentAndOpaqueComposition) {
   p.avi->SetStretch(true);
   EXPECT_EQ(p.avi->Shown().pixel(0, 0), 0xFFFFFFFFu);
   EXPECT_EQ(p.avi->Shown().pixel(15, 8), 0xFF0000FFu);
+}
+
+TEST(AviPlayTest, ParentRepaintDuringPlayRefreshesTheBackground) {
+  TempDir dir;
+  Player p;
+  p.avi->move(4, 4);  // on the parent's red half
+  p.parent.show();
+  p.avi->SetFileName(KeyClip(dir, 5));
+  p.avi->SetActive(true);
+  p.clock->Fire(1);
+  EXPECT_EQ(p.avi->Shown().pixel(0, 0), 0xFFFF0000u);
+  // While playing, the background is taken again only when something under the control was
+  // painted: a change the parent has not painted yet stays unseen...
+  p.parent.left = QColor(255, 255, 0);
+  p.clock->Fire(1);
+  EXPECT_EQ(p.avi->Shown().pixel(0, 0), 0xFFFF0000u);
+  // ...and its painting reaches the control through the filter on the parent.
+  p.parent.update();
+  QCoreApplication::processEvents();
+  p.clock->Fire(1);
+  EXPECT_EQ(p.avi->Shown().pixel(0, 0), 0xFFFFFF00u);
+  EXPECT_EQ(p.avi->Shown().pixel(10, 5), 0xFF0000FFu);
+}
+
+TEST(AviPlayTest, ColourTablesOfAClipBecomeTheProgramPalette) {
+  TempDir dir;
+  StartAppPalette();
+  AviVideoFormat format;
+  format.width = 8;
+  format.height = 4;
+  format.bitsPerPixel = 8;
+  format.palette.count = 3;
+  format.palette.entries[1] = {0x11, 0x22, 0x33, 0};
+  format.palette.entries[2] = {0xAA, 0xBB, 0xCC, 0};
+  {
+    AviWriter writer(dir.File("pal.avi"), format);
+    ImageFrame frame(8, 4, MakeColor32(0x11, 0x22, 0x33));
+    frame.At(0, 0) = MakeColor32(0xAA, 0xBB, 0xCC);
+    writer.AddFrame(frame);
+    writer.Finish();
+  }
+  Player p;
+  p.avi->SetFileName(dir.File("pal.avi"));
+  const PaletteEntry first = AppPalette()->entries[1], second = AppPalette()->entries[2];
+  EXPECT_EQ(first, (PaletteEntry{0x11, 0x22, 0x33, 0}));
+  EXPECT_EQ(second, (PaletteEntry{0xAA, 0xBB, 0xCC, 0}));
+  StartAppPalette();
 }
 
 TEST(AviPlayTest, SoundStreamsInEightBuffersAndRefills) {
