@@ -369,21 +369,47 @@ TEST(AviPlayTest, SoundStreamsInEightBuffersAndRefills) {
   EXPECT_FALSE(p.audio.open);
 }
 
-TEST(AviPlayTest, NoDeviceOrNoSoundIsSilent) {
+TEST(AviPlayTest, NoDeviceNoSampleSizeOrSoundOffIsSilent) {
   TempDir dir;
   TestAviClip clip = RawClip(24, false, 4);
   AddSound(clip, 1, 8000);
-  WriteBytes(dir.File("s.avi"), BuildAvi(clip));
-  PaintedParent parent;
-  auto clock = std::make_unique<FakeClock>();
-  FakeClock* ticks = clock.get();
-  TDCAVIPlay avi(&parent, std::move(clock), [] { return std::unique_ptr<TAudioDevice>(); });
-  avi.SetFileName(dir.File("s.avi"));
-  avi.SetActive(true);
-  EXPECT_TRUE(avi.Active());
-  EXPECT_FALSE(avi.Audio().Playing());
-  EXPECT_EQ(ticks->Fire(3), 3);
-  EXPECT_EQ(avi.CurrentFrame(), 3);
+  std::vector<uint8_t> bytes = BuildAvi(clip);
+  WriteBytes(dir.File("s.avi"), bytes);
+  // The same clip whose sound format gives a block (sample size) of 0 bytes.
+  auto strf = std::search(bytes.begin(), bytes.end(), std::begin("strf"), std::begin("strf") + 4);
+  strf = std::search(strf + 4, bytes.end(), std::begin("strf"), std::begin("strf") + 4);
+  ASSERT_NE(strf, bytes.end());
+  strf[8 + 12] = strf[8 + 13] = 0;
+  WriteBytes(dir.File("zero.avi"), bytes);
+
+  struct Case {
+    const char* name;
+    std::string file;
+    bool device, sound;
+  } cases[] = {{"no device", dir.File("s.avi"), false, true},
+               {"sample size 0", dir.File("zero.avi"), true, true},
+               {"sound off", dir.File("s.avi"), true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeAudio::Log log;
+    PaintedParent parent;
+    auto clock = std::make_unique<FakeClock>();
+    FakeClock* ticks = clock.get();
+    TDCAVIPlay avi(&parent, std::move(clock), [&]() -> std::unique_ptr<TAudioDevice> {
+      if (!c.device) return nullptr;
+      return std::make_unique<FakeAudio>(&log);
+    });
+    avi.SetPlaySound(c.sound);
+    avi.SetFileName(c.file);
+    ASSERT_TRUE(avi.Opened()) << avi.OpenError();
+    avi.SetActive(true);
+    EXPECT_TRUE(avi.Active());
+    EXPECT_FALSE(avi.Audio().Playing());
+    EXPECT_TRUE(log.buffers.empty());
+    // The pictures play on.
+    EXPECT_EQ(ticks->Fire(3), 3);
+    EXPECT_EQ(avi.CurrentFrame(), 3);
+  }
 }
 
 }  // namespace
