@@ -3,6 +3,7 @@
 // clip as an animation meanwhile.
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 
 #include "formats/ani_format.h"
@@ -13,6 +14,8 @@
 #include "platform/numeric.h"
 
 namespace {
+
+constexpr std::chrono::seconds kReadTime{120};
 
 class TAviFormat : public TFileFormat {
  public:
@@ -33,7 +36,14 @@ class TAviFormat : public TFileFormat {
     TFormatReadResult result;
     TImageBudget budget;
     const int frames = std::min(reader->FrameCount(), kMaxAnimationSteps);
+    // Each frame has its own time limit in the reader; the whole clip has this one, so that
+    // thousands of slow frames cannot hold the program for hours.
+    const auto deadline = std::chrono::steady_clock::now() + kReadTime;
     for (int n = 0; n < frames; ++n) {
+      if (std::chrono::steady_clock::now() > deadline) {
+        result.Problem = "reading stopped at frame " + std::to_string(n + 1) + ": the clip takes too long to decode";
+        break;
+      }
       if (!budget.TakeImage(reader->Width(), reader->Height())) {
         result.Problem = "frame " + std::to_string(n + 1) + ": " + ImageBudgetExceeded();
         break;

@@ -96,6 +96,15 @@ TEST(AviReaderTest, TimingAndSoundOfTheHeaders) {
   // Past the end of the stream the range is cut short.
   EXPECT_EQ(reader.ReadAudio(0, 1 << 20).size(), clip.sound.size());
 
+  // A stream that starts later keeps its frames numbered from 0 and tells its start.
+  TestAviClip late = Rle8Clip(4);
+  late.start = 3;
+  AviReader later(Write(dir, "late.avi", late));
+  EXPECT_EQ(later.Start(), 3);
+  ASSERT_EQ(later.FrameCount(), 4);
+  EXPECT_EQ(Difference(later.ReadFrame(3), late.expected[3]), "");
+  EXPECT_EQ(Difference(later.ReadFrame(0), late.expected[0]), "");
+
   TestAviClip silent = RawClip(24, false, 2);
   AviReader quiet(Write(dir, "silent.avi", silent));
   EXPECT_FALSE(quiet.HasAudio());
