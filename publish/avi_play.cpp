@@ -488,7 +488,7 @@ void TDCAVIPlay::Render() {
       }
     } else {
       shown_ = target;
-      update();
+      if (!painting_) update();
     }
   };
   if (!transparent_ && !reader_) {
@@ -566,7 +566,10 @@ void TDCAVIPlay::Render() {
 }
 
 void TDCAVIPlay::paintEvent(QPaintEvent*) {
-  if (shown_.size() != size() && !busy_) Render();
+  // Painting renders the current frame, as everything that invalidates the window expects.
+  painting_ = true;
+  Render();
+  painting_ = false;
   QPainter painter(this);
   if (shown_.isNull()) {
     painter.fillRect(rect(), QColor::fromRgba(Color | 0xFF000000u));

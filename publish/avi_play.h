@@ -170,6 +170,7 @@ class TDCAVIPlay : public QWidget {
   int repetitions_ = 0, startFrame_ = 1, stopFrame_ = 0;
   int frameCount_ = 0, frameWidth_ = 0, frameHeight_ = 0, current_ = 0, frameTime_ = 0, passesLeft_ = 0;
   bool busy_ = false, backgroundNeeded_ = true;
+  bool painting_ = false;  // rendering for a paint event: no further invalidation
   QImage background_;
   QImage shown_;
 };

@@ -183,6 +183,14 @@ TEST(AviPlayTest, SeekFrameLimitsAndFillsTheGrabBitmapWhileHidden) {
   p.avi->SetTransparent(false);
   p.avi->SeekFrame(2);
   EXPECT_EQ(grab.Pixel(5, 5), FrameColour(2));
+
+  // Without a grab bitmap the frame sought shows when the window next paints.
+  p.avi->GrabBitmap = nullptr;
+  p.parent.show();
+  QCoreApplication::processEvents();
+  p.avi->SeekFrame(1);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(p.Shown(), FrameColour(1));
 }
 
 TEST(AviPlayTest, RepetitionsCountPassesAndZeroLoops) {
