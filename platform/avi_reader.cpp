@@ -425,10 +425,10 @@ struct AviReader::Impl {
   std::vector<int16_t> ReadAudio(int64_t first, int64_t end) {
     std::vector<int16_t> out;
     if (audioIndex < 0 || first >= end) return out;
-    end = std::min(end, first + kMaxAudioSamples);
     const int channels = audio->ch_layout.nb_channels;
     const int rate = audio->sample_rate;
     if (channels <= 0 || channels > 64 || rate <= 0) Bad("the audio stream has no usable format");
+    end = std::min(end, first + kMaxAudioSamples / channels);
 
     AVStream* stream = format->streams[audioIndex];
     stream->discard = AVDISCARD_DEFAULT;

@@ -61,11 +61,12 @@ class AviReader {
   // The first audio sample at the time video frame `frame` is shown (0 without audio).
   int64_t AudioSampleAtFrame(int frame) const;
   // Samples first..end-1 as interleaved signed 16-bit PCM of Audio().channels channels; fewer
-  // when the stream ends before. Raises EInvalidImage when the audio cannot be decoded.
+  // when the stream ends before or the range is above kMaxAudioSamples values. Raises EInvalidImage when the audio
+  // cannot be decoded.
   std::vector<int16_t> ReadAudio(int64_t first, int64_t end);
 
-  // Most audio samples one ReadAudio call gives (per channel), so that a clip claiming hours
-  // of sound cannot make us hold it all.
+  // Most values (samples times channels, 32 MiB) one ReadAudio call gives, so that a clip
+  // claiming hours of sound in many channels cannot make us hold it all.
   static constexpr int64_t kMaxAudioSamples = int64_t{1} << 24;
 
  private:
