@@ -1,0 +1,82 @@
+// AVI clips: one image per video frame, with the clip's frame time as its delay. The import
+// window reads clips through its player; this row lets File > Open and the test tools show a
+// clip as an animation meanwhile.
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+
+#include "formats/ani_format.h"
+#include "formats/file_format.h"
+#include "formats/ico_format.h"
+#include "formats/imageio_bridge.h"
+#include "platform/avi_reader.h"
+#include "platform/numeric.h"
+
+namespace {
+
+constexpr std::chrono::seconds kReadTime{120};
+
+class TAviFormat : public TFileFormat {
+ public:
+  std::string Name() const override { return "AVI"; }
+  std::string Description() const override { return "Video Clip (AVI)"; }
+  std::vector<std::string> Extensions() const override { return {".AVI"}; }
+  unsigned Capabilities() const override { return fcRead | fcMultiImage | fcAnimation; }
+
+  TFormatReadResult Read(TImageDocument& doc, const std::string& file, const TFormatReadRequest&) const override {
+    std::unique_ptr<AviReader> reader;
+    try {
+      reader = std::make_unique<AviReader>(file);
+    } catch (const EInvalidImage& e) {
+      throw Exception(UnableToOpen(file, e.what()));
+    }
+    // Delays are kept in 1/60 s.
+    const int32_t delay = std::max(1, MulDiv(reader->FrameTime(), 60, 1000));
+    TFormatReadResult result;
+    TImageBudget budget;
+    const int frames = std::min(reader->FrameCount(), kMaxAnimationSteps);
+    // Each frame has its own time limit in the reader; the whole clip has this one, so that
+    // thousands of slow frames cannot hold the program for hours.
+    const auto deadline = std::chrono::steady_clock::now() + kReadTime;
+    for (int n = 0; n < frames; ++n) {
+      if (std::chrono::steady_clock::now() > deadline) {
+        result.Problem = "reading stopped at frame " + std::to_string(n + 1) + ": the clip takes too long to decode";
+        break;
+      }
+      if (!budget.TakeImage(reader->Width(), reader->Height())) {
+        result.Problem = "frame " + std::to_string(n + 1) + ": " + ImageBudgetExceeded();
+        break;
+      }
+      LogPalette palette;
+      ImageFrame frame;
+      try {
+        frame = reader->ReadFrame(n, &palette);
+      } catch (const EInvalidImage& e) {
+        result.Problem = e.what();
+        break;
+      }
+      std::unique_ptr<tMultiRec> record =
+          doc.MakeRecord(frame.width, frame.height, palette.count > 0 ? 256 : kColors24Bit);
+      FrameToBitmap(frame, record->Image);
+      record->Palette = palette.count > 0 ? palette : doc.DocPalette;
+      record->Delay = delay;
+      doc.Images.Append(std::move(record));
+      ++result.ImagesRead;
+    }
+    if (result.ImagesRead == 0) throw Exception(UnableToOpen(file, result.Problem));
+    if (result.Problem.empty() && frames < reader->FrameCount())
+      result.Problem = "only the first " + std::to_string(frames) + " frames are read";
+    result.Damaged = !result.Problem.empty();
+    if (result.Damaged) result.Warning = std::filesystem::path(file).filename().string() + ": " + result.Problem;
+    doc.DocKind = dkAnimation;
+    doc.RenumberImages();
+    doc.Modified = false;
+    if (doc.Images.Head()) doc.ShowImage(*doc.Images.Head());
+    return result;
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<TFileFormat> MakeAviFormat() { return std::make_unique<TAviFormat>(); }

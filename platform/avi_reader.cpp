@@ -1,0 +1,561 @@
+#include "platform/avi_reader.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+#include <system_error>
+
+#include "platform/numeric.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/imgutils.h>
+#include <libavutil/log.h>
+#include <libavutil/mem.h>
+#include <libswscale/swscale.h>
+}
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Time any one operation (opening, one frame, one audio range) may take before the clip is
+// given up as hostile; FFmpeg asks between its reads.
+constexpr std::chrono::seconds kOperationTime{20};
+// How far past the wanted frame a decoder with a delay may be fed before we take what it gave.
+constexpr int kDecoderDelayFrames = 64;
+// Colour tables we keep track of (1 KiB each); a clip changing its colours more often than
+// this shows later frames with the last table noted.
+constexpr size_t kMaxPaletteChanges = 4096;
+
+[[noreturn]] void Bad(const std::string& what) { throw EInvalidImage("AVI: " + what); }
+
+std::string AvError(int code) {
+  char text[AV_ERROR_MAX_STRING_SIZE] = {};
+  av_strerror(code, text, sizeof text);
+  return text;
+}
+
+// FFmpeg allocates through av_malloc, whose ceiling is process-wide: a clip cannot make it
+// take more than one picture of the largest size we accept and its working copies.
+void SetUpLibraries() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    av_max_alloc(static_cast<size_t>(kMaxImageBytes) + (size_t{64} << 20));
+    av_log_set_level(AV_LOG_QUIET);
+  });
+}
+
+struct PacketDeleter {
+  void operator()(AVPacket* p) const { av_packet_free(&p); }
+};
+struct FrameDeleter {
+  void operator()(AVFrame* f) const { av_frame_free(&f); }
+};
+using PacketPtr = std::unique_ptr<AVPacket, PacketDeleter>;
+using FramePtr = std::unique_ptr<AVFrame, FrameDeleter>;
+
+// One video frame of the clip as its index (or a scan) gives it.
+struct FrameEntry {
+  int64_t timestamp;  // in the stream's time base: the frame number from the clip's start
+  bool key;
+};
+
+// Turns one decoded audio value of any sample format into signed 16 bits.
+int16_t ToS16(const AVFrame& frame, AVSampleFormat format, int channel, int index, int channels) {
+  const bool planar = av_sample_fmt_is_planar(format);
+  const uint8_t* base = planar ? frame.extended_data[channel] : frame.extended_data[0];
+  const size_t at = planar ? static_cast<size_t>(index) : static_cast<size_t>(index) * channels + channel;
+  auto clampFloat = [](double v) {
+    v = std::clamp(v, -1.0, 1.0);
+    return static_cast<int16_t>(std::lround(v * 32767.0));
+  };
+  switch (av_get_packed_sample_fmt(format)) {
+    case AV_SAMPLE_FMT_U8:
+      return static_cast<int16_t>((static_cast<int>(base[at]) - 128) << 8);
+    case AV_SAMPLE_FMT_S16: {
+      int16_t v;
+      std::memcpy(&v, base + at * 2, 2);
+      return v;
+    }
+    case AV_SAMPLE_FMT_S32: {
+      int32_t v;
+      std::memcpy(&v, base + at * 4, 4);
+      return static_cast<int16_t>(v >> 16);
+    }
+    case AV_SAMPLE_FMT_S64: {
+      int64_t v;
+      std::memcpy(&v, base + at * 8, 8);
+      return static_cast<int16_t>(v >> 48);
+    }
+    case AV_SAMPLE_FMT_FLT: {
+      float v;
+      std::memcpy(&v, base + at * 4, 4);
+      return clampFloat(v);
+    }
+    case AV_SAMPLE_FMT_DBL: {
+      double v;
+      std::memcpy(&v, base + at * 8, 8);
+      return clampFloat(v);
+    }
+    default:
+      return 0;
+  }
+}
+
+}  // namespace
+
+struct AviReader::Impl {
+  std::string path;
+  AVFormatContext* format = nullptr;
+  AVCodecContext* video = nullptr;
+  AVCodecContext* audio = nullptr;
+  SwsContext* scaler = nullptr;
+  int videoIndex = -1;
+  int audioIndex = -1;
+  int width = 0, height = 0;
+  AVRational timeBase{1, 1};  // seconds per video tick
+  std::vector<FrameEntry> frames;
+  // The colour tables of a paletted clip by the timestamp from which they hold, in order.
+  std::vector<std::pair<int64_t, std::vector<uint8_t>>> palettes;
+  bool paletteDue = false;  // the next packet sent must carry the table in force
+  Clock::time_point deadline{};
+
+  // The decoder's position: the last frame handed out and its picture, so reading in order
+  // costs one packet per frame.
+  int cursor = -1;
+  bool demuxerAtCursor = false;
+  ImageFrame cached;
+  LogPalette cachedPalette;
+
+  // The converter's output, kept between frames.
+  struct {
+    uint8_t* data[4] = {};
+    int lines[4] = {};
+    int width = 0, height = 0;
+  } converted;
+
+  ~Impl() {
+    av_freep(&converted.data[0]);
+    sws_freeContext(scaler);
+    avcodec_free_context(&video);
+    avcodec_free_context(&audio);
+    if (format) avformat_close_input(&format);
+  }
+
+  void StartClock() { deadline = Clock::now() + kOperationTime; }
+  static int Interrupt(void* self) { return Clock::now() > static_cast<Impl*>(self)->deadline ? 1 : 0; }
+  void CheckClock() const {
+    if (Clock::now() > deadline) Bad("the clip takes too long to decode");
+  }
+
+  void Open() {
+    SetUpLibraries();
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) throw EInOutError(2, "File not found: " + path, path);
+    const int64_t fileSize = static_cast<int64_t>(std::filesystem::file_size(path, ec));
+    if (ec) throw EInOutError(5, "Cannot read " + path, path);
+
+    format = avformat_alloc_context();
+    if (!format) throw EOutOfMemory();
+    StartClock();
+    format->interrupt_callback = {&Impl::Interrupt, this};
+    // No probing packets for stream details: the AVI headers say what the decoders need, and
+    // probing would decode frames before our size checks.
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    av_dict_set(&options, "format_whitelist", "avi", 0);
+    const AVInputFormat* avi = av_find_input_format("avi");
+    const int opened = avformat_open_input(&format, path.c_str(), avi, &options);
+    av_dict_free(&options);
+    if (opened < 0) {
+      format = nullptr;  // freed by the failed open
+      if (opened == AVERROR(ENOENT)) throw EInOutError(2, "File not found: " + path, path);
+      if (opened == AVERROR(EACCES)) throw EInOutError(5, "Access denied: " + path, path);
+      Bad("not a clip that can be read (" + AvError(opened) + ")");
+    }
+
+    for (unsigned i = 0; i < format->nb_streams; ++i) {
+      const AVCodecParameters* par = format->streams[i]->codecpar;
+      if (videoIndex < 0 && par->codec_type == AVMEDIA_TYPE_VIDEO) videoIndex = static_cast<int>(i);
+      if (audioIndex < 0 && par->codec_type == AVMEDIA_TYPE_AUDIO) audioIndex = static_cast<int>(i);
+    }
+    if (videoIndex < 0) Bad("the clip has no video stream");
+    AVStream* stream = format->streams[videoIndex];
+    width = stream->codecpar->width;
+    height = stream->codecpar->height;
+    CheckImageSize(width, height, "AVI");
+    timeBase = stream->time_base;
+    if (timeBase.num <= 0 || timeBase.den <= 0) Bad("the video stream has no frame rate");
+
+    video = OpenDecoder(stream, "video");
+    if (audioIndex >= 0) {
+      try {
+        audio = OpenDecoder(format->streams[audioIndex], "audio");
+      } catch (const EInvalidImage&) {
+        audioIndex = -1;  // a clip whose sound we cannot decode still shows its pictures
+      }
+    }
+    for (unsigned i = 0; i < format->nb_streams; ++i)
+      if (static_cast<int>(i) != videoIndex) format->streams[i]->discard = AVDISCARD_ALL;
+
+    CountFrames(fileSize);
+    if (frames.empty()) Bad("the clip holds no frames");
+  }
+
+  AVCodecContext* OpenDecoder(AVStream* stream, const char* kind) {
+    const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
+    if (!codec) Bad(std::string("no decoder for the ") + kind + " codec");
+    AVCodecContext* context = avcodec_alloc_context3(codec);
+    if (!context) throw EOutOfMemory();
+    if (avcodec_parameters_to_context(context, stream->codecpar) < 0) {
+      avcodec_free_context(&context);
+      Bad(std::string("bad ") + kind + " stream parameters");
+    }
+    context->max_pixels = kMaxImageBytes / 4;
+    context->max_samples = kMaxAudioSamples;
+    context->thread_count = 1;
+    context->pkt_timebase = stream->time_base;
+    const int opened = avcodec_open2(context, codec, nullptr);
+    if (opened < 0) {
+      avcodec_free_context(&context);
+      Bad(std::string("the ") + kind + " decoder refuses the clip (" + AvError(opened) + ")");
+    }
+    return context;
+  }
+
+  // The frames the file really holds: the index entries whose data lies inside the file, or,
+  // for a clip without a usable index, the frames a scan through it finds.
+  void CountFrames(int64_t fileSize) {
+    AVStream* stream = format->streams[videoIndex];
+    const int entries = avformat_index_get_entries_count(stream);
+    for (int i = 0; i < entries; ++i) {
+      const AVIndexEntry* e = avformat_index_get_entry(stream, i);
+      if (!e || e->pos < 0 || e->pos + static_cast<int64_t>(e->size) > fileSize) break;
+      if (!frames.empty() && e->timestamp <= frames.back().timestamp) continue;
+      frames.push_back({e->timestamp, (e->flags & AVINDEX_KEYFRAME) != 0});
+    }
+    // A paletted clip may change its colours between frames; the change travels with the
+    // next frame when read in order, so we note where each one takes effect in order to hand
+    // it to the decoder after a seek.
+    const int bits = stream->codecpar->bits_per_coded_sample;
+    const bool paletted = bits > 0 && bits <= 8;
+    const bool indexed = !frames.empty();
+    if (indexed && !paletted) return;
+
+    PacketPtr packet(av_packet_alloc());
+    if (!packet) throw EOutOfMemory();
+    while (av_read_frame(format, packet.get()) >= 0) {
+      CheckClock();
+      if (packet->stream_index == videoIndex) {
+        const int64_t ts = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
+        if (!indexed && ts != AV_NOPTS_VALUE && (frames.empty() || ts > frames.back().timestamp))
+          frames.push_back({ts, (packet->flags & AV_PKT_FLAG_KEY) != 0});
+        size_t size = 0;
+        const uint8_t* table = av_packet_get_side_data(packet.get(), AV_PKT_DATA_PALETTE, &size);
+        if (table && size == AVPALETTE_SIZE && ts != AV_NOPTS_VALUE && palettes.size() < kMaxPaletteChanges &&
+            (palettes.empty() || palettes.back().second != std::vector<uint8_t>(table, table + size)))
+          palettes.emplace_back(ts, std::vector<uint8_t>(table, table + size));
+      }
+      av_packet_unref(packet.get());
+    }
+    if (indexed) return;
+    // Without an index the packets' key marks are guesses of the demuxer: only a codec whose
+    // every frame stands alone may start anywhere.
+    const AVCodecDescriptor* codec = avcodec_descriptor_get(video->codec_id);
+    const bool intraOnly = codec && (codec->props & AV_CODEC_PROP_INTRA_ONLY);
+    for (FrameEntry& f : frames) f.key = intraOnly;
+    if (!frames.empty()) frames.front().key = true;
+  }
+
+  int KeyFrameAtOrBefore(int n) const {
+    for (int i = n; i > 0; --i)
+      if (frames[static_cast<size_t>(i)].key) return i;
+    return 0;
+  }
+
+  void Seek(int n) {
+    avcodec_flush_buffers(video);
+    const int ret = av_seek_frame(format, videoIndex, frames[static_cast<size_t>(n)].timestamp,
+                                  AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY);
+    if (ret < 0 && av_seek_frame(format, videoIndex, frames.front().timestamp, AVSEEK_FLAG_BACKWARD) < 0 &&
+        avformat_seek_file(format, -1, INT64_MIN, 0, INT64_MAX, AVSEEK_FLAG_BYTE) < 0)
+      Bad("cannot seek in the clip");
+    cursor = -1;
+    demuxerAtCursor = true;
+    paletteDue = !palettes.empty();
+  }
+
+  // After a seek the decoder still holds the colours of wherever it was before.
+  void AttachPalette(AVPacket& packet, int64_t ts) {
+    paletteDue = false;
+    if (av_packet_get_side_data(&packet, AV_PKT_DATA_PALETTE, nullptr)) return;
+    const std::vector<uint8_t>* table = nullptr;
+    for (const auto& [from, colours] : palettes)
+      if (from <= ts) table = &colours;
+    if (!table) return;
+    uint8_t* side = av_packet_new_side_data(&packet, AV_PKT_DATA_PALETTE, AVPALETTE_SIZE);
+    if (side) std::memcpy(side, table->data(), AVPALETTE_SIZE);
+  }
+
+  // Decodes packets until the picture of frame n is at hand; the picture shown at frame n's
+  // time is the newest one at or before it (an empty chunk repeats the previous frame).
+  void DecodeTo(int n) {
+    const int64_t target = frames[static_cast<size_t>(n)].timestamp;
+    const int key = KeyFrameAtOrBefore(n);
+    // Reading on is right (and cheapest) when no key frame lies past the next frame.
+    if (!(demuxerAtCursor && cursor >= 0 && cursor < n && key <= cursor + 1)) Seek(key);
+
+    PacketPtr packet(av_packet_alloc());
+    FramePtr decoded(av_frame_alloc());
+    FramePtr best(av_frame_alloc());
+    if (!packet || !decoded || !best) throw EOutOfMemory();
+    bool have = false, done = false, drained = false;
+    std::string failure;
+
+    auto receive = [&]() {
+      for (;;) {
+        const int r = avcodec_receive_frame(video, decoded.get());
+        if (r < 0) return;
+        int64_t ts = decoded->best_effort_timestamp;
+        if (ts == AV_NOPTS_VALUE) ts = decoded->pts;
+        if (ts == AV_NOPTS_VALUE || ts <= target || !have) {
+          av_frame_unref(best.get());
+          av_frame_move_ref(best.get(), decoded.get());
+          have = true;
+        } else {
+          av_frame_unref(decoded.get());
+        }
+        if (ts != AV_NOPTS_VALUE && ts >= target) done = true;
+      }
+    };
+
+    while (!done) {
+      CheckClock();
+      const int r = av_read_frame(format, packet.get());
+      if (r < 0) {
+        if (r == AVERROR_EXIT) CheckClock();
+        avcodec_send_packet(video, nullptr);
+        receive();
+        drained = true;
+        break;
+      }
+      if (packet->stream_index != videoIndex) {
+        av_packet_unref(packet.get());
+        continue;
+      }
+      const int64_t ts = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
+      if (packet->size > 0) {
+        packet->pts = ts;
+        if (paletteDue) AttachPalette(*packet, ts);
+        int sent = avcodec_send_packet(video, packet.get());
+        if (sent == AVERROR(EAGAIN)) {
+          receive();
+          sent = avcodec_send_packet(video, packet.get());
+        }
+        if (sent < 0 && sent != AVERROR(EAGAIN)) failure = AvError(sent);
+        receive();
+      }
+      av_packet_unref(packet.get());
+      if (ts != AV_NOPTS_VALUE && ts >= target && have) done = true;
+      if (ts != AV_NOPTS_VALUE && ts > target + kDecoderDelayFrames) break;
+    }
+    if (!have) Bad("frame " + std::to_string(n) + " cannot be decoded" + (failure.empty() ? "" : " (" + failure + ")"));
+    Convert(*best);
+    if (drained) avcodec_flush_buffers(video);
+    cursor = n;
+    demuxerAtCursor = !drained;
+  }
+
+  // The decoded picture as opaque 0xAARRGGBB pixels of the stream's size; a picture of
+  // another size sits at the top left, the rest black.
+  void Convert(const AVFrame& picture) {
+    CheckImageSize(picture.width, picture.height, "AVI");
+    // The last picture's memory is reused: fresh pages for every frame cost more than the
+    // conversion itself.
+    if (cached.width != width || cached.height != height) cached = ImageFrame(width, height, 0xFF000000u);
+    if (picture.width < width || picture.height < height)
+      std::fill(cached.pixels.begin(), cached.pixels.end(), 0xFF000000u);
+    cachedPalette = LogPalette{};
+    const int w = std::min(width, picture.width);
+    const int h = std::min(height, picture.height);
+    const auto pixelFormat = static_cast<AVPixelFormat>(picture.format);
+    if (pixelFormat == AV_PIX_FMT_PAL8) {
+      const auto* table = reinterpret_cast<const uint32_t*>(picture.data[1]);
+      if (!table) Bad("a paletted frame has no colour table");
+      int colours = 256;
+      const int bits = video->bits_per_coded_sample;
+      if (bits > 0 && bits < 8) colours = 1 << bits;
+      cachedPalette.count = colours;
+      for (int i = 0; i < colours; ++i) {
+        const uint32_t c = table[i];
+        cachedPalette.entries[static_cast<size_t>(i)] = {static_cast<uint8_t>(c >> 16), static_cast<uint8_t>(c >> 8),
+                                                         static_cast<uint8_t>(c), 0};
+      }
+      for (int y = 0; y < h; ++y) {
+        const uint8_t* row = picture.data[0] + static_cast<ptrdiff_t>(y) * picture.linesize[0];
+        TColor32* out = &cached.At(0, y);
+        for (int x = 0; x < w; ++x) out[x] = table[row[x]] | 0xFF000000u;
+      }
+      return;
+    }
+    scaler = sws_getCachedContext(scaler, picture.width, picture.height, pixelFormat, picture.width, picture.height,
+                                  AV_PIX_FMT_BGRA, SWS_POINT, nullptr, nullptr, nullptr);
+    if (!scaler) Bad("the frame's pixel format cannot be converted");
+    if (converted.width != picture.width || converted.height != picture.height) {
+      av_freep(&converted.data[0]);
+      converted = {};
+      if (av_image_alloc(converted.data, converted.lines, picture.width, picture.height, AV_PIX_FMT_BGRA, 32) < 0)
+        throw EOutOfMemory();
+      converted.width = picture.width;
+      converted.height = picture.height;
+    }
+    sws_scale(scaler, picture.data, picture.linesize, 0, picture.height, converted.data, converted.lines);
+    for (int y = 0; y < h; ++y) {
+      const auto* row =
+          reinterpret_cast<const TColor32*>(converted.data[0] + static_cast<ptrdiff_t>(y) * converted.lines[0]);
+      TColor32* out = &cached.At(0, y);
+      for (int x = 0; x < w; ++x) out[x] = row[x] | 0xFF000000u;  // BGRA bytes are 0xAARRGGBB words
+    }
+  }
+
+  std::vector<int16_t> ReadAudio(int64_t first, int64_t end) {
+    std::vector<int16_t> out;
+    if (audioIndex < 0 || first >= end) return out;
+    const int channels = audio->ch_layout.nb_channels;
+    const int rate = audio->sample_rate;
+    if (channels <= 0 || channels > 64 || rate <= 0) Bad("the audio stream has no usable format");
+    end = std::min(end, first + kMaxAudioSamples / channels);
+
+    AVStream* stream = format->streams[audioIndex];
+    stream->discard = AVDISCARD_DEFAULT;
+    format->streams[videoIndex]->discard = AVDISCARD_ALL;
+    demuxerAtCursor = false;
+    struct Restore {
+      Impl* self;
+      AVStream* stream;
+      ~Restore() {
+        stream->discard = AVDISCARD_ALL;
+        self->format->streams[self->videoIndex]->discard = AVDISCARD_DEFAULT;
+      }
+    } restore{this, stream};
+
+    avcodec_flush_buffers(audio);
+    const int64_t wantedTs = av_rescale_q(first, AVRational{1, rate}, stream->time_base);
+    if (av_seek_frame(format, audioIndex, wantedTs, AVSEEK_FLAG_BACKWARD) < 0 &&
+        av_seek_frame(format, audioIndex, 0, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_BYTE) < 0)
+      Bad("cannot seek in the audio stream");
+
+    PacketPtr packet(av_packet_alloc());
+    FramePtr decoded(av_frame_alloc());
+    if (!packet || !decoded) throw EOutOfMemory();
+    int64_t position = -1;  // sample number of the next decoded sample
+    bool finished = false;
+    auto take = [&]() {
+      while (!finished && avcodec_receive_frame(audio, decoded.get()) >= 0) {
+        int64_t at = position;
+        if (decoded->pts != AV_NOPTS_VALUE) at = av_rescale_q(decoded->pts, stream->time_base, AVRational{1, rate});
+        if (at < 0) at = 0;
+        const auto sampleFormat = static_cast<AVSampleFormat>(decoded->format);
+        const int frameChannels = decoded->ch_layout.nb_channels;
+        for (int i = 0; i < decoded->nb_samples; ++i) {
+          const int64_t sample = at + i;
+          if (sample < first) continue;
+          if (sample >= end) {
+            finished = true;
+            break;
+          }
+          if (static_cast<int64_t>(out.size()) != (sample - first) * channels) {
+            // A gap in the stream is silence; overlapping packets keep what came first.
+            if (static_cast<int64_t>(out.size()) > (sample - first) * channels) continue;
+            out.resize(static_cast<size_t>((sample - first) * channels), 0);
+          }
+          for (int c = 0; c < channels; ++c)
+            out.push_back(c < frameChannels ? ToS16(*decoded, sampleFormat, c, i, frameChannels) : 0);
+        }
+        position = at + decoded->nb_samples;
+        av_frame_unref(decoded.get());
+      }
+    };
+    while (!finished) {
+      CheckClock();
+      if (av_read_frame(format, packet.get()) < 0) {
+        avcodec_send_packet(audio, nullptr);
+        take();
+        break;
+      }
+      if (packet->stream_index == audioIndex && packet->size > 0) {
+        if (avcodec_send_packet(audio, packet.get()) == AVERROR(EAGAIN)) {
+          take();
+          avcodec_send_packet(audio, packet.get());
+        }
+        take();
+      }
+      av_packet_unref(packet.get());
+    }
+    avcodec_flush_buffers(audio);
+    return out;
+  }
+};
+
+AviReader::AviReader(const std::string& path) : impl_(std::make_unique<Impl>()) {
+  impl_->path = path;
+  impl_->Open();
+}
+
+AviReader::~AviReader() = default;
+
+int AviReader::FrameCount() const { return static_cast<int>(impl_->frames.size()); }
+int AviReader::Width() const { return impl_->width; }
+int AviReader::Height() const { return impl_->height; }
+int AviReader::Scale() const { return impl_->timeBase.num; }
+int AviReader::Rate() const { return impl_->timeBase.den; }
+int AviReader::Start() const {
+  const int64_t first = impl_->frames.front().timestamp;
+  return first > 0 && first < INT32_MAX ? static_cast<int>(first) : 0;
+}
+int AviReader::FrameTime() const { return MulDiv(Scale(), 1000, Rate()); }
+std::string AviReader::CodecName() const { return avcodec_get_name(impl_->video->codec_id); }
+
+ImageFrame AviReader::ReadFrame(int n, LogPalette* palette) {
+  if (n < 0 || n >= FrameCount()) Bad("frame " + std::to_string(n) + " is outside the clip");
+  if (n != impl_->cursor) {
+    impl_->StartClock();
+    try {
+      impl_->DecodeTo(n);
+    } catch (...) {
+      impl_->cursor = -1;
+      impl_->demuxerAtCursor = false;
+      throw;
+    }
+  }
+  if (palette) *palette = impl_->cachedPalette;
+  return impl_->cached;
+}
+
+bool AviReader::HasAudio() const { return impl_->audioIndex >= 0; }
+
+AviAudioFormat AviReader::Audio() const {
+  AviAudioFormat f;
+  if (!HasAudio()) return f;
+  f.channels = impl_->audio->ch_layout.nb_channels;
+  f.sampleRate = impl_->audio->sample_rate;
+  f.sampleSize = impl_->format->streams[impl_->audioIndex]->codecpar->block_align;
+  return f;
+}
+
+int64_t AviReader::AudioSampleAtFrame(int frame) const {
+  if (!HasAudio() || impl_->audio->sample_rate <= 0) return 0;
+  // The frame's time in whole milliseconds, then the audio sample at that time.
+  const int64_t ms = static_cast<int64_t>(frame) * Scale() * 1000 / Rate();
+  return ms * impl_->audio->sample_rate / 1000;
+}
+
+std::vector<int16_t> AviReader::ReadAudio(int64_t first, int64_t end) {
+  impl_->StartClock();
+  if (first < 0) first = 0;
+  return impl_->ReadAudio(first, end);
+}

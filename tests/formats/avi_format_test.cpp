@@ -1,0 +1,113 @@
+// Clips open through the one open road as animations: a frame per image with the clip's frame
+// time as delay, the damage of a cut clip reported, and the test tool lists and converts them.
+
+#include <gtest/gtest.h>
+
+#include "formats/format_services.h"
+#include "formats/image_list.h"
+#include "formats/open_document.h"
+#include "platform/avi_writer.h"
+#include "platform/messages.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+// Frames of one colour each, so every image of the document can be told apart.
+std::vector<TColor32> WriteClip(const std::string& path, int bits, int frames, uint32_t rate) {
+  AviVideoFormat format;
+  format.width = 12;
+  format.height = 8;
+  format.bitsPerPixel = bits;
+  format.rate = rate;
+  std::vector<TColor32> colours;
+  auto colourOf = [](int f) {
+    return MakeColor32(static_cast<uint8_t>(f * 40), 0x80, static_cast<uint8_t>(255 - f * 30));
+  };
+  // One palette for the whole clip holds every frame's colour.
+  format.palette.count = frames + 1;
+  for (int f = 0; f < frames; ++f)
+    format.palette.entries[static_cast<size_t>(f) + 1] = {static_cast<uint8_t>(f * 40), 0x80,
+                                                          static_cast<uint8_t>(255 - f * 30), 0};
+  AviWriter writer(path, format);
+  for (int f = 0; f < frames; ++f) {
+    const TColor32 colour = colourOf(f);
+    ImageFrame frame(format.width, format.height, colour);
+    frame.At(0, 0) = 0xFF000000u;  // two colours in every frame: a palette for 8 bits
+    writer.AddFrame(frame);
+    colours.push_back(colour);
+  }
+  writer.Finish();
+  return colours;
+}
+
+TEST(AviFormatTest, OpensAClipAsAnAnimation) {
+  TempDir dir;
+  for (int bits : {8, 24}) {
+    SCOPED_TRACE(bits);
+    const std::string file = dir.File("clip.avi");
+    const std::vector<TColor32> colours = WriteClip(file, bits, 4, 20);  // 50 ms a frame
+    ScriptedMessages messages;
+    TStandaloneFormatServices services;
+    TImageDocument doc(services);
+    TOpenRequest request;
+    request.Messages = &messages;
+    const TOpenResult opened = OpenDocumentFile(doc, file, request);
+    ASSERT_NE(opened.Format, nullptr);
+    EXPECT_EQ(opened.Format->Name(), "AVI");
+    EXPECT_FALSE(opened.Read.Damaged);
+    EXPECT_EQ(doc.DocKind, dkAnimation);
+    ASSERT_EQ(doc.ImageCount(), 4);
+    int f = 0;
+    for (const tMultiRec* r = doc.Images.Head(); r; r = r->Next, ++f) {
+      EXPECT_EQ(r->Delay, 3);  // 50 ms in 1/60 s
+      EXPECT_EQ(r->Colors, bits == 8 ? 256 : kColors24Bit);
+      EXPECT_EQ(r->Image.Width(), 12);
+      EXPECT_EQ(r->Image.Pixel(5, 5), colours[static_cast<size_t>(f)]);
+    }
+    EXPECT_TRUE(messages.alerts.empty());
+  }
+}
+
+TEST(AviFormatTest, CutClipKeepsItsFramesAndBadClipIsRefused) {
+  TempDir dir;
+  const std::string file = dir.File("cut.avi");
+  WriteClip(file, 24, 6, 10);
+  std::vector<uint8_t> bytes = ReadBytes(file);
+  bytes.resize(bytes.size() / 2);
+  WriteBytes(file, bytes);
+  ScriptedMessages messages;
+  TStandaloneFormatServices services;
+  TImageDocument doc(services);
+  TOpenRequest request;
+  request.Messages = &messages;
+  OpenDocumentFile(doc, file, request);
+  EXPECT_GT(doc.ImageCount(), 0);
+  EXPECT_LT(doc.ImageCount(), 6);
+
+  WriteText(dir.File("bad.avi"), std::string(300, 'x'));
+  TImageDocument other(services);
+  try {
+    OpenDocumentFile(other, dir.File("bad.avi"), request);
+    FAIL() << "opened";
+  } catch (const Exception& e) {
+    EXPECT_NE(std::string(e.what()).find("bad.avi"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(other.ImageCount(), 0);
+}
+
+TEST(AviFormatTest, RoundTripToolListsAndConvertsClips) {
+  TempDir dir;
+  const std::string tool = TESS_ROUNDTRIP;
+  const std::string file = dir.File("clip.avi");
+  WriteClip(file, 24, 3, 10);
+  std::string log;
+  ASSERT_EQ(RunCommand(tool + " --list '" + file + "' 2>&1", &log), 0) << log;
+  EXPECT_EQ(log, "0 12 8 257 0 0 6\n1 12 8 257 0 0 6\n2 12 8 257 0 0 6\n");
+  ASSERT_EQ(RunCommand(tool + " '" + file + "' '" + dir.File("clip.gif") + "' 2>&1", &log), 0) << log;
+  ASSERT_EQ(RunCommand(tool + " --list '" + dir.File("clip.gif") + "' 2>&1", &log), 0) << log;
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 3) << log;
+  // Clips are read, not written.
+  EXPECT_EQ(RunCommand(tool + " '" + dir.File("clip.gif") + "' '" + dir.File("back.avi") + "' 2>&1", &log), 1);
+}
+
+}  // namespace
