@@ -1,0 +1,61 @@
+// The setup program: started by the loader with the installer's path as its first word. It
+// reads the installer, then runs the wizard, or with --silent (or where there is no display)
+// installs with the defaults and the switches given.
+#include <QApplication>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+
+#include "apps/setup/setup_session.h"
+#include "apps/setup/setup_wizard.h"
+
+namespace {
+
+bool HaveDisplay() {
+  const char* platform = std::getenv("QT_QPA_PLATFORM");
+  if (platform && *platform) return true;
+  const char* x = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  return (x && *x) || (wayland && *wayland);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 1 || !argv[0]) return 1;
+  std::string installer = argv[0];
+  std::error_code ec;
+  installer = std::filesystem::absolute(installer, ec).lexically_normal().string();
+  TSetupSwitches switches;
+  std::string bad = ParseSetupSwitches(argc, argv, 1, switches);
+  if (!bad.empty()) {
+    std::cerr << bad << "\nUse: setup [--silent] [--dir DIR] [--group=NAME] [--noicons]\n";
+    return 2;
+  }
+  TInstallerImage image;
+  try {
+    image = ReadInstallerImage(installer);
+  } catch (const std::exception& e) {
+    std::cerr << "Cannot read the installer " << installer << ": " << e.what() << "\n";
+    return 1;
+  }
+  TPrivateTempFolder temp;
+  if (temp.Path().empty()) {
+    std::cerr << SetupText(image.Message(msgErrorCreatingTemp)) << "\n";
+    return 1;
+  }
+  TSetupFolders folders = RunFolders(installer, temp.Path());
+  if (switches.Silent || !HaveDisplay()) return RunSilentSetup(image, switches, folders);
+
+  QApplication app(argc, argv);
+  std::unique_ptr<QWidget> background;
+  if (image.Data.Header.Options & 0x400) {
+    background.reset(MakeSetupBackground(image));
+    background->showMaximized();
+  }
+  TSetupWizard wizard(image, folders, switches);
+  wizard.exec();
+  if (wizard.ExitCode() != 0)
+    std::cerr << SetupText(image.Message(msgSetupAborted)) << "\n" << wizard.FailureText() << "\n";
+  return wizard.ExitCode();
+}
