@@ -115,8 +115,10 @@ TSetupWizard::TSetupWizard(const TInstallerImage& image, const TSetupFolders& fo
             new TextPage(Msg(msgWizardInfoBefore), Msg(msgInfoBeforeLabel), Q(image.Data.InfoBeforeText)));
   if (h.Options & 0x10000) {
     auto* page = new TextPage(Msg(msgWizardPassword), Msg(msgPasswordLabel), QString());
-    page->layout()->addWidget(new QLabel(Msg(msgPasswordEditLabel)));
+    auto* label = new QLabel(Msg(msgPasswordEditLabel));
     PasswordEdit = new QLineEdit;
+    label->setBuddy(PasswordEdit);
+    page->layout()->addWidget(label);
     PasswordEdit->setEchoMode(QLineEdit::Password);
     page->layout()->addWidget(PasswordEdit);
     setPage(pgPassword, page);
