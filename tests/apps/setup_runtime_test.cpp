@@ -43,28 +43,20 @@ struct Collection {
   std::string Compile() {
     WriteText(sources.File("viewer.sh"), viewer);
     WriteText(sources.File("notes.txt"), kNotes);
+    WriteText(sources.File("mark.sh"), "#!/bin/sh\nprintf '%s\\n' \"$@\" >> \"$HOME/ran.txt\"\n");
     std::vector<std::string> lines = {
-        "[Setup]",
-        "Bits=32",
-        "AppName=Divevaziduze",
-        "AppVerName=Divevaziduze 1.0",
-        "DefaultDirName={pf}\\Divevaziduze",
-        "DefaultGroupName=Divevaziduze",
-        "DisableDirExistsWarning=1",
-        "AllowNoIcons=1",
-        "CompressLevel=" + std::to_string(level),
-        "[Dirs]",
-        "Name: \"{app}\\cache\"",
-        "[Files]",
-        "Source: \"viewer.sh\"; DestDir: \"{app}\"; Flags: isreadme",
-        "Source: \"notes.txt\"; DestDir: \"{app}\\docs\"",
-        "[Icons]",
+        "[Setup]", "Bits=32", "AppName=Divevaziduze", "AppVerName=Divevaziduze 1.0",
+        "DefaultDirName={pf}\\Divevaziduze", "DefaultGroupName=Divevaziduze", "DisableDirExistsWarning=1",
+        "AllowNoIcons=1", "CompressLevel=" + std::to_string(level), "[Dirs]", "Name: \"{app}\\cache\"", "[Files]",
+        "Source: \"viewer.sh\"; DestDir: \"{app}\"; Flags: isreadme", "Source: \"notes.txt\"; DestDir: \"{app}\\docs\"",
+        "Source: \"mark.sh\"; DestDir: \"{app}\"", "[Icons]",
         "Name: \"{group}\\Divevaziduze\"; Filename: \"{app}\\viewer.sh\"; WorkingDir: \"{app}\"",
         "Name: \"{userdesktop}\\Divevaziduze\"; Filename: \"{app}\\viewer.sh\"; "
         "WorkingDir: \"{app}\"; Parameters: \"--list \"\"a b%\"\"\"",
-        "[INI]",
-        "Filename: \"{app}\\viewer.ini\"; Section: \"Main\"; Key: \"Folder\"; String: \"{app}\"",
-        "[UninstallDelete]",
+        "[INI]", "Filename: \"{app}\\viewer.ini\"; Section: \"Main\"; Key: \"Folder\"; String: \"{app}\"",
+        // Words reach the program as they are: no shell reads them.
+        "[Run]", "Filename: \"{app}\\mark.sh\"; Parameters: \"install \"\"a b;$(touch x)\"\"\"", "[UninstallRun]",
+        "Filename: \"{app}\\mark.sh\"; Parameters: \"uninstall\"", "[UninstallDelete]",
         "Type: filesandordirs; Name: \"{app}\""};
     lines.insert(lines.end(), extra.begin(), extra.end());
     return CompileInstaller(sources.Path(), lines);
@@ -112,6 +104,7 @@ TEST(SetupRuntime, SilentInstallWritesFilesEntriesAndUninstallRemovesOnlyWhatItM
   EXPECT_EQ(ReadText(app + "/viewer.ini"), "[Main]\nFolder=" + app + "\n");
   for (const char* n : {"unins000.exe", "unins000.dat", "unins000.msg"}) EXPECT_TRUE(fs::exists(app + "/" + n)) << n;
   EXPECT_EQ(ModeOf(app + "/unins000.exe"), 0755u);
+  EXPECT_EQ(ReadText(home.Home() + "/ran.txt"), "install\na b;$(touch x)\n");
 
   std::string menu = home.Data() + "/applications/Divevaziduze/Divevaziduze.desktop";
   std::string desk = home.Desktop() + "/Divevaziduze.desktop";
@@ -131,6 +124,7 @@ TEST(SetupRuntime, SilentInstallWritesFilesEntriesAndUninstallRemovesOnlyWhatItM
   WriteText(app + "/my-own.txt", "mine");
   ASSERT_EQ(home.Run({app + "/unins000.exe", "--silent"}, &err), 0) << err;
   EXPECT_EQ(ReadText(app + "/my-own.txt"), "mine");
+  EXPECT_EQ(ReadText(home.Home() + "/ran.txt"), "install\na b;$(touch x)\nuninstall\n");
   for (const char* n : {"viewer.sh", "docs", "cache", "viewer.ini", "unins000.exe", "unins000.dat", "unins000.msg"})
     EXPECT_FALSE(fs::exists(app + "/" + n)) << n;
   EXPECT_FALSE(fs::exists(menu));
@@ -255,7 +249,7 @@ TEST(SetupRuntime, AlteredOrDamagedInstallersAreRefusedWithNothingWritten) {
          TLoaderTable t = ReadLoaderTable(b.data(), b.size());
          b[t.SetupOffset + t.SetupCompressedSize / 2] ^= 0x01;
        },
-       ""},
+       "Damaged installer data"},
       {"file data altered",
        [&](std::vector<uint8_t>& b) {
          auto it = std::search(b.begin(), b.end(), kNotes.begin(), kNotes.end());
@@ -382,4 +376,28 @@ TEST(SetupRuntime, DesktopEntriesQuoteEveryValue) {
   EXPECT_NE(text.find("Name=Two\\nLines\n"), std::string::npos) << text;
   EXPECT_NE(text.find("Exec=\"/opt/my app/run\" 50%% \"a\\\\\\\\b\"\n"), std::string::npos) << text;
   EXPECT_EQ(SplitParameters("a \"b c\" \"d\"\"e\"  f"), (std::vector<std::string>{"a", "b c", "d\"e", "f"}));
+}
+
+TEST(SetupRuntime, SpannedDataIsReadFromTheDiskFilesBesideTheInstaller) {
+  TempDir sources;
+  std::vector<uint8_t> big(700000);
+  uint32_t x = 12345;
+  for (uint8_t& b : big) b = static_cast<uint8_t>((x = x * 1103515245u + 12345u) >> 24);  // does not compress
+  WriteBytes(sources.File("big.bin"), big);
+  std::string installer = CompileInstaller(
+      sources.Path(), {"[Setup]", "Bits=32", "AppName=Big", "AppVerName=Big 1", "DefaultDirName={pf}\\Big",
+                       "DiskSpanning=1", "DiskSize=500000", "[Files]", "Source: \"big.bin\"; DestDir: \"{app}\""});
+  ASSERT_TRUE(fs::exists(sources.File("setup.2"))) << "the file must span disks for this test";
+  {
+    InstallerHome home;
+    std::string err;
+    ASSERT_EQ(home.Run({installer, "--silent", "--dir", home.root.File("app")}, &err), 0) << err;
+    EXPECT_EQ(ReadBytes(home.root.File("app/big.bin")), big);
+  }
+  fs::rename(sources.File("setup.2"), sources.File("moved.2"));
+  InstallerHome home;
+  std::string err;
+  EXPECT_NE(home.Run({installer, "--silent", "--dir", home.root.File("app")}, &err), 0);
+  EXPECT_NE(err.find("setup.2"), std::string::npos) << err;
+  EXPECT_FALSE(fs::exists(home.root.File("app")));
 }
