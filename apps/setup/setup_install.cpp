@@ -198,6 +198,7 @@ struct PlannedIcon {
   std::string Path;
   TDesktopEntryFields Fields;
   bool OnDesktop = false;
+  bool Skip = false;
 };
 
 struct PlannedIni {
@@ -392,6 +393,15 @@ TInstallResult RunInstall(const TInstallerImage& image, TSetupFolders folders, c
       ui.Note("Kept the existing file " + f.Dest);
     }
   }
+  // A menu or desktop entry of the same name that is not ours is the user's too.
+  for (PlannedIcon& icon : icons) {
+    if (!Exists(icon.Path) || previous.HasFile(icon.Path)) continue;
+    icon.Skip = options.Silent || !ui.AskOverwrite(icon.Path);
+    if (icon.Skip) {
+      result.Kept.push_back(icon.Path);
+      ui.Note("Kept the existing file " + icon.Path);
+    }
+  }
 
   // Writing starts here; the journal takes everything back unless the run gets to the end.
   Journal journal;
@@ -475,8 +485,8 @@ TInstallResult RunInstall(const TInstallerImage& image, TSetupFolders folders, c
 
   ui.Status(image.Message(msgStatusCreateIcons));
   for (const PlannedIcon& icon : icons) {
+    if (icon.Skip) continue;
     MakeFolders(ParentOf(icon.Path), journal, log);
-    bool existed = Exists(icon.Path);
     std::string temp;
     int fd = MakeTempIn(ParentOf(icon.Path), temp);
     journal.TempFile(temp);
@@ -491,7 +501,7 @@ TInstallResult RunInstall(const TInstallerImage& image, TSetupFolders folders, c
     }
     ::close(fd);
     PlaceFile(temp, icon.Path, journal);
-    if (!existed || previous.HasFile(icon.Path)) log.Files.push_back(icon.Path);
+    log.Files.push_back(icon.Path);
     result.Written.push_back(icon.Path);
   }
 

@@ -16,6 +16,7 @@
 #include "platform/messages.h"
 #include "platform/registry.h"
 #include "publish/publish_commands.h"
+#include "publish/setup_compiler.h"
 #include "publish/slide_form.h"
 #include "shell/main_form.h"
 #include "tests/apps/setup_fixture_run.h"
@@ -53,6 +54,7 @@ TEST(DistributeIcons, CollectionAndInstallerThatInstallsAViewerListingIt) {
     form.close();
   }
   Registry::SetUserFile(work.File("unused.conf"));
+  SetDefaultSetupOutputDir("");
 
   const std::string script = DataFolder() + "/Marrowfine/Tessarine/Setup.ini";
   std::vector<uint8_t> bytes = ReadBytes(script);
@@ -127,6 +129,7 @@ TEST(DistributeIcons, RefusedFolderIsReportedBeforeAnyScriptIsWritten) {
     form.close();
   }
   Registry::SetUserFile(work.File("unused.conf"));
+  SetDefaultSetupOutputDir("");
   EXPECT_FALSE(fs::exists(script));
   EXPECT_FALSE(fs::exists(work.File("setup.exe")));
   ASSERT_FALSE(messages.alerts.empty());

@@ -16,6 +16,8 @@ std::string RuntimeProgramFolder() {
 }
 
 std::string CompileInstaller(const std::string& folder, const std::vector<std::string>& lines) {
+  // The installer goes beside the script, whatever an earlier compile of the process chose.
+  SetDefaultSetupOutputDir(folder + "/");
   return CompileSetupScript(folder, MakeLinesReader(lines), RuntimeProgramFolder());
 }
 

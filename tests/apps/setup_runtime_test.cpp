@@ -177,10 +177,14 @@ TEST(SetupRuntime, ExistingFilesAreKeptUnlessAnEarlierInstallWroteThem) {
   std::string app = home.root.File("app");
   fs::create_directories(app + "/docs");
   WriteText(app + "/docs/notes.txt", "the user's notes");
+  const std::string menu = home.Data() + "/applications/Divevaziduze/Divevaziduze.desktop";
+  fs::create_directories(fs::path(menu).parent_path());
+  WriteText(menu, "[Desktop Entry]\nName=the user's own\n");
   std::string err;
   ASSERT_EQ(home.Run({installer, "--silent", "--dir", app}, &err), 0) << err;
   EXPECT_EQ(ReadText(app + "/docs/notes.txt"), "the user's notes");
   EXPECT_NE(err.find(app + "/docs/notes.txt"), std::string::npos) << err;
+  EXPECT_EQ(ReadText(menu), "[Desktop Entry]\nName=the user's own\n");
 
   // A second install replaces what the first wrote, without asking.
   c.viewer = "#!/bin/sh\necho second\n";
@@ -190,6 +194,7 @@ TEST(SetupRuntime, ExistingFilesAreKeptUnlessAnEarlierInstallWroteThem) {
   EXPECT_EQ(ReadText(app + "/docs/notes.txt"), "the user's notes");
   ASSERT_EQ(home.Run({app + "/unins000.exe", "--silent"}, &err), 0) << err;
   EXPECT_EQ(ReadText(app + "/docs/notes.txt"), "the user's notes");
+  EXPECT_EQ(ReadText(menu), "[Desktop Entry]\nName=the user's own\n");
   EXPECT_FALSE(fs::exists(app + "/viewer.sh"));
 }
 
