@@ -129,11 +129,15 @@ TSetupWizard::TSetupWizard(const TInstallerImage& image, const TSetupFolders& fo
   } catch (const Exception& e) {
     failure_ = e.what();
   }
-  DirEdit = new QLineEdit(Q(defaultDir));
+  // The fields exist even when their page is left out (the install reads them); the wizard
+  // owns them until a page takes them, hidden.
+  DirEdit = new QLineEdit(Q(defaultDir), this);
+  DirEdit->hide();
   if (!(h.Options & 0x8)) {
     auto* page = new TextPage(Msg(msgWizardSelectDir), Msg(msgSelectDirectoryLabel, app), QString());
     auto* row = new QHBoxLayout;
     row->addWidget(DirEdit);
+    DirEdit->show();
     auto* browse = new QPushButton(Msg(msgButtonBrowse));
     connect(browse, &QPushButton::clicked, this, [this] {
       QString chosen = QFileDialog::getExistingDirectory(this, Msg(msgSelectDirectory), DirEdit->text());
@@ -148,13 +152,19 @@ TSetupWizard::TSetupWizard(const TInstallerImage& image, const TSetupFolders& fo
     if (!switches.HasGroup) group = ExpandSetupConstants(h.DefaultGroupName, folders);
   } catch (const Exception&) {
   }
-  GroupEdit = new QLineEdit(Q(group));
-  NoIconsCheck = new QCheckBox(Msg(msgNoIconsCheck));
+  GroupEdit = new QLineEdit(Q(group), this);
+  NoIconsCheck = new QCheckBox(Msg(msgNoIconsCheck), this);
+  GroupEdit->hide();
+  NoIconsCheck->hide();
   NoIconsCheck->setChecked(switches.NoIcons);
   if (!(h.Options & 0x20)) {
     auto* page = new TextPage(Msg(msgWizardSelectProgramGroup), Msg(msgSelectFolderLabel), QString());
     page->layout()->addWidget(GroupEdit);
-    if (h.Options & 0x40) page->layout()->addWidget(NoIconsCheck);
+    GroupEdit->show();
+    if (h.Options & 0x40) {
+      page->layout()->addWidget(NoIconsCheck);
+      NoIconsCheck->show();
+    }
     connect(NoIconsCheck, &QCheckBox::toggled, GroupEdit, &QLineEdit::setDisabled);
     setPage(pgGroup, page);
   }

@@ -385,13 +385,18 @@ TEST(SetupRuntime, DesktopEntriesQuoteEveryValue) {
 
 TEST(SetupRuntime, SpannedDataIsReadFromTheDiskFilesBesideTheInstaller) {
   TempDir sources;
-  std::vector<uint8_t> big(700000);
+  // A disk holds the installer's programs and a little more; the file needs more than a disk.
+  const uint64_t programs =
+      fs::file_size(RuntimeProgramFolder() + "/SETUPLDR.$$$") + fs::file_size(RuntimeProgramFolder() + "/SETUP.$$$");
+  const uint64_t disk = std::max<uint64_t>(programs + 200000, 262144);
+  std::vector<uint8_t> big(static_cast<size_t>(disk + disk / 2));
   uint32_t x = 12345;
   for (uint8_t& b : big) b = static_cast<uint8_t>((x = x * 1103515245u + 12345u) >> 24);  // does not compress
   WriteBytes(sources.File("big.bin"), big);
   std::string installer = CompileInstaller(
-      sources.Path(), {"[Setup]", "Bits=32", "AppName=Big", "AppVerName=Big 1", "DefaultDirName={pf}\\Big",
-                       "DiskSpanning=1", "DiskSize=500000", "[Files]", "Source: \"big.bin\"; DestDir: \"{app}\""});
+      sources.Path(),
+      {"[Setup]", "Bits=32", "AppName=Big", "AppVerName=Big 1", "DefaultDirName={pf}\\Big", "DiskSpanning=1",
+       "DiskSize=" + std::to_string(disk), "[Files]", "Source: \"big.bin\"; DestDir: \"{app}\""});
   ASSERT_TRUE(fs::exists(sources.File("setup.2"))) << "the file must span disks for this test";
   {
     InstallerHome home;
