@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <filesystem>
 
@@ -99,6 +100,51 @@ TInstallerImage ReadInstallerImage(const std::string& path) {
   file.Read(bytes.data(), bytes.size());
   TInstallerImage image = ParseInstallerImage(std::move(bytes));
   image.Path = path;
+  return image;
+}
+
+namespace {
+
+// The file of that name in the folder, whatever the case of its name; empty when none.
+std::string FindBeside(const std::string& folder, const std::string& name) {
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    std::string found = it->path().filename().string();
+    if (found.size() == name.size() && std::equal(found.begin(), found.end(), name.begin(), [](char a, char b) {
+          return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+        }))
+      return it->path().string();
+  }
+  return {};
+}
+
+std::vector<uint8_t> ReadPart(const std::string& folder, const std::string& name) {
+  std::string path = FindBeside(folder, name);
+  if (path.empty()) throw EInOutError(ioFileNotFound, "The file " + name + " is missing beside the installer", name);
+  BinaryFile file(path, BinaryFile::Mode::Read);
+  int64_t size = file.Size();
+  if (size < 0 || size > int64_t{kMaxBlockSize} * 2) Damaged(name + " size");
+  std::vector<uint8_t> bytes(static_cast<size_t>(size));
+  file.Read(bytes.data(), bytes.size());
+  return bytes;
+}
+
+}  // namespace
+
+TInstallerImage ReadSeparateInstaller(const std::string& setupProgram) {
+  std::string folder = std::filesystem::path(setupProgram).parent_path().string();
+  TInstallerImage image;
+  image.Path = setupProgram;
+  std::vector<uint8_t> messages = ReadPart(folder, "SETUP.MSG");
+  size_t pos = 0;
+  image.Messages = ReadMessagesBlock(messages.data(), messages.size(), pos);
+  if (image.Messages.size() != kSetupMessageCount) Damaged("message count");
+  std::vector<uint8_t> setup = ReadPart(folder, "SETUP.0");
+  pos = 0;
+  image.Data = ReadSetupData(setup.data(), setup.size(), pos);
+  image.OnDisks = true;
+  for (const TInstallFileEntry& f : image.Data.Files)
+    if (f.LocationIndex < 0 && f.SourceText.empty()) Damaged("file entry without data");
   return image;
 }
 

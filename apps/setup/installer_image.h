@@ -33,6 +33,11 @@ TInstallerImage ParseInstallerImage(std::vector<uint8_t> bytes);
 // Reads the file (at most kMaxInstallerBytes) and parses it; EInOutError when it cannot be read.
 TInstallerImage ReadInstallerImage(const std::string& path);
 
+// An installer compiled without the loader: the setup program itself, with the messages
+// ("SETUP.MSG"), the setup data ("SETUP.0") and the data ("<base>.N") beside it, their names
+// matched without regard to case. setupProgram is the running program's file.
+TInstallerImage ReadSeparateInstaller(const std::string& setupProgram);
+
 // Receives a file's bytes as they inflate; gives false to stop (a write failure).
 using TByteSink = std::function<void(const uint8_t* data, size_t count)>;
 // Inflates one file of the installer into the sink, never past its recorded size, and checks

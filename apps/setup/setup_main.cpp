@@ -11,6 +11,12 @@
 
 namespace {
 
+std::string OwnFile() {
+  std::error_code ec;
+  std::filesystem::path p = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::string() : p.string();
+}
+
 bool HaveDisplay() {
   const char* platform = std::getenv("QT_QPA_PLATFORM");
   if (platform && *platform) return true;
@@ -36,8 +42,21 @@ int main(int argc, char** argv) {
   try {
     image = ReadInstallerImage(installer);
   } catch (const std::exception& e) {
-    std::cerr << "Cannot read the installer " << installer << ": " << e.what() << "\n";
-    return 1;
+    // Run as itself (no loader started it): the installer's parts lie beside this program.
+    std::string self = OwnFile();
+    bool separate = !self.empty() && self.rfind("/memfd:", 0) != 0;
+    try {
+      if (!separate) throw;
+      image = ReadSeparateInstaller(self);
+      installer = self;
+    } catch (const std::exception& second) {
+      // A part missing beside this program means it is no separate installer either: the
+      // first failure is the one to report.
+      auto* missing = dynamic_cast<const EInOutError*>(&second);
+      bool first = !separate || (missing && missing->ErrorCode == ioFileNotFound);
+      std::cerr << "Cannot read the installer " << installer << ": " << (first ? e.what() : second.what()) << "\n";
+      return 1;
+    }
   }
   TPrivateTempFolder temp;
   if (temp.Path().empty()) {

@@ -411,3 +411,23 @@ TEST(SetupRuntime, SpannedDataIsReadFromTheDiskFilesBesideTheInstaller) {
   EXPECT_NE(err.find("setup.2"), std::string::npos) << err;
   EXPECT_FALSE(fs::exists(home.root.File("app")));
 }
+
+TEST(SetupRuntime, InstallerWithoutTheLoaderReadsItsPartsBesideIt) {
+  // A script without the loader: the setup program with SETUP.MSG, SETUP.0, setup.1.
+  TempDir separate;
+  WriteText(separate.File("viewer.sh"), kViewer);
+  std::string exe = CompileInstaller(
+      separate.Path(), {"[Setup]", "Bits=32", "AppName=Sep", "AppVerName=Sep 1", "DefaultDirName={pf}\\Sep",
+                        "UseSetupLdr=0", "[Files]", "Source: \"viewer.sh\"; DestDir: \"{app}\""});
+  for (const char* n : {"SETUP.MSG", "SETUP.0", "setup.1"}) ASSERT_TRUE(fs::exists(separate.File(n))) << n;
+  InstallerHome home;
+  std::string err;
+  ASSERT_EQ(home.Run({exe, "--silent", "--dir", home.root.File("app")}, &err), 0) << err;
+  EXPECT_EQ(ReadText(home.root.File("app/viewer.sh")), kViewer);
+  // Without its parts it is refused, and says why.
+  fs::remove(separate.File("SETUP.0"));
+  InstallerHome again;
+  EXPECT_NE(again.Run({exe, "--silent", "--dir", again.root.File("app")}, &err), 0);
+  EXPECT_NE(err.find("loader table"), std::string::npos) << err;
+  EXPECT_FALSE(fs::exists(again.root.File("app")));
+}
