@@ -24,9 +24,36 @@
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// Runs Tools > Distribute Icons on a main window whose program folder is the build's, with
+// the dialog filled by fill and closed through Create.
+void RunDistributeIcons(const std::string& registry, const std::function<void(TSlideForm&)>& fill) {
+  Registry::SetUserFile(registry);
+  {
+    TMainForm form({"tessarine"});
+    form.ProgramDir = RuntimeProgramFolder();
+    InstallPublishCommands(form);
+    QTimer::singleShot(0, [&] {
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* slide = qobject_cast<TSlideForm*>(w); slide && slide->isVisible()) {
+          fill(*slide);
+          if (!slide->FindButtonClick()) slide->reject();
+        }
+    });
+    form.RunCommand("CreateExecutableLibrary1");
+    form.close();
+  }
+  Registry::SetUserFile(registry + ".unused");
+  SetDefaultSetupOutputDir("");
+}
+
+std::string ScriptPath() { return DataFolder() + "/Marrowfine/Tessarine/Setup.ini"; }
+
+}  // namespace
+
 TEST(DistributeIcons, CollectionAndInstallerThatInstallsAViewerListingIt) {
   TempDir work;
-  Registry::SetUserFile(work.File("registry.conf"));
   ScriptedMessages messages;
   WriteText(work.File("Readme.txt"), "Hello\n");
   QImage picture(8, 8, QImage::Format_ARGB32);
@@ -35,29 +62,15 @@ TEST(DistributeIcons, CollectionAndInstallerThatInstallsAViewerListingIt) {
   const std::string program = RuntimeProgramFolder();
   const std::string target = work.File("out/Viewer.Exe");
   fs::create_directories(work.File("out"));
-  {
-    TMainForm form({"tessarine"});
-    form.ProgramDir = program;
-    InstallPublishCommands(form);
-    QTimer::singleShot(0, [&] {
-      for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* slide = qobject_cast<TSlideForm*>(w); slide && slide->isVisible()) {
-          slide->AddFile(work.File("Readme.txt"));
-          slide->AddFile(work.File("Photo.png"));
-          slide->Edit1->setText(QString::fromStdString(target));
-          ASSERT_TRUE(slide->CheckBox4->isChecked());
-          ASSERT_TRUE(slide->CheckBox8->isChecked());
-          if (!slide->FindButtonClick()) slide->reject();
-        }
-    });
-    form.RunCommand("CreateExecutableLibrary1");
-    form.close();
-  }
-  Registry::SetUserFile(work.File("unused.conf"));
-  SetDefaultSetupOutputDir("");
+  RunDistributeIcons(work.File("registry.conf"), [&](TSlideForm& slide) {
+    slide.AddFile(work.File("Readme.txt"));
+    slide.AddFile(work.File("Photo.png"));
+    slide.Edit1->setText(QString::fromStdString(target));
+    EXPECT_TRUE(slide.CheckBox4->isChecked());
+    EXPECT_TRUE(slide.CheckBox8->isChecked());
+  });
 
-  const std::string script = DataFolder() + "/Marrowfine/Tessarine/Setup.ini";
-  std::vector<uint8_t> bytes = ReadBytes(script);
+  std::vector<uint8_t> bytes = ReadBytes(ScriptPath());
   const std::string expected =
       "[Setup]\r\nBits=32\r\nAppName=DivevAziduze\r\nAppVerName=Version 1.0\r\n"
       "AppCopyright=copyright \xC2\xA9"
@@ -104,34 +117,49 @@ TEST(DistributeIcons, CollectionAndInstallerThatInstallsAViewerListingIt) {
   EXPECT_EQ(run.entries[1].name, "Photo.png");
 }
 
-TEST(DistributeIcons, RefusedFolderIsReportedBeforeAnyScriptIsWritten) {
+TEST(DistributeIcons, RefusedValuesAndFailedCompilesAreReported) {
   TempDir work;
-  Registry::SetUserFile(work.File("registry.conf"));
   ScriptedMessages messages;
   WriteText(work.File("Readme.txt"), "Hello\n");
-  const std::string script = DataFolder() + "/Marrowfine/Tessarine/Setup.ini";
-  fs::remove(script);
-  {
-    TMainForm form({"tessarine"});
-    form.ProgramDir = RuntimeProgramFolder();
-    InstallPublishCommands(form);
-    QTimer::singleShot(0, [&] {
-      for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* slide = qobject_cast<TSlideForm*>(w); slide && slide->isVisible()) {
-          slide->AddFile(work.File("Readme.txt"));
-          slide->Edit1->setText(QString::fromStdString(work.File("Viewer.Exe")));
-          slide->CheckBox4->setChecked(false);
-          slide->Edit2->setText("..\\..\\outside");
-          if (!slide->FindButtonClick()) slide->reject();
-        }
+  WriteText(work.File("Say \"hi\".txt"), "quoted\n");
+  struct Case {
+    const char* what;
+    std::function<void(TSlideForm&)> fill;
+    bool scriptWritten;
+    std::vector<std::string> said;  // in the last alert
+  } cases[] = {
+      {"a folder that climbs is refused before any script",
+       [&](TSlideForm& slide) {
+         slide.AddFile(work.File("Readme.txt"));
+         slide.Edit2->setText("..\\..\\outside");
+       },
+       false,
+       {"..", "installation folder"}},
+      {"a group with a backslash too",
+       [&](TSlideForm& slide) {
+         slide.AddFile(work.File("Readme.txt"));
+         slide.Edit9->setText("a\\b");
+       },
+       false,
+       {"program group"}},
+      {"the compiler's own refusal comes with its line",
+       [&](TSlideForm& slide) { slide.AddFile(work.File("Say \"hi\".txt")); },
+       true,
+       {"quotes", "(line 19 of " + ScriptPath()}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    fs::remove(ScriptPath());
+    messages.alerts.clear();
+    RunDistributeIcons(work.File("registry.conf"), [&](TSlideForm& slide) {
+      slide.Edit1->setText(QString::fromStdString(work.File("Viewer.Exe")));
+      slide.CheckBox4->setChecked(false);
+      k.fill(slide);
     });
-    form.RunCommand("CreateExecutableLibrary1");
-    form.close();
+    EXPECT_EQ(fs::exists(ScriptPath()), k.scriptWritten);
+    EXPECT_FALSE(fs::exists(work.File("setup.exe")));
+    ASSERT_FALSE(messages.alerts.empty());
+    for (const std::string& words : k.said)
+      EXPECT_NE(messages.alerts.back().text.find(words), std::string::npos) << messages.alerts.back().text;
   }
-  Registry::SetUserFile(work.File("unused.conf"));
-  SetDefaultSetupOutputDir("");
-  EXPECT_FALSE(fs::exists(script));
-  EXPECT_FALSE(fs::exists(work.File("setup.exe")));
-  ASSERT_FALSE(messages.alerts.empty());
-  EXPECT_NE(messages.alerts.back().text.find(".."), std::string::npos) << messages.alerts.back().text;
 }

@@ -431,3 +431,35 @@ TEST(SetupRuntime, InstallerWithoutTheLoaderReadsItsPartsBesideIt) {
   EXPECT_NE(err.find("loader table"), std::string::npos) << err;
   EXPECT_FALSE(fs::exists(again.root.File("app")));
 }
+
+TEST(SetupRuntime, InstallDeleteRemovesWhatItNamesInsideItsFolderOnly) {
+  TempDir sources;
+  WriteText(sources.File("viewer.sh"), kViewer);
+  auto compile = [&](const std::string& deleteLine) {
+    return CompileInstaller(sources.Path(),
+                            {"[Setup]", "Bits=32", "AppName=Del", "AppVerName=Del 1", "DefaultDirName={pf}\\Del",
+                             "[InstallDelete]", deleteLine, "[Files]", "Source: \"viewer.sh\"; DestDir: \"{app}\""});
+  };
+  {
+    std::string installer = compile("Type: files; Name: \"{app}\\*.old\"");
+    InstallerHome home;
+    const std::string app = home.root.File("app");
+    fs::create_directories(app);
+    WriteText(app + "/a.old", "old");
+    WriteText(app + "/keep.txt", "keep");
+    std::string err;
+    ASSERT_EQ(home.Run({installer, "--silent", "--dir", app}, &err), 0) << err;
+    EXPECT_FALSE(fs::exists(app + "/a.old"));
+    EXPECT_EQ(ReadText(app + "/keep.txt"), "keep");
+  }
+  // A deletion that leaves its folder refuses the whole installer before anything happens.
+  std::string installer = compile("Type: filesandordirs; Name: \"{app}\\..\\victim\"");
+  InstallerHome home;
+  fs::create_directories(home.root.File("victim"));
+  WriteText(home.root.File("victim/precious.txt"), "precious");
+  std::string err;
+  EXPECT_NE(home.Run({installer, "--silent", "--dir", home.root.File("app")}, &err), 0);
+  EXPECT_NE(err.find("[InstallDelete]"), std::string::npos) << err;
+  EXPECT_EQ(ReadText(home.root.File("victim/precious.txt")), "precious");
+  EXPECT_FALSE(fs::exists(home.root.File("app")));
+}
