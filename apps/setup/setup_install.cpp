@@ -127,6 +127,22 @@ void PlaceFile(const std::string& temp, const std::string& dest, Journal& journa
   journal.TempDone(temp);
 }
 
+// Writes text under a temporary name beside path and puts it in place.
+void PlaceText(const std::string& path, const std::string& text, unsigned mode, Journal& journal) {
+  std::string temp;
+  int fd = MakeTempIn(ParentOf(path), temp);
+  journal.TempFile(temp);
+  try {
+    WriteAll(fd, reinterpret_cast<const uint8_t*>(text.data()), text.size(), path);
+    if (::fchmod(fd, mode) != 0) IoFail(path);
+  } catch (...) {
+    ::close(fd);
+    throw;
+  }
+  if (::close(fd) != 0) IoFail(path);
+  PlaceFile(temp, path, journal);
+}
+
 std::string ReadSmallFile(const std::string& path, size_t limit) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return {};
@@ -212,25 +228,6 @@ struct PlannedDelete {
 };
 
 }  // namespace
-
-void WriteFileAtomically(const std::string& path, const std::string& bytes, unsigned mode) {
-  std::string temp;
-  int fd = MakeTempIn(ParentOf(path), temp);
-  try {
-    WriteAll(fd, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), path);
-    if (::fchmod(fd, mode) != 0) IoFail(path);
-    if (::close(fd) != 0) {
-      fd = -1;
-      IoFail(path);
-    }
-    fd = -1;
-    if (::rename(temp.c_str(), path.c_str()) != 0) IoFail(path);
-  } catch (...) {
-    if (fd >= 0) ::close(fd);
-    ::unlink(temp.c_str());
-    throw;
-  }
-}
 
 std::string DefaultAppDir(const TInstallerImage& image, const TSetupFolders& folders) {
   return fs::path(ExpandSetupConstants(image.Data.Header.DefaultDirName, folders)).lexically_normal().string();
@@ -487,20 +484,8 @@ TInstallResult RunInstall(const TInstallerImage& image, TSetupFolders folders, c
   for (const PlannedIcon& icon : icons) {
     if (icon.Skip) continue;
     MakeFolders(ParentOf(icon.Path), journal, log);
-    std::string temp;
-    int fd = MakeTempIn(ParentOf(icon.Path), temp);
-    journal.TempFile(temp);
-    std::string text = DesktopEntryText(icon.Fields);
-    try {
-      WriteAll(fd, reinterpret_cast<const uint8_t*>(text.data()), text.size(), icon.Path);
-      // A launcher on the desktop must be executable for the desktop to start it.
-      if (::fchmod(fd, icon.OnDesktop ? 0755 : 0644) != 0) IoFail(icon.Path);
-    } catch (...) {
-      ::close(fd);
-      throw;
-    }
-    ::close(fd);
-    PlaceFile(temp, icon.Path, journal);
+    // A launcher on the desktop must be executable for the desktop to start it.
+    PlaceText(icon.Path, DesktopEntryText(icon.Fields), icon.OnDesktop ? 0755 : 0644, journal);
     log.Files.push_back(icon.Path);
     result.Written.push_back(icon.Path);
   }
@@ -512,18 +497,7 @@ TInstallResult RunInstall(const TInstallerImage& image, TSetupFolders folders, c
     std::string text = existed ? ReadSmallFile(ini.Path, 1 << 20) : std::string();
     text = SetIniValue(text, ExpandSetupConstants(ini.Entry->Section, folders),
                        ExpandSetupConstants(ini.Entry->Key, folders), ExpandSetupConstants(ini.Entry->String, folders));
-    std::string temp;
-    int fd = MakeTempIn(ParentOf(ini.Path), temp);
-    journal.TempFile(temp);
-    try {
-      WriteAll(fd, reinterpret_cast<const uint8_t*>(text.data()), text.size(), ini.Path);
-      if (::fchmod(fd, 0644) != 0) IoFail(ini.Path);
-    } catch (...) {
-      ::close(fd);
-      throw;
-    }
-    ::close(fd);
-    PlaceFile(temp, ini.Path, journal);
+    PlaceText(ini.Path, text, 0644, journal);
     if (!existed) log.Files.push_back(ini.Path);
   }
 
@@ -545,15 +519,8 @@ TInstallResult RunInstall(const TInstallerImage& image, TSetupFolders folders, c
     log.Files.push_back(msgPath);
     log.Files.push_back(logPath);
     log.Runs = uninstallRuns;
-    // Folders made by this run go first, outermost first, as MakeFolders noted them.
     log.Merge(previous);
-    std::string temp;
-    int fd = MakeTempIn(folders.App, temp);
-    ::close(fd);
-    journal.TempFile(temp);
-    std::string text = EncodeUninstallLog(log);
-    WriteFileAtomically(temp, text, 0644);
-    PlaceFile(temp, logPath, journal);
+    PlaceText(logPath, EncodeUninstallLog(log), 0644, journal);
   }
   journal.Commit();
 

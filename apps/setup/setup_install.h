@@ -63,6 +63,3 @@ TInstallResult RunInstall(const TInstallerImage& image, TSetupFolders folders, c
 // desktop's opener instead.
 int RunSetupProgram(const std::vector<std::string>& arguments, const std::string& workingDir, bool wait,
                     bool shellExec);
-
-// Writes bytes to path through a temporary file in the same folder, renamed over it.
-void WriteFileAtomically(const std::string& path, const std::string& bytes, unsigned mode);
