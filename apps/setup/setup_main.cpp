@@ -17,9 +17,14 @@ std::string OwnFile() {
   return ec ? std::string() : p.string();
 }
 
+// A screen the user sees: an X or Wayland display, or a Qt platform that shows windows (the
+// offscreen and minimal ones show nothing, and a wizard there would wait for ever).
 bool HaveDisplay() {
   const char* platform = std::getenv("QT_QPA_PLATFORM");
-  if (platform && *platform) return true;
+  if (platform && *platform) {
+    std::string name = platform;
+    return name.rfind("offscreen", 0) != 0 && name.rfind("minimal", 0) != 0;
+  }
   const char* x = std::getenv("DISPLAY");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
   return (x && *x) || (wayland && *wayland);

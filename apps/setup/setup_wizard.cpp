@@ -244,7 +244,8 @@ class WizardUi : public TInstallUi {
   }
   void Status(const std::string& text) override {
     w_.StatusLabel->setText(Q(text));
-    QApplication::processEvents();
+    // Drawn, but no clicks yet: the install is not stopped half-way through the wizard.
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   }
   void Progress(uint64_t done, uint64_t total) override {
     int value = total == 0 ? 1000 : static_cast<int>(done * 1000 / total);

@@ -24,8 +24,14 @@ std::string OwnFolder() {
   return std::filesystem::path(std::string(buffer, static_cast<size_t>(n))).parent_path().string();
 }
 
+// As the setup program: a screen the user sees, else no question is asked.
 bool HaveDisplay() {
-  for (const char* v : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
+  const char* platform = std::getenv("QT_QPA_PLATFORM");
+  if (platform && *platform) {
+    std::string name = platform;
+    return name.rfind("offscreen", 0) != 0 && name.rfind("minimal", 0) != 0;
+  }
+  for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY"}) {
     const char* s = std::getenv(v);
     if (s && *s) return true;
   }

@@ -26,7 +26,8 @@ InstallerHome::InstallerHome() {
   fs::create_directories(Temp());
 }
 
-int InstallerHome::Run(const std::vector<std::string>& argv, std::string* err) const {
+int InstallerHome::Run(const std::vector<std::string>& argv, std::string* err,
+                       const std::vector<std::string>& moreEnv) const {
   std::vector<std::string> env = {"HOME=" + Home(),   "XDG_DATA_HOME=" + Data(), "XDG_CONFIG_HOME=" + Config(),
                                   "TMPDIR=" + Temp(), "PATH=/usr/bin:/bin",      "LANG=C.UTF-8"};
   std::vector<char*> envp, args;

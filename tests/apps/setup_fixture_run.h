@@ -18,7 +18,8 @@ struct InstallerHome {
   InstallerHome();
   // Runs the program with the home's environment and no display; gives the exit code and
   // puts standard error into err.
-  int Run(const std::vector<std::string>& argv, std::string* err = nullptr) const;
+  int Run(const std::vector<std::string>& argv, std::string* err = nullptr,
+          const std::vector<std::string>& moreEnv = {}) const;
   // Every file and folder below the home and the temporary folder, for "nothing written".
   std::vector<std::string> Everything() const;
 };

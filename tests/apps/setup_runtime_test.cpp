@@ -161,6 +161,13 @@ TEST(SetupRuntime, SwitchesChooseFolderGroupAndIcons) {
       EXPECT_TRUE(fs::exists(apps + "/" + k.menuEntry)) << k.menuEntry;
     }
   }
+  // Where no window can be seen the defaults are taken without --silent, never waiting.
+  for (const std::vector<std::string>& env : {std::vector<std::string>{}, {"QT_QPA_PLATFORM=offscreen"}}) {
+    InstallerHome home;
+    std::string err;
+    ASSERT_EQ(home.Run({installer}, &err, env), 0) << err;
+    EXPECT_EQ(ReadText(home.Home() + "/.local/opt/Divevaziduze/viewer.sh"), kViewer);
+  }
   InstallerHome home;
   std::string err;
   EXPECT_NE(home.Run({installer, "--silent", "--bogus"}, &err), 0);
