@@ -75,7 +75,12 @@ int main(int argc, char** argv) {
   std::unique_ptr<QWidget> background;
   if (image.Data.Header.Options & 0x400) {
     background.reset(MakeSetupBackground(image));
-    background->showMaximized();
+    if (image.Data.Header.Options & 0x2000) {  // WindowStartMaximized
+      background->showMaximized();
+    } else {
+      background->resize(800, 600);
+      background->show();
+    }
   }
   TSetupWizard wizard(image, folders, switches);
   wizard.exec();

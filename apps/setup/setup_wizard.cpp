@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLinearGradient>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -306,10 +307,21 @@ void TSetupWizard::done(int result) {
 
 QWidget* MakeSetupBackground(const TInstallerImage& image) {
   const TInstallHeader& h = image.Data.Header;
-  auto* back = new QWidget;
+  // Without WindowShowCaption the window has no frame and title.
+  auto* back = new QWidget(nullptr, (h.Options & 0x800) ? Qt::WindowFlags() : Qt::FramelessWindowHint);
   back->setWindowTitle(Q(SetupText(image.Message(msgSetupAppTitle))));
   QPalette p = back->palette();
-  p.setColor(QPalette::Window, SetupColor(h.BackColor, QColor(0, 0, 128)));
+  QColor color = SetupColor(h.BackColor, QColor(0, 0, 128));
+  if (h.Options & 0x100) {  // BackSolid
+    p.setColor(QPalette::Window, color);
+  } else {
+    // The colour runs down into black, as the installer's background always did.
+    QLinearGradient fade(0, 0, 0, 1);
+    fade.setCoordinateMode(QGradient::ObjectMode);
+    fade.setColorAt(0, color);
+    fade.setColorAt(1, Qt::black);
+    p.setBrush(QPalette::Window, QBrush(fade));
+  }
   p.setColor(QPalette::WindowText, Qt::white);
   back->setPalette(p);
   back->setAutoFillBackground(true);
