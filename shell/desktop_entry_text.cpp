@@ -124,4 +124,3 @@ std::optional<std::vector<std::string>> SplitExecLine(const std::string& exec) {
   if (inWord) words.push_back(word);
   return words;
 }
-
