@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/exec_word.h"  // QuoteExecWord
+
 // Files of this kind are small; anything larger is not one and is refused.
 inline constexpr size_t kMaxKeyFileBytes = 1 << 20;
 
@@ -23,7 +25,3 @@ std::string SetKeyFileValue(const std::string& text, const std::string& group, c
 // The words of an Exec line, the quoting rules of the format undone; none when the quoting is
 // broken (an unterminated quote).
 std::optional<std::vector<std::string>> SplitExecLine(const std::string& exec);
-// One word of an Exec line: bare when it holds nothing the format reserves, otherwise in
-// double quotes with '"', '`', '$' and '\' escaped. A '%' is always doubled, so a name
-// never turns into a field code.
-std::string QuoteExecWord(const std::string& word);

@@ -35,14 +35,43 @@ bool WaitFor(const std::function<bool()>& done, int ms) {
 // the colour pixels and the mask.
 void WriteIcon(const std::string& file, uint8_t shade) {
   std::vector<uint8_t> b;
-  auto u16 = [&](uint32_t v) { b.push_back(v & 0xFF); b.push_back((v >> 8) & 0xFF); };
-  auto u32 = [&](uint32_t v) { u16(v & 0xFFFF); u16(v >> 16); };
+  auto u16 = [&](uint32_t v) {
+    b.push_back(v & 0xFF);
+    b.push_back((v >> 8) & 0xFF);
+  };
+  auto u32 = [&](uint32_t v) {
+    u16(v & 0xFFFF);
+    u16(v >> 16);
+  };
   const uint32_t pixels = 16 * 16 * 4, mask = 16 * 4;
-  u16(0); u16(1); u16(1);
-  b.push_back(16); b.push_back(16); b.push_back(0); b.push_back(0);
-  u16(1); u16(32); u32(40 + pixels + mask); u32(22);
-  u32(40); u32(16); u32(32); u16(1); u16(32); u32(0); u32(pixels + mask); u32(0); u32(0); u32(0); u32(0);
-  for (int i = 0; i < 16 * 16; ++i) { b.push_back(shade); b.push_back(0x40); b.push_back(0x20); b.push_back(0xFF); }
+  u16(0);
+  u16(1);
+  u16(1);
+  b.push_back(16);
+  b.push_back(16);
+  b.push_back(0);
+  b.push_back(0);
+  u16(1);
+  u16(32);
+  u32(40 + pixels + mask);
+  u32(22);
+  u32(40);
+  u32(16);
+  u32(32);
+  u16(1);
+  u16(32);
+  u32(0);
+  u32(pixels + mask);
+  u32(0);
+  u32(0);
+  u32(0);
+  u32(0);
+  for (int i = 0; i < 16 * 16; ++i) {
+    b.push_back(shade);
+    b.push_back(0x40);
+    b.push_back(0x20);
+    b.push_back(0xFF);
+  }
   b.insert(b.end(), mask, 0);
   WriteBytes(file, b);
 }

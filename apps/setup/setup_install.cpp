@@ -1,0 +1,564 @@
+#include "apps/setup/setup_install.h"
+
+#include <fcntl.h>
+#include <fnmatch.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "apps/setup/desktop_entry.h"
+#include "platform/binary_file.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+bool AppliesHere(TSetupVersionPair minVersion, TSetupVersionPair onlyBelow) {
+  uint16_t nt = NtVersion(minVersion);
+  if (nt == 0 || nt > kSetupNtVersion) return false;
+  uint16_t below = NtVersion(onlyBelow);
+  return below == 0 || kSetupNtVersion < below;
+}
+
+namespace {
+
+std::string ParentOf(const std::string& path) { return fs::path(path).parent_path().string(); }
+
+[[noreturn]] void IoFail(const std::string& path) { throw EInOutError(IoCodeFromErrno(errno), {}, path); }
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+// A new file in the folder under a temporary name only this run uses.
+int MakeTempIn(const std::string& folder, std::string& name) {
+  std::string pattern = folder + "/.tess-setup-XXXXXX";
+  std::vector<char> buffer(pattern.begin(), pattern.end());
+  buffer.push_back('\0');
+  int fd = ::mkstemp(buffer.data());
+  if (fd < 0) IoFail(pattern);
+  name = buffer.data();
+  return fd;
+}
+
+void WriteAll(int fd, const uint8_t* data, size_t count, const std::string& path) {
+  while (count > 0) {
+    ssize_t n = ::write(fd, data, count);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      IoFail(path);
+    }
+    data += n;
+    count -= static_cast<size_t>(n);
+  }
+}
+
+// What this run made, so that a failure can take it back in reverse order.
+class Journal {
+ public:
+  ~Journal() {
+    if (!committed_) Rollback();
+  }
+  void CreatedDir(const std::string& d) { dirs_.push_back(d); }
+  void CreatedFile(const std::string& f) { files_.push_back(f); }
+  void Replaced(const std::string& original, const std::string& backup) { replaced_.push_back({original, backup}); }
+  void TempFile(const std::string& t) { temps_.insert(t); }
+  void TempDone(const std::string& t) { temps_.erase(t); }
+  void Commit() {
+    committed_ = true;
+    for (auto& [original, backup] : replaced_) ::unlink(backup.c_str());
+  }
+  const std::vector<std::string>& Dirs() const { return dirs_; }
+
+ private:
+  void Rollback() {
+    for (const std::string& t : temps_) ::unlink(t.c_str());
+    for (auto it = files_.rbegin(); it != files_.rend(); ++it) ::unlink(it->c_str());
+    for (auto it = replaced_.rbegin(); it != replaced_.rend(); ++it) ::rename(it->second.c_str(), it->first.c_str());
+    for (auto it = dirs_.rbegin(); it != dirs_.rend(); ++it) ::rmdir(it->c_str());
+  }
+  std::vector<std::string> dirs_, files_;
+  std::vector<std::pair<std::string, std::string>> replaced_;
+  std::set<std::string> temps_;
+  bool committed_ = false;
+};
+
+// Makes the folder and the missing ones above it, each made one noted.
+void MakeFolders(const std::string& path, Journal& journal, TUninstallLog& log) {
+  std::vector<std::string> missing;
+  for (fs::path p(path); !p.empty() && !Exists(p.string()); p = p.parent_path()) {
+    missing.push_back(p.string());
+    if (p == p.parent_path()) break;
+  }
+  for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+    if (::mkdir(it->c_str(), 0755) != 0 && errno != EEXIST) IoFail(*it);
+    journal.CreatedDir(*it);
+    log.Dirs.push_back(*it);
+  }
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) throw EInOutError(ioPathNotFound, {}, path);
+}
+
+// Puts a finished temporary file in place of dest, keeping a replaced file until the end.
+void PlaceFile(const std::string& temp, const std::string& dest, Journal& journal) {
+  if (Exists(dest)) {
+    std::string backup;
+    int fd = MakeTempIn(ParentOf(dest), backup);
+    ::close(fd);
+    if (::rename(dest.c_str(), backup.c_str()) != 0) {
+      ::unlink(backup.c_str());
+      IoFail(dest);
+    }
+    journal.Replaced(dest, backup);
+  } else {
+    journal.CreatedFile(dest);
+  }
+  if (::rename(temp.c_str(), dest.c_str()) != 0) IoFail(dest);
+  journal.TempDone(temp);
+}
+
+// Writes text under a temporary name beside path and puts it in place.
+void PlaceText(const std::string& path, const std::string& text, unsigned mode, Journal& journal) {
+  std::string temp;
+  int fd = MakeTempIn(ParentOf(path), temp);
+  journal.TempFile(temp);
+  try {
+    WriteAll(fd, reinterpret_cast<const uint8_t*>(text.data()), text.size(), path);
+    if (::fchmod(fd, mode) != 0) IoFail(path);
+  } catch (...) {
+    ::close(fd);
+    throw;
+  }
+  if (::close(fd) != 0) IoFail(path);
+  PlaceFile(temp, path, journal);
+}
+
+std::string ReadSmallFile(const std::string& path, size_t limit) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return {};
+  std::string text;
+  text.resize(limit + 1);
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  text.resize(static_cast<size_t>(in.gcount()));
+  if (text.size() > limit) throw EInOutError(ioInvalidFormat, "\"" + path + "\" is too large", path);
+  return text;
+}
+
+// The text with key set in section, as the old profile files were written.
+std::string SetIniValue(const std::string& text, const std::string& section, const std::string& key,
+                        const std::string& value) {
+  std::vector<std::string> lines;
+  std::stringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  auto lower = [](std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+  };
+  auto trim = [](std::string s) {
+    size_t a = s.find_first_not_of(" \t"), b = s.find_last_not_of(" \t");
+    return a == std::string::npos ? std::string() : s.substr(a, b - a + 1);
+  };
+  int sectionAt = -1, lastInSection = -1;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    std::string t = trim(lines[i]);
+    if (!t.empty() && t[0] == '[') {
+      if (sectionAt >= 0) break;
+      if (lower(t) == "[" + lower(section) + "]") sectionAt = lastInSection = static_cast<int>(i);
+      continue;
+    }
+    if (sectionAt < 0) continue;
+    if (!t.empty()) lastInSection = static_cast<int>(i);
+    size_t eq = t.find('=');
+    if (eq != std::string::npos && lower(trim(t.substr(0, eq))) == lower(key)) {
+      lines[i] = key + "=" + value;
+      sectionAt = -2;
+      break;
+    }
+  }
+  if (sectionAt == -1) {
+    lines.push_back("[" + section + "]");
+    lines.push_back(key + "=" + value);
+  } else if (sectionAt >= 0) {
+    lines.insert(lines.begin() + lastInSection + 1, key + "=" + value);
+  }
+  std::string out;
+  for (const std::string& l : lines) out += l + "\n";
+  return out;
+}
+
+bool NoControl(const std::string& s) {
+  return std::none_of(s.begin(), s.end(), [](char c) { return c == '\n' || c == '\r' || c == '\0'; });
+}
+
+struct PlannedFile {
+  const TInstallFileEntry* Entry;
+  std::string Dest;
+  std::string ExternalSource;  // a file already on this system, when the entry names one
+  bool Skip = false;
+};
+
+struct PlannedIcon {
+  std::string Path;
+  TDesktopEntryFields Fields;
+  bool OnDesktop = false;
+  bool Skip = false;
+};
+
+struct PlannedIni {
+  const TInstallIniEntry* Entry;
+  std::string Path;
+};
+
+struct PlannedDelete {
+  TSetupDestination Target;
+  uint8_t Type;
+};
+
+}  // namespace
+
+std::string DefaultAppDir(const TInstallerImage& image, const TSetupFolders& folders) {
+  return fs::path(ExpandSetupConstants(image.Data.Header.DefaultDirName, folders)).lexically_normal().string();
+}
+
+std::string CheckAppDir(const TInstallerImage& image, const std::string& folder) {
+  if (folder.empty() || folder[0] != '/' || !NoControl(folder)) return image.Message(msgInvalidPath);
+  for (const auto& part : fs::path(folder))
+    if (part == "..") return image.Message(msgInvalidPath);
+  if (fs::path(folder).lexically_normal() == "/" && !(image.Data.Header.Options & 0x20000))
+    return image.Message(msgInvalidPath);
+  return {};
+}
+
+bool PasswordMatches(const TInstallerImage& image, const std::string& password) {
+  return Crc32(password) == image.Data.Header.PasswordCrc;
+}
+
+TInstallResult RunInstall(const TInstallerImage& image, TSetupFolders folders, const TInstallOptions& options,
+                          TInstallUi& ui) {
+  const TSetupData& d = image.Data;
+  const TInstallHeader& h = d.Header;
+  if (!AppliesHere(h.MinVersion, h.OnlyBelowVersion)) throw ESetupEntryError(image.Message(msgNotOnThisPlatform));
+  std::string appError = CheckAppDir(image, options.AppDir);
+  if (!appError.empty()) throw ESetupEntryError(appError + ": " + options.AppDir);
+  folders.App = fs::path(options.AppDir).lexically_normal().string();
+  if (folders.App.size() > 1 && folders.App.back() == '/') folders.App.pop_back();
+  folders.GroupName = options.GroupName;
+  if (folders.Temp.empty()) throw ESetupEntryError("No temporary folder for the run");
+  const bool uninstallable = h.Options & 0x2;
+
+  // Every destination is resolved and checked before anything is written.
+  auto resolve = [&](const std::string& text, const std::string& entry) {
+    return ResolveSetupDestination(text, folders, entry);
+  };
+  std::vector<PlannedDelete> deletes;
+  for (size_t i = 0; i < d.InstallDeletes.size(); ++i) {
+    const TInstallDeleteEntry& e = d.InstallDeletes[i];
+    if (!AppliesHere(e.MinVersion, e.OnlyBelowVersion)) continue;
+    TSetupDestination target = resolve(e.Name, "[InstallDelete] \"" + e.Name + "\"");
+    deletes.push_back({target, e.DeleteType});
+  }
+  std::vector<std::string> dirs = {folders.App};
+  for (const TInstallDirEntry& e : d.Dirs)
+    if (AppliesHere(e.MinVersion, e.OnlyBelowVersion))
+      dirs.push_back(resolve(e.Name, "[Dirs] \"" + e.Name + "\"").Path());
+  std::vector<PlannedFile> files;
+  for (const TInstallFileEntry& e : d.Files) {
+    if (!AppliesHere(e.MinVersion, e.OnlyBelowVersion)) continue;
+    PlannedFile f{&e, {}, {}};
+    if (e.FileType == ftRegSvrExe) {
+      ui.Note("Nothing is registered on this system; the registration program is left out");
+      continue;
+    }
+    if (e.FileType == ftUninstExe) {
+      f.Dest = folders.App + "/" + kUninstallExeName;
+    } else {
+      f.Dest = resolve(e.DestName, "[Files] \"" + e.DestName + "\"").Path();
+    }
+    if (e.LocationIndex < 0) {
+      f.ExternalSource = ExpandSetupConstants(e.SourceText, folders);
+    } else if (static_cast<size_t>(e.LocationIndex) >= d.Locations.size()) {
+      throw ESetupLayoutError("Damaged installer data: file location index");
+    }
+    files.push_back(std::move(f));
+  }
+  std::vector<PlannedIcon> icons;
+  for (const TInstallIconEntry& e : d.Icons) {
+    if (!AppliesHere(e.MinVersion, e.OnlyBelowVersion)) continue;
+    bool inGroup = e.Name.compare(0, 7, "{group}") == 0;
+    if (inGroup && options.NoIcons) continue;
+    PlannedIcon icon;
+    TSetupDestination dest = resolve(e.Name, "[Icons] \"" + e.Name + "\"");
+    if (dest.Parts.empty()) throw ESetupEntryError("[Icons] \"" + e.Name + "\": the entry has no name");
+    icon.Fields.Name = dest.Parts.back();
+    dest.Parts.back() += ".desktop";
+    icon.Path = dest.Path();
+    icon.OnDesktop = e.Name.compare(0, 13, "{userdesktop}") == 0;
+    icon.Fields.Command.push_back(ExpandSetupConstants(e.Filename, folders));
+    for (const std::string& w : SplitParameters(ExpandSetupConstants(e.Parameters, folders)))
+      icon.Fields.Command.push_back(w);
+    icon.Fields.WorkingDir = ExpandSetupConstants(e.WorkingDir, folders);
+    icon.Fields.Icon = ExpandSetupConstants(e.IconFilename, folders);
+    icon.Fields.Comment = ExpandSetupConstants(e.Comment, folders);
+    icons.push_back(std::move(icon));
+  }
+  std::vector<PlannedIni> inis;
+  for (const TInstallIniEntry& e : d.Inis) {
+    if (!AppliesHere(e.MinVersion, e.OnlyBelowVersion)) continue;
+    std::string path = resolve(e.Filename, "[INI] \"" + e.Filename + "\"").Path();
+    // A line break, a bracket in the section or "=" in the key would make another line.
+    for (const std::string* s : {&e.Section, &e.Key, &e.String})
+      if (!NoControl(ExpandSetupConstants(*s, folders)))
+        throw ESetupEntryError("[INI] \"" + e.Filename + "\": a value holds a line break");
+    if (e.Section.find_first_of("[]") != std::string::npos || e.Key.find('=') != std::string::npos)
+      throw ESetupEntryError("[INI] \"" + e.Filename + "\": the section or key cannot be written");
+    inis.push_back({&e, path});
+  }
+  std::vector<TUninstallRun> runs, uninstallRuns;
+  auto planRuns = [&](const std::vector<TInstallRunEntry>& list, std::vector<TUninstallRun>& out) {
+    for (const TInstallRunEntry& e : list) {
+      if (!AppliesHere(e.MinVersion, e.OnlyBelowVersion)) continue;
+      TUninstallRun r;
+      r.Arguments.push_back(ExpandSetupConstants(e.Filename, folders));
+      for (const std::string& w : SplitParameters(ExpandSetupConstants(e.Parameters, folders)))
+        r.Arguments.push_back(w);
+      r.WorkingDir = ExpandSetupConstants(e.WorkingDir, folders);
+      if (!r.WorkingDir.empty() && r.WorkingDir[0] != '/') r.WorkingDir.clear();
+      r.Wait = e.Wait != 1;
+      r.ShellExec = e.Flags & 1;
+      out.push_back(std::move(r));
+    }
+  };
+  planRuns(d.Runs, runs);
+  planRuns(d.UninstallRuns, uninstallRuns);
+  if (!d.Registry.empty()) ui.Note("The [Registry] entries are left out: this system has no registry");
+
+  std::vector<std::string> written;
+  for (const PlannedFile& f : files) written.push_back(f.Dest);
+  for (const PlannedIcon& i : icons) written.push_back(i.Path);
+  for (const PlannedIni& i : inis) written.push_back(i.Path);
+  if (uninstallable)
+    for (const char* n : {kUninstallLogName, kUninstallMsgName}) written.push_back(folders.App + "/" + n);
+  for (const std::string& path : written)
+    if (!CanWriteBelow(ParentOf(path))) throw ESetupEntryError("\"" + ParentOf(path) + "\" may not be written to");
+  for (const std::string& path : dirs)
+    if (!CanWriteBelow(path)) throw ESetupEntryError("\"" + path + "\" may not be written to");
+
+  // An earlier install of this application left its log: the files it lists are ours.
+  TUninstallLog previous;
+  std::string logPath = folders.App + "/" + kUninstallLogName;
+  if (Exists(logPath)) {
+    try {
+      previous = DecodeUninstallLog(ReadSmallFile(logPath, kMaxUninstallLogBytes));
+    } catch (const Exception& e) {
+      ui.Note(e.what());
+    }
+  }
+  // Existing files are settled before anything is written, so the questions come first.
+  TInstallResult result;
+  for (PlannedFile& f : files) {
+    struct stat st;
+    if (::lstat(f.Dest.c_str(), &st) != 0) continue;
+    if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))
+      throw ESetupEntryError("[Files] \"" + f.Dest + "\": a folder of that name is in the way");
+    uint8_t mode = f.Entry->CopyMode;
+    if (mode == 1) f.Skip = true;  // only if it does not exist
+    if (!f.Skip && mode == 3 && f.Entry->LocationIndex >= 0) {
+      // Kept when it is as new as ours or newer.
+      const TDataLocationEntry& loc = d.Locations[static_cast<size_t>(f.Entry->LocationIndex)];
+      int64_t ours = static_cast<int64_t>(loc.Date / 10000000) - 11644473600LL;
+      if (st.st_mtime >= ours) f.Skip = true;
+    }
+    if (!f.Skip && !previous.HasFile(f.Dest) && f.Entry->FileType != ftUninstExe) {
+      bool replace = !options.Silent && ui.AskOverwrite(f.Dest);
+      f.Skip = !replace;
+    }
+    if (f.Skip) {
+      result.Kept.push_back(f.Dest);
+      ui.Note("Kept the existing file " + f.Dest);
+    }
+  }
+  // A menu or desktop entry of the same name that is not ours is the user's too.
+  for (PlannedIcon& icon : icons) {
+    if (!Exists(icon.Path) || previous.HasFile(icon.Path)) continue;
+    icon.Skip = options.Silent || !ui.AskOverwrite(icon.Path);
+    if (icon.Skip) {
+      result.Kept.push_back(icon.Path);
+      ui.Note("Kept the existing file " + icon.Path);
+    }
+  }
+
+  // Writing starts here; the journal takes everything back unless the run gets to the end.
+  Journal journal;
+  TUninstallLog log;
+  log.AppName = h.AppName;
+  ui.Status(image.Message(msgStatusCreateDirs));
+  for (const PlannedDelete& del : deletes) {
+    std::string folder = ParentOf(del.Target.Path());
+    std::string mask = del.Target.Parts.empty() ? std::string() : del.Target.Parts.back();
+    std::vector<std::string> matches;
+    if (mask.empty()) {
+      matches.push_back(del.Target.Root);
+    } else {
+      std::error_code ec;
+      for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::string name = it->path().filename().string();
+        if (::fnmatch(mask.c_str(), name.c_str(), FNM_PERIOD) == 0) matches.push_back(it->path().string());
+      }
+    }
+    for (const std::string& m : matches) {
+      std::error_code ec;
+      struct stat st;
+      if (::lstat(m.c_str(), &st) != 0) continue;
+      if (del.Type == 0 && !S_ISDIR(st.st_mode)) ::unlink(m.c_str());
+      if (del.Type == 1) fs::remove_all(m, ec);
+      if (del.Type == 2 && S_ISDIR(st.st_mode)) ::rmdir(m.c_str());
+    }
+  }
+  for (const std::string& dir : dirs) MakeFolders(dir, journal, log);
+
+  ui.Status(image.Message(msgStatusExtractFiles));
+  uint64_t total = 0, done = 0;
+  for (const PlannedFile& f : files)
+    if (!f.Skip && f.Entry->LocationIndex >= 0)
+      total += d.Locations[static_cast<size_t>(f.Entry->LocationIndex)].UncompressedSize;
+  for (const PlannedFile& f : files) {
+    if (f.Skip) continue;
+    MakeFolders(ParentOf(f.Dest), journal, log);
+    std::string temp;
+    int fd = MakeTempIn(ParentOf(f.Dest), temp);
+    journal.TempFile(temp);
+    uint8_t head[4] = {};
+    size_t headUsed = 0;
+    auto sink = [&](const uint8_t* data, size_t count) {
+      for (size_t i = 0; i < count && headUsed < 4; ++i) head[headUsed++] = data[i];
+      WriteAll(fd, data, count, f.Dest);
+      done += count;
+      ui.Progress(done, total);
+    };
+    try {
+      if (f.Entry->LocationIndex >= 0) {
+        ExtractLocation(image, d.Locations[static_cast<size_t>(f.Entry->LocationIndex)], sink);
+      } else {
+        BinaryFile source(f.ExternalSource, BinaryFile::Mode::Read);
+        std::vector<uint8_t> buffer(256 * 1024);
+        for (size_t got; (got = source.ReadSome(buffer.data(), buffer.size())) > 0;) sink(buffer.data(), got);
+      }
+      // Programs (an ELF file or a script) may run; everything else is plain data.
+      bool program = (headUsed >= 4 && std::memcmp(head,
+                                                   "\x7F"
+                                                   "ELF",
+                                                   4) == 0) ||
+                     (headUsed >= 2 && head[0] == '#' && head[1] == '!');
+      unsigned mode = program ? 0755 : 0644;
+      if (f.Entry->Attribs & 1) mode &= ~0222u;  // read-only
+      if (::fchmod(fd, mode) != 0) IoFail(f.Dest);
+      if (::close(fd) != 0) {
+        fd = -1;
+        IoFail(f.Dest);
+      }
+      fd = -1;
+    } catch (...) {
+      if (fd >= 0) ::close(fd);
+      throw;
+    }
+    PlaceFile(temp, f.Dest, journal);
+    if (!(f.Entry->Flags & 0x2) && !(f.Entry->Flags & 0x8)) log.Files.push_back(f.Dest);  // uninsneveruninstall
+    result.Written.push_back(f.Dest);
+    if ((f.Entry->Flags & 0x80) && result.Readme.empty()) result.Readme = f.Dest;
+  }
+
+  ui.Status(image.Message(msgStatusCreateIcons));
+  for (const PlannedIcon& icon : icons) {
+    if (icon.Skip) continue;
+    MakeFolders(ParentOf(icon.Path), journal, log);
+    // A launcher on the desktop must be executable for the desktop to start it.
+    PlaceText(icon.Path, DesktopEntryText(icon.Fields), icon.OnDesktop ? 0755 : 0644, journal);
+    log.Files.push_back(icon.Path);
+    result.Written.push_back(icon.Path);
+  }
+
+  ui.Status(image.Message(msgStatusCreateIniEntries));
+  for (const PlannedIni& ini : inis) {
+    MakeFolders(ParentOf(ini.Path), journal, log);
+    bool existed = Exists(ini.Path);
+    std::string text = existed ? ReadSmallFile(ini.Path, 1 << 20) : std::string();
+    text = SetIniValue(text, ExpandSetupConstants(ini.Entry->Section, folders),
+                       ExpandSetupConstants(ini.Entry->Key, folders), ExpandSetupConstants(ini.Entry->String, folders));
+    PlaceText(ini.Path, text, 0644, journal);
+    if (!existed) log.Files.push_back(ini.Path);
+  }
+
+  if (uninstallable) {
+    ui.Status(image.Message(msgStatusSavingUninstall));
+    std::string msgPath = folders.App + "/" + kUninstallMsgName;
+    {
+      std::string temp;
+      int fd = MakeTempIn(folders.App, temp);
+      ::close(fd);
+      journal.TempFile(temp);
+      {
+        BinaryFile out(temp, BinaryFile::Mode::Write);
+        WriteMessagesBlock(out, image.Messages, 9);
+      }
+      ::chmod(temp.c_str(), 0644);
+      PlaceFile(temp, msgPath, journal);
+    }
+    log.Files.push_back(msgPath);
+    log.Files.push_back(logPath);
+    log.Runs = uninstallRuns;
+    log.Merge(previous);
+    PlaceText(logPath, EncodeUninstallLog(log), 0644, journal);
+  }
+  journal.Commit();
+
+  if (options.RunPrograms) {
+    for (const TUninstallRun& r : runs) {
+      try {
+        RunSetupProgram(r.Arguments, r.WorkingDir, r.Wait, r.ShellExec);
+      } catch (const Exception& e) {
+        ui.Note(image.Message(msgErrorExecutingProgram) + " " + e.what());
+      }
+    }
+  }
+  return result;
+}
+
+int RunSetupProgram(const std::vector<std::string>& arguments, const std::string& workingDir, bool wait,
+                    bool shellExec) {
+  std::vector<std::string> words = arguments;
+  if (shellExec) words = {"xdg-open", arguments.empty() ? std::string() : arguments[0]};
+  if (words.empty() || words[0].empty()) throw EInOutError(ioFileNotFound, "No program to run");
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (!workingDir.empty()) posix_spawn_file_actions_addchdir_np(&actions, workingDir.c_str());
+  pid_t pid = 0;
+  int err = words[0].find('/') != std::string::npos
+                ? posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ)
+                : posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (err != 0) {
+    errno = err;
+    throw EInOutError(IoCodeFromErrno(err), "Cannot run \"" + words[0] + "\": " + std::strerror(err), words[0]);
+  }
+  if (!wait) return 0;
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+}

@@ -1,0 +1,52 @@
+#include "apps/setup/uninstall.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <fstream>
+
+#include "apps/setup/setup_install.h"
+
+TUninstallLog ReadUninstallLog(const std::string& appDir) {
+  std::string path = appDir + "/" + kUninstallLogName;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw EInOutError(ioFileNotFound, "Cannot open " + path, path);
+  std::string text(kMaxUninstallLogBytes + 1, '\0');
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  text.resize(static_cast<size_t>(in.gcount()));
+  return DecodeUninstallLog(text);
+}
+
+TUninstallResult RunUninstall(const TUninstallLog& log, bool runPrograms) {
+  TUninstallResult result;
+  if (runPrograms) {
+    for (const TUninstallRun& r : log.Runs) {
+      try {
+        RunSetupProgram(r.Arguments, r.WorkingDir, r.Wait, r.ShellExec);
+      } catch (const Exception&) {
+        result.All = false;
+      }
+    }
+  }
+  for (const std::string& f : log.Files) {
+    struct stat st;
+    if (::lstat(f.c_str(), &st) != 0) continue;
+    // A folder that now stands where a file was is not what the install made.
+    if (S_ISDIR(st.st_mode) || ::unlink(f.c_str()) != 0) result.All = false;
+  }
+  // Innermost first, whichever install made them.
+  std::vector<std::string> dirs = log.Dirs;
+  std::stable_sort(dirs.begin(), dirs.end(),
+                   [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+  for (auto it = dirs.begin(); it != dirs.end(); ++it) {
+    struct stat st;
+    if (::lstat(it->c_str(), &st) != 0) continue;
+    if (!S_ISDIR(st.st_mode) || ::rmdir(it->c_str()) != 0) {
+      result.Left.push_back(*it);
+      result.All = false;
+    }
+  }
+  return result;
+}
