@@ -73,9 +73,10 @@ std::vector<tGMPFace> Sphere() {
 std::vector<tGMPFace> FacetedBall() {
   constexpr double r = 1.75, pi = std::numbers::pi, tilt = 50 * pi / 180, fifth = 2 * pi / 5;
   const TGMPPoint top = OnSphere(r, pi / 2, 0), bottom = OnSphere(r, -pi / 2, 0);
-  auto upper = [&](int k) { return OnSphere(r, tilt, fifth * (k % 5)); };
-  auto middle = [&](int k) { return OnSphere(r, 0, fifth * (k % 5) + fifth / 2); };
-  auto lower = [&](int k) { return OnSphere(r, -tilt, fifth * (k % 5)); };
+  // The rings start at the back (azimuth 90 degrees), so the outline is symmetric left to right.
+  auto upper = [&](int k) { return OnSphere(r, tilt, pi / 2 + fifth * (k % 5)); };
+  auto middle = [&](int k) { return OnSphere(r, 0, pi / 2 + fifth * (k % 5) + fifth / 2); };
+  auto lower = [&](int k) { return OnSphere(r, -tilt, pi / 2 + fifth * (k % 5)); };
   std::vector<Points> faces;
   for (int k = 0; k < 5; ++k) {
     faces.push_back({top, upper(k), upper(k + 1)});
