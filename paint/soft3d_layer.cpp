@@ -3,6 +3,15 @@
 #include "paint/bitmap_layer.h"
 #include "paint/canvas.h"
 
+void SetUpMainRenderer(TGMP& renderer) {
+  renderer.SetShown(false);
+  renderer.LightStrength = 0.01f;
+  renderer.SetBackColor(6);
+  renderer.SetEnableForegroundBitmap(true);
+  renderer.SetForegroundBitmap(TBitmap32());
+  renderer.RenderMode = rmWireframe;
+}
+
 TBitmapLayer* Find3DLayer(TLayerCollection& layers) {
   for (int i = 0; i < layers.Count(); ++i)
     if (auto* b = dynamic_cast<TBitmapLayer*>(layers.Items(i)); b && b->Kind == k3DLayerKind && b->Object3D.Object)

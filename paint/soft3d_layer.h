@@ -12,6 +12,10 @@ class TLayerCollection;
 
 inline constexpr int k3DLayerKind = 25;
 
+// The main window's renderer as the program makes it: light strength 0.01, back colour 6,
+// the foreground on (an empty picture), wireframe, hidden.
+void SetUpMainRenderer(TGMP& renderer);
+
 // The first kind-25 drawing object of the layers that holds a renderer object; null when none.
 TBitmapLayer* Find3DLayer(TLayerCollection& layers);
 
