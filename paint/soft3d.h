@@ -33,6 +33,11 @@ class TDIB16bit {
   // Sides below 0 count as 0; a picture above 256 MiB or a side above 65535 is refused with
   // std::length_error.
   TDIB16bit(int height, int width);
+  // The row table points into the pixels, so a copy would point into the original's.
+  TDIB16bit(const TDIB16bit&) = delete;
+  TDIB16bit& operator=(const TDIB16bit&) = delete;
+  TDIB16bit(TDIB16bit&&) = default;
+  TDIB16bit& operator=(TDIB16bit&&) = default;
   int Width() const { return width_; }
   int Height() const { return height_; }
   // Bytes per row: ((width x 16 + 31) div 32) x 4.
