@@ -123,6 +123,10 @@ TEST(TessPaintRender3D, ShadedTextureAtLevel15IsTheTextureAndDarkerAtTheAmbientL
 
 TEST(TessPaintRender3D, BadKeysAreRefusedByName) {
   TempDir dir;
+  const ToolRun ops = RunTessPaint(dir, {"--ops"});
+  EXPECT_NE(ops.out.find("3d-render variant=0 x1=0 y1=0 x2=right y2=bottom color=#000000 color2=#ffffff mode= "
+                         "hollow=0 light= strength=0.01 rotate= texture=\n"),
+            std::string::npos);
   struct Case {
     std::string step, key;
   };
