@@ -1,9 +1,10 @@
 #pragma once
 // The 3D Object tool's polygon shapes (variants 0 to 3): the dragged rectangle becomes a cube,
 // a faceted ball, a sphere or a pyramid drawn by the main window's software renderer into the
-// document's 3D drawing layer, a floating kind-25 object centred on the rectangle. The tool's
-// release calls Render3DShape for these variants; the renderer's BeforeFlip hands the picture
-// to the layer (see paint/soft3d_layer.h).
+// document's 3D drawing layer, a floating kind-25 object centred on the rectangle. Render3DShape
+// is what the tool's release runs for these variants (the tool box only ever offers the scene
+// dialog's variant, so today tess-paint and the tests reach them); the renderer's BeforeFlip
+// hands the picture to the layer (see paint/soft3d_layer.h).
 
 #include <optional>
 
