@@ -10,7 +10,24 @@
 
 #include "commands/document_commands.h"
 #include "editor/child_form.h"
+#include "paint/bitmap_layer.h"
+#include "paint/soft3d_layer.h"
 #include "shell/main_form.h"
+
+namespace {
+
+// The drawing colours or the hollow choice changed: the document's 3D shape takes them and is
+// drawn again through the main window's renderer, whose BeforeFlip hands the picture back to
+// the layer. There is no texture choice on this window, so a solid shape is drawn lit.
+void Rerender3DShape(TChildForm& child, TMainForm& form) {
+  TBitmapLayer* layer = child.Object3DLayer();
+  if (!layer) return;
+  layer->LineColor = child.PrimaryColor;
+  layer->FillColor = child.SecondaryColor;
+  Rerender3DLayer(form.GMP1, *layer, child.doc.Canvas.Hollow, false);
+}
+
+}  // namespace
 
 TBitmap32* TToolPanelHost::ActiveCanvas() {
   TChildForm* child = commands_.ActiveChild();
@@ -109,6 +126,7 @@ void TToolPanelHost::CarryColor(int target, TColor32, int intensity) {
   if (Host().Tools().ShowShadow) child->MakeToolBrush(Host().Tools());
   if (Host().Tools().Tool == DrawingTool && Host().Tools().Variant == bvPaintWithImage && form_.edit2)
     child->LoadPaintImage(form_.edit2->currentText().toStdString());
+  Rerender3DShape(*child, form_);
   child->RepaintView();
 }
 
@@ -145,7 +163,10 @@ void TToolPanelHost::ResetStyle() {
 }
 
 void TToolPanelHost::SetHollow(bool hollow) {
-  if (TChildForm* child = commands_.ActiveChild()) child->doc.Canvas.Hollow = hollow;
+  TChildForm* child = commands_.ActiveChild();
+  if (!child) return;
+  child->doc.Canvas.Hollow = hollow;
+  Rerender3DShape(*child, form_);
 }
 
 void TToolPanelHost::SetFont(const QFont& font) {

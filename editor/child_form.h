@@ -160,6 +160,7 @@ class TChildForm : public QWidget, public DocumentWindow, public TToolState, pub
 
   // Gives every transparent pixel of every image the paper colour (alpha stays 0).
   void RecolorTransparentPixels() override;
+  TBitmapLayer* Object3DLayer() override;
   QImage CanvasImage() const override;
   void PreferencesApplied(bool showHints, bool showShadow) override;
   // True while the Alpha Channel tab of a 32-bit image is chosen: brushes paint the alpha.

@@ -14,6 +14,7 @@
 #include "editor/tools/band_tool.h"
 #include "paint/bitmap_layer.h"
 #include "paint/rubberband_layer.h"
+#include "paint/soft3d_layer.h"
 
 TBitmapLayer& TChildForm::AddObjectLayer() {
   auto& layer = ImgView321->ObjectLayers.Add<TBitmapLayer>();
@@ -43,6 +44,8 @@ TRubberbandLayer& TChildForm::AddSelectionLayer() {
   SetLayerViewFields();
   return layer;
 }
+
+TBitmapLayer* TChildForm::Object3DLayer() { return Find3DLayer(ImgView321->ObjectLayers); }
 
 void TChildForm::SetLayerViewFields() {
   const int sx = ImgView321->ScrollX(), sy = ImgView321->ScrollY();

@@ -35,8 +35,13 @@ void RemoveObjectPoint(int index, int count, TObjectPoints& points, TObjectPreci
                        TObjectPoints* saved);
 void OpenObjectPoint(int index, int count, TObjectPoints& points, TObjectPrecisePoints& precise, TObjectPoints* saved);
 
-// The 3D object of a kind-25 object: filled and read by the 3D scene code only.
+struct tGMPObject;
+
+// The 3D object of a kind-25 object: the software renderer's object record (made by the 3D
+// Object tool's shapes, rendered again when the drawing colours change), and room for the 3D
+// scene code.
 struct TObject3DRecord {
+  std::shared_ptr<tGMPObject> Object;
   std::shared_ptr<void> Scene;
 };
 

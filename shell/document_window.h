@@ -9,6 +9,8 @@
 
 #include "shell/auto_scroll.h"
 
+class TBitmapLayer;
+
 class DocumentWindow {
  public:
   virtual ~DocumentWindow() = default;
@@ -49,6 +51,8 @@ class DocumentWindow {
   virtual QImage CanvasImage() const { return {}; }
   // The paper colour changed: every fully transparent pixel of every image takes it.
   virtual void RecolorTransparentPixels() {}
+  // The document's 3D drawing layer (the 3D Object tool's shape), null when it has none.
+  virtual TBitmapLayer* Object3DLayer() { return nullptr; }
   // The preferences were applied: hints, the current image stored, view, preview and strip
   // repainted, and the brush preview shown exactly when showShadow is on.
   virtual void PreferencesApplied(bool showHints, bool showShadow) {

@@ -140,6 +140,7 @@ TMainForm::TMainForm(std::vector<std::string> argv, QWidget* parent) : QMainWind
   HTMLHelp = std::make_unique<TUseHTMLHelp>(JoinFsPath(ProgramDir, TUseHTMLHelp::kHelpFolder));
   services_ = std::make_unique<TMainFormServices>(*this);
   SetMainWindowServices(services_.get());
+  SetUpGMP1();
   FormCreate();
 }
 

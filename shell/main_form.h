@@ -20,6 +20,7 @@
 
 #include "common/app_palette.h"
 #include "formats/clipart_list.h"
+#include "paint/soft3d.h"
 #include "platform/pixels.h"
 #include "shell/menu_state.h"
 #include "shell/settings.h"
@@ -254,6 +255,12 @@ class TMainForm : public QMainWindow, public MainSettings {
   TBrushControls* BrushControls = nullptr;
   TClipartControls* ClipartControls = nullptr;
 
+  // The software 3D renderer, hidden and never shown: the 3D Object tool's shapes and their
+  // re-renders draw with it, and its BeforeFlip takes each picture into the active document's
+  // 3D drawing layer.
+  TGMP GMP1;
+  void GMP1BeforeFlip(TCanvas& back);
+
   // The settings defaults that depend on the program's place and the window as built.
   SettingsDefaults Defaults() const;
   // Tests point the program folder elsewhere.
@@ -268,6 +275,7 @@ class TMainForm : public QMainWindow, public MainSettings {
 
  private:
   void BuildFrame();
+  void SetUpGMP1();
   void BuildMenus();
   void BuildUpperButtons();
   void BuildToolBox();
