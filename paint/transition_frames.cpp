@@ -374,18 +374,22 @@ void CopyThroughRegion(TBitmap32& screen, const TBitmap32& picture, const TRegio
 }
 
 void Fade(TBitmap32& screen, const TBitmap32& picture, int p) {
+  // Both weighted terms are truncated apart, so two tables give each byte exactly.
+  std::array<uint8_t, 256> oldPart, newPart;
+  for (int v = 0; v < 256; ++v) {
+    oldPart[v] = static_cast<uint8_t>(v * (100 - p) / 100);
+    newPart[v] = static_cast<uint8_t>(v * p / 100);
+  }
   const int w = std::min(screen.Width(), picture.Width());
   const int h = std::min(screen.Height(), picture.Height());
   for (int y = 0; y < h; ++y) {
     TColor32* s = screen.ScanLine(y);
     const TColor32* t = picture.ScanLine(y);
     for (int x = 0; x < w; ++x) {
-      uint32_t out = s[x] & 0xFF000000u;
-      for (int shift = 0; shift < 24; shift += 8) {
-        uint32_t a = (s[x] >> shift) & 0xFF, b = (t[x] >> shift) & 0xFF;
-        out |= (a * (100 - p) / 100 + b * p / 100) << shift;
-      }
-      s[x] = out;
+      const uint32_t a = s[x], b = t[x];
+      s[x] = (a & 0xFF000000u) | uint32_t(oldPart[(a >> 16) & 0xFF] + newPart[(b >> 16) & 0xFF]) << 16 |
+             uint32_t(oldPart[(a >> 8) & 0xFF] + newPart[(b >> 8) & 0xFF]) << 8 |
+             uint32_t(oldPart[a & 0xFF] + newPart[b & 0xFF]);
     }
   }
 }
@@ -399,8 +403,12 @@ void Rotate(TBitmap32& screen, const TBitmap32& picture, int p, int cx, int cy) 
     const double dy = y - cy;
     for (int x = 0; x < w; ++x) {
       const double dx = x - cx;
-      const int64_t sx = cx + Round(dx * c - dy * s);
-      const int64_t sy = cy + Round(dx * s + dy * c);
+      // nearbyint rounds half to even in the default rounding mode, as Round does, and is
+      // much cheaper per pixel.
+      const double fx = std::nearbyint(dx * c - dy * s), fy = std::nearbyint(dx * s + dy * c);
+      if (!(std::abs(fx) < 1e9 && std::abs(fy) < 1e9)) continue;
+      const int64_t sx = cx + static_cast<int64_t>(fx);
+      const int64_t sy = cy + static_cast<int64_t>(fy);
       if (sx >= 0 && sy >= 0 && sx < w && sy < h) dst[x] = picture.Pixel(static_cast<int>(sx), static_cast<int>(sy));
     }
   }
