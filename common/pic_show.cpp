@@ -398,6 +398,14 @@ void TMfPicShow::Clear() {
   InvalidateControl();
 }
 
+void TMfPicShow::RepaintNow() {
+  if (painting_) return;
+  if (isVisible())
+    repaint();
+  else if (isEnabled())
+    Paint();
+}
+
 void TMfPicShow::Paint() {
   paintBuffer_.SetSize(std::max(width(), 1), std::max(height(), 1));
   paintBuffer_.Clear(Color | 0xFF000000u);

@@ -77,6 +77,9 @@ class TMfPicShow : public QWidget {
   void Stop();
   // Blanks the display (not during a run).
   void Clear();
+  // Repaints at once; a hidden control still renders its paint buffer, which the next run
+  // starts from.
+  void RepaintNow();
   // Sizes the control to Picture (when not aligned).
   void AdjustSize();
 
