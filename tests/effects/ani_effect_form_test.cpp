@@ -17,6 +17,7 @@
 #include <memory>
 
 #include "common/mf_shape.h"
+#include "effects/ani_effect_dialog.h"
 #include "formats/image_list.h"
 #include "tests/support/test_support.h"
 
@@ -252,4 +253,60 @@ TEST(AniEffectForm, SmallRulesAndSwatches) {
   f.form.SwatchButtonClick(f.form.MFShape1, f.form.SpeedButton1, false, true);
   EXPECT_EQ(WinColorToColor32(f.form.MFShape1->Color()) | 0xFF000000u, 0xFF123456u);
   EXPECT_FALSE(applied);
+}
+
+TEST(AniEffectDialog, RunsForTheEditorAndReadsThePageBack) {
+  Frames frames(3, 16, 8);
+  TAniEffectDialog dialog;
+  TFrameEffectsRequest request;
+  request.Images = frames.First();
+  request.FrameCount = 3;
+  request.CurrentFrame = 2;
+  request.CanvasWidth = 16;
+  request.CanvasHeight = 8;
+  // Cancelled: nothing.
+  dialog.Exec = [](TAniEffectForm& f) {
+    EXPECT_EQ(f.SpinEdit2->value(), 2);
+    EXPECT_EQ(f.SpinEdit3->value(), 2);
+    EXPECT_EQ(f.SpinEdit40->value(), 8);
+    return int(QDialog::Rejected);
+  };
+  EXPECT_FALSE(dialog.Run(request).has_value());
+  // OK on the Wipe page with the reverse box and style 60; then on Blur with 3 frames.
+  dialog.Exec = [](TAniEffectForm& f) {
+    f.SelectEffect(19);
+    f.ComboBox1->setCurrentIndex(59);
+    f.CheckBox1->setChecked(true);
+    f.SpinEdit1->setValue(5);
+    f.SpinEdit3->setValue(3);
+    return int(QDialog::Accepted);
+  };
+  std::optional<TFrameEffectsSettings> s = dialog.Run(request);
+  ASSERT_TRUE(s.has_value());
+  EXPECT_EQ(s->Effect, "Wipe");
+  EXPECT_EQ(s->WipeStyle, 60);
+  EXPECT_TRUE(s->WipeReverse);
+  EXPECT_EQ(s->Generate, 5);
+  EXPECT_EQ(s->From, 2);
+  EXPECT_EQ(s->To, 3);
+  dialog.Exec = [](TAniEffectForm& f) {
+    f.SpinEdit1->setValue(3);
+    f.RadioButton6->setChecked(true);
+    f.Linear->setChecked(true);
+    return int(QDialog::Accepted);
+  };
+  s = dialog.Run(request);
+  ASSERT_TRUE(s.has_value());
+  EXPECT_EQ(s->Effect, "Blur");
+  EXPECT_EQ(s->Generate, 3);
+  EXPECT_TRUE(s->Glare);
+  EXPECT_EQ(s->MotionKind, 0);
+  EXPECT_EQ(s->FrameRangeAction, 1);
+  EXPECT_EQ(s->MergeDirection, 1);
+  EXPECT_EQ(s->LightColor, 0xFFC0C0C0u);
+  EXPECT_EQ(s->ScrollTextColor, 0xFFFFFFFFu);
+
+  InstallAniEffectDialog();
+  EXPECT_NE(FrameEffectsDialog(), nullptr);
+  SetFrameEffectsDialog(nullptr);
 }
