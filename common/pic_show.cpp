@@ -213,7 +213,7 @@ void TMfPicShow::DrawFrame() {
   f.CustomDraw = OnCustomDraw;
   f.AfterNewFrame = OnAfterNewFrame;
   {
-    std::lock_guard<std::mutex> lock(screenLock_);
+    std::lock_guard<std::recursive_mutex> lock(screenLock_);
     const int forced = RenderFrame(f);
     if (forced >= 0) progress_ = forced;
   }
@@ -392,7 +392,7 @@ void TMfPicShow::FinishRun() {
 
 void TMfPicShow::Clear() {
   if (Busy || screen_.Empty()) return;
-  std::unique_lock<std::mutex> lock(screenLock_, std::try_to_lock);
+  std::unique_lock<std::recursive_mutex> lock(screenLock_, std::try_to_lock);
   if (!lock.owns_lock()) return;
   screen_ = TBitmap32();
   InvalidateControl();
@@ -427,7 +427,7 @@ void TMfPicShow::Paint() {
         break;
     }
   }
-  std::lock_guard<std::mutex> lock(screenLock_);
+  std::lock_guard<std::recursive_mutex> lock(screenLock_);
   if (!screen_.Empty()) {
     if (!stretch_)
       CopyOpaque(screen_, paintBuffer_, pictureRect_.left(), pictureRect_.top());

@@ -139,7 +139,9 @@ class TMfPicShow : public QWidget {
   std::unique_ptr<TBitmap32> snapshot_;    // during a run: what was shown before
   std::unique_ptr<TBitmap32> runPicture_;  // during a run: Picture at the screen's size
   TBitmap32 paintBuffer_;
-  std::mutex screenLock_;  // held while Paint reads the screen bitmap
+  // Held while a frame is composed and while Paint reads the screen bitmap; recursive because
+  // a frame handler may repaint the control from inside the composition.
+  std::recursive_mutex screenLock_;
   QRect pictureRect_;
   QRegion pending_;  // invalidated during the frame under composition
 

@@ -10,6 +10,8 @@
 #include <memory>
 #include <vector>
 
+#include "platform/numeric.h"
+
 namespace {
 
 TBitmap32 Plain(int w, int h, TColor32 c) {
@@ -337,4 +339,27 @@ TEST(PicShow, PaintShowsBackgroundAndFrameAndNothingWhenDisabled) {
   c->SetBgMode(TBackgroundMode::bmNone);
   c->grab();
   EXPECT_EQ(c->PaintBuffer().Pixel(38, 18), 0xFFFF0000u);
+}
+
+TEST(PicShow, ServesAsAFrameGenerator) {
+  // A caller takes every composed frame from OnAfterNewFrame; its handler may repaint.
+  Recorder rec;
+  FakeClock clock;
+  auto c = MakeControl(rec, clock);
+  c->Style = 5;  // uncovered from the left
+  std::vector<TBitmap32> frames;
+  c->OnAfterNewFrame = [&](TBitmap32& picture, TBitmap32& screen) {
+    EXPECT_EQ(picture.Width(), 20);
+    frames.push_back(screen);
+    c->RepaintNow();
+  };
+  c->Execute();
+  ASSERT_EQ(frames.size(), 25u);
+  // Frame k shows the new picture on its left 4k percent: columns below MulDiv(20, 4k, 100).
+  for (size_t k = 0; k < frames.size(); ++k) {
+    const int ex = MulDiv(20, int(4 * (k + 1)), 100);
+    for (int x = 0; x < 20; ++x)
+      ASSERT_EQ(frames[k].Pixel(x, 3), x < ex ? 0xFFFFFFFFu : 0xFF000000u) << "frame " << k << " x " << x;
+  }
+  EXPECT_EQ(c->PaintBuffer().Pixel(19, 9), 0xFFFFFFFFu);
 }
