@@ -277,9 +277,15 @@ TEST(PicShow, DestroyingTheControlMidRunStopsItsWorker) {
     c->SetClock([] { return int64_t(QDateTime::currentMSecsSinceEpoch()); });
     c->Execute();
     WaitUntil([&] { return rec.progress.size() >= size_t(1 + round % 5); }, 2000);
+    const bool finished = !c->Busy;  // a fast run may already be over
+    const size_t seen = rec.progress.size();
     c.reset();
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
-    EXPECT_EQ(rec.completes, 0);
+    QThread::msleep(5);
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    // Nothing reaches the control after it is gone: no step, no completion.
+    EXPECT_EQ(rec.progress.size(), seen);
+    EXPECT_EQ(rec.completes, finished ? 1 : 0);
   }
 }
 
