@@ -37,6 +37,7 @@
 #include "effects/palette_colors.h"
 #include "formats/image_list.h"
 #include "paint/transition_frames.h"
+#include "platform/folders.h"
 
 namespace {
 
@@ -300,11 +301,12 @@ QWidget* TAniEffectForm::BuildPage(const std::string& name) {
     RadioGroup9 = Radios(page, "RadioGroup9", "Scrolling Direction",
                          {"Left to Right", "Right to Left", "Top to Bottom", "Bottom to Top", "None"}, 1);
     v->addWidget(RadioGroup9.Box);
-    v->addWidget(new QLabel(
+    auto* note = new QLabel(
         "Note: The background icon must be the same size as the foreground icon. Only the first icon in a Multi-Res "
         "icon will be used.",
-        page));
-    v->itemAt(v->count() - 1)->widget()->setProperty("wordWrap", true);
+        page);
+    note->setWordWrap(true);
+    v->addWidget(note);
   } else if (name == "Motion") {
     MotionBar = Bar(page, "MotionBar", 2, 50, 2);
     MotionEdit = ReadOnlyEdit(page, "MotionEdit", "2");
@@ -614,15 +616,17 @@ void TAniEffectForm::Edit4Change() {
 }
 
 void TAniEffectForm::SpeedButton11Click() {
+  // The program's own selector starts beside the program, the skinned dialog in the folder set.
+  const std::string start = UseMFStyle ? ProgramFolder() : TextureDir;
   std::optional<std::string> folder;
   if (ChooseFolder) {
-    folder = ChooseFolder("Select a Directory", UseMFStyle ? std::string() : TextureDir);
+    folder = ChooseFolder("Select a Directory", start);
   } else {
     FolderQuestion q;
     q.Parent = this;
     q.Title = "Select a Directory";
     q.OwnSelector = UseMFStyle;
-    q.Start = UseMFStyle ? std::string() : TextureDir;
+    q.Start = start;
     folder = ChooseEffectsFolder(q);
   }
   if (!folder || folder->empty()) return;

@@ -223,6 +223,18 @@ TEST(AniEffectForm, FiltersAndTexturesComeFromFiles) {
   EXPECT_EQ(f.form.ListBox4->currentRow(), 0);
   f.form.Edit4->setText(QString::fromStdString(dir.File("nowhere")));
   EXPECT_EQ(f.form.ListBox4->count(), 0);
+  // The folder button: the skinned dialog starts in the texture folder; the choice is kept.
+  std::string startedAt;
+  f.form.TextureDir = "/textures";
+  f.form.ChooseFolder = [&](const std::string& title, const std::string& start) {
+    EXPECT_EQ(title, "Select a Directory");
+    startedAt = start;
+    return std::optional<std::string>(dir.Path());
+  };
+  f.form.SpeedButton11Click();
+  EXPECT_EQ(startedAt, "/textures");
+  EXPECT_EQ(f.form.TextureDir, dir.Path());
+  EXPECT_EQ(f.form.ListBox4->count(), 2);
 }
 
 TEST(AniEffectForm, SmallRulesAndSwatches) {
