@@ -4,8 +4,8 @@
 // chosen in the main window's tool box, keeps the undo chain in step with the main window's
 // buttons and asks to save when it closes.
 
-#include <QWidget>
 #include <QPoint>
+#include <QWidget>
 #include <functional>
 #include <optional>
 #include <string>
@@ -18,6 +18,7 @@
 #include "shell/document_window.h"
 
 class QAction;
+class QBoxLayout;
 class QLabel;
 class QMenu;
 class QToolButton;
@@ -51,9 +52,9 @@ class TChildForm : public QWidget, public DocumentWindow, public TToolState, pub
   QLabel* ColorLabel = nullptr;
   QLabel* Label12 = nullptr;
   QTabBar* TabSet1 = nullptr;
-  QWidget* PaintBox2 = nullptr;  // preview pane
-  QWidget* StripPanel = nullptr;  // EPanel4
-  QWidget* EPanel1 = nullptr;     // the left panel: labels, magnification, preview
+  QWidget* PaintBox2 = nullptr;          // preview pane
+  QWidget* StripPanel = nullptr;         // EPanel4
+  QWidget* EPanel1 = nullptr;            // the left panel: labels, magnification, preview
   QToolButton* SpeedButton29 = nullptr;  // "Standard preview window"
   QToolButton* SpeedButton1 = nullptr;   // "Enlarged preview window"
   TRsRuler* RsRuler1 = nullptr;          // top
@@ -70,6 +71,30 @@ class TChildForm : public QWidget, public DocumentWindow, public TToolState, pub
   QAction* AutoResize1 = nullptr;
   QAction* SetBackgroundColor1 = nullptr;
   QAction* ShowPreviewPanel1 = nullptr;
+
+  // The strip's buttons and the arrows beside the size and depth labels
+  // (child_form_images.cpp).
+  QWidget* Panel3 = nullptr;
+  QToolButton* AddBtn = nullptr;
+  QToolButton* SpeedButton5 = nullptr;  // delete
+  QToolButton* SpeedButton4 = nullptr;  // duplicate
+  QToolButton* SpeedButton3 = nullptr;  // send a copy to another window
+  QToolButton* HotSpotBtn = nullptr;
+  QToolButton* authorbtn = nullptr;
+  QToolButton* TestBtn = nullptr;
+  QToolButton* SpeedButton10 = nullptr;  // size menu
+  QToolButton* SpeedButton11 = nullptr;  // depth menu
+  QMenu* PopupMenu3 = nullptr;
+  QMenu* PopupMenu4 = nullptr;
+  void AddBtnClick();
+  void SpeedButton5Click();
+  void SpeedButton4Click();
+  void SpeedButton3Click();
+  void HotSpotBtnClick();
+  void authorbtnClick();
+  void N16x161Click(int size);
+  // The buttons' hints and which of them show follow the document kind.
+  void UpdateStripButtons();
 
   // The interface cursor shown over the canvas for a tool; -1 none, 0 the default arrow.
   static int CanvasCursorId(int tool);
@@ -221,6 +246,9 @@ class TChildForm : public QWidget, public DocumentWindow, public TToolState, pub
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void BuildStripButtons(QBoxLayout* stripColumn, QBoxLayout* labels);
+  // After a change of the image list: labels, strip, buttons and the main window follow.
+  void ImageListEdited();
   bool closeAnswered_ = false;
   void RefreshView();
   // The canvas cursor of the tool now down (the interface cursor numbers of the tool box).

@@ -161,6 +161,13 @@ void FillNewImage(Document& doc, tMultiRec& made, const TBitmap32& pixels) {
 }
 }  // namespace
 
+tMultiRec* AddImageHolding(Document& doc, const TBitmap32& pixels, int colors, bool insertBefore, tMultiRec* anchor) {
+  const TBitmap32 copy(pixels);  // pixels may be the canvas, which the add replaces
+  tMultiRec* made = AddNewImage(doc, copy.Width(), copy.Height(), colors, insertBefore, anchor);
+  if (made != nullptr) FillNewImage(doc, *made, copy);
+  return made;
+}
+
 tMultiRec* DuplicateAfterCurrent(Document& doc) {
   doc.StoreCurrentImage();
   tMultiRec* current = doc.Current();

@@ -42,6 +42,11 @@ std::vector<int> DuplicateOnto(Document& doc, const std::vector<int>& targets);
 tMultiRec* AddNewImage(Document& doc, int width, int height, int colors, bool insertBefore = true,
                        tMultiRec* anchor = nullptr);
 
+// AddNewImage, then the new image holds `pixels` (of the given size) as its starting state:
+// its undo history begins with them. Null when nothing was made.
+tMultiRec* AddImageHolding(Document& doc, const TBitmap32& pixels, int colors, bool insertBefore = true,
+                           tMultiRec* anchor = nullptr);
+
 // Imports an ICO file into an icon document: one new image at the head of the list, of the
 // file's last image's size, holding that image. Raises on unreadable files.
 tMultiRec* ImportIconIntoIcon(Document& doc, const std::string& fileName);
