@@ -19,6 +19,7 @@
 
 class QAction;
 class QBoxLayout;
+class TDocumentGridView;
 class QLabel;
 class QMenu;
 class QToolButton;
@@ -95,6 +96,12 @@ class TChildForm : public QWidget, public DocumentWindow, public TToolState, pub
   void N16x161Click(int size);
   // The buttons' hints and which of them show follow the document kind.
   void UpdateStripButtons();
+  // The library grid shown in place of the canvas (document_grid_view.cpp), made when first
+  // shown; Image1Click collapses or expands the strip and switches a library between them.
+  TDocumentGridView* ViewerPanel = nullptr;
+  void Image1Click();
+  // The grid changed the list: Modified, labels, strip and buttons follow.
+  void ImageListChanged();
 
   // The interface cursor shown over the canvas for a tool; -1 none, 0 the default arrow.
   static int CanvasCursorId(int tool);
