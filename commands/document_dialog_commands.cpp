@@ -39,6 +39,16 @@ class TMainFormImageLinks : public TImageCommandLinks {
     return files;
   }
   bool SmoothEdges() const override { return form_.SmoothEdges; }
+  std::string ChooseBackgroundPicture(QWidget* parent) override {
+    std::vector<std::string> files = ChooseFilesToOpen(
+        {.Parent = parent,
+         .Title = "Load Image",
+         .Filter = "Bitmap Images|*.BMP;*.PCX;*.PNG;*.JPG;*.TIF;*.TGA;*.GIF|Bitmap File (BMP)|*.Bmp|BitMap File "
+                   "(PCX)|*.Pcx|BitMap File (JPG)|*.JPG|BitMap File (PNG)|*.Png|BitMap File (TIF)|*.Tif|Bitmap File "
+                   "(GIF)|*.GIF|All Files (*.*)|*.*",
+         .InitialDir = DialogStartFolder({commands_.ImageDir})});
+    return files.empty() ? std::string() : files.front();
+  }
 
  private:
   TMainForm& form_;

@@ -93,6 +93,7 @@ class TChildForm : public QWidget, public DocumentWindow, public TToolState, pub
   void SpeedButton3Click();
   void HotSpotBtnClick();
   void authorbtnClick();
+  void TestBtnClick();  // test_icon_form.cpp
   void N16x161Click(int size);
   // The buttons' hints and which of them show follow the document kind.
   void UpdateStripButtons();

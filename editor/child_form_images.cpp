@@ -141,6 +141,7 @@ void TChildForm::BuildStripButtons(QBoxLayout* stripColumn, QBoxLayout* labels) 
   connect(SpeedButton3, &QToolButton::clicked, this, [this] { SpeedButton3Click(); });
   connect(HotSpotBtn, &QToolButton::clicked, this, [this] { HotSpotBtnClick(); });
   connect(authorbtn, &QToolButton::clicked, this, [this] { authorbtnClick(); });
+  connect(TestBtn, &QToolButton::clicked, this, [this] { TestBtnClick(); });
   UpdateStripButtons();
 }
 

@@ -11,6 +11,7 @@
 
 #include "paint/bitmap32.h"
 
+class QWidget;
 class TChildForm;
 
 // What a merge hands the background dialog and reads back from it.
@@ -43,6 +44,9 @@ class TImageCommandLinks {
   // cancelled.
   virtual std::vector<std::string> ChooseIconFiles(TChildForm& /*form*/, bool /*library*/) { return {}; }
   virtual bool SmoothEdges() const { return false; }
+  // The icon test's "Load Image": a picture file chosen with the program's dialogs; empty
+  // when cancelled.
+  virtual std::string ChooseBackgroundPicture(QWidget* /*parent*/) { return {}; }
 };
 
 // The installed links; inert ones until a caller installs its own.
