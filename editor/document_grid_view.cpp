@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QTabBar>
 #include <map>
+#include <unordered_set>
 
 #include "common/bitmap32_qt.h"
 #include "editor/child_form.h"
@@ -176,25 +177,27 @@ void TDocumentGridView::PaintBox5Paint(QPainter& painter) {
   const int n = doc.ImageCount();
   const int columns = grid.Columns();
   selectedDrawn_ = 0;
-  std::vector<int32_t> framedGroups;
+  std::unordered_set<int32_t> framedGroups;
   for (int i = 0; i < n; ++i) {
     const tMultiRec& r = *doc.Images.At(i);
-    if (r.Selected && r.UniqueId > 0) framedGroups.push_back(r.UniqueId);
+    if (r.Selected && r.UniqueId > 0) framedGroups.insert(r.UniqueId);
   }
+  const QPen red(QColor(255, 0, 0)), blue(QColor(0, 0, 255));
+  painter.setBrush(Qt::NoBrush);
+  const tMultiRec* lastSelected = nullptr;
   for (int i = grid.Scroll * columns; i < n; ++i) {
     const QPoint at = grid.IconOrigin(i);
     if (at.y() >= PaintBox5->height()) break;
     const tMultiRec& r = *doc.Images.At(i);
     painter.drawImage(at, ConstImageOf(r.Image));
-    painter.setBrush(Qt::NoBrush);
-    if (r.UniqueId > 0 && std::find(framedGroups.begin(), framedGroups.end(), r.UniqueId) != framedGroups.end()) {
-      painter.setPen(QColor(0, 0, 255));
+    if (r.UniqueId > 0 && framedGroups.count(r.UniqueId) != 0) {
+      painter.setPen(blue);
       painter.drawRect(at.x() - 3, at.y() - 3, r.Width + 5, r.Height + 5);
     }
     if (r.Selected) {
-      painter.setPen(QColor(255, 0, 0));
+      painter.setPen(red);
       painter.drawRect(at.x() - 4, at.y() - 4, r.Width + 7, r.Height + 7);
-      Label5->setText(QString::fromStdString(GridResolutionText(r)));
+      lastSelected = &r;
       ++selectedDrawn_;
       if (i == GridIndex && Edit1->text() != QString::fromStdString(r.Name)) {
         updatingName_ = true;
@@ -203,6 +206,8 @@ void TDocumentGridView::PaintBox5Paint(QPainter& painter) {
       }
     }
   }
+  // The label tells the last selected icon drawn.
+  if (lastSelected != nullptr) Label5->setText(QString::fromStdString(GridResolutionText(*lastSelected)));
   if (GridBanding) {
     painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
     painter.setPen(Qt::white);
