@@ -53,7 +53,7 @@ TAddframeform::TAddframeform(QWidget* parent) : QDialog(parent) {
   connect(BitBtn1, &QPushButton::clicked, this, [this] { done(mrOk); });
   connect(BitBtn2, &QPushButton::clicked, this, [this] { done(mrCancel); });
   connect(BitBtn3, &QPushButton::clicked, this, [] { ShowHelpContext(kHelpContext); });
-  SetClientSizeCentred(this, 400, 150);
+  SetClientSizeCentred(this, 480, 150);
 }
 
 void TAddframeform::ComboBox3Change() {

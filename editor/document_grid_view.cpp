@@ -123,6 +123,7 @@ TDocumentGridView::TDocumentGridView(TChildForm& form, QWidget* parent) : QWidge
   auto* resolution = new QLabel("Resolution :", EPanel5);
   Label5 = new QLabel(EPanel5);
   Label5->setObjectName("Label5");
+  Label5->setMinimumWidth(130);
   Edit1 = new QLineEdit(EPanel5);
   Edit1->setObjectName("Edit1");
   for (QWidget* w :
