@@ -19,6 +19,7 @@
 #include "editor/author_form.h"
 #include "editor/child_form.h"
 #include "editor/document_dialogs.h"
+#include "editor/document_grid_view.h"
 #include "editor/hot_spot_form.h"
 #include "editor/image_command_links.h"
 #include "editor/image_list_commands.h"
@@ -170,6 +171,8 @@ void TChildForm::UpdateStripButtons() {
 }
 
 void TChildForm::ImageListEdited() {
+  if (doc.DocKind == dkLibrary) UpdateCellSize(doc);
+  if (ViewerPanel != nullptr) ViewerPanel->PaintBox5->update();
   UpdateLabels();
   UpdateUndoButtons();
   Host().UpdateColorBar();

@@ -5,6 +5,7 @@
 
 #include "formats/ico_format.h"
 #include "paint/resample.h"
+#include "platform/binary_file.h"
 #include "platform/errors.h"
 
 const char* const kLibraryImportTypeWarning =
@@ -46,10 +47,21 @@ void FollowRecords(Document& doc, const std::vector<const tMultiRec*>& before) {
   doc.Undo.RemapImageIndices(remap);
 }
 
-// Reads every image of an icon or cursor file into a scratch document of `doc`'s services.
+// Reads every image of an icon or cursor file into a scratch document of `doc`'s services. The
+// directory's count is taken only as far as the file has room for its entries, so a count
+// larger than the file brings in the images that are there instead of nothing.
 void ReadWholeIconFile(Document& doc, const std::string& fileName, TImageDocument& into) {
   into.SetServices(&doc.Services());
-  TIconReadResult result = LoadIconFile(into, fileName);
+  std::vector<uint8_t> bytes = ReadFileBytes(fileName);
+  if (bytes.size() >= 6) {
+    const size_t count = size_t(bytes[4]) | (size_t(bytes[5]) << 8);
+    const size_t room = (bytes.size() - 6) / 16;
+    if (count > room) {
+      bytes[4] = uint8_t(room & 0xFF);
+      bytes[5] = uint8_t(room >> 8);
+    }
+  }
+  TIconReadResult result = LoadIconData(into, bytes.data(), bytes.size(), nullptr, fileName);
   if (into.ImageCount() == 0)
     throw Exception(result.Error.empty() ? fileName + ": no image could be read" : result.Describe(fileName));
 }

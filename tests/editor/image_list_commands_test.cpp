@@ -225,13 +225,8 @@ TEST(ImageListCommands, ImportOfOneImageKeepsItsOwnIdAndBadFilesRaise) {
   bytes[5] = 0x01;
   WriteBytes(dir.File("claims.ico"), bytes);
   Images claim({8}, dkLibrary);
-  try {
-    const int added = ImportIconIntoLibrary(claim.doc, dir.File("claims.ico"), 1);
-    EXPECT_LE(added, 1);
-    EXPECT_EQ(claim.doc.ImageCount(), 1 + added);
-  } catch (const std::exception&) {
-    EXPECT_EQ(claim.doc.ImageCount(), 1);
-  }
+  EXPECT_EQ(ImportIconIntoLibrary(claim.doc, dir.File("claims.ico"), 1), 1);
+  EXPECT_EQ(claim.doc.ImageCount(), 2);
 
   WriteText(dir.File("bad.ico"), "not an icon");
   Images bad({8}, dkLibrary);
