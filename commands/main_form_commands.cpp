@@ -17,6 +17,7 @@
 
 #include "commands/acquire_resource.h"
 #include "commands/clipart_commands.h"
+#include "commands/document_dialog_commands.h"
 #include "commands/dialog_start_folder.h"
 #include "commands/document_commands.h"
 #include "commands/file_choosers.h"
@@ -190,6 +191,7 @@ const char* kLibraryFilter =
 void InstallRoadToolBox(TMainForm& form, TDocumentCommands& commands) {
   InstallToolBoxHandlers(form, commands);
   InstallClipartCommands(form, commands);
+  InstallDocumentDialogCommands(form, commands);
 
   // The option panels and the colour bar work on the active document.
   auto* panelHost = new TToolPanelHost(form, commands);

@@ -4,14 +4,26 @@
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QFrame>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "common/main_window_services.h"
+
 TMediaform::TMediaform(QWidget* owner) : QDialog(owner) {
   setWindowTitle("Save Options");
   auto* layout = new QVBoxLayout(this);
+  spSkinStdLabel3 = new QLabel(
+      "Because you are attempting to save a paletted icon, You may have Tessarine either create a palette for you "
+      "based on the colors being used by that icon or use the default palette.",
+      this);
+  spSkinStdLabel3->setObjectName("spSkinStdLabel3");
+  spSkinStdLabel3->setWordWrap(true);
+  spSkinStdLabel7 = new QLabel("Note: Palette optimization may be changed under the Set Preferences menu option", this);
+  spSkinStdLabel7->setObjectName("spSkinStdLabel7");
+  spSkinStdLabel7->setWordWrap(true);
   spSkinCheckRadioBox2 = new QRadioButton("Optimize Palette", this);
   spSkinCheckRadioBox3 = new QRadioButton("Use the default Palette which came with the icon", this);
   spSkinCheckRadioBox4 = new QCheckBox("Use Windows default 16 colors", this);
@@ -19,10 +31,19 @@ TMediaform::TMediaform(QWidget* owner) : QDialog(owner) {
   spSkinBevel2->setFrameShape(QFrame::HLine);
   spSkinCheckRadioBox1 = new QCheckBox("Do not prompt me again", this);
   auto* buttons = new QDialogButtonBox(this);
-  QPushButton* go = buttons->addButton("Continue", QDialogButtonBox::AcceptRole);
-  connect(go, &QPushButton::clicked, this, &QDialog::accept);
+  FindButton = buttons->addButton("Continue", QDialogButtonBox::AcceptRole);
+  FindButton->setDefault(true);
+  connect(FindButton, &QPushButton::clicked, this, &QDialog::accept);
+  // Kept out of the button box, which would show it again.
+  CancelButton = new QPushButton("Close", this);
+  CancelButton->hide();
+  connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
+  HelpButton = buttons->addButton("&Help", QDialogButtonBox::HelpRole);
+  connect(HelpButton, &QPushButton::clicked, this, [] { ShowHelpContext(kHelpContext); });
+  layout->addWidget(spSkinStdLabel3);
   layout->addWidget(spSkinCheckRadioBox2);
   layout->addWidget(spSkinCheckRadioBox3);
+  layout->addWidget(spSkinStdLabel7);
   layout->addWidget(spSkinCheckRadioBox4);
   layout->addWidget(spSkinBevel2);
   layout->addWidget(spSkinCheckRadioBox1);

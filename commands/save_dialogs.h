@@ -6,6 +6,8 @@
 
 class QCheckBox;
 class QFrame;
+class QLabel;
+class QPushButton;
 class QRadioButton;
 class QSpinBox;
 
@@ -18,6 +20,13 @@ class TMediaform : public QDialog {
   QRadioButton* spSkinCheckRadioBox3 = nullptr;  // "Use the default Palette which came with the icon"
   QCheckBox* spSkinCheckRadioBox4 = nullptr;     // "Use Windows default 16 colors"
   QFrame* spSkinBevel2 = nullptr;                // the line above the first check box
+  QLabel* spSkinStdLabel3 = nullptr;             // why the dialog asks
+  QLabel* spSkinStdLabel7 = nullptr;             // where the choice is kept
+  QPushButton* FindButton = nullptr;             // "Continue"
+  QPushButton* CancelButton = nullptr;           // "Close", hidden: the choice is always made
+  QPushButton* HelpButton = nullptr;
+
+  static constexpr int kHelpContext = 3320;
 };
 
 class Tavispeedform : public QDialog {

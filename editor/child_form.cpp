@@ -167,6 +167,7 @@ TChildForm::TChildForm(QWidget* parent) : QWidget(parent) {
   stripLayout->addLayout(stripColumn);
   stripLayout->addWidget(GaugeBar1);
   StripPanel->setFixedWidth(100);
+  BuildStripButtons(stripColumn, leftLayout);
   outer->addWidget(StripPanel);
 
   // Wiring.
@@ -297,6 +298,7 @@ void TChildForm::UpdateLabels() {
 void TChildForm::ShowDocument(int index) {
   StripPanel->setVisible(doc.ImageCount() > 1 || doc.DocKind != dkIcon);
   LoadImageIntoCanvas(std::clamp(index, 0, std::max(0, doc.ImageCount() - 1)));
+  UpdateStripButtons();
   doc.Modified = false;
 }
 

@@ -18,6 +18,8 @@
 #include "shell/document_window.h"
 
 class QAction;
+class QBoxLayout;
+class TDocumentGridView;
 class QLabel;
 class QMenu;
 class QToolButton;
@@ -70,6 +72,37 @@ class TChildForm : public QWidget, public DocumentWindow, public TToolState, pub
   QAction* AutoResize1 = nullptr;
   QAction* SetBackgroundColor1 = nullptr;
   QAction* ShowPreviewPanel1 = nullptr;
+
+  // The strip's buttons and the arrows beside the size and depth labels
+  // (child_form_images.cpp).
+  QWidget* Panel3 = nullptr;
+  QToolButton* AddBtn = nullptr;
+  QToolButton* SpeedButton5 = nullptr;  // delete
+  QToolButton* SpeedButton4 = nullptr;  // duplicate
+  QToolButton* SpeedButton3 = nullptr;  // send a copy to another window
+  QToolButton* HotSpotBtn = nullptr;
+  QToolButton* authorbtn = nullptr;
+  QToolButton* TestBtn = nullptr;
+  QToolButton* SpeedButton10 = nullptr;  // size menu
+  QToolButton* SpeedButton11 = nullptr;  // depth menu
+  QMenu* PopupMenu3 = nullptr;
+  QMenu* PopupMenu4 = nullptr;
+  void AddBtnClick();
+  void SpeedButton5Click();
+  void SpeedButton4Click();
+  void SpeedButton3Click();
+  void HotSpotBtnClick();
+  void authorbtnClick();
+  void TestBtnClick();  // test_icon_form.cpp
+  void N16x161Click(int size);
+  // The buttons' hints and which of them show follow the document kind.
+  void UpdateStripButtons();
+  // The library grid shown in place of the canvas (document_grid_view.cpp), made when first
+  // shown; Image1Click collapses or expands the strip and switches a library between them.
+  TDocumentGridView* ViewerPanel = nullptr;
+  void Image1Click();
+  // The grid changed the list: Modified, labels, strip and buttons follow.
+  void ImageListChanged();
 
   // The interface cursor shown over the canvas for a tool; -1 none, 0 the default arrow.
   static int CanvasCursorId(int tool);
@@ -227,6 +260,9 @@ class TChildForm : public QWidget, public DocumentWindow, public TToolState, pub
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void BuildStripButtons(QBoxLayout* stripColumn, QBoxLayout* labels);
+  // After a change of the image list: labels, strip, buttons and the main window follow.
+  void ImageListEdited();
   bool closeAnswered_ = false;
   void RefreshView();
   // The canvas cursor of the tool now down (the interface cursor numbers of the tool box).

@@ -24,6 +24,10 @@ class Document : public TImageDocument {
   bool UndoOn = true;
   UndoChain Undo;
 
+  // The library grid's cell size: the largest width and height of any icon.
+  int LargestWidth = 0;
+  int LargestHeight = 0;
+
   int ImageWidth() const { return Canvas.Width(); }
   int ImageHeight() const { return Canvas.Height(); }
 

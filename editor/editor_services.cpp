@@ -70,7 +70,7 @@ bool TPlainEditorServices::PickBackgroundColor(TColor32& color) {
   return true;
 }
 
-void TPlainEditorServices::ExpandIconView(TChildForm&) {}
+void TPlainEditorServices::ExpandIconView(TChildForm& form) { form.Image1Click(); }
 
 bool TPlainEditorServices::IconViewExpanded(const TChildForm& form) {
   return form.doc.DocKind != dkLibrary && form.StripPanel->isVisible() && form.StripPanel->width() > 12;

@@ -21,6 +21,7 @@ struct tMultiRec {
   int32_t BytesInRes = 766;  // size of the image in an icon file
   std::string Name = "Untitled";
   uint8_t Selected = 0;
+  uint8_t GroupSelected = 0;  // moves with the selection: a member of a selected icon's group
   uint8_t Modified = 0;
   uint8_t Marked = 0;
   int32_t Position = 0;  // 1-based, kept by RenumberImages
