@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QDrag>
-#include <QFileDialog>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -15,6 +14,7 @@
 
 #include "browse/library_add.h"
 #include "browse/library_dragdrop.h"
+#include "browse/window_file_choice.h"
 #include "common/app_palette.h"
 #include "common/balloon.h"
 #include "common/bitmap32_qt.h"
@@ -61,21 +61,14 @@ TBitmap32 DecodeRecord(const tLibRec& r) {
   return std::move(image.Image);
 }
 
-// A filter of the dialogs ("Name|*.A *.B|...") in Qt's form, each pattern in both cases so
-// files with lower-case extensions show on a case-sensitive file system.
-QString QtFilter(const std::vector<std::pair<std::string, std::string>>& parts) {
-  QStringList filters;
-  for (const auto& [name, patterns] : parts) {
-    QStringList both;
-    for (const QString& p : QString::fromStdString(patterns).split(QRegularExpression("[ ;]"), Qt::SkipEmptyParts)) {
-      both << p.toUpper();
-      if (p.toLower() != p.toUpper()) both << p.toLower();
-    }
-    both.removeDuplicates();
-    filters << QString::fromStdString(name) + " (" + both.join(' ') + ")";
-  }
-  return filters.join(";;");
-}
+// The Open selector's types for Add: every kind the program reads, then the icon kinds.
+constexpr const char* kAddSelectorFilter =
+    "Tessarine files|*.BMP *.PCX *.JPG *.PNG *.ICO *.CUR *.TIF *.TGA *.WMF *.EMF *.PCD *.EXE *.DLL *.SKL *.ANI *.X?M "
+    "*.AVI *.ICL *.NIL *.CUL *.GIF *.CPL *.DRV *.OCX *.DIB *.VBX *.WBMP *.WPG *.SGI *.RGB *.JPE *.JFIF *.DIB *.RLE "
+    "*.PPM *.PBM *.PGM *.PSD *.CUT *.FAX;Icon File (ICO)|*.ICO;OS/2 Icon File (ICO)|*.ICO;Cursor File (CUR)|*.CUR;"
+    "Icon Library (ICL)|*.ICL *.NIL *.CUL;Animation Files (AVI,ANI)|*.AVI *.ANI;Bitmap File (BMP)|*.Bmp;BitMap File "
+    "(PCX)|*.Pcx;BitMap File (JPG)|*.JPG;BitMap File (PNG)|*.Png;BitMap File (TIF)|*.Tif;BitMap File (GIF)|*.GIF;"
+    "System files|*.Exe *.DLL *.CPL *.VBX *.OCX *.DRV;All files (*.*)|*.*;";
 
 }  // namespace
 
@@ -114,6 +107,11 @@ TLibraryForm::TLibraryForm(QWidget* parent) : QDialog(parent) {
   SpinSteps = new TSpinStepCoalescer(this, 200);
   connect(OvcFourWaySpinner1, &TFourWaySpinner::Clicked, this, &TLibraryForm::OvcFourWaySpinner1Click);
   connect(SpinSteps, &TSpinStepCoalescer::Steps, this, &TLibraryForm::SpinnerSteps);
+  // The spinner sits on the workspace colour the user chose, the grid on the program's own.
+  if (MainWindowServices* main = MainWindow()) {
+    if (main->WorkspaceColor().isValid()) OvcFourWaySpinner1->SetColor(main->WorkspaceColor());
+    if (main->DefaultWorkspaceColor().isValid()) gridColor_ = main->DefaultWorkspaceColor();
+  }
 
   Label1 = new QLabel("Resolution :", Panel1);
   Label2 = new QLabel(Panel1);
@@ -301,7 +299,7 @@ std::vector<tLibRec> TLibraryForm::SelectedRecords() const {
 void TLibraryForm::PaintBox1Paint() {
   QPainter painter(PaintBox1);
   // The workspace grey; not mid-grey, where the inverted band would vanish.
-  painter.fillRect(PaintBox1->rect(), QColor(171, 171, 171));
+  painter.fillRect(PaintBox1->rect(), gridColor_);
   const bool any = List.IconCount > 0;
   EditBtn->setEnabled(any);
   DelBtn->setEnabled(any);
@@ -552,15 +550,16 @@ void TLibraryForm::AddBtnClick() {
   if (ChooseAddFiles) {
     names = ChooseAddFiles();
   } else {
-    // The program's own open selector goes here when the main window asks for it.
-    const QStringList files =
-        QFileDialog::getOpenFileNames(this, "Select an Icon", QString::fromStdString(ImageDir),
-                                      QtFilter({{"Icon files", "*.ICO;*.CUR;*.EXE;*.DLL"},
-                                                {"Icon File (ICO)", "*.ICO"},
-                                                {"Cursor File (CUR)", "*.CUR"},
-                                                {"System files", "*.Exe;*.DLL;*.CPL;*.VBX;*.OCX;*.DRV"}}) +
-                                          ";;All files (*)");
-    for (const QString& f : files) names.push_back(f.toStdString());
+    WindowFileQuestion q;
+    q.Parent = this;
+    q.Title = "Select an Icon";
+    q.InitialDir = ImageDir;
+    q.SelectorFilter = kAddSelectorFilter;
+    q.DialogFilter = std::string("Icon files") + "|*.ICO;*.CUR;*.EXE;*.DLL|" + "Icon File (ICO)" + "|*.ICO|" +
+                     "Cursor File (CUR)" + "|*.CUR|" + "System files" + "|*.Exe;*.DLL;*.CPL;*.VBX;*.OCX;*.DRV|" +
+                     "All files" + " (*.* )|*.*";
+    q.MultiSelect = true;
+    names = AskWindowFiles(q);
   }
   if (names.empty()) return;
   ImageDir = fs::path(names.front()).parent_path().string();
@@ -607,22 +606,21 @@ void TLibraryForm::BitBtn3Click() {
     if (!SaveList()) return;
   }
   std::string chosen;
+  bool fromSelector = false;
   if (ChooseLibraryFile) {
     chosen = ChooseLibraryFile();
   } else {
-    // The program's own open selector goes here when the main window asks for it.
-    const std::string start = LoadStartFolder();
-    QFileDialog dialog(this, "Select a library file", QString::fromStdString(start),
-                       QtFilter({{"Library files", "*.ICl;*.CUL"}}) + ";;All files (*)");
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    if (start == FolderOfPath(LibraryFile))
-      dialog.selectFile(QString::fromStdString(fs::path(LibraryFile).filename().string()));
-    const std::string window =
-        RegIniFile(kCompanyKey).ReadString(std::string(kSettingsSection) + "\\Browser", "Window", "");
-    const int w = StrToIntSafe(GetField(window, 3, "0")), h = StrToIntSafe(GetField(window, 4, "0"));
-    if (w > 100 && h > 100) dialog.resize(w, h);
-    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-      chosen = dialog.selectedFiles().front().toStdString();
+    WindowFileQuestion q;
+    q.Parent = this;
+    q.Title = "Select a library file";
+    q.InitialDir = LoadStartFolder();
+    q.SelectorFilter = "Icon Library (ICL)|*.ICL *.NIL *.CUL;All files (*.*)|*.*;";
+    q.DialogFilter = std::string("Library files") + "|*.ICl;*.CUL|" + "All files" + " (*.*)|*.*";
+    if (q.InitialDir == FolderOfPath(LibraryFile)) q.FileName = fs::path(LibraryFile).filename().string();
+    q.BrowserWindowSize = true;
+    fromSelector = MainWindow() && MainWindow()->UseMFStyle();
+    const std::vector<std::string> files = AskWindowFiles(q);
+    if (!files.empty()) chosen = files.front();
   }
   if (!FileExists(chosen)) return;
   LibraryFile = chosen;
@@ -635,6 +633,8 @@ void TLibraryForm::BitBtn3Click() {
   LoadLibraryFile();
   Edit1->clear();
   Label2->clear();
+  // The selector leaves the first icon chosen, ready for the name box.
+  if (fromSelector && List.IconCount > 0) SelectOnly(0);
   PaintBox1->update();
 }
 

@@ -53,6 +53,8 @@ class TLibraryForm : public QDialog {
   int CurrentIndex = -1;
   // Where Add starts and the folder of the last file added.
   std::string ImageDir;
+  // The colour behind the grid.
+  QColor GridColor() const { return gridColor_; }
 
   int IconCount() const { return List.IconCount; }
   int MaxWidth() const { return List.MaxWidth; }
@@ -141,7 +143,7 @@ class TLibraryForm : public QDialog {
   void resizeEvent(QResizeEvent* event) override;
   void keyReleaseEvent(QKeyEvent* event) override;
 
- private:
+  private:
   void ClearSelection();
   void HideIndicator();
   void EndMove();
@@ -151,4 +153,5 @@ class TLibraryForm : public QDialog {
   std::vector<TBitmap32> pictures_;
   bool closing_ = false;
   bool dragStarted_ = false;
+  QColor gridColor_{171, 171, 171};
 };

@@ -1,11 +1,11 @@
 #include "browse/res_form.h"
 
-#include <QFileDialog>
 #include <QPixmap>
 #include <QTimer>
 #include <filesystem>
 
 #include "browse/res_form_images.h"
+#include "browse/window_file_choice.h"
 #include "common/app_palette.h"
 #include "common/bitmap32_qt.h"
 #include "common/main_window_services.h"
@@ -142,13 +142,15 @@ void TResForm::Timer1Timer() {
 
 std::string TResForm::AskForExecutable() {
   if (ChooseExecutable) return ChooseExecutable();
-  if (MainWindowServices* main = MainWindow())
-    if (std::optional<std::string> chosen = main->ChooseOpenFile("Select an Executable", kSelectorFilter, ImageDir))
-      return *chosen;
-  return QFileDialog::getOpenFileName(this, "Select an Executable", QString::fromStdString(ImageDir),
-                                      "Tessarine files (*.EXE *.DLL *.CPL *.OCX *.VBX *.exe *.dll *.cpl *.ocx "
-                                      "*.vbx);;All files (*)")
-      .toStdString();
+  WindowFileQuestion q;
+  q.Parent = this;
+  q.Title = "Select an Executable";
+  q.InitialDir = ImageDir;
+  q.SelectorFilter = kSelectorFilter;
+  q.DialogFilter = "Tessarine files|*.EXE;*.DLL;*.CPL;*.OCX;*.VBX|All files (*.* )|*.*";
+  q.PictureDialog = false;
+  const std::vector<std::string> chosen = AskWindowFiles(q);
+  return chosen.empty() ? std::string() : chosen.front();
 }
 
 void TResForm::BitBtn1Click(bool fromClick) {

@@ -74,6 +74,10 @@ class MainWindowServices {
   // preview pane and column header are painted in (invalid: the dialog's own).
   virtual bool UseMFStyle() const { return false; }
   virtual QColor Memo1Color() const { return {}; }
+  // The workspace colour the user set (bkColor) and the main window's own workspace colour
+  // before any setting; invalid where no main window keeps them.
+  virtual QColor WorkspaceColor() const { return {}; }
+  virtual QColor DefaultWorkspaceColor() const { return {}; }
 
   // The file list's view the skinned file dialogs open with (WinFileView: 0 large icons,
   // 1 small icons, 2 list, 3 details) and where an accepted dialog leaves the user's choice.

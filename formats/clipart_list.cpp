@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "formats/icon_library.h"
+#include "platform/folders.h"
 
 namespace fs = std::filesystem;
 
@@ -21,11 +22,6 @@ class IconBytes {
 };
 
 int RowBytes(int64_t bits) { return int(((bits + 31) / 32) * 4); }
-
-std::string Lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-  return s;
-}
 
 }  // namespace
 
@@ -142,13 +138,7 @@ void AddToClipartList(TClipartList& list, int stampIndex, const tLibRec& record,
 std::string ClipartLibraryFile(const std::string& setting, const std::string& programDir) {
   std::error_code ec;
   if (!setting.empty() && fs::is_regular_file(setting, ec)) return setting;
-  const fs::path exact = fs::path(programDir) / "Tessarine.Icl";
-  if (fs::is_regular_file(exact, ec)) return exact.string();
-  for (const auto& entry : fs::directory_iterator(programDir, ec)) {
-    if (Lower(entry.path().filename().string()) == "tessarine.icl" && entry.is_regular_file(ec))
-      return entry.path().string();
-  }
-  return {};
+  return FindFileIgnoringCase(programDir, "Tessarine.Icl");
 }
 
 bool LoadClipartFromLibrary(TClipartList& list, int stampIndex, const std::string& libraryFile, int32_t n, bool append,

@@ -3,6 +3,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 
@@ -52,4 +53,22 @@ std::string ProgramFolder() {
   std::string file = ProgramFile();
   if (file.empty()) return std::filesystem::current_path().string();
   return std::filesystem::path(file).parent_path().string();
+}
+
+std::string FindFileIgnoringCase(const std::string& folder, const std::string& name) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (name.empty()) return {};
+  const fs::path exact = fs::path(folder.empty() ? "." : folder) / name;
+  if (fs::is_regular_file(exact, ec)) return JoinFsPath(folder, name);
+  auto lower = [](std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+  };
+  const std::string wanted = lower(name);
+  for (fs::directory_iterator it(folder.empty() ? "." : folder, ec), end; !ec && it != end; it.increment(ec)) {
+    if (lower(it->path().filename().string()) == wanted && it->is_regular_file(ec))
+      return JoinFsPath(folder, it->path().filename().string());
+  }
+  return {};
 }

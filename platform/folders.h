@@ -5,11 +5,11 @@
 #include <string>
 
 std::string HomeFolder();
-std::string ConfigFolder();     // $XDG_CONFIG_HOME or ~/.config
-std::string DataFolder();       // $XDG_DATA_HOME or ~/.local/share
-std::string CacheFolder();      // $XDG_CACHE_HOME or ~/.cache
-std::string DocumentsFolder();  // ~/Documents when it exists, else the home folder
-std::string SystemTempFolder(); // $TMPDIR or /tmp
+std::string ConfigFolder();      // $XDG_CONFIG_HOME or ~/.config
+std::string DataFolder();        // $XDG_DATA_HOME or ~/.local/share
+std::string CacheFolder();       // $XDG_CACHE_HOME or ~/.cache
+std::string DocumentsFolder();   // ~/Documents when it exists, else the home folder
+std::string SystemTempFolder();  // $TMPDIR or /tmp
 
 // Marrowfine/Tessarine/Temp under the cache folder: the program's temporary files.
 std::string UserTempFolder();
@@ -22,3 +22,8 @@ std::string ProgramFolder();
 
 // Joins with "/" unless one side is empty or the folder already ends with it.
 std::string JoinFsPath(const std::string& folder, const std::string& name);
+
+// The file of that name in folder, found without regard to case (the exact spelling first):
+// names the program ships are spelled differently by different settings, and Linux file
+// systems tell them apart. Empty when the folder holds no such file.
+std::string FindFileIgnoringCase(const std::string& folder, const std::string& name);

@@ -59,6 +59,12 @@ class TMainFormServices : public MainWindowServices {
   int DialogBackPictureIndex() const override { return form_.DialogBackPictureIndex; }
   QImage SkinPicture(int index) const override { return form_.spSkinData1.Picture(index).toImage(); }
   TEBackImage* EBackImage1() const override { return form_.EBackImage1; }
+  QColor WorkspaceColor() const override {
+    const uint32_t c = static_cast<uint32_t>(form_.bkColor);
+    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+  }
+  // The grey of the workspace behind the document windows as the program is built.
+  QColor DefaultWorkspaceColor() const override { return QColor(171, 171, 171); }
   void ShowHelpContext(int context) override { form_.ShowHelpContext(context); }
   TClipartList* ClipartList() override { return &form_.Bitmap32List2; }
   int StampImageIndex() const override { return form_.StampImageIndex; }
@@ -362,7 +368,7 @@ bool TMainForm::LoadInterfaceSkin(const std::string& fileName) {
     spSkinData1 = TSkinData();
     qApp->setStyleSheet(QString());
     ToolBarBackPictureIndex = 26;
-    DialogBackPictureIndex = 21;
+    DialogBackPictureIndex = kBuiltInDialogPictureIndex;
     return true;
   }
   TSkinData skin;

@@ -18,6 +18,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "common/balloon.h"
+#include "common/dialog_look.h"
 #include "common/main_window_services.h"
 #include "common/mf_shape.h"
 #include "common/shared_helpers.h"
@@ -108,14 +110,27 @@ QWidget* TPrefForm::NewPage(const QString& caption, const QString& text) {
   auto* v = new QVBoxLayout(page);
   PageControl1->addTab(page, caption);
   if (!text.isEmpty()) {
-    // The page's explanation sits under its controls, as a balloon of the page.
-    auto* balloon = new QLabel(text, page);
+    // Under the page's controls: the skin's dialog picture, and the page's explanation in a
+    // balloon that points at it.
+    auto* row = new QHBoxLayout;
+    auto* picture = new QLabel(page);
+    picture->setObjectName("PagePicture");
+    picture->setFixedSize(65, 82);
+    picture->setAttribute(Qt::WA_TranslucentBackground);
+    if (MainWindowServices* services = MainWindow())
+      SetPictureSized(picture, services->SkinPicture(services->DialogBackPictureIndex()));
+    auto* balloon = new TBalloon(page);
     balloon->setObjectName("PageText");
-    balloon->setWordWrap(true);
-    balloon->setFrameShape(QFrame::StyledPanel);
-    balloon->setMargin(6);
+    balloon->SetCornerSize(14);
+    balloon->SetXOffset(8);
+    balloon->SetYOffset(8);
+    balloon->SetStemOffset(15);
+    balloon->SetCaption(text);
+    balloon->setMinimumHeight(82);
+    row->addWidget(picture, 0, Qt::AlignTop);
+    row->addWidget(balloon, 1);
     v->addStretch();
-    v->addWidget(balloon);
+    v->addLayout(row);
   }
   return page;
 }

@@ -164,7 +164,10 @@ void TPrefForm::SpinClick(int cursor, bool down) {
 
 void TPrefForm::BitBtn3Click() {
   for (int n = 0; n < 10; ++n) CursorTags[n] = n;
-  const QString library = QString::fromStdString(JoinPath(main_.ProgramDir, "Interface.cul"));
+  // The shipped library however its name is spelled; a missing one is named as the setting says.
+  std::string shipped = FindFileIgnoringCase(main_.ProgramDir, "Interface.cul");
+  if (shipped.empty()) shipped = JoinPath(main_.ProgramDir, "Interface.cul");
+  const QString library = QString::fromStdString(shipped);
   if (Edit6->text() == library)
     ShowCursorImages();
   else

@@ -4,6 +4,7 @@
 #include <QPixmap>
 #include <map>
 
+#include "browse/program_artwork.h"
 #include "platform/binary_file.h"
 
 namespace {
@@ -16,13 +17,19 @@ std::map<int, QCursor>& Cursors() {
 }  // namespace
 
 void RegisterInterfaceCursors() {
-  // Stand-ins from the desktop's own cursor set until the program's cursor pictures are drawn.
+  // The program's own pictures where it draws one (the same as in its cursor library, which
+  // replaces them at start when it is found); the desktop's cursor set for the rest.
   static const std::pair<int, Qt::CursorShape> table[] = {
-      {5461, Qt::OpenHandCursor},  {5462, Qt::CrossCursor},  {5464, Qt::CrossCursor},  {5465, Qt::CrossCursor},
-      {5466, Qt::CrossCursor},     {5467, Qt::PointingHandCursor}, {5468, Qt::CrossCursor}, {5469, Qt::CrossCursor},
-      {5470, Qt::IBeamCursor},     {5471, Qt::CrossCursor},  {5472, Qt::CrossCursor},  {5473, Qt::CrossCursor},
-      {5475, Qt::CrossCursor},     {5476, Qt::CrossCursor},  {5477, Qt::SizeAllCursor}};
-  for (const auto& [id, shape] : table) Cursors()[id] = QCursor(shape);
+      {5461, Qt::OpenHandCursor}, {5462, Qt::CrossCursor},        {5464, Qt::CrossCursor},  {5465, Qt::CrossCursor},
+      {5466, Qt::CrossCursor},    {5467, Qt::PointingHandCursor}, {5468, Qt::CrossCursor},  {5469, Qt::CrossCursor},
+      {5470, Qt::IBeamCursor},    {5471, Qt::CrossCursor},        {5472, Qt::CrossCursor},  {5473, Qt::CrossCursor},
+      {5475, Qt::CrossCursor},    {5476, Qt::CrossCursor},        {5477, Qt::SizeAllCursor}};
+  for (const auto& [id, shape] : table) {
+    if (std::optional<ArtworkPicture> drawn = InterfaceCursorPictureFor(id))
+      Cursors()[id] = QCursor(QPixmap::fromImage(drawn->Image), drawn->HotX, drawn->HotY);
+    else
+      Cursors()[id] = QCursor(shape);
+  }
 }
 
 void RegisterMoveCursor() {

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "common/shared_helpers.h"
+#include "platform/folders.h"
 #include "platform/registry.h"
 #include "shell/settings_table.h"
 
@@ -172,5 +173,7 @@ std::string ResolveCursorLibrary(const std::string& interfaceCursors, const std:
   if (IsFile(interfaceCursors)) return interfaceCursors;
   std::string relative = JoinPath(programFolder, interfaceCursors);
   if (!interfaceCursors.empty() && IsFile(relative)) return relative;
-  return JoinPath(programFolder, "interface.cul");
+  // The default library is found however its name is spelled.
+  const std::string shipped = FindFileIgnoringCase(programFolder, "interface.cul");
+  return shipped.empty() ? JoinPath(programFolder, "interface.cul") : shipped;
 }

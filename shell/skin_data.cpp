@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "browse/program_artwork.h"
+
 bool TSkinData::LoadFromFile(const std::string& fileName) {
   QFile file(QString::fromStdString(fileName));
   if (!file.open(QIODevice::ReadOnly)) return false;
@@ -30,6 +32,8 @@ int TSkinData::PictureIndex(const std::string& name) const {
 }
 
 QPixmap TSkinData::Picture(int index) const {
+  // The program's own look has one picture: the one its dialogs show beside their texts.
+  if (Empty() && index == kBuiltInDialogPictureIndex) return QPixmap::fromImage(BuiltInDialogPicture());
   if (index < 0 || index >= PictureCount()) return {};
   return QPixmap(pictures_[static_cast<size_t>(index)].second);
 }

@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+// The index the program's own look gives the picture of its dialogs (DialogBackPictureIndex).
+inline constexpr int kBuiltInDialogPictureIndex = 21;
+
 class TSkinData {
  public:
   // Loads a skin; false (and nothing changed) when the file cannot be read.
@@ -17,7 +20,8 @@ class TSkinData {
   const QString& StyleSheet() const { return styleSheet_; }
   // Index of the picture with that name (compared in capitals); -1 when absent.
   int PictureIndex(const std::string& name) const;
-  // The picture at index; an empty pixmap when there is none.
+  // The picture at index; an empty pixmap when there is none. Without a skin (the program's
+  // own look) index kBuiltInDialogPictureIndex is the program's own dialog picture.
   QPixmap Picture(int index) const;
   int PictureCount() const { return static_cast<int>(pictures_.size()); }
 

@@ -2,7 +2,6 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -12,6 +11,7 @@
 #include <filesystem>
 
 #include "browse/tree_file_list.h"
+#include "browse/window_file_choice.h"
 #include "common/balloon.h"
 #include "common/dialog_look.h"
 #include "common/main_window_services.h"
@@ -48,32 +48,6 @@ constexpr const char* kPictureDialogFilter =
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 std::string S(const QString& s) { return s.toStdString(); }
 
-// Either filter as a Qt name filter list: "Description (masks)" entries, masks in either
-// case since file names here are case-sensitive. The selector's form separates entries by
-// ";" and masks by blanks; the picture dialog's alternates descriptions and masks with "|".
-QString QtFilter(const std::string& filter) {
-  bool selectorStyle = filter.find(';') != std::string::npos && filter.find("|*.*|") == std::string::npos;
-  QStringList out;
-  if (selectorStyle) {
-    for (const QString& entry : Q(filter).split(';', Qt::SkipEmptyParts)) {
-      QStringList f = entry.split('|');
-      if (f.size() < 2) continue;
-      QStringList masks = f[1].split(' ', Qt::SkipEmptyParts);
-      QStringList both;
-      for (const QString& m : masks) both << m.toLower() << m.toUpper();
-      out << f[0] + " (" + both.join(' ') + ")";
-    }
-  } else {
-    QStringList f = Q(filter).split('|');
-    for (int i = 0; i + 1 < f.size(); i += 2) {
-      QStringList both;
-      for (const QString& m : f[i + 1].split(';', Qt::SkipEmptyParts)) both << m.toLower() << m.toUpper();
-      out << f[i] + " (" + both.join(' ') + ")";
-    }
-  }
-  return out.join(";;");
-}
-
 void FillList(QComboBox* combo, QLineEdit* field, const EmailList& list) {
   combo->clear();
   for (const std::string& item : list.items) combo->addItem(Q(item));
@@ -93,10 +67,14 @@ EmailList ListOf(const QComboBox* combo) {
 TSmtpFormHost DefaultSmtpFormHost() {
   TSmtpFormHost host;
   host.ChooseFiles = [](const std::string& title, const std::string& filter, const std::string& folder) {
-    std::vector<std::string> chosen;
-    for (const QString& f : QFileDialog::getOpenFileNames(nullptr, Q(title), Q(folder), QtFilter(filter)))
-      chosen.push_back(S(f));
-    return chosen;
+    // The window hands over the filter of the style in use (selector or picture dialog).
+    WindowFileQuestion q;
+    q.Title = title;
+    q.SelectorFilter = filter;
+    q.DialogFilter = filter;
+    q.InitialDir = folder;
+    q.MultiSelect = true;
+    return AskWindowFiles(q);
   };
   host.ShowAddressForm = [](TAddressForm& form) { form.exec(); };
   host.Send = SendMail;

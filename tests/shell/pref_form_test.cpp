@@ -5,10 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QPushButton>
-#include <QToolButton>
-
-#include "common/mf_shape.h"
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -27,7 +23,10 @@
 #include <filesystem>
 #include <functional>
 
+#include "browse/program_artwork.h"
+#include "common/balloon.h"
 #include "common/jpg_form.h"
+#include "common/mf_shape.h"
 #include "common/shared_helpers.h"
 #include "platform/messages.h"
 #include "platform/registry.h"
@@ -36,6 +35,7 @@
 #include "shell/main_form.h"
 #include "shell/mru_file_list.h"
 #include "shell/screen_cursors.h"
+#include "shell/settings.h"
 #include "shell/temp_files.h"
 #include "tests/support/test_support.h"
 
@@ -517,3 +517,85 @@ TEST_F(PrefFormTest, ApplistShowsTheCommandsEndWhenNarrow) {
 }
 
 TEST_F(PrefFormTest, MenuItemOpensTheDialog) { EXPECT_TRUE(main->CommandAvailable("SetPreferences1")); }
+
+// The pages' explanations stand in balloons of the user's colour beside the skin's dialog
+// picture; "Palette" keeps its memo and "Cursors" has no text.
+TEST_F(PrefFormTest, PagesShowTheSkinPictureAndBalloonsInTheSettingsColour) {
+  RegIniFile("Software").WriteInteger("Marrowfine", "BalloonBknd", 0x00FFFF);  // yellow, red low
+  auto pictureOf = [](QWidget* page) {
+    QLabel* picture = page->findChild<QLabel*>("PagePicture");
+    return picture ? picture->pixmap().toImage() : QImage();
+  };
+  // The program's own look: its drawn dialog picture.
+  main->LoadInterfaceSkin("");
+  std::unique_ptr<TPrefForm> form = Open();
+  form->show();
+  for (int page = 0; page < form->PageControl1->count(); ++page) {
+    form->PageControl1->setCurrentIndex(page);
+    QApplication::processEvents();
+    QWidget* w = form->PageControl1->widget(page);
+    const bool hasText = page != 2 && page != 5;
+    TBalloon* balloon = w->findChild<TBalloon*>("PageText");
+    ASSERT_EQ(balloon != nullptr, hasText) << page;
+    if (!hasText) continue;
+    EXPECT_EQ(balloon->BackgroundColor(), 0x00FFFFu) << page;
+    EXPECT_FALSE(balloon->Caption().isEmpty()) << page;
+    const QImage shown = balloon->grab().toImage();
+    int yellow = 0;
+    for (int y = 0; y < shown.height(); ++y)
+      for (int x = 0; x < shown.width(); ++x) yellow += shown.pixel(x, y) == qRgb(255, 255, 0);
+    EXPECT_GT(yellow, shown.width() * shown.height() / 3) << page;
+    EXPECT_EQ(pictureOf(w).size(), QSize(65, 82)) << page;
+    EXPECT_EQ(pictureOf(w), main->spSkinData1.Picture(21).toImage()) << page;
+  }
+  EXPECT_NE(form->PageControl1->widget(2)->findChild<QLabel*>("Memo1"), nullptr);
+
+  // A skin's own picture at DialogBackPictureIndex takes its place.
+  WriteText(dir.File("Green.qss"), "");
+  fs::create_directories(dir.File("Green"));
+  QImage mascot(40, 50, QImage::Format_RGB32);
+  mascot.fill(qRgb(0, 160, 0));
+  ASSERT_TRUE(mascot.save(QString::fromStdString(dir.File("Green/MASCOT.BMP"))));
+  ASSERT_TRUE(main->LoadInterfaceSkin(dir.File("Green.qss")));
+  form = Open();
+  const QImage shown = pictureOf(form->PageControl1->widget(0));
+  ASSERT_EQ(shown.size(), QSize(40, 50));
+  EXPECT_EQ(shown.pixel(20, 25), qRgb(0, 160, 0));
+  Registry::User().DeleteValue(kCompanyKey, "BalloonBknd");
+}
+
+// The library the program ships: "Restore Defaults" finds it however its name is spelled, and
+// OK installs its cursors with the hot spots the library keeps.
+TEST_F(PrefFormTest, ShippedCursorLibraryIsFoundAndInstalled) {
+  const std::vector<ArtworkPicture> cursors = InterfaceCursorPictures();
+  main->ProgramDir = dir.File("program");
+  fs::create_directories(main->ProgramDir);
+  WriteBytes(JoinPath(main->ProgramDir, "interface.cul"), BuildArtworkLibrary(cursors, true));
+  std::unique_ptr<TPrefForm> form = Open();
+  form->BitBtn3->click();
+  EXPECT_EQ(form->Edit6->text().toStdString(), JoinPath(main->ProgramDir, "interface.cul"));
+  EXPECT_EQ(form->CursorCount, int(cursors.size()));
+  for (int n = 0; n < 10; ++n) EXPECT_FALSE(form->CursorImages[size_t(n)]->pixmap().isNull()) << n;
+  form->SpinDown[0]->click();  // the drawing cursor takes the library's second picture
+  form->Apply();
+  EXPECT_EQ(main->Cursor[0], 1);
+  EXPECT_EQ(ScreenCursor(InterfaceCursorId(0)).hotSpot(), QPoint(cursors[1].HotX, cursors[1].HotY));
+  for (int n = 1; n < 10; ++n)
+    EXPECT_EQ(ScreenCursor(InterfaceCursorId(n)).hotSpot(), QPoint(cursors[size_t(n)].HotX, cursors[size_t(n)].HotY))
+        << n;
+  // The setting's spelling finds the same file at the next start.
+  EXPECT_EQ(ResolveCursorLibrary("Interface.cul", main->ProgramDir), JoinPath(main->ProgramDir, "interface.cul"));
+}
+
+// Without any library the resource cursors are the program's own pictures, not desktop shapes.
+TEST_F(PrefFormTest, StartWithoutALibraryUsesTheDrawnCursors) {
+  RegisterInterfaceCursors();
+  for (int id : {5462, 5464, 5469, 5466, 5472, 5468, 5470, 5471, 5467}) {
+    const QCursor cursor = ScreenCursor(id);
+    EXPECT_EQ(cursor.shape(), Qt::BitmapCursor) << id;
+    const std::optional<ArtworkPicture> drawn = InterfaceCursorPictureFor(id);
+    ASSERT_TRUE(drawn) << id;
+    EXPECT_EQ(cursor.hotSpot(), QPoint(drawn->HotX, drawn->HotY)) << id;
+  }
+  EXPECT_EQ(ScreenCursor(5461).shape(), Qt::OpenHandCursor) << "cursors without a picture keep the desktop's";
+}

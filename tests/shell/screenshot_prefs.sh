@@ -12,7 +12,8 @@ prefs=$(screenshot_program "$build" tests/tools/tess-prefs-gallery tess-prefs-ga
 net=$(screenshot_program "$build" tests/tools/tess-net-gallery tess-net-gallery)
 shell=$(screenshot_program "$build" tests/test_shell test_shell)
 mkdir -p "$out"
-run_offscreen "$prefs" "$out"
+# The balloons in a pale yellow, so their colour setting shows in the pictures.
+run_offscreen "$prefs" "$out" 9FFFFF
 run_offscreen "$net" "$out"
 run_screenshot_tests "$shell" "$out" \
   'TipForm.Screenshot:AboutBox.Screenshot:InfoForm.Screenshot:Assistant.Screenshot:HelpWindow.Screenshot'
