@@ -1,17 +1,21 @@
 #include "commands/main_form_commands.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QCursor>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPointer>
+#include <QRadioButton>
 #include <QSlider>
 #include <QSpinBox>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolButton>
 #include <algorithm>
+#include <utility>
 
 #include "commands/acquire_resource.h"
 #include "commands/clipart_commands.h"
@@ -70,7 +74,19 @@ class TMainFormHost : public EditorHost {
       t.RippleSize = panels->SpinEdit11->value();
       t.FixedPoint = panels->SRCheckBox1->Checked();
       t.UpdateAfterEveryOperation = panels->SpeedButton44->isChecked();
+      t.FillStyle = panels->ComboBox4->currentIndex();
+      t.FillImage = panels->edit3->currentText().toStdString();
+      t.Hollow = panels->radiobutton2->isChecked();
+      // A fill writes the alpha it painted with; choosing a colour sets it back.
+      Sync(t.FillAlpha, panels->FillAlpha, lastFillAlpha_);
     }
+    t.StampFlowRate = form_.StampFlowRate;
+    t.StampSelectMode = form_.StampSelectMode;
+    t.StampReplaceRightColor = form_.StampReplaceRightColor;
+    t.StampWhileIdle = form_.StampWhileIdle;
+    t.StampContinuousFlow = form_.StampContinuousFlow;
+    t.ClipartList = &form_.Bitmap32List2;
+    t.StampImageIndex = form_.StampImageIndex;
     t.GridX = form_.GridX;
     t.GridY = form_.GridY;
     t.ShowGrid = form_.ShowGrid;
@@ -156,6 +172,20 @@ class TMainFormHost : public EditorHost {
     panels->ApplyVisibility(ComputePanelVisibility(in), in.Tool == PointerTool && in.Floating);
     if (form_.ClipartControls) form_.ClipartControls->ApplyToolChange();
   }
+  void SetStampTimer(int interval, bool enabled) override {
+    if (!form_.Timer1) return;
+    form_.Timer1->setInterval(interval);
+    if (enabled)
+      form_.Timer1->start();
+    else
+      form_.Timer1->stop();
+  }
+  void SetStampPoint(int x, int y) override { form_.StampPoint = QPoint(x, y); }
+  bool TakeStampRequest() override { return std::exchange(form_.PlaceStampRequest, false); }
+  void SetStampImageIndex(int index) override {
+    EditorHost::SetStampImageIndex(index);
+    form_.StampImageIndex = index;
+  }
   void ToolNotAvailable(int) override {
     if (form_.spSkinStatusBar1)
       form_.spSkinStatusBar1->showMessage("This tool cannot draw on the canvas in this version.", 4000);
@@ -166,6 +196,7 @@ class TMainFormHost : public EditorHost {
   bool lastAutoResize_ = false;
   bool lastMaxImage_ = false;
   TColor32 lastBkColor_ = 0xFFFFFFFFu;
+  int lastFillAlpha_ = 255;
 };
 
 const char* kLibraryFilter =

@@ -25,6 +25,10 @@ int TChildForm::ViewportWidth() const { return ImgView321->viewport()->width(); 
 int TChildForm::ViewportHeight() const { return ImgView321->viewport()->height(); }
 void TChildForm::ZoomStep(int zoom) { SetMagnification(zoom); }
 void TChildForm::ViewChanged() { RefreshView(); }
+void TChildForm::ScrollTo(int x, int y) {
+  ImgView321->SetScroll(x, y);
+  ImgView321Scroll();
+}
 
 void TChildForm::InstallToolKeys() {
   auto* f7 = new QShortcut(QKeySequence(Qt::Key_F7), this);

@@ -3,13 +3,17 @@
 #include "editor/tools/brush_tool.h"
 #include "editor/tools/clone_tool.h"
 #include "editor/tools/color_eraser_tool.h"
+#include "editor/tools/color_extractor_tool.h"
 #include "editor/tools/color_pick_tool.h"
 #include "editor/tools/distort_tool.h"
 #include "editor/tools/effects_brush_tool.h"
 #include "editor/tools/eraser_tool.h"
+#include "editor/tools/fill_tool.h"
+#include "editor/tools/magnify_tool.h"
 #include "editor/tools/paint_image_tool.h"
 #include "editor/tools/pencil_tool.h"
 #include "editor/tools/retouch_tool.h"
+#include "editor/tools/stamp_tool.h"
 
 TTool* ToolFor(int tool, int variant) {
   static TPaintBrushTool brush;
@@ -21,6 +25,10 @@ TTool* ToolFor(int tool, int variant) {
   static TEffectsBrushTool effects;
   static TDistortTool distort;
   static TCloneTool clone;
+  static TFillTool fill;
+  static TColorExtractorTool extractor;
+  static TMagnifyTool magnify;
+  static TStampTool stamp;
   static const struct {
     int tool, variant;  // variant -1: every variant not listed before
     TTool* run;
@@ -37,6 +45,10 @@ TTool* ToolFor(int tool, int variant) {
       {EffectTool, -1, &effects},
       {puttytool, -1, &distort},
       {CloneTool, -1, &clone},
+      {filltool, -1, &fill},
+      {NeedleTool, -1, &extractor},
+      {MagnifyTool, -1, &magnify},
+      {StampTool, -1, &stamp},
   };
   for (const auto& row : kTable)
     if (row.tool == tool && (row.variant == variant || row.variant == -1)) return row.run;
