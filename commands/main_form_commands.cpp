@@ -29,8 +29,8 @@
 #include "common/sr_checkbox.h"
 #include "editor/child_form.h"
 #include "editor/editor_host.h"
-#include "shell/clipart_controls.h"
 #include "shell/brush_controls.h"
+#include "shell/clipart_controls.h"
 #include "shell/color_bar.h"
 #include "shell/main_form.h"
 #include "shell/mru_file_list.h"
@@ -62,7 +62,8 @@ class TMainFormHost : public EditorHost {
         break;
       }
     }
-    t.PaperColor = form_.PaperColor;
+    // The colour extractor picks the paper colour into the tool box state.
+    Sync(t.PaperColor, form_.PaperColor, lastPaperColor_);
     t.Magnify = form_.Magnify;
     t.LineWidth = form_.LineWidth;
     if (form_.Edit7)
@@ -174,7 +175,8 @@ class TMainFormHost : public EditorHost {
   }
   void SetStampTimer(int interval, bool enabled) override {
     if (!form_.Timer1) return;
-    form_.Timer1->setInterval(interval);
+    // A flow rate of 0 gives -9 ms; the timer then ticks as fast as it can.
+    form_.Timer1->setInterval(std::max(1, interval));
     if (enabled)
       form_.Timer1->start();
     else
@@ -197,6 +199,7 @@ class TMainFormHost : public EditorHost {
   bool lastMaxImage_ = false;
   TColor32 lastBkColor_ = 0xFFFFFFFFu;
   int lastFillAlpha_ = 255;
+  TColor32 lastPaperColor_ = 0xFFFFFFFFu;
 };
 
 const char* kLibraryFilter =
