@@ -4,36 +4,36 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGridLayout>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QToolButton>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QMenu>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTimer>
-#include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
-#include "common/app_palette.h"
 #include "common/bitmap32_qt.h"
-#include "common/dpi_form.h"
 #include "common/error_report.h"
+#include "common/app_palette.h"
 #include "common/message_boxes.h"
+#include "formats/format_registry.h"
+#include "common/dpi_form.h"
+#include "editor/tools/clone_tool.h"
 #include "editor/canvas_preview.h"
 #include "editor/editor_services.h"
+#include "editor/tools/paint_image_tool.h"
 #include "editor/image_strip.h"
 #include "editor/img_view32.h"
 #include "editor/ruler.h"
-#include "editor/tools/clone_tool.h"
-#include "editor/tools/paint_image_tool.h"
-#include "formats/format_registry.h"
 #include "paint/brush_tips.h"
 #include "paint/rubberband_layer.h"
 #include "platform/numeric.h"
@@ -53,7 +53,9 @@ class FlagGuard {
   bool& flag_;
 };
 
-bool HasModuleExtension(const QString& caption) { return IsModuleFile(caption.toStdString()); }
+bool HasModuleExtension(const QString& caption) {
+  return IsModuleFile(caption.toStdString());
+}
 
 // The preview pane: paints and takes its pointer events through the document window.
 class PreviewPane : public QWidget {
@@ -67,15 +69,9 @@ class PreviewPane : public QWidget {
     QPainter p(this);
     form_.PaintBox2Paint(p);
   }
-  void mousePressEvent(QMouseEvent* e) override {
-    form_.PaintBox2MouseDown(int(e->position().x()), int(e->position().y()));
-  }
-  void mouseMoveEvent(QMouseEvent* e) override {
-    form_.PaintBox2MouseMove(int(e->position().x()), int(e->position().y()));
-  }
-  void mouseReleaseEvent(QMouseEvent* e) override {
-    form_.PaintBox2MouseUp(int(e->position().x()), int(e->position().y()));
-  }
+  void mousePressEvent(QMouseEvent* e) override { form_.PaintBox2MouseDown(int(e->position().x()), int(e->position().y())); }
+  void mouseMoveEvent(QMouseEvent* e) override { form_.PaintBox2MouseMove(int(e->position().x()), int(e->position().y())); }
+  void mouseReleaseEvent(QMouseEvent* e) override { form_.PaintBox2MouseUp(int(e->position().x()), int(e->position().y())); }
 
  private:
   TChildForm& form_;
@@ -227,15 +223,13 @@ TChildForm::TChildForm(QWidget* parent) : QWidget(parent) {
   SetBackgroundColor1 = PopupMenu1->addAction("Set Background Color", this, [this] { SetBackgroundColorClick(); });
   ShowPreviewPanel1 = PopupMenu1->addAction("Show Preview Panel", this, [this] { ShowPreviewPanelClick(); });
   // The check marks follow the state; the handlers toggle it themselves.
-  for (QAction* a : {ShowRulers1, ShowGuideLines1, ExpandIconView1, AutoResize1, ShowPreviewPanel1})
-    a->setCheckable(true);
+  for (QAction* a : {ShowRulers1, ShowGuideLines1, ExpandIconView1, AutoResize1, ShowPreviewPanel1}) a->setCheckable(true);
   ShowRulers1->setChecked(true);
   ShowPreviewPanel1->setChecked(true);
   connect(PopupMenu1, &QMenu::aboutToShow, this, [this] { PopupMenu1Popup(); });
   for (QWidget* w : {static_cast<QWidget*>(RsRulerCorner1), EPanel1, StripPanel, static_cast<QWidget*>(TabSet1)})
     w->installEventFilter(this);
-  for (QWidget* w : {static_cast<QWidget*>(RsRuler1), static_cast<QWidget*>(RsRuler2),
-                     static_cast<QWidget*>(RsRulerCorner1), EPanel1, StripPanel})
+  for (QWidget* w : {static_cast<QWidget*>(RsRuler1), static_cast<QWidget*>(RsRuler2), static_cast<QWidget*>(RsRulerCorner1), EPanel1, StripPanel})
     w->setCursor(Qt::ArrowCursor);
   connect(TabSet1, &QTabBar::currentChanged, this, [this](int tab) {
     ImgView321->ChannelView = tab;
@@ -411,9 +405,9 @@ void TChildForm::AutoResizeToImage(int p) {
   // The window follows the magnified image, as far as the main window's work area allows.
   QWidget* frame = parentWidget() ? parentWidget() : this;
   QWidget* area = frame->parentWidget();
-  const QSize want =
-      AutoResizedWindowSize(doc.Canvas.Width(), doc.Canvas.Height(), p, area ? area->width() - frame->x() : 1 << 20,
-                            area ? area->height() - frame->y() : 1 << 20);
+  const QSize want = AutoResizedWindowSize(doc.Canvas.Width(), doc.Canvas.Height(), p,
+                                           area ? area->width() - frame->x() : 1 << 20,
+                                           area ? area->height() - frame->y() : 1 << 20);
   frame->resize(want);
 }
 
@@ -482,6 +476,7 @@ void TChildForm::Activate() {
   UpdateUndoButtons();
   RefreshView();
 }
+
 
 void TChildForm::ApplyToolChange() {
   ToolBoxState& tools = Host().Tools();
@@ -604,52 +599,32 @@ bool TChildForm::SelectByFilling(int x, int y) {
 
 int TChildForm::CanvasCursorId(int tool) {
   switch (tool) {
-    case StampTool:
-      return -1;
-    case DrawingTool:
-      return 5462;
-    case RectangleTool:
-      return 5466;
-    case CircleTool:
-      return 5465;
-    case CloneTool:
-      return 5473;
-    case LineTool:
-      return 5469;
-    case filltool:
-      return 5467;
-    case EraseTool:
-      return 5471;
-    case TextTool:
-      return 5470;
-    case NeedleTool:
-      return 5464;
-    case SpecialTool:
-      return 5468;
-    case rect3dtool:
-      return 5477;
-    case MagnifyTool:
-      return 5475;
-    case EffectTool:
-      return 5476;
-    case SelectorTool:
-      return 5472;
-    case puttytool:
-      return 5462;
-    default:
-      return 0;
+    case StampTool: return -1;
+    case DrawingTool: return 5462;
+    case RectangleTool: return 5466;
+    case CircleTool: return 5465;
+    case CloneTool: return 5473;
+    case LineTool: return 5469;
+    case filltool: return 5467;
+    case EraseTool: return 5471;
+    case TextTool: return 5470;
+    case NeedleTool: return 5464;
+    case SpecialTool: return 5468;
+    case rect3dtool: return 5477;
+    case MagnifyTool: return 5475;
+    case EffectTool: return 5476;
+    case SelectorTool: return 5472;
+    case puttytool: return 5462;
+    default: return 0;
   }
 }
 
 void TChildForm::SetToolCursor() {
   const int id = CanvasCursorId(Host().Tools().Tool);
   QWidget* canvas = ImgView321->viewport();
-  if (id < 0)
-    canvas->setCursor(Qt::BlankCursor);
-  else if (id == 0)
-    canvas->setCursor(Qt::ArrowCursor);
-  else
-    canvas->setCursor(ScreenCursor(id));
+  if (id < 0) canvas->setCursor(Qt::BlankCursor);
+  else if (id == 0) canvas->setCursor(Qt::ArrowCursor);
+  else canvas->setCursor(ScreenCursor(id));
 }
 
 void TChildForm::RebuildBrush() { MakeDefaultBrush(Host().Tools()); }
@@ -787,8 +762,8 @@ bool TChildForm::FormCloseQuery() {
   bool canClose = true;
   FlattenLayers();
   if (doc.Modified) {
-    int answer = AskYesNoCancel("Save Icon",
-                                Caption().toStdString() + "\r" + "has been modified. Do you want to save the changes?");
+    int answer = AskYesNoCancel("Save Icon", Caption().toStdString() + "\r" +
+                                                 "has been modified. Do you want to save the changes?");
     canClose = answer == mrYes || answer == mrNo;
     if (answer == mrYes) {
       if (HasModuleExtension(Caption())) {
@@ -991,8 +966,8 @@ void TChildForm::PaintBox1DragDrop(TChildForm& source) {
   if (!PaintBox1DragOver(&source) || source.doc.Canvas.Empty()) return;
   const int colors = ColorCountOfDepthIndex(source.doc.DepthIndex);
   doc.StoreCurrentImage();
-  tMultiRec& rec =
-      doc.AddImage(source.doc.Canvas.Width(), source.doc.Canvas.Height(), colors, -1, Host().Tools().PaperColor);
+  tMultiRec& rec = doc.AddImage(source.doc.Canvas.Width(), source.doc.Canvas.Height(), colors, -1,
+                               Host().Tools().PaperColor);
   rec.Image.Assign(source.doc.Canvas);
   rec.Image.OnChange = nullptr;
   doc.RenumberImages();
