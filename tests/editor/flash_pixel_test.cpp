@@ -30,7 +30,8 @@ struct FlashWindow : DocumentWindowFixture<> {
   QRgb Shown(int x, int y) const {
     const QImage shot = form->ImgView321->viewport()->grab().toImage();
     return shot.pixel(x * kZoom + kZoom / 2 - form->ImgView321->ScrollX(),
-                      y * kZoom + kZoom / 2 - form->ImgView321->ScrollY()) & 0xFFFFFF;
+                      y * kZoom + kZoom / 2 - form->ImgView321->ScrollY()) &
+           0xFFFFFF;
   }
 };
 
