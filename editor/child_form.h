@@ -227,6 +227,7 @@ class TChildForm : public QWidget, public DocumentWindow, public TToolState, pub
   std::optional<QPoint> StampPreviewAt() const;
   // The brush preview under the pointer goes until the pointer moves again.
   void HideBrushCursor();
+  bool BrushCursorShown() const { return brushCursorShown_; }
 
  protected:
   void closeEvent(QCloseEvent* e) override;
