@@ -6,8 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 #include <QApplication>
 #include <QComboBox>
 #include <QMdiArea>
@@ -15,6 +13,7 @@
 #include <QMouseEvent>
 #include <QSlider>
 #include <QToolButton>
+#include <algorithm>
 #include <filesystem>
 
 #include "commands/document_commands.h"

@@ -301,3 +301,22 @@ TEST(FillTool, LeavesOneUndoStepAtThePress) {
   EXPECT_EQ(CanvasOf(s), picture);
   EXPECT_FALSE(s.doc.CanUndo());
 }
+
+// A fill with the transparent colour leaves the alpha 0 it painted with; Replace Color then
+// replaces with the paper colour at alpha 0.
+TEST(FillTool, AfterATransparentFillReplaceColorLaysThePaperTransparent) {
+  std::vector<TColor32> picture(kW * kH, 0xFF406080u);
+  for (int x = 0; x < kW; ++x) picture[size_t(5 * kW + x)] = 0xFF000000u;
+  FillCase c{"transparent"};
+  c.leftTransparent = true;
+  ToolSheet s(kW, kH);
+  Prepare(s, c, picture);
+  Press(s, c);
+  EXPECT_EQ(s.host.Tools().FillAlpha, 0);
+  EXPECT_EQ(s.doc.Canvas.Pixel(1, 1), 0x00F0E0D0u);
+  s.host.Tools().Variant = fvReplaceColor;
+  c.y = 8;
+  Press(s, c);
+  EXPECT_EQ(s.doc.Canvas.Pixel(1, 8), 0x00F0E0D0u);
+  EXPECT_EQ(s.doc.Canvas.Pixel(1, 5), 0xFF000000u);
+}
