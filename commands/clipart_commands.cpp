@@ -5,6 +5,8 @@
 #include <QComboBox>
 #include <QPointer>
 #include <QToolButton>
+#include <exception>
+#include <filesystem>
 #include <optional>
 
 #include "browse/dir_selector_dialog.h"
@@ -12,6 +14,7 @@
 #include "browse/skin_open_dialog.h"
 #include "commands/document_commands.h"
 #include "commands/skinned_choosers.h"
+#include "commands/tool_box_commands.h"
 #include "common/main_window_services.h"
 #include "editor/child_form.h"
 #include "editor/img_view32.h"
@@ -127,6 +130,8 @@ void StampToolMouseUp(TMainForm& form, TDocumentCommands& commands, bool fromArr
   if (fromArrow && active) {
     // A drawing object being edited takes the plain style before the stamp starts.
     if (active->CurrentObject && form.BrushControls) form.BrushControls->SpeedButton3Click();
+    // The brush preview would stay under the pointer while the library window is up.
+    if (active) active->HideBrushCursor();
     if (active) active->ApplyToolChange();
     if (QAbstractSlider* intensity = IntensitySlider(form); form.UseTablet && intensity && intensity->value() == 0)
       intensity->setValue(255);
@@ -198,6 +203,20 @@ bool SpeedButton15Click(TMainForm& form, TDocumentCommands& commands) {
   form.UpdateToolButtons();
   if (form.ToolBox)
     if (const ToolBoxTool* tool = ToolNamed("StampTool")) form.ToolBox->DrawingToolClick(*tool);
+  // The brushes paint with the current brush again, not with what the stamp left as the tip.
+  std::error_code ec;
+  TBitmap32 brush;
+  if (!form.BrushTipFile.empty() && std::filesystem::exists(form.BrushTipFile, ec)) {
+    try {
+      SyncBrushExchangeFile(brush, form.BrushTipFile);
+    } catch (const std::exception&) {
+      brush = TBitmap32();
+    }
+  }
+  if (brush.Empty())
+    d->RebuildBrush();
+  else
+    d->SetBrushTip(brush);
   d->ImgView321->viewport()->update();
   return true;
 }

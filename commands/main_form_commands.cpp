@@ -12,8 +12,10 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolButton>
 #include <algorithm>
+#include <utility>
 
 #include "commands/acquire_resource.h"
 #include "commands/clipart_commands.h"
@@ -61,7 +63,8 @@ class TMainFormHost : public EditorHost {
         break;
       }
     }
-    t.PaperColor = form_.PaperColor;
+    // The colour extractor picks the paper colour into the tool box state.
+    Sync(t.PaperColor, form_.PaperColor, lastPaperColor_);
     t.Magnify = form_.Magnify;
     t.LineWidth = form_.LineWidth;
     if (form_.Edit7)
@@ -82,10 +85,21 @@ class TMainFormHost : public EditorHost {
       t.ArrowDirection = panels->ComboBox6->currentIndex();
       t.HomePosition = panels->SRCheckBox3->Checked();
       t.Hollow = panels->radiobutton2->isChecked();
+      t.FillStyle = panels->ComboBox4->currentIndex();
+      t.FillImage = panels->edit3->currentText().toStdString();
+      // A shape or fill press writes the alpha it painted with; choosing a colour sets it back.
+      Sync(t.FillAlpha, panels->FillAlpha, lastFillAlpha_);
     }
     t.ShadeValue = form_.Shadevalue;
     t.PolyCount = form_.Polycount;
     t.ShadowPercent = form_.ShadowPercent;
+    t.StampFlowRate = form_.StampFlowRate;
+    t.StampSelectMode = form_.StampSelectMode;
+    t.StampReplaceRightColor = form_.StampReplaceRightColor;
+    t.StampWhileIdle = form_.StampWhileIdle;
+    t.StampContinuousFlow = form_.StampContinuousFlow;
+    t.ClipartList = &form_.Bitmap32List2;
+    t.StampImageIndex = form_.StampImageIndex;
     t.GridX = form_.GridX;
     t.GridY = form_.GridY;
     t.ShowGrid = form_.ShowGrid;
@@ -171,6 +185,21 @@ class TMainFormHost : public EditorHost {
     panels->ApplyVisibility(ComputePanelVisibility(in), in.Tool == PointerTool && in.Floating);
     if (form_.ClipartControls) form_.ClipartControls->ApplyToolChange();
   }
+  void SetStampTimer(int interval, bool enabled) override {
+    if (!form_.Timer1) return;
+    // A flow rate of 0 gives -9 ms; the timer then ticks as fast as it can.
+    form_.Timer1->setInterval(std::max(1, interval));
+    if (enabled)
+      form_.Timer1->start();
+    else
+      form_.Timer1->stop();
+  }
+  void SetStampPoint(int x, int y) override { form_.StampPoint = QPoint(x, y); }
+  bool TakeStampRequest() override { return std::exchange(form_.PlaceStampRequest, false); }
+  void SetStampImageIndex(int index) override {
+    EditorHost::SetStampImageIndex(index);
+    form_.StampImageIndex = index;
+  }
   void ToolNotAvailable(int) override {
     if (form_.spSkinStatusBar1)
       form_.spSkinStatusBar1->showMessage("This tool cannot draw on the canvas in this version.", 4000);
@@ -181,6 +210,8 @@ class TMainFormHost : public EditorHost {
   bool lastAutoResize_ = false;
   bool lastMaxImage_ = false;
   TColor32 lastBkColor_ = 0xFFFFFFFFu;
+  int lastFillAlpha_ = 255;
+  TColor32 lastPaperColor_ = 0xFFFFFFFFu;
 };
 
 const char* kLibraryFilter =

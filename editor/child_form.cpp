@@ -243,6 +243,7 @@ TChildForm::TChildForm(QWidget* parent) : QWidget(parent) {
   };
   doc.OnApplyToolChange = [this] { ApplyToolChange(); };
   ImgView321->Layers.push_back([this](QPainter& painter) { PaintBrushCursor(painter); });
+  ImgView321->Layers.push_back([this](QPainter& painter) { PaintStampPreview(painter); });
   ImgView321->Layers.push_back([this](QPainter& painter) { PaintFlash(painter); });
   ImgView321->OnBeforePaint = [this] { SetLayerViewFields(); };
   InstallToolKeys();
@@ -532,27 +533,66 @@ void TChildForm::SetSelectionScroll(const AutoScrollState& state) {
 }
 
 void TChildForm::FlashPixel(int x, int y) {
-  // A small ring around the pixel, shown for a moment; a newer flash outlives an older one.
+  // The cell blinks twice, in four phases of 300 ms, and ends as it was. A timer drives it so
+  // the window stays responsive; it belongs to the window, so closing the window ends it.
+  if (!flashTimer_) {
+    flashTimer_ = new QTimer(this);
+    flashTimer_->setInterval(300);
+    connect(flashTimer_, &QTimer::timeout, this, [this] {
+      if (++flashPhase_ >= 4) {
+        flashTimer_->stop();
+        flashAt_.reset();
+        flashPhase_ = 0;
+      }
+      ImgView321->viewport()->update();
+    });
+  }
   flashAt_ = QPoint(x, y);
-  const int serial = ++flashSerial_;
+  flashPhase_ = 0;
+  flashTimer_->start();
   ImgView321->viewport()->update();
-  QTimer::singleShot(400, this, [this, serial] {
-    if (serial != flashSerial_) return;
-    flashAt_.reset();
-    ImgView321->viewport()->update();
-  });
 }
 
 void TChildForm::PaintFlash(QPainter& painter) const {
-  if (!flashAt_) return;
+  if (!flashAt_ || flashPhase_ % 2 != 0) return;
+  const int m = ImgView321->Scale();
+  const int hs = ImgView321->ScrollX() / m, vs = ImgView321->ScrollY() / m;
+  const QRect cell((flashAt_->x() - hs) * m, (flashAt_->y() - vs) * m, m, m);
+  painter.save();
+  painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+  painter.fillRect(cell, Qt::white);
+  painter.restore();
+}
+
+std::optional<QPoint> TChildForm::StampPreviewAt() const {
+  if (stampStroke_ || !StampLayerShown || StampLayer.Empty() || Host().Tools().Tool != StampTool) return {};
+  return stampAt_;
+}
+
+void TChildForm::PaintStampPreview(QPainter& painter) const {
+  const std::optional<QPoint> at = StampPreviewAt();
+  if (!at) return;
+  const int w = StampLayer.Width(), h = StampLayer.Height();
   const int z = ImgView321->Scale();
-  const QRect r(flashAt_->x() * z - ImgView321->ScrollX() - 2, flashAt_->y() * z - ImgView321->ScrollY() - 2, z + 4,
-                z + 4);
-  painter.setPen(QPen(Qt::red, 1));
-  painter.setBrush(Qt::NoBrush);
-  painter.drawRect(r);
-  painter.setPen(QPen(Qt::white, 1));
-  painter.drawRect(r.adjusted(1, 1, -1, -1));
+  const int left = (at->x() - w / 2) * z - ImgView321->ScrollX();
+  const int top = (at->y() - h / 2) * z - ImgView321->ScrollY();
+  painter.drawImage(QRect(left, top, w * z, h * z), ConstImageOf(StampLayer));
+}
+
+void TChildForm::StampStroke(bool running) {
+  stampStroke_ = running;
+  ImgView321->viewport()->update();
+}
+
+void TChildForm::PlaceStampAgain(int x, int y) {
+  strokes_.PlaceStampAgain(x, y);
+  RefreshView();
+}
+
+void TChildForm::HideBrushCursor() {
+  if (!brushCursorShown_) return;
+  brushCursorShown_ = false;
+  ImgView321->viewport()->update();
 }
 
 bool TChildForm::SelectByFilling(int x, int y) {
@@ -664,7 +704,11 @@ TToolEvent TChildForm::ToolEvent(int button, int shift, QPoint p) const {
 void TChildForm::PaintBox1MouseDown(int button, int shift, int X, int Y) {
   if (Host().Tools().NoCursor) ImgView321->viewport()->setCursor(Qt::BlankCursor);
   const QPoint p = ViewToImage(X, Y, shift, false, false);
-  if (strokes_.Press(ToolEvent(button, shift, p)) == TStrokeDriver::TPress::Painted) RefreshView();
+  if (strokes_.Press(ToolEvent(button, shift, p)) == TStrokeDriver::TPress::Painted) {
+    RefreshView();
+    // A fill leaves its undo step at the press.
+    UpdateUndoButtons();
+  }
 }
 
 void TChildForm::PaintBox1MouseMove(int shift, int X, int Y) {
@@ -693,6 +737,11 @@ void TChildForm::PaintBox1MouseMove(int shift, int X, int Y) {
   if (show || brushCursorShown_) {
     brushCursorShown_ = show;
     brushCursorAt_ = p;
+    ImgView321->viewport()->update();
+  }
+  // The clip-art preview follows the pointer while no button is down.
+  if (tools.Tool == StampTool && !MouseIsDown) {
+    stampAt_ = p;
     ImgView321->viewport()->update();
   }
   TToolEvent e = ToolEvent(0, shift, p);

@@ -29,6 +29,7 @@ class TRsRulerCorner;
 class QPainter;
 class QScrollBar;
 class QTabBar;
+class QTimer;
 class TImgView32;
 class TImageStrip;
 class TBitmapLayer;
@@ -151,8 +152,10 @@ class TChildForm : public QWidget, public DocumentWindow, public TToolState, pub
   void ApplyToolChange();
   // Makes an image pixel blink on the canvas for a moment (the hot spot being set).
   void FlashPixel(int x, int y) override;
-  // The pixel blinking now, if any.
+  // The pixel blinking now, if any, and the blink's phase: 0 and 2 show the cell inverted, 1
+  // and 3 as it is; after the fourth phase the blink is over.
   std::optional<QPoint> FlashingPixel() const { return flashAt_; }
+  int FlashPhase() const { return flashPhase_; }
   // Commits the pending curve and region objects into the image and frees them.
   void FlattenLayers();
 
@@ -254,6 +257,16 @@ class TChildForm : public QWidget, public DocumentWindow, public TToolState, pub
   void FreeBand() override;
   void ScrollViewBy(int dx, int dy) override;
   void HandToPointerTool() override;
+  void ScrollTo(int x, int y) override;
+  void StampStroke(bool running) override;
+  // The main timer's clip-art flow.
+  bool CanvasButtonDown() const override { return MouseIsDown; }
+  void PlaceStampAgain(int x, int y) override;
+  // Where the clip-art preview follows the pointer (image pixels), while it does.
+  std::optional<QPoint> StampPreviewAt() const;
+  // The brush preview under the pointer goes until the pointer moves again.
+  void HideBrushCursor();
+  bool BrushCursorShown() const { return brushCursorShown_; }
 
  protected:
   void closeEvent(QCloseEvent* e) override;
@@ -274,12 +287,16 @@ class TChildForm : public QWidget, public DocumentWindow, public TToolState, pub
   QPoint brushCursorAt_;
   void PaintBrushCursor(QPainter& painter) const;
   void PaintFlash(QPainter& painter) const;
+  void PaintStampPreview(QPainter& painter) const;
+  std::optional<QPoint> stampAt_;
+  bool stampStroke_ = false;
 
   TStrokeDriver strokes_{doc, *this, *this};
   // F7 and the other keys a tool takes over the canvas.
   void InstallToolKeys();
   std::optional<QPoint> flashAt_;
-  int flashSerial_ = 0;
+  int flashPhase_ = 0;
+  QTimer* flashTimer_ = nullptr;
 };
 
 // The size a document window takes when it follows its image at a magnification: the image

@@ -26,6 +26,10 @@ int TChildForm::ViewportWidth() const { return ImgView321->viewport()->width(); 
 int TChildForm::ViewportHeight() const { return ImgView321->viewport()->height(); }
 void TChildForm::ZoomStep(int zoom) { SetMagnification(zoom); }
 void TChildForm::ViewChanged() { RefreshView(); }
+void TChildForm::ScrollTo(int x, int y) {
+  ImgView321->SetScroll(x, y);
+  ImgView321Scroll();
+}
 
 void TChildForm::FreeBand() {
   if (Selection) ImgView321->ObjectLayers.Delete(Selection);

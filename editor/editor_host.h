@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "formats/clipart_list.h"
 #include "paint/bitmap32.h"
 #include "platform/pixels.h"
 #include "shell/option_panel_rules.h"
@@ -90,6 +91,16 @@ struct ToolBoxState {
   // The alpha the last shape or fill press took from its button: 0 transparent, 1 inverted,
   // else the intensity.
   int FillAlpha = 255;
+  // The fill tool: "Fill Style:" (0 RGB, 1 hue, 2 saturation, 3 image, 4 darken, 5 lighten)
+  // and "Fill Image:".
+  int FillStyle = 0;
+  std::string FillImage;
+  // The clip-art stamp: its settings, the images it stamps and the one stamped last.
+  int StampFlowRate = 1;  // the timer runs every rate x 10 - 9 ms; 0 stamps on every move
+  int StampSelectMode = 0;  // 0 random, 1 in order
+  bool StampReplaceRightColor = false, StampWhileIdle = false, StampContinuousFlow = false;
+  const TClipartList* ClipartList = nullptr;
+  int StampImageIndex = 0;
 };
 
 class TBitmapLayer;
@@ -127,6 +138,14 @@ class EditorHost {
   virtual void PopupContextMenu(int /*globalX*/, int /*globalY*/) {}
   // The tool bar's option panels follow the tool and the active document.
   virtual void ShowToolPanels(const PanelRuleInputs& /*inputs*/) {}
+  // The clip-art stamp's flow between mouse moves: the main timer's interval and whether it
+  // runs, the point it stamps at while the mouse rests, and the request a tick leaves for
+  // the next move (TakeStampRequest reads and clears it).
+  virtual void SetStampTimer(int /*intervalMs*/, bool /*enabled*/) {}
+  virtual void SetStampPoint(int /*x*/, int /*y*/) {}
+  virtual bool TakeStampRequest() { return false; }
+  // The stamp event chose the clip-art image it will place next.
+  virtual void SetStampImageIndex(int index) { Tools().StampImageIndex = index; }
   // A tool whose canvas actions are not built yet was used on the canvas.
   virtual void ToolNotAvailable(int /*tool*/) {}
   // An activated document hands the tool it was last used with back to the tool box.

@@ -283,7 +283,7 @@ void TColorBar::PaintFillPreview() {
 }
 
 void TColorBar::SetCurrentColor(int target, TColor32 value) {
-  if (target <= ctDocumentRight) panels_.PaintIntensity = panels_.trackbar5->value();
+  if (target <= ctDocumentRight) panels_.PaintIntensity = panels_.FillAlpha = panels_.trackbar5->value();
   if (IsLeftTarget(target)) {
     panels_.Patterns->SetColor(ToBgr(value));
     form_.LeftTransparent = target == ctLeftTransparent;

@@ -107,6 +107,9 @@ class TOptionPanels : public QObject {
   // ---- State the panels own.
   // 0 paints transparent, 1 inverted, otherwise the Intensity slider's value.
   int PaintIntensity = 255;
+  // The alpha the last fill painted with, set back to the Intensity slider's value whenever
+  // a drawing colour is chosen.
+  int FillAlpha = 255;
   int RoundRect = 50;      // corner curve of rounded rectangles
   int ShadowPercent = 50;  // shadow opacity picked with the shadow colour
   int FadeAmount = 0;

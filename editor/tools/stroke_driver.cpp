@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "editor/tools/stamp_tool.h"
 #include "editor/tools/tool_table.h"
 
 TToolContext TStrokeDriver::ContextOf(const TToolEvent& e) {
@@ -30,6 +31,9 @@ TStrokeDriver::TPress TStrokeDriver::Press(const TToolEvent& e) {
   }
   canvas.RandomRotate = tools.RandomRotate;
   canvas.SampleSource = false;
+  // Each press lets the clip-art stamp choose its picture anew.
+  canvas.StampContext = nullptr;
+  canvas.OnStampEvent = [this](TBitmap32&, TDrawContext*& context) { context = StampEvent(state_, view_, Host()); };
   s.MirrorCenterX = s.BandStartX = s.BandEndX = e.X;
   s.MirrorCenterY = s.BandStartY = s.BandEndY = e.Y;
   const int tool = tools.Tool, variant = tools.Variant;
@@ -68,6 +72,8 @@ void TStrokeDriver::MirrorFromCenter() {
 
 void TStrokeDriver::Move(const TToolEvent& e) {
   const ToolBoxState& tools = Host().Tools();
+  // With several clip-art pictures every move may stamp another one.
+  if (tools.ClipartList && tools.ClipartList->size() > 1) doc_.Canvas.StampContext = nullptr;
   if (state_.MouseIsDown) {
     if (TTool* run = ToolFor(tools.Tool, tools.Variant)) {
       TToolContext ctx = ContextOf(e);
@@ -111,6 +117,15 @@ bool TStrokeDriver::Key(int key) {
   const TToolEvent none;
   TToolContext ctx = ContextOf(none);
   return run->KeyDown(ctx, key);
+}
+
+void TStrokeDriver::PlaceStampAgain(int x, int y) {
+  if (!state_.MouseIsDown) return;
+  TToolEvent e;
+  e.X = x;
+  e.Y = y;
+  TToolContext ctx = ContextOf(e);
+  ::PlaceStampAgain(ctx, x, y);
 }
 
 void TStrokeDriver::CommitStroke() {

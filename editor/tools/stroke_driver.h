@@ -20,6 +20,8 @@ class TStrokeDriver {
   bool Release(const TToolEvent& e);
   // Stores the canvas into the current image and records the undo step of the stroke.
   void CommitStroke();
+  // The main timer's clip-art stamp while the mouse rests, during a stroke only.
+  void PlaceStampAgain(int x, int y);
   // A key pressed over the canvas goes to the tool down; true when the tool took it.
   bool Key(int key);
 

@@ -63,6 +63,8 @@ class TToolState {
   bool ClonePicking = false;
   bool InvertedDrawn = false;
   int PressButton = 0;
+  // The clip-art stamp lays each picture in a bitmap twice its size (room to turn it).
+  bool StampDoubleSize = false;
 
   // Told whenever the brush tip changes, so a view can redraw the tip under the pointer.
   std::function<void()> OnBrushChanged;

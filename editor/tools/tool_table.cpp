@@ -4,15 +4,19 @@
 #include "editor/tools/circle_tool.h"
 #include "editor/tools/clone_tool.h"
 #include "editor/tools/color_eraser_tool.h"
+#include "editor/tools/color_extractor_tool.h"
 #include "editor/tools/color_pick_tool.h"
 #include "editor/tools/distort_tool.h"
 #include "editor/tools/effects_brush_tool.h"
 #include "editor/tools/eraser_tool.h"
 #include "editor/tools/line_tool.h"
+#include "editor/tools/fill_tool.h"
+#include "editor/tools/magnify_tool.h"
 #include "editor/tools/paint_image_tool.h"
 #include "editor/tools/pencil_tool.h"
 #include "editor/tools/rectangle_tool.h"
 #include "editor/tools/retouch_tool.h"
+#include "editor/tools/stamp_tool.h"
 
 TTool* ToolFor(int tool, int variant) {
   static TPaintBrushTool brush;
@@ -27,6 +31,10 @@ TTool* ToolFor(int tool, int variant) {
   static TRectangleTool rectangle;
   static TCircleTool circle;
   static TLineTool line;
+  static TFillTool fill;
+  static TColorExtractorTool extractor;
+  static TMagnifyTool magnify;
+  static TStampTool stamp;
   static const struct {
     int tool, variant;  // variant -1: every variant not listed before
     TTool* run;
@@ -49,6 +57,10 @@ TTool* ToolFor(int tool, int variant) {
       {LineTool, lvArrow, &line},
       {LineTool, lvCurvedLine, &line},
       {LineTool, lvGradientLine, &line},
+      {filltool, -1, &fill},
+      {NeedleTool, -1, &extractor},
+      {MagnifyTool, -1, &magnify},
+      {StampTool, -1, &stamp},
   };
   for (const auto& row : kTable)
     if (row.tool == tool && (row.variant == variant || row.variant == -1)) return row.run;

@@ -27,6 +27,11 @@ class TToolView {
   virtual void ZoomStep(int /*zoom*/) {}
   // The clip-art picture previewed under the pointer.
   virtual TBitmap32& StampPicture() = 0;
+  // The view scrolls its magnified image to (x, y) in view pixels (kept within its range).
+  virtual void ScrollTo(int /*x*/, int /*y*/) {}
+  // A clip-art stroke starts (true) or ends: the preview under the pointer steps aside for
+  // it and comes back after.
+  virtual void StampStroke(bool /*running*/) {}
   // A tool that made a floating object hands it to the pointer tool.
   virtual void HandToPointerTool() {}
   // The view shows the canvas again (after a change a stroke does not announce itself).

@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QSlider>
 #include <QToolButton>
+#include <algorithm>
 #include <filesystem>
 
 #include "commands/document_commands.h"
@@ -114,7 +115,13 @@ TEST_F(ClipartTool, TheLibraryWindowsChoiceBecomesTheStampOfTheActiveDocument) {
   form->UseTablet = true;
   form->OptionPanels->trackbar5->setValue(0);
 
+  // The brush preview under the pointer goes before the library window opens.
+  form->ShowShadow = true;
+  form->ToolBoxButtons["DrawingTool"]->setChecked(true);
+  active->PaintBox1MouseMove(0, 5, 5);
+  ASSERT_TRUE(active->BrushCursorShown());
   ClickArrow();  // cancelled: the stamp stays as it was
+  EXPECT_FALSE(active->BrushCursorShown());
   EXPECT_EQ(form->StampImageIndex, 4);
   EXPECT_TRUE(active->CustomStamp);
   EXPECT_TRUE(active->StampLayer.Empty());
@@ -155,7 +162,14 @@ TEST_F(ClipartTool, AFloatingRegionBecomesTheStamp) {
   form->listbox1->setCurrentIndex(0);
   form->OptionPanels->trackbar5->setValue(255);
 
+  active->Tip() = TBitmap32(3, 3);  // a tip no brush of the tool box makes
   ASSERT_TRUE(SpeedButton15Click(*form, *commands));
+  // The current brush is the tip again.
+  TChildForm* other = docs[0] == active ? docs[1] : docs[0];
+  other->RebuildBrush();
+  ASSERT_EQ(active->Tip().Width(), other->Tip().Width());
+  EXPECT_TRUE(std::equal(active->Tip().Bits(), active->Tip().Bits() + active->Tip().Width() * active->Tip().Height(),
+                         other->Tip().Bits()));
   EXPECT_EQ(active->doc.Canvas.Pixel(2, 2), 0xFFFF0000u);
   EXPECT_EQ(active->doc.Canvas.Pixel(9, 9), 0xFFFF0000u);
   EXPECT_EQ(active->doc.Canvas.Pixel(1, 1), 0xFFFFFFFFu);

@@ -5,18 +5,22 @@
 #include <utility>
 #include <vector>
 
-#include "editor/tools/clone_tool.h"
-#include "editor/tools/distort_tool.h"
-#include "editor/tools/effects_brush_tool.h"
-#include "editor/tools/retouch_tool.h"
 #include "editor/tools/brush_tool.h"
 #include "editor/tools/circle_tool.h"
-#include "editor/tools/line_tool.h"
-#include "editor/tools/rectangle_tool.h"
+#include "editor/tools/clone_tool.h"
 #include "editor/tools/color_eraser_tool.h"
+#include "editor/tools/color_extractor_tool.h"
+#include "editor/tools/distort_tool.h"
+#include "editor/tools/effects_brush_tool.h"
 #include "editor/tools/eraser_tool.h"
+#include "editor/tools/fill_tool.h"
+#include "editor/tools/line_tool.h"
+#include "editor/tools/magnify_tool.h"
 #include "editor/tools/paint_image_tool.h"
 #include "editor/tools/pencil_tool.h"
+#include "editor/tools/rectangle_tool.h"
+#include "editor/tools/retouch_tool.h"
+#include "editor/tools/stamp_tool.h"
 #include "editor/tools/tool_table.h"
 #include "tests/editor/recording_host.h"
 #include "tests/editor/tool_sheet.h"
@@ -61,8 +65,12 @@ TEST(ToolTable, EveryBuiltToolAndVariantHasItsClassAndTheRestNone) {
       {LineTool, lvCurvedLine, &typeid(TLineTool)},
       {LineTool, 2, nullptr},
       {rect3dtool, 0, nullptr},
-      {filltool, 0, nullptr},
-      {NeedleTool, 0, nullptr},
+      {filltool, fvFlood, &typeid(TFillTool)},
+      {filltool, fvReplaceColor, &typeid(TFillTool)},
+      {NeedleTool, nvColor, &typeid(TColorExtractorTool)},
+      {NeedleTool, nvHotSpot, &typeid(TColorExtractorTool)},
+      {MagnifyTool, 0, &typeid(TMagnifyTool)},
+      {StampTool, 0, &typeid(TStampTool)},
       {SelectorTool, 3, nullptr},
       {SpecialTool, rvDarken, &typeid(TRetouchTool)},
       {EffectTool, fvRipple, &typeid(TEffectsBrushTool)},

@@ -180,11 +180,15 @@ std::pair<TPoint, TPoint> LineEnds(const Sheet& s, const StepArgs& a);
 // Keys of the line steps (x1 y1 x2 y2 color), then `own`.
 std::vector<KeyDef> LineKeys(std::vector<KeyDef> own);
 
-// Keys of the tool box's tool steps (points, button, modifiers, variant, colours, width and the
-// colour bar's flags), then `own`.
+// Keys of the steps that run a tool of the tool box (points, button, modifiers, variant,
+// colours, width, intensity, softness, fade, transparent and inverted buttons, paper, the
+// alpha tab, seed), then `own`.
 std::vector<KeyDef> ToolKeys(std::vector<KeyDef> own);
-// Sets the tool box from those keys, prepares the tool as choosing it does and runs one stroke
-// through it; `variants` are the variant names by Tag ("-" for none).
+
+// Sets the tool box from those keys (the variant by its name in `variants`, "-" for a Tag no
+// item has), prepares the tool as choosing it in the tool box does and runs one stroke: the
+// press at the first point, moves through the rest, the release at the last. A press that
+// reaches no tool class is an error naming the step.
 void RunTool(Sheet& s, const StepArgs& a, int tool, const char* name, const std::vector<std::string>& variants);
 
 // Keys of every shape operation (box, width, alpha, colours, hollow, texture, gradient,

@@ -15,22 +15,24 @@
 
 namespace tess_paint {
 
-// Menu captions in lower case by Tag ("-" where no item has that Tag).
-const std::vector<std::string> kRetouch = {"splatter", "scatter", "smudge", "sharpen", "darken", "lighten"};
-const std::vector<std::string> kEffects = {"ripple", "add-noise", "oil", "gray", "tint", "-", "emboss"};
-const std::vector<std::string> kDistort = {"putty", "fisheye", "-", "swirl", "-", "bulge", "deform"};
-
 std::vector<KeyDef> ToolKeys(std::vector<KeyDef> own) {
   std::vector<KeyDef> keys = {
       {"points", ""},      {"button", "left"},   {"shift", "0"},          {"ctrl", "0"},        {"alt", "0"},
       {"variant", ""},     {"color", ""},        {"color2", ""},          {"width", "1"},       {"intensity", "255"},
-      {"softness", "255"}, {"fade-amount", "0"}, {"transparent", "none"}, {"inverted", "none"}, {"paper", "#ffffff"},
+      {"softness", "255"}, {"fade-amount", "0"}, {"transparent", "none"}, {"inverted", "none"}, {"paper", ""},
       {"alpha-tab", "0"},  {"seed", "1"}};
   keys.insert(keys.end(), own.begin(), own.end());
   return keys;
 }
 
-static const std::vector<std::string> kSides = {"none", "left", "right"};
+namespace {
+
+// Menu captions in lower case by Tag ("-" where no item has that Tag).
+const std::vector<std::string> kRetouch = {"splatter", "scatter", "smudge", "sharpen", "darken", "lighten"};
+const std::vector<std::string> kEffects = {"ripple", "add-noise", "oil", "gray", "tint", "-", "emboss"};
+const std::vector<std::string> kDistort = {"putty", "fisheye", "-", "swirl", "-", "bulge", "deform"};
+
+const std::vector<std::string> kSides = {"none", "left", "right"};
 
 static int VariantOf(const StepArgs& a, const std::vector<std::string>& names) {
   if (names.empty()) return 0;
@@ -40,6 +42,8 @@ static int VariantOf(const StepArgs& a, const std::vector<std::string>& names) {
   return v;
 }
 
+}  // namespace
+
 void RunTool(Sheet& s, const StepArgs& a, int tool, const char* name, const std::vector<std::string>& variants) {
   ToolBoxState& tools = Tools();
   tools.Tool = tool;
@@ -48,7 +52,8 @@ void RunTool(Sheet& s, const StepArgs& a, int tool, const char* name, const std:
   tools.Intensity = a.Int("intensity", 0, 255);
   tools.BrushEdge = a.Int("softness", 0, 255);
   tools.Fade = a.Int("fade-amount", 0, 100);
-  tools.PaperColor = a.Color("paper");
+  // A paper colour picked by an earlier step holds unless the step names one.
+  if (!a.Text("paper").empty()) tools.PaperColor = a.Color("paper");
   const int transparent = a.Choice("transparent", kSides), inverted = a.Choice("inverted", kSides);
   tools.LeftTransparent = transparent == 1;
   tools.RightTransparent = transparent == 2;
