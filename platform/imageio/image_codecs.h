@@ -55,6 +55,8 @@ RasterImage ReadPcd(const uint8_t* data, size_t size);
 // Dr. Halo: the colours come from the ".pal" file beside the picture (null: grey levels).
 RasterImage ReadCut(const uint8_t* data, size_t size);
 RasterImage ReadCutWithPalette(const uint8_t* data, size_t size, const uint8_t* palette, size_t paletteSize);
+// Silicon Graphics pictures: verbatim or run-length, 1 to 4 channels of 8 or 16 bits.
+RasterImage ReadSgi(const uint8_t* data, size_t size);
 
 // Placeable Windows metafile and enhanced metafile, each one stretched device-independent
 // bitmap of the image.

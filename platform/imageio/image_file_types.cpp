@@ -21,6 +21,7 @@ const std::vector<ImageFileType>& ImageFileTypes() {
       {"PCD", "Kodak Photo-CD", {".PCD"}, ReadPcd, nullptr},
       {"CUT", "Dr. Halo", {".CUT"}, ReadCut, nullptr},
       {"FAX", "GFI-Faxmaker", {".FAX"}, ReadFax, WriteTiff},
+      {"SGI", "Silicon Graphics image", {".SGI", ".RGB", ".RGBA", ".BW"}, ReadSgi, nullptr},
       {"WMF", "Windows metafile", {".WMF"}, nullptr, WriteWmf},
       {"EMF", "Enhanced metafile", {".EMF"}, nullptr, WriteEmf},
   };
@@ -66,6 +67,8 @@ const ImageFileType* DetectImageFileType(const uint8_t* data, size_t size) {
     name = "PCX";
   else if (size >= 3 && data[0] == 'P' && data[1] >= '1' && data[1] <= '6' && std::isspace(data[2]))
     name = "PNM";
+  else if (starts("\x01\xda", 2) && size >= 512)
+    name = "SGI";
   else if (starts("\xd7\xcd\xc6\x9a", 4))
     name = "WMF";
   else if (starts("\x01\0\0\0", 4) && starts(" EMF", 4, 40))
@@ -150,8 +153,8 @@ std::string SiblingFile(const std::string& path, const std::string& ext) {
 
 }  // namespace
 
-RasterImage DecodeImageFile(const std::string& path, const std::vector<uint8_t>& bytes, const std::string& typeExtension,
-                            bool keepDamage) {
+RasterImage DecodeImageFile(const std::string& path, const std::vector<uint8_t>& bytes,
+                            const std::string& typeExtension, bool keepDamage) {
   const int minRows = keepDamage ? 1 : -1;
   const std::string& named = typeExtension.empty() ? path : typeExtension;
   const ImageFileType* type = FindImageFileType(named);
