@@ -57,6 +57,8 @@ RasterImage ReadCut(const uint8_t* data, size_t size);
 RasterImage ReadCutWithPalette(const uint8_t* data, size_t size, const uint8_t* palette, size_t paletteSize);
 // Silicon Graphics pictures: verbatim or run-length, 1 to 4 channels of 8 or 16 bits.
 RasterImage ReadSgi(const uint8_t* data, size_t size);
+// GEM bit images: 1 to 8 planes in pattern, solid and bit-string runs with repeated lines.
+RasterImage ReadGem(const uint8_t* data, size_t size);
 
 // Placeable Windows metafile and enhanced metafile, each one stretched device-independent
 // bitmap of the image.

@@ -22,6 +22,7 @@ const std::vector<ImageFileType>& ImageFileTypes() {
       {"CUT", "Dr. Halo", {".CUT"}, ReadCut, nullptr},
       {"FAX", "GFI-Faxmaker", {".FAX"}, ReadFax, WriteTiff},
       {"SGI", "Silicon Graphics image", {".SGI", ".RGB", ".RGBA", ".BW"}, ReadSgi, nullptr},
+      {"GEM", "GEM bit image", {".IMG"}, ReadGem, nullptr},
       {"WMF", "Windows metafile", {".WMF"}, nullptr, WriteWmf},
       {"EMF", "Enhanced metafile", {".EMF"}, nullptr, WriteEmf},
   };

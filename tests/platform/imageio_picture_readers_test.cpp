@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 
 #include "platform/byte_order.h"
@@ -222,4 +223,143 @@ TEST(SgiReader, RegisteredForReadingAndFoundByItsSignature) {
   const ImageFileType* type = DetectImageFileType(header.data(), header.size());
   ASSERT_NE(type, nullptr);
   EXPECT_EQ(type->name, "SGI");
+}
+
+namespace {
+
+// A GEM header of 8 words, or more with an "XIMG" colour table (RGB in thousandths).
+std::vector<uint8_t> GemHeader(int planes, int width, int height, const std::vector<std::array<int, 3>>& ximg = {}) {
+  std::vector<uint8_t> b(16);
+  const int words = ximg.empty() ? 8 : 11 + 3 * static_cast<int>(ximg.size());
+  for (int i = 0, v[8] = {1, words, planes, 2, 85, 85, width, height}; i < 8; ++i) PutBE16(b, 2 * i, v[i]);
+  if (!ximg.empty()) {
+    for (char c : std::string("XIMG")) b.push_back(static_cast<uint8_t>(c));
+    b.push_back(0), b.push_back(0);
+    for (const auto& rgb : ximg)
+      for (int v : rgb) b.push_back(static_cast<uint8_t>(v >> 8)), b.push_back(static_cast<uint8_t>(v));
+  }
+  return b;
+}
+
+void Append(std::vector<uint8_t>& b, std::initializer_list<int> bytes) {
+  for (int v : bytes) b.push_back(static_cast<uint8_t>(v));
+}
+
+// A 4-plane picture of 16 x 5 that uses every kind of run: a repeated line whose planes are a
+// pattern run, a solid run of ones, a bit string and a solid run of zeros; then lines of bit
+// strings giving every colour, the last plane of the last line a pattern run.
+std::vector<uint8_t> GemFourPlanes() {
+  std::vector<uint8_t> b = GemHeader(4, 16, 5);
+  Append(b, {0, 0, 0xFF, 2});     // the next line twice
+  Append(b, {0, 1, 0xA5, 0x0F});  // plane 0: the pattern once
+  Append(b, {0x82});              // plane 1: two bytes of ones
+  Append(b, {0x80, 2, 0x3C, 0xC3});
+  Append(b, {0x02});  // plane 3: two bytes of zeros
+  for (int line = 0; line < 3; ++line)
+    for (int plane = 0; plane < 4; ++plane) {
+      // Pixel x has colour x (every colour once), shifted by the line.
+      int bits = 0;
+      for (int x = 0; x < 16; ++x)
+        if ((((x + line) & 15) >> plane) & 1) bits |= 0x8000 >> x;
+      if (line == 2 && plane == 3)
+        Append(b, {0, 1, bits >> 8, bits & 0xFF});
+      else
+        Append(b, {0x80, 2, bits >> 8, bits & 0xFF});
+    }
+  return b;
+}
+
+}  // namespace
+
+TEST(GemReader, OnePlaneFilesEqualTheirBitmaps) {
+  REQUIRE_PROGRAM("pbmtogem");
+  REQUIRE_PROGRAM("convert");
+  TempDir dir;
+  // Widths off a byte and a picture with long runs, repeated lines and patterns.
+  for (const char* picture : {"rose: -resize 37x23!", "-size 300x40 pattern:checkerboard", "logo: -resize 203x91!"}) {
+    SCOPED_TRACE(picture);
+    const std::string pbm = dir.File("a.pbm"), img = dir.File("a.img");
+    ASSERT_EQ(RunCommand(std::string("convert ") + picture + " -monochrome '" + pbm + "'"), 0);
+    ASSERT_EQ(RunCommand("pbmtogem '" + pbm + "' > '" + img + "' 2>/dev/null"), 0);
+    const RasterImage ours = ReadImageFile(img);
+    const RasterImage expected = ReadImageFile(pbm);
+    ASSERT_EQ(ours.Width(), expected.Width());
+    ASSERT_EQ(ours.Height(), expected.Height());
+    EXPECT_EQ(ours.First().pixels, expected.First().pixels);
+    EXPECT_EQ(ours.bitsPerPixel, 1);
+  }
+}
+
+TEST(GemReader, FourPlanesReadAsGemtopnmReadsThem) {
+  REQUIRE_PROGRAM("gemtopnm");
+  TempDir dir;
+  const std::string img = dir.File("c.img"), ppm = dir.File("c.ppm");
+  WriteBytes(img, GemFourPlanes());
+  ASSERT_EQ(RunCommand("gemtopnm '" + img + "' > '" + ppm + "'"), 0);
+  const RasterImage ours = ReadImageFile(img);
+  ASSERT_FALSE(ours.damage.Damaged()) << ours.damage.Describe();
+  EXPECT_EQ(ours.First().pixels, ReadImageFile(ppm).First().pixels);
+  EXPECT_EQ(ours.First().At(0, 4), 0xFF00FF00u);  // colour 2 (green) begins the last line
+}
+
+TEST(GemReader, ColourTablesGiveTheirColours) {
+  // Eight planes whose table gives index i the red i * 4 thousandths; two lines of 8 pixels,
+  // line y of indices y * 8 + x.
+  std::vector<std::array<int, 3>> table;
+  for (int i = 0; i < 256; ++i) table.push_back({i * 4 % 1001, 1000, 0});
+  std::vector<uint8_t> b = GemHeader(8, 8, 2, table);
+  for (int y = 0; y < 2; ++y)
+    for (int plane = 0; plane < 8; ++plane) {
+      int bits = 0;
+      for (int x = 0; x < 8; ++x)
+        if (((y * 8 + x) >> plane) & 1) bits |= 0x80 >> x;
+      Append(b, {0x80, 1, bits});
+    }
+  const RasterImage image = ReadGem(b.data(), b.size());
+  EXPECT_EQ(image.bitsPerPixel, 8);
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 8; ++x) {
+      const int red = ((y * 8 + x) * 4 * 255 + 500) / 1000;
+      EXPECT_EQ(image.First().At(x, y), 0xFF00FF00u | (TColor32(red) << 16)) << x << "," << y;
+    }
+}
+
+TEST(GemReader, OtherFilesAndDamageAreRefusedOrSaid) {
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    const char* error;
+  };
+  std::vector<Case> cases;
+  cases.push_back({"a disk image", std::vector<uint8_t>(4096, 0xE5), "not a GEM bit image"});
+  cases.push_back({"short", std::vector<uint8_t>(10, 0), "header is cut short"});
+  {
+    auto b = GemHeader(6, 8, 1);
+    Append(b, {0x81, 0x81, 0x81, 0x81, 0x81, 0x81});
+    cases.push_back({"six planes without a table", b, "6 planes without a colour table"});
+  }
+  {
+    auto b = GemHeader(2, 8, 1, {{0, 0, 0}, {1000, 0, 0}});  // four colours needed
+    cases.push_back({"table short", b, "colour table is cut short"});
+  }
+  {
+    auto b = GemFourPlanes();
+    b.resize(b.size() - 3);
+    cases.push_back({"cut in the last line", b, "the file is cut short (4 of 5 rows read)"});
+  }
+  {
+    auto b = GemFourPlanes();
+    b.resize(18);
+    cases.push_back({"cut in the first line", b, "(0 of 5 rows read)"});
+  }
+  {
+    auto b = GemHeader(1, 8000, 6000);  // 48 million pixels from a few bytes
+    Append(b, {0x80, 1});
+    cases.push_back({"huge picture, no data", b, "(0 of 6000 rows read)"});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string error = ReadError(ReadGem, c.bytes);
+    EXPECT_NE(error.find(c.error), std::string::npos) << error;
+  }
 }
