@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/imageio/raster_image.h"
@@ -59,6 +60,14 @@ RasterImage ReadCutWithPalette(const uint8_t* data, size_t size, const uint8_t* 
 RasterImage ReadSgi(const uint8_t* data, size_t size);
 // GEM bit images: 1 to 8 planes in pattern, solid and bit-string runs with repeated lines.
 RasterImage ReadGem(const uint8_t* data, size_t size);
+// Encapsulated PostScript, drawn by Ghostscript at 72 dpi within a time limit (seconds);
+// ReadEps uses the program's own limit. Written as 8-bit samples without Ghostscript.
+RasterImage RenderEps(const uint8_t* data, size_t size, double timeLimitSeconds);
+// The PostScript Ghostscript would run (a DOS EPS file's PostScript section), its bounding box
+// checked against the page cap; raises EInvalidImage as RenderEps does before it starts gs.
+std::string_view CheckedEpsProgram(const uint8_t* data, size_t size);
+RasterImage ReadEps(const uint8_t* data, size_t size);
+std::vector<uint8_t> WriteEps(const RasterImage& image, const std::string& extension);
 
 // Placeable Windows metafile and enhanced metafile, each one stretched device-independent
 // bitmap of the image.

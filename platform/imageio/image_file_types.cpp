@@ -23,6 +23,7 @@ const std::vector<ImageFileType>& ImageFileTypes() {
       {"FAX", "GFI-Faxmaker", {".FAX"}, ReadFax, WriteTiff},
       {"SGI", "Silicon Graphics image", {".SGI", ".RGB", ".RGBA", ".BW"}, ReadSgi, nullptr},
       {"GEM", "GEM bit image", {".IMG"}, ReadGem, nullptr},
+      {"EPS", "Encapsulated PostScript", {".EPS", ".EPSF", ".EPI"}, ReadEps, WriteEps},
       {"WMF", "Windows metafile", {".WMF"}, nullptr, WriteWmf},
       {"EMF", "Enhanced metafile", {".EMF"}, nullptr, WriteEmf},
   };
@@ -70,6 +71,8 @@ const ImageFileType* DetectImageFileType(const uint8_t* data, size_t size) {
     name = "PNM";
   else if (starts("\x01\xda", 2) && size >= 512)
     name = "SGI";
+  else if (starts("\xc5\xd0\xd3\xc6", 4) || starts("%!PS-Adobe-", 11))
+    name = "EPS";
   else if (starts("\xd7\xcd\xc6\x9a", 4))
     name = "WMF";
   else if (starts("\x01\0\0\0", 4) && starts(" EMF", 4, 40))

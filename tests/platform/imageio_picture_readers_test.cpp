@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
 
 #include "platform/byte_order.h"
+#include "platform/folders.h"
 #include "platform/imageio/image_codecs.h"
 #include "platform/imageio/image_file_types.h"
 #include "tests/support/test_support.h"
@@ -362,4 +365,171 @@ TEST(GemReader, OtherFilesAndDamageAreRefusedOrSaid) {
     const std::string error = ReadError(ReadGem, c.bytes);
     EXPECT_NE(error.find(c.error), std::string::npos) << error;
   }
+}
+
+namespace {
+
+double MeanDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+  if (a.size() != b.size() || a.empty()) return 256;
+  double sum = 0;
+  for (size_t i = 0; i < a.size(); ++i) sum += std::abs(int(a[i]) - int(b[i]));
+  return sum / static_cast<double>(a.size());
+}
+
+// A picture of coloured blocks: what PostScript and our writer can both give exactly.
+ImageFrame Blocks(int width, int height) {
+  ImageFrame frame(width, height);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      frame.At(x, y) = 0xFF000000u | (TColor32(x * 255 / width) << 16) | (TColor32(y * 255 / height) << 8) |
+                       ((x / 4 + y / 4) % 2 ? 0xC0u : 0x10u);
+  return frame;
+}
+
+// A little EPS program whose box lies off the origin: a red page with a blue square.
+const char* kOffOriginEps =
+    "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 100 200 140 230\n%%EndComments\n"
+    "1 0 0 setrgbcolor 100 200 40 30 rectfill 0 0 1 setrgbcolor 110 210 10 10 rectfill showpage\n%%EOF\n";
+
+// The same PostScript behind a DOS EPS header (no preview).
+std::vector<uint8_t> DosEps(const std::string& ps) {
+  std::vector<uint8_t> b = {0xC5, 0xD0, 0xD3, 0xC6};
+  AppendLE32(b, 30);
+  AppendLE32(b, static_cast<uint32_t>(ps.size()));
+  b.resize(28, 0);
+  b.push_back(0xFF), b.push_back(0xFF);  // no checksum
+  b.insert(b.end(), ps.begin(), ps.end());
+  return b;
+}
+
+std::vector<std::string> FilesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+    names.push_back(it->path().filename().string());
+  return names;
+}
+
+}  // namespace
+
+TEST(EpsReader, FilesOfPilAndOfTheTestReadAsPilReadsThem) {
+  REQUIRE_PROGRAM("gs");
+  TempDir dir;
+  const std::string pilEps = dir.File("pil.eps");
+  ASSERT_EQ(RunCommand("/usr/bin/python3 -c \"import sys; from PIL import Image; "
+                       "Image.radial_gradient('L').resize((90, 60)).convert('RGB').save(sys.argv[1])\" '" +
+                       pilEps + "'"),
+            0);
+  WriteText(dir.File("off.eps"), kOffOriginEps);
+  WriteBytes(dir.File("dos.eps"), DosEps(kOffOriginEps));
+  struct Case {
+    const char* name;
+    int width, height;
+  };
+  for (const Case& c : {Case{"pil.eps", 90, 60}, Case{"off.eps", 40, 30}, Case{"dos.eps", 40, 30}}) {
+    SCOPED_TRACE(c.name);
+    const RasterImage ours = ReadImageFile(dir.File(c.name));
+    EXPECT_EQ(ours.Width(), c.width);
+    EXPECT_EQ(ours.Height(), c.height);
+    EXPECT_LT(MeanDifference(OurRgb(ours), PilPixels(dir.File(c.name))), 2.0);
+  }
+  // The blue square lies 10 points in from the box's left and bottom.
+  const RasterImage off = ReadImageFile(dir.File("dos.eps"));
+  EXPECT_EQ(off.First().At(15, 14), 0xFF0000FFu);
+  EXPECT_EQ(off.First().At(5, 14), 0xFFFF0000u);
+}
+
+TEST(EpsWriter, GhostscriptAndPilDrawOurPixels) {
+  REQUIRE_PROGRAM("gs");
+  TempDir dir;
+  struct Case {
+    const char* what;
+    RasterImage image;
+    int boxWidth, boxHeight;
+  };
+  RasterImage colour(Blocks(37, 21), 24);
+  RasterImage grey(ImageFrame(16, 9, 0xFF808080u), 24);
+  grey.First().At(3, 4) = 0xFF202020u;
+  RasterImage fine(Blocks(40, 20), 24);
+  fine.dpiX = fine.dpiY = 144;  // a box of half the pixels
+  RasterImage indexed(Blocks(24, 24), 4);
+  for (const Case& c : {Case{"colour", colour, 37, 21}, Case{"grey", grey, 16, 9}, Case{"144 dpi", fine, 20, 10},
+                        Case{"16 colours", indexed, 24, 24}}) {
+    SCOPED_TRACE(c.what);
+    const std::string path = dir.File("w.eps");
+    WriteImageFile(path, c.image);
+    const std::vector<uint8_t> bytes = ReadBytes(path);
+    const std::string text(bytes.begin(), bytes.end());
+    EXPECT_EQ(text.rfind("%!PS-Adobe-3.0 EPSF-3.0\n", 0), 0u);
+    EXPECT_NE(text.find("%%BoundingBox: 0 0 " + std::to_string(c.boxWidth) + " " + std::to_string(c.boxHeight) + "\n"),
+              std::string::npos);
+    EXPECT_NE(text.find(std::string(c.what) == "grey" ? "} image\n" : "} false 3 colorimage\n"), std::string::npos);
+    EXPECT_NE(text.find("showpage"), std::string::npos);
+    if (c.image.dpiX != 0) continue;  // Ghostscript draws it at 72 dpi: half the pixels
+    // What the depth left of the picture: at most 16 colours for 4 bits.
+    std::vector<TColor32> expected = c.image.First().pixels;
+    if (c.image.bitsPerPixel == 4) {
+      const IndexedPixels reduced = IndexFrame(c.image, c.image.First(), 4);
+      for (size_t i = 0; i < expected.size(); ++i) expected[i] = reduced.palette.Color32(reduced.indices[i]);
+    }
+    const RasterImage drawn = ReadImageFile(path);
+    EXPECT_EQ(drawn.First().pixels, expected);
+    RasterImage expectedImage(ImageFrame(c.image.Width(), c.image.Height()));
+    expectedImage.First().pixels = expected;
+    EXPECT_LT(MeanDifference(OurRgb(expectedImage), PilPixels(path)), 1.0);
+  }
+}
+
+TEST(EpsReader, HostileProgramsAndFilesAreStopped) {
+  REQUIRE_PROGRAM("gs");
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    const char* error;
+  };
+  auto bytes = [](const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); };
+  std::vector<Case> cases = {
+      {"endless loop", bytes("%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 10 10\n{} loop\n"),
+       "did not finish the PostScript picture within 1 seconds"},
+      {"huge page", bytes("%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 70000 10\nshowpage\n"), "too large"},
+      {"page over 256 MiB", bytes("%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 9000 9000\nshowpage\n"), "too large"},
+      {"not PostScript", bytes("GIF89a......"), "not an Encapsulated PostScript file"},
+      {"a failing program", bytes("%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 10 10\nnosuchoperator\n"),
+       "Ghostscript could not draw"},
+      {"safe mode", bytes("%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 10 10\n(/etc/passwd) (r) file pop showpage\n"),
+       "Ghostscript could not draw"},
+  };
+  std::vector<uint8_t> dos = DosEps(kOffOriginEps);
+  dos[8] = 0xFF;  // its PostScript section runs past the end
+  cases.push_back({"DOS header outside the file", dos, "outside the file"});
+  const std::vector<std::string> before = FilesIn(UserTempFolder());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto start = std::chrono::steady_clock::now();
+    try {
+      RenderEps(c.bytes.data(), c.bytes.size(), 1.0);
+      ADD_FAILURE() << "read";
+    } catch (const EInvalidImage& e) {
+      EXPECT_NE(std::string(e.what()).find(c.error), std::string::npos) << e.what();
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  }
+  // Neither the program nor its bitmap stays behind.
+  EXPECT_EQ(FilesIn(UserTempFolder()), before);
+}
+
+TEST(EpsReader, WithoutGhostscriptTheMessageNamesIt) {
+  const char* path = std::getenv("PATH");
+  const std::string saved = path != nullptr ? path : "";
+  TempDir empty;
+  ::setenv("PATH", empty.Path().c_str(), 1);
+  const std::string eps = kOffOriginEps;
+  std::string error;
+  try {
+    ReadEps(reinterpret_cast<const uint8_t*>(eps.data()), eps.size());
+  } catch (const EInvalidImage& e) {
+    error = e.what();
+  }
+  ::setenv("PATH", saved.c_str(), 1);
+  EXPECT_NE(error.find("Ghostscript (gs)"), std::string::npos) << error;
 }
