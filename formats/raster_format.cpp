@@ -1,5 +1,6 @@
 // The raster pictures of the image I/O layer (BMP, PNG, JPEG, GIF, TIFF, PCX, TGA, PBM/PGM/PPM),
-// one format per type of that layer; its metafile rows are read by the metafile player.
+// one format per type of that layer; its metafile rows are read by the metafile player, and its
+// WordPerfect row by the WPG reader.
 
 #include <algorithm>
 #include <filesystem>
@@ -55,11 +56,13 @@ class TRasterFormat : public TFileFormat {
 }  // namespace
 
 std::unique_ptr<TFileFormat> MakeMetafileFormat(const ImageFileType& type);
+std::unique_ptr<TFileFormat> MakeWpgFormat(const ImageFileType& type);
 
 std::unique_ptr<TFileFormat> MakeRasterFormat(const std::string& name) {
   for (const ImageFileType& type : ImageFileTypes()) {
     if (type.name != name) continue;
     if (name == "WMF" || name == "EMF") return MakeMetafileFormat(type);
+    if (name == "WPG") return MakeWpgFormat(type);
     return std::make_unique<TRasterFormat>(type);
   }
   return nullptr;

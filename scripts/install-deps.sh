@@ -17,6 +17,7 @@ packages=(
   gcc-mingw-w64-x86-64 binutils-mingw-w64-x86-64
   xvfb xauth xdotool poppler-utils libtiff-tools x11-apps
   libsane-dev sane-utils qt6-multimedia-dev
+  libwpg-dev librevenge-dev ghostscript netpbm libwpg-tools librsvg2-bin
 )
 
 command -v npm >/dev/null && { [ -d "$(npm root -g)/ani-cursor" ] || timeout 300 npm install -g --silent ani-cursor@0.0.5 >/dev/null 2>&1 || true; }

@@ -68,6 +68,8 @@ RasterImage RenderEps(const uint8_t* data, size_t size, double timeLimitSeconds)
 std::string_view CheckedEpsProgram(const uint8_t* data, size_t size);
 RasterImage ReadEps(const uint8_t* data, size_t size);
 std::vector<uint8_t> WriteEps(const RasterImage& image, const std::string& extension);
+// WordPerfect graphics as WPG 1: the picture as one run-length bitmap of 1, 4 or 8 bits.
+std::vector<uint8_t> WriteWpg(const RasterImage& image, const std::string& extension);
 
 // Placeable Windows metafile and enhanced metafile, each one stretched device-independent
 // bitmap of the image.

@@ -24,6 +24,7 @@ const std::vector<ImageFileType>& ImageFileTypes() {
       {"SGI", "Silicon Graphics image", {".SGI", ".RGB", ".RGBA", ".BW"}, ReadSgi, nullptr},
       {"GEM", "GEM bit image", {".IMG"}, ReadGem, nullptr},
       {"EPS", "Encapsulated PostScript", {".EPS", ".EPSF", ".EPI"}, ReadEps, WriteEps},
+      {"WPG", "WordPerfect graphics", {".WPG"}, nullptr, WriteWpg},
       {"WMF", "Windows metafile", {".WMF"}, nullptr, WriteWmf},
       {"EMF", "Enhanced metafile", {".EMF"}, nullptr, WriteEmf},
   };
