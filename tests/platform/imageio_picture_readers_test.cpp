@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 
@@ -532,4 +535,118 @@ TEST(EpsReader, WithoutGhostscriptTheMessageNamesIt) {
   }
   ::setenv("PATH", saved.c_str(), 1);
   EXPECT_NE(error.find("Ghostscript (gs)"), std::string::npos) << error;
+}
+
+namespace {
+
+// A raw Photoshop file of one row: `samples` holds each channel's bytes in turn.
+std::vector<uint8_t> RawPsd(int mode, int depth, int channels, int width, const std::vector<uint8_t>& samples) {
+  std::vector<uint8_t> b = {'8', 'B', 'P', 'S', 0, 1, 0, 0, 0, 0, 0, 0};
+  b.resize(26);
+  PutBE16(b, 12, channels);
+  PutBE32(b, 14, 1);
+  PutBE32(b, 18, static_cast<uint32_t>(width));
+  PutBE16(b, 22, depth);
+  PutBE16(b, 24, mode);
+  b.resize(26 + 12 + 2, 0);  // three empty sections, no compression
+  b.insert(b.end(), samples.begin(), samples.end());
+  return b;
+}
+
+double Srgb(double linear) {
+  linear = std::clamp(linear, 0.0, 1.0);
+  return linear <= 0.0031308 ? 12.92 * linear : 1.055 * std::pow(linear, 1 / 2.4) - 0.055;
+}
+
+int Byte(double v) { return static_cast<int>(std::lround(std::clamp(v, 0.0, 1.0) * 255)); }
+
+// Lab (D50) to sRGB the long way: XYZ under D50, Bradford's cone space to D65, then the sRGB
+// primaries of D65.
+std::array<int, 3> LabExpected(double l, double a, double b) {
+  auto f = [](double t) { return t > 6.0 / 29 ? t * t * t : 3 * std::pow(6.0 / 29, 2) * (t - 4.0 / 29); };
+  const double fy = (l + 16) / 116;
+  const double xyz[3] = {0.96422 * f(fy + a / 500), f(fy), 0.82521 * f(fy - b / 200)};
+  const double bradford[3][3] = {{0.8951, 0.2664, -0.1614}, {-0.7502, 1.7135, 0.0367}, {0.0389, -0.0685, 1.0296}};
+  const double inverse[3][3] = {
+      {0.9869929, -0.1470543, 0.1599627}, {0.4323053, 0.5183603, 0.0492912}, {-0.0085287, 0.0400428, 0.9684867}};
+  const double d50[3] = {0.96422, 1.0, 0.82521}, d65[3] = {0.95047, 1.0, 1.08883};
+  double cone[3], white50[3], white65[3];
+  for (int i = 0; i < 3; ++i) {
+    cone[i] = white50[i] = white65[i] = 0;
+    for (int j = 0; j < 3; ++j) {
+      cone[i] += bradford[i][j] * xyz[j];
+      white50[i] += bradford[i][j] * d50[j];
+      white65[i] += bradford[i][j] * d65[j];
+    }
+    cone[i] *= white65[i] / white50[i];
+  }
+  double adapted[3];
+  for (int i = 0; i < 3; ++i) {
+    adapted[i] = 0;
+    for (int j = 0; j < 3; ++j) adapted[i] += inverse[i][j] * cone[j];
+  }
+  const double toRgb[3][3] = {
+      {3.2404542, -1.5371385, -0.4985314}, {-0.9692660, 1.8760108, 0.0415560}, {0.0556434, -0.2040259, 1.0572252}};
+  std::array<int, 3> rgb;
+  for (int i = 0; i < 3; ++i)
+    rgb[i] = Byte(Srgb(toRgb[i][0] * adapted[0] + toRgb[i][1] * adapted[1] + toRgb[i][2] * adapted[2]));
+  return rgb;
+}
+
+}  // namespace
+
+TEST(PhotoshopReader, LabMultichannelAndFloatPicturesFollowTheirFormulas) {
+  // Lab: lightness in 0..255 for 0..100, a and b offset by 128.
+  const std::vector<std::array<int, 3>> lab = {{255, 128, 128}, {0, 128, 128}, {138, 208, 195},
+                                               {180, 90, 230},  {60, 150, 40}, {220, 0, 255}};
+  std::vector<uint8_t> samples;
+  for (int c = 0; c < 3; ++c)
+    for (const auto& v : lab) samples.push_back(static_cast<uint8_t>(v[static_cast<size_t>(c)]));
+  const std::vector<uint8_t> labFile = RawPsd(9, 8, 3, static_cast<int>(lab.size()), samples);
+  const RasterImage labImage = ReadPsd(labFile.data(), labFile.size());
+  for (size_t i = 0; i < lab.size(); ++i) {
+    SCOPED_TRACE(i);
+    const std::array<int, 3> want = LabExpected(lab[i][0] * 100.0 / 255, lab[i][1] - 128.0, lab[i][2] - 128.0);
+    const TColor32 got = labImage.First().At(static_cast<int>(i), 0);
+    EXPECT_LE(std::abs(RedOf(got) - want[0]), 1);
+    EXPECT_LE(std::abs(GreenOf(got) - want[1]), 1);
+    EXPECT_LE(std::abs(BlueOf(got) - want[2]), 1);
+  }
+  EXPECT_EQ(labImage.First().At(0, 0), 0xFFFFFFFFu);  // D50 white is sRGB white
+  EXPECT_EQ(labImage.First().At(1, 0), 0xFF000000u);
+
+  // Multichannel: two channels, the first shown as grey.
+  const std::vector<uint8_t> multi = RawPsd(7, 8, 2, 3, {10, 128, 250, 99, 99, 99});
+  const RasterImage multiImage = ReadPsd(multi.data(), multi.size());
+  EXPECT_EQ(multiImage.First().pixels, (std::vector<TColor32>{0xFF0A0A0Au, 0xFF808080u, 0xFFFAFAFAu}));
+
+  // 32 bits: linear floats given the sRGB curve, cut to 0..1 (NaN as 0).
+  const std::vector<float> linear = {0.0f, 0.002f, 0.2140f, 0.5f, 1.0f, 7.5f, -1.0f, std::nanf("")};
+  for (int mode : {1, 3}) {
+    SCOPED_TRACE(mode);
+    const int channels = mode == 3 ? 3 : 1;
+    std::vector<uint8_t> floats;
+    for (int c = 0; c < channels; ++c)
+      for (size_t i = 0; i < linear.size(); ++i) {
+        // Each RGB channel takes the list turned by one, so the channels differ.
+        const float v = linear[(i + static_cast<size_t>(c)) % linear.size()];
+        floats.resize(floats.size() + 4);
+        PutBE32(floats, floats.size() - 4, std::bit_cast<uint32_t>(v));
+      }
+    const std::vector<uint8_t> file = RawPsd(mode, 32, channels, static_cast<int>(linear.size()), floats);
+    const RasterImage image = ReadPsd(file.data(), file.size());
+    for (size_t i = 0; i < linear.size(); ++i) {
+      auto want = [&](int c) {
+        const float v = linear[(i + static_cast<size_t>(c)) % linear.size()];
+        return std::isnan(v) ? 0 : Byte(Srgb(v));
+      };
+      const TColor32 got = image.First().At(static_cast<int>(i), 0);
+      EXPECT_EQ(RedOf(got), want(0)) << i;
+      EXPECT_EQ(GreenOf(got), want(mode == 3 ? 1 : 0)) << i;
+      EXPECT_EQ(BlueOf(got), want(mode == 3 ? 2 : 0)) << i;
+    }
+  }
+  // Depths a mode does not have are refused.
+  const std::vector<uint8_t> cmyk32 = RawPsd(4, 32, 4, 1, std::vector<uint8_t>(16));
+  EXPECT_NE(ReadError(ReadPsd, cmyk32).find("unsupported depth of 32 bits"), std::string::npos);
 }
