@@ -70,6 +70,10 @@ RasterImage ReadEps(const uint8_t* data, size_t size);
 std::vector<uint8_t> WriteEps(const RasterImage& image, const std::string& extension);
 // WordPerfect graphics as WPG 1: the picture as one run-length bitmap of 1, 4 or 8 bits.
 std::vector<uint8_t> WriteWpg(const RasterImage& image, const std::string& extension);
+// Wavefront run-length pictures: 8-bit grey or RGB channels and a matte.
+RasterImage ReadRla(const uint8_t* data, size_t size);
+// Animator pictures: 256 colours of 6-bit samples and a byte a pixel.
+RasterImage ReadPic(const uint8_t* data, size_t size);
 
 // Placeable Windows metafile and enhanced metafile, each one stretched device-independent
 // bitmap of the image.

@@ -14,7 +14,7 @@ const std::vector<ImageFileType>& ImageFileTypes() {
       {"JPEG", "JPEG image", {".JPG", ".JPEG", ".JPE", ".JIF"}, ReadJpeg, WriteJpeg},
       {"GIF", "Graphics Interchange Format", {".GIF"}, ReadGif, WriteGif},
       {"TIFF", "Tagged Image File Format", {".TIF", ".TIFF"}, ReadTiff, WriteTiff},
-      {"PCX", "PC Paintbrush image", {".PCX", ".DCX"}, ReadPcx, WritePcx},
+      {"PCX", "PC Paintbrush image", {".PCX", ".DCX", ".SCR"}, ReadPcx, WritePcx},
       {"TGA", "Targa image", {".TGA", ".TARGA", ".VDA", ".ICB", ".VST"}, ReadTga, WriteTga},
       {"PNM", "Portable bitmap, grey map or pixmap", {".PBM", ".PGM", ".PPM", ".PNM"}, ReadPnm, WritePnm},
       {"PSD", "Photoshop", {".PSD", ".PDD"}, ReadPsd, nullptr},
@@ -25,6 +25,8 @@ const std::vector<ImageFileType>& ImageFileTypes() {
       {"GEM", "GEM bit image", {".IMG"}, ReadGem, nullptr},
       {"EPS", "Encapsulated PostScript", {".EPS", ".EPSF", ".EPI"}, ReadEps, WriteEps},
       {"WPG", "WordPerfect graphics", {".WPG"}, nullptr, WriteWpg},
+      {"RLA", "Wavefront run-length image", {".RLA", ".RPF"}, ReadRla, nullptr},
+      {"PIC", "Animator picture", {".PIC", ".CEL"}, ReadPic, nullptr},
       {"WMF", "Windows metafile", {".WMF"}, nullptr, WriteWmf},
       {"EMF", "Enhanced metafile", {".EMF"}, nullptr, WriteEmf},
   };

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 
 #include "platform/byte_order.h"
 #include "platform/folders.h"
@@ -649,4 +650,159 @@ TEST(PhotoshopReader, LabMultichannelAndFloatPicturesFollowTheirFormulas) {
   // Depths a mode does not have are refused.
   const std::vector<uint8_t> cmyk32 = RawPsd(4, 32, 4, 1, std::vector<uint8_t>(16));
   EXPECT_NE(ReadError(ReadPsd, cmyk32).find("unsupported depth of 32 bits"), std::string::npos);
+}
+
+namespace {
+
+// A Wavefront picture of width x height from its layout: channels per row from the bottom,
+// each channel packed in runs (repeats where bytes repeat, literals elsewhere).
+std::vector<uint8_t> RlaFile(int width, int height, int colours, bool matte,
+                             const std::function<std::array<uint8_t, 4>(int x, int y)>& pixel) {
+  std::vector<uint8_t> b(740, 0);
+  PutBE16(b, 2, width - 1);
+  PutBE16(b, 6, height - 1);
+  PutBE16(b, 10, width - 1);
+  PutBE16(b, 14, height - 1);
+  PutBE16(b, 20, colours);
+  PutBE16(b, 22, matte ? 1 : 0);
+  PutBE16(b, 26, 0xFFFE);
+  PutBE16(b, 658, 8);
+  PutBE16(b, 662, 8);
+  b.resize(740 + 4 * height);
+  for (int r = 0; r < height; ++r) {
+    PutBE32(b, 740 + 4 * r, static_cast<uint32_t>(b.size()));
+    const int y = height - 1 - r;
+    for (int c = 0; c < colours + (matte ? 1 : 0); ++c) {
+      std::vector<uint8_t> samples, packed;
+      for (int x = 0; x < width; ++x) samples.push_back(pixel(x, y)[static_cast<size_t>(c == colours ? 3 : c)]);
+      for (size_t i = 0; i < samples.size();) {
+        size_t same = 1;
+        while (i + same < samples.size() && same < 128 && samples[i + same] == samples[i]) ++same;
+        if (same >= 2) {
+          packed.push_back(static_cast<uint8_t>(same - 1));
+          packed.push_back(samples[i]);
+          i += same;
+        } else {
+          size_t literal = 1;
+          while (i + literal < samples.size() && literal < 128 &&
+                 !(i + literal + 1 < samples.size() && samples[i + literal] == samples[i + literal + 1]))
+            ++literal;
+          packed.push_back(static_cast<uint8_t>(256 - literal));
+          packed.insert(packed.end(), samples.begin() + long(i), samples.begin() + long(i + literal));
+          i += literal;
+        }
+      }
+      b.push_back(static_cast<uint8_t>(packed.size() >> 8));
+      b.push_back(static_cast<uint8_t>(packed.size()));
+      b.insert(b.end(), packed.begin(), packed.end());
+    }
+  }
+  return b;
+}
+
+std::array<uint8_t, 4> RlaPixel(int x, int y) {
+  return {static_cast<uint8_t>(x < 10 ? 200 : x * 7), static_cast<uint8_t>(y * 11), static_cast<uint8_t>((x ^ y) * 5),
+          static_cast<uint8_t>(x < 20 ? 255 : 128 + y)};
+}
+
+}  // namespace
+
+// ImageMagick 6 refuses these files as corrupt (so it is no checker here): the pixels are
+// checked against the ones the file was built from.
+TEST(RlaReader, LayoutBuiltFilesGiveTheirPixels) {
+  TempDir dir;
+  struct Case {
+    int colours;
+    bool matte;
+  };
+  for (const Case& c : {Case{3, false}, Case{3, true}, Case{1, false}, Case{1, true}}) {
+    SCOPED_TRACE(std::to_string(c.colours) + (c.matte ? " with matte" : ""));
+    const std::string path = dir.File("p.RPF");
+    WriteBytes(path, RlaFile(37, 13, c.colours, c.matte, RlaPixel));
+    const RasterImage ours = ReadImageFile(path);
+    ASSERT_EQ(ours.Width(), 37);
+    ASSERT_EQ(ours.Height(), 13);
+    for (int y = 0; y < 13; ++y)
+      for (int x = 0; x < 37; ++x) {
+        const std::array<uint8_t, 4> p = RlaPixel(x, y);
+        const TColor32 want = c.colours == 3 ? MakeColor32(p[0], p[1], p[2], c.matte ? p[3] : 255)
+                                             : MakeColor32(p[0], p[0], p[0], c.matte ? p[3] : 255);
+        ASSERT_EQ(ours.First().At(x, y), want) << x << "," << y;
+      }
+  }
+}
+
+TEST(RlaReader, DamagedFilesSayWhatIsWrong) {
+  const std::vector<uint8_t> good = RlaFile(8, 3, 3, false, RlaPixel);
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    const char* error;
+  };
+  std::vector<Case> cases;
+  cases.push_back({"short header", std::vector<uint8_t>(good.begin(), good.begin() + 700), "header"});
+  {
+    auto b = good;
+    PutBE16(b, 10, 0xFFF0);  // right edge left of the left one
+    cases.push_back({"empty window", b, "active window is empty"});
+  }
+  {
+    auto b = good;
+    PutBE16(b, 658, 16);
+    cases.push_back({"16 bits", b, "16-bit channels"});
+  }
+  {
+    auto b = good;
+    b.resize(b.size() - 4);
+    cases.push_back({"top row cut", b, "the file is cut short (2 of 3 rows read)"});
+  }
+  {
+    auto b = good;
+    b[GetBE32(&b[740]) + 2] = 100;  // a repeat of 101 in a row of 8
+    cases.push_back({"run past the row", b, "a run leaves its row (0 of 3 rows read)"});
+  }
+  {
+    std::vector<uint8_t> b(744, 0);
+    PutBE16(b, 10, 7999);
+    PutBE16(b, 14, 7999);
+    PutBE16(b, 20, 3);
+    cases.push_back({"huge picture, tiny file", b, "table of rows is cut short"});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string error = ReadError(ReadRla, c.bytes);
+    EXPECT_NE(error.find(c.error), std::string::npos) << error;
+  }
+}
+
+TEST(AnimatorPicture, HeaderAndHeaderlessPicturesGiveTheirColours) {
+  // With the header: 5 x 2, colour i = (i, 63 - i, i / 2) in 6-bit samples.
+  std::vector<uint8_t> pic = {0x19, 0x91, 5, 0, 2, 0, 0, 0, 0, 0, 8, 0, 10, 0, 0, 0};
+  pic.resize(32, 0);
+  for (int i = 0; i < 256; ++i)
+    for (int v : {i % 64, 63 - i % 64, i % 64 / 2}) pic.push_back(static_cast<uint8_t>(v));
+  for (int v : {0, 1, 2, 3, 63, 10, 10, 10, 10, 10}) pic.push_back(static_cast<uint8_t>(v));
+  const RasterImage image = ReadPic(pic.data(), pic.size());
+  ASSERT_EQ(image.Width(), 5);
+  ASSERT_EQ(image.Height(), 2);
+  EXPECT_EQ(image.First().At(0, 0), MakeColor32(0, 255, 0, 255));
+  EXPECT_EQ(image.First().At(4, 0), MakeColor32(255, 0, 125, 255));  // 63 is full, 31 of 63 is 125
+  EXPECT_EQ(image.First().At(2, 1), MakeColor32(40, 215, 20, 255));
+
+  // Without the header: 320 x 200 after the colours.
+  std::vector<uint8_t> old(768 + 64000, 0);
+  old[3 * 7] = 63;
+  old[768 + 199 * 320 + 319] = 7;
+  const RasterImage headerless = DecodeImage(old.data(), old.size(), "old.PIC");
+  EXPECT_EQ(headerless.Width(), 320);
+  EXPECT_EQ(headerless.First().At(319, 199), MakeColor32(255, 0, 0, 255));
+  EXPECT_EQ(headerless.First().At(0, 0), MakeColor32(0, 0, 0, 255));
+
+  // Cut and foreign files.
+  EXPECT_NE(ReadError(ReadPic, std::vector<uint8_t>(pic.begin(), pic.end() - 3)).find("(1 of 2 rows read)"),
+            std::string::npos);
+  EXPECT_NE(ReadError(ReadPic, std::vector<uint8_t>(900, 1)).find("no Animator picture signature"), std::string::npos);
+  auto sixteen = pic;
+  sixteen[10] = 16;
+  EXPECT_NE(ReadError(ReadPic, sixteen).find("16 bits a pixel"), std::string::npos);
 }
