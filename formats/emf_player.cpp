@@ -31,6 +31,9 @@ enum EmfRecord : uint32_t {
   kSetPolyFillMode = 19,
   kSetRop2 = 20,
   kSetBkColor = 25,
+  kOffsetClipRgn = 26,
+  kExcludeClipRect = 29,
+  kIntersectClipRect = 30,
   kMoveTo = 27,
   kSaveDc = 33,
   kRestoreDc = 34,
@@ -120,6 +123,18 @@ class TEmfPlayer {
         return true;
       case kSaveDc:
         device_.SaveState();
+        return true;
+      case kIntersectClipRect:
+      case kExcludeClipRect:
+        if (!Need(24)) return false;
+        if (type == kIntersectClipRect)
+          device_.IntersectClipRect(Pt(8), Pt(16));
+        else
+          device_.ExcludeClipRect(Pt(8), Pt(16));
+        return true;
+      case kOffsetClipRgn:
+        if (!Need(16)) return false;
+        device_.OffsetClip(Pt(8));
         return true;
       case kSelectObject:
         if (!Need(12)) return false;

@@ -102,6 +102,39 @@ void TMetafileDevice::RestoreState(int which) {
   if (which == 0 || index < 0 || index >= count) return;
   state_ = saved_[static_cast<size_t>(index)];
   saved_.resize(static_cast<size_t>(index));
+  if (!measuring_) canvas_.SetClipRegion(state_.Clip.get());
+}
+
+TRect TMetafileDevice::PixelBox(TDPoint a, TDPoint b) const {
+  const TPoint p = Pixel(a), q = Pixel(b);
+  return {std::min(p.X, q.X), std::min(p.Y, q.Y), std::max(p.X, q.X), std::max(p.Y, q.Y)};
+}
+
+void TMetafileDevice::SetClip(TRegion region) {
+  state_.Clip = std::make_shared<const TRegion>(std::move(region));
+  canvas_.SetClipRegion(state_.Clip.get());
+}
+
+void TMetafileDevice::IntersectClipRect(TDPoint a, TDPoint b) {
+  // A region's rows are built over the picture: charged as a figure of its height.
+  if (measuring_ || !Spend(bitmap_.Height(), 0)) return;
+  const TRegion box = TRegion::FromRect(PixelBox(a, b));
+  SetClip(state_.Clip ? TRegion::Combine(*state_.Clip, box, TRegionCombine::rcAnd) : box);
+}
+
+void TMetafileDevice::ExcludeClipRect(TDPoint a, TDPoint b) {
+  if (measuring_ || !Spend(bitmap_.Height(), 0)) return;
+  const TRegion all = state_.Clip ? *state_.Clip : TRegion::FromRect({0, 0, bitmap_.Width(), bitmap_.Height()});
+  SetClip(TRegion::Combine(all, TRegion::FromRect(PixelBox(a, b)), TRegionCombine::rcDiff));
+}
+
+void TMetafileDevice::OffsetClip(TDPoint logicalOffset) {
+  if (measuring_ || !state_.Clip || !Spend(bitmap_.Height(), 0)) return;
+  const TDPoint from = ToPicture({0, 0}), to = ToPicture(logicalOffset);
+  const double dx = std::clamp(to.X - from.X, -1e6, 1e6), dy = std::clamp(to.Y - from.Y, -1e6, 1e6);
+  TRegion moved = *state_.Clip;
+  moved.Offset(static_cast<int>(std::lround(dx)), static_cast<int>(std::lround(dy)));
+  SetClip(std::move(moved));
 }
 
 bool TMetafileDevice::AddObject(const TMetaObject& object) {

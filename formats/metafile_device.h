@@ -7,12 +7,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include "formats/metafile_player.h"
 #include "paint/bitmap32.h"
 #include "paint/canvas.h"
+#include "paint/region.h"
 #include "platform/pixels.h"
 
 struct TDPoint {
@@ -56,6 +58,9 @@ struct TMetaState {
   int Rop2 = pmCopy;
   bool Clockwise = false;
   TDPoint Position{0, 0};
+  // The clipping region in picture pixels (null: none). Shared and never changed in place, so
+  // that thousands of saved states cost no more than their pointers.
+  std::shared_ptr<const TRegion> Clip;
 };
 
 // How logical units reach the picture. Window-to-viewport modes scale by the extents; the fixed
@@ -98,6 +103,12 @@ class TMetafileDevice {
   // The end of playing after `records` records: the picture drawn, or, when the file broke
   // before anything was played, the error.
   TMetafilePicture Finish(TMetafilePicture picture, int records, const char* kind);
+
+  // Clipping to rectangles given by logical corners: keep only their pixels, or cut them out;
+  // moving the region by a logical offset. Saved and restored with the states.
+  void IntersectClipRect(TDPoint a, TDPoint b);
+  void ExcludeClipRect(TDPoint a, TDPoint b);
+  void OffsetClip(TDPoint logicalOffset);
 
   // Saved states: RestoreState(-1) is the last saved, a positive n the n-th from the first.
   void SaveState();
@@ -147,6 +158,9 @@ class TMetafileDevice {
  private:
   // The finished picture, opaque.
   TBitmap32 TakePicture();
+  // The pixels of the rectangle with logical corners a and b.
+  TRect PixelBox(TDPoint a, TDPoint b) const;
+  void SetClip(TRegion region);
   struct TFigure {
     std::vector<TDPoint> Points;  // picture coordinates
     bool Closed = false;

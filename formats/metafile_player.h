@@ -3,7 +3,8 @@
 // (EMF). The picture has the size of the placeable box or the EMF frame at 96 dots per inch,
 // on white, shrunk to fit kMaxMetafileSide when larger; a WMF whose records draw beyond its
 // window shows the box of what they draw in that picture. Shapes, pens, brushes, paths and
-// device-independent bitmaps are drawn; text waits for the text engine, and records the player
+// device-independent bitmaps are drawn, clipped by the rectangles the records intersect,
+// exclude and move (kept with the saved states); text waits for the text engine, and records the player
 // does not know are skipped. A file that is not a metafile or whose structure is broken raises
 // EInvalidImage naming the damage; bad values inside a record end that record only.
 

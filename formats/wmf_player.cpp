@@ -39,6 +39,9 @@ enum WmfRecord : uint16_t {
   kPolygon = 0x0324,
   kPolyline = 0x0325,
   kScaleWindowExt = 0x0410,
+  kExcludeClipRect = 0x0415,
+  kIntersectClipRect = 0x0416,
+  kOffsetClipRgn = 0x0220,
   kEllipse = 0x0418,
   kRectangle = 0x041B,
   kSetPixel = 0x041F,
@@ -113,6 +116,18 @@ class TWmfPlayer {
         return true;
       case kSaveDc:
         device_.SaveState();
+        return true;
+      case kIntersectClipRect:
+      case kExcludeClipRect:
+        if (!Need(4)) return false;
+        if (function == kIntersectClipRect)
+          device_.IntersectClipRect(Pt(3, 2), Pt(1, 0));
+        else
+          device_.ExcludeClipRect(Pt(3, 2), Pt(1, 0));
+        return true;
+      case kOffsetClipRgn:
+        if (!Need(2)) return false;
+        device_.OffsetClip(Pt(1, 0));
         return true;
       case kRestoreDc:
         if (!Need(1)) return false;

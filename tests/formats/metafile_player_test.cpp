@@ -615,3 +615,89 @@ TEST(MetafilePlayer, ThePictureWrittenAsAMetafileComesBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// Which pixels of a 40 x 40 picture a full red rectangle leaves red after the clip records.
+struct TClipCase {
+  const char* what;
+  std::function<void(TWmfBuilder&)> wmf;
+  std::function<void(TEmfBuilder&)> emf;
+  std::function<bool(int x, int y)> red;
+};
+
+bool In(int x, int y, int l, int t, int r, int b) { return x >= l && x < r && y >= t && y < b; }
+
+}  // namespace
+
+TEST(MetafileClipping, RectanglesOffsetsAndSavedStatesClipLaterFigures) {
+  // WMF rectangles are given bottom, right, top, left; EMF ones left, top, right, bottom.
+  const TClipCase cases[] = {
+      {"intersect", [](TWmfBuilder& b) { b.Box(0x0416, 5, 6, 20, 30); },
+       [](TEmfBuilder& e) {
+         e.Record(30, {5, 6, 20, 30});
+       },
+       [](int x, int y) { return In(x, y, 5, 6, 20, 30); }},
+      {"two intersections", [](TWmfBuilder& b) { b.Box(0x0416, 5, 6, 20, 30).Box(0x0416, 10, 0, 40, 12); },
+       [](TEmfBuilder& e) {
+         e.Record(30, {5, 6, 20, 30}).Record(30, {10, 0, 40, 12});
+       },
+       [](int x, int y) { return In(x, y, 10, 6, 20, 12); }},
+      {"exclude", [](TWmfBuilder& b) { b.Box(0x0415, 5, 6, 20, 30); },
+       [](TEmfBuilder& e) {
+         e.Record(29, {5, 6, 20, 30});
+       },
+       [](int x, int y) { return !In(x, y, 5, 6, 20, 30); }},
+      {"intersect, then exclude inside",
+       [](TWmfBuilder& b) { b.Box(0x0416, 5, 5, 35, 35).Box(0x0415, 10, 10, 20, 20); },
+       [](TEmfBuilder& e) {
+         e.Record(30, {5, 5, 35, 35}).Record(29, {10, 10, 20, 20});
+       },
+       [](int x, int y) { return In(x, y, 5, 5, 35, 35) && !In(x, y, 10, 10, 20, 20); }},
+      {"offset",
+       [](TWmfBuilder& b) {
+         b.Box(0x0416, 5, 6, 20, 30).Record(0x0220, {-4, 7});
+       },
+       [](TEmfBuilder& e) {
+         e.Record(30, {5, 6, 20, 30}).Record(26, {7, -4});
+       },
+       [](int x, int y) { return In(x, y, 12, 2, 27, 26); }},
+      {"restored state drops the clip",
+       [](TWmfBuilder& b) { b.Record(0x001E, {}).Box(0x0416, 5, 6, 20, 30).Record(0x0127, {-1}); },
+       [](TEmfBuilder& e) {
+         e.Record(33, {}).Record(30, {5, 6, 20, 30}).Record(34, {-1});
+       },
+       [](int, int) { return true; }},
+      {"saved state keeps the clip",
+       [](TWmfBuilder& b) {
+         b.Box(0x0416, 5, 6, 20, 30).Record(0x001E, {}).Box(0x0415, 0, 0, 40, 40).Record(0x0127, {-1});
+       },
+       [](TEmfBuilder& e) {
+         e.Record(30, {5, 6, 20, 30}).Record(33, {}).Record(29, {0, 0, 40, 40}).Record(34, {-1});
+       },
+       [](int x, int y) { return In(x, y, 5, 6, 20, 30); }},
+  };
+  for (const TClipCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TWmfBuilder wmf(0, 0, 40, 40, 96);
+    wmf.Brush(0, kRed).Select(0).Pen(5, 0, 0).Select(1);
+    c.wmf(wmf);
+    wmf.Box(0x041B, 0, 0, 40, 40);
+    TEmfBuilder emf(40, 40);
+    emf.Brush(1, 0, kRed).Select(1).Select(0x80000008u);
+    c.emf(emf);
+    emf.Record(43, {0, 0, 40, 40});
+    for (const bool enhanced : {false, true}) {
+      SCOPED_TRACE(enhanced ? "EMF" : "WMF");
+      const std::vector<uint8_t> bytes = enhanced ? emf.Finish() : wmf.Finish();
+      const TMetafilePicture picture = PlayMetafile(bytes.data(), bytes.size());
+      ASSERT_EQ(picture.Image.Width(), 40);
+      int wrong = 0;
+      for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 40; ++x)
+          // Without a pen the rectangle itself leaves out its last row and column.
+          if (((picture.Image.Pixel(x, y) & 0xFFFFFF) == 0xFF0000) != (c.red(x, y) && x < 39 && y < 39)) ++wrong;
+      EXPECT_EQ(wrong, 0);
+    }
+  }
+}
