@@ -1,5 +1,6 @@
 #pragma once
-// Windows metafiles played onto a raster picture: placeable WMF files and enhanced metafiles
+// Windows metafiles played onto a raster picture: WMF files (placeable, or the window of their
+// records, else the box of their figures, at 96 units an inch) and enhanced metafiles
 // (EMF). The picture has the size of the placeable box or the EMF frame at 96 dots per inch,
 // on white, shrunk to fit kMaxMetafileSide when larger; a WMF whose records draw beyond its
 // window shows the box of what they draw in that picture. Shapes, pens, brushes, paths and
@@ -36,6 +37,8 @@ struct TMetafilePicture {
 };
 
 bool IsPlaceableWmf(const uint8_t* data, size_t size);
+// A WMF that starts with its metafile header, without the placeable one.
+bool IsPlainWmf(const uint8_t* data, size_t size);
 bool IsEnhancedMetafile(const uint8_t* data, size_t size);
 
 TMetafilePicture PlayWmf(const uint8_t* data, size_t size, const TMetafileLimits& limits = {});

@@ -701,3 +701,40 @@ TEST(MetafileClipping, RectanglesOffsetsAndSavedStatesClipLaterFigures) {
     }
   }
 }
+
+TEST(WmfPlayer, WithoutThePlaceableHeaderTheWindowOrTheFiguresGiveTheBox) {
+  // A placeable file whose box is its window at 96 units an inch; the same records without
+  // the placeable header give the same picture.
+  TWmfBuilder placeable(10, 20, 70, 60, 96);
+  placeable.Record(0x020B, {20, 10}).Record(0x020C, {40, 60});
+  placeable.Brush(0, kRed).Select(0).Pen(0, 1, kBlue).Select(1).Box(0x041B, 15, 25, 50, 45);
+  placeable.Box(0x0418, 40, 30, 68, 58);
+  const std::vector<uint8_t> withHeader = placeable.Finish();
+  const std::vector<uint8_t> without(withHeader.begin() + 22, withHeader.end());
+  EXPECT_TRUE(IsPlainWmf(without.data(), without.size()));
+  const TMetafilePicture a = PlayWmf(withHeader.data(), withHeader.size());
+  const TMetafilePicture b = PlayMetafile(without.data(), without.size());
+  ASSERT_EQ(a.Image.Width(), 60);
+  ASSERT_EQ(a.Image.Height(), 40);
+  ASSERT_EQ(b.Image.Width(), 60);
+  ASSERT_EQ(b.Image.Height(), 40);
+  EXPECT_TRUE(std::equal(a.Image.Bits(), a.Image.Bits() + 60 * 40, b.Image.Bits()));
+  EXPECT_EQ(b.Image.Pixel(20, 10) & 0xFFFFFF, 0xFF0000u);  // inside the rectangle at (15, 25)
+
+  // No window at all: the box of the figures, a unit a pixel.
+  TWmfBuilder windowless(0, 0, 1, 1, 96);
+  windowless.Brush(0, kRed).Select(0).Pen(5, 0, 0).Select(1).Box(0x041B, 100, 50, 130, 70);
+  const std::vector<uint8_t> full = windowless.Finish();
+  const std::vector<uint8_t> bare(full.begin() + 22, full.end());
+  const TMetafilePicture c = PlayWmf(bare.data(), bare.size());
+  EXPECT_EQ(c.Image.Width(), 30);
+  EXPECT_EQ(c.Image.Height(), 20);
+  EXPECT_EQ(c.Image.Pixel(0, 0) & 0xFFFFFF, 0xFF0000u);
+  EXPECT_EQ(c.Image.Pixel(28, 18) & 0xFFFFFF, 0xFF0000u);
+
+  // Nothing drawn and no window: nothing to show.
+  TWmfBuilder empty(0, 0, 1, 1, 96);
+  const std::vector<uint8_t> emptyFull = empty.Finish();
+  const std::vector<uint8_t> emptyBare(emptyFull.begin() + 22, emptyFull.end());
+  EXPECT_THROW(PlayWmf(emptyBare.data(), emptyBare.size()), EInvalidImage);
+}
