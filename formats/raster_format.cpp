@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "formats/decoded_image.h"
 #include "formats/file_format.h"
 #include "formats/imageio_bridge.h"
 #include "platform/imageio/image_file_types.h"
@@ -41,7 +42,14 @@ class TRasterFormat : public TFileFormat {
     if (type_.read == nullptr) return TFileFormat::Read(doc, file, request);
     // Decoded as this format's type, whatever the file's name says. A damaged picture keeps
     // the rows read; the user is told, so that it is not saved over a good copy unawares.
-    const ImageDamage damage = ReadRasterDocument(doc, file, type_.extensions.front());
+    ImageDamage damage;
+    try {
+      damage = ReadRasterDocument(doc, file, type_.extensions.front());
+    } catch (const EInvalidImage& e) {
+      // ".IMG" names many other programs' files: the refusal says which file was not a picture.
+      if (type_.name != "GEM") throw;
+      RefuseFile(file, e.what());
+    }
     TFormatReadResult result{doc.ImageCount(), damage.Damaged(), {}, {}};
     if (result.Damaged) result.Warning = result.Problem = ShownName(file) + ": " + damage.Describe();
     return result;

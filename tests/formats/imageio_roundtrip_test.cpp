@@ -65,6 +65,12 @@ TEST(RasterRoundTrip, ThePictureClassTypesOpenAndWpgAndEpsAreWritten) {
   WriteText(dir.File("a.pbm"), "P1 3 2 1 0 1 0 1 0");
   ASSERT_EQ(RunCommand("pbmtogem " + Quote(dir.File("a.pbm")) + " > " + Quote(dir.File("a.IMG")) + " 2>/dev/null"), 0);
   EXPECT_EQ(list(dir.File("a.IMG")), "0 3 2");
+  // Another program's .IMG file is refused by name.
+  WriteBytes(dir.File("disk.img"), std::vector<uint8_t>(4096, 0xE5));
+  std::string refusal;
+  EXPECT_NE(RunCommand(Quote(tool) + " --list " + Quote(dir.File("disk.img")) + " 2>&1", &refusal), 0);
+  EXPECT_NE(refusal.find("Unable to open disk.img: Invalid GEM image file: not a GEM bit image"), std::string::npos)
+      << refusal;
   std::vector<uint8_t> rla(744, 0);
   rla[21] = 1;      // one grey channel of a 1 x 1 window
   rla[742] = 0x02;  // its row at 744: two bytes, a run of one
