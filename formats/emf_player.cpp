@@ -11,6 +11,7 @@
 namespace {
 
 constexpr size_t kMinHeaderBytes = 88;
+constexpr uint32_t kMaxClipRects = 4096;
 
 enum EmfRecord : uint32_t {
   kHeader = 1,
@@ -59,6 +60,7 @@ enum EmfRecord : uint32_t {
   kStrokePath = 64,
   kFlattenPath = 65,
   kSelectClipPath = 67,
+  kExtSelectClipRgn = 75,
   kAbortPath = 68,
   kBitBlt = 76,
   kStretchBlt = 77,
@@ -242,10 +244,32 @@ class TEmfPlayer {
       case kFlattenPath:
         return true;  // paths hold flattened curves already
       case kSelectClipPath:
+        if (!Need(12)) return false;
+        device_.SelectClipPath(static_cast<int>(U(8)));
+        return true;
       case kAbortPath:
-        // Clipping to a path is not drawn: the path is dropped and the figures stay unclipped.
         device_.AbortPath();
-        return type == kAbortPath;
+        return true;
+      case kExtSelectClipRgn: {
+        // The size of the region data, the mode, then the data: a 32-byte header (its size,
+        // type 1, the count of rectangles, their bytes, the bounds) and the rectangles.
+        if (!Need(16)) return false;
+        const uint32_t bytes = U(8), mode = U(12);
+        std::vector<TRect> rects;
+        if (bytes >= 32) {
+          if (!Need(16 + static_cast<size_t>(std::min<uint32_t>(bytes, 1u << 30)))) return false;
+          const uint32_t count = U(16 + 8);
+          // Each rectangle is merged into the region built so far: a few thousand keep that quick.
+          if (count > (bytes - 32) / 16 || count > kMaxClipRects) return false;
+          for (uint32_t i = 0; i < count; ++i) {
+            const size_t at = 16 + 32 + 16 * static_cast<size_t>(i);
+            rects.push_back({static_cast<int>(S(at)), static_cast<int>(S(at + 4)), static_cast<int>(S(at + 8)),
+                             static_cast<int>(S(at + 12))});
+          }
+        }
+        device_.CombineClipRects(rects, static_cast<int>(mode));
+        return true;
+      }
       case kBitBlt:
       case kStretchBlt:
         return Blt(type == kStretchBlt);

@@ -128,6 +128,56 @@ void TMetafileDevice::ExcludeClipRect(TDPoint a, TDPoint b) {
   SetClip(TRegion::Combine(all, TRegion::FromRect(PixelBox(a, b)), TRegionCombine::rcDiff));
 }
 
+void TMetafileDevice::CombineClip(const TRegion& region, int mode) {
+  if (mode == kRgnCopy) return SetClip(region);
+  const TRegion all = state_.Clip ? *state_.Clip : TRegion::FromRect({0, 0, bitmap_.Width(), bitmap_.Height()});
+  const TRegionCombine how = mode == kRgnAnd   ? TRegionCombine::rcAnd
+                             : mode == kRgnOr  ? TRegionCombine::rcOr
+                             : mode == kRgnXor ? TRegionCombine::rcXor
+                                               : TRegionCombine::rcDiff;
+  SetClip(TRegion::Combine(all, region, how));
+}
+
+void TMetafileDevice::CombineClipRects(const std::vector<TRect>& deviceRects, int mode) {
+  if (measuring_ || mode < kRgnAnd || mode > kRgnCopy) return;
+  if (deviceRects.empty() && mode == kRgnCopy) {
+    state_.Clip.reset();
+    canvas_.SetClipRegion(nullptr);
+    return;
+  }
+  // Each rectangle is cut to the picture's surroundings and costs its rows.
+  const int w = bitmap_.Width(), h = bitmap_.Height();
+  TRegion region;
+  for (const TRect& r : deviceRects) {
+    auto x = [&](int v) { return static_cast<int>(std::clamp(v * mapping_.ScaleX + mapping_.OffsetX, -1.0, w + 1.0)); };
+    auto y = [&](int v) { return static_cast<int>(std::clamp(v * mapping_.ScaleY + mapping_.OffsetY, -1.0, h + 1.0)); };
+    const TRect box{std::min(x(r.Left), x(r.Right)), std::min(y(r.Top), y(r.Bottom)), std::max(x(r.Left), x(r.Right)),
+                    std::max(y(r.Top), y(r.Bottom))};
+    if (!Spend(box.Height() + 1, 0)) return;
+    region = TRegion::Combine(region, TRegion::FromRect(box), TRegionCombine::rcOr);
+  }
+  CombineClip(region, mode);
+}
+
+void TMetafileDevice::SelectClipPath(int mode) {
+  if (!path_) return;
+  std::vector<TFigure> figures = std::move(*path_);
+  path_.reset();
+  pathOpen_ = false;
+  if (measuring_ || mode < kRgnAnd || mode > kRgnCopy) return;
+  std::vector<std::vector<TPoint>> pixels;
+  std::vector<TPoint> all;
+  for (const TFigure& figure : figures) {
+    const std::vector<TDPoint> clipped = figure.Points.size() < 2 ? figure.Points : ClipToReach(figure.Points);
+    if (clipped.size() < 2) continue;
+    std::vector<TPoint>& out = pixels.emplace_back();
+    for (const TDPoint& p : clipped) out.push_back(Round(p));
+    all.insert(all.end(), out.begin(), out.end());
+  }
+  if (!all.empty() && (!SpendBox(all) || !SpendCrossings(pixels))) return;
+  CombineClip(TRegion::PolyPolygon(pixels, state_.Winding ? TFillMode::fmWinding : TFillMode::fmAlternate), mode);
+}
+
 void TMetafileDevice::OffsetClip(TDPoint logicalOffset) {
   if (measuring_ || !state_.Clip || !Spend(bitmap_.Height(), 0)) return;
   const TDPoint from = ToPicture({0, 0}), to = ToPicture(logicalOffset);

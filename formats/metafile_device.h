@@ -109,6 +109,13 @@ class TMetafileDevice {
   void IntersectClipRect(TDPoint a, TDPoint b);
   void ExcludeClipRect(TDPoint a, TDPoint b);
   void OffsetClip(TDPoint logicalOffset);
+  // The region modes of the clip records: 1 and, 2 or, 3 xor, 4 difference, 5 copy.
+  enum : int { kRgnAnd = 1, kRgnOr = 2, kRgnXor = 3, kRgnDiff = 4, kRgnCopy = 5 };
+  // Combines the clip with rectangles in reference-device pixels (the unit of region records);
+  // copying no rectangles clears the clip.
+  void CombineClipRects(const std::vector<TRect>& deviceRects, int mode);
+  // The open path's figures, filled by the fill mode, combined with the clip; the path goes.
+  void SelectClipPath(int mode);
 
   // Saved states: RestoreState(-1) is the last saved, a positive n the n-th from the first.
   void SaveState();
@@ -161,6 +168,7 @@ class TMetafileDevice {
   // The pixels of the rectangle with logical corners a and b.
   TRect PixelBox(TDPoint a, TDPoint b) const;
   void SetClip(TRegion region);
+  void CombineClip(const TRegion& region, int mode);
   struct TFigure {
     std::vector<TDPoint> Points;  // picture coordinates
     bool Closed = false;

@@ -5,8 +5,8 @@
 // on white, shrunk to fit kMaxMetafileSide when larger; a WMF whose records draw beyond its
 // window shows the box of what they draw in that picture. Shapes, pens, brushes, paths and
 // device-independent bitmaps are drawn, clipped by the rectangles the records intersect,
-// exclude and move (kept with the saved states); text waits for the text engine, and records the player
-// does not know are skipped. A file that is not a metafile or whose structure is broken raises
+// exclude and move, EMF regions and clip paths (kept with the saved states); text waits for the text engine, and
+// records the player does not know are skipped. A file that is not a metafile or whose structure is broken raises
 // EInvalidImage naming the damage; bad values inside a record end that record only.
 
 #include <cstddef>

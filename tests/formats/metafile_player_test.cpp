@@ -738,3 +738,70 @@ TEST(WmfPlayer, WithoutThePlaceableHeaderTheWindowOrTheFiguresGiveTheBox) {
   const std::vector<uint8_t> emptyBare(emptyFull.begin() + 22, emptyFull.end());
   EXPECT_THROW(PlayWmf(emptyBare.data(), emptyBare.size()), EInvalidImage);
 }
+
+TEST(MetafileClipping, EmfRegionModesAndClipPaths) {
+  // Clip to A = (5, 5)-(35, 35), then combine with B = (20, 0)-(40, 20) by each mode.
+  auto a = [](int x, int y) { return In(x, y, 5, 5, 35, 35); };
+  auto b = [](int x, int y) { return In(x, y, 20, 0, 40, 20); };
+  auto region = [](TEmfBuilder& e, int mode, bool empty = false) {
+    if (empty) return e.Record(75, {0, mode});
+    return e.Record(75, {48, mode, 32, 1, 1, 16, 20, 0, 40, 20, 20, 0, 40, 20});
+  };
+  const TClipCase cases[] = {
+      {"and", nullptr,
+       [&](TEmfBuilder& e) {
+         region(e.Record(30, {5, 5, 35, 35}), 1);
+       },
+       [&](int x, int y) { return a(x, y) && b(x, y); }},
+      {"or", nullptr,
+       [&](TEmfBuilder& e) {
+         region(e.Record(30, {5, 5, 35, 35}), 2);
+       },
+       [&](int x, int y) { return a(x, y) || b(x, y); }},
+      {"xor", nullptr,
+       [&](TEmfBuilder& e) {
+         region(e.Record(30, {5, 5, 35, 35}), 3);
+       },
+       [&](int x, int y) { return a(x, y) != b(x, y); }},
+      {"difference", nullptr,
+       [&](TEmfBuilder& e) {
+         region(e.Record(30, {5, 5, 35, 35}), 4);
+       },
+       [&](int x, int y) { return a(x, y) && !b(x, y); }},
+      {"copy", nullptr,
+       [&](TEmfBuilder& e) {
+         region(e.Record(30, {5, 5, 35, 35}), 5);
+       },
+       b},
+      {"copy of nothing clears", nullptr,
+       [&](TEmfBuilder& e) {
+         region(e.Record(30, {5, 5, 35, 35}), 5, true);
+       },
+       [](int, int) { return true; }},
+      {"clip path", nullptr,
+       [](TEmfBuilder& e) {
+         e.Record(59, {}).Record(43, {10, 10, 30, 30}).Record(60, {}).Record(67, {5});
+       },
+       [](int x, int y) { return In(x, y, 10, 10, 30, 30); }},
+      {"clip path and A", nullptr,
+       [](TEmfBuilder& e) {
+         e.Record(30, {5, 5, 35, 35}).Record(59, {}).Record(43, {0, 0, 20, 20}).Record(60, {}).Record(67, {1});
+       },
+       [](int x, int y) { return In(x, y, 5, 5, 20, 20); }},
+  };
+  for (const TClipCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TEmfBuilder emf(40, 40);
+    emf.Brush(1, 0, kRed).Select(1).Select(0x80000008u);
+    c.emf(emf);
+    emf.Record(43, {0, 0, 40, 40});
+    const std::vector<uint8_t> bytes = emf.Finish();
+    const TMetafilePicture picture = PlayEmf(bytes.data(), bytes.size());
+    ASSERT_EQ(picture.Image.Width(), 40);
+    int wrong = 0;
+    for (int y = 0; y < 40; ++y)
+      for (int x = 0; x < 40; ++x)
+        if (((picture.Image.Pixel(x, y) & 0xFFFFFF) == 0xFF0000) != (c.red(x, y) && x < 39 && y < 39)) ++wrong;
+    EXPECT_EQ(wrong, 0);
+  }
+}
