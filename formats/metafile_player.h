@@ -1,13 +1,14 @@
 #pragma once
 // Windows metafiles played onto a raster picture: WMF files (placeable, or the window of their
-// records, else the box of their figures, at 96 units an inch) and enhanced metafiles
-// (EMF). The picture has the size of the placeable box or the EMF frame at 96 dots per inch,
-// on white, shrunk to fit kMaxMetafileSide when larger; a WMF whose records draw beyond its
-// window shows the box of what they draw in that picture. Shapes, pens, brushes, paths and
+// records, else the box of their figures, at 96 units an inch) and enhanced metafiles (EMF).
+// The picture has the size of the placeable box or the EMF frame at 96 dots per inch, on
+// white, shrunk to fit kMaxMetafileSide when larger; a WMF whose records draw beyond its window
+// shows the box of what they draw in that picture. Shapes, pens, brushes, paths and
 // device-independent bitmaps are drawn, clipped by the rectangles the records intersect,
-// exclude and move, EMF regions and clip paths (kept with the saved states); text waits for the text engine, and
-// records the player does not know are skipped. A file that is not a metafile or whose structure is broken raises
-// EInvalidImage naming the damage; bad values inside a record end that record only.
+// exclude and move and by EMF regions and clip paths (kept with the saved states); text waits
+// for the text engine, and records the player does not know are skipped. A file that is not a
+// metafile or whose structure is broken raises EInvalidImage naming the damage; bad values
+// inside a record end that record only.
 
 #include <cstddef>
 #include <cstdint>
