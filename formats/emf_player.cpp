@@ -1,6 +1,8 @@
 // Enhanced metafiles: a header record with the picture's frame and its reference device, then
 // records of 32-bit words, each with its type and size.
 
+#include <array>
+#include <bit>
 #include <cmath>
 #include <string>
 
@@ -37,6 +39,8 @@ enum EmfRecord : uint32_t {
   kIntersectClipRect = 30,
   kMoveTo = 27,
   kSaveDc = 33,
+  kSetWorldTransform = 35,
+  kModifyWorldTransform = 36,
   kRestoreDc = 34,
   kSelectObject = 37,
   kCreatePen = 38,
@@ -126,6 +130,14 @@ class TEmfPlayer {
       case kSaveDc:
         device_.SaveState();
         return true;
+      case kSetWorldTransform:
+      case kModifyWorldTransform: {
+        if (!Need(type == kSetWorldTransform ? 32 : 36)) return false;
+        std::array<double, 6> m;
+        for (size_t i = 0; i < 6; ++i) m[i] = std::bit_cast<float>(U(8 + 4 * i));
+        device_.ModifyWorldTransform(m, type == kSetWorldTransform ? 4 : static_cast<int>(U(32)));
+        return true;
+      }
       case kIntersectClipRect:
       case kExcludeClipRect:
         if (!Need(24)) return false;

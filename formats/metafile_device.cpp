@@ -240,7 +240,29 @@ TDPoint TMetafileDevice::LogicalScale() const {
   return scale;
 }
 
-TDPoint TMetafileDevice::ToPicture(TDPoint p) const {
+void TMetafileDevice::ModifyWorldTransform(const std::array<double, 6>& m, int mode) {
+  for (double v : m)
+    if (!std::isfinite(v) || std::fabs(v) > 1e9) return;
+  // Row vectors times the matrix: a then b is a x b.
+  auto times = [](const std::array<double, 6>& a, const std::array<double, 6>& b) {
+    return std::array<double, 6>{a[0] * b[0] + a[1] * b[2],        a[0] * b[1] + a[1] * b[3],
+                                 a[2] * b[0] + a[3] * b[2],        a[2] * b[1] + a[3] * b[3],
+                                 a[4] * b[0] + a[5] * b[2] + b[4], a[4] * b[1] + a[5] * b[3] + b[5]};
+  };
+  std::array<double, 6>& world = state_.World;
+  if (mode == 1)
+    world = {1, 0, 0, 1, 0, 0};
+  else if (mode == 2)
+    world = times(m, world);
+  else if (mode == 3)
+    world = times(world, m);
+  else if (mode == 4)
+    world = m;
+}
+
+TDPoint TMetafileDevice::ToPicture(TDPoint logical) const {
+  const std::array<double, 6>& w = state_.World;
+  const TDPoint p{logical.X * w[0] + logical.Y * w[2] + w[4], logical.X * w[1] + logical.Y * w[3] + w[5]};
   const TDPoint scale = LogicalScale();
   const double dx = (p.X - state_.WindowOrg.X) * scale.X + state_.ViewportOrg.X;
   const double dy = (p.Y - state_.WindowOrg.Y) * scale.Y + state_.ViewportOrg.Y;
@@ -543,7 +565,20 @@ void TMetafileDevice::FillPolygons(const std::vector<std::vector<TDPoint>>& poly
   });
 }
 
+std::vector<TDPoint> TMetafileDevice::TurnedEllipse(TDPoint a, TDPoint b) const {
+  std::vector<TDPoint> points;
+  const double cx = (a.X + b.X) / 2, cy = (a.Y + b.Y) / 2, rx = std::fabs(b.X - a.X) / 2, ry = std::fabs(b.Y - a.Y) / 2;
+  constexpr int kSteps = 128;
+  for (int i = 0; i < kSteps; ++i) {
+    const double t = 2 * M_PI * i / kSteps;
+    points.push_back(ToPicture({cx + rx * std::cos(t), cy + ry * std::sin(t)}));
+  }
+  return points;
+}
+
 void TMetafileDevice::Rectangle(TDPoint a, TDPoint b) {
+  if (Turned() && !pathOpen_)
+    return FillPolygons({{ToPicture(a), ToPicture({b.X, a.Y}), ToPicture(b), ToPicture({a.X, b.Y})}}, true);
   if (pathOpen_) {
     AddToPath({ToPicture(a), ToPicture({b.X, a.Y}), ToPicture(b), ToPicture({a.X, b.Y})}, false, true);
     return;
@@ -582,6 +617,10 @@ std::vector<TDPoint> TMetafileDevice::EllipsePoints(TDPoint a, TDPoint b) const 
 }
 
 void TMetafileDevice::Ellipse(TDPoint a, TDPoint b) {
+  if (Turned()) {
+    if (pathOpen_) return AddToPath(TurnedEllipse(a, b), false, true);
+    return FillPolygons({TurnedEllipse(a, b)}, true);
+  }
   if (pathOpen_) return AddToPath(EllipsePoints(a, b), false, true);
   if (measuring_) return Measure({ToPicture(a), ToPicture(b)}, HalfPen());
   const TPoint p = Pixel(a), q = Pixel(b);

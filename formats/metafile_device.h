@@ -5,6 +5,7 @@
 // check the bytes; this side keeps every figure within the picture and within a budget of
 // drawing work, so no file can make the player run for long.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -61,6 +62,8 @@ struct TMetaState {
   // The clipping region in picture pixels (null: none). Shared and never changed in place, so
   // that thousands of saved states cost no more than their pointers.
   std::shared_ptr<const TRegion> Clip;
+  // The EMF world transform (eM11, eM12, eM21, eM22, eDx, eDy), applied before the window.
+  std::array<double, 6> World{1, 0, 0, 1, 0, 0};
 };
 
 // How logical units reach the picture. Window-to-viewport modes scale by the extents; the fixed
@@ -117,6 +120,10 @@ class TMetafileDevice {
   // The open path's figures, filled by the fill mode, combined with the clip; the path goes.
   void SelectClipPath(int mode);
 
+  // The world transform: set, or combined with the current one (1 identity, 2 the new one
+  // first, 3 the new one last, 4 set); transforms with values that are not finite are ignored.
+  void ModifyWorldTransform(const std::array<double, 6>& m, int mode);
+
   // Saved states: RestoreState(-1) is the last saved, a positive n the n-th from the first.
   void SaveState();
   void RestoreState(int which);
@@ -168,6 +175,9 @@ class TMetafileDevice {
   // The pixels of the rectangle with logical corners a and b.
   TRect PixelBox(TDPoint a, TDPoint b) const;
   void SetClip(TRegion region);
+  // True when the world transform turns or shears: rectangles and ellipses become polygons.
+  bool Turned() const { return state_.World[1] != 0 || state_.World[2] != 0; }
+  std::vector<TDPoint> TurnedEllipse(TDPoint a, TDPoint b) const;
   void CombineClip(const TRegion& region, int mode);
   struct TFigure {
     std::vector<TDPoint> Points;  // picture coordinates

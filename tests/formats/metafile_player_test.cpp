@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <bit>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -802,6 +804,61 @@ TEST(MetafileClipping, EmfRegionModesAndClipPaths) {
     for (int y = 0; y < 40; ++y)
       for (int x = 0; x < 40; ++x)
         if (((picture.Image.Pixel(x, y) & 0xFFFFFF) == 0xFF0000) != (c.red(x, y) && x < 39 && y < 39)) ++wrong;
+    EXPECT_EQ(wrong, 0);
+  }
+}
+
+TEST(EmfPlayer, WorldTransformsTurnAndShearTheFigures) {
+  auto bits = [](double v) { return static_cast<int32_t>(std::bit_cast<uint32_t>(static_cast<float>(v))); };
+  const double c = std::cos(std::numbers::pi / 6), s = std::sin(std::numbers::pi / 6);
+  // The matrices of x' = x m11 + y m21 + dx, y' = x m12 + y m22 + dy.
+  const std::array<double, 6> turn = {c, s, -s, c, 50, 20}, shear = {1, 0, 0.5, 1, 10, 10};
+  struct Case {
+    const char* what;
+    std::function<void(TEmfBuilder&)> setup;
+    std::array<double, 6> m;
+  };
+  const Case cases[] = {
+      {"set, turned 30 degrees",
+       [&](TEmfBuilder& e) {
+         e.Record(35, {bits(c), bits(s), bits(-s), bits(c), bits(50), bits(20)});
+       },
+       turn},
+      {"the turn before a translation (left multiply)",
+       [&](TEmfBuilder& e) {
+         e.Record(35, {bits(1), 0, 0, bits(1), bits(50), bits(20)});
+         e.Record(36, {bits(c), bits(s), bits(-s), bits(c), 0, 0, 2});
+       },
+       turn},
+      {"sheared (modify, set)",
+       [&](TEmfBuilder& e) {
+         e.Record(36, {bits(1), 0, bits(0.5), bits(1), bits(10), bits(10), 4});
+       },
+       shear},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    TEmfBuilder emf(100, 100);
+    emf.Brush(1, 0, kRed).Select(1).Select(0x80000008u);
+    k.setup(emf);
+    emf.Record(43, {0, 0, 40, 20});  // a rectangle of 40 x 20 at the origin of the world
+    const std::vector<uint8_t> bytes = emf.Finish();
+    const TMetafilePicture picture = PlayEmf(bytes.data(), bytes.size());
+    ASSERT_EQ(picture.Image.Width(), 100);
+    // Back to the world: pixels well inside or well outside the rectangle are checked.
+    const auto& m = k.m;
+    const double det = m[0] * m[3] - m[1] * m[2];
+    int checked = 0, wrong = 0;
+    for (int y = 0; y < 100; ++y)
+      for (int x = 0; x < 100; ++x) {
+        const double px = x - m[4], py = y - m[5];
+        const double wx = (px * m[3] - py * m[2]) / det, wy = (py * m[0] - px * m[1]) / det;
+        const double inside = std::min({wx, 40 - wx, wy, 20 - wy});
+        if (std::fabs(inside) < 1.5) continue;
+        ++checked;
+        if (((picture.Image.Pixel(x, y) & 0xFFFFFF) == 0xFF0000) != (inside > 0)) ++wrong;
+      }
+    EXPECT_GT(checked, 9000);
     EXPECT_EQ(wrong, 0);
   }
 }
