@@ -5,7 +5,8 @@
 // white, shrunk to fit kMaxMetafileSide when larger; a WMF whose records draw beyond its window
 // shows the box of what they draw in that picture. Shapes, pens, brushes, paths and
 // device-independent bitmaps are drawn, clipped by the rectangles the records intersect,
-// exclude and move and by EMF regions and clip paths (kept with the saved states); text waits
+// exclude and move and by EMF regions and clip paths (kept with the saved states), and placed
+// by the EMF world transform (turned rectangles and ellipses become polygons); text waits
 // for the text engine, and records the player does not know are skipped. A file that is not a
 // metafile or whose structure is broken raises EInvalidImage naming the damage; bad values
 // inside a record end that record only.
