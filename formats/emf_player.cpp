@@ -1,6 +1,8 @@
 // Enhanced metafiles: a header record with the picture's frame and its reference device, then
 // records of 32-bit words, each with its type and size.
 
+#include <array>
+#include <bit>
 #include <cmath>
 #include <string>
 
@@ -11,6 +13,7 @@
 namespace {
 
 constexpr size_t kMinHeaderBytes = 88;
+constexpr uint32_t kMaxClipRects = 4096;
 
 enum EmfRecord : uint32_t {
   kHeader = 1,
@@ -31,8 +34,13 @@ enum EmfRecord : uint32_t {
   kSetPolyFillMode = 19,
   kSetRop2 = 20,
   kSetBkColor = 25,
+  kOffsetClipRgn = 26,
+  kExcludeClipRect = 29,
+  kIntersectClipRect = 30,
   kMoveTo = 27,
   kSaveDc = 33,
+  kSetWorldTransform = 35,
+  kModifyWorldTransform = 36,
   kRestoreDc = 34,
   kSelectObject = 37,
   kCreatePen = 38,
@@ -56,6 +64,7 @@ enum EmfRecord : uint32_t {
   kStrokePath = 64,
   kFlattenPath = 65,
   kSelectClipPath = 67,
+  kExtSelectClipRgn = 75,
   kAbortPath = 68,
   kBitBlt = 76,
   kStretchBlt = 77,
@@ -120,6 +129,26 @@ class TEmfPlayer {
         return true;
       case kSaveDc:
         device_.SaveState();
+        return true;
+      case kSetWorldTransform:
+      case kModifyWorldTransform: {
+        if (!Need(type == kSetWorldTransform ? 32 : 36)) return false;
+        std::array<double, 6> m;
+        for (size_t i = 0; i < 6; ++i) m[i] = std::bit_cast<float>(U(8 + 4 * i));
+        device_.ModifyWorldTransform(m, type == kSetWorldTransform ? 4 : static_cast<int>(U(32)));
+        return true;
+      }
+      case kIntersectClipRect:
+      case kExcludeClipRect:
+        if (!Need(24)) return false;
+        if (type == kIntersectClipRect)
+          device_.IntersectClipRect(Pt(8), Pt(16));
+        else
+          device_.ExcludeClipRect(Pt(8), Pt(16));
+        return true;
+      case kOffsetClipRgn:
+        if (!Need(16)) return false;
+        device_.OffsetClip(Pt(8));
         return true;
       case kSelectObject:
         if (!Need(12)) return false;
@@ -227,10 +256,32 @@ class TEmfPlayer {
       case kFlattenPath:
         return true;  // paths hold flattened curves already
       case kSelectClipPath:
+        if (!Need(12)) return false;
+        device_.SelectClipPath(static_cast<int>(U(8)));
+        return true;
       case kAbortPath:
-        // Clipping to a path is not drawn: the path is dropped and the figures stay unclipped.
         device_.AbortPath();
-        return type == kAbortPath;
+        return true;
+      case kExtSelectClipRgn: {
+        // The size of the region data, the mode, then the data: a 32-byte header (its size,
+        // type 1, the count of rectangles, their bytes, the bounds) and the rectangles.
+        if (!Need(16)) return false;
+        const uint32_t bytes = U(8), mode = U(12);
+        std::vector<TRect> rects;
+        if (bytes >= 32) {
+          if (!Need(16 + static_cast<size_t>(std::min<uint32_t>(bytes, 1u << 30)))) return false;
+          const uint32_t count = U(16 + 8);
+          // Each rectangle is merged into the region built so far: a few thousand keep that quick.
+          if (count > (bytes - 32) / 16 || count > kMaxClipRects) return false;
+          for (uint32_t i = 0; i < count; ++i) {
+            const size_t at = 16 + 32 + 16 * static_cast<size_t>(i);
+            rects.push_back({static_cast<int>(S(at)), static_cast<int>(S(at + 4)), static_cast<int>(S(at + 8)),
+                             static_cast<int>(S(at + 12))});
+          }
+        }
+        device_.CombineClipRects(rects, static_cast<int>(mode));
+        return true;
+      }
       case kBitBlt:
       case kStretchBlt:
         return Blt(type == kStretchBlt);

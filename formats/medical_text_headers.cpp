@@ -240,7 +240,7 @@ void ReadParRecHeader(MedicalSource& source, const std::string& path, MedicalHea
   std::string text;
   if (!StartTextHeader(source, messages, read, text)) return;
   MedicalHeader& h = read.Header;
-  bool recognised = false, haveSlope = false;
+  bool recognised = false, haveSlope = false, haveResolution = false;
   double slope = 0;
   for (const std::string& line : SplitLines(text)) {
     if (line.empty()) continue;
@@ -255,6 +255,7 @@ void ReadParRecHeader(MedicalSource& source, const std::string& path, MedicalHea
       } else if (!recognised) {
         return;
       } else if (key == "RECONRESOLUTION(XY)") {
+        haveResolution = true;
         h.Columns = MedicalField(WholeNumber(ToNumber(ParNumberText(line, value), messages)));
         h.Rows = MedicalField(WholeNumber(ToNumber(ParNumberText(line, value), messages)));
       } else if (key == "IMAGEPIXELSIZE[8OR16BITS]") {
@@ -277,6 +278,12 @@ void ReadParRecHeader(MedicalSource& source, const std::string& path, MedicalHea
     }
     slope = lineSlope;
     haveSlope = true;
+  }
+  // Without the general line the slices have no size (version 4 keeps it on every image line,
+  // which this reader does not follow); a picture of one pixel would only mislead.
+  if (!haveResolution) {
+    read.Problem = "the PAR file gives no reconstruction resolution (version 4 files are not read)";
+    return;
   }
   h.BitsStored = h.BitsAllocated;
   read.MedicalHeaderValid = true;

@@ -102,6 +102,89 @@ void TMetafileDevice::RestoreState(int which) {
   if (which == 0 || index < 0 || index >= count) return;
   state_ = saved_[static_cast<size_t>(index)];
   saved_.resize(static_cast<size_t>(index));
+  if (!measuring_) canvas_.SetClipRegion(state_.Clip.get());
+}
+
+TRect TMetafileDevice::PixelBox(TDPoint a, TDPoint b) const {
+  const TPoint p = Pixel(a), q = Pixel(b);
+  return {std::min(p.X, q.X), std::min(p.Y, q.Y), std::max(p.X, q.X), std::max(p.Y, q.Y)};
+}
+
+void TMetafileDevice::SetClip(TRegion region) {
+  state_.Clip = std::make_shared<const TRegion>(std::move(region));
+  canvas_.SetClipRegion(state_.Clip.get());
+}
+
+void TMetafileDevice::IntersectClipRect(TDPoint a, TDPoint b) {
+  // A region's rows are built over the picture: charged as a figure of its height.
+  if (measuring_ || !Spend(bitmap_.Height(), 0)) return;
+  const TRegion box = TRegion::FromRect(PixelBox(a, b));
+  SetClip(state_.Clip ? TRegion::Combine(*state_.Clip, box, TRegionCombine::rcAnd) : box);
+}
+
+void TMetafileDevice::ExcludeClipRect(TDPoint a, TDPoint b) {
+  if (measuring_ || !Spend(bitmap_.Height(), 0)) return;
+  const TRegion all = state_.Clip ? *state_.Clip : TRegion::FromRect({0, 0, bitmap_.Width(), bitmap_.Height()});
+  SetClip(TRegion::Combine(all, TRegion::FromRect(PixelBox(a, b)), TRegionCombine::rcDiff));
+}
+
+void TMetafileDevice::CombineClip(const TRegion& region, int mode) {
+  if (mode == kRgnCopy) return SetClip(region);
+  const TRegion all = state_.Clip ? *state_.Clip : TRegion::FromRect({0, 0, bitmap_.Width(), bitmap_.Height()});
+  const TRegionCombine how = mode == kRgnAnd   ? TRegionCombine::rcAnd
+                             : mode == kRgnOr  ? TRegionCombine::rcOr
+                             : mode == kRgnXor ? TRegionCombine::rcXor
+                                               : TRegionCombine::rcDiff;
+  SetClip(TRegion::Combine(all, region, how));
+}
+
+void TMetafileDevice::CombineClipRects(const std::vector<TRect>& deviceRects, int mode) {
+  if (measuring_ || mode < kRgnAnd || mode > kRgnCopy) return;
+  if (deviceRects.empty() && mode == kRgnCopy) {
+    state_.Clip.reset();
+    canvas_.SetClipRegion(nullptr);
+    return;
+  }
+  // Each rectangle is cut to the picture's surroundings and costs its rows.
+  const int w = bitmap_.Width(), h = bitmap_.Height();
+  TRegion region;
+  for (const TRect& r : deviceRects) {
+    auto x = [&](int v) { return static_cast<int>(std::clamp(v * mapping_.ScaleX + mapping_.OffsetX, -1.0, w + 1.0)); };
+    auto y = [&](int v) { return static_cast<int>(std::clamp(v * mapping_.ScaleY + mapping_.OffsetY, -1.0, h + 1.0)); };
+    const TRect box{std::min(x(r.Left), x(r.Right)), std::min(y(r.Top), y(r.Bottom)), std::max(x(r.Left), x(r.Right)),
+                    std::max(y(r.Top), y(r.Bottom))};
+    if (!Spend(box.Height() + 1, 0)) return;
+    region = TRegion::Combine(region, TRegion::FromRect(box), TRegionCombine::rcOr);
+  }
+  CombineClip(region, mode);
+}
+
+void TMetafileDevice::SelectClipPath(int mode) {
+  if (!path_) return;
+  std::vector<TFigure> figures = std::move(*path_);
+  path_.reset();
+  pathOpen_ = false;
+  if (measuring_ || mode < kRgnAnd || mode > kRgnCopy) return;
+  std::vector<std::vector<TPoint>> pixels;
+  std::vector<TPoint> all;
+  for (const TFigure& figure : figures) {
+    const std::vector<TDPoint> clipped = figure.Points.size() < 2 ? figure.Points : ClipToReach(figure.Points);
+    if (clipped.size() < 2) continue;
+    std::vector<TPoint>& out = pixels.emplace_back();
+    for (const TDPoint& p : clipped) out.push_back(Round(p));
+    all.insert(all.end(), out.begin(), out.end());
+  }
+  if (!all.empty() && (!SpendBox(all) || !SpendCrossings(pixels))) return;
+  CombineClip(TRegion::PolyPolygon(pixels, state_.Winding ? TFillMode::fmWinding : TFillMode::fmAlternate), mode);
+}
+
+void TMetafileDevice::OffsetClip(TDPoint logicalOffset) {
+  if (measuring_ || !state_.Clip || !Spend(bitmap_.Height(), 0)) return;
+  const TDPoint from = ToPicture({0, 0}), to = ToPicture(logicalOffset);
+  const double dx = std::clamp(to.X - from.X, -1e6, 1e6), dy = std::clamp(to.Y - from.Y, -1e6, 1e6);
+  TRegion moved = *state_.Clip;
+  moved.Offset(static_cast<int>(std::lround(dx)), static_cast<int>(std::lround(dy)));
+  SetClip(std::move(moved));
 }
 
 bool TMetafileDevice::AddObject(const TMetaObject& object) {
@@ -157,7 +240,29 @@ TDPoint TMetafileDevice::LogicalScale() const {
   return scale;
 }
 
-TDPoint TMetafileDevice::ToPicture(TDPoint p) const {
+void TMetafileDevice::ModifyWorldTransform(const std::array<double, 6>& m, int mode) {
+  for (double v : m)
+    if (!std::isfinite(v) || std::fabs(v) > 1e9) return;
+  // Row vectors times the matrix: a then b is a x b.
+  auto times = [](const std::array<double, 6>& a, const std::array<double, 6>& b) {
+    return std::array<double, 6>{a[0] * b[0] + a[1] * b[2],        a[0] * b[1] + a[1] * b[3],
+                                 a[2] * b[0] + a[3] * b[2],        a[2] * b[1] + a[3] * b[3],
+                                 a[4] * b[0] + a[5] * b[2] + b[4], a[4] * b[1] + a[5] * b[3] + b[5]};
+  };
+  std::array<double, 6>& world = state_.World;
+  if (mode == 1)
+    world = {1, 0, 0, 1, 0, 0};
+  else if (mode == 2)
+    world = times(m, world);
+  else if (mode == 3)
+    world = times(world, m);
+  else if (mode == 4)
+    world = m;
+}
+
+TDPoint TMetafileDevice::ToPicture(TDPoint logical) const {
+  const std::array<double, 6>& w = state_.World;
+  const TDPoint p{logical.X * w[0] + logical.Y * w[2] + w[4], logical.X * w[1] + logical.Y * w[3] + w[5]};
   const TDPoint scale = LogicalScale();
   const double dx = (p.X - state_.WindowOrg.X) * scale.X + state_.ViewportOrg.X;
   const double dy = (p.Y - state_.WindowOrg.Y) * scale.Y + state_.ViewportOrg.Y;
@@ -460,7 +565,20 @@ void TMetafileDevice::FillPolygons(const std::vector<std::vector<TDPoint>>& poly
   });
 }
 
+std::vector<TDPoint> TMetafileDevice::TurnedEllipse(TDPoint a, TDPoint b) const {
+  std::vector<TDPoint> points;
+  const double cx = (a.X + b.X) / 2, cy = (a.Y + b.Y) / 2, rx = std::fabs(b.X - a.X) / 2, ry = std::fabs(b.Y - a.Y) / 2;
+  constexpr int kSteps = 128;
+  for (int i = 0; i < kSteps; ++i) {
+    const double t = 2 * M_PI * i / kSteps;
+    points.push_back(ToPicture({cx + rx * std::cos(t), cy + ry * std::sin(t)}));
+  }
+  return points;
+}
+
 void TMetafileDevice::Rectangle(TDPoint a, TDPoint b) {
+  if (Turned() && !pathOpen_)
+    return FillPolygons({{ToPicture(a), ToPicture({b.X, a.Y}), ToPicture(b), ToPicture({a.X, b.Y})}}, true);
   if (pathOpen_) {
     AddToPath({ToPicture(a), ToPicture({b.X, a.Y}), ToPicture(b), ToPicture({a.X, b.Y})}, false, true);
     return;
@@ -499,6 +617,10 @@ std::vector<TDPoint> TMetafileDevice::EllipsePoints(TDPoint a, TDPoint b) const 
 }
 
 void TMetafileDevice::Ellipse(TDPoint a, TDPoint b) {
+  if (Turned()) {
+    if (pathOpen_) return AddToPath(TurnedEllipse(a, b), false, true);
+    return FillPolygons({TurnedEllipse(a, b)}, true);
+  }
   if (pathOpen_) return AddToPath(EllipsePoints(a, b), false, true);
   if (measuring_) return Measure({ToPicture(a), ToPicture(b)}, HalfPen());
   const TPoint p = Pixel(a), q = Pixel(b);

@@ -5,14 +5,17 @@
 // check the bytes; this side keeps every figure within the picture and within a budget of
 // drawing work, so no file can make the player run for long.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include "formats/metafile_player.h"
 #include "paint/bitmap32.h"
 #include "paint/canvas.h"
+#include "paint/region.h"
 #include "platform/pixels.h"
 
 struct TDPoint {
@@ -56,6 +59,11 @@ struct TMetaState {
   int Rop2 = pmCopy;
   bool Clockwise = false;
   TDPoint Position{0, 0};
+  // The clipping region in picture pixels (null: none). Shared and never changed in place, so
+  // that thousands of saved states cost no more than their pointers.
+  std::shared_ptr<const TRegion> Clip;
+  // The EMF world transform (eM11, eM12, eM21, eM22, eDx, eDy), applied before the window.
+  std::array<double, 6> World{1, 0, 0, 1, 0, 0};
 };
 
 // How logical units reach the picture. Window-to-viewport modes scale by the extents; the fixed
@@ -98,6 +106,23 @@ class TMetafileDevice {
   // The end of playing after `records` records: the picture drawn, or, when the file broke
   // before anything was played, the error.
   TMetafilePicture Finish(TMetafilePicture picture, int records, const char* kind);
+
+  // Clipping to rectangles given by logical corners: keep only their pixels, or cut them out;
+  // moving the region by a logical offset. Saved and restored with the states.
+  void IntersectClipRect(TDPoint a, TDPoint b);
+  void ExcludeClipRect(TDPoint a, TDPoint b);
+  void OffsetClip(TDPoint logicalOffset);
+  // The region modes of the clip records: 1 and, 2 or, 3 xor, 4 difference, 5 copy.
+  enum : int { kRgnAnd = 1, kRgnOr = 2, kRgnXor = 3, kRgnDiff = 4, kRgnCopy = 5 };
+  // Combines the clip with rectangles in reference-device pixels (the unit of region records);
+  // copying no rectangles clears the clip.
+  void CombineClipRects(const std::vector<TRect>& deviceRects, int mode);
+  // The open path's figures, filled by the fill mode, combined with the clip; the path goes.
+  void SelectClipPath(int mode);
+
+  // The world transform: set, or combined with the current one (1 identity, 2 the new one
+  // first, 3 the new one last, 4 set); transforms with values that are not finite are ignored.
+  void ModifyWorldTransform(const std::array<double, 6>& m, int mode);
 
   // Saved states: RestoreState(-1) is the last saved, a positive n the n-th from the first.
   void SaveState();
@@ -147,6 +172,13 @@ class TMetafileDevice {
  private:
   // The finished picture, opaque.
   TBitmap32 TakePicture();
+  // The pixels of the rectangle with logical corners a and b.
+  TRect PixelBox(TDPoint a, TDPoint b) const;
+  void SetClip(TRegion region);
+  // True when the world transform turns or shears: rectangles and ellipses become polygons.
+  bool Turned() const { return state_.World[1] != 0 || state_.World[2] != 0; }
+  std::vector<TDPoint> TurnedEllipse(TDPoint a, TDPoint b) const;
+  void CombineClip(const TRegion& region, int mode);
   struct TFigure {
     std::vector<TDPoint> Points;  // picture coordinates
     bool Closed = false;

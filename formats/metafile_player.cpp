@@ -20,5 +20,6 @@ TSize MetafilePictureSize(double width, double height, double unitsPerInch, int 
 TMetafilePicture PlayMetafile(const uint8_t* data, size_t size, const TMetafileLimits& limits) {
   if (IsPlaceableWmf(data, size)) return PlayWmf(data, size, limits);
   if (IsEnhancedMetafile(data, size)) return PlayEmf(data, size, limits);
-  FailMetafile("metafile", "neither a placeable WMF nor an EMF");
+  if (IsPlainWmf(data, size)) return PlayWmf(data, size, limits);
+  FailMetafile("metafile", "neither a WMF nor an EMF");
 }

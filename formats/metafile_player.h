@@ -1,11 +1,15 @@
 #pragma once
-// Windows metafiles played onto a raster picture: placeable WMF files and enhanced metafiles
-// (EMF). The picture has the size of the placeable box or the EMF frame at 96 dots per inch,
-// on white, shrunk to fit kMaxMetafileSide when larger; a WMF whose records draw beyond its
-// window shows the box of what they draw in that picture. Shapes, pens, brushes, paths and
-// device-independent bitmaps are drawn; text waits for the text engine, and records the player
-// does not know are skipped. A file that is not a metafile or whose structure is broken raises
-// EInvalidImage naming the damage; bad values inside a record end that record only.
+// Windows metafiles played onto a raster picture: WMF files (placeable, or the window of their
+// records, else the box of their figures, at 96 units an inch) and enhanced metafiles (EMF).
+// The picture has the size of the placeable box or the EMF frame at 96 dots per inch, on
+// white, shrunk to fit kMaxMetafileSide when larger; a WMF whose records draw beyond its window
+// shows the box of what they draw in that picture. Shapes, pens, brushes, paths and
+// device-independent bitmaps are drawn, clipped by the rectangles the records intersect,
+// exclude and move and by EMF regions and clip paths (kept with the saved states), and placed
+// by the EMF world transform (turned rectangles and ellipses become polygons); text waits
+// for the text engine, and records the player does not know are skipped. A file that is not a
+// metafile or whose structure is broken raises EInvalidImage naming the damage; bad values
+// inside a record end that record only.
 
 #include <cstddef>
 #include <cstdint>
@@ -35,6 +39,8 @@ struct TMetafilePicture {
 };
 
 bool IsPlaceableWmf(const uint8_t* data, size_t size);
+// A WMF that starts with its metafile header, without the placeable one.
+bool IsPlainWmf(const uint8_t* data, size_t size);
 bool IsEnhancedMetafile(const uint8_t* data, size_t size);
 
 TMetafilePicture PlayWmf(const uint8_t* data, size_t size, const TMetafileLimits& limits = {});

@@ -30,8 +30,6 @@ bool OwnsItsBytes(const std::string& ext) { return InList(ext, {".WBMP", ".TXT",
 const TFileFormat& RouteFile(const std::string& file, bool& library) {
   const TFormatRegistry& registry = TFormatRegistry::Instance();
   const std::string ext = UpperExtension(file);
-  if (InList(ext, {".WPG", ".IMG", ".EPS", ".EPSF"}))
-    NotInThisVersion(file, "WordPerfect, GEM and PostScript pictures");
 
   const TFileFormat* named = registry.ForFile(file);
   library = named != nullptr && named->Can(fcIconGroups);

@@ -1,9 +1,11 @@
 // The raster pictures of the image I/O layer (BMP, PNG, JPEG, GIF, TIFF, PCX, TGA, PBM/PGM/PPM),
-// one format per type of that layer; its metafile rows are read by the metafile player.
+// one format per type of that layer; its metafile rows are read by the metafile player, and its
+// WordPerfect row by the WPG reader.
 
 #include <algorithm>
 #include <filesystem>
 
+#include "formats/decoded_image.h"
 #include "formats/file_format.h"
 #include "formats/imageio_bridge.h"
 #include "platform/imageio/image_file_types.h"
@@ -40,7 +42,14 @@ class TRasterFormat : public TFileFormat {
     if (type_.read == nullptr) return TFileFormat::Read(doc, file, request);
     // Decoded as this format's type, whatever the file's name says. A damaged picture keeps
     // the rows read; the user is told, so that it is not saved over a good copy unawares.
-    const ImageDamage damage = ReadRasterDocument(doc, file, type_.extensions.front());
+    ImageDamage damage;
+    try {
+      damage = ReadRasterDocument(doc, file, type_.extensions.front());
+    } catch (const EInvalidImage& e) {
+      // ".IMG" names many other programs' files: the refusal says which file was not a picture.
+      if (type_.name != "GEM") throw;
+      RefuseFile(file, e.what());
+    }
     TFormatReadResult result{doc.ImageCount(), damage.Damaged(), {}, {}};
     if (result.Damaged) result.Warning = result.Problem = ShownName(file) + ": " + damage.Describe();
     return result;
@@ -55,11 +64,13 @@ class TRasterFormat : public TFileFormat {
 }  // namespace
 
 std::unique_ptr<TFileFormat> MakeMetafileFormat(const ImageFileType& type);
+std::unique_ptr<TFileFormat> MakeWpgFormat(const ImageFileType& type);
 
 std::unique_ptr<TFileFormat> MakeRasterFormat(const std::string& name) {
   for (const ImageFileType& type : ImageFileTypes()) {
     if (type.name != name) continue;
     if (name == "WMF" || name == "EMF") return MakeMetafileFormat(type);
+    if (name == "WPG") return MakeWpgFormat(type);
     return std::make_unique<TRasterFormat>(type);
   }
   return nullptr;

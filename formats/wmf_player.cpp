@@ -1,5 +1,7 @@
-// Placeable Windows metafiles: the 22-byte placeable header gives the picture's box and its
-// units per inch, then the metafile header and the records of 16-bit words follow.
+// Windows metafiles: the 22-byte placeable header gives the picture's box and its units per
+// inch, then the metafile header and the records of 16-bit words follow. A file without the
+// placeable header is the window its records set, or else the box its figures draw, at a unit
+// a pixel.
 
 #include <cmath>
 #include <optional>
@@ -39,6 +41,9 @@ enum WmfRecord : uint16_t {
   kPolygon = 0x0324,
   kPolyline = 0x0325,
   kScaleWindowExt = 0x0410,
+  kExcludeClipRect = 0x0415,
+  kIntersectClipRect = 0x0416,
+  kOffsetClipRgn = 0x0220,
   kEllipse = 0x0418,
   kRectangle = 0x041B,
   kSetPixel = 0x041F,
@@ -113,6 +118,18 @@ class TWmfPlayer {
         return true;
       case kSaveDc:
         device_.SaveState();
+        return true;
+      case kIntersectClipRect:
+      case kExcludeClipRect:
+        if (!Need(4)) return false;
+        if (function == kIntersectClipRect)
+          device_.IntersectClipRect(Pt(3, 2), Pt(1, 0));
+        else
+          device_.ExcludeClipRect(Pt(3, 2), Pt(1, 0));
+        return true;
+      case kOffsetClipRgn:
+        if (!Need(2)) return false;
+        device_.OffsetClip(Pt(1, 0));
         return true;
       case kRestoreDc:
         if (!Need(1)) return false;
@@ -288,20 +305,86 @@ bool IsPlaceableWmf(const uint8_t* data, size_t size) {
   return size >= kPlaceableBytes && GetLE32(data) == 0x9AC6CDD7u;
 }
 
+bool IsPlainWmf(const uint8_t* data, size_t size) {
+  if (size < kHeaderBytes) return false;
+  const uint16_t type = GetLE16(data), words = GetLE16(data + 2), version = GetLE16(data + 4);
+  return (type == 1 || type == 2) && words == kHeaderBytes / 2 && (version == 0x0100 || version == 0x0300);
+}
+
+namespace {
+
+struct TWmfBox {
+  double Left = 0, Top = 0, Right = 0, Bottom = 0;
+  uint16_t Inch = 96;
+};
+
+// The first window origin and extent a file without a placeable header sets; nullopt when it
+// sets no extent.
+std::optional<TWmfBox> WindowOfRecords(const uint8_t* data, size_t size) {
+  TDPoint org{0, 0};
+  std::optional<TDPoint> ext;
+  bool haveOrg = false;
+  size_t at = kHeaderBytes;
+  // Each record is at least 6 bytes, so the walk ends within the file.
+  while (size - at >= 6 && !(haveOrg && ext)) {
+    const uint64_t bytes = uint64_t{GetLE32(data + at)} * 2;
+    const uint16_t function = GetLE16(data + at + 4);
+    if (bytes < 6 || bytes > size - at || function == kEof) break;
+    if (bytes >= 10 && (function == kSetWindowOrg || function == kSetWindowExt)) {
+      const TDPoint p{double(GetLE16s(data + at + 8)), double(GetLE16s(data + at + 6))};
+      if (function == kSetWindowOrg && !haveOrg) org = p, haveOrg = true;
+      if (function == kSetWindowExt && !ext) ext = p;
+    }
+    at += static_cast<size_t>(bytes);
+  }
+  if (!ext || ext->X == 0 || ext->Y == 0) return std::nullopt;
+  return TWmfBox{org.X, org.Y, org.X + ext->X, org.Y + ext->Y, 96};
+}
+
+TMetafilePicture PlayWmfRecords(const uint8_t* data, size_t size, size_t base, const TWmfBox& box,
+                                const TMetafileLimits& limits, TMetafileDevice* measuring);
+
+}  // namespace
+
 TMetafilePicture PlayWmf(const uint8_t* data, size_t size, const TMetafileLimits& limits) {
-  if (!IsPlaceableWmf(data, size)) FailMetafile("WMF", "the placeable header is missing");
-  if (size < kPlaceableBytes + kHeaderBytes) FailMetafile("WMF", "the file ends inside its header");
-  const double left = GetLE16s(data + 6), top = GetLE16s(data + 8);
-  const double right = GetLE16s(data + 10), bottom = GetLE16s(data + 12);
-  const uint16_t inch = GetLE16(data + 14);
+  if (IsPlaceableWmf(data, size)) {
+    if (size < kPlaceableBytes + kHeaderBytes) FailMetafile("WMF", "the file ends inside its header");
+    const TWmfBox box{double(GetLE16s(data + 6)), double(GetLE16s(data + 8)), double(GetLE16s(data + 10)),
+                      double(GetLE16s(data + 12)), GetLE16(data + 14)};
+    return PlayWmfRecords(data, size, kPlaceableBytes, box, limits, nullptr);
+  }
+  if (!IsPlainWmf(data, size)) FailMetafile("WMF", "neither the placeable header nor a metafile header is there");
+  // Without the placeable header the picture is the window the records set, a unit a pixel;
+  // else the box of what the figures draw, measured on a device where a unit is a pixel.
+  std::optional<TWmfBox> box = WindowOfRecords(data, size);
+  if (!box) {
+    TMetafileDevice measure(1, 1, TMetaMappingSetup{}, limits.WorkBudget, true);
+    PlayWmfRecords(data, size, 0, TWmfBox{0, 0, 1, 1, 96}, limits, &measure);
+    const TDrawnBox& drawn = measure.Drawn();
+    if (drawn.Empty) FailMetafile("WMF", "it has no placeable header, sets no window and draws nothing");
+    box = TWmfBox{std::floor(drawn.Left), std::floor(drawn.Top), std::ceil(drawn.Right), std::ceil(drawn.Bottom), 96};
+  }
+  return PlayWmfRecords(data, size, 0, *box, limits, nullptr);
+}
+
+namespace {
+
+// Plays the records after the metafile header at `base` into a picture of the box. With
+// `measuring`, plays onto that measuring device only and leaves the picture empty.
+TMetafilePicture PlayWmfRecords(const uint8_t* data, size_t size, size_t base, const TWmfBox& wmfBox,
+                                const TMetafileLimits& limits, TMetafileDevice* measuring) {
+  if (size < base + kHeaderBytes) FailMetafile("WMF", "the file ends inside its header");
+  const double left = wmfBox.Left, top = wmfBox.Top, right = wmfBox.Right, bottom = wmfBox.Bottom;
+  const uint16_t inch = wmfBox.Inch;
   if (inch == 0) FailMetafile("WMF", "the units per inch are 0");
-  const TSize out = MetafilePictureSize(std::abs(right - left), std::abs(bottom - top), inch, limits.MaxSide);
+  const TSize out = measuring != nullptr
+                        ? TSize{1, 1}
+                        : MetafilePictureSize(std::abs(right - left), std::abs(bottom - top), inch, limits.MaxSide);
   if (out.cx <= 0 || out.cy <= 0) FailMetafile("WMF", "the picture box is empty");
-  const uint8_t* header = data + kPlaceableBytes;
+  const uint8_t* header = data + base;
   const uint16_t type = GetLE16(header), headerWords = GetLE16(header + 2);
   if ((type != 1 && type != 2) || headerWords != kHeaderBytes / 2)
     FailMetafile("WMF", "the metafile header is not valid");
-
   // The placeable box decides the picture's size and, normally, its frame: window onto
   // viewport in every map mode, and the file's own viewport records (in the units of a device
   // we do not have) are passed over. Some writers set a window that does not hold their
@@ -318,8 +401,8 @@ TMetafilePicture PlayWmf(const uint8_t* data, size_t size, const TMetafileLimits
 
     // The header's size of the whole file in words: a record running past the end of a file
     // shorter than that was cut off, in a file of that size its size is wrong.
-    const uint64_t declared = kPlaceableBytes + uint64_t{GetLE32(header + 6)} * 2;
-    size_t at = kPlaceableBytes + kHeaderBytes;
+    const uint64_t declared = base + uint64_t{GetLE32(header + 6)} * 2;
+    size_t at = base + kHeaderBytes;
     int records = 0;
     bool ended = false;
     while (at < size) {
@@ -350,11 +433,17 @@ TMetafilePicture PlayWmf(const uint8_t* data, size_t size, const TMetafileLimits
     return records;
   };
 
-  TMetafileDevice measure(out.cx, out.cy, TMetaMappingSetup{}, limits.WorkBudget, true);
   TMetafilePicture unused;
+  if (measuring != nullptr) {
+    play(*measuring, unused);
+    return unused;
+  }
+  TMetafileDevice measure(out.cx, out.cy, TMetaMappingSetup{}, limits.WorkBudget, true);
   play(measure, unused);
   TMetafilePicture picture;
   TMetafileDevice device(out.cx, out.cy, FrameOfDrawing(measure.Drawn(), out), limits.WorkBudget);
   const int records = play(device, picture);
   return device.Finish(std::move(picture), records, "WMF");
 }
+
+}  // namespace

@@ -18,6 +18,7 @@ packages=(
   xvfb xauth xdotool poppler-utils libtiff-tools x11-apps
   libsane-dev sane-utils qt6-multimedia-dev
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev ffmpeg
+  libwpg-dev librevenge-dev ghostscript netpbm libwpg-tools librsvg2-bin
 )
 
 command -v npm >/dev/null && { [ -d "$(npm root -g)/ani-cursor" ] || timeout 300 npm install -g --silent ani-cursor@0.0.5 >/dev/null 2>&1 || true; }

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/imageio/raster_image.h"
@@ -55,6 +56,24 @@ RasterImage ReadPcd(const uint8_t* data, size_t size);
 // Dr. Halo: the colours come from the ".pal" file beside the picture (null: grey levels).
 RasterImage ReadCut(const uint8_t* data, size_t size);
 RasterImage ReadCutWithPalette(const uint8_t* data, size_t size, const uint8_t* palette, size_t paletteSize);
+// Silicon Graphics pictures: verbatim or run-length, 1 to 4 channels of 8 or 16 bits.
+RasterImage ReadSgi(const uint8_t* data, size_t size);
+// GEM bit images: 1 to 8 planes in pattern, solid and bit-string runs with repeated lines.
+RasterImage ReadGem(const uint8_t* data, size_t size);
+// Encapsulated PostScript, drawn by Ghostscript at 72 dpi within a time limit (seconds);
+// ReadEps uses the program's own limit. Written as 8-bit samples without Ghostscript.
+RasterImage RenderEps(const uint8_t* data, size_t size, double timeLimitSeconds);
+// The PostScript Ghostscript would run (a DOS EPS file's PostScript section), its bounding box
+// checked against the page cap; raises EInvalidImage as RenderEps does before it starts gs.
+std::string_view CheckedEpsProgram(const uint8_t* data, size_t size);
+RasterImage ReadEps(const uint8_t* data, size_t size);
+std::vector<uint8_t> WriteEps(const RasterImage& image, const std::string& extension);
+// WordPerfect graphics as WPG 1: the picture as one run-length bitmap of 1, 4 or 8 bits.
+std::vector<uint8_t> WriteWpg(const RasterImage& image, const std::string& extension);
+// Wavefront run-length pictures: 8-bit grey or RGB channels and a matte.
+RasterImage ReadRla(const uint8_t* data, size_t size);
+// Animator pictures: 256 colours of 6-bit samples and a byte a pixel.
+RasterImage ReadPic(const uint8_t* data, size_t size);
 
 // Placeable Windows metafile and enhanced metafile, each one stretched device-independent
 // bitmap of the image.

@@ -14,13 +14,19 @@ const std::vector<ImageFileType>& ImageFileTypes() {
       {"JPEG", "JPEG image", {".JPG", ".JPEG", ".JPE", ".JIF"}, ReadJpeg, WriteJpeg},
       {"GIF", "Graphics Interchange Format", {".GIF"}, ReadGif, WriteGif},
       {"TIFF", "Tagged Image File Format", {".TIF", ".TIFF"}, ReadTiff, WriteTiff},
-      {"PCX", "PC Paintbrush image", {".PCX", ".DCX"}, ReadPcx, WritePcx},
+      {"PCX", "PC Paintbrush image", {".PCX", ".DCX", ".SCR"}, ReadPcx, WritePcx},
       {"TGA", "Targa image", {".TGA", ".TARGA", ".VDA", ".ICB", ".VST"}, ReadTga, WriteTga},
       {"PNM", "Portable bitmap, grey map or pixmap", {".PBM", ".PGM", ".PPM", ".PNM"}, ReadPnm, WritePnm},
       {"PSD", "Photoshop", {".PSD", ".PDD"}, ReadPsd, nullptr},
       {"PCD", "Kodak Photo-CD", {".PCD"}, ReadPcd, nullptr},
       {"CUT", "Dr. Halo", {".CUT"}, ReadCut, nullptr},
       {"FAX", "GFI-Faxmaker", {".FAX"}, ReadFax, WriteTiff},
+      {"SGI", "Silicon Graphics image", {".SGI", ".RGB", ".RGBA", ".BW"}, ReadSgi, nullptr},
+      {"GEM", "GEM bit image", {".IMG"}, ReadGem, nullptr},
+      {"EPS", "Encapsulated PostScript", {".EPS", ".EPSF", ".EPI"}, ReadEps, WriteEps},
+      {"WPG", "WordPerfect graphics", {".WPG"}, nullptr, WriteWpg},
+      {"RLA", "Wavefront run-length image", {".RLA", ".RPF"}, ReadRla, nullptr},
+      {"PIC", "Animator picture", {".PIC", ".CEL"}, ReadPic, nullptr},
       {"WMF", "Windows metafile", {".WMF"}, nullptr, WriteWmf},
       {"EMF", "Enhanced metafile", {".EMF"}, nullptr, WriteEmf},
   };
@@ -66,6 +72,10 @@ const ImageFileType* DetectImageFileType(const uint8_t* data, size_t size) {
     name = "PCX";
   else if (size >= 3 && data[0] == 'P' && data[1] >= '1' && data[1] <= '6' && std::isspace(data[2]))
     name = "PNM";
+  else if (starts("\x01\xda", 2) && size >= 512)
+    name = "SGI";
+  else if (starts("\xc5\xd0\xd3\xc6", 4) || starts("%!PS-Adobe-", 11))
+    name = "EPS";
   else if (starts("\xd7\xcd\xc6\x9a", 4))
     name = "WMF";
   else if (starts("\x01\0\0\0", 4) && starts(" EMF", 4, 40))
@@ -150,8 +160,8 @@ std::string SiblingFile(const std::string& path, const std::string& ext) {
 
 }  // namespace
 
-RasterImage DecodeImageFile(const std::string& path, const std::vector<uint8_t>& bytes, const std::string& typeExtension,
-                            bool keepDamage) {
+RasterImage DecodeImageFile(const std::string& path, const std::vector<uint8_t>& bytes,
+                            const std::string& typeExtension, bool keepDamage) {
   const int minRows = keepDamage ? 1 : -1;
   const std::string& named = typeExtension.empty() ? path : typeExtension;
   const ImageFileType* type = FindImageFileType(named);

@@ -1,15 +1,40 @@
 // Photoshop documents: the merged picture stored after the layers, raw or PackBits; bitmap,
-// grey, duotone (as grey), indexed, RGB and CMYK; 1, 8 and 16 bits per channel. Layers, masks
-// and extra channels are not read, and nothing is written: a saved picture would lose them.
+// grey, duotone (as grey), indexed, RGB, CMYK, Lab (its D50 colours turned to sRGB) and
+// multichannel (the first channel as grey); 1, 8, 16 and 32 bits per channel (32-bit samples
+// are linear light, given the sRGB curve). Layers, masks and extra channels are not read, and
+// nothing is written: a saved picture would lose them.
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
 
 #include "platform/imageio/byte_reader.h"
 #include "platform/imageio/image_codecs.h"
 
 namespace {
 
-enum PsdMode { kBitmap = 0, kGrey = 1, kIndexed = 2, kRgb = 3, kCmyk = 4, kDuotone = 8 };
+enum PsdMode { kBitmap = 0, kGrey = 1, kIndexed = 2, kRgb = 3, kCmyk = 4, kMultichannel = 7, kDuotone = 8, kLab = 9 };
+
+uint8_t ToByte(double v) { return v > 0 ? static_cast<uint8_t>(std::lround(std::min(v, 1.0) * 255)) : 0; }
+
+// The sRGB curve of a linear sample.
+double Encoded(double linear) {
+  if (!(linear > 0)) return 0;  // NaN too
+  if (linear >= 1) return 1;
+  return linear <= 0.0031308 ? 12.92 * linear : 1.055 * std::pow(linear, 1 / 2.4) - 0.055;
+}
+
+// A Lab colour of white point D50 (Photoshop's), adapted to D65 and given in sRGB.
+TColor32 LabToSrgb(double l, double a, double b) {
+  const double fy = (l + 16) / 116, fx = fy + a / 500, fz = fy - b / 200;
+  auto inverse = [](double f) { return f > 6.0 / 29 ? f * f * f : 3 * (6.0 / 29) * (6.0 / 29) * (f - 4.0 / 29); };
+  const double x = 0.96422 * inverse(fx), y = inverse(fy), z = 0.82521 * inverse(fz);
+  // XYZ of D50 to linear sRGB, the Bradford adaptation to D65 included.
+  const double r = 3.1338561 * x - 1.6168667 * y - 0.4906146 * z;
+  const double g = -0.9787684 * x + 1.9161415 * y + 0.0334540 * z;
+  const double bl = 0.0719453 * x - 0.2289914 * y + 1.4052427 * z;
+  return MakeColor32(ToByte(Encoded(r)), ToByte(Encoded(g)), ToByte(Encoded(bl)), 255);
+}
 
 uint32_t U32BE(ByteReader& in) { return GetBE32(in.Take(4)); }
 
@@ -61,7 +86,7 @@ RasterImage ReadPsd(const uint8_t* data, size_t size) {
   const int mode = in.U16BE();
   if (channels < 1 || channels > 56) in.Fail("bad channel count " + std::to_string(channels));
   CheckImageSize(width, height, "Photoshop");
-  const int needed = mode == kRgb ? 3 : mode == kCmyk ? 4 : 1;
+  const int needed = mode == kRgb || mode == kLab ? 3 : mode == kCmyk ? 4 : 1;
   switch (mode) {
     case kBitmap:
       if (depth != 1) in.Fail("a bitmap picture must have 1 bit per pixel");
@@ -71,7 +96,11 @@ RasterImage ReadPsd(const uint8_t* data, size_t size) {
     case kIndexed:
     case kRgb:
     case kCmyk:
-      if (depth != 8 && (depth != 16 || mode == kIndexed))
+    case kMultichannel:
+    case kLab:
+      // 32-bit pictures are grey or RGB (and multichannel) only.
+      if (depth != 8 && (depth != 16 || mode == kIndexed) &&
+          (depth != 32 || !(mode == kGrey || mode == kRgb || mode == kMultichannel)))
         in.Fail("unsupported depth of " + std::to_string(depth) + " bits");
       break;
     default:
@@ -123,7 +152,7 @@ RasterImage ReadPsd(const uint8_t* data, size_t size) {
   if (rowsPresent == 0) in.Fail(CutShort(0, rows));
 
   image.bitsPerPixel = depth == 1 ? 1 : mode == kIndexed ? 8 : 24;
-  image.grayscale = mode == kGrey || mode == kDuotone;
+  image.grayscale = mode == kGrey || mode == kDuotone || mode == kMultichannel;
   image.compression = compression ? "packbits" : "none";
   image.dpiX = image.dpiY = 72;
   ImageFrame frame(static_cast<int>(width), static_cast<int>(height));
@@ -145,6 +174,8 @@ RasterImage ReadPsd(const uint8_t* data, size_t size) {
         for (size_t x = 0; x < width; ++x) plane[x] = (row[x >> 3] >> (7 - (x & 7)) & 1) ? 0 : 255;
       else if (depth == 16)
         for (size_t x = 0; x < width; ++x) plane[x] = row[2 * x];  // the high byte
+      else if (depth == 32)
+        for (size_t x = 0; x < width; ++x) plane[x] = ToByte(Encoded(std::bit_cast<float>(GetBE32(&row[4 * x]))));
       else
         std::copy_n(row.begin(), width, plane);
     }
@@ -165,6 +196,9 @@ RasterImage ReadPsd(const uint8_t* data, size_t size) {
           out[x] = MakeColor32(mix(p[x]), mix(p[width + x]), mix(p[2 * width + x]), 255);
           break;
         }
+        case kLab:
+          out[x] = LabToSrgb(p[x] * 100.0 / 255, p[width + x] - 128.0, p[2 * width + x] - 128.0);
+          break;
         default:
           out[x] = MakeColor32(p[x], p[x], p[x], 255);
       }

@@ -715,3 +715,40 @@ TEST_F(ImageSaveTest, AnimationSaveAsOffersTheRightNameAndWritesGifWithoutTheQue
 }
 
 }  // namespace
+
+TEST_F(ImageSaveTest, WpgAndEpsAreWrittenAtTheDocumentsDepthAndResolution) {
+  // The depth of the one bitmap of a WPG file.
+  auto wpgDepth = [](const std::vector<uint8_t>& f) {
+    size_t at = 16;
+    while (at + 2 <= f.size()) {
+      const int type = f[at];
+      size_t length = f[at + 1], head = 2;
+      if (length == 0xFF) {
+        length = f[at + 2] | f[at + 3] << 8, head = 4;
+        if (length & 0x8000) length = (length & 0x7FFF) << 16 | f[at + 4] | f[at + 5] << 8, head = 6;
+      }
+      if (type == 0x14) return f[at + head + 14] | f[at + head + 15] << 8;
+      at += head + length;
+    }
+    return -1;
+  };
+  struct Case {
+    int depthIndex;  // 2, 16, 256 colours, 24 bits
+    int wpgBits;     // 24 bits go as 256 colours
+  };
+  MakeDocument(1, 24, 12, 257);
+  doc.FileName = dir.File("old.ico");
+  for (const Case& c : {Case{0, 1}, Case{1, 4}, Case{2, 8}, Case{3, 8}}) {
+    SCOPED_TRACE(c.depthIndex);
+    doc.DepthIndex = c.depthIndex;
+    const std::string wpg = dir.File("p" + std::to_string(c.depthIndex) + ".wpg");
+    const std::string eps = dir.File("p" + std::to_string(c.depthIndex) + ".EPS");
+    ASSERT_TRUE(Saver().SaveImageAs(3, wpg));
+    ASSERT_TRUE(Saver().SaveImageAs(3, eps));
+    EXPECT_EQ(wpgDepth(ReadBytes(wpg)), c.wpgBits);
+    const std::vector<uint8_t> bytes = ReadBytes(eps);
+    const std::string text(bytes.begin(), bytes.end());
+    // 24 x 12 pixels at 96 dpi are 18 x 9 points.
+    EXPECT_NE(text.find("%%BoundingBox: 0 0 18 9\n"), std::string::npos);
+  }
+}

@@ -68,7 +68,8 @@ TEST(FormatRegistry, EveryPictureTypeOfTheImageLayerIsAFormat) {
     const TFileFormat* format = TFormatRegistry::Instance().ForExtension(type.extensions.front());
     ASSERT_NE(format, nullptr);
     EXPECT_EQ(format->Name(), type.name);
-    const bool played = type.name == "WMF" || type.name == "EMF";
+    // Metafiles and WordPerfect drawings are read beside the layer, which only writes them.
+    const bool played = type.name == "WMF" || type.name == "EMF" || type.name == "WPG";
     EXPECT_EQ(format->Can(fcRead), type.read != nullptr || played);
     EXPECT_EQ(format->Can(fcWrite), type.write != nullptr);
   }

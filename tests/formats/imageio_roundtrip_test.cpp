@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <vector>
 
 #include "tests/support/test_support.h"
 
@@ -37,6 +38,50 @@ TEST(RasterRoundTrip, EveryExtensionConvertsAndImageMagickReadsTheResult) {
     EXPECT_EQ(RunCommand(Quote(tool) + " " + Quote(source) + " " + Quote(out)), 0) << ext;
     EXPECT_GT(std::filesystem::file_size(out), 128u * 128u * 3u) << ext;
   }
+}
+
+TEST(RasterRoundTrip, ThePictureClassTypesOpenAndWpgAndEpsAreWritten) {
+  REQUIRE_PROGRAM("gs");
+  REQUIRE_PROGRAM("pbmtogem");
+  std::string corpus = CorpusDir();
+  if (corpus.empty()) GTEST_SKIP() << "no corpus";
+  TempDir dir;
+  const std::string tool = TESS_ROUNDTRIP;
+  auto list = [&](const std::string& file) {
+    std::string listing;
+    EXPECT_EQ(RunCommand(Quote(tool) + " --list " + Quote(file) + " 2>&1", &listing), 0) << listing;
+    return listing.substr(0, listing.find(' ', listing.find(' ', 2) + 1));
+  };
+  const std::string source = corpus + "/pillow/hopper.png";
+  for (const char* ext : {".wpg", ".eps", ".pcx"}) {
+    SCOPED_TRACE(ext);
+    const std::string out = dir.File(std::string("out") + ext);
+    ASSERT_EQ(RunCommand(Quote(tool) + " " + Quote(source) + " " + Quote(out)), 0);
+    EXPECT_EQ(list(out), "0 128 128");
+  }
+  // A PCX screen capture, a GEM image, a Wavefront and an Animator picture, SGI files.
+  std::filesystem::copy_file(dir.File("out.pcx"), dir.File("capture.SCR"));
+  EXPECT_EQ(list(dir.File("capture.SCR")), "0 128 128");
+  WriteText(dir.File("a.pbm"), "P1 3 2 1 0 1 0 1 0");
+  ASSERT_EQ(RunCommand("pbmtogem " + Quote(dir.File("a.pbm")) + " > " + Quote(dir.File("a.IMG")) + " 2>/dev/null"), 0);
+  EXPECT_EQ(list(dir.File("a.IMG")), "0 3 2");
+  // Another program's .IMG file is refused by name.
+  WriteBytes(dir.File("disk.img"), std::vector<uint8_t>(4096, 0xE5));
+  std::string refusal;
+  EXPECT_NE(RunCommand(Quote(tool) + " --list " + Quote(dir.File("disk.img")) + " 2>&1", &refusal), 0);
+  EXPECT_NE(refusal.find("Unable to open disk.img: Invalid GEM image file: not a GEM bit image"), std::string::npos)
+      << refusal;
+  std::vector<uint8_t> rla(744, 0);
+  rla[21] = 1;      // one grey channel of a 1 x 1 window
+  rla[742] = 0x02;  // its row at 744: two bytes, a run of one
+  rla[743] = 0xE8;
+  rla.insert(rla.end(), {0, 2, 0, 0x55});
+  WriteBytes(dir.File("a.rla"), rla);
+  EXPECT_EQ(list(dir.File("a.rla")), "0 1 1");
+  WriteBytes(dir.File("a.pic"), std::vector<uint8_t>(768 + 64000, 0));
+  EXPECT_EQ(list(dir.File("a.pic")), "0 320 200");
+  for (const char* name : {"hopper.sgi", "hopper.rgb", "hopper16.rgb"})
+    EXPECT_EQ(list(corpus + "/pillow/" + name), "0 128 128") << name;
 }
 
 TEST(RasterRoundTrip, AnAnimatedGifStaysAnAnimation) {

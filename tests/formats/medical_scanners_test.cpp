@@ -489,6 +489,19 @@ print(' '.join(str(v) for v in d[:, :, 0].T.ravel()))
   EXPECT_FALSE(ReadMedicalHeader(par, varying).Showable());
   EXPECT_EQ(AlertTexts(varying), std::vector<std::string>{"Warning: PAR file conversion is being aborted: scaling "
                                                           "slope varies between slices."});
+
+  // Version 4 alone (no general line with the resolution): refused, not a picture of 1 x 1.
+  ASSERT_TRUE(RunPython(dir, kParWriter, "'" + par + "' 16 12 3 100,100,100", log)) << log;
+  std::vector<uint8_t> bytes = ReadBytes(par);
+  std::string text(bytes.begin(), bytes.end());
+  const size_t resolution = text.find(".    Recon resolution");
+  ASSERT_NE(resolution, std::string::npos);
+  text.erase(resolution, text.find('\n', resolution) + 1 - resolution);
+  WriteText(par, text);
+  ScriptedMessages version4;
+  const MedicalHeaderRead refused = ReadMedicalHeader(par, version4);
+  EXPECT_FALSE(refused.Showable());
+  EXPECT_NE(refused.Problem.find("no reconstruction resolution"), std::string::npos) << refused.Problem;
 }
 
 TEST(ScannerHeaders, TextHeadersCutShortByTheDisk) {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <bit>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -615,3 +617,248 @@ TEST(MetafilePlayer, ThePictureWrittenAsAMetafileComesBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// Which pixels of a 40 x 40 picture a full red rectangle leaves red after the clip records.
+struct TClipCase {
+  const char* what;
+  std::function<void(TWmfBuilder&)> wmf;
+  std::function<void(TEmfBuilder&)> emf;
+  std::function<bool(int x, int y)> red;
+};
+
+bool In(int x, int y, int l, int t, int r, int b) { return x >= l && x < r && y >= t && y < b; }
+
+}  // namespace
+
+TEST(MetafileClipping, RectanglesOffsetsAndSavedStatesClipLaterFigures) {
+  // WMF rectangles are given bottom, right, top, left; EMF ones left, top, right, bottom.
+  const TClipCase cases[] = {
+      {"intersect", [](TWmfBuilder& b) { b.Box(0x0416, 5, 6, 20, 30); },
+       [](TEmfBuilder& e) {
+         e.Record(30, {5, 6, 20, 30});
+       },
+       [](int x, int y) { return In(x, y, 5, 6, 20, 30); }},
+      {"two intersections", [](TWmfBuilder& b) { b.Box(0x0416, 5, 6, 20, 30).Box(0x0416, 10, 0, 40, 12); },
+       [](TEmfBuilder& e) {
+         e.Record(30, {5, 6, 20, 30}).Record(30, {10, 0, 40, 12});
+       },
+       [](int x, int y) { return In(x, y, 10, 6, 20, 12); }},
+      {"exclude", [](TWmfBuilder& b) { b.Box(0x0415, 5, 6, 20, 30); },
+       [](TEmfBuilder& e) {
+         e.Record(29, {5, 6, 20, 30});
+       },
+       [](int x, int y) { return !In(x, y, 5, 6, 20, 30); }},
+      {"intersect, then exclude inside",
+       [](TWmfBuilder& b) { b.Box(0x0416, 5, 5, 35, 35).Box(0x0415, 10, 10, 20, 20); },
+       [](TEmfBuilder& e) {
+         e.Record(30, {5, 5, 35, 35}).Record(29, {10, 10, 20, 20});
+       },
+       [](int x, int y) { return In(x, y, 5, 5, 35, 35) && !In(x, y, 10, 10, 20, 20); }},
+      {"offset",
+       [](TWmfBuilder& b) {
+         b.Box(0x0416, 5, 6, 20, 30).Record(0x0220, {-4, 7});
+       },
+       [](TEmfBuilder& e) {
+         e.Record(30, {5, 6, 20, 30}).Record(26, {7, -4});
+       },
+       [](int x, int y) { return In(x, y, 12, 2, 27, 26); }},
+      {"restored state drops the clip",
+       [](TWmfBuilder& b) { b.Record(0x001E, {}).Box(0x0416, 5, 6, 20, 30).Record(0x0127, {-1}); },
+       [](TEmfBuilder& e) {
+         e.Record(33, {}).Record(30, {5, 6, 20, 30}).Record(34, {-1});
+       },
+       [](int, int) { return true; }},
+      {"saved state keeps the clip",
+       [](TWmfBuilder& b) {
+         b.Box(0x0416, 5, 6, 20, 30).Record(0x001E, {}).Box(0x0415, 0, 0, 40, 40).Record(0x0127, {-1});
+       },
+       [](TEmfBuilder& e) {
+         e.Record(30, {5, 6, 20, 30}).Record(33, {}).Record(29, {0, 0, 40, 40}).Record(34, {-1});
+       },
+       [](int x, int y) { return In(x, y, 5, 6, 20, 30); }},
+  };
+  for (const TClipCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TWmfBuilder wmf(0, 0, 40, 40, 96);
+    wmf.Brush(0, kRed).Select(0).Pen(5, 0, 0).Select(1);
+    c.wmf(wmf);
+    wmf.Box(0x041B, 0, 0, 40, 40);
+    TEmfBuilder emf(40, 40);
+    emf.Brush(1, 0, kRed).Select(1).Select(0x80000008u);
+    c.emf(emf);
+    emf.Record(43, {0, 0, 40, 40});
+    for (const bool enhanced : {false, true}) {
+      SCOPED_TRACE(enhanced ? "EMF" : "WMF");
+      const std::vector<uint8_t> bytes = enhanced ? emf.Finish() : wmf.Finish();
+      const TMetafilePicture picture = PlayMetafile(bytes.data(), bytes.size());
+      ASSERT_EQ(picture.Image.Width(), 40);
+      int wrong = 0;
+      for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 40; ++x)
+          // Without a pen the rectangle itself leaves out its last row and column.
+          if (((picture.Image.Pixel(x, y) & 0xFFFFFF) == 0xFF0000) != (c.red(x, y) && x < 39 && y < 39)) ++wrong;
+      EXPECT_EQ(wrong, 0);
+    }
+  }
+}
+
+TEST(WmfPlayer, WithoutThePlaceableHeaderTheWindowOrTheFiguresGiveTheBox) {
+  // A placeable file whose box is its window at 96 units an inch; the same records without
+  // the placeable header give the same picture.
+  TWmfBuilder placeable(10, 20, 70, 60, 96);
+  placeable.Record(0x020B, {20, 10}).Record(0x020C, {40, 60});
+  placeable.Brush(0, kRed).Select(0).Pen(0, 1, kBlue).Select(1).Box(0x041B, 15, 25, 50, 45);
+  placeable.Box(0x0418, 40, 30, 68, 58);
+  const std::vector<uint8_t> withHeader = placeable.Finish();
+  const std::vector<uint8_t> without(withHeader.begin() + 22, withHeader.end());
+  EXPECT_TRUE(IsPlainWmf(without.data(), without.size()));
+  const TMetafilePicture a = PlayWmf(withHeader.data(), withHeader.size());
+  const TMetafilePicture b = PlayMetafile(without.data(), without.size());
+  ASSERT_EQ(a.Image.Width(), 60);
+  ASSERT_EQ(a.Image.Height(), 40);
+  ASSERT_EQ(b.Image.Width(), 60);
+  ASSERT_EQ(b.Image.Height(), 40);
+  EXPECT_TRUE(std::equal(a.Image.Bits(), a.Image.Bits() + 60 * 40, b.Image.Bits()));
+  EXPECT_EQ(b.Image.Pixel(20, 10) & 0xFFFFFF, 0xFF0000u);  // inside the rectangle at (15, 25)
+
+  // No window at all: the box of the figures, a unit a pixel.
+  TWmfBuilder windowless(0, 0, 1, 1, 96);
+  windowless.Brush(0, kRed).Select(0).Pen(5, 0, 0).Select(1).Box(0x041B, 100, 50, 130, 70);
+  const std::vector<uint8_t> full = windowless.Finish();
+  const std::vector<uint8_t> bare(full.begin() + 22, full.end());
+  const TMetafilePicture c = PlayWmf(bare.data(), bare.size());
+  EXPECT_EQ(c.Image.Width(), 30);
+  EXPECT_EQ(c.Image.Height(), 20);
+  EXPECT_EQ(c.Image.Pixel(0, 0) & 0xFFFFFF, 0xFF0000u);
+  EXPECT_EQ(c.Image.Pixel(28, 18) & 0xFFFFFF, 0xFF0000u);
+
+  // Nothing drawn and no window: nothing to show.
+  TWmfBuilder empty(0, 0, 1, 1, 96);
+  const std::vector<uint8_t> emptyFull = empty.Finish();
+  const std::vector<uint8_t> emptyBare(emptyFull.begin() + 22, emptyFull.end());
+  EXPECT_THROW(PlayWmf(emptyBare.data(), emptyBare.size()), EInvalidImage);
+}
+
+TEST(MetafileClipping, EmfRegionModesAndClipPaths) {
+  // Clip to A = (5, 5)-(35, 35), then combine with B = (20, 0)-(40, 20) by each mode.
+  auto a = [](int x, int y) { return In(x, y, 5, 5, 35, 35); };
+  auto b = [](int x, int y) { return In(x, y, 20, 0, 40, 20); };
+  auto region = [](TEmfBuilder& e, int mode, bool empty = false) {
+    if (empty) return e.Record(75, {0, mode});
+    return e.Record(75, {48, mode, 32, 1, 1, 16, 20, 0, 40, 20, 20, 0, 40, 20});
+  };
+  const TClipCase cases[] = {
+      {"and", nullptr,
+       [&](TEmfBuilder& e) {
+         region(e.Record(30, {5, 5, 35, 35}), 1);
+       },
+       [&](int x, int y) { return a(x, y) && b(x, y); }},
+      {"or", nullptr,
+       [&](TEmfBuilder& e) {
+         region(e.Record(30, {5, 5, 35, 35}), 2);
+       },
+       [&](int x, int y) { return a(x, y) || b(x, y); }},
+      {"xor", nullptr,
+       [&](TEmfBuilder& e) {
+         region(e.Record(30, {5, 5, 35, 35}), 3);
+       },
+       [&](int x, int y) { return a(x, y) != b(x, y); }},
+      {"difference", nullptr,
+       [&](TEmfBuilder& e) {
+         region(e.Record(30, {5, 5, 35, 35}), 4);
+       },
+       [&](int x, int y) { return a(x, y) && !b(x, y); }},
+      {"copy", nullptr,
+       [&](TEmfBuilder& e) {
+         region(e.Record(30, {5, 5, 35, 35}), 5);
+       },
+       b},
+      {"copy of nothing clears", nullptr,
+       [&](TEmfBuilder& e) {
+         region(e.Record(30, {5, 5, 35, 35}), 5, true);
+       },
+       [](int, int) { return true; }},
+      {"clip path", nullptr,
+       [](TEmfBuilder& e) {
+         e.Record(59, {}).Record(43, {10, 10, 30, 30}).Record(60, {}).Record(67, {5});
+       },
+       [](int x, int y) { return In(x, y, 10, 10, 30, 30); }},
+      {"clip path and A", nullptr,
+       [](TEmfBuilder& e) {
+         e.Record(30, {5, 5, 35, 35}).Record(59, {}).Record(43, {0, 0, 20, 20}).Record(60, {}).Record(67, {1});
+       },
+       [](int x, int y) { return In(x, y, 5, 5, 20, 20); }},
+  };
+  for (const TClipCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TEmfBuilder emf(40, 40);
+    emf.Brush(1, 0, kRed).Select(1).Select(0x80000008u);
+    c.emf(emf);
+    emf.Record(43, {0, 0, 40, 40});
+    const std::vector<uint8_t> bytes = emf.Finish();
+    const TMetafilePicture picture = PlayEmf(bytes.data(), bytes.size());
+    ASSERT_EQ(picture.Image.Width(), 40);
+    int wrong = 0;
+    for (int y = 0; y < 40; ++y)
+      for (int x = 0; x < 40; ++x)
+        if (((picture.Image.Pixel(x, y) & 0xFFFFFF) == 0xFF0000) != (c.red(x, y) && x < 39 && y < 39)) ++wrong;
+    EXPECT_EQ(wrong, 0);
+  }
+}
+
+TEST(EmfPlayer, WorldTransformsTurnAndShearTheFigures) {
+  auto bits = [](double v) { return static_cast<int32_t>(std::bit_cast<uint32_t>(static_cast<float>(v))); };
+  const double c = std::cos(std::numbers::pi / 6), s = std::sin(std::numbers::pi / 6);
+  // The matrices of x' = x m11 + y m21 + dx, y' = x m12 + y m22 + dy.
+  const std::array<double, 6> turn = {c, s, -s, c, 50, 20}, shear = {1, 0, 0.5, 1, 10, 10};
+  struct Case {
+    const char* what;
+    std::function<void(TEmfBuilder&)> setup;
+    std::array<double, 6> m;
+  };
+  const Case cases[] = {
+      {"set, turned 30 degrees",
+       [&](TEmfBuilder& e) {
+         e.Record(35, {bits(c), bits(s), bits(-s), bits(c), bits(50), bits(20)});
+       },
+       turn},
+      {"the turn before a translation (left multiply)",
+       [&](TEmfBuilder& e) {
+         e.Record(35, {bits(1), 0, 0, bits(1), bits(50), bits(20)});
+         e.Record(36, {bits(c), bits(s), bits(-s), bits(c), 0, 0, 2});
+       },
+       turn},
+      {"sheared (modify, set)",
+       [&](TEmfBuilder& e) {
+         e.Record(36, {bits(1), 0, bits(0.5), bits(1), bits(10), bits(10), 4});
+       },
+       shear},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    TEmfBuilder emf(100, 100);
+    emf.Brush(1, 0, kRed).Select(1).Select(0x80000008u);
+    k.setup(emf);
+    emf.Record(43, {0, 0, 40, 20});  // a rectangle of 40 x 20 at the origin of the world
+    const std::vector<uint8_t> bytes = emf.Finish();
+    const TMetafilePicture picture = PlayEmf(bytes.data(), bytes.size());
+    ASSERT_EQ(picture.Image.Width(), 100);
+    // Back to the world: pixels well inside or well outside the rectangle are checked.
+    const auto& m = k.m;
+    const double det = m[0] * m[3] - m[1] * m[2];
+    int checked = 0, wrong = 0;
+    for (int y = 0; y < 100; ++y)
+      for (int x = 0; x < 100; ++x) {
+        const double px = x - m[4], py = y - m[5];
+        const double wx = (px * m[3] - py * m[2]) / det, wy = (py * m[0] - px * m[1]) / det;
+        const double inside = std::min({wx, 40 - wx, wy, 20 - wy});
+        if (std::fabs(inside) < 1.5) continue;
+        ++checked;
+        if (((picture.Image.Pixel(x, y) & 0xFFFFFF) == 0xFF0000) != (inside > 0)) ++wrong;
+      }
+    EXPECT_GT(checked, 9000);
+    EXPECT_EQ(wrong, 0);
+  }
+}

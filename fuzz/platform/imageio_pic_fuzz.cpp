@@ -1,0 +1,10 @@
+// Animator pictures (with and without their header) as the open decodes them.
+#include <cstddef>
+#include <cstdint>
+
+#include "fuzz/support/decode_image.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fuzz::DecodeAsType(data, size, ".PIC");
+  return 0;
+}

@@ -1,0 +1,10 @@
+// Silicon Graphics pictures (verbatim or run-length rows through their offset tables) as the open decodes them.
+#include <cstddef>
+#include <cstdint>
+
+#include "fuzz/support/decode_image.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fuzz::DecodeAsType(data, size, ".SGI");
+  return 0;
+}

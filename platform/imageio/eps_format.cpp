@@ -1,0 +1,243 @@
+// Encapsulated PostScript (".EPS", ".EPSF", ".EPI"). An EPS file is a program: Ghostscript runs
+// it in its safe mode into a bitmap in the program's temporary folder, which is read and
+// deleted. The run has a time limit and a page cap (no side above 65,535 pixels, no bitmap above
+// 256 MiB); past them Ghostscript is killed and the open says so. DOS EPS files (a binary header
+// before the PostScript, with an optional preview) give their PostScript section.
+//
+// Writing needs no Ghostscript: EPSF-3.0 with the picture as 8-bit samples in hexadecimal, grey
+// through `image` when every colour is grey, else RGB through `colorimage`. The bounding box is
+// the picture's size in points (pixels x 72 / resolution); depths of 8 bits or less are first
+// reduced to their palette as the other writers reduce them.
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <thread>
+
+#include "platform/binary_file.h"
+#include "platform/folders.h"
+#include "platform/imageio/byte_reader.h"
+#include "platform/imageio/image_codecs.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr double kDefaultTimeLimit = 20;  // seconds; a real picture takes well under one
+// A 24-bit bitmap of the largest picture the program takes, with its headers.
+constexpr int64_t kMaxBitmapBytes = kMaxImageBytes / 4 * 3 + (int64_t{1} << 20);
+
+[[noreturn]] void Refuse(const std::string& what) { throw EInvalidImage("Invalid EPS file: " + what); }
+
+// The PostScript section: the whole file, or the part a DOS EPS header points at.
+std::string_view PostScriptOf(const uint8_t* data, size_t size) {
+  if (size >= 30 && data[0] == 0xC5 && data[1] == 0xD0 && data[2] == 0xD3 && data[3] == 0xC6) {
+    const uint64_t offset = GetLE32(data + 4), length = GetLE32(data + 8);
+    if (offset < 30 || offset > size || length > size - offset) Refuse("the PostScript section lies outside the file");
+    if (length == 0) Refuse("the file holds no PostScript section");
+    return {reinterpret_cast<const char*>(data) + offset, static_cast<size_t>(length)};
+  }
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  if (text.substr(0, 2) != "%!") Refuse("not an Encapsulated PostScript file");
+  return text;
+}
+
+// The page the bounding box comment asks for, in points, refused beyond the cap before any
+// program runs. A file without one renders on Ghostscript's default page.
+void CheckBoundingBox(std::string_view ps) {
+  // The comments come first; a box "(atend)" is read at the end of the file.
+  size_t at = ps.find("%%BoundingBox:");
+  while (at != std::string_view::npos) {
+    const std::string line(ps.substr(at + 14, std::min<size_t>(200, ps.size() - at - 14)));
+    double llx, lly, urx, ury;
+    if (std::sscanf(line.c_str(), "%lf %lf %lf %lf", &llx, &lly, &urx, &ury) == 4) {
+      const double width = std::ceil(urx - llx), height = std::ceil(ury - lly);
+      if (!(width >= 1 && height >= 1)) Refuse("its bounding box is empty");
+      if (width > kMaxImageSide || height > kMaxImageSide || width * height * 4 > kMaxImageBytes)
+        Refuse("its page of " + std::to_string(int64_t(width)) + " x " + std::to_string(int64_t(height)) +
+               " points is too large");
+      return;
+    }
+    at = ps.find("%%BoundingBox:", at + 14);
+  }
+}
+
+std::string FindProgram(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::string folders = path != nullptr ? path : "/usr/bin:/bin";
+  size_t start = 0;
+  while (start <= folders.size()) {
+    size_t end = folders.find(':', start);
+    if (end == std::string::npos) end = folders.size();
+    const std::string candidate = JoinFsPath(folders.substr(start, end - start), name);
+    if (end > start && ::access(candidate.c_str(), X_OK) == 0) return candidate;
+    start = end + 1;
+  }
+  return {};
+}
+
+// Removes its files whichever way the open ends.
+struct TemporaryFiles {
+  std::vector<std::string> paths;
+  ~TemporaryFiles() {
+    std::error_code error;
+    for (const std::string& p : paths) fs::remove(p, error);
+  }
+};
+
+enum class RunEnd { Finished, Failed, TimedOut };
+
+// Runs the program with the arguments (no shell), its output thrown away, its files and memory
+// capped; kills it and its process group when it outlives `seconds`.
+RunEnd RunCapped(const std::string& program, const std::vector<std::string>& arguments, double seconds) {
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(program.c_str()));
+  for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  const pid_t child = ::fork();
+  if (child < 0) throw EInvalidImage("Unable to start Ghostscript: " + std::string(std::strerror(errno)));
+  if (child == 0) {
+    // Only async-signal-safe calls here: the program may have threads.
+    ::setpgid(0, 0);
+    const int null = ::open("/dev/null", O_RDWR);
+    if (null >= 0) {
+      ::dup2(null, 0);
+      ::dup2(null, 1);
+      ::dup2(null, 2);
+    }
+    const rlimit file = {static_cast<rlim_t>(kMaxBitmapBytes), static_cast<rlim_t>(kMaxBitmapBytes)};
+    ::setrlimit(RLIMIT_FSIZE, &file);
+    const rlim_t cpu = static_cast<rlim_t>(std::ceil(seconds)) + 1;
+    const rlimit cpuLimit = {cpu, cpu};
+    ::setrlimit(RLIMIT_CPU, &cpuLimit);
+    ::execv(program.c_str(), argv.data());
+    ::_exit(127);
+  }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  int status = 0;
+  for (;;) {
+    const pid_t done = ::waitpid(child, &status, WNOHANG);
+    if (done == child) break;
+    if (done < 0 && errno != EINTR) return RunEnd::Failed;
+    if (std::chrono::steady_clock::now() >= deadline) {
+      ::kill(-child, SIGKILL);
+      ::kill(child, SIGKILL);
+      while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+      }
+      return RunEnd::TimedOut;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  if (WIFSIGNALED(status) && (WTERMSIG(status) == SIGXCPU)) return RunEnd::TimedOut;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? RunEnd::Finished : RunEnd::Failed;
+}
+
+std::string Points(double v) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3f", v);
+  return text;
+}
+
+}  // namespace
+
+std::string_view CheckedEpsProgram(const uint8_t* data, size_t size) {
+  const std::string_view ps = PostScriptOf(data, size);
+  CheckBoundingBox(ps);
+  return ps;
+}
+
+RasterImage RenderEps(const uint8_t* data, size_t size, double timeLimitSeconds) {
+  const std::string_view ps = CheckedEpsProgram(data, size);
+  const std::string gs = FindProgram("gs");
+  if (gs.empty()) throw EInvalidImage("PostScript pictures are drawn by Ghostscript (gs), which is not installed");
+
+  static std::atomic<int> counter{0};
+  const std::string folder = UserTempFolder();
+  std::error_code error;
+  fs::create_directories(folder, error);
+  const std::string stem =
+      JoinFsPath(folder, "eps" + std::to_string(::getpid()) + "_" + std::to_string(counter.fetch_add(1)));
+  TemporaryFiles files;
+  files.paths = {stem + ".eps", stem + ".bmp"};
+  WriteFileAtomically(files.paths[0], std::vector<uint8_t>(ps.begin(), ps.end()));
+  const RunEnd end = RunCapped(gs,
+                               {"-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-dEPSCrop", "-r72", "-sDEVICE=bmp16m",
+                                "-sOutputFile=" + files.paths[1], files.paths[0]},
+                               timeLimitSeconds);
+  if (end == RunEnd::TimedOut)
+    throw EInvalidImage("Ghostscript did not finish the PostScript picture within " +
+                        std::to_string(static_cast<int>(std::lround(timeLimitSeconds))) + " seconds and was stopped");
+  const uintmax_t bitmapSize = fs::file_size(files.paths[1], error);
+  if (end != RunEnd::Finished || error || bitmapSize == 0)
+    throw EInvalidImage("Ghostscript could not draw the PostScript picture");
+  if (bitmapSize > static_cast<uintmax_t>(kMaxBitmapBytes)) Refuse("its page is too large");
+  const std::vector<uint8_t> bitmap = ReadFileBytes(files.paths[1]);
+  RasterImage image = ReadBmp(bitmap.data(), bitmap.size());
+  image.dpiX = image.dpiY = 72;
+  image.compression = "postscript";
+  return image;
+}
+
+RasterImage ReadEps(const uint8_t* data, size_t size) { return RenderEps(data, size, kDefaultTimeLimit); }
+
+std::vector<uint8_t> WriteEps(const RasterImage& image, const std::string&) {
+  const ImageFrame& frame = image.First();
+  const int width = frame.width, height = frame.height;
+  // The samples the depth leaves: the palette's colours for 8 bits or less.
+  std::vector<TColor32> pixels = frame.pixels;
+  if (image.bitsPerPixel <= 8) {
+    const int bits = image.bitsPerPixel <= 1 ? 1 : image.bitsPerPixel <= 4 ? 4 : 8;
+    const IndexedPixels indexed = IndexFrame(image, frame, bits);
+    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = indexed.palette.Color32(indexed.indices[i]);
+  }
+  bool grey = true;
+  for (TColor32 c : pixels)
+    if (RedOf(c) != GreenOf(c) || GreenOf(c) != BlueOf(c)) {
+      grey = false;
+      break;
+    }
+  const double dpiX = image.dpiX > 0 ? image.dpiX : 72, dpiY = image.dpiY > 0 ? image.dpiY : 72;
+  const double pointsX = width * 72.0 / dpiX, pointsY = height * 72.0 / dpiY;
+  const std::string w = std::to_string(width), h = std::to_string(height);
+  std::string out;
+  out += "%!PS-Adobe-3.0 EPSF-3.0\n%%Creator: Tessarine\n";
+  out += "%%BoundingBox: 0 0 " + std::to_string(static_cast<int64_t>(std::ceil(pointsX - 1e-6))) + " " +
+         std::to_string(static_cast<int64_t>(std::ceil(pointsY - 1e-6))) + "\n";
+  out += "%%HiResBoundingBox: 0 0 " + Points(pointsX) + " " + Points(pointsY) + "\n";
+  out += "%%LanguageLevel: 1\n%%Pages: 1\n%%EndComments\n%%Page: 1 1\n";
+  out += "gsave\n" + Points(pointsX) + " " + Points(pointsY) + " scale\n";
+  out += "/line " + w + (grey ? "" : " 3 mul") + " string def\n";
+  out += w + " " + h + " 8 [" + w + " 0 0 -" + h + " 0 " + h + "] {currentfile line readhexstring pop} ";
+  out += grey ? "image\n" : "false 3 colorimage\n";
+  static const char hex[] = "0123456789abcdef";
+  size_t column = 0;
+  auto put = [&](uint8_t v) {
+    out += hex[v >> 4];
+    out += hex[v & 15];
+    if (++column == 32) {
+      out += '\n';
+      column = 0;
+    }
+  };
+  out.reserve(out.size() + pixels.size() * (grey ? 2 : 6) * 33 / 32 + 64);
+  for (TColor32 c : pixels) {
+    put(RedOf(c));
+    if (!grey) {
+      put(GreenOf(c));
+      put(BlueOf(c));
+    }
+  }
+  if (column != 0) out += '\n';
+  out += "grestore\nshowpage\n%%Trailer\n%%EOF\n";
+  return {out.begin(), out.end()};
+}
