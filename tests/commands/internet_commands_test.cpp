@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <stdexcept>
