@@ -352,6 +352,43 @@ TEST(OpenIconFromInternet, OverwriteQuestionFailureAndCancel) {
   EXPECT_EQ(f.w.Windows(), 1);
 }
 
+// The program's own downloads (with the progress window) from loopback servers: http, and ftp
+// with the dialog's log-in.
+TEST(OpenIconFromInternet, FromLoopbackServers) {
+  REQUIRE_PYTHON_MODULE("http.server");
+  REQUIRE_PYTHON_MODULE("pyftpdlib");
+  TempDir site;
+  WriteBytes(site.File("a.ico"), IconBytes(24));
+  LoopbackServer http("http", site.Path()), ftp("ftp", site.Path());
+  ASSERT_TRUE(http.Running());
+  ASSERT_TRUE(ftp.Running());
+  InternetFixture f;
+  auto context = [&](std::string address, const char* file, const char* user, const char* password) {
+    TInternetCommandContext c = f.Context([=](Thttpform& form) {
+      form.Edit1->setText(QString::fromStdString(address));
+      form.Edit2->setText(file);
+      form.edit4->setText(user);
+      form.Edit3->setText(password);
+      return 1;
+    });
+    return TInternetCommandContext{c.commands, ProgramNetServices(), c.store, c.TempDir, nullptr, c.show};
+  };
+  OpenImagefromInternet(context(http.Url("http", ""), "a.ico", "anonymous", "plumb"));
+  EXPECT_EQ(DocumentWidths(f.w), std::vector<int>{24});
+  EXPECT_TRUE(f.w.messages.alerts.empty());
+
+  OpenImagefromInternet(context(http.Url("http", "/"), "none.ico", "anonymous", "plumb"));
+  ASSERT_EQ(f.w.messages.alerts.size(), 1u);
+  EXPECT_EQ(f.w.messages.alerts[0].text, "An error has occurred in trying to obtain the file\rnone.ico");
+
+  fs::remove(f.temp + "/a.ico");
+  OpenImagefromInternet(context(ftp.Url("ftp", ""), "a.ico", "tess", "secret"));
+  EXPECT_EQ(DocumentWidths(f.w), (std::vector<int>{24, 24}));
+  OpenImagefromInternet(context(ftp.Url("ftp", ""), "a.ico", "tess", "wrong"));
+  EXPECT_EQ(f.w.messages.alerts.size(), 2u);
+  EXPECT_EQ(FilesIn(f.temp), std::vector<std::string>{"a.ico"});
+}
+
 TEST(OpenFavoritesIcon, DialogIsAdapted) {
   InternetFixture f;
   OpenFavoritesIconFromUrlSite(f.Context([](Thttpform& form) {
