@@ -23,9 +23,11 @@ std::string Upper(std::string text) {
 // Saves a fetched file into the temporary folder and gives its path. An existing file of
 // that name is replaced.
 std::string SaveFetched(const std::string& tempDir, const std::string& address, const std::vector<uint8_t>& data) {
+  // Never a bare name: that would land in whatever folder the program runs in.
+  const std::string folder = tempDir.empty() ? UserTempFolder() : tempDir;
   std::error_code ec;
-  std::filesystem::create_directories(tempDir, ec);
-  std::string path = JoinFsPath(tempDir, DownloadFileName(address));
+  std::filesystem::create_directories(folder, ec);
+  std::string path = JoinFsPath(folder, DownloadFileName(address));
   WriteFileAtomically(path, data);
   return path;
 }

@@ -67,9 +67,10 @@ void OpenImagefromInternet(const TInternetCommandContext& context) {
   }
   // The typed name may carry folders or "..": only its last part names the file, and only in
   // the temporary folder.
+  const std::string folder = context.TempDir.empty() ? UserTempFolder() : context.TempDir;
   std::error_code ec;
-  std::filesystem::create_directories(context.TempDir, ec);
-  const std::string target = JoinFsPath(context.TempDir, DownloadFileName(typed));
+  std::filesystem::create_directories(folder, ec);
+  const std::string target = JoinFsPath(folder, DownloadFileName(typed));
   if (std::filesystem::exists(target, ec) &&
       !AskYesNo("File already exists", target + "\r" + " " + "already exists on the system, Overwrite?"))
     return;

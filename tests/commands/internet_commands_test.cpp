@@ -22,6 +22,7 @@
 #include "commands/net_services.h"
 #include "commands/shell_addon.h"
 #include "common/balloon.h"
+#include "platform/folders.h"
 #include "platform/net/internet_fetch.h"
 #include "platform/registry.h"
 #include "shell/http_form.h"
@@ -311,6 +312,12 @@ TEST(OpenIconFromInternet, FetchesIntoTheTemporaryFolderAndOpens) {
   EXPECT_EQ(DocumentWidths(f.w), (std::vector<int>{24, 32}));
   EXPECT_TRUE(f.w.messages.alerts.empty());
   EXPECT_TRUE(f.w.messages.questions.empty());
+
+  // No temporary folder set: the default one, never the working folder.
+  f.temp.clear();
+  OpenImagefromInternet(f.Context(typed("http://site/pub", "a.ico")));
+  EXPECT_EQ(ReadBytes(UserTempFolder() + "/a.ico"), IconBytes(24));
+  EXPECT_FALSE(fs::exists(fs::current_path() / "a.ico"));
 }
 
 TEST(OpenIconFromInternet, OverwriteQuestionFailureAndCancel) {
