@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QUrl>
+#include <algorithm>
 #include <filesystem>
 
 #include "commands/net_services.h"
@@ -13,6 +14,9 @@ namespace {
 
 constexpr const char* kShortcutPattern = "\"SHORTCUT ICON\"";
 constexpr const char* kLinkPattern = "HREF=\"";
+// A page squeezed onto one line keeps its head near the front; what lies beyond this is
+// never searched, so a huge page costs no more than this.
+constexpr size_t kFirstLineLimit = size_t(1) << 20;
 
 std::string Upper(std::string text) {
   for (char& c : text)
@@ -47,12 +51,10 @@ std::string DownloadFileName(const std::string& address) {
 }
 
 std::string FirstLine(const std::vector<uint8_t>& page) {
-  std::string line;
-  for (uint8_t b : page) {
-    if (b == '\r' || b == '\n') break;
-    line += static_cast<char>(b);
-  }
-  return line;
+  const size_t limit = std::min(page.size(), kFirstLineLimit);
+  size_t end = 0;
+  while (end < limit && page[end] != '\r' && page[end] != '\n') ++end;
+  return std::string(page.begin(), page.begin() + static_cast<std::ptrdiff_t>(end));
 }
 
 ShortcutIconLink FindShortcutIconLink(const std::string& line) {

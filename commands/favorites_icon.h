@@ -21,7 +21,7 @@ inline constexpr const char* kFavoritesCaption = "Open favorites icon from url s
 // "favicon.ico" when nothing is left.
 std::string DownloadFileName(const std::string& address);
 
-// A page's first line: the bytes up to its first line end.
+// A page's first line: the bytes up to its first line end, at most its first megabyte.
 std::string FirstLine(const std::vector<uint8_t>& page);
 
 // What the first line of a page says of its shortcut icon.

@@ -157,6 +157,7 @@ TEST(FavoritesIcon, ShortcutLinkOfTheFirstLine) {
   }
   EXPECT_EQ(FirstLine(Bytes("one\r\ntwo")), "one");
   EXPECT_EQ(FirstLine(Bytes("one\ntwo")), "one");
+  EXPECT_EQ(FirstLine(std::vector<uint8_t>(3 << 20, 'x')).size(), size_t(1) << 20);
 }
 
 // ---------------------------------------------------------------- favourites routine
