@@ -6,8 +6,8 @@
 //   tess-net addon-list FILE
 //
 // favicon runs the favourites-icon routine and prints the files it would open, one a line, in
-// order; its alert is the error (exit 1). The files land in DIR (by default the
-// temporary folder a fresh installation uses); the log-in is anonymous with the FtpPassword setting.
+// order; its alert is the error (exit 1). The files land in DIR (by default the temporary
+// folder a fresh installation uses); the log-in is anonymous with the FtpPassword setting.
 // addon-list prints the download address an add-on list gives (the default installer
 // address when it names none).
 //
