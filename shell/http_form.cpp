@@ -11,7 +11,6 @@
 #include "platform/registry.h"
 
 namespace {
-constexpr int kHelpContext = 2640;
 constexpr const char* kPromptText =
     "Copies an image file from a remote system onto your local drive for editing. Put the address for the remote "
     "system in the Http/Ftp Site field. When necessary, use the Ftp User Name and Ftp Password to specify any "
@@ -41,11 +40,12 @@ Thttpform::Thttpform(QWidget* parent, Registry* store) : QDialog(parent) {
     edit = new QLineEdit(this);
     edit->setObjectName(name);
     edit->setGeometry(210, y, 218, 24);
+    return l;
   };
-  field("Http/Ftp Site:", "Edit1", 118, Edit1);
-  field("Filename:", "Edit2", 148, Edit2);
-  field("Ftp User Name:", "edit4", 178, edit4);
-  field("Ftp Password:", "Edit3", 208, Edit3);
+  Label3 = field("Http/Ftp Site:", "Edit1", 118, Edit1);
+  Label4 = field("Filename:", "Edit2", 148, Edit2);
+  Label1 = field("Ftp User Name:", "edit4", 178, edit4);
+  Label2 = field("Ftp Password:", "Edit3", 208, Edit3);
   // The site is for the user to give; no address is suggested.
   Edit2->setText("sample.bmp");
   edit4->setText("anonymous");
@@ -63,7 +63,7 @@ Thttpform::Thttpform(QWidget* parent, Registry* store) : QDialog(parent) {
   HelpBtn->setGeometry(340, 246, 87, 28);
   connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
   connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
-  connect(HelpBtn, &QPushButton::clicked, this, [] { ShowHelpContext(kHelpContext); });
+  connect(HelpBtn, &QPushButton::clicked, this, [this] { ShowHelpContext(HelpContext); });
   SetClientSizeCentred(this, 440, 286);
 }
 

@@ -17,6 +17,10 @@ class Thttpform : public QDialog {
   explicit Thttpform(QWidget* parent = nullptr, Registry* store = nullptr);
 
   QLabel* Image1 = nullptr;
+  QLabel* Label3 = nullptr;  // the site's label
+  QLabel* Label4 = nullptr;  // the file name's label
+  QLabel* Label1 = nullptr;  // the ftp user's label
+  QLabel* Label2 = nullptr;  // the ftp password's label
   TBalloon* Prompt = nullptr;
   QLineEdit* Edit1 = nullptr;  // site
   QLineEdit* Edit2 = nullptr;  // file name
@@ -25,6 +29,8 @@ class Thttpform : public QDialog {
   QPushButton* OKBtn = nullptr;
   QPushButton* CancelBtn = nullptr;
   QPushButton* HelpBtn = nullptr;
+  // The page Help opens; callers that adapt the dialog to another use change it.
+  int HelpContext = 2640;
 
   // The address to fetch: the site, a "/" unless it ends with one, and the file name.
   std::string Url() const;

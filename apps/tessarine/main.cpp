@@ -1,4 +1,5 @@
 // The editor.
+#include "commands/internet_commands.h"
 #include "commands/main_form_commands.h"
 #include "effects/effects_commands.h"
 #include "effects/palette_windows.h"
@@ -12,5 +13,6 @@ int main(int argc, char** argv) {
     InstallPaletteWindows(form, commands);
     InstallEffectsCommands(form, commands);
     InstallPublishCommands(form);
+    InstallInternetCommands(form, commands);
   });
 }

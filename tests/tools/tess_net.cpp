@@ -2,6 +2,14 @@
 //
 //   tess-net fetch URL OUT [user=U] [password=P] [timeout=MS] [max=BYTES]
 //   tess-net mail server=HOST:PORT from=A to=B subject=S body=FILE [attach=FILE]... [timeout=MS]
+//   tess-net favicon SITE PAGE [temp=DIR]
+//   tess-net addon-list FILE
+//
+// favicon runs the favourites-icon routine and prints the files it would open, one a line, in
+// order; its alert is the error (exit 1). The files land in DIR (by default the temporary
+// folder a fresh installation uses); the log-in is anonymous with the FtpPassword setting.
+// addon-list prints the download address an add-on list gives (the default installer
+// address when it names none).
 //
 // fetch writes the file to OUT as it arrives (under a temporary name that replaces OUT only
 // when the whole file came); max lowers the size limit so tests can reach it.
@@ -12,10 +20,17 @@
 #include <string>
 #include <vector>
 
+#include "commands/addon_list.h"
+#include "commands/favorites_icon.h"
+#include "commands/net_services.h"
+#include "commands/shell_addon.h"
 #include "platform/binary_file.h"
 #include "platform/errors.h"
+#include "platform/folders.h"
 #include "platform/net/internet_fetch.h"
 #include "platform/net/smtp_client.h"
+#include "platform/registry.h"
+#include "shell/http_form.h"
 
 namespace {
 
@@ -23,7 +38,9 @@ int Usage() {
   std::fprintf(stderr,
                "usage: tess-net fetch URL OUT [user=U] [password=P] [timeout=MS] [max=BYTES]\n"
                "       tess-net mail server=HOST:PORT from=A to=B subject=S body=FILE [attach=FILE]... "
-               "[timeout=MS]\n");
+               "[timeout=MS]\n"
+               "       tess-net favicon SITE PAGE [temp=DIR]\n"
+               "       tess-net addon-list FILE\n");
   return 2;
 }
 
@@ -111,6 +128,41 @@ int Mail(const std::vector<std::string>& args) {
   return 0;
 }
 
+// Downloads without a window; nothing is ever started.
+class PlainNetServices : public TNetServices {
+ public:
+  bool Fetch(const std::string& url, const std::string& user, const std::string& password, std::vector<uint8_t>& data,
+             std::string& error) override {
+    data.clear();
+    return FetchInternetFile(error, url, user, password, kInternetTimeoutMs, std::nullopt, data, "");
+  }
+  bool Start(const std::string&, const std::vector<std::string>&) override { return false; }
+};
+
+int Favicon(const std::vector<std::string>& args) {
+  if (args.size() < 2) return Usage();
+  std::string temp = UserTempFolder(), value;
+  for (size_t i = 2; i < args.size(); ++i) {
+    if (Option(args[i], "temp", &value))
+      temp = value;
+    else
+      return Usage();
+  }
+  PlainNetServices net;
+  std::string alert = FetchFavoritesIcons(net, args[0], args[1], temp, DefaultFtpPassword(Registry::User()),
+                                          [](const std::string& file) { std::printf("%s\n", file.c_str()); });
+  std::fflush(stdout);
+  if (!alert.empty()) return Failed(alert);
+  return 0;
+}
+
+int AddonList(const std::vector<std::string>& args) {
+  if (args.size() != 1) return Usage();
+  std::vector<uint8_t> list = ReadFileBytes(args[0]);
+  std::printf("%s\n", AddonDownloadAddress(list.data(), list.size(), kDefaultAddonInstaller).c_str());
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -120,6 +172,8 @@ int main(int argc, char** argv) {
   try {
     if (command == "fetch") return Fetch(args);
     if (command == "mail") return Mail(args);
+    if (command == "favicon") return Favicon(args);
+    if (command == "addon-list") return AddonList(args);
   } catch (const std::exception& e) {
     return Failed(e.what());
   }
