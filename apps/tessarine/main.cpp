@@ -1,5 +1,6 @@
 // The editor.
 #include "commands/main_form_commands.h"
+#include "effects/decoration_windows.h"
 #include "effects/effects_commands.h"
 #include "effects/palette_windows.h"
 #include "publish/publish_commands.h"
@@ -11,6 +12,7 @@ int main(int argc, char** argv) {
     TDocumentCommands& commands = InstallDocumentCommands(form);
     InstallPaletteWindows(form, commands);
     InstallEffectsCommands(form, commands);
+    InstallDecorationWindows(form, commands);
     InstallPublishCommands(form);
   });
 }

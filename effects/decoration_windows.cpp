@@ -1,0 +1,56 @@
+#include "effects/decoration_windows.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "commands/effect_command.h"
+#include "effects/background_form.h"
+#include "effects/effects_form.h"
+#include "effects/shadow_form.h"
+#include "shell/main_form.h"
+
+namespace {
+
+// The effects dialog on a picture of the decoration dialogs, opened on "Brightness".
+std::function<std::optional<TBitmap32>(const TBitmap32&)> EffectsOn(TMainForm& form, QWidget* owner) {
+  return [&form, owner](const TBitmap32& picture) -> std::optional<TBitmap32> {
+    EffectsDialogRequest request{&picture, "Brightness", form.TextureDir, form.PluginDir, form.ImageDir};
+    std::optional<EffectsDialogAnswer> answer = RunEffectsDialog(owner, request);
+    if (!answer) return std::nullopt;
+    return std::move(answer->result);
+  };
+}
+
+}  // namespace
+
+std::vector<std::string> BrushFolderFiles(const std::string& folder) {
+  std::vector<std::string> files;
+  std::error_code ec;
+  if (folder.empty()) return files;
+  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    std::string ext = it->path().extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    if (ext == ".bmp") files.push_back(it->path().string());
+  }
+  return files;
+}
+
+std::optional<BackgroundAnswer> OpenBackgroundDialog(TMainForm& form, const DecorationRequest& request,
+                                                     const TBitmap32* background) {
+  return RunBackgroundDialog(&form, request, BrushFolderFiles(form.BrushDir), background, [&form](TbkgIconform& d) {
+    d.RunEffects = EffectsOn(form, &d);
+    d.OnHelp = [&form](int topic) { form.ShowHelpContext(topic); };
+  });
+}
+
+void InstallDecorationWindows(TMainForm& form, TDocumentCommands& commands) {
+  InstallDecorationCommands(
+      form, commands,
+      [&form](const DecorationRequest& request) {
+        return RunShadowDialog(&form, request, [&form](TShadowform& d) {
+          d.RunEffects = EffectsOn(form, &d);
+          d.OnHelp = [&form](int topic) { form.ShowHelpContext(topic); };
+        });
+      },
+      [&form](const DecorationRequest& request) { return OpenBackgroundDialog(form, request, nullptr); });
+}
