@@ -40,6 +40,7 @@ TGradientform::TGradientform(QWidget* parent) : TPopupForm(parent) {
   CheckListBox1->setGeometry(0, 0, 108, 300);
   CheckListBox1->setItemDelegate(new GradientItemDelegate(CheckListBox1));
   for (int i = 0; i < kItemCount; ++i) CheckListBox1->addItem("grad");
+  CheckListBox1->setCurrentRow(-1);  // no gradient is chosen until the user picks one
   BitBtn1 = new QPushButton("Ok", this);
   BitBtn1->setObjectName("BitBtn1");
   BitBtn1->setGeometry(16, 303, 76, 24);
@@ -72,7 +73,9 @@ std::optional<int> ChoosePredefinedGradient(QWidget* owner, QPoint at) {
   auto list = std::make_unique<TGradientform>(owner);
   OpenGradientList() = list.get();
   const int result = list->Popup(at.x(), at.y());
-  const int index = list->CheckListBox1->currentRow();
+  // Focus alone makes a row current; only a selected row is a choice.
+  const QList<QListWidgetItem*> chosen = list->CheckListBox1->selectedItems();
+  const int index = chosen.isEmpty() ? -1 : list->CheckListBox1->row(chosen.front());
   list.reset();  // clears the shared reference
   if (result != 1 || index < 0) return std::nullopt;
   return index + TGradientform::kFirstCode;
