@@ -1,12 +1,10 @@
 #include "effects/decoration_windows.h"
 
-#include <algorithm>
-#include <filesystem>
-
 #include "commands/effect_command.h"
 #include "effects/background_form.h"
 #include "effects/effects_form.h"
 #include "effects/shadow_form.h"
+#include "effects/style_folder.h"
 #include "shell/main_form.h"
 
 namespace {
@@ -23,17 +21,7 @@ std::function<std::optional<TBitmap32>(const TBitmap32&)> EffectsOn(TMainForm& f
 
 }  // namespace
 
-std::vector<std::string> BrushFolderFiles(const std::string& folder) {
-  std::vector<std::string> files;
-  std::error_code ec;
-  if (folder.empty()) return files;
-  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    std::string ext = it->path().extension().string();
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    if (ext == ".bmp") files.push_back(it->path().string());
-  }
-  return files;
-}
+std::vector<std::string> BrushFolderFiles(const std::string& folder) { return FolderBitmaps(folder); }
 
 std::optional<BackgroundAnswer> OpenBackgroundDialog(TMainForm& form, const DecorationRequest& request,
                                                      const TBitmap32* background) {

@@ -3,6 +3,7 @@
 #include "effects/decoration_windows.h"
 #include "effects/effects_commands.h"
 #include "effects/palette_windows.h"
+#include "effects/style_windows.h"
 #include "publish/publish_commands.h"
 #include "shell/app_entry.h"
 #include "shell/main_form.h"
@@ -13,6 +14,7 @@ int main(int argc, char** argv) {
     InstallPaletteWindows(form, commands);
     InstallEffectsCommands(form, commands);
     InstallDecorationWindows(form, commands);
+    InstallStyleWindows(form, commands);
     InstallPublishCommands(form);
   });
 }
