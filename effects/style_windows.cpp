@@ -61,8 +61,9 @@ void TStyleWindows::LineWidth(QPoint at) {
   ToolBoxState& tools = Host().Tools();
   TOptionPanels* panels = form_.OptionPanels;
   TLineWidthPalette palette(form_.BrushDir, &form_);
-  palette.LineWidth = tools.LineWidth;
-  palette.GaugeBar1->setValue(tools.LineWidth);
+  // The main window's fields are what the tool box is rebuilt from.
+  palette.LineWidth = form_.LineWidth;
+  palette.GaugeBar1->setValue(form_.LineWidth);
   if (BrushListIndex >= 0 && BrushListIndex < palette.ListBox1->count()) {
     palette.ListBox1->setCurrentRow(BrushListIndex);
     palette.ListBox1Click();
@@ -72,7 +73,7 @@ void TStyleWindows::LineWidth(QPoint at) {
   if (child) {
     palette.Checkbox1->setChecked(tools.RandomRotate);
     palette.GaugeBar2->setValue(panels && panels->trackbar5 ? panels->trackbar5->value() : tools.Intensity);
-    palette.GaugeBar3->setValue(tools.BrushEdge);
+    palette.GaugeBar3->setValue(form_.brushedge);
     palette.Preview.SetMasterAlpha(uint32_t(std::clamp(child->Context().Alpha, 0, 255)));
     palette.BrushShape = child->BrushShape;
     palette.MFSpeedButton2->setEnabled(child->BrushShape == 7);
@@ -98,7 +99,10 @@ void TStyleWindows::LineWidth(QPoint at) {
     palette.Popup(at.x(), at.y());
   palette.LineWidth = palette.GaugeBar1->value();
 
-  tools.LineWidth = palette.LineWidth;
+  const int width = palette.LineWidth;
+  form_.LineWidth = tools.LineWidth = width;
+  // The brush size edit shows it first: the tool box reads the size from there.
+  if (panels && panels->Edit7) panels->Edit7->setText(QString::number(width));
   QListWidgetItem* item = palette.ListBox1->currentItem();
   BrushListIndex = item && item->isSelected() ? palette.ListBox1->row(item) : -1;
   if (BrushListIndex >= 0) BrushFileName = palette.Files()[size_t(BrushListIndex)];
@@ -106,11 +110,11 @@ void TStyleWindows::LineWidth(QPoint at) {
   tools.Intensity = palette.GaugeBar2->value();
   if (commands_.ActiveChild() != child) child = nullptr;  // closed meanwhile
   if (child) {
-    child->doc.Canvas.Setlinewidth(tools.LineWidth);
+    child->doc.Canvas.Setlinewidth(width);
     child->doc.Canvas.RandomRotate = tools.RandomRotate = palette.Checkbox1->isChecked();
     child->Context().Alpha = palette.GaugeBar2->value();
-    tools.BrushEdge = palette.GaugeBar3->value();
-    child->BrushShape = tools.PenStyle = palette.BrushShape;
+    form_.brushedge = tools.BrushEdge = palette.GaugeBar3->value();
+    child->BrushShape = form_.PenStyle = tools.PenStyle = palette.BrushShape;
   }
   // Chalk, pencil and crayon paint with their own tips; every other tool with the window's.
   const int drawn = DrawnTipEntry(tools);
@@ -121,8 +125,12 @@ void TStyleWindows::LineWidth(QPoint at) {
     child->SetBrushTip(Bitmap32List1(0));
   }
   if (drawn < 0 && !form_.BrushTipFile.empty()) Bitmap32List1(0).SaveBmpFile(form_.BrushTipFile);
-  if (panels && panels->Edit7) panels->Edit7->setText(QString::number(tools.LineWidth));
-  if (child) child->ApplyToolChange();
+  if (child) {
+    child->ApplyToolChange();
+    // The tool change re-made the brush from the tool box; the chosen tip stays.
+    child->SetBrushTip(Bitmap32List1(0));
+    if (drawn >= 0) child->BrushShape = 7;
+  }
 }
 
 void TStyleWindows::FillStyle() {
