@@ -185,7 +185,7 @@ TFillPalette::TFillPalette(const std::string& textureDir, QWidget* parent) : QDi
   });
   connect(BitBtn2, &QPushButton::clicked, this, &TFillPalette::reject);
   connect(BitBtn3, &QPushButton::clicked, this, [this] {
-    delete OpenGradientList();
+    CloseOpenGradientList();
     if (OnHelp) OnHelp(70);
   });
   connect(SpeedButton9, &QToolButton::clicked, this, &TFillPalette::SpeedButton9Click);
@@ -315,7 +315,7 @@ void TFillPalette::StyleButtonClick(int tag) {
 }
 
 void TFillPalette::SpeedButton9Click() {
-  delete OpenGradientList();
+  CloseOpenGradientList();
   if (!ChooseGradient) return;
   const std::optional<int> code = ChooseGradient(BelowLeft(SpeedButton9));
   // Closed without a choice: nothing changes.

@@ -67,9 +67,13 @@ TBitmap32 TGradientform::ItemPicture(int index, int width, int height) {
   return out;
 }
 
+void CloseOpenGradientList() {
+  if (TGradientform* list = OpenGradientList()) list->SetModalResult(2);
+}
+
 std::optional<int> ChoosePredefinedGradient(QWidget* owner, QPoint at) {
   // A list still open from an earlier press goes first.
-  delete OpenGradientList();
+  CloseOpenGradientList();
   auto list = std::make_unique<TGradientform>(owner);
   OpenGradientList() = list.get();
   const int result = list->Popup(at.x(), at.y());
@@ -77,6 +81,7 @@ std::optional<int> ChoosePredefinedGradient(QWidget* owner, QPoint at) {
   const QList<QListWidgetItem*> chosen = list->CheckListBox1->selectedItems();
   const int index = chosen.isEmpty() ? -1 : list->CheckListBox1->row(chosen.front());
   list.reset();  // clears the shared reference
+  OpenGradientList() = nullptr;
   if (result != 1 || index < 0) return std::nullopt;
   return index + TGradientform::kFirstCode;
 }

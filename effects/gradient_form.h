@@ -32,6 +32,10 @@ class TGradientform : public TPopupForm {
 // other window acts on a freed list.
 TGradientform*& OpenGradientList();
 
+// Ends a list that is still open (as Cancel): it may be waiting in its own event loop, so it
+// is ended, never deleted from outside.
+void CloseOpenGradientList();
+
 // Pops a new list at the screen point and frees it again: the chosen gradient code (index +
 // 14), or nothing when the list closed without a chosen item.
 std::optional<int> ChoosePredefinedGradient(QWidget* owner, QPoint at);

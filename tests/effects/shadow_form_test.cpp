@@ -13,8 +13,12 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <functional>
+#include <memory>
 
 #include "editor/img_view32.h"
+#include "effects/background_form.h"
+#include "effects/fill_palette.h"
 #include "effects/gradient_form.h"
 #include "paint/bitmap_layer.h"
 
@@ -206,13 +210,26 @@ TEST(ShadowForm, ColourEffectsAndIntensity) {
   EXPECT_EQ(f.Answer().iconIntensity, 100);
 }
 
-TEST(ShadowForm, ReturnIsOkAndEscapeCancels) {
-  for (auto [key, result] : {std::pair{Qt::Key_Return, QDialog::Accepted}, {Qt::Key_Escape, QDialog::Rejected}}) {
-    ShownDialog d;
-    d.dialog.GaugeBar2->setFocus();
-    QTest::keyClick(d.dialog.GaugeBar2, key);
-    EXPECT_EQ(d.dialog.result(), result);
-    EXPECT_FALSE(d.dialog.isVisible());
+// In the three dialogs Return is OK (whatever control has the focus) and Escape cancels.
+TEST(ShadowForm, ReturnIsOkAndEscapeCancelsInEveryDecorationDialog) {
+  const std::function<std::unique_ptr<QDialog>()> makers[] = {
+      [] { return std::make_unique<TShadowform>(); },
+      [] { return std::make_unique<TbkgIconform>(); },
+      [] { return std::make_unique<TFillPalette>(""); },
+  };
+  for (const auto& make : makers) {
+    for (auto [key, result] : {std::pair{Qt::Key_Return, QDialog::Accepted}, {Qt::Key_Escape, QDialog::Rejected}}) {
+      std::unique_ptr<QDialog> dialog = make();
+      SCOPED_TRACE(dialog->objectName().toStdString());
+      dialog->show();
+      QApplication::processEvents();
+      QWidget* focus = dialog->findChild<QSlider*>();
+      ASSERT_NE(focus, nullptr);
+      focus->setFocus();
+      QTest::keyClick(focus, key);
+      EXPECT_EQ(dialog->result(), result);
+      EXPECT_FALSE(dialog->isVisible());
+    }
   }
 }
 
