@@ -9,6 +9,7 @@
 #include "commands/file_choosers.h"
 #include "common/bitmap32_qt.h"
 #include "editor/img_view32.h"
+#include "effects/style_folder.h"
 #include "paint/bitmap_layer.h"
 
 const char* const kBackgroundImportOwnFilter =
@@ -105,9 +106,9 @@ TbkgIconform::TbkgIconform(QWidget* parent) : TDecorationPreview(parent, "Backgr
   BitBtn7->setToolTip("Reload image");
   BitBtn7->setAutoDefault(false);
   BitBtn7->setGeometry(controlsLeft_ + 96, 236, 90, 26);
-  connect(ListBox1, &QListWidget::itemClicked, this, &TbkgIconform::ListBox1Click);
-  connect(BitBtn7, &QPushButton::clicked, this, &TbkgIconform::BitBtn7Click);
-  connect(BitBtn4, &QPushButton::clicked, this, &TbkgIconform::BitBtn4Click);
+  connect(ListBox1, &QListWidget::itemClicked, this, [this] { RunReported([this] { ListBox1Click(); }); });
+  connect(BitBtn7, &QPushButton::clicked, this, [this] { RunReported([this] { BitBtn7Click(); }); });
+  connect(BitBtn4, &QPushButton::clicked, this, [this] { RunReported([this] { BitBtn4Click(); }); });
   ReadImage = [](const std::string& path) {
     TBitmap32 p;
     p.LoadPictureFile(path);

@@ -1,6 +1,9 @@
 #include "effects/decoration_windows.h"
 
+#include <stdexcept>
+
 #include "commands/effect_command.h"
+#include "commands/formats_bridge.h"
 #include "effects/background_form.h"
 #include "effects/effects_form.h"
 #include "effects/shadow_form.h"
@@ -28,6 +31,15 @@ std::optional<BackgroundAnswer> OpenBackgroundDialog(TMainForm& form, const Deco
   return RunBackgroundDialog(&form, request, BrushFolderFiles(form.BrushDir), background, [&form](TbkgIconform& d) {
     d.RunEffects = EffectsOn(form, &d);
     d.OnHelp = [&form](int topic) { form.ShowHelpContext(topic); };
+    // Import reads whatever the program opens, through the formats' one open road.
+    d.ReadImage = [](const std::string& path) {
+      Document doc;
+      ReadDocumentFile(path, doc, {0});
+      if (doc.ImageCount() == 0) throw std::runtime_error("No image in " + path);
+      TBitmap32 picture;
+      picture.Assign(doc.Images[0]->Image);
+      return picture;
+    };
   });
 }
 

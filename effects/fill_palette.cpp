@@ -148,7 +148,8 @@ TFillPalette::TFillPalette(const std::string& textureDir, QWidget* parent) : QDi
   TilePattern1->setChecked(true);
   connect(ListBox1, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& at) { PopupMenu1->popup(ListBox1->mapToGlobal(at)); });
-  connect(ChangePatternDirectory1, &QAction::triggered, this, &TFillPalette::ChangePatternDirectory);
+  connect(ChangePatternDirectory1, &QAction::triggered, this,
+          [this] { RunReported([this] { ChangePatternDirectory(); }); });
   SpeedButton4 = tool(patterns, "SpeedButton4", "+", "Add pattern", {10, 258, 25, 25});
   MFSpeedButton2 = tool(patterns, "MFSpeedButton2", "-", "Remove pattern", {40, 258, 25, 25});
 
@@ -188,15 +189,15 @@ TFillPalette::TFillPalette(const std::string& textureDir, QWidget* parent) : QDi
     CloseOpenGradientList();
     if (OnHelp) OnHelp(70);
   });
-  connect(SpeedButton9, &QToolButton::clicked, this, &TFillPalette::SpeedButton9Click);
+  connect(SpeedButton9, &QToolButton::clicked, this, [this] { RunReported([this] { SpeedButton9Click(); }); });
   connect(Trackbar4, &QSlider::valueChanged, this, &TFillPalette::Trackbar4Change);
   connect(SpeedButton2, &QToolButton::clicked, this, &TFillPalette::SpeedButton2Click);
-  connect(CheckBox1, &QCheckBox::clicked, this, &TFillPalette::CheckBox1Click);
-  connect(CheckBox2, &QCheckBox::clicked, this, &TFillPalette::CheckBox2Click);
-  connect(SpeedButton12, &QToolButton::clicked, this, &TFillPalette::SpeedButton12Click);
-  connect(ListBox1, &QListWidget::itemClicked, this, &TFillPalette::ListBox1Click);
-  connect(SpeedButton4, &QToolButton::clicked, this, &TFillPalette::SpeedButton4Click);
-  connect(MFSpeedButton2, &QToolButton::clicked, this, &TFillPalette::MFSpeedButton2Click);
+  connect(CheckBox1, &QCheckBox::clicked, this, [this] { RunReported([this] { CheckBox1Click(); }); });
+  connect(CheckBox2, &QCheckBox::clicked, this, [this] { RunReported([this] { CheckBox2Click(); }); });
+  connect(SpeedButton12, &QToolButton::clicked, this, [this] { RunReported([this] { SpeedButton12Click(); }); });
+  connect(ListBox1, &QListWidget::itemClicked, this, [this] { RunReported([this] { ListBox1Click(); }); });
+  connect(SpeedButton4, &QToolButton::clicked, this, [this] { RunReported([this] { SpeedButton4Click(); }); });
+  connect(MFSpeedButton2, &QToolButton::clicked, this, [this] { RunReported([this] { MFSpeedButton2Click(); }); });
 
   ChooseGradient = [this](QPoint at) { return ChoosePredefinedGradient(this, at); };
   ChoosePatternFiles = [this](const std::string& title, const std::string& folder) {

@@ -148,10 +148,10 @@ TLineWidthPalette::TLineWidthPalette(const std::string& brushDir, QWidget* paren
   connect(GaugeBar1, &QSlider::valueChanged, this, &TLineWidthPalette::GaugeBar1Change);
   connect(GaugeBar2, &QSlider::valueChanged, this, &TLineWidthPalette::GaugeBar2Change);
   connect(GaugeBar3, &QSlider::valueChanged, this, [this] { RenderShapeTip(); });
-  connect(ListBox1, &QListWidget::itemClicked, this, &TLineWidthPalette::ListBox1Click);
+  connect(ListBox1, &QListWidget::itemClicked, this, [this] { RunReported([this] { ListBox1Click(); }); });
   connect(ListBox1, &QListWidget::itemDoubleClicked, this, [this] { SetModalResult(1); });
-  connect(MFSpeedButton1, &QToolButton::clicked, this, &TLineWidthPalette::MFSpeedButton1Click);
-  connect(MFSpeedButton2, &QToolButton::clicked, this, &TLineWidthPalette::MFSpeedButton2Click);
+  connect(MFSpeedButton1, &QToolButton::clicked, this, [this] { RunReported([this] { MFSpeedButton1Click(); }); });
+  connect(MFSpeedButton2, &QToolButton::clicked, this, [this] { RunReported([this] { MFSpeedButton2Click(); }); });
   connect(spSkinSpeedButton1, &QToolButton::clicked, this, [this] { SetModalResult(1); });
   ChooseBrushFiles = [this](const std::string& title, const std::string& folder) {
     FileChooserRequest r;

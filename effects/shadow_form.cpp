@@ -9,6 +9,7 @@
 #include "editor/img_view32.h"
 #include "effects/color_palette.h"
 #include "effects/gradient_form.h"
+#include "effects/style_folder.h"
 #include "paint/bitmap_layer.h"
 #include "paint/layer_geometry.h"
 
@@ -117,9 +118,9 @@ TShadowform::TShadowform(QWidget* parent) : TDecorationPreview(parent, "Shadow",
   connect(ComboBox1, &QComboBox::currentIndexChanged, this, [this] { ApplyOffset(); });
   for (QSlider* bar : {GaugeBar2, GaugeBar3}) connect(bar, &QSlider::valueChanged, this, [this] { BuildShadow(); });
   connect(ComboBox2, &QComboBox::currentIndexChanged, this, [this] { BuildShadow(); });
-  connect(SpeedButton5, &QToolButton::clicked, this, &TShadowform::SpeedButton5Click);
-  connect(SpeedButton9, &QToolButton::released, this, &TShadowform::SpeedButton9MouseUp);
-  connect(BitBtn4, &QPushButton::clicked, this, &TShadowform::BitBtn4Click);
+  connect(SpeedButton5, &QToolButton::clicked, this, [this] { RunReported([this] { SpeedButton5Click(); }); });
+  connect(SpeedButton9, &QToolButton::released, this, [this] { RunReported([this] { SpeedButton9MouseUp(); }); });
+  connect(BitBtn4, &QPushButton::clicked, this, [this] { RunReported([this] { BitBtn4Click(); }); });
 }
 
 TColor32 TShadowform::ShadowColor() const { return WinColorToColor32(MFShape5->Color()); }

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "common/error_report.h"
 #include "common/message_boxes.h"
 
 namespace fs = std::filesystem;
@@ -60,4 +61,12 @@ std::vector<std::string> AddCopiesToFolder(const std::vector<std::string>& chose
     if (!known) added.push_back(entry);
   }
   return added;
+}
+
+void RunReported(const std::function<void()>& handler) {
+  try {
+    handler();
+  } catch (...) {
+    ShowExceptionMessage(std::current_exception());
+  }
 }

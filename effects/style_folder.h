@@ -1,6 +1,7 @@
 #pragma once
 // The pattern and brush folders: the pictures they list and the copies "Add" puts there.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,3 +15,8 @@ std::vector<std::string> FolderBitmaps(const std::string& folder);
 // be written is reported under `caption` and lists nothing.
 std::vector<std::string> AddCopiesToFolder(const std::vector<std::string>& chosen, const std::string& folder,
                                            const std::vector<std::string>& listed, const std::string& caption);
+
+// Runs a window's handler for a signal: a failure (a picture that cannot be read, a folder
+// that cannot be listed) is shown through the application's error report instead of being
+// thrown through the window system.
+void RunReported(const std::function<void()>& handler);

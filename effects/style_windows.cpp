@@ -18,6 +18,7 @@
 #include "effects/color_palette.h"
 #include "effects/fill_palette.h"
 #include "effects/line_width_palette.h"
+#include "effects/style_folder.h"
 #include "paint/bitmap_layer.h"
 #include "shell/brush_bitmaps.h"
 #include "shell/main_form.h"
@@ -58,6 +59,10 @@ bool FileExists(const std::string& f) {
 }  // namespace
 
 void TStyleWindows::LineWidth(QPoint at) {
+  RunReported([&] { RunLineWidth(at); });
+}
+
+void TStyleWindows::RunLineWidth(QPoint at) {
   ToolBoxState& tools = Host().Tools();
   TOptionPanels* panels = form_.OptionPanels;
   TLineWidthPalette palette(form_.BrushDir, &form_);
@@ -134,6 +139,10 @@ void TStyleWindows::LineWidth(QPoint at) {
 }
 
 void TStyleWindows::FillStyle() {
+  RunReported([&] { RunFillStyle(); });
+}
+
+void TStyleWindows::RunFillStyle() {
   TOptionPanels* panels = form_.OptionPanels;
   TFillPalette dialog(form_.TextureDir, &form_);
   dialog.OnHelp = [this](int topic) { form_.ShowHelpContext(topic); };

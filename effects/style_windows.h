@@ -35,6 +35,8 @@ class TStyleWindows : public StylePickers {
   int FillPatternIndex = 0;
 
  private:
+  void RunLineWidth(QPoint at);
+  void RunFillStyle();
   TMainForm& form_;
   TDocumentCommands& commands_;
 };

@@ -10,6 +10,7 @@
 #include <QListWidget>
 
 #include "paint/bitmap_layer.h"
+#include "platform/messages.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -62,6 +63,7 @@ TEST(BackgroundForm, ImportSplitsOnlyWhenTheBottomLeftPixelIsBlack) {
 }
 
 TEST(BackgroundForm, ListImportCentreAndEffects) {
+  ScriptedMessages messages;
   TempDir dir;
   const std::string brush = dir.File("brush.bmp");
   Pair(64, 32, 0xFFFFFFFF).SaveBmpFile(brush);
@@ -81,6 +83,10 @@ TEST(BackgroundForm, ListImportCentreAndEffects) {
   EXPECT_EQ(f.BackgroundLayer->Location(), (TFloatRect{0, 0, 8, 8}));  // kept: shown stretched
   f.ListBox1->setCurrentRow(1);
   EXPECT_ANY_THROW(f.ListBox1Click());  // a file gone is the picture class's error
+  // Chosen with the mouse, the error is reported, not thrown through the window system.
+  emit f.ListBox1->itemClicked(f.ListBox1->item(1));
+  EXPECT_EQ(messages.alerts.size(), 1u);
+  EXPECT_EQ(f.BackgroundLayer->Bitmap->Width(), 32);  // the background stays
 
   // Import: the title and both file-type lists, and the picture read by the program's reader.
   std::string title, own, skinned;
