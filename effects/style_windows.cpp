@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
@@ -135,7 +136,16 @@ void TStyleWindows::RunLineWidth(QPoint at) {
     // The tool change re-made the brush from the tool box; the chosen tip stays.
     child->SetBrushTip(Bitmap32List1(0));
     if (drawn >= 0) child->BrushShape = 7;
+    ReloadPaintImage(child);
   }
+}
+
+void TStyleWindows::ReloadPaintImage(TChildForm* child) {
+  const ToolBoxState& tools = Host().Tools();
+  TOptionPanels* panels = form_.OptionPanels;
+  // "Paint with Image" keeps its picture at the brush's size and fill.
+  if (tools.Tool == DrawingTool && tools.Variant == bvPaintWithImage && panels && panels->edit2)
+    child->LoadPaintImage(panels->edit2->currentText().toStdString());
 }
 
 void TStyleWindows::FillStyle() {
@@ -233,7 +243,10 @@ void TStyleWindows::RunFillStyle() {
     object->SetLayerOptions(object->LayerOptions() | LOB_MOUSE_EVENTS);
     object->Changed();
   }
+  // At intensity 0 the brush paints the canvas as it is now.
+  if (Host().Tools().Intensity == 0) child->CopyCanvasToSource();
   child->ApplyToolChange();
+  ReloadPaintImage(child);
   if (panels) {
     // The tool bar's style preview: the swatch's gradient, the pattern over its colour, or the colour.
     TBitmap32& p = panels->Image321Bitmap;

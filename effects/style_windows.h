@@ -10,6 +10,7 @@
 
 #include "shell/option_panels.h"
 
+class TChildForm;
 class TDocumentCommands;
 class TFillPalette;
 class TLineWidthPalette;
@@ -37,6 +38,7 @@ class TStyleWindows : public StylePickers {
  private:
   void RunLineWidth(QPoint at);
   void RunFillStyle();
+  void ReloadPaintImage(TChildForm* child);
   TMainForm& form_;
   TDocumentCommands& commands_;
 };
