@@ -20,6 +20,7 @@
 #include <filesystem>
 
 #include "commands/file_choosers.h"
+#include "common/balloon.h"
 #include "common/bitmap32_qt.h"
 #include "common/message_boxes.h"
 #include "effects/gradient_form.h"
@@ -161,12 +162,12 @@ TFillPalette::TFillPalette(const std::string& textureDir, QWidget* parent) : QDi
   RadioButton2->setObjectName("RadioButton2");
   RadioButton2->setGeometry(144, 102, 80, 20);
 
-  Balloon2 = new QLabel(
-      "Items such as circles, squares, lines, polygons, etc. will be drawn using the attributes established on this "
-      "page.",
-      this);
+  Balloon2 = new TBalloon(this);
   Balloon2->setObjectName("Balloon2");
-  Balloon2->setWordWrap(true);
+  Balloon2->SetStemPos(spLeft);
+  Balloon2->SetCaption(
+      "Items such as circles, squares, lines, polygons, etc. will be drawn using the attributes established on this "
+      "page.");
   Balloon2->setGeometry(8, 306, 380, 60);
 
   auto push = [this](const char* name, const char* text, int x) {

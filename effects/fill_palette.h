@@ -14,6 +14,7 @@
 #include "paint/bitmap32.h"
 
 class QAction;
+class TBalloon;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -95,7 +96,7 @@ class TFillPalette : public QDialog {
   QCheckBox* CheckBox1 = nullptr;
   std::array<QToolButton*, 7> StyleButtons{};
   QToolButton* SpeedButton9 = nullptr;
-  QLabel* Balloon2 = nullptr;
+  TBalloon* Balloon2 = nullptr;
   QPushButton *BitBtn1 = nullptr, *BitBtn2 = nullptr, *BitBtn3 = nullptr;
 
  protected:

@@ -187,7 +187,7 @@ void TLineWidthPalette::hideEvent(QHideEvent* e) {
 void TLineWidthPalette::RefreshPreview() {
   Preview.SetSize(kTipSide, kTipSide);
   Preview.Clear(0);
-  Preview.FillRectRaw(0, 0, kTipSide - 1, kTipSide - 1, 0xFF000000);
+  Preview.FillRectRaw(0, 0, kTipSide - 1, kTipSide - 1, StampColor | 0xFF000000u);
   Preview.SetDrawMode(dmBlend);
   Preview.SetMasterAlpha(255);
   // The tip's light is the stamp's opacity.

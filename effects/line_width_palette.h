@@ -32,6 +32,7 @@ class TLineWidthPalette : public TPopupForm {
   TBitmap32 Tip;      // Image322: the 100 x 100 tip
   TBitmap32 Preview;  // Image321's picture: the tip as a black stamp
   double PreviewScale = 0.01;
+  TColor32 StampColor = 0xFF000000;  // the stamp's colour (a custom brush shows in the swatch's)
 
   // ---- Handlers.
   void RefreshPreview();

@@ -88,6 +88,7 @@ void TStyleWindows::RunLineWidth(QPoint at) {
       palette.RenderShapeTip(child->BrushShape);
     } else if (child->BrushShape == 7) {
       palette.PressShape(7);
+      if (panels) palette.StampColor = panels->SwatchColor();
       const int drawn = DrawnTipEntry(tools);
       if (drawn == 5 || drawn == 4) {
         palette.ShowCustomTip(Bitmap32List1(drawn));
