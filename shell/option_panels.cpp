@@ -214,6 +214,8 @@ void TOptionPanels::BuildFixedRow(QWidget* row, QLineEdit* edit7) {
 
   connect(SpeedButton21, &QToolButton::clicked, this, [this] { Maskclick(); });
   connect(SpeedButton22, &QToolButton::clicked, this, [this] { SpeedButton22Click(); });
+  connect(LineWidthButton, &QToolButton::clicked, this, [this] { LineWidthButtonClick(); });
+  connect(FillPatternButton, &QToolButton::clicked, this, [this] { FillPatternButtonClick(); });
   connect(srcheckbox2, &TSRCheckBox::OnChange, this, [this] { SRCheckBox2Click(); });
 }
 
@@ -557,6 +559,20 @@ void TOptionPanels::SpeedButton24Click() {
 void TOptionPanels::SetPickers(OptionPanelPickers* pickers) {
   pickers_ = pickers ? pickers : &plainPickers_;
   if (spSkinSpeedButton) spSkinSpeedButton->setEnabled(pickers_->HasColorPalette());
+}
+
+void TOptionPanels::SetStylePickers(StylePickers* pickers) {
+  stylePickers_ = pickers ? pickers : &plainStylePickers_;
+  if (LineWidthButton) LineWidthButton->setEnabled(stylePickers_->HasLineWidth());
+  if (FillPatternButton) FillPatternButton->setEnabled(stylePickers_->HasFillStyle());
+}
+
+void TOptionPanels::LineWidthButtonClick() {
+  if (stylePickers_->HasLineWidth()) stylePickers_->LineWidth(BelowButton(LineWidthButton));
+}
+
+void TOptionPanels::FillPatternButtonClick() {
+  if (stylePickers_->HasFillStyle()) stylePickers_->FillStyle();
 }
 
 void TOptionPanels::spSkinSpeedButtonClick() {

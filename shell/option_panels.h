@@ -85,6 +85,17 @@ class OptionPanelPickers {
   virtual std::optional<ColorChoice> ShadowColor(QPoint /*at*/, const ColorRequest& /*request*/) { return {}; }
 };
 
+// The brush drop-down and the fill style window of the fixed row, with their whole exchange
+// with the tool box and the active document. None installed: "Brush" and "Style" stay disabled.
+class StylePickers {
+ public:
+  virtual ~StylePickers() = default;
+  virtual bool HasLineWidth() const { return false; }
+  virtual void LineWidth(QPoint /*at*/) {}  // shown below the Brush button at `at`
+  virtual bool HasFillStyle() const { return false; }
+  virtual void FillStyle() {}
+};
+
 // Names of the fixed lists.
 extern const std::array<const char*, 29> k3DStyleNames;
 extern const std::array<const char*, 9> kShadowStyleNames;
@@ -102,6 +113,8 @@ class TOptionPanels : public QObject {
   void SetHost(OptionPanelHost* host) { host_ = host ? host : &plainHost_; }
   // The shadow colour button is enabled once pickers with a colour palette are installed.
   void SetPickers(OptionPanelPickers* pickers);
+  // Enables "Brush" and "Style" for the windows installed.
+  void SetStylePickers(StylePickers* pickers);
   OptionPanelHost& PanelHost() { return *host_; }
 
   // ---- State the panels own.
@@ -150,6 +163,8 @@ class TOptionPanels : public QObject {
   void Maskclick();
   void SpeedButton22Click();
   void SRCheckBox2Click();
+  void LineWidthButtonClick();
+  void FillPatternButtonClick();
   // Repaints the style preview from its bitmap.
   void RepaintImage321();
 
@@ -211,7 +226,7 @@ class TOptionPanels : public QObject {
   QWidget* Fadepanel = nullptr;
   QSlider* GaugeBar2 = nullptr;
   QWidget* clonepanel = nullptr;
-  TSRCheckBox* SRCheckBox1 = nullptr;  // "Fixed Point"
+  TSRCheckBox* SRCheckBox1 = nullptr;    // "Fixed Point"
   QToolButton* SpeedButton44 = nullptr;  // "Update drawing area after every operation" (a toggle)
   QWidget* Channelpanel = nullptr;
   QComboBox* ComboBox3 = nullptr;
@@ -241,6 +256,8 @@ class TOptionPanels : public QObject {
   OptionPanelPickers plainPickers_;
   OptionPanelHost* host_ = &plainHost_;
   OptionPanelPickers* pickers_ = &plainPickers_;
+  StylePickers plainStylePickers_;
+  StylePickers* stylePickers_ = &plainStylePickers_;
   QWidget* row_ = nullptr;
   bool pointerWithFloating_ = false;
   bool fadeRightOfTrans_ = false;

@@ -1,8 +1,10 @@
 // The editor.
 #include "commands/internet_commands.h"
 #include "commands/main_form_commands.h"
+#include "effects/decoration_windows.h"
 #include "effects/effects_commands.h"
 #include "effects/palette_windows.h"
+#include "effects/style_windows.h"
 #include "publish/publish_commands.h"
 #include "shell/app_entry.h"
 #include "shell/main_form.h"
@@ -12,6 +14,8 @@ int main(int argc, char** argv) {
     TDocumentCommands& commands = InstallDocumentCommands(form);
     InstallPaletteWindows(form, commands);
     InstallEffectsCommands(form, commands);
+    InstallDecorationWindows(form, commands);
+    InstallStyleWindows(form, commands);
     InstallPublishCommands(form);
     InstallInternetCommands(form, commands);
   });

@@ -49,3 +49,31 @@ TEST(XvfbRoad, EffectsDialogChangesTheSavedIcon) {
   GTEST_SKIP() << "the program is not part of this build";
 #endif
 }
+
+// The shadow road: Alt+S and Return on an icon with a clear corner, then Ctrl+S; the script's
+// independent reader finds the shadow, and our reader sees it as partly transparent black
+// beside untouched magenta.
+TEST(XvfbRoad, ShadowReachesTheSavedIcon) {
+#if defined(TESS_ROAD) && defined(TESS_SHADOW_ROAD_SCRIPT)
+  REQUIRE_PROGRAM("Xvfb");
+  REQUIRE_PROGRAM("xdotool");
+  REQUIRE_PROGRAM("import");
+  TempDir dir;
+  std::string output;
+  int rc = RunCommand(std::string("sh '") + TESS_SHADOW_ROAD_SCRIPT + "' '" + TESS_ROAD + "' '" + dir.Path() + "' 2>&1",
+                      &output);
+  ASSERT_EQ(rc, 0) << output;
+  Document doc;
+  ReadDocumentFile(dir.File("sample.ico"), doc);
+  ASSERT_EQ(doc.ImageCount(), 1);
+  const TBitmap32& img = doc.Images[0]->Image;
+  EXPECT_EQ(img.Pixel(16, 16), 0xFFFF00FFu);
+  EXPECT_EQ(AlphaOf(img.Pixel(0, 0)), 0);
+  const TColor32 edge = img.Pixel(7, 7);
+  EXPECT_GT(AlphaOf(edge), 0);
+  EXPECT_LT(AlphaOf(edge), 255);
+  EXPECT_EQ(edge & 0x00FFFFFFu, 0u);
+#else
+  GTEST_SKIP() << "the program is not part of this build";
+#endif
+}

@@ -12,10 +12,17 @@ export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME=
 export QT_QPA_PLATFORM=xcb
 
 # A 32 x 32 magenta icon, made by an independent writer; the colour finds the canvas on screen.
-/usr/bin/python3 - "$work/sample.ico" <<'PY'
+# A script that sets sample_clear_corner=N gets its top-left N x N pixels fully transparent
+# (the canvas is still found by its bottom-right corner).
+/usr/bin/python3 - "$work/sample.ico" "${sample_clear_corner:-0}" <<'PY'
 import sys
 from PIL import Image
-Image.new("RGBA", (32, 32), (255, 0, 255, 255)).save(sys.argv[1], sizes=[(32, 32)])
+im = Image.new("RGBA", (32, 32), (255, 0, 255, 255))
+n = int(sys.argv[2])
+for y in range(n):
+    for x in range(n):
+        im.putpixel((x, y), (0, 0, 0, 0))
+im.save(sys.argv[1], sizes=[(32, 32)])
 PY
 before=$(md5sum "$work/sample.ico" | cut -d' ' -f1)
 
