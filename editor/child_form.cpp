@@ -26,6 +26,7 @@
 #include "common/app_palette.h"
 #include "common/message_boxes.h"
 #include "formats/format_registry.h"
+#include "shell/brush_bitmaps.h"
 #include "common/dpi_form.h"
 #include "editor/tools/clone_tool.h"
 #include "editor/canvas_preview.h"
@@ -347,11 +348,18 @@ QImage TChildForm::CanvasImage() const { return ConstImageOf(doc.Canvas).copy();
 void TChildForm::PreferencesApplied(bool /*showHints*/, bool showShadow) {
   // Hints are held back program-wide by the main window while they are off.
   StoreCurrentImage();
-  // The brush preview shows only with the pen tip on, and then from a tip made afresh.
-  if (showShadow)
-    RebuildBrush();
-  else
+  // The brush preview shows only with the pen tip on, and then from a tip made afresh from the
+  // current brush (the brush list's first picture), which the preview tints with this window's
+  // colour; before any brush was chosen the default brush stands in.
+  if (showShadow) {
+    const TBitmap32& current = Bitmap32List1(0);
+    if (current.Empty())
+      RebuildBrush();
+    else
+      SetBrushTip(current);
+  } else {
     brushCursorShown_ = false;
+  }
   RepaintView();
   if (PaintBox2) PaintBox2->update();
   if (StripPanel) StripPanel->update();
