@@ -5,6 +5,9 @@
 #                                        line), one a line; nothing when all are there
 #   page_checks.py diff A B           -> "W H MEAN MAX": the mean and largest channel difference
 #                                        of two pictures of one size ("SIZE" when they differ)
+#   page_checks.py placed PAGE PRINTED X Y W H -> as diff, PAGE first stretched onto the
+#                                        rectangle (X, Y, W, H) of a white sheet of PRINTED's size
+#   page_checks.py bbox FILE          -> "X Y W H" of what is not white
 #   page_checks.py alpha FILE         -> "TRANSPARENT OPAQUE" pixel counts
 import sys
 from PIL import Image, ImageChops, ImageStat
@@ -37,6 +40,23 @@ def diff(a, b):
     print(x.size[0], x.size[1], "%.4f" % mean, worst)
 
 
+def placed(page, printed, x, y, w, h):
+    p = Image.open(printed).convert("RGB")
+    sheet = Image.new("RGB", p.size, (255, 255, 255))
+    sheet.paste(Image.open(page).convert("RGB").resize((w, h), Image.NEAREST), (x, y))
+    d = ImageChops.difference(sheet, p)
+    mean = sum(ImageStat.Stat(d).mean) / 3
+    worst = max(e[1] for e in d.getextrema())
+    print(p.size[0], p.size[1], "%.4f" % mean, worst)
+
+
+def bbox(path):
+    im = Image.open(path).convert("RGB")
+    d = ImageChops.difference(im, Image.new("RGB", im.size, (255, 255, 255)))
+    box = d.convert("L").point(lambda v: 255 if v > 40 else 0).getbbox() or (0, 0, 0, 0)
+    print(box[0], box[1], box[2] - box[0], box[3] - box[1])
+
+
 def alpha(path):
     im = Image.open(path).convert("RGBA")
     a = im.getchannel("A").tobytes()
@@ -51,5 +71,9 @@ if __name__ == "__main__":
         colors(sys.argv[2], sys.argv[3])
     elif cmd == "diff":
         diff(sys.argv[2], sys.argv[3])
+    elif cmd == "placed":
+        placed(sys.argv[2], sys.argv[3], *[int(v) for v in sys.argv[4:8]])
+    elif cmd == "bbox":
+        bbox(sys.argv[2])
     elif cmd == "alpha":
         alpha(sys.argv[2])

@@ -213,18 +213,22 @@ int main(int argc, char** argv) {
   form->resize(1000, 760);
   form->show();
   QApplication::processEvents();
-  for (; i < argc; ++i) {
+  std::string error;
+  for (; i < argc && error.empty(); ++i) {
+    const int before = form->MDIChildCount();
     form->OpenImageFile(argv[i], std::vector<int>(901, -1));
     QApplication::processEvents();
+    if (!messages.alerts.empty())
+      error = messages.alerts.front().text;
+    else if (form->MDIChildCount() == before)
+      error = std::string("cannot open ") + argv[i];
   }
-  std::string error;
-  if (!messages.alerts.empty()) {
-    error = messages.alerts.front().text;
-  } else {
+  if (error.empty()) {
     SelectPrinter1Click(*form, [&](TMainForm& main) -> std::unique_ptr<TPageLayoutWindow> {
       return std::make_unique<DrivenLayout>(main, keys, out, error);
     });
-    if (error.empty() && !messages.alerts.empty()) error = messages.alerts.front().text;
+    // The window's own message says more than "not printed".
+    if (!messages.alerts.empty()) error = messages.alerts.front().text;
   }
   for (DocumentWindow* d : form->DocumentWindows()) d->SetCloseAnswered(true);
   delete form;
