@@ -283,6 +283,8 @@ void TLayoutform::FormCreate() {
   QPalette back = FontStylePanel->palette();
   back.setColor(QPalette::Window, main_.palette().color(QPalette::Window));
   FontStylePanel->setPalette(back);
+  // Colour unless Setup chooses grey.
+  Printer.setColorMode(QPrinter::Color);
   const QPrinterInfo desktop = QPrinterInfo::defaultPrinter();
   if (!desktop.isNull()) {
     Printer.setPrinterName(desktop.printerName());

@@ -28,6 +28,7 @@
 #include "publish/page_export.h"
 #include "shell/document_window.h"
 #include "shell/main_form.h"
+#include "tests/publish/main_with_documents.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -42,38 +43,6 @@ std::string Output(const std::string& command) {
   while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
   return out;
 }
-
-// The main window with the document commands and one document per colour (the last active),
-// each 32 x 32 with a transparent left half.
-struct MainWithDocuments {
-  ScriptedMessages messages;
-  TMainForm* form = new TMainForm({"tessarine"});
-  std::vector<TChildForm*> docs;
-  explicit MainWithDocuments(std::vector<TColor32> colors) {
-    InstallFreeTypeText();
-    form->DontSaveSettings = true;
-    InstallDocumentCommands(*form);
-    form->resize(1000, 760);
-    form->show();
-    QApplication::processEvents();
-    for (TColor32 c : colors) {
-      auto* child = dynamic_cast<TChildForm*>(form->NewFile("", 32, 32, 4, 1));
-      // The layout works at the active document's DPI; the rulers carry it.
-      child->RsRuler1->SetDpi(96);
-      child->RsRuler2->SetDpi(96);
-      child->doc.Canvas.Clear(c);
-      for (int y = 0; y < 32; ++y)
-        for (int x = 0; x < 16; ++x) child->doc.Canvas.SetPixel(x, y, 0x00808080);
-      child->StoreCurrentImage();
-      docs.push_back(child);
-      QApplication::processEvents();
-    }
-  }
-  ~MainWithDocuments() {
-    for (DocumentWindow* d : form->DocumentWindows()) d->SetCloseAnswered(true);
-    delete form;
-  }
-};
 
 class FakeLayout : public TPageLayoutWindow {
  public:
