@@ -372,7 +372,7 @@ void TLayoutform::RBMouseup() {
 }
 
 void TLayoutform::SpinFloatEdit3Change(int edit) {
-  if (writing_ || main_.MDIChildCount() == 0) return;
+  if (writing_ || !main_.ActiveDocument()) return;
   QDoubleSpinBox* edits[4] = {SpinFloatEdit1, SpinFloatEdit2, SpinFloatEdit3, SpinFloatEdit4};
   const double other = layout_->SetEdge(edit, edits[edit]->value());
   if (other >= 0 && edit >= 2) SetEditValue(edit == 2 ? SpinFloatEdit4 : SpinFloatEdit3, other);
@@ -574,6 +574,10 @@ void TLayoutform::BitBtn3Click() {
     if (path.empty()) return;
     Printer.setOutputFileName(QString::fromStdString(path));
   }
+  // A PDF file has no paper of its own: it takes the layout's, all of it printable.
+  if (Printer.outputFormat() == QPrinter::PdfFormat)
+    Printer.setPageLayout(QPageLayout(QPageSize(QSizeF(layout_->PaperWidth, layout_->PaperHeight), QPageSize::Inch),
+                                      QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
   const QImage picture = ConstImageOf(Image322).convertToFormat(QImage::Format_RGB888);
   QApplication::setOverrideCursor(Qt::WaitCursor);
   bool ok = true;

@@ -15,8 +15,6 @@
 #include <QCheckBox>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
-#include <QPageLayout>
-#include <QPageSize>
 #include <QPrinterInfo>
 #include <QSpinBox>
 #include <QToolButton>
@@ -126,10 +124,6 @@ std::string Drive(TLayoutform& layout, const std::map<std::string, std::string>&
   if (EndsWithNoCase(out, ".pdf")) {
     const std::string stem = out.substr(0, out.size() - 4);
     layout.Printer.setOutputFormat(QPrinter::PdfFormat);
-    // The PDF page is the layout's paper, all of it printable.
-    const TPageLayout& page = layout.Layout();
-    layout.Printer.setPageLayout(QPageLayout(QPageSize(QSizeF(page.PaperWidth, page.PaperHeight), QPageSize::Inch),
-                                             QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
     layout.BeforeCopy = [stem, out](QPrinter& printer, int copy) {
       printer.setOutputFileName(QString::fromStdString(copy == 1 ? out : stem + "-" + std::to_string(copy) + ".pdf"));
     };
