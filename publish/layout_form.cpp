@@ -516,6 +516,7 @@ void TLayoutform::ChangePaperDimensions1Click() {
   form.Label1->setText("Paper Width (x):");
   form.Label2->setText("Paper Height (y):");
   form.Prompt->SetCaption("Changing the paper size will only effect the printing of the icons.");
+  for (QDoubleSpinBox* e : {form.SpinEdit1, form.SpinEdit2}) e->setRange(1, TPageLayout::kMaxPaperInches);
   form.SpinEdit1->setValue(layout_->PaperWidth);
   form.SpinEdit2->setValue(layout_->PaperHeight);
   if (Run(form) != QDialog::Accepted) return;
@@ -552,17 +553,25 @@ void TLayoutform::BitBtn5Click() {
 
 void TLayoutform::BitBtn2Click() { main_.ShowHelpContext(kHelpContext); }
 
-void TLayoutform::RenderPage() { layout_->RenderPage(Image322); }
+bool TLayoutform::RenderPage() {
+  try {
+    layout_->RenderPage(Image322);
+    return true;
+  } catch (const std::exception& e) {
+    ShowExceptionMessage(e);
+    return false;
+  }
+}
 
 void TLayoutform::BitBtn6Click() {
-  RenderPage();
+  if (!RenderPage()) return;
   Tjpgform preview(this);
   preview.SetPicture(ConstImageOf(Image322).convertToFormat(QImage::Format_RGB888));
   Run(preview);
 }
 
 void TLayoutform::BitBtn3Click() {
-  RenderPage();
+  if (!RenderPage()) return;
   if (Printer.outputFormat() == QPrinter::PdfFormat && Printer.outputFileName().isEmpty() && !BeforeCopy) {
     FileChooserRequest request;
     request.Parent = this;
@@ -628,15 +637,13 @@ bool TLayoutform::ExportTo(const std::string& chosen) {
       !AskYesNo("File already exists", path + " already exists on the system, Overwrite?"))
     return false;
   setWindowTitle(QString::fromStdString(path));
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  RenderPage();
+  if (!RenderPage()) return false;
   TPageExport options;
   options.DpiX = layout_->LayoutDpiX;
   options.DpiY = layout_->LayoutDpiY;
   options.OptPal = main_.OptPal;
   if (AppPalette()) options.Palette = *AppPalette();
   options.Paper = main_.PaperColor;
-  QApplication::restoreOverrideCursor();
   if (PageWriterExtension(path) == ".PNG")
     options.TransparentPng = AskYesNo("PNG Format",
                                       "Do you wish to save this file as a transparent PNG?\rNOTE: The Paper color "

@@ -125,8 +125,8 @@ class TLayoutform : public QDialog, public TPageLayoutWindow {
   // Export steps after the file was chosen: false when nothing was written.
   bool ExportTo(const std::string& path);
 
-  // Renders the page into Image322.
-  void RenderPage();
+  // Renders the page into Image322; false (and the reason shown) when the page is too large.
+  bool RenderPage();
   // Shows the selected object's rectangle in the four edits.
   void ShowObjectRect();
 

@@ -4,7 +4,9 @@
 #include <cmath>
 
 #include "formats/image_list.h"
+#include "platform/errors.h"
 #include "platform/numeric.h"
+#include "platform/pixels.h"
 #include "platform/random.h"
 
 namespace {
@@ -65,8 +67,10 @@ TPageLayout::~TPageLayout() = default;
 int TPageLayout::ScaleForPaper(double width, double height) { return width > 12 || height > 12 ? 15 : 20; }
 
 void TPageLayout::SetPaper(double width, double height) {
-  PaperWidth = width;
-  PaperHeight = height;
+  PaperWidth = std::clamp(width, 1.0, kMaxPaperInches);
+  PaperHeight = std::clamp(height, 1.0, kMaxPaperInches);
+  width = PaperWidth;
+  height = PaperHeight;
   PageScale = ScaleForPaper(width, height);
   Page.SetSize(std::max(1, R(PageScale * width)), std::max(1, R(PageScale * height)));
   Page.Clear(kPaper);
@@ -573,7 +577,12 @@ bool TPageLayout::SetUnits(TRulerUnits units) {
 }
 
 void TPageLayout::RenderPage(TBitmap32& out) const {
-  out.SetSize(std::max(1, OutputWidth()), std::max(1, OutputHeight()));
+  const int64_t w = std::max<int64_t>(1, Round(double(PageWidth()) / PageScale * LayoutDpiX));
+  const int64_t h = std::max<int64_t>(1, Round(double(PageHeight()) / PageScale * LayoutDpiY));
+  if (w > kMaxImageSide || h > kMaxImageSide || w * h * 4 > kMaxImageBytes)
+    throw Exception("The page would be " + std::to_string(w) + " x " + std::to_string(h) +
+                    " pixels, more than can be rendered: choose a lower DPI or a smaller paper size.");
+  out.SetSize(int(w), int(h));
   out.Clear(kPaper);
   for (const auto& rec : Records) {
     if (!rec->ImageLayer->Visible() && !rec->SheetLayer->Visible()) continue;

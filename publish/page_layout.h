@@ -78,8 +78,10 @@ class TPageLayout {
   int PageHeight() const { return Page.Height(); }
   // 20 page pixels to the inch, 15 for paper wider or taller than 12 inches.
   static int ScaleForPaper(double width, double height);
-  // Sets the paper and the page scale, and sizes and clears the page (objects stay).
+  // Sets the paper and the page scale, and sizes and clears the page (objects stay). Sides are
+  // kept within 1 .. kMaxPaperInches.
   void SetPaper(double width, double height);
+  static constexpr double kMaxPaperInches = 100;
 
   // ---- Conversions between page pixels and the edits' unit, and to output pixels.
   double ShowLength(int pagePixels) const;
@@ -159,7 +161,8 @@ class TPageLayout {
   static void SetRect(TBitmapLayer& layer, const TRect& r);
 
   // ---- Output.
-  // The page at the layout's resolution (preview, printing and export draw the same).
+  // The page at the layout's resolution (preview, printing and export draw the same). A page
+  // larger than the program's largest picture is refused with an error naming its size.
   void RenderPage(TBitmap32& out) const;
 
  private:

@@ -9,6 +9,7 @@
 
 #include "editor/document.h"
 #include "paint/freetype_text.h"
+#include "platform/errors.h"
 #include "platform/random.h"
 
 namespace {
@@ -290,4 +291,27 @@ TEST(PageLayout, HeaderAtTheCornerPrintsOnePixelLower) {
     }
   EXPECT_TRUE(inked);
   for (int x = 0; x < 816; ++x) EXPECT_EQ(out.Pixel(x, 0) & 0xFFFFFF, 0xFFFFFFu);
+}
+
+TEST(PageLayout, OversizedPagesAreRefusedNotAllocated) {
+  Page p;
+  p.Add({{32, 32}}, kRed, true);
+  p.layout.ChangePaper(1000, 0.01);  // kept within 1 .. 100 inches
+  EXPECT_DOUBLE_EQ(p.layout.PaperWidth, 100);
+  EXPECT_DOUBLE_EQ(p.layout.PaperHeight, 1);
+  EXPECT_EQ(p.layout.PageWidth(), 1500);
+  TBitmap32 out;
+  struct Case {
+    int dpi;
+    bool fits;
+  } cases[] = {{600, true}, {655, true}, {656, false}, {999999, false}};  // 100 inches x 656 > 65535
+  for (const Case& c : cases) {
+    p.layout.ChangeDpi(c.dpi, 96);
+    if (c.fits) {
+      EXPECT_NO_THROW(p.layout.RenderPage(out)) << c.dpi;
+      EXPECT_EQ(out.Width(), c.dpi * 100);
+    } else {
+      EXPECT_THROW(p.layout.RenderPage(out), Exception) << c.dpi;
+    }
+  }
 }

@@ -157,6 +157,7 @@ TEST(PrintOutput, ErrorsEndWithExitOne) {
       {"transparent=maybe " + dir.File("x.png") + " " + picture, "bad value for transparent"},
       {dir.File("missing/x.pdf") + " " + picture, "copy 1 of 1"},
       {dir.File("x.xyz") + " " + picture, ".XYZ"},
+      {"dpi=999999 " + dir.File("x.pdf") + " " + picture, "more than can be rendered"},
       {dir.File("x.pdf") + " " + dir.File("nothing.png"), "nothing.png"},
       {dir.File("x.pdf"), "usage"},
   };
