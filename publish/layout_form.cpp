@@ -268,7 +268,7 @@ void TLayoutform::BuildForm() {
   connect(BitBtn4, &QPushButton::clicked, this, [this] { BitBtn4Click(); });
   connect(BitBtn2, &QPushButton::clicked, this, [this] { BitBtn2Click(); });
   connect(BitBtn1, &QPushButton::clicked, this, &QDialog::reject);
-  layout_->OnObjectReleased = [this] { RBMouseup(); };
+  layout_->OnObjectReleased = [this] { ObjectReleased(); };
 }
 
 bool TLayoutform::eventFilter(QObject* watched, QEvent* event) {
@@ -366,7 +366,7 @@ void TLayoutform::ShowObjectRect() {
   for (int i = 0; i < 4; ++i) SetEditValue(edits[i], layout_->ShowLength(EdgeLength(r, i)));
 }
 
-void TLayoutform::RBMouseup() {
+void TLayoutform::ObjectReleased() {
   ShowObjectRect();
   Image321->viewport()->update();
 }

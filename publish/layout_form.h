@@ -93,7 +93,8 @@ class TLayoutform : public QDialog, public TPageLayoutWindow {
 
   // Handlers.
   void FormCreate();
-  void RBMouseup();
+  // An object was let go on the page: the edits show it.
+  void ObjectReleased();
   void CheckBox1Click();
   void CheckBox2Click();
   void CheckBox3Click();

@@ -101,9 +101,12 @@ TBitmapLayer& TPageLayout::NewLayer(int role, int identifier) {
   layer.LayoutMark = identifier;
   // Objects on the page are pictures: they keep no proportions of their own on Shift.
   layer.AspectRatio = 0;
+  // A 32-pixel icon is 7 page pixels: with the canvas's handles it would be all edges, to be
+  // resized but never moved by its body.
+  layer.HandleSize = 1;
   layer.SetEditing(false);
-  layer.OnMouseDown = [this](TCustomLayer& l, TMouseButton, TShiftState, int, int) { ObjectMouseDown(l); };
-  layer.OnMouseUp = [this](TCustomLayer& l, TMouseButton, TShiftState, int, int) { ObjectMouseUp(l); };
+  layer.OnMouseDown = [this](TCustomLayer& l, TMouseButton, TShiftState, int, int) { RBMouseDown(l); };
+  layer.OnMouseUp = [this](TCustomLayer& l, TMouseButton, TShiftState, int, int) { RBMouseup(l); };
   return layer;
 }
 
@@ -164,7 +167,7 @@ MultiPrintRec& TPageLayout::AddDocument(const TLayoutDocument& source) {
   if (source.Active) {
     // Only the active document's object starts selected: centring and stacking must not move
     // objects of other documents that the page does not even show.
-    Deselect();
+    deselect();
     made.ImageLayer->SetEditing(true);
     Current = &made;
     LayoutDpiX = std::max(1, R(made.DocDpiX));
@@ -255,18 +258,18 @@ TSize TPageLayout::PlainImageSize(const MultiPrintRec& rec, bool withGrid, bool 
   return {R(double(rec.ImageWidth) * g / dx * PageScale), R(double(rec.ImageHeight) * g / dy * PageScale)};
 }
 
-void TPageLayout::Deselect() {
+void TPageLayout::deselect() {
   for (int i = 0; i < layers_.Count(); ++i)
     if (auto* b = dynamic_cast<TBitmapLayer*>(layers_.Items(i))) b->SetEditing(false);
 }
 
-void TPageLayout::ObjectMouseDown(TCustomLayer& layer) {
-  Deselect();
+void TPageLayout::RBMouseDown(TCustomLayer& layer) {
+  deselect();
   if (auto* b = dynamic_cast<TBitmapLayer*>(&layer)) b->SetEditing(true);
   if (MultiPrintRec* rec = RecordOf(&layer)) Current = rec;
 }
 
-void TPageLayout::ObjectMouseUp(TCustomLayer& layer) {
+void TPageLayout::RBMouseup(TCustomLayer& layer) {
   auto* b = dynamic_cast<TBitmapLayer*>(&layer);
   if (!b) return;
   if (b == Header || b == Footer) {
@@ -448,7 +451,7 @@ void TPageLayout::NextImage() {
   size_t next = 0;
   for (size_t i = 0; i < Records.size(); ++i)
     if (Records[i].get() == sel) next = (i + 1) % Records.size();
-  Deselect();
+  deselect();
   ShownLayer(*Records[next])->SetEditing(true);
   Current = Records[next].get();
 }
@@ -485,7 +488,7 @@ void TPageLayout::ShowHeader(bool on) {
     if (Header) Show(*Header, false);
     return;
   }
-  Deselect();
+  deselect();
   if (!Header) BuildText(true);
   PlaceText(true);
 }
@@ -496,7 +499,7 @@ void TPageLayout::ShowFooter(bool on) {
     if (Footer) Show(*Footer, false);
     return;
   }
-  Deselect();
+  deselect();
   if (!Footer) BuildText(false);
   PlaceText(false);
 }

@@ -118,9 +118,9 @@ class TPageLayout {
   TBitmapLayer* SelectedObject() const;
 
   // ---- Handlers (the window's controls call these).
-  void Deselect();
-  void ObjectMouseDown(TCustomLayer& layer);
-  void ObjectMouseUp(TCustomLayer& layer);
+  void deselect();
+  void RBMouseDown(TCustomLayer& layer);
+  void RBMouseup(TCustomLayer& layer);
   // After an object was let go (the window shows its rectangle).
   std::function<void()> OnObjectReleased;
   // The four edits, in the current unit: 0 Left, 1 Top, 2 Width, 3 Height. With the

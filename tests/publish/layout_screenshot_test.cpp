@@ -46,7 +46,7 @@ TEST(LayoutScreenshots, TwoDocumentsHeaderRulersAndPreview) {
   int left = 20;
   for (const auto& rec : page.Records) {
     TPageLayout::SetRect(*rec->ImageLayer, {left, 40, left + 50, 90});
-    page.ObjectMouseUp(*rec->ImageLayer);
+    page.RBMouseup(*rec->ImageLayer);
     left += 70;
   }
   w.Edit1->setText("Icons for print");

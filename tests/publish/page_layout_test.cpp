@@ -315,3 +315,16 @@ TEST(PageLayout, OversizedPagesAreRefusedNotAllocated) {
     }
   }
 }
+
+TEST(PageLayout, SmallObjectsMoveByTheirBody) {
+  Page p;
+  MultiPrintRec& rec = p.Add({{32, 32}}, kRed, true);
+  ASSERT_EQ(R(rec.ImageLayer), (TRect{0, 0, 7, 7}));
+  // The object is selected at opening: a press in its middle drags it whole.
+  ASSERT_TRUE(p.layers.MouseDown(mbLeft, ssLeft, 3, 3));
+  p.layers.MouseMove(ssLeft, 43, 23);
+  p.layers.MouseUp(mbLeft, 0, 43, 23);
+  EXPECT_EQ(R(rec.ImageLayer), (TRect{40, 20, 47, 27}));
+  EXPECT_EQ(rec.ShownLeft, 40);
+  EXPECT_EQ(rec.ImageLayer->Bitmap->Width(), 7);
+}
