@@ -12,7 +12,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPageSetupDialog>
+#include <QPushButton>
 #include <QSpinBox>
+#include <QTimer>
 #include <QToolButton>
 #include <filesystem>
 #include <fstream>
@@ -90,6 +92,20 @@ TEST(PrintCommand, PaperIsWhiteOnlyWhileTheLayoutIsOpen) {
   m.form->RefreshCommandStates();
   EXPECT_TRUE(m.form->MenuItem("SelectPrinter1")->isEnabled());
   EXPECT_EQ(m.form->MenuItem("SelectPrinter1")->shortcut(), QKeySequence("Ctrl+P"));
+  // The installed command shows the layout window modally, named after the document.
+  QString shownName;
+  uint32_t paperShown = 0;
+  QTimer::singleShot(0, [&] {
+    if (auto* layout = dynamic_cast<TLayoutform*>(QApplication::activeModalWidget())) {
+      shownName = layout->Label13->text();
+      paperShown = m.form->PaperColor;
+      layout->BitBtn1->click();  // Cancel
+    }
+  });
+  m.form->TriggerCommand("SelectPrinter1");
+  EXPECT_EQ(shownName, "Untitled 1");
+  EXPECT_EQ(paperShown, 0xFFFFFFFFu);
+  EXPECT_EQ(m.form->PaperColor, 0xFF808080u);
 }
 
 TEST(LayoutForm, ThreeDocumentsSheetsWindowsAndStacking) {
