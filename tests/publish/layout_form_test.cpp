@@ -23,6 +23,7 @@
 #include "commands/main_form_commands.h"
 #include "commands/print_command.h"
 #include "common/app_palette.h"
+#include "common/mf_shape.h"
 #include "editor/child_form.h"
 #include "editor/img_view32.h"
 #include "paint/freetype_text.h"
@@ -339,4 +340,26 @@ TEST(LayoutForm, OptimisedPaletteAndTransparentPng) {
   std::istringstream plain(Output(Checks() + "alpha " + dir.File("plain.png")));
   plain >> transparent;
   EXPECT_EQ(transparent, 0);
+}
+
+TEST(LayoutForm, GridColourAndSizeFromTheControls) {
+  MainWithDocuments m({kBlue});
+  TLayoutform w(*m.form, m.form);
+  TColor offered = 1;
+  w.ChooseColor = [&](QWidget*, QPoint, TColor start) {
+    offered = start;
+    return TColor(0x0000FF);  // red, in the device colour's byte order
+  };
+  w.FillPatternButton->click();
+  EXPECT_EQ(offered, TColor(0));  // black until chosen
+  EXPECT_EQ(w.Patterns->Color(), TColor(0x0000FF));
+  w.SpinEdit1->setValue(5);  // ticks the grid lines
+  EXPECT_TRUE(w.CheckBox1->isChecked());
+  ASSERT_TRUE(w.RenderPage());
+  EXPECT_EQ(w.Image322.Pixel(0, 3) | 0xFF000000u, kRed);    // a vertical line
+  EXPECT_EQ(w.Image322.Pixel(3, 5) | 0xFF000000u, kRed);    // a horizontal line
+  EXPECT_EQ(w.Image322.Pixel(82, 3) | 0xFF000000u, kBlue);  // inside a cell of the blue half
+  EXPECT_EQ(w.Image322.Pixel(160, 3), 0xFFFFFFFFu);         // 32 x 5 pixels wide
+  w.StretchImg->click();                                    // stretching clears the grid
+  EXPECT_FALSE(w.CheckBox1->isChecked());
 }
