@@ -6,11 +6,13 @@
 #include <QPlainTextEdit>
 #include <filesystem>
 
+#include "commands/print_command.h"
 #include "common/message_boxes.h"
 #include "platform/binary_file.h"
 #include "platform/folders.h"
 #include "publish/collection_builder.h"
 #include "publish/installer_script.h"
+#include "publish/layout_form.h"
 #include "publish/setup_compile_file.h"
 #include "publish/setup_compiler.h"
 #include "publish/slide_form.h"
@@ -98,6 +100,7 @@ TSlideFormHost SlideFormHostOf(const TMainForm& form) {
 }
 
 void InstallPublishCommands(TMainForm& form) {
+  InstallPrintCommand(form, MakeLayoutForm);
   form.SetCommand("CreateExecutableLibrary1", [&form] {
     TSlideFormHost host = SlideFormHostOf(form);
     TSlideForm dialog(host, &form);

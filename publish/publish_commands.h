@@ -6,5 +6,5 @@ struct TSlideFormHost;
 
 // The distribution dialog's host made from the main window's folders.
 TSlideFormHost SlideFormHostOf(const TMainForm& form);
-// Enables Tools > Distribute Icons on the main window.
+// Enables Tools > Distribute Icons and File > Print on the main window.
 void InstallPublishCommands(TMainForm& form);

@@ -292,7 +292,7 @@ void TMainForm::BuildMenus() {
   AddItem(acquire, "AcquirefromDigitalCamera1", "Acquire from Digital Camera");
   AddItem(acquire, "AcquirefromScreenCapture1", "Acquire from Screen Capture");
   AddItem(acquire, "AcquireiconfromResource1", "Acquire icon from Resource");
-  AddItem(file, "SelectPrinter1", "Print");
+  AddItem(file, "SelectPrinter1", "Print", QKeySequence("Ctrl+P"));
   QAction* recentEnd = file->addSeparator();
   QMenu* libraries = AddMenu(file, "RecentLibraries1", "Recent Icon &Libraries");
   file->addSeparator();

@@ -16,6 +16,7 @@
 #include <cstdlib>
 
 #include "common/message_boxes.h"
+#include "common/print_bitmap.h"
 
 PrintItem& TPrintLayout::AddPicture(int width, int height) {
   PrintItem item;
@@ -265,18 +266,11 @@ void tKELprintdialog::SetupButtonClick() {
 }
 
 bool tKELprintdialog::prtit(const QImage& picture, int x, int y, int w, int h) {
-  printer_.setDocName(PrintLabel->text());
-  QPainter painter;
-  if (!painter.begin(&printer_)) {
-    AlertMessage("Print", "The printer could not start the print job.");
-    return false;
-  }
-  painter.drawImage(QRect(x, y, std::max(1, w), std::max(1, h)), picture);
-  if (!painter.end()) {
-    AlertMessage("Print", "The print job could not be finished.");
-    return false;
-  }
-  return true;
+  std::string error;
+  if (PrintBitmap(printer_, picture, PrintLabel->text(), error, QRect(x, y, std::max(1, w), std::max(1, h))))
+    return true;
+  AlertMessage("Print", error);
+  return false;
 }
 
 void tKELprintdialog::BitBtn3Click() {

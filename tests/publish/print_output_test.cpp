@@ -1,0 +1,212 @@
+// tess-print end to end: pages printed to Qt's PDF printer and through a private print
+// scheduler to a queue, read back with poppler and compared with the exported page.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <sstream>
+#include <thread>
+
+#include "tests/support/test_support.h"
+
+namespace {
+
+std::string Checks() { return std::string("/usr/bin/python3 ") + TESS_SOURCE_DIR + "/tests/publish/page_checks.py "; }
+
+std::string Output(const std::string& command, int expectedCode = 0) {
+  std::string out;
+  EXPECT_EQ(RunCommand(command + " 2>&1", &out), expectedCode) << command << "\n" << out;
+  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+  return out;
+}
+
+// A 32 x 32 icon picture: red with a blue band at the left.
+std::string MakePicture(const TempDir& dir, const std::string& name) {
+  const std::string path = dir.File(name);
+  Output(
+      "/usr/bin/python3 -c \"from PIL import Image\n"
+      "im = Image.new('RGBA', (32, 32), (255, 0, 0, 255))\n"
+      "im.paste((0, 0, 255, 255), (0, 0, 8, 32))\n"
+      "im.save('" +
+      path + "')\"");
+  return path;
+}
+
+struct Difference {
+  int width = 0, height = 0;
+  double mean = 1e9;
+  int worst = 0;
+};
+
+Difference Parse(const std::string& line) {
+  Difference d;
+  std::istringstream in(line);
+  in >> d.width >> d.height >> d.mean >> d.worst;
+  return d;
+}
+
+// The layout's resolution is the active document's, which the exported page's file keeps.
+int PageDpi(const std::string& png) {
+  std::istringstream info(Output(Checks() + "info " + png));
+  std::string format;
+  int w = 0, h = 0, dpi = 0;
+  info >> format >> w >> h >> dpi;
+  return dpi;
+}
+
+std::string PdfPages(const std::string& pdf) {
+  const std::string info = Output("pdfinfo " + pdf);
+  const size_t at = info.find("Pages:");
+  return at == std::string::npos ? std::string() : info.substr(at, info.find('\n', at) - at);
+}
+
+// A print scheduler of the test's own: configuration, spool and socket in a temporary folder,
+// one raw queue whose backend (a script in the private ServerBin) keeps each job's data and
+// title as files.
+class PrivateScheduler {
+ public:
+  TempDir dir;
+  std::string socket = dir.File("cups.sock");
+  std::string jobs = dir.File("jobs");
+  std::string Start() {
+    namespace fs = std::filesystem;
+    for (const char* d : {"root", "bin/backend", "bin/filter", "bin/daemon", "cache", "state", "spool", "log", "jobs"})
+      fs::create_directories(dir.File(d));
+    WriteText(dir.File("root/cupsd.conf"), "Listen " + socket +
+                                               "\nLogLevel warn\nWebInterface No\nBrowsing No\n"
+                                               "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n");
+    WriteText(dir.File("root/cups-files.conf"),
+              "ServerRoot " + dir.File("root") + "\nServerBin " + dir.File("bin") +
+                  "\nDataDir /usr/share/cups\nCacheDir " + dir.File("cache") + "\nStateDir " + dir.File("state") +
+                  "\nRequestRoot " + dir.File("spool") + "\nTempDir " + dir.File("spool") + "\nAccessLog " +
+                  dir.File("log/access_log") + "\nErrorLog " + dir.File("log/error_log") + "\nPageLog " +
+                  dir.File("log/page_log") + "\nSandboxing relaxed\n");
+    const std::string backend = dir.File("bin/backend/tessfile");
+    WriteText(backend,
+              "#!/bin/sh\n"
+              "[ $# -eq 0 ] && { echo 'direct tessfile \"Unknown\" \"Test file\"'; exit 0; }\n"
+              "out=${DEVICE_URI#tessfile:}\n"
+              "printf '%s' \"$3\" > \"$out/job-$1.title\"\n"
+              "if [ -n \"$6\" ]; then cat \"$6\" > \"$out/job-$1.pdf\"; else cat > \"$out/job-$1.pdf\"; fi\n");
+    fs::permissions(backend, fs::perms::owner_all, fs::perm_options::replace);
+    fs::create_symlink("/usr/lib/cups/daemon/cups-exec", dir.File("bin/daemon/cups-exec"));
+    const std::string conf = dir.File("root/cupsd.conf"), files = dir.File("root/cups-files.conf");
+    pid_ = fork();
+    if (pid_ == 0) {
+      execl("/usr/sbin/cupsd", "cupsd", "-f", "-c", conf.c_str(), "-s", files.c_str(), nullptr);
+      _exit(127);
+    }
+    for (int i = 0; i < 100 && !fs::exists(socket); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (!fs::exists(socket)) return "the scheduler did not start";
+    setenv("CUPS_SERVER", socket.c_str(), 1);
+    std::string out;
+    if (RunCommand("lpadmin -p tessq -E -v tessfile:" + jobs + " 2>&1", &out) != 0) return "lpadmin: " + out;
+    return {};
+  }
+  ~PrivateScheduler() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+    unsetenv("CUPS_SERVER");
+  }
+
+ private:
+  pid_t pid_ = -1;
+};
+
+}  // namespace
+
+TEST(PrintOutput, PdfCopiesMatchTheExportedPage) {
+  for (const char* tool : {"pdfinfo", "pdftoppm", "/usr/bin/python3"}) ASSERT_TRUE(HaveProgram(tool)) << tool;
+  TempDir dir;
+  const std::string picture = MakePicture(dir, "red.png");
+  const std::string keys = "copies=2 grid=3 header='Page header' footer='Page footer' ";
+  Output(std::string(TESS_PRINT) + " " + keys + dir.File("out.pdf") + " " + picture);
+  Output(std::string(TESS_PRINT) + " " + keys + "transparent=no " + dir.File("page.png") + " " + picture);
+  const int dpi = PageDpi(dir.File("page.png"));
+  ASSERT_GT(dpi, 0);
+  for (const char* pdf : {"out.pdf", "out-2.pdf"}) {
+    EXPECT_EQ(PdfPages(dir.File(pdf)), "Pages:           1") << pdf;
+    EXPECT_NE(Output("pdfinfo " + dir.File(pdf)).find("Title:           red.png"), std::string::npos);
+    Output("pdftoppm -r " + std::to_string(dpi) + " -png -singlefile " + dir.File(pdf) + " " + dir.File("printed"));
+    const Difference d = Parse(Output(Checks() + "diff " + dir.File("page.png") + " " + dir.File("printed.png")));
+    EXPECT_EQ(d.width, dpi * 17 / 2) << pdf;
+    EXPECT_LT(d.mean, 0.5) << pdf;
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.File("out-3.pdf")));
+
+  // Paper and sheet keys: a landscape page of 8 x 5 inches at 50 DPI with every image of the file.
+  Output(std::string(TESS_PRINT) + " paper=8x5 dpi=50 sheet=1 " + dir.File("sheet.pdf") + " " + picture);
+  EXPECT_NE(Output("pdfinfo " + dir.File("sheet.pdf")).find("576 x 360"), std::string::npos);
+}
+
+TEST(PrintOutput, ErrorsEndWithExitOne) {
+  TempDir dir;
+  const std::string picture = MakePicture(dir, "red.png");
+  struct Case {
+    std::string args, message;
+  } cases[] = {
+      {"colour=1 out.pdf " + picture, "unknown key colour"},
+      {"copies=0 " + dir.File("x.pdf") + " " + picture, "bad value for copies"},
+      {"grid=2 " + dir.File("x.pdf") + " " + picture, "bad value for grid"},
+      {"transparent=maybe " + dir.File("x.png") + " " + picture, "bad value for transparent"},
+      {dir.File("missing/x.pdf") + " " + picture, "copy 1 of 1"},
+      {dir.File("x.xyz") + " " + picture, ".XYZ"},
+      {"dpi=999999 " + dir.File("x.pdf") + " " + picture, "more than can be rendered"},
+      {dir.File("x.pdf") + " " + dir.File("nothing.png"), "nothing.png"},
+      {dir.File("x.pdf"), "usage"},
+  };
+  for (const Case& c : cases) {
+    const std::string out = Output(std::string(TESS_PRINT) + " " + c.args, 1);
+    EXPECT_NE(out.find(c.message), std::string::npos) << c.args << "\n" << out;
+  }
+}
+
+TEST(PrintOutput, CopiesThroughAPrivateScheduler) {
+  for (const char* tool : {"/usr/sbin/cupsd", "lpadmin", "lpstat", "pdfinfo", "pdftoppm"})
+    ASSERT_TRUE(HaveProgram(tool)) << tool;
+  PrivateScheduler cups;
+  const std::string why = cups.Start();
+  ASSERT_EQ(why, "");
+  TempDir dir;
+  const std::string picture = MakePicture(dir, "red.png");
+  Output(std::string(TESS_PRINT) + " copies=2 printer:tessq " + picture);
+  Output(std::string(TESS_PRINT) + " transparent=no " + dir.File("page.png") + " " + picture);
+  auto waitFor = [&](long jobs) {
+    std::string completed;
+    for (int i = 0; i < 200; ++i) {
+      RunCommand("lpstat -W completed -o tessq", &completed);
+      if (std::count(completed.begin(), completed.end(), '\n') >= jobs) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return completed;
+  };
+  const std::string completed = waitFor(2);
+  ASSERT_EQ(std::count(completed.begin(), completed.end(), '\n'), 2) << completed;
+  EXPECT_NE(completed.find("tessq-1"), std::string::npos);
+  EXPECT_NE(completed.find("tessq-2"), std::string::npos);
+
+  // The printable area of the queue's page: a page stretched over the whole paper covers it.
+  const int dpi = PageDpi(dir.File("page.png"));
+  Output(std::string(TESS_PRINT) + " stretch=1 printer:tessq " + picture);
+  const std::string three = waitFor(3);
+  ASSERT_EQ(std::count(three.begin(), three.end(), '\n'), 3) << three;
+  Output("pdftoppm -r " + std::to_string(dpi) + " -png -singlefile " + cups.jobs + "/job-3.pdf " + dir.File("area"));
+  const std::string area = Output(Checks() + "bbox " + dir.File("area.png"));
+
+  for (int job : {1, 2}) {
+    const std::string pdf = cups.jobs + "/job-" + std::to_string(job) + ".pdf";
+    EXPECT_EQ(ReadBytes(cups.jobs + "/job-" + std::to_string(job) + ".title"),
+              (std::vector<uint8_t>{'r', 'e', 'd', '.', 'p', 'n', 'g'}));
+    EXPECT_EQ(PdfPages(pdf), "Pages:           1");
+    Output("pdftoppm -r " + std::to_string(dpi) + " -png -singlefile " + pdf + " " + dir.File("printed"));
+    const Difference d =
+        Parse(Output(Checks() + "placed " + dir.File("page.png") + " " + dir.File("printed.png") + " " + area));
+    EXPECT_LT(d.mean, 1.0) << "job " << job << " on " << area;
+  }
+}

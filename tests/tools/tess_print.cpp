@@ -1,0 +1,234 @@
+// tess-print: File > Print without a screen.
+//
+//   tess-print [key=value...] OUT FILE...
+//
+// Opens each FILE in an offscreen main window (the last one active), runs File > Print's
+// preparation, sets the page layout from the keys through the window's own controls and
+// presses Print, or Export... when OUT names a picture. OUT "NAME.pdf" prints to Qt's PDF
+// printer on the layout's paper (copy k > 1 to NAME-k.pdf); "printer:QUEUE" prints to that
+// print queue. Keys: copies, grid, stretch=1, sheet=1, all=1, header=TEXT, footer=TEXT,
+// dpi=X[,Y], paper=WxH (inches), transparent=yes|no (the transparent PNG question).
+// Exit 0, or 1 with the error on standard error.
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
+#include <QPrinterInfo>
+#include <QSpinBox>
+#include <QToolButton>
+#include <cstdio>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "commands/main_form_commands.h"
+#include "commands/print_command.h"
+#include "common/dpi_form.h"
+#include "paint/freetype_text.h"
+#include "platform/messages.h"
+#include "publish/layout_form.h"
+#include "shell/document_window.h"
+#include "shell/main_form.h"
+
+namespace {
+
+const std::vector<std::string> kKeys = {"copies", "grid",   "stretch", "sheet", "all",
+                                        "header", "footer", "dpi",     "paper", "transparent"};
+
+// Questions answered as the keys say; every alert is kept and makes the run fail.
+class PrintMessages : public ScriptedMessages {
+ public:
+  bool transparent = false;
+  int Ask(const std::string& caption, const std::string& text, const std::string& yes, const std::string& no,
+          const std::string& cancel, const PictureView& picture) override {
+    ScriptedMessages::Ask(caption, text, yes, no, cancel, picture);
+    if (caption == "PNG Format") return transparent ? mrYes : mrNo;
+    return mrYes;  // overwrite the output
+  }
+};
+
+std::pair<double, double> Pair(const std::string& key, const std::string& value, char separator) {
+  const size_t at = value.find(separator);
+  try {
+    size_t used = 0;
+    const double a = std::stod(value.substr(0, at), &used);
+    const double b = at == std::string::npos ? a : std::stod(value.substr(at + 1));
+    if (a <= 0 || b <= 0) throw std::invalid_argument(key);
+    return {a, b};
+  } catch (const std::exception&) {
+    throw std::runtime_error("bad value for " + key + ": " + value);
+  }
+}
+
+int Int(const std::string& key, const std::string& value, int low, int high) {
+  try {
+    size_t used = 0;
+    const int v = std::stoi(value, &used);
+    if (used != value.size() || v < low || v > high) throw std::invalid_argument(key);
+    return v;
+  } catch (const std::exception&) {
+    throw std::runtime_error("bad value for " + key + ": " + value + " (" + std::to_string(low) + ".." +
+                             std::to_string(high) + ")");
+  }
+}
+
+bool EndsWithNoCase(const std::string& s, const std::string& end) {
+  if (s.size() < end.size()) return false;
+  for (size_t i = 0; i < end.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(s[s.size() - end.size() + i])) != end[i]) return false;
+  return true;
+}
+
+// Answers the DPI form the two menu commands show with the given pair.
+void AnswerPair(TLayoutform& layout, double x, double y) {
+  layout.RunDialog = [x, y](QDialog& dialog) {
+    if (auto* f = dynamic_cast<TdpiForm*>(&dialog)) {
+      f->SpinEdit1->setValue(x);
+      f->SpinEdit2->setValue(y);
+    }
+    return int(QDialog::Accepted);
+  };
+}
+
+// Sets the window from the keys and presses the button OUT asks for; the error, or empty.
+std::string Drive(TLayoutform& layout, const std::map<std::string, std::string>& keys, const std::string& out) {
+  auto has = [&](const char* k) { return keys.count(k) != 0; };
+  if (has("paper")) {
+    const auto [w, h] = Pair("paper", keys.at("paper"), 'x');
+    AnswerPair(layout, w, h);
+    layout.ChangePaperDimensions1Click();
+  }
+  if (has("dpi")) {
+    const auto [x, y] = Pair("dpi", keys.at("dpi"), ',');
+    AnswerPair(layout, x, y);
+    layout.ChangeDPI1Click();
+  }
+  layout.RunDialog = [](QDialog&) { return int(QDialog::Accepted); };
+  if (has("sheet") && keys.at("sheet") == "1") layout.SpeedButton10->click();
+  if (has("all") && keys.at("all") == "1") layout.SpeedButton9->click();
+  if (has("stretch") && keys.at("stretch") == "1") layout.StretchImg->click();
+  if (has("grid")) layout.SpinEdit1->setValue(Int("grid", keys.at("grid"), 3, 65530));
+  if (has("header")) {
+    layout.Edit1->setText(QString::fromStdString(keys.at("header")));
+    layout.CheckBox2->click();
+  }
+  if (has("footer")) {
+    layout.Edit2->setText(QString::fromStdString(keys.at("footer")));
+    layout.CheckBox3->click();
+  }
+  if (has("copies")) layout.SpinEdit2->setValue(Int("copies", keys.at("copies"), 1, 1000));
+
+  if (EndsWithNoCase(out, ".pdf")) {
+    const std::string stem = out.substr(0, out.size() - 4);
+    layout.Printer.setOutputFormat(QPrinter::PdfFormat);
+    layout.BeforeCopy = [stem, out](QPrinter& printer, int copy) {
+      printer.setOutputFileName(QString::fromStdString(copy == 1 ? out : stem + "-" + std::to_string(copy) + ".pdf"));
+    };
+    layout.BitBtn3Click();
+    return layout.result() == QDialog::Accepted ? std::string() : std::string("the page was not printed");
+  }
+  if (out.rfind("printer:", 0) == 0) {
+    const QString queue = QString::fromStdString(out.substr(8));
+    if (QPrinterInfo::printerInfo(queue).isNull()) return "no print queue named " + queue.toStdString();
+    layout.Printer.setOutputFormat(QPrinter::NativeFormat);
+    layout.Printer.setPrinterName(queue);
+    layout.BeforeCopy = [](QPrinter&, int) {};
+    layout.BitBtn3Click();
+    return layout.result() == QDialog::Accepted ? std::string() : std::string("the page was not printed");
+  }
+  return layout.ExportTo(out) ? std::string() : std::string("the page was not exported");
+}
+
+// The layout window made by File > Print, driven instead of shown.
+class DrivenLayout : public TPageLayoutWindow {
+ public:
+  DrivenLayout(TMainForm& main, const std::map<std::string, std::string>& keys, const std::string& out,
+               std::string& error)
+      : form_(main, &main), keys_(keys), out_(out), error_(error) {}
+  void SetDocumentName(const QString& name) override { form_.SetDocumentName(name); }
+  int Execute() override {
+    try {
+      error_ = Drive(form_, keys_, out_);
+    } catch (const std::exception& e) {
+      error_ = e.what();
+    }
+    return form_.result();
+  }
+
+ private:
+  TLayoutform form_;
+  const std::map<std::string, std::string>& keys_;
+  std::string out_;
+  std::string& error_;
+};
+
+int Usage() {
+  std::fprintf(stderr, "usage: tess-print [key=value...] OUT FILE...\n");
+  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  InstallFreeTypeText();
+  std::map<std::string, std::string> keys;
+  int i = 1;
+  for (; i < argc; ++i) {
+    const std::string a = argv[i];
+    const size_t eq = a.find('=');
+    if (eq == std::string::npos || a.rfind("printer:", 0) == 0) break;
+    const std::string key = a.substr(0, eq);
+    if (std::find(kKeys.begin(), kKeys.end(), key) == kKeys.end()) {
+      std::fprintf(stderr, "tess-print: unknown key %s\n", key.c_str());
+      return 1;
+    }
+    keys[key] = a.substr(eq + 1);
+  }
+  if (argc - i < 2) return Usage();
+  const std::string out = argv[i++];
+  PrintMessages messages;
+  if (keys.count("transparent")) {
+    const std::string t = keys["transparent"];
+    if (t != "yes" && t != "no") {
+      std::fprintf(stderr, "tess-print: bad value for transparent: %s\n", t.c_str());
+      return 1;
+    }
+    messages.transparent = t == "yes";
+  }
+
+  auto* form = new TMainForm({"tess-print"});
+  form->DontSaveSettings = true;
+  InstallDocumentCommands(*form);
+  form->resize(1000, 760);
+  form->show();
+  QApplication::processEvents();
+  std::string error;
+  for (; i < argc && error.empty(); ++i) {
+    const int before = form->MDIChildCount();
+    form->OpenImageFile(argv[i], std::vector<int>(901, -1));
+    QApplication::processEvents();
+    if (!messages.alerts.empty())
+      error = messages.alerts.front().text;
+    else if (form->MDIChildCount() == before)
+      error = std::string("cannot open ") + argv[i];
+  }
+  if (error.empty()) {
+    SelectPrinter1Click(*form, [&](TMainForm& main) -> std::unique_ptr<TPageLayoutWindow> {
+      return std::make_unique<DrivenLayout>(main, keys, out, error);
+    });
+    // The window's own message says more than "not printed".
+    if (!messages.alerts.empty()) error = messages.alerts.front().text;
+  }
+  for (DocumentWindow* d : form->DocumentWindows()) d->SetCloseAnswered(true);
+  delete form;
+  if (!error.empty()) {
+    std::fprintf(stderr, "tess-print: %s\n", error.c_str());
+    return 1;
+  }
+  return 0;
+}
