@@ -1,6 +1,7 @@
 #include "effects/effects_commands.h"
 
 #include "commands/document_commands.h"
+#include "effects/ani_effect_dialog.h"
 #include "effects/color_palette.h"
 #include "effects/effect_registry.h"
 #include "effects/effects_form.h"
@@ -9,6 +10,8 @@
 #include "shell/main_form.h"
 
 void InstallEffectsCommands(TMainForm& form, TDocumentCommands& commands, EffectsDialogOpener open) {
+  // The document windows' frame effects button asks this dialog.
+  InstallAniEffectDialog();
   if (!open) {
     open = [&form](const EffectsDialogRequest& request) {
       return RunEffectsDialog(&form, request, [&form](TEffectsForm& dialog) {
