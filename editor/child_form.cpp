@@ -149,6 +149,8 @@ TChildForm::TChildForm(QWidget* parent) : QWidget(parent) {
   rulerGrid->addWidget(ImgView321, 1, 1);
   centreLayout->addWidget(TabSet1);
   centreLayout->addLayout(rulerGrid, 1);
+  BuildAniPanel(centre);
+  centreLayout->addWidget(AniPanel);
   outer->addWidget(centre, 1);
 
   // Right: the image strip.
@@ -261,6 +263,7 @@ TChildForm::TChildForm(QWidget* parent) : QWidget(parent) {
 }
 
 TChildForm::~TChildForm() {
+  StopFrameTransition();
   doc.Canvas.OnChange = nullptr;
   doc.OnCanvasReplaced = nullptr;
   doc.OnApplyToolChange = nullptr;
@@ -292,6 +295,7 @@ void TChildForm::UpdateLabels() {
   } else if (doc.DocKind == dkLibrary) {
     Label12->setText(QString("Icon %1/%2").arg(doc.CurrentIndex() + 1).arg(doc.ImageCount()));
   }
+  UpdateAniPanel();
 }
 
 void TChildForm::ShowDocument(int index) {
@@ -757,6 +761,8 @@ void TChildForm::closeEvent(QCloseEvent* e) {
     Host().SetUndoButtons(false, false);
     Host().SetSaveButton(false);
   }
+  // A transition still adding frames stops before the window goes.
+  StopFrameTransition();
   e->accept();
 }
 
