@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -19,6 +20,7 @@
 #include "common/balloon.h"
 #include "editor/animation_timing.h"
 #include "editor/child_form.h"
+#include "editor/enlarge_form.h"
 #include "platform/messages.h"
 #include "shell/main_form.h"
 #include "shell/settings.h"
@@ -120,7 +122,8 @@ TEST(AviSpeed, TheAnsweredRateReachesTheWrittenStream) {
     f.SpinEdit2->setValue(3);
     f.reject();  // however the dialog closes, the values are taken
   });
-  TWindowSaveHost saveHost(*form, [](const std::string&) {}, [](const std::string&) {});
+  TWindowSaveHost saveHost(
+      *form, [](const std::string&) {}, [](const std::string&) {});
   MainSettings settings;
   TImageSave saver(form->doc, settings, &saveHost);
   const std::string file = dir.File("clip.avi");
@@ -130,27 +133,70 @@ TEST(AviSpeed, TheAnsweredRateReachesTheWrittenStream) {
   EXPECT_EQ(startSeconds, 1);
   // The video stream header as an independent walker reads it: rate 7 per scale 3.
   std::string out;
-  ASSERT_EQ(RunCommand("/usr/bin/python3 - '" + file + "' <<'PY'\n"
-                       "import struct, sys\n"
-                       "data = open(sys.argv[1], 'rb').read()\n"
-                       "assert data[:4] == b'RIFF' and data[8:12] == b'AVI '\n"
-                       "def walk(start, end):\n"
-                       "    at = start\n"
-                       "    while at + 8 <= end:\n"
-                       "        cid, size = struct.unpack('<4sI', data[at:at + 8])\n"
-                       "        if cid == b'LIST':\n"
-                       "            yield from walk(at + 12, at + 8 + size)\n"
-                       "        else:\n"
-                       "            yield cid, data[at + 8:at + 8 + size]\n"
-                       "        at += 8 + size + (size & 1)\n"
-                       "for cid, body in walk(12, len(data)):\n"
-                       "    if cid == b'strh' and body[:4] == b'vids':\n"
-                       "        scale, rate = struct.unpack('<II', body[20:28])\n"
-                       "        print(rate, scale)\n"
-                       "PY",
+  ASSERT_EQ(RunCommand("/usr/bin/python3 - '" + file +
+                           "' <<'PY'\n"
+                           "import struct, sys\n"
+                           "data = open(sys.argv[1], 'rb').read()\n"
+                           "assert data[:4] == b'RIFF' and data[8:12] == b'AVI '\n"
+                           "def walk(start, end):\n"
+                           "    at = start\n"
+                           "    while at + 8 <= end:\n"
+                           "        cid, size = struct.unpack('<4sI', data[at:at + 8])\n"
+                           "        if cid == b'LIST':\n"
+                           "            yield from walk(at + 12, at + 8 + size)\n"
+                           "        else:\n"
+                           "            yield cid, data[at + 8:at + 8 + size]\n"
+                           "        at += 8 + size + (size & 1)\n"
+                           "for cid, body in walk(12, len(data)):\n"
+                           "    if cid == b'strh' and body[:4] == b'vids':\n"
+                           "        scale, rate = struct.unpack('<II', body[20:28])\n"
+                           "        print(rate, scale)\n"
+                           "PY",
                        &out),
             0);
   EXPECT_EQ(out, "7 3\n");
+  form->doc.Modified = false;
+  delete form;
+  SetEditorHost(nullptr);
+}
+
+// Pictures for a look by eye (tests/editor/screenshot_frames.sh): an animation's window with its
+// bar, the "Change Delay" and "Avi speed" dialogs, and the canvas size dialog as it comes.
+TEST(AnimationScreenshots, BarChangeDelayAviSpeedAndCanvasSize) {
+  TempDir temp;
+  const char* wanted = std::getenv("TESS_SCREENSHOT_DIR");
+  const QString dir = wanted && *wanted ? QString(wanted) : QString::fromStdString(temp.File("shots"));
+  QDir().mkpath(dir);
+  ScriptedMessages messages;
+  EditorHost host;
+  SetEditorHost(&host);
+  auto* form = new TChildForm();
+  form->doc.DocKind = dkAnimation;
+  const TColor32 colours[] = {0xFFFF00FFu, 0xFF00FFFFu, 0xFFFFFF00u};
+  for (TColor32 c : colours) form->doc.AddImage(32, 32, 32).Image.Clear(c);
+  form->ShowDocument(1);
+  form->resize(560, 420);
+  form->show();
+  QApplication::processEvents();
+  EXPECT_TRUE(form->grab().save(dir + "/animation_bar.png"));
+
+  SetEnlargeFormRunner([&](TEnlargeForm& f) {
+    EXPECT_TRUE(f.grab().save(dir + "/change_delay.png"));
+    return int(QDialog::Rejected);
+  });
+  form->Label19Click();
+  SetEnlargeFormRunner(nullptr);
+  SetAviSpeedFormRunner([&](Tavispeedform& f) {
+    f.SpinEdit1->setValue(10);
+    EXPECT_TRUE(f.grab().save(dir + "/avi_speed.png"));
+  });
+  TWindowSaveHost saveHost(
+      *form, [](const std::string&) {}, [](const std::string&) {});
+  int frames = 0, seconds = 0;
+  saveHost.AskAviSpeed(frames, seconds);
+  SetAviSpeedFormRunner(nullptr);
+  TEnlargeForm canvas;
+  EXPECT_TRUE(canvas.grab().save(dir + "/enlarge_canvas.png"));
   form->doc.Modified = false;
   delete form;
   SetEditorHost(nullptr);

@@ -27,7 +27,8 @@ std::string MakeGif(const TempDir& dir) {
   EXPECT_EQ(RunCommand("/usr/bin/python3 -c \"from PIL import Image\n"
                        "fr = [Image.new('RGB', (16, 16), (40 * i, 100, 200)) for i in range(3)]\n"
                        "for i, f in enumerate(fr): f.putpixel((8, 8), (255, 255, 255))\n"
-                       "fr[0].save('" + file + "', save_all=True, append_images=fr[1:], duration=[100, 200, 300], loop=0)\""),
+                       "fr[0].save('" +
+                       file + "', save_all=True, append_images=fr[1:], duration=[100, 200, 300], loop=0)\""),
             0);
   return file;
 }
@@ -36,10 +37,12 @@ std::string MakeGif(const TempDir& dir) {
 std::string GifFrames(const std::string& file) {
   std::string out;
   EXPECT_EQ(RunCommand("/usr/bin/python3 -c \"from PIL import Image\n"
-                       "im = Image.open('" + file + "')\n"
-                       "for n in range(im.n_frames):\n"
-                       "    im.seek(n); rgb = im.convert('RGB')\n"
-                       "    print(im.info.get('duration'), rgb.getpixel((8, 8)), rgb.getpixel((8, 10)))\"",
+                       "im = Image.open('" +
+                           file +
+                           "')\n"
+                           "for n in range(im.n_frames):\n"
+                           "    im.seek(n); rgb = im.convert('RGB')\n"
+                           "    print(im.info.get('duration'), rgb.getpixel((8, 8)), rgb.getpixel((8, 10)))\"",
                        &out),
             0);
   return out;
@@ -50,8 +53,8 @@ std::string GifFrames(const std::string& file) {
 TEST(FrameEffectTool, BlurGeneratesFramesAfterTheChosenOne) {
   TempDir dir;
   const std::string in = MakeGif(dir), out = dir.File("out.gif");
-  ToolRun r = TessPaint({QString::fromStdString(in), QString::fromStdString(out),
-                         "frame-effect name=blur from=2 generate=2"});
+  ToolRun r =
+      TessPaint({QString::fromStdString(in), QString::fromStdString(out), "frame-effect name=blur from=2 generate=2"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   // Frames 1 and 2 as they were, two blurred copies of frame 2 with its duration, frame 3.
   const std::string frames = GifFrames(out);
@@ -72,8 +75,8 @@ TEST(FrameEffectTool, BlurGeneratesFramesAfterTheChosenOne) {
 TEST(FrameEffectTool, ReverseAndBadSteps) {
   TempDir dir;
   const std::string in = MakeGif(dir), out = dir.File("out.gif");
-  ToolRun r = TessPaint({QString::fromStdString(in), QString::fromStdString(out),
-                         "frame-effect name=reverse from=1 to=3"});
+  ToolRun r =
+      TessPaint({QString::fromStdString(in), QString::fromStdString(out), "frame-effect name=reverse from=1 to=3"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   const std::string frames = GifFrames(out);
   EXPECT_EQ(frames.substr(0, frames.find('\n')), "300 (255, 255, 255) (80, 100, 200)");
