@@ -16,6 +16,7 @@
 #include "paint/colors.h"
 #include "paint/effect_routines.h"
 #include "paint/frame_ops.h"
+#include "paint/freetype_text.h"
 #include "platform/random.h"
 #include "tests/editor/document_window_fixture.h"
 #include "tests/support/test_support.h"
@@ -511,4 +512,61 @@ TEST(FrameEffectsButton, ClosingOrAnotherEffectStopsARunningWipe) {
   QElapsedTimer clock;
   clock.start();
   while (clock.elapsed() < 200) QApplication::processEvents();
+}
+
+TEST(FrameEffects, EveryLoopEffectRunsOnTinyAndPlainFrames) {
+  InstallFreeTypeText();
+  for (const std::string& name : FrameEffectNames()) {
+    if (name == "Wipe" || name == "Reverse" || name == "Frame Range" || name == "Merge") continue;
+    for (int side : {1, 12}) {
+      SCOPED_TRACE(name + " on " + std::to_string(side));
+      Document doc;
+      doc.DocKind = dkAnimation;
+      doc.AddImage(side, side, 32).Image.Clear(0xFF406080u);
+      doc.LoadImageIntoCanvas(0);
+      TFrameEffectsSettings s = Settings(name, 1, 2);
+      s.LightX = s.LightY = s.WhirlX = s.WhirlY = side / 2;
+      s.FilterLine = "Blur,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,25,0";
+      EXPECT_TRUE(RunFrameEffect(doc, s, {}));
+      EXPECT_EQ(doc.ImageCount(), 3);
+      for (const auto& r : doc.Images) EXPECT_EQ(r->Image.Width(), side);
+    }
+  }
+}
+
+TEST(FrameEffects, ScrollTextDrawsTheTextPictureWhereThePositionsSay) {
+  InstallFreeTypeText();
+  Document doc;
+  doc.DocKind = dkAnimation;
+  doc.AddImage(80, 30, 32).Image.Clear(0xFF0000FFu);
+  doc.LoadImageIntoCanvas(0);
+  TFrameEffectsSettings s = Settings("Scroll Text", 1, 2);
+  s.ScrollText = "Hi";
+  s.ScrollFont.Name = "DejaVu Sans";
+  s.ScrollFont.Size = 10;
+  s.ScrollTextColor = 0xFFFFFFFFu;
+  s.ScrollBackColor = 0xFF000000u;
+  s.ScrollStart = 4;
+  RunFrameEffect(doc, s, {});
+  ASSERT_EQ(doc.ImageCount(), 3);
+  // The last frame has the text's opaque black box flush with the left edge from row 4; above
+  // it the frame is as it was. The first frame shows only the box's right half.
+  const TBitmap32& last = Frame(doc, 2);
+  EXPECT_EQ(last.Pixel(0, 4), 0xFF000000u);
+  EXPECT_EQ(last.Pixel(0, 3), 0xFF0000FFu);
+  EXPECT_EQ(last.Pixel(79, 4), 0xFF0000FFu);
+  int boxWidth = 0;
+  while (boxWidth < 80 && last.Pixel(boxWidth, 4) != 0xFF0000FFu) ++boxWidth;
+  ASSERT_GT(boxWidth, 2);
+  // Drawn at trunc(w / 2) - w, the box covers columns up to trunc(w / 2) - 1.
+  const TBitmap32& first = Frame(doc, 1);
+  EXPECT_NE(first.Pixel(boxWidth / 2 - 1, 4), 0xFF0000FFu);
+  EXPECT_EQ(first.Pixel(boxWidth / 2, 4), 0xFF0000FFu) << "nothing of the box past its right edge";
+  EXPECT_TRUE(Same(Frame(doc, 0),
+                   [] {
+                     TBitmap32 b(80, 30);
+                     b.Clear(0xFF0000FFu);
+                     return b;
+                   }()))
+      << "the From frame stays as it was";
 }
