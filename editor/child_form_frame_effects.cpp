@@ -93,8 +93,7 @@ void TChildForm::MyPicShow1AfterNewFrame(const TBitmap32& screen) {
 
 void TChildForm::MyPicShow1Complete() {
   MyPicShow1->setVisible(false);
-  // The canvas held the transition's frames; the frame at the current position comes back so
-  // that storing the canvas later cannot overwrite it with the last of them.
+  // Frames were inserted under the current position: the canvas shows what is there now.
   doc.LoadImageIntoCanvas(std::clamp(doc.CurrentIndex(), 0, std::max(0, doc.ImageCount() - 1)));
   doc.ClearUndo();
   UpdateLabels();

@@ -460,7 +460,11 @@ void AddTransitionFrame(Document& doc, const TBitmap32& screen, int colorCode) {
   tMultiRec* work = doc.WorkFrameRecord();
   if (!work) work = doc.Images.Tail();
   if (!work) return;
+  // The transition shows its frames itself, over the canvas, and keeps running after the
+  // effects button returns: the canvas goes on holding the current frame, so a frame step
+  // taken meanwhile stores that frame back and not one of the transition's.
+  const TBitmap32 canvas(doc.Canvas);
   tMultiRec* made = NewFrameAfter(doc, work, screen, colorCode);
   doc.WorkFrame = made;
-  doc.Canvas.Assign(made->Image);
+  doc.Canvas.Assign(canvas);
 }

@@ -56,5 +56,6 @@ bool RunFrameEffect(Document& doc, TFrameEffectsSettings settings, const TFrameE
 // The transition's start for "Wipe" (after RunFrameEffect set the work frame).
 TWipeSetup WipeSetupOf(const Document& doc, const TFrameEffectsSettings& settings, TColor32 paper);
 // One step of the transition: a new frame after the work frame, holding the screen picture;
-// it becomes the work frame. colorCode as the current image's depth gives it.
+// it becomes the work frame. colorCode as the current image's depth gives it. The canvas keeps
+// the current frame.
 void AddTransitionFrame(Document& doc, const TBitmap32& screen, int colorCode);

@@ -484,6 +484,21 @@ TEST(FrameEffectsButton, WipeRecordsEachTransitionStep) {
   for (int i = 0; i < added; ++i) EXPECT_EQ(f.doc.Images[size_t(3 + i)]->Delay, 12) << "the From frame's delay";
   EXPECT_TRUE(Same(Frame(f.doc, 3 + added), Ramp(12, 10, 3))) << "frames go between From and the next";
   EXPECT_TRUE(Same(f.doc.Canvas, Frame(f.doc, 2))) << "the canvas is the current frame again";
+
+  // Each step leaves the canvas on the current frame: a frame step taken while the transition
+  // still runs stores that frame, not a transition frame, back.
+  Document doc;
+  Fill(doc, 3);
+  doc.LoadImageIntoCanvas(2);
+  doc.WorkFrame = doc.Images[0];
+  TBitmap32 screen(12, 10);
+  screen.Clear(0xFF445566u);
+  AddTransitionFrame(doc, screen, 32);
+  AddTransitionFrame(doc, screen, 32);
+  ASSERT_EQ(doc.ImageCount(), 5);
+  EXPECT_TRUE(Same(doc.Canvas, Ramp(12, 10, 2)));
+  EXPECT_TRUE(Same(Frame(doc, 1), screen));
+  EXPECT_EQ(doc.WorkFrameRecord(), doc.Images[2]);
 }
 
 TEST(FrameEffectsButton, ClosingOrAnotherEffectStopsARunningWipe) {
