@@ -295,6 +295,9 @@ TEST(FrameEffects, ReverseAndFrameRange) {
     RunFrameEffect(doc, s, {});
     EXPECT_EQ(order(doc), d.expect) << d.from << ".." << d.to << " x" << d.rounds;
     EXPECT_GE(doc.ImageCount(), 1);
+    if (doc.ImageCount() < 5) {
+      EXPECT_EQ(doc.WorkFrameRecord(), nullptr) << "the work frame went with its range";
+    }
   }
   // Blank frames are transparent paper; duplicates copy the From frame; the corner colour
   // turns transparent on each frame in turn.
