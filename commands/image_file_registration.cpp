@@ -85,10 +85,14 @@ void TWindowSaveHost::ShowSaveOptionsDialog(TSaveOptionsAnswer& answer) {
 
 bool TWindowSaveHost::AskAviSpeed(int& frames, int& seconds) {
   Tavispeedform dialog(&form_);
-  bool ok = dialog.exec() == QDialog::Accepted;
+  // The writer's own start: ten frames a second.
+  dialog.SpinEdit1->setValue(10);
+  dialog.SpinEdit2->setValue(1);
+  // OK is the only answer; however the dialog closes, its values are taken.
+  RunAviSpeedForm(dialog);
   frames = dialog.SpinEdit1->value();
   seconds = dialog.SpinEdit2->value();
-  return ok;
+  return true;
 }
 
 void ConnectImageSave(TImageSave& save, TChildForm& form) {

@@ -155,6 +155,24 @@ class TMainFormHost : public EditorHost {
     if (QToolButton* b = form_.ToolButton(3)) b->setEnabled(enabled);
     form_.RefreshCommandStates();
   }
+  // Animation playback borrows the main timer.
+  void SetTimerInterval(int milliseconds) override {
+    EditorHost::SetTimerInterval(milliseconds);
+    if (form_.Timer1) form_.Timer1->setInterval(milliseconds);
+  }
+  void SetTimerEnabled(bool enabled) override {
+    EditorHost::SetTimerEnabled(enabled);
+    if (!form_.Timer1) return;
+    if (enabled)
+      form_.Timer1->start();
+    else
+      form_.Timer1->stop();
+  }
+  void KeepTransparentMask(const TBitmap32& mask) override {
+    EditorHost::KeepTransparentMask(mask);
+    if (form_.OptionPanels) form_.OptionPanels->SavedMask.Assign(mask);
+  }
+  std::string TextureDir() override { return form_.TextureDir; }
   void SetStatus(int, const std::string& text) override {
     if (form_.spSkinStatusBar1) form_.spSkinStatusBar1->showMessage(QString::fromStdString(text));
   }

@@ -10,6 +10,9 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "common/balloon.h"
+#include "common/dialog_look.h"
+#include "common/epanel.h"
 #include "common/main_window_services.h"
 
 TMediaform::TMediaform(QWidget* owner) : QDialog(owner) {
@@ -52,18 +55,62 @@ TMediaform::TMediaform(QWidget* owner) : QDialog(owner) {
 }
 
 Tavispeedform::Tavispeedform(QWidget* owner) : QDialog(owner) {
+  setObjectName("avispeedform");
+  SetDialogFrame(this);
   setWindowTitle("Avi speed");
-  auto* layout = new QFormLayout(this);
-  SpinEdit1 = new QSpinBox(this);
-  SpinEdit1->setRange(0, 1000);
-  SpinEdit1->setValue(10);
-  SpinEdit2 = new QSpinBox(this);
-  SpinEdit2->setRange(0, 3600);
-  SpinEdit2->setValue(1);
-  layout->addRow("Total Number of Frames to display:", SpinEdit1);
-  layout->addRow("per this many seconds:", SpinEdit2);
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-  layout->addRow(buttons);
+  QFrame* skin = nullptr;
+  TEPanel* back = nullptr;
+  MakeSkinnedBackground(this, skin, back);
+  Image2 = new QLabel(back);
+  Image2->setObjectName("Image2");
+  Image2->setGeometry(12, 12, 65, 82);
+  Image2->setAttribute(Qt::WA_TranslucentBackground);
+  // FormCreate: the skin's dialog picture; a skin without one leaves the box empty.
+  SetPictureSized(Image2, DialogBackPicture());
+  Prompt = new TBalloon(back);
+  Prompt->setObjectName("Prompt");
+  Prompt->setGeometry(88, 12, 360, 84);
+  Prompt->SetCornerSize(14);
+  Prompt->SetXOffset(8);
+  Prompt->SetYOffset(8);
+  Prompt->SetStemOffset(15);
+  Prompt->SetCaption(
+      "Since Avi files only contain one delay rate for the entire animation, the \"Delay\" field of each individual "
+      "frame is ignored.  Enter the \"frames per second\" for the Avi in the fields provided above.");
+  auto* label1 = new QLabel("Total Number of Frames to display:", back);
+  label1->setGeometry(100, 110, 220, 17);
+  SpinEdit1 = new QSpinBox(back);
+  SpinEdit1->setObjectName("SpinEdit1");
+  SpinEdit1->setGeometry(330, 106, 110, 24);
+  auto* label2 = new QLabel("per this many seconds:", back);
+  label2->setGeometry(100, 142, 220, 17);
+  SpinEdit2 = new QSpinBox(back);
+  SpinEdit2->setObjectName("SpinEdit2");
+  SpinEdit2->setGeometry(330, 138, 110, 24);
+  for (QSpinBox* spin : {SpinEdit1, SpinEdit2}) {
+    spin->setRange(1, 999999);
+    spin->setValue(100);
+  }
+  NeoBitBtn1 = new QPushButton("OK", back);
+  NeoBitBtn1->setObjectName("NeoBitBtn1");
+  NeoBitBtn1->setGeometry(200, 178, 87, 28);
+  NeoBitBtn1->setDefault(true);
+  connect(NeoBitBtn1, &QPushButton::clicked, this, &QDialog::accept);
+  SetClientSizeCentred(this, 460, 218);
 }
+
+namespace {
+std::function<void(Tavispeedform&)>& AviSpeedRunner() {
+  static std::function<void(Tavispeedform&)> runner;
+  return runner;
+}
+}  // namespace
+
+void RunAviSpeedForm(Tavispeedform& form) {
+  if (AviSpeedRunner())
+    AviSpeedRunner()(form);
+  else
+    form.exec();
+}
+
+void SetAviSpeedFormRunner(std::function<void(Tavispeedform&)> runner) { AviSpeedRunner() = std::move(runner); }

@@ -3,8 +3,12 @@
 // 256-colour image is written) and "Avi speed" (frames per seconds of a video export).
 
 #include <QDialog>
+#include <functional>
 
 class QCheckBox;
+class QLabel;
+class QPushButton;
+class TBalloon;
 class QFrame;
 class QLabel;
 class QPushButton;
@@ -33,6 +37,13 @@ class Tavispeedform : public QDialog {
   Q_OBJECT
  public:
   explicit Tavispeedform(QWidget* owner = nullptr);
-  QSpinBox* SpinEdit1 = nullptr;  // "Total Number of Frames to display:"
-  QSpinBox* SpinEdit2 = nullptr;  // "per this many seconds:"
+  QSpinBox* SpinEdit1 = nullptr;  // "Total Number of Frames to display:", 1..999999
+  QSpinBox* SpinEdit2 = nullptr;  // "per this many seconds:", 1..999999
+  QLabel* Image2 = nullptr;       // the skin's dialog picture
+  TBalloon* Prompt = nullptr;
+  QPushButton* NeoBitBtn1 = nullptr;  // OK, the only way out
 };
+
+// Shows the "Avi speed" dialog modally; tests install a runner that answers instead.
+void RunAviSpeedForm(Tavispeedform& form);
+void SetAviSpeedFormRunner(std::function<void(Tavispeedform&)> runner);

@@ -150,6 +150,8 @@ TChildForm::TChildForm(QWidget* parent) : QWidget(parent) {
   rulerGrid->addWidget(ImgView321, 1, 1);
   centreLayout->addWidget(TabSet1);
   centreLayout->addLayout(rulerGrid, 1);
+  BuildAniPanel(centre);
+  centreLayout->addWidget(AniPanel);
   outer->addWidget(centre, 1);
 
   // Right: the image strip.
@@ -264,6 +266,7 @@ TChildForm::TChildForm(QWidget* parent) : QWidget(parent) {
 }
 
 TChildForm::~TChildForm() {
+  StopFrameTransition();
   doc.Canvas.OnChange = nullptr;
   doc.OnCanvasReplaced = nullptr;
   doc.OnApplyToolChange = nullptr;
@@ -295,6 +298,7 @@ void TChildForm::UpdateLabels() {
   } else if (doc.DocKind == dkLibrary) {
     Label12->setText(QString("Icon %1/%2").arg(doc.CurrentIndex() + 1).arg(doc.ImageCount()));
   }
+  UpdateAniPanel();
 }
 
 void TChildForm::ShowDocument(int index) {
@@ -816,6 +820,8 @@ void TChildForm::closeEvent(QCloseEvent* e) {
     Host().SetUndoButtons(false, false);
     Host().SetSaveButton(false);
   }
+  // A transition still adding frames stops before the window goes.
+  StopFrameTransition();
   e->accept();
 }
 

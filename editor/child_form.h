@@ -12,6 +12,7 @@
 
 #include "editor/document.h"
 #include "editor/editor_host.h"
+#include "editor/frame_effects_dialog.h"
 #include "editor/tools/stroke_driver.h"
 #include "editor/tools/tool_state.h"
 #include "editor/tools/tool_view.h"
@@ -28,6 +29,8 @@ class TRsRuler;
 class TRsRulerCorner;
 class QPainter;
 class QScrollBar;
+class QSpinBox;
+class TMyPicShow;
 class QTabBar;
 class QTimer;
 class TImgView32;
@@ -104,6 +107,39 @@ class TChildForm : public QWidget, public DocumentWindow, public TToolState, pub
   void Image1Click();
   // The grid changed the list: Modified, labels, strip and buttons follow.
   void ImageListChanged();
+  // The animation bar (child_form_animation.cpp), shown for animations.
+  QWidget* AniPanel = nullptr;
+  QToolButton *HomeBtn = nullptr, *LeftBtn = nullptr, *VcrPlay = nullptr, *vcrstop = nullptr, *RightBtn = nullptr,
+              *EndBtn = nullptr;
+  QToolButton *SpeedButton21 = nullptr, *DupBtn = nullptr, *DelBtn = nullptr;  // never shown
+  QToolButton* smEffectsBtn = nullptr;
+  QToolButton* SpeedButton2 = nullptr;  // "Save Transparent Mask", never shown
+  QLabel* Label19 = nullptr;            // "Delay:"
+  QSpinBox* SpinEdit7 = nullptr;
+  QScrollBar* GaugeBar3 = nullptr;
+  TMyPicShow* MyPicShow1 = nullptr;  // the transition the "Wipe" frame effect records
+  int LastSpeedPosition = 0;
+  void HomeBtnClick();
+  void LeftBtnClick();
+  void RightBtnClick();
+  void EndBtnClick();
+  void VcrPlayClick();
+  void vcrstopClick();
+  void SpinEdit7Change();
+  void GaugeBar3Change();
+  void Label19Click();
+  void SpeedButton2Click();
+  void smEffectsBtnClick();
+  void MyPicShow1AfterNewFrame(const TBitmap32& screen);
+  void MyPicShow1Complete();
+  bool AnimationPlaying() const override;
+  void ShowNextFrame() override { RightBtnClick(); }
+  // The frame step of the four buttons: the frame at `target` (0-based) comes onto the canvas;
+  // `palettes` makes its palette the program's and the document's.
+  void StepToFrame(int target, bool palettes);
+  // Stops a running "Wipe" transition (another effect, or the window closing).
+  void StopFrameTransition();
+  void StartFrameTransition(const TFrameEffectsSettings& settings);
 
   // The interface cursor shown over the canvas for a tool; -1 none, 0 the default arrow.
   static int CanvasCursorId(int tool);
@@ -292,6 +328,10 @@ class TChildForm : public QWidget, public DocumentWindow, public TToolState, pub
   bool stampStroke_ = false;
 
   TStrokeDriver strokes_{doc, *this, *this};
+  void BuildAniPanel(QWidget* parent);
+  // The animation bar follows the document's kind and the current frame's delay.
+  void UpdateAniPanel();
+  bool settingDelayBox_ = false;
   // F7 and the other keys a tool takes over the canvas.
   void InstallToolKeys();
   std::optional<QPoint> flashAt_;

@@ -114,6 +114,13 @@ bool Document::RedoStep() {
   return true;
 }
 
+tMultiRec* Document::WorkFrameRecord() const {
+  if (!WorkFrame) return nullptr;
+  for (const auto& r : Images)
+    if (r.get() == WorkFrame) return r.get();
+  return nullptr;
+}
+
 void Document::ClearUndo() {
   Undo.Clear();
   PushUndo();

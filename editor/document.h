@@ -53,6 +53,12 @@ class Document : public TImageDocument {
   // Empties the chain and records the present state as its only step.
   void ClearUndo();
 
+  // The frame after which the frame effects insert new frames; null when there is none. The
+  // pointer is only compared, never followed, until WorkFrameRecord finds it in the list, so
+  // a frame deleted meanwhile reads as none.
+  tMultiRec* WorkFrame = nullptr;
+  tMultiRec* WorkFrameRecord() const;
+
   // Gives every fully transparent pixel of every image the paper colour's RGB, alpha 0.
   void RecolorTransparentPixels(TColor32 paper);
 

@@ -154,6 +154,19 @@ class EditorHost {
     Tools().Variant = variant;
   }
 
+  // The main window's one timer, which animation playback borrows.
+  virtual void SetTimerInterval(int milliseconds) { timerInterval_ = milliseconds; }
+  virtual void SetTimerEnabled(bool enabled) { timerEnabled_ = enabled; }
+  int TimerInterval() const { return timerInterval_; }
+  bool TimerEnabled() const { return timerEnabled_; }
+  // The main window's preview box follows the canvas.
+  virtual void RepaintPreview() {}
+  // The transparency mask the main window keeps for "Save/Restore Transparent Mask".
+  virtual void KeepTransparentMask(const TBitmap32& mask) { SavedMask.Assign(mask); }
+  TBitmap32 SavedMask;
+  // The texture folder setting (the frame effects' texture list starts there).
+  virtual std::string TextureDir() { return {}; }
+
   bool UndoEnabled() const { return undoEnabled_; }
   bool RedoEnabled() const { return redoEnabled_; }
   bool SaveEnabled() const { return saveEnabled_; }
@@ -161,6 +174,8 @@ class EditorHost {
  private:
   ToolBoxState tools_;
   bool undoEnabled_ = false, redoEnabled_ = false, saveEnabled_ = false;
+  int timerInterval_ = 100;
+  bool timerEnabled_ = false;
 };
 
 // The installed host; a plain one until the main window installs itself.

@@ -1,6 +1,7 @@
 #include "effects/effects_commands.h"
 
 #include "commands/document_commands.h"
+#include "editor/enlarge_form.h"
 #include "effects/ani_effect_dialog.h"
 #include "effects/color_palette.h"
 #include "effects/effect_registry.h"
@@ -12,6 +13,10 @@
 void InstallEffectsCommands(TMainForm& form, TDocumentCommands& commands, EffectsDialogOpener open) {
   // The document windows' frame effects button asks this dialog.
   InstallAniEffectDialog();
+  // The canvas size dialog's grid colour button opens the colour drop-down.
+  SetGridColorChooser([](QWidget* owner, int x, int y, TColor32 current) -> std::optional<TColor32> {
+    return WinColorToColor32(PickColor(owner, QPoint(x, y), Color32ToWinColor(current)));
+  });
   if (!open) {
     open = [&form](const EffectsDialogRequest& request) {
       return RunEffectsDialog(&form, request, [&form](TEffectsForm& dialog) {

@@ -77,3 +77,25 @@ TEST(XvfbRoad, ShadowReachesTheSavedIcon) {
   GTEST_SKIP() << "the program is not part of this build";
 #endif
 }
+
+// The animation road: play, stop and the step buttons on an animated cursor, a typed delay and
+// one step of the speed bar, Ctrl+S; the script's walker reads the delays, and so do we.
+TEST(XvfbRoad, AnimationPlaysStepsAndKeepsItsDelays) {
+#if defined(TESS_ROAD) && defined(TESS_ANIMATION_ROAD_SCRIPT)
+  REQUIRE_PROGRAM("Xvfb");
+  REQUIRE_PROGRAM("xdotool");
+  REQUIRE_PROGRAM("import");
+  TempDir dir;
+  std::string output;
+  int rc = RunCommand(
+      std::string("sh '") + TESS_ANIMATION_ROAD_SCRIPT + "' '" + TESS_ROAD + "' '" + dir.Path() + "' 2>&1", &output);
+  ASSERT_EQ(rc, 0) << output;
+  Document doc;
+  ReadDocumentFile(dir.File("walk.ani"), doc);
+  ASSERT_EQ(doc.ImageCount(), 3);
+  const int delays[] = {5, 24, 5};
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(doc.Images[size_t(i)]->Delay, delays[i]) << i;
+#else
+  GTEST_SKIP() << "the program is not part of this build";
+#endif
+}

@@ -2,7 +2,8 @@
 // tess-paint --ops                    one line per operation: its name and keys with defaults
 //
 // IN is a file (its first image, or FILE,N for image N from 0) or new:WxH / new:WxH:#RRGGBBAA
-// for a new 32-bit image (transparent unless a colour is given). OUT is written by extension
+// for a new 32-bit image (transparent unless a colour is given); with a frame-effect step
+// every frame of an animation file is read, and written to OUT. OUT is written by extension
 // (.png keeps every channel). A STEP is one argument: an operation and key=value pairs, e.g.
 // "pencil points=1,1;9,1 color=#ff0000". Colours are #RRGGBB (opaque) or #RRGGBBAA, points
 // x,y;x,y;... in image pixels. Strokes run through the document window's own tool classes: a
@@ -570,7 +571,30 @@ void RunStep(Sheet& s, const std::string& step) {
   op->run(s, args);
 }
 
-void Open(Sheet& s, const std::string& in) {
+// Every frame of an animation file, for the frame effects (which work across frames).
+void OpenAnimation(Sheet& s, const std::string& path) {
+  TStandaloneFormatServices services;
+  TImageDocument file(services);
+  ReadImageFile(file, path);
+  if (file.ImageCount() == 0) throw Exception("no image in " + path);
+  for (const auto& rec : file.Images) {
+    tMultiRec& img = s.doc.AddImage(rec->Image.Width(), rec->Image.Height(), rec->Colors ? rec->Colors : 32);
+    img.Image.Assign(rec->Image);
+    img.Image.OnChange = nullptr;
+    img.Palette = rec->Palette;
+    img.Delay = rec->Delay;
+    img.HotSpotX = rec->HotSpotX;
+    img.HotSpotY = rec->HotSpotY;
+  }
+  s.doc.DocKind = dkAnimation;
+  s.doc.AnimTitle = file.AnimTitle;
+  s.doc.AnimAuthor = file.AnimAuthor;
+  s.doc.LoadImageIntoCanvas(0);
+  s.doc.ClearUndo();
+}
+
+void Open(Sheet& s, const std::string& in, bool animation) {
+  if (animation && in.rfind("new:", 0) != 0 && in.find(',') == std::string::npos) return OpenAnimation(s, in);
   if (in.rfind("new:", 0) == 0) {
     int w = 0, h = 0;
     char x = 0;
@@ -609,7 +633,33 @@ void Open(Sheet& s, const std::string& in) {
   s.doc.ClearUndo();
 }
 
+void SaveAnimation(Sheet& s, const std::string& out) {
+  s.doc.StoreCurrentImage();
+  TStandaloneFormatServices services;
+  TImageDocument file(services);
+  int position = 1;
+  for (const auto& img : s.doc.Images) {
+    auto rec = std::make_unique<tMultiRec>();
+    rec->Image.Assign(img->Image);
+    rec->Width = img->Image.Width();
+    rec->Height = img->Image.Height();
+    rec->Colors = img->Colors;
+    rec->Palette = img->Palette;
+    rec->Delay = img->Delay;
+    rec->HotSpotX = img->HotSpotX;
+    rec->HotSpotY = img->HotSpotY;
+    rec->Position = position++;
+    file.Images.Append(std::move(rec));
+  }
+  file.DocKind = dkAnimation;
+  file.AnimTitle = s.doc.AnimTitle;
+  file.AnimAuthor = s.doc.AnimAuthor;
+  file.DepthIndex = s.doc.DepthIndex;
+  WriteImageFile(file, out);
+}
+
 void Save(Sheet& s, const std::string& out) {
+  if (s.doc.DocKind == dkAnimation) return SaveAnimation(s, out);
   s.doc.StoreCurrentImage();
   const tMultiRec& img = *s.doc.Current();
   TStandaloneFormatServices services;
@@ -644,7 +694,10 @@ int main(int argc, char** argv) {
     }
     ProgramRandom().SetSeed(1);
     Sheet sheet;
-    Open(sheet, argv[1]);
+    // A run with frame effects opens (and writes) every frame of an animation.
+    bool frames = false;
+    for (int i = 3; i < argc; ++i) frames = frames || std::string(argv[i]).rfind("frame-effect", 0) == 0;
+    Open(sheet, argv[1], frames);
     sheet.state.StartFromToolBox(Tools());
     for (int i = 3; i < argc; ++i) RunStep(sheet, argv[i]);
     // The run ends as choosing another tool does: a curve kept for editing is drawn.

@@ -1,0 +1,218 @@
+#!/bin/sh
+# The animation road under Xvfb: the program opens an animated cursor of three 32 x 32 frames
+# (magenta, cyan, yellow; 6 jiffies each) made by an independent writer. Play runs the frames,
+# Stop holds one, First and Next step; a delay typed for the second frame and one step of the
+# speed bar reach the saved file, which an independent walker reads.
+# Usage: animation_road_xvfb.sh <tessarine program> <work folder>
+# Exits 0 when every check passed; leaves <work folder>/walk.ani (the saved animation).
+set -eu
+program=$1
+work=$2
+mkdir -p "$work/config/Marrowfine" "$work/data" "$work/cache"
+mkdir -m 700 -p "$work/run"
+printf '[Software\\Marrowfine\\Tessarine7]\n"ShowTips"=s:"0"\n' >"$work/config/Marrowfine/registry.conf"
+export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache" XDG_RUNTIME_DIR="$work/run"
+export QT_QPA_PLATFORM=xcb
+
+# The animated cursor: icon frames written by PIL inside a RIFF list put together here.
+/usr/bin/python3 - "$work/walk.ani" <<'PY'
+import io, struct, sys
+from PIL import Image
+icons = []
+for c in [(255, 0, 255), (0, 255, 255), (255, 255, 0)]:
+    b = io.BytesIO()
+    Image.new("RGBA", (32, 32), c + (255,)).save(b, format="ICO", sizes=[(32, 32)])
+    icons.append(b.getvalue())
+def chunk(cid, data):
+    return cid + struct.pack("<I", len(data)) + data + (b"\0" if len(data) & 1 else b"")
+anih = struct.pack("<9I", 36, len(icons), len(icons), 0, 0, 0, 0, 6, 1)
+body = b"ACON" + chunk(b"anih", anih) + chunk(b"LIST", b"fram" + b"".join(chunk(b"icon", i) for i in icons))
+open(sys.argv[1], "wb").write(b"RIFF" + struct.pack("<I", len(body)) + body)
+PY
+before=$(md5sum "$work/walk.ani" | cut -d' ' -f1)
+
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+xvfb=$!
+for i in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+export DISPLAY=":$(head -n1 "$work/display")"
+app=
+cleanup() {
+  if [ -n "$app" ]; then kill "$app" 2>/dev/null || true; wait "$app" 2>/dev/null || true; fi
+  kill "$xvfb" 2>/dev/null || true
+}
+trap cleanup EXIT
+for i in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+"$program" "$work/walk.ani" >"$work/program.log" 2>&1 &
+app=$!
+
+fail() {
+  import -window root "$work/failed.png" 2>/dev/null || true
+  echo "$1" >&2
+  cat "$work/program.log" >&2
+  exit 1
+}
+
+# The colour at the middle of the canvas's visible part, and the animation bar's buttons:
+# the runs of dark glyph pixels in the row under the canvas, left to right.
+look() {
+  import -window root "$work/screen.png" 2>/dev/null || return 1
+  /usr/bin/python3 - "$work/screen.png" <<'PY'
+import sys
+import numpy as np
+from PIL import Image
+a = np.asarray(Image.open(sys.argv[1]).convert("RGB")).astype(np.int32)
+h, w, _ = a.shape
+colours = [(255, 0, 255), (0, 255, 255), (255, 255, 0)]
+masks = [np.all(a == c, axis=2) for c in colours]
+def runs(xs, gap):
+    out = []
+    for x in xs:
+        if out and x - out[-1][1] <= gap:
+            out[-1][1] = x
+        else:
+            out.append([x, x])
+    return out
+def box(m):
+    # The view: rows holding many pixels of the colour; across, the widest run on the middle
+    # row (grid lines cross the view).
+    rows = np.nonzero(m.sum(axis=1) > 120)[0]
+    if len(rows) == 0:
+        return None
+    mid = rows[len(rows) // 2]
+    run = max(runs(np.nonzero(m[mid])[0], 3), key=lambda r: r[1] - r[0])
+    return run[0], rows.min(), run[1], rows.max()
+found = [(i, box(m)) for i, m in enumerate(masks)]
+found = [(i, b) for i, b in found if b and b[2] - b[0] > 60]
+if not found:
+    sys.exit(1)
+frame, (left, top, right, bottom) = max(found, key=lambda f: (f[1][2] - f[1][0]) * (f[1][3] - f[1][1]))
+# Past the view's right edge only up to the strip (its pictures have the frames' colours).
+anyc = masks[0] | masks[1] | masks[2]
+cols = np.nonzero(anyc[top:bottom + 1, right + 8:].any(axis=0))[0]
+strip = right + 8 + cols.min() if len(cols) else w
+# The bar: the band under the view with the most runs of dark glyph pixels.
+dark = a.sum(axis=2) < 150
+x0 = max(0, left - 30)
+best = None
+for y0 in range(bottom + 4, min(h - 10, bottom + 200)):
+    xs = np.nonzero(dark[y0:y0 + 8, x0:strip - 4].any(axis=0))[0] + x0
+    groups = runs(xs, 10)
+    if len(groups) >= 6 and (best is None or len(groups) > len(best[1])):
+        best = (y0 + 4, groups)
+if not best:
+    sys.exit(1)
+y, groups = best
+print(frame, left, top, y, " ".join(str((g[0] + g[1]) // 2) for g in groups))
+PY
+}
+
+state=
+for i in $(seq 60); do
+  sleep 0.25
+  state=$(look) && break
+done
+[ -n "$state" ] || fail "the animation did not show"
+set -- $state
+[ "$1" = 0 ] || fail "the first frame is not shown first: $state"
+left=$2 top=$3 bar=$4 home=$5 prev=$6 play=$7 next=$8 last=$9
+click() { xdotool mousemove "$1" "$bar" click 1; sleep 0.3; }
+frame() { set -- $(look); echo "$1"; }
+
+# Play: the canvas runs through the frames.
+click "$play"
+seen=
+for i in $(seq 12); do
+  seen="$seen $(frame)"
+  sleep 0.05
+done
+distinct=$(echo $seen | tr ' ' '\n' | sort -u | wc -l)
+[ "$distinct" -ge 2 ] || fail "playing showed only: $seen"
+# Stop (where play was): the frame stays.
+click "$play"
+held=$(frame)
+sleep 0.6
+[ "$(frame)" = "$held" ] || fail "the animation did not stop"
+# First, then next: frames 1 and 2.
+click "$home"
+[ "$(frame)" = 0 ] || fail "First frame did not show frame 1"
+click "$next"
+[ "$(frame)" = 1 ] || fail "Next frame did not show frame 2"
+click "$last"
+[ "$(frame)" = 2 ] || fail "Last frame did not show frame 3"
+click "$prev"
+[ "$(frame)" = 1 ] || fail "Previous frame did not show frame 2"
+
+# A delay typed for the second frame: the digits in the box are the group after "Delay:".
+delay_box=$(echo "$state" | cut -d' ' -f12)
+[ -n "$delay_box" ] || fail "no delay box: $state"
+xdotool mousemove "$delay_box" "$bar" click 1
+sleep 0.2
+xdotool key ctrl+a
+xdotool type --delay 60 25
+xdotool key Tab
+sleep 0.3
+
+# The speed bar gets room when the document window is maximised: its right arrow is then the
+# last run of glyphs in the bar before the strip. One step right shortens every frame by one.
+# A double click on the document window's title bar maximises it.
+xdotool mousemove $((left + 60)) $((top - 68)) click --repeat 2 --delay 80 1
+maximised=
+for i in $(seq 12); do
+  sleep 0.3
+  now=$(look) || continue
+  set -- $now
+  [ "$3" != "$top" ] && { maximised=$now; break; }
+done
+[ -n "$maximised" ] || fail "the speed bar did not get room: $(look)"
+set -- $maximised
+# The speed bar ends the bar: its right arrow is the rightmost grey glyph before the strip.
+arrow=$(/usr/bin/python3 - "$work/screen.png" "$2" "$3" "$4" <<'PY'
+import sys
+from PIL import Image
+im = Image.open(sys.argv[1]).convert("RGB")
+px = im.load()
+left, top, bar = int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4])
+w, h = im.size
+colours = [(255, 0, 255), (0, 255, 255), (255, 255, 0)]
+strip = min([x for x in range(left + 40, w) for y in range(top, top + 40, 2) if px[x, y] in colours and px[x - 1, y] not in colours and x > left + 300] or [w])
+xs = [x for x in range(left, strip - 4) for y in range(bar - 6, bar + 9) if sum(px[x, y]) < 300]
+print(max(xs) if xs else "")
+PY
+)
+[ -n "$arrow" ] || fail "no speed bar"
+xdotool mousemove "$arrow" "$4" click 1
+sleep 0.4
+
+# Save (Ctrl+S answers the replace question with its default button).
+xdotool key ctrl+s
+for i in $(seq 20); do
+  [ "$(md5sum "$work/walk.ani" | cut -d' ' -f1)" != "$before" ] && break
+  sleep 0.3
+  xdotool key Return
+done
+for i in $(seq 30); do
+  [ "$(md5sum "$work/walk.ani" | cut -d' ' -f1)" != "$before" ] && break
+  sleep 0.1
+done
+[ "$(md5sum "$work/walk.ani" | cut -d' ' -f1)" != "$before" ] || fail "the animation was not saved"
+
+# An independent walker reads the delays: 6 - 1, 25 - 1, 6 - 1 jiffies.
+/usr/bin/python3 - "$work/walk.ani" <<'PY'
+import struct, sys
+data = open(sys.argv[1], "rb").read()
+assert data[:4] == b"RIFF" and data[8:12] == b"ACON", data[:12]
+chunks = {}
+at = 12
+while at + 8 <= len(data):
+    cid, size = struct.unpack("<4sI", data[at:at + 8])
+    chunks.setdefault(cid, data[at + 8:at + 8 + size])
+    at += 8 + size + (size & 1)
+anih = struct.unpack("<9I", chunks[b"anih"][:36])
+steps = anih[2]
+if b"rate" in chunks:
+    rates = list(struct.unpack("<%dI" % steps, chunks[b"rate"][:4 * steps]))
+else:
+    rates = [anih[7]] * steps
+assert rates == [5, 24, 5], rates
+print("animation road ok", rates)
+PY
