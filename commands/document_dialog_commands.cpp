@@ -6,6 +6,7 @@
 #include "commands/dialog_start_folder.h"
 #include "commands/document_commands.h"
 #include "commands/file_choosers.h"
+#include "commands/image_commands.h"
 #include "editor/child_form.h"
 #include "editor/document_dialogs.h"
 #include "editor/hot_spot_form.h"
@@ -23,8 +24,12 @@ class TMainFormImageLinks : public TImageCommandLinks {
   bool DepthCommandAvailable(const std::string& item) const override {
     return form_.CommandAvailable(QString::fromStdString(item));
   }
-  void RunDepthCommand(TChildForm&, const std::string& item) override {
-    form_.RunCommand(QString::fromStdString(item));
+  void RunDepthCommand(TChildForm& child, const std::string& item) override {
+    DepthCommand command;
+    if (DepthCommandOfItem(item, command))
+      RunDepthCommandOn(form_, child, command);
+    else
+      form_.RunCommand(QString::fromStdString(item));
   }
   std::vector<std::string> ChooseIconFiles(TChildForm& child, bool library) override {
     std::vector<std::string> files =

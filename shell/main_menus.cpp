@@ -374,11 +374,13 @@ void TMainForm::BuildMenus() {
   for (auto [name, caption] : {std::pair{"None1", "No Dithering"},
                                {"Burkes1", "Burkes"},
                                {"Bayer1", "Bayer"},
-                               {"Floyd1", "Floyd-Steinberg"},
+                               {"Floyd1", "Floyd"},
                                {"Median1", "Median"}}) {
     QAction* a = AddItem(dither, name, caption, {}, true);
     ditherGroup->addAction(a);
   }
+  // Only a stored setting checks the median item; nothing shows it.
+  MenuItem("Median1")->setVisible(false);
   ditherGroup->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
   AddItem(image, "SeperateColorChannels1", "Separate Color Channels")->setVisible(false);
   AddItem(image, "CombineColorChannels1", "Combine Color Channels")->setVisible(false);
