@@ -2,6 +2,7 @@
 
 #include "common/app_palette.h"
 #include "formats/image_list.h"
+#include "paint/picture_ops.h"
 
 namespace {
 
@@ -46,21 +47,28 @@ LogPalette FirstEntries(const LogPalette& from, int count) {
 }
 
 // Reduces one picture in place; alpha stays as it was. The palette used is handed back.
+// An optimised reduction of a picture that already has few enough colours keeps every pixel:
+// the palette holds them all, and an ordered dither would only move pixels off them.
+IndexedPixels Optimize(TBitmap32& picture, int colors, DitherMethod dither) {
+  if (CountDistinctColors(picture) <= size_t(colors)) dither = DitherMethod::None;
+  return ReduceColors(picture.View(), colors, dither);
+}
+
 LogPalette Reduce(TBitmap32& picture, DepthCommand command, const DepthOptions& options) {
   if (picture.Empty()) return {};
   IndexedPixels reduced;
   switch (command) {
     case DepthCommand::TwoColors:
-      reduced = ReduceColors(picture.View(), 2, options.Dither);
+      reduced = Optimize(picture, 2, options.Dither);
       break;
     case DepthCommand::Windows16:
       reduced = ReduceToPalette(picture.View(), Default16(16), options.Dither);
       break;
     case DepthCommand::Optimized16:
-      reduced = ReduceColors(picture.View(), 16, options.Dither);
+      reduced = Optimize(picture, 16, options.Dither);
       break;
     case DepthCommand::Optimized256:
-      reduced = ReduceColors(picture.View(), 256, options.Dither);
+      reduced = Optimize(picture, 256, options.Dither);
       break;
     case DepthCommand::UserDefined256:
       reduced = ReduceToPalette(picture.View(), *options.Edited, options.Dither);
