@@ -3,6 +3,7 @@
 #include <QAction>
 #include <filesystem>
 
+#include "commands/derived_documents.h"
 #include "commands/dialog_start_folder.h"
 #include "commands/document_commands.h"
 #include "commands/file_choosers.h"
@@ -17,7 +18,7 @@
 namespace {
 
 // The main window's side of the strip's buttons. The depth commands run when the main window
-// has them; "New Icon Window" and the background dialog are not offered yet.
+// has them; the background dialog is not offered yet.
 class TMainFormImageLinks : public TImageCommandLinks {
  public:
   TMainFormImageLinks(TMainForm& form, TDocumentCommands& commands) : form_(form), commands_(commands) {}
@@ -31,6 +32,8 @@ class TMainFormImageLinks : public TImageCommandLinks {
     else
       form_.RunCommand(QString::fromStdString(item));
   }
+  bool CanDuplicateIcon() const override { return true; }
+  void DuplicateIcon(TChildForm& child) override { duplicateicon(form_, commands_, child); }
   std::vector<std::string> ChooseIconFiles(TChildForm& child, bool library) override {
     std::vector<std::string> files =
         ChooseFilesToOpen({.Parent = &child,

@@ -275,8 +275,8 @@ void TMainForm::BuildMenus() {
   QMenu* fileNew = AddMenu(file, "New1", "&New");
   AddItem(file, "Open1", "&Open", QKeySequence("Ctrl+O"));
   AddItem(file, "OpenIconLibrary1", "&Open Icon Library");
-  AddItem(file, "OpenImageasAnimation1", "Open Icon as Animation");
-  AddItem(file, "Newanimationfromimage1", "New animation from image");
+  AddItem(file, "OpenImageasAnimation1", "Open Icon as Animation")->setVisible(false);
+  AddItem(file, "Newanimationfromimage1", "New animation from image")->setVisible(false);
   AddItem(file, "OpenImagefromInternet1", "Open Icon from Internet");
   AddItem(file, "Openfavoritesiconfromurlsite1", "Open favorites icon from url site");
   file->addSeparator();
@@ -356,7 +356,7 @@ void TMainForm::BuildMenus() {
 
   // Image.
   QMenu* image = AddMenu(nullptr, "Image2", "&Image");
-  AddItem(image, "Duplicate1", "Duplicate");
+  AddItem(image, "Duplicate1", "Duplicate")->setVisible(false);
   AddItem(image, "Info1", "Info");
   AddItem(image, "Preview1", "Preview");
   image->addSeparator();
