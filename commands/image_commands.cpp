@@ -8,6 +8,7 @@
 #include "commands/derived_documents.h"
 #include "commands/document_commands.h"
 #include "commands/effect_command.h"
+#include "commands/image_info.h"
 #include "common/app_palette.h"
 #include "editor/child_form.h"
 #include "editor/editor_host.h"
@@ -127,6 +128,7 @@ void pc1Click(TChildForm& child, int variant) {
 
 void InstallImageCommands(TMainForm& form, TDocumentCommands& commands) {
   InstallDerivedDocumentCommands(form, commands);
+  InstallImageInfoCommands(form, commands);
   for (DepthCommand command : {DepthCommand::TwoColors, DepthCommand::Windows16, DepthCommand::Optimized16,
                                DepthCommand::Optimized256, DepthCommand::TrueColor24, DepthCommand::TrueColor32}) {
     form.SetCommand(DepthCommandItem(command), [&form, &commands, command] {
