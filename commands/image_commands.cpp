@@ -5,6 +5,7 @@
 #include <QToolButton>
 #include <memory>
 
+#include "commands/channel_commands.h"
 #include "commands/derived_documents.h"
 #include "commands/document_commands.h"
 #include "commands/effect_command.h"
@@ -129,6 +130,7 @@ void pc1Click(TChildForm& child, int variant) {
 void InstallImageCommands(TMainForm& form, TDocumentCommands& commands) {
   InstallDerivedDocumentCommands(form, commands);
   InstallImageInfoCommands(form, commands);
+  InstallChannelCommands(form, commands);
   for (DepthCommand command : {DepthCommand::TwoColors, DepthCommand::Windows16, DepthCommand::Optimized16,
                                DepthCommand::Optimized256, DepthCommand::TrueColor24, DepthCommand::TrueColor32}) {
     form.SetCommand(DepthCommandItem(command), [&form, &commands, command] {

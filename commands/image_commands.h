@@ -19,8 +19,8 @@ class TMainForm;
 // stay disabled.
 using PaletteEditor = std::function<std::optional<LogPalette>(int colors)>;
 
-// Installs the depth, dither and clear commands, the derived documents, Info and Preview on
-// the main window.
+// Installs the depth, dither and clear commands, the derived documents, Info, Preview and the
+// channel separation on the main window.
 void InstallImageCommands(TMainForm& form, TDocumentCommands& commands);
 // Installs the palette editor and the two commands that need it.
 void InstallPaletteEditor(TMainForm& form, TDocumentCommands& commands, PaletteEditor editor);

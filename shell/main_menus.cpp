@@ -382,8 +382,17 @@ void TMainForm::BuildMenus() {
   // Only a stored setting checks the median item; nothing shows it.
   MenuItem("Median1")->setVisible(false);
   ditherGroup->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
-  AddItem(image, "SeperateColorChannels1", "Separate Color Channels")->setVisible(false);
-  AddItem(image, "CombineColorChannels1", "Combine Color Channels")->setVisible(false);
+  QMenu* separate = AddMenu(image, "SeperateColorChannels1", "Separate Color Channels");
+  AddItem(separate, "RGB1", "RGB (color)");
+  AddItem(separate, "RGBblackwhite1", "RGB (gray)");
+  AddItem(separate, "CMYK1", "CMYK");
+  AddItem(separate, "CMYKblackwhite1", "HSV");
+  separate->menuAction()->setVisible(false);
+  QMenu* combine = AddMenu(image, "CombineColorChannels1", "Combine Color Channels");
+  AddItem(combine, "RGB2", "RGB");
+  AddItem(combine, "CMYK2", "CMYK");
+  AddItem(combine, "HSV1", "HSV");
+  combine->menuAction()->setVisible(false);
   image->addSeparator();
   AddItem(image, "EnlargeCanvas1", "Enlarge Canvas");
   AddItem(image, "Resample1", "Resample");
