@@ -243,6 +243,7 @@ void InstallDerivedDocumentCommands(TMainForm& form, TDocumentCommands& commands
 void InstallFrameCountAsker(TMainForm& form, TDocumentCommands& commands, FrameCountAsker ask) {
   Asker() = std::move(ask);
   if (!Asker()) return;
+  QObject::connect(&commands, &QObject::destroyed, [] { Asker() = nullptr; });
   form.SetCommand("OpenImageasAnimation1", [&form, &commands] {
     const std::string file = ChooseImageFile(form, commands, true);
     try {

@@ -161,6 +161,8 @@ void InstallImageCommands(TMainForm& form, TDocumentCommands& commands) {
 void InstallPaletteEditor(TMainForm& form, TDocumentCommands& commands, PaletteEditor editor) {
   Editor() = std::move(editor);
   if (!Editor()) return;
+  // The editor belongs to this main window; it goes with the window's commands.
+  QObject::connect(&commands, &QObject::destroyed, [] { Editor() = nullptr; });
   form.SetCommand(DepthCommandItem(DepthCommand::UserDefined256), [&form, &commands] {
     if (TChildForm* child = commands.ActiveChild()) RunDepthCommandOn(form, *child, DepthCommand::UserDefined256);
   });

@@ -95,6 +95,27 @@ TEST(ImageCommands, DepthItemsRelabelTheActiveDocument) {
   EXPECT_EQ(child->doc.Current()->BytesInRes, 4264);
 }
 
+// The checked dither item decides how the depth commands dither.
+TEST(ImageCommands, CheckedDitherReachesTheReduction) {
+  for (auto [item, dither] : {std::pair{"None1", DitherMethod::None}, std::pair{"Floyd1", DitherMethod::FloydSteinberg},
+                              std::pair{"Bayer1", DitherMethod::Bayer}}) {
+    SCOPED_TRACE(item);
+    ImageWindow w;
+    TChildForm* child = w.NewDocument();
+    ASSERT_NE(child, nullptr);
+    Document model;
+    model.AddImage(32, 32, kColors32Bit);
+    model.LoadImageIntoCanvas(0);
+    model.Canvas.Assign(child->doc.Canvas);
+    DepthOptions options;
+    options.Dither = dither;
+    ChangeColorDepth(model, DepthCommand::Optimized16, options);
+    w.form->RunCommand(item);
+    w.form->RunCommand("N16Colors2");
+    EXPECT_TRUE(child->doc.Canvas.EqualsBitmap(&model.Canvas));
+  }
+}
+
 TEST(ImageCommands, StripDepthMenuRunsOnItsOwnWindow) {
   ImageWindow w;
   TChildForm* first = w.NewDocument();
