@@ -195,6 +195,11 @@ TEST(DerivedDocuments, DividingAPictureMakesTheFramesAndGivesTheWindowBack) {
   }
   // Stop before the first frame makes nothing and still gives the window back.
   DerivedWindow w;
+  // The menu item waits for the frame-count dialog.
+  EXPECT_FALSE(w.form->CommandAvailable("OpenImageasAnimation1"));
+  InstallFrameCountAsker(*w.form, *w.commands, [](const FrameCountRequest&) { return 3; });
+  EXPECT_TRUE(w.form->CommandAvailable("OpenImageasAnimation1"));
+  EXPECT_FALSE(w.form->MenuItem("OpenImageasAnimation1")->isVisible());
   w.messages.defaultAnswer = mrYes;
   QTimer::singleShot(0, [] {
     for (QWidget* top : QApplication::topLevelWidgets())
