@@ -150,6 +150,14 @@ TChildForm* duplicateicon(TMainForm& form, TDocumentCommands& commands, TChildFo
   child->ShowDocument(all ? 0 : index);
   child->doc.Modified = true;
   ShowNewWindow(form, commands, *child);
+  // A copy opens at the size that shows a 32-pixel image at the source's zoom, within the
+  // work area.
+  if (auto* sub = qobject_cast<QMdiSubWindow*>(child->parentWidget())) {
+    const QSize room = sub->mdiArea()->viewport()->size();
+    const int side = int(32 * child->Magnification);
+    sub->resize(std::max(1, std::min(side + 144, room.width() - sub->x())),
+                std::max(1, std::min(side + 100, room.height() - sub->y())));
+  }
   child->doc.Modified = true;
   Host().SetSaveButton(true);
   return child;

@@ -7,6 +7,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QTimer>
 #include <filesystem>
 
@@ -142,6 +144,11 @@ TEST(DerivedDocuments, NewIconWindowAsksOnlyForSeveralImages) {
     EXPECT_EQ(copy->doc.DocKind, c.kind);
     EXPECT_TRUE(copy->doc.Modified);
     if (c.frames > 1 && c.images == 1) EXPECT_EQ(copy->doc.Canvas.Pixel(0, 0), 0xFF000004u);
+    auto* sub = qobject_cast<QMdiSubWindow*>(copy->parentWidget());
+    ASSERT_NE(sub, nullptr);
+    const int side = int(32 * source->Magnification);
+    EXPECT_EQ(sub->width(), std::min(side + 144, w.form->MDIArea()->viewport()->width() - sub->x()));
+    EXPECT_EQ(sub->height(), std::min(side + 100, w.form->MDIArea()->viewport()->height() - sub->y()));
     EXPECT_EQ(source->doc.ImageCount(), c.frames);
   }
 }
