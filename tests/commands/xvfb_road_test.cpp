@@ -59,8 +59,8 @@ TEST(XvfbRoad, SixteenColoursReachTheSavedIcon) {
   REQUIRE_PROGRAM("import");
   TempDir dir;
   std::string output;
-  int rc = RunCommand(
-      std::string("sh '") + TESS_DEPTH_ROAD_SCRIPT + "' '" + TESS_ROAD + "' '" + dir.Path() + "' 2>&1", &output);
+  int rc = RunCommand(std::string("sh '") + TESS_DEPTH_ROAD_SCRIPT + "' '" + TESS_ROAD + "' '" + dir.Path() + "' 2>&1",
+                      &output);
   ASSERT_EQ(rc, 0) << output;
   Document doc;
   ReadDocumentFile(dir.File("sample.ico"), doc);
