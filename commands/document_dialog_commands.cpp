@@ -3,9 +3,11 @@
 #include <QAction>
 #include <filesystem>
 
+#include "commands/derived_documents.h"
 #include "commands/dialog_start_folder.h"
 #include "commands/document_commands.h"
 #include "commands/file_choosers.h"
+#include "commands/image_commands.h"
 #include "editor/child_form.h"
 #include "editor/document_dialogs.h"
 #include "editor/hot_spot_form.h"
@@ -16,16 +18,22 @@
 namespace {
 
 // The main window's side of the strip's buttons. The depth commands run when the main window
-// has them; "New Icon Window" and the background dialog are not offered yet.
+// has them; the background dialog is not offered yet.
 class TMainFormImageLinks : public TImageCommandLinks {
  public:
   TMainFormImageLinks(TMainForm& form, TDocumentCommands& commands) : form_(form), commands_(commands) {}
   bool DepthCommandAvailable(const std::string& item) const override {
     return form_.CommandAvailable(QString::fromStdString(item));
   }
-  void RunDepthCommand(TChildForm&, const std::string& item) override {
-    form_.RunCommand(QString::fromStdString(item));
+  void RunDepthCommand(TChildForm& child, const std::string& item) override {
+    DepthCommand command;
+    if (DepthCommandOfItem(item, command))
+      RunDepthCommandOn(form_, child, command);
+    else
+      form_.RunCommand(QString::fromStdString(item));
   }
+  bool CanDuplicateIcon() const override { return true; }
+  void DuplicateIcon(TChildForm& child) override { duplicateicon(form_, commands_, child); }
   std::vector<std::string> ChooseIconFiles(TChildForm& child, bool library) override {
     std::vector<std::string> files =
         ChooseFilesToOpen({.Parent = &child,

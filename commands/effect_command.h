@@ -1,7 +1,8 @@
 #pragma once
 // The Effects commands' road: the active document's picture goes to the effects dialog on a
-// page, and on OK the result comes back into the canvas as one undo step. The dialog itself
-// lives above this layer and installs itself through EffectsDialogOpener.
+// page, and on OK the result comes back where it came from: the floating selection, the
+// clip-art stamp, the canvas alpha (while the Alpha Channel tab is shown) or the canvas. The
+// dialog itself lives above this layer and installs itself through EffectsDialogOpener.
 
 #include <functional>
 #include <optional>
@@ -9,8 +10,33 @@
 
 #include "paint/bitmap32.h"
 
+class TChildForm;
 class TDocumentCommands;
 class TMainForm;
+
+// Where the picture handed to the effects dialog comes from, the first that applies winning.
+enum class EffectSource {
+  FloatLayer,    // the document's floating selection
+  Stamp,         // the clip-art stamp while the stamp tool is down
+  AlphaChannel,  // the canvas alpha as a grey picture, while the Alpha Channel tab is shown
+  Canvas,
+};
+
+// The floating selection of a document window, or null when it has none. The window's
+// floating layer answers this once it exists; until then none is found.
+using FloatingPictureFinder = std::function<TBitmap32*(TChildForm&)>;
+void SetFloatingPictureFinder(FloatingPictureFinder finder);
+TBitmap32* FloatingPicture(TChildForm& child);
+
+// The alpha of `picture` as an opaque grey picture.
+TBitmap32 AlphaAsGray(const TBitmap32& picture);
+
+// Writes a dialog's 24-bit `result` back into `target`, which held `before` when the dialog
+// opened. The layers (floating selection, stamp) always keep their alpha; the alpha channel
+// takes the result's intensity as the target's alpha and keeps its colours; the canvas becomes
+// opaque unless `keepAlpha`, and its fully transparent pixels show the paper colour.
+void WriteEffectBack(EffectSource source, TBitmap32& target, const TBitmap32& result, const TBitmap32& before,
+                     bool keepAlpha, TColor32 paper);
 
 // What the dialog is filled with.
 struct EffectsDialogRequest {
@@ -30,8 +56,8 @@ struct EffectsDialogAnswer {
 // Shows the dialog modally; nothing when it was not closed with OK.
 using EffectsDialogOpener = std::function<std::optional<EffectsDialogAnswer>(const EffectsDialogRequest&)>;
 
-// Runs the dialog on the active document's canvas. Without an active document, or when the
-// dialog is cancelled, nothing changes; on OK the canvas takes the result (with its former
-// alpha while the dialog kept the transparency, paper colour under alpha 0), one undo step is
-// pushed, the document is modified and the folders are stored. True when the canvas changed.
+// Runs the dialog on the active document's picture. Without an active document, or when the
+// dialog is cancelled, nothing changes; on OK the picture's source takes the result through
+// WriteEffectBack, the document is modified and the folders are stored. The canvas and alpha
+// paths push one undo step; the layer paths leave the chain alone. True when something changed.
 bool DoEffect(TMainForm& form, TDocumentCommands& commands, const std::string& page, const EffectsDialogOpener& open);

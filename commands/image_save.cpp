@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "commands/color_depth.h"
 #include "commands/dialog_start_folder.h"
 #include "commands/file_choosers.h"
 #include "common/error_report.h"
@@ -104,20 +105,7 @@ LogPalette TImageSave::AppPaletteOf(int entries) {
   return p;
 }
 
-DitherMethod TImageSave::Dither() const {
-  switch (Dithermethod) {
-    case 1:
-      return DitherMethod::Burkes;
-    case 2:
-      return DitherMethod::Bayer;
-    case 3:
-      return DitherMethod::FloydSteinberg;
-    case 4:
-      return DitherMethod::MedianCut;
-    default:
-      return DitherMethod::None;
-  }
-}
+DitherMethod TImageSave::Dither() const { return DitherOfSetting(Dithermethod); }
 
 void TImageSave::SetName(const std::string& name) {
   doc_.FileName = name;

@@ -23,6 +23,7 @@
 #include "commands/dialog_start_folder.h"
 #include "commands/document_commands.h"
 #include "commands/file_choosers.h"
+#include "commands/image_commands.h"
 #include "commands/image_file_registration.h"
 #include "commands/palm_icon_export.h"
 #include "commands/tool_box_commands.h"
@@ -241,6 +242,7 @@ void InstallRoadToolBox(TMainForm& form, TDocumentCommands& commands) {
   InstallToolBoxHandlers(form, commands);
   InstallClipartCommands(form, commands);
   InstallDocumentDialogCommands(form, commands);
+  InstallImageCommands(form, commands);
 
   // The option panels and the colour bar work on the active document.
   auto* panelHost = new TToolPanelHost(form, commands);

@@ -6,6 +6,7 @@
 #include <QToolButton>
 
 #include "commands/document_commands.h"
+#include "commands/image_commands.h"
 #include "common/mf_button.h"
 #include "common/mf_shape.h"
 #include "editor/child_form.h"
@@ -125,6 +126,12 @@ void InstallPaletteWindows(TMainForm& form, TDocumentCommands& commands) {
     return WinColorToColor32(PickColor(&form, at, Color32ToWinColor(start)));
   };
   prefs.EditDefaultPalette = [&form] { return EditDefaultPalette(&form); };
+  // "256 User Defined Colors" and "Set Palette..." map onto what the editor leaves.
+  InstallPaletteEditor(form, commands, [&form](int colors) -> std::optional<LogPalette> {
+    TColorForm dialog(colors, 0, &form);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return dialog.SavedPalette;
+  });
   QPointer<TColorBar> bar(form.ColorBar);
   QPointer<TOptionPanels> panels(form.OptionPanels);
   QObject::connect(&commands, &QObject::destroyed, [=] {

@@ -275,8 +275,8 @@ void TMainForm::BuildMenus() {
   QMenu* fileNew = AddMenu(file, "New1", "&New");
   AddItem(file, "Open1", "&Open", QKeySequence("Ctrl+O"));
   AddItem(file, "OpenIconLibrary1", "&Open Icon Library");
-  AddItem(file, "OpenImageasAnimation1", "Open Icon as Animation");
-  AddItem(file, "Newanimationfromimage1", "New animation from image");
+  AddItem(file, "OpenImageasAnimation1", "Open Icon as Animation")->setVisible(false);
+  AddItem(file, "Newanimationfromimage1", "New animation from image")->setVisible(false);
   AddItem(file, "OpenImagefromInternet1", "Open Icon from Internet");
   AddItem(file, "Openfavoritesiconfromurlsite1", "Open favorites icon from url site");
   file->addSeparator();
@@ -356,7 +356,7 @@ void TMainForm::BuildMenus() {
 
   // Image.
   QMenu* image = AddMenu(nullptr, "Image2", "&Image");
-  AddItem(image, "Duplicate1", "Duplicate");
+  AddItem(image, "Duplicate1", "Duplicate")->setVisible(false);
   AddItem(image, "Info1", "Info");
   AddItem(image, "Preview1", "Preview");
   image->addSeparator();
@@ -374,14 +374,25 @@ void TMainForm::BuildMenus() {
   for (auto [name, caption] : {std::pair{"None1", "No Dithering"},
                                {"Burkes1", "Burkes"},
                                {"Bayer1", "Bayer"},
-                               {"Floyd1", "Floyd-Steinberg"},
+                               {"Floyd1", "Floyd"},
                                {"Median1", "Median"}}) {
     QAction* a = AddItem(dither, name, caption, {}, true);
     ditherGroup->addAction(a);
   }
+  // Only a stored setting checks the median item; nothing shows it.
+  MenuItem("Median1")->setVisible(false);
   ditherGroup->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
-  AddItem(image, "SeperateColorChannels1", "Separate Color Channels")->setVisible(false);
-  AddItem(image, "CombineColorChannels1", "Combine Color Channels")->setVisible(false);
+  QMenu* separate = AddMenu(image, "SeperateColorChannels1", "Separate Color Channels");
+  AddItem(separate, "RGB1", "RGB (color)");
+  AddItem(separate, "RGBblackwhite1", "RGB (gray)");
+  AddItem(separate, "CMYK1", "CMYK");
+  AddItem(separate, "CMYKblackwhite1", "HSV");
+  separate->menuAction()->setVisible(false);
+  QMenu* combine = AddMenu(image, "CombineColorChannels1", "Combine Color Channels");
+  AddItem(combine, "RGB2", "RGB");
+  AddItem(combine, "CMYK2", "CMYK");
+  AddItem(combine, "HSV1", "HSV");
+  combine->menuAction()->setVisible(false);
   image->addSeparator();
   AddItem(image, "EnlargeCanvas1", "Enlarge Canvas");
   AddItem(image, "Resample1", "Resample");

@@ -99,3 +99,24 @@ TEST(XvfbRoad, AnimationPlaysStepsAndKeepsItsDelays) {
   GTEST_SKIP() << "the program is not part of this build";
 #endif
 }
+
+// The depth road: Image > Change Color Depth > 16 Optimized Colors from the keyboard, then
+// Ctrl+S; the script walks the saved bytes, and our reader sees the 16-colour image.
+TEST(XvfbRoad, SixteenColoursReachTheSavedIcon) {
+#if defined(TESS_ROAD) && defined(TESS_DEPTH_ROAD_SCRIPT)
+  REQUIRE_PROGRAM("Xvfb");
+  REQUIRE_PROGRAM("xdotool");
+  REQUIRE_PROGRAM("import");
+  TempDir dir;
+  std::string output;
+  int rc = RunCommand(std::string("sh '") + TESS_DEPTH_ROAD_SCRIPT + "' '" + TESS_ROAD + "' '" + dir.Path() + "' 2>&1",
+                      &output);
+  ASSERT_EQ(rc, 0) << output;
+  Document doc;
+  ReadDocumentFile(dir.File("sample.ico"), doc);
+  ASSERT_EQ(doc.ImageCount(), 1);
+  EXPECT_EQ(doc.Images[0]->Colors, 16);
+#else
+  GTEST_SKIP() << "the program is not part of this build";
+#endif
+}

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/effect_command.h"
 #include "effects/effect_registry.h"
 #include "effects/effect_session.h"
 #include "paint/picture_ops.h"
@@ -70,7 +71,8 @@ void RunEffect(Sheet& s, const StepArgs& a) {
   } else {
     const int applies = a.Int("applies", 1, 100);
     for (int i = 0; i < applies; ++i) session.Apply();
-    WriteEffectResult(canvas, session.Current(), before, session.KeepTransparency(), Tools().PaperColor);
+    WriteEffectBack(EffectSource::Canvas, canvas, session.Current(), before, session.KeepTransparency(),
+                    Tools().PaperColor);
   }
   Commit(s);
 }

@@ -1,0 +1,233 @@
+#include "commands/color_depth.h"
+
+#include "common/app_palette.h"
+#include "formats/image_list.h"
+#include "paint/picture_ops.h"
+
+namespace {
+
+struct DepthRow {
+  DepthCommand command;
+  const char* item;
+  int32_t colors;
+};
+
+constexpr DepthRow kRows[] = {
+    {DepthCommand::TwoColors, "N2Colors2", 2},
+    {DepthCommand::Windows16, "N16WindowColors1", 16},
+    {DepthCommand::Optimized16, "N16Colors2", 16},
+    {DepthCommand::Optimized256, "N256Colors2", 256},
+    {DepthCommand::UserDefined256, "N256UserDefinedColors1", 256},
+    {DepthCommand::TrueColor24, "N16MillionColors1", kColors24Bit},
+    {DepthCommand::TrueColor32, "N167MColors32bitXP1", kColors32Bit},
+};
+
+const DepthRow& RowOf(DepthCommand command) {
+  for (const DepthRow& row : kRows)
+    if (row.command == command) return row;
+  return kRows[0];
+}
+
+// The first `count` entries of the default 16-colour table, as a palette of that many.
+LogPalette Default16(int count) {
+  LogPalette p;
+  p.count = count;
+  for (int i = 0; i < count && i < 256; ++i) p.entries[size_t(i)] = Default16Palette()[size_t(i)];
+  return p;
+}
+
+LogPalette FirstEntries(const LogPalette& from, int count) {
+  LogPalette p;
+  p.count = count;
+  for (int i = 0; i < count; ++i) {
+    const PaletteEntry& e = from.entries[size_t(i)];
+    p.entries[size_t(i)] = {e.red, e.green, e.blue, 0};
+  }
+  return p;
+}
+
+// Reduces one picture in place; alpha stays as it was. The palette used is handed back.
+// An optimised reduction of a picture that already has few enough colours keeps every pixel:
+// the palette holds them all, and an ordered dither would only move pixels off them.
+IndexedPixels Optimize(TBitmap32& picture, int colors, DitherMethod dither) {
+  if (CountDistinctColors(picture) <= size_t(colors)) dither = DitherMethod::None;
+  return ReduceColors(picture.View(), colors, dither);
+}
+
+LogPalette Reduce(TBitmap32& picture, DepthCommand command, const DepthOptions& options) {
+  if (picture.Empty()) return {};
+  IndexedPixels reduced;
+  switch (command) {
+    case DepthCommand::TwoColors:
+      reduced = Optimize(picture, 2, options.Dither);
+      break;
+    case DepthCommand::Windows16:
+      reduced = ReduceToPalette(picture.View(), Default16(16), options.Dither);
+      break;
+    case DepthCommand::Optimized16:
+      reduced = Optimize(picture, 16, options.Dither);
+      break;
+    case DepthCommand::Optimized256:
+      reduced = Optimize(picture, 256, options.Dither);
+      break;
+    case DepthCommand::UserDefined256:
+      reduced = ReduceToPalette(picture.View(), *options.Edited, options.Dither);
+      break;
+    default:
+      return {};
+  }
+  DrawIndexed(reduced, picture.View());
+  return reduced.palette;
+}
+
+void PaperUnderClear(TBitmap32& picture, TColor32 paper) {
+  TColor32* p = picture.Bits();
+  const TColor32 rgb = paper & 0x00FFFFFFu;
+  for (int64_t i = 0, n = int64_t(picture.Width()) * picture.Height(); i < n; ++i)
+    if (AlphaOf(p[i]) == 0) p[i] = rgb;
+}
+
+DepthResult Relabel(Document& doc, DepthCommand command) {
+  const DepthRow& row = RowOf(command);
+  doc.DepthIndex = DepthIndexOf(row.colors);
+  doc.View().ShowChannelTabs(command == DepthCommand::TrueColor32);
+  doc.Modified = true;
+  doc.PushUndo();
+  if (tMultiRec* r = doc.Current()) {
+    r->Image.Assign(doc.Canvas);
+    r->Colors = row.colors;
+    r->BytesInRes = int32_t(ComputeBytesInRes(r->Width, r->Height, row.colors));
+  }
+  return {true, doc.DocPalette};
+}
+
+DepthResult ReduceAnimation(Document& doc, DepthCommand command, const DepthOptions& options, bool wincolors) {
+  const DepthRow& row = RowOf(command);
+  const bool standard16 = command == DepthCommand::TwoColors || command == DepthCommand::Windows16;
+  for (const auto& frame : doc.Images) {
+    LogPalette used = Reduce(frame->Image, command, options);
+    frame->Colors = row.colors;
+    frame->Palette = standard16 ? Default16(16) : used;
+    if (command == DepthCommand::TwoColors) PaperUnderClear(frame->Image, options.Paper);
+  }
+  DepthResult result{true, {}};
+  tMultiRec* current = doc.Current();
+  if (current) {
+    if (!wincolors) current->BytesInRes = int32_t(ComputeBytesInRes(current->Width, current->Height, row.colors));
+    doc.Canvas.Assign(current->Image);
+    result.AppPalette = standard16 ? Default16(16) : FirstEntries(current->Palette, current->Palette.count);
+  }
+  doc.DocPalette = result.AppPalette;
+  doc.DepthIndex = DepthIndexOf(row.colors);
+  doc.View().ShowChannelTabs(false);
+  doc.Modified = true;
+  // The reduction replaces every frame at once, so no earlier step fits any more.
+  doc.ClearUndo();
+  doc.Canvas.NotifyChange();
+  return result;
+}
+
+}  // namespace
+
+const char* DepthCommandItem(DepthCommand command) { return RowOf(command).item; }
+
+bool DepthCommandOfItem(const std::string& item, DepthCommand& command) {
+  for (const DepthRow& row : kRows)
+    if (item == row.item) {
+      command = row.command;
+      return true;
+    }
+  return false;
+}
+
+DitherMethod DitherOfSetting(int dithermethod) {
+  switch (dithermethod) {
+    case 1:
+      return DitherMethod::Burkes;
+    case 2:
+      return DitherMethod::Bayer;
+    case 3:
+      return DitherMethod::FloydSteinberg;
+    case 4:
+      return DitherMethod::MedianCut;
+    default:
+      return DitherMethod::None;
+  }
+}
+
+const std::array<PaletteEntry, 16>& Windows16Colors() {
+  static const std::array<PaletteEntry, 16> colors = {{{0, 0, 0, 0},
+                                                       {128, 0, 0, 0},
+                                                       {0, 128, 0, 0},
+                                                       {128, 128, 0, 0},
+                                                       {0, 0, 128, 0},
+                                                       {128, 0, 128, 0},
+                                                       {0, 128, 128, 0},
+                                                       {192, 192, 192, 0},
+                                                       {128, 128, 128, 0},
+                                                       {255, 0, 0, 0},
+                                                       {0, 255, 0, 0},
+                                                       {255, 255, 0, 0},
+                                                       {0, 0, 255, 0},
+                                                       {255, 0, 255, 0},
+                                                       {0, 255, 255, 0},
+                                                       {255, 255, 255, 0}}};
+  return colors;
+}
+
+DepthResult ChangeColorDepth(Document& doc, DepthCommand command, const DepthOptions& options) {
+  if (command == DepthCommand::TrueColor24 || command == DepthCommand::TrueColor32) return Relabel(doc, command);
+  if (command == DepthCommand::UserDefined256 && options.Edited == nullptr) return {};
+  if (doc.DocKind == dkAnimation) return ReduceAnimation(doc, command, options, false);
+
+  const DepthRow& row = RowOf(command);
+  doc.View().ShowChannelTabs(false);
+  LogPalette used = Reduce(doc.Canvas, command, options);
+  if (command == DepthCommand::TwoColors) PaperUnderClear(doc.Canvas, options.Paper);
+  const LogPalette shown = command == DepthCommand::Windows16 ? Default16(256) : used;
+  doc.DepthIndex = DepthIndexOf(row.colors);
+  doc.DocPalette = shown;
+  doc.Canvas.NotifyChange();
+  doc.PushUndo();
+  doc.Modified = true;
+  if (tMultiRec* r = doc.Current()) {
+    r->Image.Assign(doc.Canvas);
+    r->Colors = row.colors;
+    r->Palette = shown;
+    r->BytesInRes = int32_t(ComputeBytesInRes(r->Width, r->Height, row.colors));
+  }
+  return {true, shown};
+}
+
+DepthResult MapOntoWindowsPalette(Document& doc, bool useDocPalette, const LogPalette& appPalette,
+                                  DitherMethod dither) {
+  LogPalette target = useDocPalette ? doc.DocPalette : appPalette;
+  target.count = 256;
+  if (!useDocPalette)
+    for (size_t i = 0; i < 16; ++i) target.entries[i] = Windows16Colors()[i];
+  DepthOptions options;
+  options.Dither = dither;
+  options.Edited = &target;
+  if (doc.DocKind == dkAnimation) return ReduceAnimation(doc, DepthCommand::UserDefined256, options, true);
+  Reduce(doc.Canvas, DepthCommand::UserDefined256, options);
+  doc.DocPalette = target;
+  doc.Canvas.NotifyChange();
+  doc.PushUndo();
+  return {true, target};
+}
+
+DepthResult SetPaletteOnto(Document& doc, const LogPalette& edited, DitherMethod dither) {
+  LogPalette all = FirstEntries(edited, 256);
+  const LogPalette target = doc.DepthIndex < 2 ? FirstEntries(edited, 16) : all;
+  DepthOptions options;
+  options.Dither = dither;
+  options.Edited = &target;
+  doc.Modified = true;
+  Reduce(doc.Canvas, DepthCommand::UserDefined256, options);
+  doc.DocPalette = all;
+  if (tMultiRec* r = doc.Current()) r->Palette = all;
+  doc.Canvas.NotifyChange();
+  doc.PushUndo();
+  doc.StoreCurrentImage();
+  return {true, all};
+}

@@ -1,0 +1,49 @@
+#!/bin/sh
+# The depth road under Xvfb: the program opens a sample icon, the keyboard walks the Image menu
+# to Change Color Depth > 16 Optimized Colors, Ctrl+S saves (answering the replace question),
+# and a walk of the saved icon's bytes finds a 4-bit image.
+# Usage: depth_road_xvfb.sh <tessarine program> <work folder>
+# Leaves <work folder>/sample.ico (the saved icon) and exits 0 when the file holds 4 bits.
+set -eu
+program=$1
+work=$2
+. "$(dirname "$0")/road_start.sh"
+
+# Without a window manager nothing has the keyboard: give it to the main window, as a click
+# on its frame would.
+focus_main() {
+  for wid in $(xdotool search --onlyvisible --pid "$app" 2>/dev/null); do
+    xdotool windowfocus "$wid" 2>/dev/null && break
+  done
+  sleep 0.3
+}
+focus_main
+# Image opens on Info; Preview, then the depth submenu, whose third item is 16 Optimized Colors.
+xdotool key alt+i
+sleep 0.5
+xdotool key Down
+sleep 0.2
+xdotool key Down
+sleep 0.2
+xdotool key Right
+sleep 0.4
+xdotool key Down
+sleep 0.2
+xdotool key Down
+sleep 0.2
+xdotool key Return
+sleep 0.5
+focus_main
+save_sample
+
+# An independent walk of the bytes: the first directory entry and its bitmap header.
+/usr/bin/python3 - "$work/sample.ico" <<'PY'
+import struct, sys
+d = open(sys.argv[1], "rb").read()
+reserved, kind, count = struct.unpack("<HHH", d[:6])
+w, h, colours, _, planes, bits, size, offset = struct.unpack("<BBBBHHII", d[6:22])
+header_bits = struct.unpack("<H", d[offset + 14:offset + 16])[0]
+assert (kind, count, w, h) == (1, 1, 32, 32), (kind, count, w, h)
+assert header_bits == 4 and size == 744, (header_bits, size)
+print("depth road ok")
+PY
