@@ -6,6 +6,7 @@
 // through their TToolContext, and a program without a window can hold one of its own.
 
 #include <functional>
+#include <string>
 
 #include "editor/editor_host.h"
 #include "paint/brush_dabs.h"
@@ -28,7 +29,6 @@ class TToolState {
   void BindCanvas(TBitmap32& canvas) { canvas_ = &canvas; }
 
  public:
-
   // The canvas's drawing context: dab mode, dab alpha and its pictures. They belong to the
   // canvas, not to this state, so a const state still reaches them.
   TDrawContext& Context() const;
@@ -63,6 +63,12 @@ class TToolState {
   bool ClonePicking = false;
   bool InvertedDrawn = false;
   int PressButton = 0;
+  // What floats over the canvas until a tool change commits it: a typed text, a 3D rendering
+  // or an area lifted by "Select by Filling" (held in the view's layers). While Typing, keys
+  // go into TypedText and the text is drawn again into the floating layer.
+  TBitmapLayer* FloatLayer = nullptr;
+  bool Typing = false;
+  std::string TypedText;
 
   // Told whenever the brush tip changes, so a view can redraw the tip under the pointer.
   std::function<void()> OnBrushChanged;

@@ -9,10 +9,14 @@
 #include "editor/tools/effects_brush_tool.h"
 #include "editor/tools/eraser_tool.h"
 #include "editor/tools/line_tool.h"
+#include "editor/tools/object3d_tool.h"
 #include "editor/tools/paint_image_tool.h"
 #include "editor/tools/pencil_tool.h"
+#include "editor/tools/pointer_tool.h"
 #include "editor/tools/rectangle_tool.h"
 #include "editor/tools/retouch_tool.h"
+#include "editor/tools/scissor_tool.h"
+#include "editor/tools/text_tool.h"
 
 TTool* ToolFor(int tool, int variant) {
   static TPaintBrushTool brush;
@@ -27,6 +31,10 @@ TTool* ToolFor(int tool, int variant) {
   static TRectangleTool rectangle;
   static TCircleTool circle;
   static TLineTool line;
+  static TScissorTool scissor;
+  static TTextTool text;
+  static T3dObjectTool object3d;
+  static TPointerTool pointer;
   static const struct {
     int tool, variant;  // variant -1: every variant not listed before
     TTool* run;
@@ -49,6 +57,10 @@ TTool* ToolFor(int tool, int variant) {
       {LineTool, lvArrow, &line},
       {LineTool, lvCurvedLine, &line},
       {LineTool, lvGradientLine, &line},
+      {SelectorTool, -1, &scissor},
+      {TextTool, -1, &text},
+      {rect3dtool, -1, &object3d},
+      {PointerTool, -1, &pointer},
   };
   for (const auto& row : kTable)
     if (row.tool == tool && (row.variant == variant || row.variant == -1)) return row.run;
