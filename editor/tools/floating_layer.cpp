@@ -44,10 +44,8 @@ TRect RoundedLocation(const TBitmapLayer& layer) {
   return {int(Round(l.Left)), int(Round(l.Top)), int(Round(l.Right)), int(Round(l.Bottom))};
 }
 
-namespace {
-
-// Opaque layer pixels go into the canvas with their alpha scaled by the intensity; clear
-// ones take the canvas pixel under them, so the blend after leaves the canvas there as it was.
+// Clear layer pixels take the canvas pixel under them, so the blend after leaves an opaque
+// canvas there as it was.
 void AlphaPrePass(TBitmap32& picture, TBitmap32& canvas, const TRect& R, int intensity) {
   for (int j = 0; j < picture.Height(); ++j) {
     const int cy = R.Top + j;
@@ -64,8 +62,6 @@ void AlphaPrePass(TBitmap32& picture, TBitmap32& canvas, const TRect& R, int int
     }
   }
 }
-
-}  // namespace
 
 void MergeLayerPicture(TBitmap32& picture, TBitmap32& canvas, const TRect& R, const TMergeSettings& s,
                        TMergeForm form) {
@@ -151,7 +147,8 @@ bool EndPendingWork(TToolView& view, TToolState& state, Document& doc, const TMe
   if (!state.Typing) state.TypedText.clear();
   bool changed = false;
   if (state.FloatLayer && !inFocusSync) changed = CommitFloatLayer(view, state, doc, s);
-  if (FlattenPending(view, state, doc, s, tool == TextTool)) changed = true;
+  // While a window's activation syncs the tool box, the floating layer stays as it is.
+  if (FlattenPending(view, state, doc, s, tool == TextTool || inFocusSync)) changed = true;
   return changed;
 }
 

@@ -22,6 +22,10 @@ struct TMergeSettings {
 TBitmapLayer& NewFloatLayer(TToolView& view, TToolState& state, const TFloatRect& at, int width, int height);
 void FreeFloatLayer(TToolView& view, TToolState& state);
 
+// The pre-pass of a merge at R with the channel tabs shown: opaque layer pixels go into the
+// canvas with their alpha scaled by the intensity; clear ones take the canvas pixel under them.
+void AlphaPrePass(TBitmap32& picture, TBitmap32& canvas, const TRect& R, int intensity);
+
 // The three ways a floating picture goes into the canvas at R:
 // - mTool: a tool change. With the channel tabs and the colour tabs chosen, opaque layer
 //   pixels first go into the canvas with their alpha scaled by the intensity and clear ones
