@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "editor/tools/text_tool.h"
 #include "paint/layers.h"
 
 namespace {
@@ -26,19 +27,36 @@ TShiftState LayerShift(const TToolContext& ctx, bool held) {
   return s;
 }
 
+TTextTool& TextStarter() {
+  static TTextTool text;
+  return text;
+}
+
 }  // namespace
 
 void TPointerTool::MouseDown(TToolContext& ctx) {
   const TPoint p = ViewPoint(ctx);
-  ctx.View.ObjectLayers().MouseDown(LayerButton(ctx.Event.Button), LayerShift(ctx, true), p.X, p.Y);
+  const bool taken = ctx.View.ObjectLayers().MouseDown(LayerButton(ctx.Event.Button), LayerShift(ctx, true), p.X, p.Y);
+  ctx.State.PointerStartsText = !taken && ctx.State.Typing && !ctx.State.FloatLayer;
+  if (ctx.State.PointerStartsText) TextStarter().MouseDown(ctx);
 }
 
 void TPointerTool::MouseMove(TToolContext& ctx) {
+  if (ctx.State.PointerStartsText) {
+    TextStarter().MouseMove(ctx);
+    return;
+  }
   const TPoint p = ViewPoint(ctx);
   ctx.View.ObjectLayers().MouseMove(LayerShift(ctx, true), p.X, p.Y);
 }
 
 void TPointerTool::MouseUp(TToolContext& ctx) {
+  if (ctx.State.PointerStartsText) {
+    ctx.State.PointerStartsText = false;
+    TextStarter().MouseUp(ctx);
+    ctx.State.StrokeLaidNothing = true;
+    return;
+  }
   const TPoint p = ViewPoint(ctx);
   ctx.View.ObjectLayers().MouseUp(LayerButton(ctx.State.PressButton), LayerShift(ctx, false), p.X, p.Y);
   ctx.State.StrokeLaidNothing = true;

@@ -69,6 +69,9 @@ class TToolState {
   TBitmapLayer* FloatLayer = nullptr;
   bool Typing = false;
   std::string TypedText;
+  // Choosing the text tool puts the pointer down with typing started and no text yet: the
+  // pointer's press on bare canvas then starts the text as the text tool does.
+  bool PointerStartsText = false;
 
   // Told whenever the brush tip changes, so a view can redraw the tip under the pointer.
   std::function<void()> OnBrushChanged;

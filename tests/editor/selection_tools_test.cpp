@@ -491,3 +491,16 @@ TEST(Object3dTool, TheCreatorsAnswersAndTheMissingDialog) {
   EXPECT_NE(messages.alerts[0].text.find("could not be rendered"), std::string::npos);
   EXPECT_EQ(s.doc.Undo.Size(), steps);
 }
+
+TEST(PointerTool, AfterTheTextToolWasChosenABareCanvasPressStartsTheText) {
+  Sheet s;
+  s.state.Typing = true;  // the tool box's text tool starts typing and puts the pointer down
+  EXPECT_FALSE(s.Run(PointerTool, PointerTool, {{6, 7}}));
+  ASSERT_NE(s.state.FloatLayer, nullptr);
+  EXPECT_EQ(s.FloatAt().Left, 6);
+  EXPECT_EQ(s.FloatAt().Top, 7);
+  // With the text there, a bare press does nothing again.
+  const TFloatRect at = s.FloatAt();
+  s.Run(PointerTool, PointerTool, {{30, 25}});
+  EXPECT_EQ(s.FloatAt(), at);
+}
