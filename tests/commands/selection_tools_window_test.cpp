@@ -5,11 +5,14 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QRadioButton>
 #include <QSlider>
 #include <QToolButton>
+#include <cstdlib>
+#include <string>
 
 #include "commands/main_form_commands.h"
 #include "common/sr_checkbox.h"
@@ -178,4 +181,24 @@ TEST_F(SelectionToolsMainWindow, TheTextToolsArrowIsEnabledForTheFont) {
   QToolButton* arrow = form->ToolBox->Arrow("SpeedButton12");
   ASSERT_NE(arrow, nullptr);
   EXPECT_TRUE(arrow->isEnabled());
+}
+
+TEST_F(SelectionToolsMainWindow, ScreenshotsOfASelectionWithHandlesAndTextBeingTyped) {
+  TempDir temp;
+  const char* wanted = std::getenv("TESS_SCREENSHOT_DIR");
+  const QString dir = wanted && *wanted ? QString(wanted) : QString::fromStdString(temp.File("shots"));
+  QDir().mkpath(dir);
+  child->SetMagnification(4);
+  Fill(4, 6, 24, 22, 0xFFE03020);
+  Choose("SelectorTool", svByFilling);
+  Stroke({{40, 40}});
+  ASSERT_NE(child->FloatLayer, nullptr);
+  child->SetLayerViewFields();
+  EXPECT_TRUE(child->ImgView321->RenderBuffer(kSide * 4, kSide * 4).save(dir + "/selection_handles.png"));
+  Choose("TextTool", 0);
+  Stroke({{8, 100}});
+  ASSERT_NE(child->FloatLayer, nullptr);
+  for (char c : std::string("Tess")) child->FormKeyPress(c, std::string(1, c));
+  child->SetLayerViewFields();
+  EXPECT_TRUE(child->ImgView321->RenderBuffer(kSide * 4, kSide * 4).save(dir + "/text_typing.png"));
 }
