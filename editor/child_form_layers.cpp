@@ -111,7 +111,7 @@ std::string PlaceText(double x, double y, double w, double h) {
 }
 }  // namespace
 
-void TChildForm::LayerMouseMove(TCustomLayer& sender, int, int, int) {
+void TChildForm::LayerMouseMove(TCustomLayer& sender, int, int X, int Y) {
   const double m = std::max(1.0f, Magnification);
   std::string text;
   if (Selection) {
@@ -127,6 +127,12 @@ void TChildForm::LayerMouseMove(TCustomLayer& sender, int, int, int) {
     text = PlaceText(l.Left, l.Top, l.Right - l.Left, l.Bottom - l.Top);
   }
   if (!text.empty()) Host().SetStatus(1, text);
+  if (EnlargedPreview()) {
+    // The enlarged preview follows the pointer over the layers too.
+    BandEndX = int((X + ImgView321->ScrollX()) / m);
+    BandEndY = int((Y + ImgView321->ScrollY()) / m);
+    PaintBox2->update();
+  }
 }
 
 void TChildForm::LayerMouseUp(TCustomLayer& sender, int button, int shift, int X, int Y) {
