@@ -18,6 +18,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 
@@ -761,6 +762,14 @@ void TChildForm::PaintBox1MouseMove(int shift, int X, int Y) {
   e.ViewX = X;
   e.ViewY = Y;
   strokes_.Move(e);
+  // While a band is dragged out the status shows its place and size in image pixels.
+  if (MouseIsDown && Selection && Selection->Visible()) {
+    const double m = std::max(1.0f, Magnification);
+    const TFloatRect l = Selection->Location();
+    auto n = [](double v) { return std::to_string(int(std::lround(v))); };
+    Host().SetStatus(1, "X:" + n(l.Left / m) + " Y:" + n(l.Top / m) + " W:" + n((l.Right - l.Left) / m) +
+                            " H:" + n((l.Bottom - l.Top) / m));
+  }
 }
 
 void TChildForm::PaintBox1MouseUp(int button, int shift, int X, int Y) {

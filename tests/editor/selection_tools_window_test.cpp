@@ -238,3 +238,24 @@ TEST(SelectionToolsWindow, AutoCutLiftsTheSelectionOnceEvenWhenTheCommandChanges
   w.Choose(PointerTool, PointerTool);
   EXPECT_EQ(w.commands.extracts, 1);
 }
+
+TEST(SelectionToolsWindow, TheStatusShowsTheBandsPlaceAndSizeWhileItIsDragged) {
+  struct StatusHost : Host {
+    std::vector<std::string> texts;
+    void SetStatus(int panel, const std::string& text) override {
+      if (panel == 1) texts.push_back(text);
+    }
+  };
+  DocumentWindowFixture<StatusHost> w(bvPencil);
+  w.form->doc.AddImage(48, 40, 32);
+  w.form->ShowDocument(0);
+  w.form->SetMagnification(2);
+  w.host.Tools().Tool = SelectorTool;
+  w.host.Tools().Variant = svRectangle;
+  w.form->ApplyToolChange();
+  w.form->PaintBox1MouseDown(L, 0, 8, 10);  // image (4, 4): 3.5 and 4.5 round to even
+  w.form->PaintBox1MouseMove(0, 30, 24);    // image (14, 12), the band spans to 15 and 13
+  ASSERT_FALSE(w.host.texts.empty());
+  EXPECT_EQ(w.host.texts.back(), "X:4 Y:4 W:11 H:9");
+  w.form->PaintBox1MouseUp(L, 0, 30, 24);
+}
