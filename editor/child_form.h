@@ -4,8 +4,8 @@
 // chosen in the main window's tool box, keeps the undo chain in step with the main window's
 // buttons and asks to save when it closes.
 
-#include <QPoint>
 #include <QWidget>
+#include <QPoint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -52,9 +52,9 @@ class TChildForm : public QWidget, public DocumentWindow, public TToolState, pub
   QLabel* ColorLabel = nullptr;
   QLabel* Label12 = nullptr;
   QTabBar* TabSet1 = nullptr;
-  QWidget* PaintBox2 = nullptr;          // preview pane
-  QWidget* StripPanel = nullptr;         // EPanel4
-  QWidget* EPanel1 = nullptr;            // the left panel: labels, magnification, preview
+  QWidget* PaintBox2 = nullptr;  // preview pane
+  QWidget* StripPanel = nullptr;  // EPanel4
+  QWidget* EPanel1 = nullptr;     // the left panel: labels, magnification, preview
   QToolButton* SpeedButton29 = nullptr;  // "Standard preview window"
   QToolButton* SpeedButton1 = nullptr;   // "Enlarged preview window"
   TRsRuler* RsRuler1 = nullptr;          // top

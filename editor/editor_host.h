@@ -33,15 +33,7 @@ enum TToolId : int {
 };
 
 // Paint brush variants (the tool button's Tag).
-enum TBrushVariant : int {
-  bvNormal = 0,
-  bvChalk = 1,
-  bvOil = 2,
-  bvPencil = 3,
-  bvPaintWithImage = 4,
-  bvWaterColor = 5,
-  bvCrayon = 8
-};
+enum TBrushVariant : int { bvNormal = 0, bvChalk = 1, bvOil = 2, bvPencil = 3, bvPaintWithImage = 4, bvWaterColor = 5, bvCrayon = 8 };
 // Eraser variants.
 enum TEraseVariant : int { evErase = 0, evColorToColor = 1, evChannel = 2 };
 
@@ -54,18 +46,18 @@ struct ToolBoxState {
   bool AutoResize = false;        // windows follow the magnified image's size
   bool MaxImage = false;          // document windows open maximised
   int LineWidth = 1;
-  int Intensity = 255;      // "Intensity:" 0..255
-  int Fade = 0;             // "Fade:" 0..100
-  int ColorSimilarity = 0;  // 0..100
-  int PenStyle = 0;         // brush shape
-  int BrushEdge = 255;      // softness slider
+  int Intensity = 255;         // "Intensity:" 0..255
+  int Fade = 0;                // "Fade:" 0..100
+  int ColorSimilarity = 0;     // 0..100
+  int PenStyle = 0;            // brush shape
+  int BrushEdge = 255;         // softness slider
   bool RandomRotate = false;
   bool LeftTransparent = false, RightTransparent = false;
   bool LeftInverted = false, RightInverted = false;
   bool SnapToGrid = false;
   int GridX = 1, GridY = 1;
-  bool DrawFromCenter = false;             // set by Shift at a press
-  bool DrawSquare = false;                 // set by Ctrl at a press
+  bool DrawFromCenter = false;  // set by Shift at a press
+  bool DrawSquare = false;      // set by Ctrl at a press
   bool UpdateAfterEveryOperation = false;  // the tool options' toggle: strokes start from the canvas as it is
   int RippleSize = 100;                    // the effects brush's ripple radius, 5..600
   bool FixedPoint = true;                  // each clone stroke starts from the marker's fixed place
@@ -83,14 +75,14 @@ struct ToolBoxState {
   bool ImageEmboss = false;      // the picture is lit by its own relief
   int ImageColorIntensity = 50;  // how much of the picture's colour the relief light keeps
   // The shape and line tools' options.
-  int Sides = 10;          // "# of Sides:" 3..50
-  int RadiusPercent = 50;  // "Radius %:" 1..100, the inner points of a star
-  int RoundRect = 50;      // the "Curve" of rounded rectangles
-  int ShadeValue = 80;     // light and shade of bevels and 3D buttons
-  int PolyCount = 6;       // corners of bevelled and border polygons
-  int ShadowPercent = 96;  // opacity of drop shadows
-  int Style3D = 0;         // "3D Style:" 0..28
-  int FadeStyle = 0;       // "Fade Style:" 0 single, 1 double, 2 reverse single, 3 reverse double
+  int Sides = 10;             // "# of Sides:" 3..50
+  int RadiusPercent = 50;     // "Radius %:" 1..100, the inner points of a star
+  int RoundRect = 50;         // the "Curve" of rounded rectangles
+  int ShadeValue = 80;        // light and shade of bevels and 3D buttons
+  int PolyCount = 6;          // corners of bevelled and border polygons
+  int ShadowPercent = 96;     // opacity of drop shadows
+  int Style3D = 0;            // "3D Style:" 0..28
+  int FadeStyle = 0;          // "Fade Style:" 0 single, 1 double, 2 reverse single, 3 reverse double
   bool JustArrowhead = false;
   int ArrowDirection = 3;     // "Arrowhead Direction": 0 left, 1 right, 2 both, 3 auto
   bool HomePosition = false;  // "Use Home Position": shapes start at the image's top-left

@@ -33,7 +33,7 @@ class TImgView32 : public QAbstractScrollArea {
   TColor32 PaperColor = 0xFFFFFFFF;
   TColor32 GridColor = 0xFF808080;
   bool ShowGrid = true;
-  bool HasAlpha = false;  // the image is 32-bit: partial alpha blends over the board
+  bool HasAlpha = false;      // the image is 32-bit: partial alpha blends over the board
   bool InvertedDrawn = false;
   // Channel view: 0 colour, 1 alpha as grey, 2 composite over the paper colour.
   int ChannelView = 0;
