@@ -10,10 +10,12 @@
 #include <QMouseEvent>
 #include <QRadioButton>
 #include <QSlider>
+#include <QTimer>
 #include <QToolButton>
 #include <cstdlib>
 #include <string>
 
+#include "browse/skin_font_dialog.h"
 #include "commands/main_form_commands.h"
 #include "common/sr_checkbox.h"
 #include "editor/child_form.h"
@@ -201,4 +203,36 @@ TEST_F(SelectionToolsMainWindow, ScreenshotsOfASelectionWithHandlesAndTextBeingT
   for (char c : std::string("Tess")) child->FormKeyPress(c, std::string(1, c));
   child->SetLayerViewFields();
   EXPECT_TRUE(child->ImgView321->RenderBuffer(kSide * 4, kSide * 4).save(dir + "/text_typing.png"));
+}
+
+TEST_F(SelectionToolsMainWindow, TheFontChosenWithTheTextToolsArrowReachesTheTypedText) {
+  Choose("TextTool", 0);
+  Stroke({{2, 2}});
+  ASSERT_NE(child->FloatLayer, nullptr);
+  child->FormKeyPress('W', "W");
+  const TFloatRect small = child->FloatLayer->Location();
+  // The font dialog answers with a bigger bold serif font.
+  bool answered = false;
+  QTimer::singleShot(0, [&answered] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* dialog = qobject_cast<TspFontDlgForm*>(w); dialog && dialog->isVisible()) {
+        TFont font;
+        font.Name = "DejaVu Serif";
+        font.Size = 24;
+        font.Style = fsBold;
+        dialog->LoadFont(font);
+        dialog->accept();
+        answered = true;
+      }
+  });
+  ClickToolButton(form->ToolBox->Arrow("SpeedButton12"));
+  ASSERT_TRUE(answered);
+  ASSERT_NE(child->FloatLayer, nullptr);
+  const TBitmap32& picture = *child->FloatLayer->Bitmap;
+  EXPECT_EQ(picture.Font.Name, "DejaVu Serif");
+  EXPECT_EQ(picture.Font.Size, 24);
+  EXPECT_EQ(picture.Font.Style, fsBold);
+  const TFloatRect big = child->FloatLayer->Location();
+  EXPECT_GT(big.Bottom - big.Top, small.Bottom - small.Top) << "the text was fitted again at once";
+  EXPECT_EQ(big.Left, small.Left);
 }
