@@ -158,7 +158,7 @@ void StampToolMouseUp(TMainForm& form, TDocumentCommands& commands, bool fromArr
 
 bool SpeedButton15Click(TMainForm& form, TDocumentCommands& commands) {
   TChildForm* d = commands.ActiveChild();
-  TBitmapLayer* floating = d ? d->CurrentObject : nullptr;
+  TBitmapLayer* floating = d ? d->FloatLayer : nullptr;
   if (!floating || !floating->Bitmap || floating->Bitmap->Empty()) return false;
   const int intensity = IntensitySlider(form) ? IntensitySlider(form)->value() : 255;
   const TFloatRect at = floating->Location();
@@ -196,6 +196,7 @@ bool SpeedButton15Click(TMainForm& form, TDocumentCommands& commands) {
   d->CustomStamp = true;
   if (form.listbox1) form.listbox1->setCurrentIndex(-1);
   if (d->CurrentObject == floating) d->CurrentObject = nullptr;
+  d->FloatLayer = nullptr;
   d->ImgView321->ObjectLayers.Delete(floating);
   d->Stamp() = picture;
   d->Stamp().OnChange = nullptr;

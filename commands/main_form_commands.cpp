@@ -26,6 +26,7 @@
 #include "commands/image_commands.h"
 #include "commands/image_file_registration.h"
 #include "commands/palm_icon_export.h"
+#include "commands/selection_menus.h"
 #include "commands/tool_box_commands.h"
 #include "commands/tool_panel_hosts.h"
 #include "common/sr_checkbox.h"
@@ -118,6 +119,7 @@ class TMainFormHost : public EditorHost {
     t.LeftInverted = form_.LeftInverted;
     t.RightInverted = form_.RightInverted;
     if (QAction* snap = form_.MenuItem("SnaptoGrid1")) t.SnapToGrid = snap->isChecked();
+    if (QAction* autoCut = form_.MenuItem("AutoCrop1")) t.AutoCut = autoCut->isChecked();
     // Settings a document window's canvas menu changes itself: a change made there since the
     // last call goes to the main window (which saves it); otherwise the main window's value holds.
     Sync(t.AutoResize, form_.AutoResize, lastAutoResize_);
@@ -174,8 +176,16 @@ class TMainFormHost : public EditorHost {
     if (form_.OptionPanels) form_.OptionPanels->SavedMask.Assign(mask);
   }
   std::string TextureDir() override { return form_.TextureDir; }
-  void SetStatus(int, const std::string& text) override {
-    if (form_.spSkinStatusBar1) form_.spSkinStatusBar1->showMessage(QString::fromStdString(text));
+  void SetStatus(int panel, const std::string& text) override {
+    QStatusBar* bar = form_.spSkinStatusBar1;
+    if (!bar) return;
+    // The panels share one bar: clearing the second panel leaves another panel's text alone.
+    const QString shown = QString::fromStdString(text);
+    if (panel == 2) {
+      if (shown.isEmpty() && bar->currentMessage() != lastPanel2_) return;
+      lastPanel2_ = shown;
+    }
+    bar->showMessage(shown);
   }
   void HandBackTool(int tool, int variant) override {
     EditorHost::HandBackTool(tool, variant);
@@ -219,6 +229,13 @@ class TMainFormHost : public EditorHost {
     EditorHost::SetStampImageIndex(index);
     form_.StampImageIndex = index;
   }
+  void ShapeSettingsStepped() override {
+    const ToolBoxState& t = EditorHost::Tools();
+    form_.Polycount = t.PolyCount;
+    form_.ShadowPercent = t.ShadowPercent;
+    form_.Shadevalue = t.ShadeValue;
+    if (form_.OptionPanels) form_.OptionPanels->RoundRect = t.RoundRect;
+  }
   void ToolNotAvailable(int) override {
     if (form_.spSkinStatusBar1)
       form_.spSkinStatusBar1->showMessage("This tool cannot draw on the canvas in this version.", 4000);
@@ -226,6 +243,7 @@ class TMainFormHost : public EditorHost {
 
  private:
   TMainForm& form_;
+  QString lastPanel2_;
   bool lastAutoResize_ = false;
   bool lastMaxImage_ = false;
   TColor32 lastBkColor_ = 0xFFFFFFFFu;
@@ -243,6 +261,7 @@ void InstallRoadToolBox(TMainForm& form, TDocumentCommands& commands) {
   InstallClipartCommands(form, commands);
   InstallDocumentDialogCommands(form, commands);
   InstallImageCommands(form, commands);
+  InstallSelectionMenus(form, commands);
 
   // The option panels and the colour bar work on the active document.
   auto* panelHost = new TToolPanelHost(form, commands);
@@ -259,6 +278,13 @@ void InstallRoadToolBox(TMainForm& form, TDocumentCommands& commands) {
   if (form.OptionPanels) form.OptionPanels->SetHost(panelHost);
   if (form.ColorBar) form.ColorBar->SetHost(panelHost);
   if (form.BrushControls) form.BrushControls->SetHost(panelHost);
+  // The text tool's arrow chooses the text's font.
+  if (QToolButton* arrow = form.ToolBox ? form.ToolBox->Arrow("SpeedButton12") : nullptr) {
+    arrow->setEnabled(true);
+    QObject::connect(arrow, &QToolButton::clicked, &commands, [&form] {
+      if (form.BrushControls) form.BrushControls->FontStyleButtonClick();
+    });
+  }
 }
 
 }  // namespace

@@ -97,11 +97,15 @@ void TToolPanelHost::SetPrimaryColor(TColor32 c) {
   if (TChildForm* child = commands_.ActiveChild()) {
     child->PrimaryColor = c;
     child->PrimaryColorIndex = child->doc.DocPalette.NearestIndex(c);
+    child->FitTextLayer();
   }
 }
 
 void TToolPanelHost::SetSecondaryColor(TColor32 c) {
-  if (TChildForm* child = commands_.ActiveChild()) child->SecondaryColor = c;
+  if (TChildForm* child = commands_.ActiveChild()) {
+    child->SecondaryColor = c;
+    child->FitTextLayer();
+  }
 }
 
 void TToolPanelHost::SetActiveColor(TColor32 c) {
@@ -166,6 +170,8 @@ void TToolPanelHost::SetHollow(bool hollow) {
   TChildForm* child = commands_.ActiveChild();
   if (!child) return;
   child->doc.Canvas.Hollow = hollow;
+  Host().Tools().Hollow = hollow;
+  child->FitTextLayer();
   Rerender3DShape(*child, form_);
 }
 
@@ -178,6 +184,9 @@ void TToolPanelHost::SetFont(const QFont& font) {
   f.Style = uint8_t((font.bold() ? fsBold : 0) | (font.italic() ? fsItalic : 0) | (font.underline() ? fsUnderline : 0) |
                     (font.strikeOut() ? fsStrikeOut : 0));
   f.Changed();
+  // The text tool's font from now on; the text being typed takes it at once.
+  Host().Tools().TextFont = FontOfQFont(font);
+  child->FitTextLayer();
 }
 
 std::string TToolPanelHost::TypedText() {
@@ -186,5 +195,8 @@ std::string TToolPanelHost::TypedText() {
 }
 
 void TToolPanelHost::SetTypedText(const std::string& text) {
-  if (TChildForm* child = commands_.ActiveChild()) child->TypedText = text;
+  TChildForm* child = commands_.ActiveChild();
+  if (!child) return;
+  child->TypedText = text;
+  child->FitTextLayer();
 }

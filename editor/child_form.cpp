@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 
@@ -32,10 +33,12 @@
 #include "editor/canvas_preview.h"
 #include "editor/editor_services.h"
 #include "editor/tools/paint_image_tool.h"
+#include "editor/tools/floating_layer.h"
 #include "editor/image_strip.h"
 #include "editor/img_view32.h"
 #include "editor/ruler.h"
 #include "paint/brush_tips.h"
+#include "paint/bitmap_layer.h"
 #include "paint/rubberband_layer.h"
 #include "platform/numeric.h"
 #include "shell/screen_cursors.h"
@@ -54,9 +57,7 @@ class FlagGuard {
   bool& flag_;
 };
 
-bool HasModuleExtension(const QString& caption) {
-  return IsModuleFile(caption.toStdString());
-}
+bool HasModuleExtension(const QString& caption) { return IsModuleFile(caption.toStdString()); }
 
 // The preview pane: paints and takes its pointer events through the document window.
 class PreviewPane : public QWidget {
@@ -70,9 +71,15 @@ class PreviewPane : public QWidget {
     QPainter p(this);
     form_.PaintBox2Paint(p);
   }
-  void mousePressEvent(QMouseEvent* e) override { form_.PaintBox2MouseDown(int(e->position().x()), int(e->position().y())); }
-  void mouseMoveEvent(QMouseEvent* e) override { form_.PaintBox2MouseMove(int(e->position().x()), int(e->position().y())); }
-  void mouseReleaseEvent(QMouseEvent* e) override { form_.PaintBox2MouseUp(int(e->position().x()), int(e->position().y())); }
+  void mousePressEvent(QMouseEvent* e) override {
+    form_.PaintBox2MouseDown(int(e->position().x()), int(e->position().y()));
+  }
+  void mouseMoveEvent(QMouseEvent* e) override {
+    form_.PaintBox2MouseMove(int(e->position().x()), int(e->position().y()));
+  }
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    form_.PaintBox2MouseUp(int(e->position().x()), int(e->position().y()));
+  }
 
  private:
   TChildForm& form_;
@@ -227,13 +234,15 @@ TChildForm::TChildForm(QWidget* parent) : QWidget(parent) {
   SetBackgroundColor1 = PopupMenu1->addAction("Set Background Color", this, [this] { SetBackgroundColorClick(); });
   ShowPreviewPanel1 = PopupMenu1->addAction("Show Preview Panel", this, [this] { ShowPreviewPanelClick(); });
   // The check marks follow the state; the handlers toggle it themselves.
-  for (QAction* a : {ShowRulers1, ShowGuideLines1, ExpandIconView1, AutoResize1, ShowPreviewPanel1}) a->setCheckable(true);
+  for (QAction* a : {ShowRulers1, ShowGuideLines1, ExpandIconView1, AutoResize1, ShowPreviewPanel1})
+    a->setCheckable(true);
   ShowRulers1->setChecked(true);
   ShowPreviewPanel1->setChecked(true);
   connect(PopupMenu1, &QMenu::aboutToShow, this, [this] { PopupMenu1Popup(); });
   for (QWidget* w : {static_cast<QWidget*>(RsRulerCorner1), EPanel1, StripPanel, static_cast<QWidget*>(TabSet1)})
     w->installEventFilter(this);
-  for (QWidget* w : {static_cast<QWidget*>(RsRuler1), static_cast<QWidget*>(RsRuler2), static_cast<QWidget*>(RsRulerCorner1), EPanel1, StripPanel})
+  for (QWidget* w : {static_cast<QWidget*>(RsRuler1), static_cast<QWidget*>(RsRuler2),
+                     static_cast<QWidget*>(RsRulerCorner1), EPanel1, StripPanel})
     w->setCursor(Qt::ArrowCursor);
   connect(TabSet1, &QTabBar::currentChanged, this, [this](int tab) {
     ImgView321->ChannelView = tab;
@@ -249,7 +258,6 @@ TChildForm::TChildForm(QWidget* parent) : QWidget(parent) {
   ImgView321->Layers.push_back([this](QPainter& painter) { PaintStampPreview(painter); });
   ImgView321->Layers.push_back([this](QPainter& painter) { PaintFlash(painter); });
   ImgView321->OnBeforePaint = [this] { SetLayerViewFields(); };
-  InstallToolKeys();
   doc.Canvas.OnChange = [this] { ImgView321->viewport()->update(); };
 
   // Drawing context and brush.
@@ -419,9 +427,9 @@ void TChildForm::AutoResizeToImage(int p) {
   // The window follows the magnified image, as far as the main window's work area allows.
   QWidget* frame = parentWidget() ? parentWidget() : this;
   QWidget* area = frame->parentWidget();
-  const QSize want = AutoResizedWindowSize(doc.Canvas.Width(), doc.Canvas.Height(), p,
-                                           area ? area->width() - frame->x() : 1 << 20,
-                                           area ? area->height() - frame->y() : 1 << 20);
+  const QSize want =
+      AutoResizedWindowSize(doc.Canvas.Width(), doc.Canvas.Height(), p, area ? area->width() - frame->x() : 1 << 20,
+                            area ? area->height() - frame->y() : 1 << 20);
   frame->resize(want);
 }
 
@@ -491,24 +499,56 @@ void TChildForm::Activate() {
   RefreshView();
 }
 
+TMergeSettings TChildForm::MergeSettings() const {
+  TMergeSettings m;
+  m.Intensity = Host().Tools().Intensity;
+  m.ChannelTabs = TabSet1->isVisible() || doc.DepthIndex == 4;
+  m.AlphaTab = m.ChannelTabs && TabSet1->currentIndex() == 1;
+  return m;
+}
 
 void TChildForm::ApplyToolChange() {
+  // Nothing in here processes events, so input cannot reach the window half-way through; a
+  // call from inside a command this one runs (Auto Cut) is not run twice.
+  if (inToolChange_) return;
+  FlagGuard busy(inToolChange_);
   ToolBoxState& tools = Host().Tools();
   Host().SetSaveButton(doc.Modified);
+  if (tools.Tool != CloneTool) Host().SetStatus(2, "");
   CurrentTool = tools.Tool;
   ToolVariant = tools.Variant;
   // Also brings back a cursor hidden during a stroke (NoCursor), whatever ended the stroke.
   SetToolCursor();
-  if (!Typing) TypedText.clear();
-  // The pointer tool works on what is pending (a kept curve, a selection): nothing is merged.
-  if (tools.Tool != PointerTool) FlattenLayers();
+  const bool pointer = tools.Tool == PointerTool;
+  // With the pointer the objects take the mouse; with any other tool the canvas comes first.
+  ImgView321->Route = pointer ? TImgView32::TPointerRoute::Layers : TImgView32::TPointerRoute::Canvas;
+  if (!pointer) {
+    TLayerCollection& layers = ImgView321->ObjectLayers;
+    for (int i = 0; i < layers.Count(); ++i)
+      if (auto* b = dynamic_cast<TBitmapLayer*>(layers.Items(i))) b->SetEditing(false);
+  }
+  const bool hadFloat = FloatLayer != nullptr;
+  bool changed = false;
+  try {
+    // The pointer tool works on what is pending (a kept curve, a selection): nothing is merged.
+    changed = EndPendingWork(*this, *this, doc, MergeSettings(), tools.Tool, tools.AutoCut, InFocusSync);
+  } catch (const std::exception& e) {
+    ShowExceptionMessage(e);
+  }
+  if (!pointer) {
+    // The rest of FlattenLayers: drawing objects committed, the image stored, the strip drawn.
+    FlattenObjects();
+    // A floating picture may have been the brush ("Use region as a Brush"): the tool's own again.
+    if (hadFloat && !FloatLayer) MakeToolBrush(tools);
+  }
+  if (changed) UpdateUndoButtons();
   FollowToolBox(tools);
   if (tools.Tool != CloneTool) DropCloneSource(*this, doc.Canvas, Host());
   PanelRuleInputs panels;
   panels.Tool = tools.Tool;
   panels.Tag = tools.Variant;
   panels.Typing = Typing;
-  panels.Floating = CurrentObject != nullptr;
+  panels.Floating = FloatLayer != nullptr || CurrentObject != nullptr;
   panels.Selection = Selection != nullptr;
   panels.SelectionIsRegion = Selection && Selection->DragState == 4;
   panels.GradientFill = doc.Canvas.GradientFill;
@@ -516,6 +556,7 @@ void TChildForm::ApplyToolChange() {
   // stands alone).
   auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget());
   if (!frame || !frame->mdiArea() || frame->mdiArea()->activeSubWindow() == frame) Host().ShowToolPanels(panels);
+  RefreshView();
 }
 
 bool TChildForm::SelectionScroll(AutoScrollState& state) const {
@@ -609,37 +650,60 @@ void TChildForm::HideBrushCursor() {
 
 bool TChildForm::SelectByFilling(int x, int y) {
   if (x < 0 || y < 0 || x >= doc.Canvas.Width() || y >= doc.Canvas.Height()) return false;
-  return EditorServices().SelectByFilling(*this, x, y);
+  if (!SelectAreaByFilling(*this, *this, doc, Host().Tools(), x, y)) return false;
+  Host().HandBackTool(PointerTool, PointerTool);
+  HandToPointerTool();
+  return true;
 }
 
 int TChildForm::CanvasCursorId(int tool) {
   switch (tool) {
-    case StampTool: return -1;
-    case DrawingTool: return 5462;
-    case RectangleTool: return 5466;
-    case CircleTool: return 5465;
-    case CloneTool: return 5473;
-    case LineTool: return 5469;
-    case filltool: return 5467;
-    case EraseTool: return 5471;
-    case TextTool: return 5470;
-    case NeedleTool: return 5464;
-    case SpecialTool: return 5468;
-    case rect3dtool: return 5477;
-    case MagnifyTool: return 5475;
-    case EffectTool: return 5476;
-    case SelectorTool: return 5472;
-    case puttytool: return 5462;
-    default: return 0;
+    case StampTool:
+      return -1;
+    case DrawingTool:
+      return 5462;
+    case RectangleTool:
+      return 5466;
+    case CircleTool:
+      return 5465;
+    case CloneTool:
+      return 5473;
+    case LineTool:
+      return 5469;
+    case filltool:
+      return 5467;
+    case EraseTool:
+      return 5471;
+    case TextTool:
+      return 5470;
+    case NeedleTool:
+      return 5464;
+    case SpecialTool:
+      return 5468;
+    case rect3dtool:
+      return 5477;
+    case MagnifyTool:
+      return 5475;
+    case EffectTool:
+      return 5476;
+    case SelectorTool:
+      return 5472;
+    case puttytool:
+      return 5462;
+    default:
+      return 0;
   }
 }
 
 void TChildForm::SetToolCursor() {
   const int id = CanvasCursorId(Host().Tools().Tool);
   QWidget* canvas = ImgView321->viewport();
-  if (id < 0) canvas->setCursor(Qt::BlankCursor);
-  else if (id == 0) canvas->setCursor(Qt::ArrowCursor);
-  else canvas->setCursor(ScreenCursor(id));
+  if (id < 0)
+    canvas->setCursor(Qt::BlankCursor);
+  else if (id == 0)
+    canvas->setCursor(Qt::ArrowCursor);
+  else
+    canvas->setCursor(ScreenCursor(id));
 }
 
 void TChildForm::RebuildBrush() { MakeDefaultBrush(Host().Tools()); }
@@ -761,6 +825,14 @@ void TChildForm::PaintBox1MouseMove(int shift, int X, int Y) {
   e.ViewX = X;
   e.ViewY = Y;
   strokes_.Move(e);
+  // While a band is dragged out the status shows its place and size in image pixels.
+  if (MouseIsDown && Selection && Selection->Visible()) {
+    const double m = std::max(1.0f, Magnification);
+    const TFloatRect l = Selection->Location();
+    auto n = [](double v) { return std::to_string(int(std::lround(v))); };
+    Host().SetStatus(1, "X:" + n(l.Left / m) + " Y:" + n(l.Top / m) + " W:" + n((l.Right - l.Left) / m) +
+                            " H:" + n((l.Bottom - l.Top) / m));
+  }
 }
 
 void TChildForm::PaintBox1MouseUp(int button, int shift, int X, int Y) {
@@ -781,8 +853,8 @@ bool TChildForm::FormCloseQuery() {
   bool canClose = true;
   FlattenLayers();
   if (doc.Modified) {
-    int answer = AskYesNoCancel("Save Icon", Caption().toStdString() + "\r" +
-                                                 "has been modified. Do you want to save the changes?");
+    int answer = AskYesNoCancel("Save Icon",
+                                Caption().toStdString() + "\r" + "has been modified. Do you want to save the changes?");
     canClose = answer == mrYes || answer == mrNo;
     if (answer == mrYes) {
       if (HasModuleExtension(Caption())) {
@@ -987,8 +1059,8 @@ void TChildForm::PaintBox1DragDrop(TChildForm& source) {
   if (!PaintBox1DragOver(&source) || source.doc.Canvas.Empty()) return;
   const int colors = ColorCountOfDepthIndex(source.doc.DepthIndex);
   doc.StoreCurrentImage();
-  tMultiRec& rec = doc.AddImage(source.doc.Canvas.Width(), source.doc.Canvas.Height(), colors, -1,
-                               Host().Tools().PaperColor);
+  tMultiRec& rec =
+      doc.AddImage(source.doc.Canvas.Width(), source.doc.Canvas.Height(), colors, -1, Host().Tools().PaperColor);
   rec.Image.Assign(source.doc.Canvas);
   rec.Image.OnChange = nullptr;
   doc.RenumberImages();

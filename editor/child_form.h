@@ -13,6 +13,7 @@
 #include "editor/document.h"
 #include "editor/editor_host.h"
 #include "editor/frame_effects_dialog.h"
+#include "editor/tools/floating_layer.h"
 #include "editor/tools/stroke_driver.h"
 #include "editor/tools/tool_state.h"
 #include "editor/tools/tool_view.h"
@@ -151,8 +152,6 @@ class TChildForm : public QWidget, public DocumentWindow, public TToolState, pub
   int SavedZoom = 0;
   bool InFocusSync = false;
   bool SkipFocusSync = false;
-  bool Typing = false;
-  std::string TypedText;
   int PaletteCell = 0;  // the colour bar's grid cell last chosen for this document
   // The clip-art tool: the picture previewed under the pointer, and whether the stamp is one
   // picture of the user's (a clip-art file or a region) rather than the library's images.
@@ -192,8 +191,12 @@ class TChildForm : public QWidget, public DocumentWindow, public TToolState, pub
   // and 3 as it is; after the fourth phase the blink is over.
   std::optional<QPoint> FlashingPixel() const { return flashAt_; }
   int FlashPhase() const { return flashPhase_; }
-  // Commits the pending curve and region objects into the image and frees them.
+  // Ends typing; merges the floating layer (unless the text tool is down, which types into
+  // it), commits a kept curve and the pending curve and region objects into the image and
+  // frees them; the image is stored.
   void FlattenLayers();
+  // What a merge of the floating layer reads of the window: "Intensity:" and the channel tabs.
+  TMergeSettings MergeSettings() const;
 
   // Drawing objects and the selection outline, held in the canvas view's layer collection.
   // A new object belongs to the image shown, is wired to the three layer events and starts
@@ -209,6 +212,16 @@ class TChildForm : public QWidget, public DocumentWindow, public TToolState, pub
   void LayerMouseDown(TCustomLayer& sender, int button, int shift, int X, int Y);
   void LayerMouseMove(TCustomLayer& sender, int shift, int X, int Y);
   void LayerMouseUp(TCustomLayer& sender, int button, int shift, int X, int Y);
+  // The selection band's release: its menu on the right button.
+  void SelectionMouseUp(TCustomLayer& sender, int button, int shift, int X, int Y);
+  // Every key of the window: the tool down sees it first; while typing it goes into the text
+  // (key is the character code: 8 Backspace, 13 Enter, 27 Escape; text the character typed),
+  // otherwise Escape deletes the selection and Enter lifts or places it.
+  void FormKeyPress(int key, const std::string& text);
+  // F5 to F10 step the shape settings; F7 also shows or hides the clone marker.
+  void FormKeyUp(int key);
+  // The floating text layer fits the typed text in the font dialog's font.
+  void FitTextLayer();
   // "Select by Filling" from image point (x, y). A point outside the picture selects nothing
   // and makes no layer; a point inside goes to the editor services. True when a layer was made.
   bool SelectByFilling(int x, int y);
@@ -307,12 +320,17 @@ class TChildForm : public QWidget, public DocumentWindow, public TToolState, pub
  protected:
   void closeEvent(QCloseEvent* e) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void keyPressEvent(QKeyEvent* e) override;
+  void keyReleaseEvent(QKeyEvent* e) override;
 
  private:
   void BuildStripButtons(QBoxLayout* stripColumn, QBoxLayout* labels);
   // After a change of the image list: labels, strip, buttons and the main window follow.
   void ImageListEdited();
   bool closeAnswered_ = false;
+  bool inToolChange_ = false;
+  // The drawing objects of kinds 11 and 12 go into the image; the image is stored.
+  void FlattenObjects();
   void RefreshView();
   // The canvas cursor of the tool now down (the interface cursor numbers of the tool box).
   void SetToolCursor();
@@ -332,8 +350,6 @@ class TChildForm : public QWidget, public DocumentWindow, public TToolState, pub
   // The animation bar follows the document's kind and the current frame's delay.
   void UpdateAniPanel();
   bool settingDelayBox_ = false;
-  // F7 and the other keys a tool takes over the canvas.
-  void InstallToolKeys();
   std::optional<QPoint> flashAt_;
   int flashPhase_ = 0;
   QTimer* flashTimer_ = nullptr;

@@ -12,6 +12,9 @@
 #include "editor/image_strip.h"
 #include "editor/img_view32.h"
 #include "editor/tools/band_tool.h"
+#include "editor/tools/floating_layer.h"
+#include "editor/tools/selection_commands.h"
+#include "editor/tools/text_tool.h"
 #include "paint/bitmap_layer.h"
 #include "paint/rubberband_layer.h"
 #include "paint/soft3d_layer.h"
@@ -68,6 +71,11 @@ void TChildForm::SetLayerViewFields() {
       r->ScrollRemainderY = sy % whole;
     }
   }
+  // Scaled layers (the floating picture) keep image pixels as their place; each layer shifts
+  // by the part of a pixel the view is scrolled itself.
+  layers.ScaleX = layers.ScaleY = float(whole);
+  layers.ShiftX = -float(sx - sx % whole);
+  layers.ShiftY = -float(sy - sy % whole);
 }
 
 void TChildForm::ZoomLayers() {
@@ -82,34 +90,87 @@ void TChildForm::ZoomLayers() {
 }
 
 void TChildForm::LayerMouseDown(TCustomLayer& sender, int, int, int, int) {
-  auto* band = dynamic_cast<TRubberbandLayer*>(&sender);
-  if (!band || band->Kind != 7) return;
   TLayerCollection& layers = ImgView321->ObjectLayers;
-  for (int i = 0; i < layers.Count(); ++i)
-    if (auto* b = dynamic_cast<TBitmapLayer*>(layers.Items(i))) b->SetEditing(false);
+  auto* band = dynamic_cast<TRubberbandLayer*>(&sender);
+  if (band && band->Kind == 7) {
+    for (int i = 0; i < layers.Count(); ++i)
+      if (auto* b = dynamic_cast<TBitmapLayer*>(layers.Items(i))) b->SetEditing(false);
+    return;
+  }
+  if (FloatLayer) {
+    FloatLayer->SetEditing(false);
+    const int whole = std::max(1, int(Magnification));
+    FloatLayer->ScrollX = ImgView321->ScrollX();
+    FloatLayer->ScrollY = ImgView321->ScrollY();
+    FloatLayer->ViewOffsetX = FloatLayer->ScrollX % whole;
+    FloatLayer->ViewOffsetY = FloatLayer->ScrollY % whole;
+  }
 }
 
-void TChildForm::LayerMouseMove(TCustomLayer&, int, int, int) {
-  if (!CurrentObject) return;
-  const TFloatRect l = CurrentObject->Location();
-  const int x = int(l.Left), y = int(l.Top), w = int(l.Right - l.Left), h = int(l.Bottom - l.Top);
-  Host().SetStatus(
-      1, "X:" + std::to_string(x) + " Y:" + std::to_string(y) + " W:" + std::to_string(w) + " H:" + std::to_string(h));
+namespace {
+std::string PlaceText(double x, double y, double w, double h) {
+  auto n = [](double v) { return std::to_string(int(std::lround(v))); };
+  return "X:" + n(x) + " Y:" + n(y) + " W:" + n(w) + " H:" + n(h);
+}
+}  // namespace
+
+void TChildForm::LayerMouseMove(TCustomLayer& sender, int, int X, int Y) {
+  const double m = std::max(1.0f, Magnification);
+  std::string text;
+  if (Selection) {
+    const TFloatRect l = Selection->Location();
+    text = PlaceText(l.Left / m, l.Top / m, (l.Right - l.Left) / m, (l.Bottom - l.Top) / m);
+  }
+  if (auto* b = dynamic_cast<TBitmapLayer*>(&sender); b && b != FloatLayer) {
+    const TFloatRect l = b->Location();
+    text = PlaceText(l.Left / m, l.Top / m, (l.Right - l.Left + 1) / m, (l.Bottom - l.Top + 1) / m);
+  }
+  if (FloatLayer) {
+    const TFloatRect l = FloatLayer->Location();
+    text = PlaceText(l.Left, l.Top, l.Right - l.Left, l.Bottom - l.Top);
+  }
+  if (!text.empty()) Host().SetStatus(1, text);
+  if (EnlargedPreview()) {
+    // The enlarged preview follows the pointer over the layers too.
+    BandEndX = int((X + ImgView321->ScrollX()) / m);
+    BandEndY = int((Y + ImgView321->ScrollY()) / m);
+    PaintBox2->update();
+  }
 }
 
-void TChildForm::LayerMouseUp(TCustomLayer&, int button, int, int, int) {
+void TChildForm::LayerMouseUp(TCustomLayer& sender, int button, int shift, int X, int Y) {
   if (button == mbRight) {
     const QPoint at = QCursor::pos();
-    Host().PopupContextMenu(at.x(), at.y());
+    if (FloatLayer)
+      SelectionCommands().PopupFloatMenu(at.x(), at.y());
+    else
+      Host().PopupContextMenu(at.x(), at.y());
   }
-  if (!CurrentObject) return;
-  CurrentObject->SetEditing(true);
-  CurrentObject->SetLayerOptions(CurrentObject->LayerOptions() | LOB_VISIBLE | LOB_MOUSE_EVENTS);
+  TBitmapLayer* layer = FloatLayer ? FloatLayer : CurrentObject;
+  if (!layer) return;
+  layer->SetEditing(true);
+  layer->SetLayerOptions((layer->LayerOptions() | LOB_VISIBLE | LOB_MOUSE_EVENTS) & ~LOB_GDI_OVERLAY);
+  LayerMouseMove(sender, shift, X, Y);
+}
+
+void TChildForm::SelectionMouseUp(TCustomLayer&, int button, int, int, int) {
+  if (button != mbRight || !Selection) return;
+  const QPoint at = QCursor::pos();
+  SelectionCommands().PopupSelectionMenu(at.x(), at.y(), Selection->Kind == bkRegion);
 }
 
 void TChildForm::FlattenLayers() {
-  Typing = false;
-  TypedText.clear();
+  bool changed = false;
+  try {
+    changed = FlattenPending(*this, *this, doc, MergeSettings(), Host().Tools().Tool == TextTool);
+  } catch (const std::exception& e) {
+    ShowExceptionMessage(e);
+  }
+  if (changed) UpdateUndoButtons();
+  FlattenObjects();
+}
+
+void TChildForm::FlattenObjects() {
   TLayerCollection& layers = ImgView321->ObjectLayers;
   std::vector<TBitmapLayer*> pending;
   for (int i = 0; i < layers.Count(); ++i)
@@ -131,8 +192,7 @@ void TChildForm::FlattenLayers() {
     }
     doc.Modified = true;
   }
-  // A curve kept for editing is drawn now; any other band just goes.
-  if (CommitKeptCurve(*this, *this, doc)) UpdateUndoButtons();
+  Host().SetSaveButton(doc.Modified);
   doc.StoreCurrentImage();
   PaintBox3->update();
   ImgView321->viewport()->update();

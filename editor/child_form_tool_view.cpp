@@ -2,7 +2,6 @@
 // position and viewport, and the keys a tool takes over the canvas.
 
 #include <QScrollBar>
-#include <QShortcut>
 
 #include "editor/child_form.h"
 #include "editor/img_view32.h"
@@ -12,10 +11,20 @@
 TLayerCollection& TChildForm::ObjectLayers() { return ImgView321->ObjectLayers; }
 
 void TChildForm::HookLayer(TCustomLayer& layer) {
-  if (auto* b = dynamic_cast<TBitmapLayer*>(&layer)) b->ObjectTag = doc.CurrentIndex();
   layer.OnMouseDown = [this](TCustomLayer& s, TMouseButton b, TShiftState sh, int x, int y) {
     LayerMouseDown(s, int(b), int(sh), x, y);
   };
+  layer.OnMouseMove = [this](TCustomLayer& s, TShiftState sh, int x, int y) { LayerMouseMove(s, int(sh), x, y); };
+  if (auto* b = dynamic_cast<TBitmapLayer*>(&layer)) {
+    b->ObjectTag = doc.CurrentIndex();
+    layer.OnMouseUp = [this](TCustomLayer& s, TMouseButton b, TShiftState sh, int x, int y) {
+      LayerMouseUp(s, int(b), int(sh), x, y);
+    };
+  } else if (dynamic_cast<TRubberbandLayer*>(&layer)) {
+    layer.OnMouseUp = [this](TCustomLayer& s, TMouseButton b, TShiftState sh, int x, int y) {
+      SelectionMouseUp(s, int(b), int(sh), x, y);
+    };
+  }
   SetLayerViewFields();
 }
 
@@ -45,12 +54,4 @@ void TChildForm::ScrollViewBy(int dx, int dy) {
 void TChildForm::HandToPointerTool() {
   CurrentTool = ToolVariant = PointerTool;
   ImgView321->viewport()->update();
-}
-
-void TChildForm::InstallToolKeys() {
-  auto* f7 = new QShortcut(QKeySequence(Qt::Key_F7), this);
-  f7->setContext(Qt::WidgetWithChildrenShortcut);
-  connect(f7, &QShortcut::activated, this, [this] {
-    if (strokes_.Key(Qt::Key_F7)) RefreshView();
-  });
 }

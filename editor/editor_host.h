@@ -101,6 +101,12 @@ struct ToolBoxState {
   bool StampReplaceRightColor = false, StampWhileIdle = false, StampContinuousFlow = false;
   const TClipartList* ClipartList = nullptr;
   int StampImageIndex = 0;
+  // The text tool: the font dialog's font, the colour bar's text intensity (the alpha of the
+  // text's second colour).
+  TFont TextFont;
+  int TextIntensity = 255;
+  // "Set Selection Tools to Auto Cut": choosing the pointer with a selection lifts it at once.
+  bool AutoCut = false;
 };
 
 class TBitmapLayer;
@@ -146,6 +152,9 @@ class EditorHost {
   virtual bool TakeStampRequest() { return false; }
   // The stamp event chose the clip-art image it will place next.
   virtual void SetStampImageIndex(int index) { Tools().StampImageIndex = index; }
+  // F5 to F10 over a document window stepped the shape settings (PolyCount, RoundRect,
+  // ShadowPercent, ShadeValue of Tools()); the main window keeps them.
+  virtual void ShapeSettingsStepped() {}
   // A tool whose canvas actions are not built yet was used on the canvas.
   virtual void ToolNotAvailable(int /*tool*/) {}
   // An activated document hands the tool it was last used with back to the tool box.

@@ -75,8 +75,3 @@ void TPlainEditorServices::ExpandIconView(TChildForm& form) { form.Image1Click()
 bool TPlainEditorServices::IconViewExpanded(const TChildForm& form) {
   return form.doc.DocKind != dkLibrary && form.StripPanel->isVisible() && form.StripPanel->width() > 12;
 }
-
-bool TPlainEditorServices::SelectByFilling(TChildForm&, int, int) {
-  Host().ToolNotAvailable(SelectorTool);
-  return false;
-}

@@ -1,7 +1,7 @@
 #pragma once
 // What the document window needs from the program above the editor: saving a document by its
 // kind, writing icons back into an executable, reading the picture of "Paint with Image", the
-// DPI dialog, the background colour pop-up, the expanded icon view and "Select by Filling".
+// DPI dialog, the background colour pop-up and the expanded icon view.
 // The document commands install their implementation; until then (and in tests that install
 // none) the plain one answers with what the editor can do alone.
 
@@ -31,13 +31,11 @@ class TEditorServices {
   virtual void ExpandIconView(TChildForm& form) = 0;
   // Whether the expanded icon view is shown for the window.
   virtual bool IconViewExpanded(const TChildForm& form) = 0;
-  // "Select by Filling" at an image point inside the picture; true when a layer was made.
-  virtual bool SelectByFilling(TChildForm& form, int x, int y) = 0;
 };
 
 // The editor on its own: no saving, no module writing, icons and cursors through the icon
 // reader and other pictures through Qt, the plain dialogs, the icon view's state read from the
-// window, and "Select by Filling" reported to the host as a tool not built yet.
+// window.
 class TPlainEditorServices : public TEditorServices {
  public:
   void SaveByKind(TChildForm& form) override;
@@ -47,7 +45,6 @@ class TPlainEditorServices : public TEditorServices {
   bool PickBackgroundColor(TColor32& color) override;
   void ExpandIconView(TChildForm& form) override;
   bool IconViewExpanded(const TChildForm& form) override;
-  bool SelectByFilling(TChildForm& form, int x, int y) override;
 };
 
 // The installed services; the plain ones until a caller installs its own.

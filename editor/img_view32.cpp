@@ -159,14 +159,22 @@ void TImgView32::ShowLayerFailures() {
 
 QCursor TImgView32::LayerCursor(int id) {
   switch (id) {
-    case crNone: return QCursor(Qt::BlankCursor);
-    case crSizeNESW: return QCursor(Qt::SizeBDiagCursor);
-    case crSizeNS: return QCursor(Qt::SizeVerCursor);
-    case crSizeNWSE: return QCursor(Qt::SizeFDiagCursor);
-    case crSizeWE: return QCursor(Qt::SizeHorCursor);
-    case crHandPoint: return QCursor(Qt::PointingHandCursor);
-    case crDefault: return QCursor(Qt::ArrowCursor);
-    default: return ScreenCursor(id);
+    case crNone:
+      return QCursor(Qt::BlankCursor);
+    case crSizeNESW:
+      return QCursor(Qt::SizeBDiagCursor);
+    case crSizeNS:
+      return QCursor(Qt::SizeVerCursor);
+    case crSizeNWSE:
+      return QCursor(Qt::SizeFDiagCursor);
+    case crSizeWE:
+      return QCursor(Qt::SizeHorCursor);
+    case crHandPoint:
+      return QCursor(Qt::PointingHandCursor);
+    case crDefault:
+      return QCursor(Qt::ArrowCursor);
+    default:
+      return ScreenCursor(id);
   }
 }
 
@@ -216,18 +224,20 @@ void TImgView32::mousePressEvent(QMouseEvent* e) {
   const int x = int(e->position().x()), y = int(e->position().y());
   // A press the tool took keeps the pointer with the tool until the last button is up, even
   // over a layer.
-  if (!toolHasPointer_ &&
+  if (!toolHasPointer_ && Route != TPointerRoute::Canvas &&
       ObjectLayers.MouseDown(LayerButton(e->button()), LayerShift(e->modifiers(), e->buttons()), x, y)) {
     FollowLayerCursor(true);
     return;
   }
+  if (Route == TPointerRoute::Layers) return;
   toolHasPointer_ = true;
   if (OnMouseDown) OnMouseDown(int(e->button()), int(e->modifiers()), int(e->position().x()), int(e->position().y()));
 }
 
 void TImgView32::mouseMoveEvent(QMouseEvent* e) {
   const int x = int(e->position().x()), y = int(e->position().y());
-  const bool taken = !toolHasPointer_ && ObjectLayers.MouseMove(LayerShift(e->modifiers(), e->buttons()), x, y);
+  const bool taken = !toolHasPointer_ && Route != TPointerRoute::Canvas &&
+                     ObjectLayers.MouseMove(LayerShift(e->modifiers(), e->buttons()), x, y);
   FollowLayerCursor(taken);
   if (taken) return;
   if (OnMouseMove) OnMouseMove(int(e->buttons()), int(e->modifiers()), int(e->position().x()), int(e->position().y()));
@@ -235,9 +245,10 @@ void TImgView32::mouseMoveEvent(QMouseEvent* e) {
 
 void TImgView32::mouseReleaseEvent(QMouseEvent* e) {
   const int x = int(e->position().x()), y = int(e->position().y());
-  if (!toolHasPointer_ &&
+  if (!toolHasPointer_ && Route != TPointerRoute::Canvas &&
       ObjectLayers.MouseUp(LayerButton(e->button()), LayerShift(e->modifiers(), e->buttons()), x, y))
     return;
+  if (!toolHasPointer_ && Route == TPointerRoute::Layers) return;
   if (e->buttons() == Qt::NoButton) toolHasPointer_ = false;
   if (OnMouseUp) OnMouseUp(int(e->button()), int(e->modifiers()), int(e->position().x()), int(e->position().y()));
 }

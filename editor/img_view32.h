@@ -45,6 +45,11 @@ class TImgView32 : public QAbstractScrollArea {
   // viewport buffer (overlay layers then through a canvas on it) and take pointer events
   // before OnMouseDown, OnMouseMove and OnMouseUp.
   TLayerCollection ObjectLayers;
+  // Who takes the pointer: while a drawing tool is down the canvas (the layers wait); with the
+  // pointer tool the layers, a press on bare canvas doing nothing. Until the window's first
+  // tool change a layer under the pointer comes first and the canvas takes the rest.
+  enum class TPointerRoute { LayersThenCanvas, Canvas, Layers };
+  TPointerRoute Route = TPointerRoute::LayersThenCanvas;
   // Shows, once, the failure of a layer that could not paint (the layer was left out of the
   // picture); paintEvent calls it after the paint.
   void ShowLayerFailures();

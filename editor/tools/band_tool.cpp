@@ -86,7 +86,8 @@ void BandDrag(TToolContext& ctx) {
     const int grid = m >= 4 ? 2 : 4;
     const TPoint p{int(Div(x, grid) * grid), int(Div(y, grid) * grid)};
     const int n = band->PointCount;
-    if (n < kObjectPointSlots && (n == 0 || !(band->Points[size_t(n - 1)] == p))) {
+    // A region keeps at most kMaxObjectPoints points; later ones are dropped.
+    if (n < kMaxObjectPoints && (n == 0 || !(band->Points[size_t(n - 1)] == p))) {
       band->Points[size_t(n)] = p;
       band->PrecisePoints[size_t(n)] = {double(p.X), double(p.Y)};
       band->PointCount = n + 1;

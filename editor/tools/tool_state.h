@@ -6,6 +6,7 @@
 // through their TToolContext, and a program without a window can hold one of its own.
 
 #include <functional>
+#include <string>
 
 #include "editor/editor_host.h"
 #include "paint/brush_dabs.h"
@@ -28,7 +29,6 @@ class TToolState {
   void BindCanvas(TBitmap32& canvas) { canvas_ = &canvas; }
 
  public:
-
   // The canvas's drawing context: dab mode, dab alpha and its pictures. They belong to the
   // canvas, not to this state, so a const state still reaches them.
   TDrawContext& Context() const;
@@ -65,6 +65,15 @@ class TToolState {
   int PressButton = 0;
   // The clip-art stamp lays each picture in a bitmap twice its size (room to turn it).
   bool StampDoubleSize = false;
+  // What floats over the canvas until a tool change commits it: a typed text, a 3D rendering
+  // or an area lifted by "Select by Filling" (held in the view's layers). While Typing, keys
+  // go into TypedText and the text is drawn again into the floating layer.
+  TBitmapLayer* FloatLayer = nullptr;
+  bool Typing = false;
+  std::string TypedText;
+  // Choosing the text tool puts the pointer down with typing started and no text yet: the
+  // pointer's press on bare canvas then starts the text as the text tool does.
+  bool PointerStartsText = false;
 
   // Told whenever the brush tip changes, so a view can redraw the tip under the pointer.
   std::function<void()> OnBrushChanged;

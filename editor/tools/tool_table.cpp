@@ -12,11 +12,15 @@
 #include "editor/tools/line_tool.h"
 #include "editor/tools/fill_tool.h"
 #include "editor/tools/magnify_tool.h"
+#include "editor/tools/object3d_tool.h"
 #include "editor/tools/paint_image_tool.h"
 #include "editor/tools/pencil_tool.h"
+#include "editor/tools/pointer_tool.h"
 #include "editor/tools/rectangle_tool.h"
 #include "editor/tools/retouch_tool.h"
 #include "editor/tools/stamp_tool.h"
+#include "editor/tools/scissor_tool.h"
+#include "editor/tools/text_tool.h"
 
 TTool* ToolFor(int tool, int variant) {
   static TPaintBrushTool brush;
@@ -35,6 +39,10 @@ TTool* ToolFor(int tool, int variant) {
   static TColorExtractorTool extractor;
   static TMagnifyTool magnify;
   static TStampTool stamp;
+  static TScissorTool scissor;
+  static TTextTool text;
+  static T3dObjectTool object3d;
+  static TPointerTool pointer;
   static const struct {
     int tool, variant;  // variant -1: every variant not listed before
     TTool* run;
@@ -61,6 +69,10 @@ TTool* ToolFor(int tool, int variant) {
       {NeedleTool, -1, &extractor},
       {MagnifyTool, -1, &magnify},
       {StampTool, -1, &stamp},
+      {SelectorTool, -1, &scissor},
+      {TextTool, -1, &text},
+      {rect3dtool, -1, &object3d},
+      {PointerTool, -1, &pointer},
   };
   for (const auto& row : kTable)
     if (row.tool == tool && (row.variant == variant || row.variant == -1)) return row.run;

@@ -19,6 +19,7 @@
 #include "commands/document_commands.h"
 #include "commands/main_form_commands.h"
 #include "editor/child_form.h"
+#include "editor/tools/floating_layer.h"
 #include "formats/clipart_file.h"
 #include "paint/bitmap_layer.h"
 #include "platform/messages.h"
@@ -154,10 +155,9 @@ TEST_F(ClipartTool, AFloatingRegionBecomesTheStamp) {
 
   active->doc.Canvas.Clear(0xFFFFFFFF);
   active->PushUndo();
-  TBitmapLayer& region = active->AddObjectLayer();
-  *region.Bitmap = TBitmap32(4, 4);
+  // A region floating at twice its size.
+  TBitmapLayer& region = NewFloatLayer(*active, *active, TFloatRect{2, 2, 10, 10}, 4, 4);
   region.Bitmap->Clear(0xFFFF0000);
-  region.SetLocation(TFloatRect{2, 2, 10, 10});  // shown at twice its size
   form->listbox1->addItem("x.bmp");
   form->listbox1->setCurrentIndex(0);
   form->OptionPanels->trackbar5->setValue(255);
@@ -178,7 +178,7 @@ TEST_F(ClipartTool, AFloatingRegionBecomesTheStamp) {
   EXPECT_EQ(active->StampLayer.Width(), 8);
   EXPECT_TRUE(active->CustomStamp);
   EXPECT_EQ(active->CurrentTool, 13);
-  EXPECT_EQ(active->CurrentObject, nullptr);
+  EXPECT_EQ(active->FloatLayer, nullptr);
   EXPECT_EQ(form->listbox1->currentIndex(), -1);
   EXPECT_EQ(form->ClipartControls->StampLayer.Width(), 8);
   EXPECT_TRUE(form->ToolBox->Button("StampTool")->isChecked());

@@ -21,6 +21,7 @@
 #include "commands/document_commands.h"
 #include "commands/main_form_commands.h"
 #include "editor/child_form.h"
+#include "editor/tools/object3d_creator.h"
 #include "editor/tools/tool_state.h"
 #include "paint/brush_tips.h"
 #include "platform/messages.h"
@@ -274,7 +275,8 @@ TEST_F(ToolHandOver, CanvasRunsTheToolsWithAnEngineAndReportsTheRest) {
   d->PaintBox1MouseDown(Qt::LeftButton, 0, 4, 4);
   d->PaintBox1MouseUp(Qt::LeftButton, 0, 8, 8);
   EXPECT_EQ(d->doc.Canvas.Pixel(4, 4), 0xFFFFFFFFu);
-  EXPECT_EQ(form->spSkinStatusBar1->currentMessage(), "This tool cannot draw on the canvas in this version.");
+  EXPECT_EQ(form->spSkinStatusBar1->currentMessage(), kNo3dSceneDialog);
+  EXPECT_EQ(d->FloatLayer, nullptr);
   // The brush, whose engine is there, paints.
   Click(B("DrawingTool"));
   d->PaintBox1MouseDown(Qt::LeftButton, 0, 2, 2);

@@ -143,11 +143,13 @@ TEST(CanvasPointer, ToolsNotBuiltYetReachOneSeamAndChangeNothing) {
     TChildForm form;
     form.doc.AddImage(8, 8, 32);
     form.ShowDocument(0);
-    host.Tools().Tool = rect3dtool;
+    // Line variant 2 has no menu item and no drawing.
+    host.Tools().Tool = LineTool;
+    host.Tools().Variant = 2;
     size_t steps = form.doc.Undo.Size();
     form.PaintBox1MouseDown(L, 0, 1, 1);
     form.PaintBox1MouseUp(L, 0, 5, 5);
-    EXPECT_EQ(host.tools, std::vector<int>{rect3dtool});
+    EXPECT_EQ(host.tools, std::vector<int>{LineTool});
     EXPECT_EQ(form.doc.Undo.Size(), steps);
     EXPECT_FALSE(form.doc.Modified);
   }
@@ -353,17 +355,12 @@ TEST(CanvasPointer, StatusShowsThePositionAndTheColourUnderTheExtractor) {
 
 TEST(SelectByFilling, APointOutsideThePictureMakesNoLayer) {
   Window w;
-  int calls = 0;
-  FakeEditorServices services;
-  services.SelectFilling = [&](TChildForm&, int, int) {
-    ++calls;
-    return true;
-  };
-  for (auto [x, y] : {std::pair{-1, 0}, {0, -1}, {32, 5}, {5, 32}, {1000, 1000}})
+  for (auto [x, y] : {std::pair{-1, 0}, {0, -1}, {32, 5}, {5, 32}, {1000, 1000}}) {
     EXPECT_FALSE(w.form->SelectByFilling(x, y)) << x << "," << y;
-  EXPECT_EQ(calls, 0);
+    EXPECT_EQ(w.form->FloatLayer, nullptr);
+  }
   EXPECT_TRUE(w.form->SelectByFilling(31, 31));
-  EXPECT_EQ(calls, 1);
+  EXPECT_NE(w.form->FloatLayer, nullptr);
 }
 
 TEST(CanvasPointer, ToolCursorsAndTheHiddenCursorOfAStroke) {

@@ -8,7 +8,7 @@
 #include "platform/errors.h"
 #include "tests/editor/recording_host.h"
 
-TEST(PlainEditorServices, WithoutTheCommandsSavingDoesNothingAndModulesAndFillingAreNotAvailable) {
+TEST(PlainEditorServices, WithoutTheCommandsSavingDoesNothingAndModulesAreNotAvailable) {
   RecordingHost host;
   {
     TChildForm form;
@@ -19,8 +19,6 @@ TEST(PlainEditorServices, WithoutTheCommandsSavingDoesNothingAndModulesAndFillin
     services.SaveByKind(form);
     EXPECT_TRUE(form.doc.Modified);
     EXPECT_THROW(services.ReplaceIconsInModule(form, {0}), Exception);
-    EXPECT_FALSE(form.SelectByFilling(2, 2));
-    EXPECT_EQ(host.unbuilt, std::vector<int>{SelectorTool});
     // The icon view counts as expanded while the strip is shown wide.
     form.show();
     form.StripPanel->setVisible(false);

@@ -16,7 +16,6 @@ class FakeEditorServices : public TPlainEditorServices {
   std::function<void(TChildForm&)> Save;
   std::function<int(TdpiForm&)> RunDpi;
   std::function<bool(TColor32&)> PickColor;
-  std::function<bool(TChildForm&, int, int)> SelectFilling;
   int saves = 0;
 
   void SaveByKind(TChildForm& form) override {
@@ -26,8 +25,5 @@ class FakeEditorServices : public TPlainEditorServices {
   int RunDpiForm(TdpiForm& form) override { return RunDpi ? RunDpi(form) : TPlainEditorServices::RunDpiForm(form); }
   bool PickBackgroundColor(TColor32& color) override {
     return PickColor ? PickColor(color) : TPlainEditorServices::PickBackgroundColor(color);
-  }
-  bool SelectByFilling(TChildForm& form, int x, int y) override {
-    return SelectFilling ? SelectFilling(form, x, y) : TPlainEditorServices::SelectByFilling(form, x, y);
   }
 };

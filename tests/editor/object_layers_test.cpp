@@ -110,7 +110,7 @@ TEST(ObjectLayers, TheLayerEventsReachTheDocumentWindow) {
   l.SetEditing(false);
   w.Drag(30, 25, 30, 25);
   ASSERT_FALSE(w.host.status.empty());
-  EXPECT_EQ(w.host.status.back(), (std::pair<int, std::string>{1, "X:10 Y:10 W:40 H:30"}));
+  EXPECT_EQ(w.host.status.back(), (std::pair<int, std::string>{1, "X:10 Y:10 W:41 H:31"}));
   EXPECT_TRUE(l.Editing) << "released on the object: editing again";
   EXPECT_EQ(w.host.menus, 0);
   w.Drag(30, 25, 30, 25, Qt::NoModifier, Qt::RightButton);

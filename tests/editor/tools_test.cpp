@@ -21,6 +21,10 @@
 #include "editor/tools/rectangle_tool.h"
 #include "editor/tools/retouch_tool.h"
 #include "editor/tools/stamp_tool.h"
+#include "editor/tools/object3d_tool.h"
+#include "editor/tools/pointer_tool.h"
+#include "editor/tools/scissor_tool.h"
+#include "editor/tools/text_tool.h"
 #include "editor/tools/tool_table.h"
 #include "tests/editor/recording_host.h"
 #include "tests/editor/tool_sheet.h"
@@ -64,14 +68,17 @@ TEST(ToolTable, EveryBuiltToolAndVariantHasItsClassAndTheRestNone) {
       {LineTool, lvLine, &typeid(TLineTool)},
       {LineTool, lvCurvedLine, &typeid(TLineTool)},
       {LineTool, 2, nullptr},
-      {rect3dtool, 0, nullptr},
+      {rect3dtool, 5, &typeid(T3dObjectTool)},
       {filltool, fvFlood, &typeid(TFillTool)},
       {filltool, fvReplaceColor, &typeid(TFillTool)},
       {NeedleTool, nvColor, &typeid(TColorExtractorTool)},
       {NeedleTool, nvHotSpot, &typeid(TColorExtractorTool)},
       {MagnifyTool, 0, &typeid(TMagnifyTool)},
       {StampTool, 0, &typeid(TStampTool)},
-      {SelectorTool, 3, nullptr},
+      {SelectorTool, 0, &typeid(TScissorTool)},
+      {SelectorTool, 3, &typeid(TScissorTool)},
+      {TextTool, 0, &typeid(TTextTool)},
+      {PointerTool, PointerTool, &typeid(TPointerTool)},
       {SpecialTool, rvDarken, &typeid(TRetouchTool)},
       {EffectTool, fvRipple, &typeid(TEffectsBrushTool)},
       {puttytool, dvPutty, &typeid(TDistortTool)},
@@ -229,9 +236,10 @@ TEST(Strokes, AnAltPressPicksAndATaskNotBuiltReachesTheHostWithoutAStep) {
   EXPECT_EQ(s.state.SecondaryColor, 0xFF123456u);
   EXPECT_EQ(host.colours, (std::vector<std::pair<int, TColor32>>{{0, 0xFF123456}, {1, 0xFF123456}}));
   EXPECT_EQ(s.Px(7, 7), 0x00FFFFFFu);
-  host.Tools().Tool = rect3dtool;
+  host.Tools().Tool = LineTool;
+  host.Tools().Variant = 2;
   EXPECT_FALSE(s.Stroke({{1, 1}, {5, 5}}));
-  EXPECT_EQ(host.unbuilt, std::vector<int>{rect3dtool});
+  EXPECT_EQ(host.unbuilt, std::vector<int>{LineTool});
   EXPECT_EQ(s.doc.Undo.Size(), steps);
   EXPECT_FALSE(s.doc.Modified);
   // The extractor's paper variant takes the pixel as the paper colour.

@@ -700,8 +700,9 @@ int main(int argc, char** argv) {
     Open(sheet, argv[1], frames);
     sheet.state.StartFromToolBox(Tools());
     for (int i = 3; i < argc; ++i) RunStep(sheet, argv[i]);
-    // The run ends as choosing another tool does: a curve kept for editing is drawn.
-    CommitKeptCurve(sheet.view, sheet.state, sheet.doc);
+    // The run ends as choosing another tool does: a curve kept for editing is drawn, what
+    // floats is merged.
+    EndPendingWorkOf(sheet, -1);
     Save(sheet, argv[2]);
     return 0;
   } catch (const std::exception& e) {

@@ -21,6 +21,7 @@
 
 #include "editor/document.h"
 #include "editor/editor_host.h"
+#include "editor/tools/floating_layer.h"
 #include "editor/tools/stroke_driver.h"
 #include "paint/strokes.h"
 #include "platform/errors.h"
@@ -190,6 +191,15 @@ std::vector<KeyDef> ToolKeys(std::vector<KeyDef> own);
 // press at the first point, moves through the rest, the release at the last. A press that
 // reaches no tool class is an error naming the step.
 void RunTool(Sheet& s, const StepArgs& a, int tool, const char* name, const std::vector<std::string>& variants);
+
+// Ends what floats over the image as a tool change to `tool` does (-1: no tool, as at the end
+// of a run): a kept curve drawn, a floating layer merged, a band freed.
+inline void EndPendingWorkOf(Sheet& s, int tool) {
+  TMergeSettings m;
+  m.Intensity = Tools().Intensity;
+  m.ChannelTabs = s.doc.DepthIndex == 4;
+  EndPendingWork(s.view, s.state, s.doc, m, tool, false, false);
+}
 
 // Keys of every shape operation (box, width, alpha, colours, hollow, texture, gradient,
 // shadow), then `own`.

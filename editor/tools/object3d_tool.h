@@ -1,0 +1,13 @@
+#pragma once
+// The 3D Object tool: its band is dragged as the others', but the release hands the whole
+// canvas to the 3D scene dialog (T3dObjectCreator) and floats the rendering over the whole
+// image for the pointer tool; the band's extent is not used.
+
+#include "editor/tools/band_tool.h"
+
+class T3dObjectTool : public TTool {
+ public:
+  void MouseDown(TToolContext& ctx) override;
+  void MouseMove(TToolContext& ctx) override { BandDrag(ctx); }
+  void MouseUp(TToolContext& ctx) override;
+};

@@ -1,0 +1,111 @@
+// The Scissor, pointer, Text and 3D Object tools run through their own tool classes as the
+// canvas runs them. What they leave floats over the image (a selection band, a lifted area, a
+// typed text, a rendering) until a tool change: the start of such a step, a "tool-change"
+// step, and the end of the run commit it as choosing another tool does.
+
+#include <string>
+#include <vector>
+
+#include "editor/tools/floating_layer.h"
+#include "editor/tools/object3d_creator.h"
+#include "editor/tools/text_tool.h"
+#include "paint/freetype_text.h"
+#include "tests/tools/tess_paint_ops.h"
+
+namespace tess_paint {
+namespace {
+
+const bool kTextLayer = (InstallFreeTypeText(), true);
+
+const std::vector<std::string> kScissors = {"select-rectangle", "select-circle", "select-region", "select-by-filling"};
+
+uint8_t FontStyleOf(const StepArgs& a) {
+  uint8_t style = 0;
+  for (char c : a.Text("style")) {
+    switch (c) {
+      case 'b':
+        style |= fsBold;
+        break;
+      case 'i':
+        style |= fsItalic;
+        break;
+      case 'u':
+        style |= fsUnderline;
+        break;
+      case 's':
+        style |= fsStrikeOut;
+        break;
+      default:
+        a.Bad("style");
+    }
+  }
+  return style;
+}
+
+void Scissor(Sheet& s, const StepArgs& a) {
+  EndPendingWorkOf(s, SelectorTool);
+  Tools().HomePosition = a.Flag("home");
+  Tools().ColorSimilarity = a.Int("tolerance", 0, 100);
+  RunTool(s, a, SelectorTool, "scissor-tool", kScissors);
+}
+
+void Selector(Sheet& s, const StepArgs& a) {
+  EndPendingWorkOf(s, PointerTool);
+  RunTool(s, a, PointerTool, "selector-tool", {});
+}
+
+// The keys typed after the release: "\n" is Enter, "\b" Backspace, "\e" Escape.
+void TypeKeys(Sheet& s, const std::string& raw) {
+  for (size_t i = 0; i < raw.size(); ++i) {
+    int code = uint8_t(raw[i]);
+    std::string text(1, raw[i]);
+    if (raw[i] == '\\' && i + 1 < raw.size()) {
+      const char c = raw[++i];
+      code = c == 'n' ? 13 : c == 'b' ? 8 : c == 'e' ? 27 : uint8_t(c);
+      text = c == 'n' ? "\r" : c == 'b' || c == 'e' ? "" : std::string(1, c);
+    }
+    TypeTextKey(s.state, s.doc.Canvas, Tools(), code, text);
+  }
+}
+
+void Text(Sheet& s, const StepArgs& a) {
+  EndPendingWorkOf(s, TextTool);
+  ToolBoxState& t = Tools();
+  t.TextFont.Name = a.Text("font");
+  t.TextFont.Size = a.Int("size", 1, 400);
+  t.TextFont.Style = FontStyleOf(a);
+  t.Hollow = a.Flag("hollow");
+  t.TextIntensity = a.Int("text-intensity", 0, 255);
+  RunTool(s, a, TextTool, "text-tool", {});
+  TypeKeys(s, a.Text("text"));
+}
+
+void Object3d(Sheet& s, const StepArgs& a) {
+  if (!Object3dCreator()) throw Exception("3d-object-tool: the 3D scene dialog is missing from this version");
+  EndPendingWorkOf(s, rect3dtool);
+  RunTool(s, a, rect3dtool, "3d-object-tool", {});
+}
+
+void ToolChange(Sheet& s, const StepArgs& a) {
+  static const std::vector<std::string> names = {"pointer", "brush", "text", "scissor"};
+  static const int tools[] = {PointerTool, DrawingTool, TextTool, SelectorTool};
+  EndPendingWorkOf(s, tools[a.Choice("tool", names)]);
+}
+
+const OpFamily kOps({
+    {"scissor-tool", ToolKeys({{"home", "0"}, {"tolerance", "0"}}), Scissor},
+    {"selector-tool", ToolKeys({}), Selector},
+    {"text-tool",
+     ToolKeys({{"text", ""},
+               {"font", "DejaVu Sans"},
+               {"size", "12"},
+               {"style", ""},
+               {"hollow", "0"},
+               {"text-intensity", "255"}}),
+     Text},
+    {"3d-object-tool", ToolKeys({}), Object3d},
+    {"tool-change", {{"tool", "brush"}}, ToolChange},
+});
+
+}  // namespace
+}  // namespace tess_paint
