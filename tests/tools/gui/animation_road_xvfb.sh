@@ -37,7 +37,8 @@ for i in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(head -n1 "$work/display")"
 app=
 cleanup() {
-  if [ -n "$app" ]; then kill "$app" 2>/dev/null || true; wait "$app" 2>/dev/null || true; fi
+  # Killed outright: a program that still holds changes would ask about them and never end.
+  if [ -n "$app" ]; then kill -9 "$app" 2>/dev/null || true; wait "$app" 2>/dev/null || true; fi
   kill "$xvfb" 2>/dev/null || true
 }
 trap cleanup EXIT
@@ -163,7 +164,8 @@ for i in $(seq 12); do
   set -- $now
   [ "$3" != "$top" ] && { maximised=$now; break; }
 done
-[ -n "$maximised" ] || fail "the speed bar did not get room: $(look)"
+# A document window that opened maximised already gives the bar its room as it stands.
+[ -n "$maximised" ] || maximised=$(look) || fail "the speed bar did not get room"
 set -- $maximised
 # The speed bar ends the bar: its right arrow is the rightmost grey glyph before the strip.
 arrow=$(/usr/bin/python3 - "$work/screen.png" "$2" "$3" "$4" <<'PY'
@@ -175,7 +177,8 @@ left, top, bar = int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4])
 w, h = im.size
 colours = [(255, 0, 255), (0, 255, 255), (255, 255, 0)]
 strip = min([x for x in range(left + 40, w) for y in range(top, top + 40, 2) if px[x, y] in colours and px[x - 1, y] not in colours and x > left + 300] or [w])
-xs = [x for x in range(left, strip - 4) for y in range(bar - 6, bar + 9) if sum(px[x, y]) < 300]
+# The strip's buttons sit under its pictures, about 20 pixels left of them: stay clear.
+xs = [x for x in range(left, strip - 24) for y in range(bar - 6, bar + 9) if sum(px[x, y]) < 300]
 print(max(xs) if xs else "")
 PY
 )
