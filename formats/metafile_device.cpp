@@ -826,7 +826,9 @@ void TMetafileDevice::Text(TDPoint reference, std::u32string_view chars, const s
     advances.reserve(dx->size());
     for (double d : *dx) advances.push_back(std::isfinite(d * perUnit) ? std::clamp(d * perUnit, -kFar, kFar) : 0);
   }
-  const TTextRun run = RenderTextRun(font, em, chars, dx ? &advances : nullptr);
+  // Measuring needs only the box: the advances, not the glyphs.
+  const TTextRun run = measuring_ ? MeasureTextRun(font, em, chars, dx ? &advances : nullptr)
+                                  : RenderTextRun(font, em, chars, dx ? &advances : nullptr);
   const double angle = font.Orientation / 10.0 * std::numbers::pi / 180.0;
   const TDPoint along{std::cos(angle), -std::sin(angle)}, down{std::sin(angle), std::cos(angle)};
   const double width = run.Width, cell = run.Ascent + run.Descent;

@@ -238,6 +238,22 @@ TTextRun RenderTextRun(const TFont& font, int emPixels, std::u32string_view char
   return run;
 }
 
+TTextRun MeasureTextRun(const TFont& font, int emPixels, std::u32string_view chars,
+                        const std::vector<double>* advances) {
+  auto lock = TFontFaces::Shared().Lock();
+  TTextRun run;
+  const TSizedFace f = SizeFace(font, emPixels);
+  if (!f.use.Face) return run;
+  run.Ascent = f.ascent;
+  run.Descent = f.descent;
+  for (size_t i = 0; i < chars.size(); ++i)
+    if (advances && i < advances->size())
+      run.Width += (*advances)[i];
+    else if (LoadStyled(f, chars[i]))
+      run.Width += f.use.Face->glyph->advance.x / 64.0;
+  return run;
+}
+
 int EmForCellHeight(const TFont& font, int cellPixels) {
   auto lock = TFontFaces::Shared().Lock();
   // Sized at a large em so that the ratio of cell to em is exact enough.

@@ -33,6 +33,10 @@ struct TTextRun {
 };
 TTextRun RenderTextRun(const TFont& font, int emPixels, std::u32string_view chars,
                        const std::vector<double>* advances = nullptr);
+// The same measures without the glyphs (Mask left empty): for a caller that only needs the
+// text's box.
+TTextRun MeasureTextRun(const TFont& font, int emPixels, std::u32string_view chars,
+                        const std::vector<double>* advances = nullptr);
 // The em whose character cell (ascent plus descent) is `cellPixels` high in the font's face.
 int EmForCellHeight(const TFont& font, int cellPixels);
 
