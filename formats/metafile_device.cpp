@@ -813,7 +813,14 @@ void TMetafileDevice::Text(TDPoint reference, std::u32string_view chars, const s
     }
   }
   if (chars.empty()) return;
-  const TFont font = TextFont();
+  TFont font = TextFont();
+  if (Turned()) {
+    // A turning world transform turns the text with it: the baseline follows the logical x
+    // axis as it lands on the picture.
+    const TDPoint o = ToPicture(reference), x = ToPicture({reference.X + 1, reference.Y});
+    const double turn = std::atan2(-(x.Y - o.Y), x.X - o.X) * 1800 / std::numbers::pi;
+    if (std::isfinite(turn)) font.Orientation = static_cast<int>(std::lround(font.Orientation + turn)) % 3600;
+  }
   const int em = TextEm(font);
   if (em <= 0) return;
   // Every glyph is rendered over about an em square, whether or not it lands on the picture.

@@ -344,6 +344,23 @@ TEST(MetafileText, EscapementTurnsTheTextAboutItsReference) {
   EXPECT_LE(ink.Right, 100 + 24);
 }
 
+// A turning world transform turns the text with the figures: turned a quarter clockwise on the
+// picture, the text runs downwards from its reference point.
+TEST(MetafileText, AWorldTurnTurnsTheText) {
+  auto bits = [](double v) { return static_cast<int32_t>(std::bit_cast<uint32_t>(static_cast<float>(v))); };
+  TEmfBuilder e(200, 200);
+  TTextEmf::Font(e, 1, -20);
+  e.Select(1).Record(18, {1});
+  e.Record(35, {bits(0), bits(1), bits(-1), bits(0), bits(100), bits(20)});
+  TTextEmf::TextOut(e, 0, 0, u"Hamburg");
+  const TBox ink = InkBox(Play(e.Finish()).Image, Dark);
+  EXPECT_GT(ink.Bottom - ink.Top, 3 * (ink.Right - ink.Left));
+  EXPECT_GE(ink.Top, 19);
+  // The cell's top edge is the line x = 100, the glyphs to its left.
+  EXPECT_LE(ink.Right, 101);
+  EXPECT_GE(ink.Left, 100 - 24);
+}
+
 // Damaged text, font and region records are skipped, never read past.
 TEST(MetafileText, DamagedTextRecordsAreSkipped) {
   const std::vector<std::function<void(TWmfBuilder&)>> wmfs = {
