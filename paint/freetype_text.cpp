@@ -103,8 +103,8 @@ Piece CopyBitmap(const FT_Bitmap& bm, int x, int y) {
 // from the baseline start (bx, by) along the direction for `length` pixels.
 Piece Band(double bx, double by, double cosv, double sinv, double length, int offset, int thickness) {
   std::vector<std::pair<int, int>> pts;
-  // Caller-given advances can claim any length; no line is drawn past any picture's reach.
-  length = std::min(length, 131072.0);
+  // Caller-given advances can claim any length: a line bigger than any mask is not drawn.
+  if (length * thickness > double(kMaxMaskPixels / 16)) return {};
   for (double s = 0; s < length; s += 0.5)
     for (int k = 0; k < thickness; ++k) {
       const double d = offset + k + 0.5;
@@ -156,6 +156,7 @@ TGlyphMask RenderChars(const TSizedFace& f, const TFont& font, std::u32string_vi
   const double bx = f.ascent * sinv, by = f.ascent * cosv;
   double penX = bx, penY = by;
   std::vector<Piece> pieces;
+  int64_t held = 0;
   for (size_t i = 0; i < chars.size(); ++i) {
     const bool given = advances && i < advances->size();
     if (!LoadStyled(f, chars[i])) {
@@ -169,8 +170,12 @@ TGlyphMask RenderChars(const TSizedFace& f, const TFont& font, std::u32string_vi
       if (turned) FT_Outline_Transform(&slot->outline, &turn);
       FT_Outline_Translate(&slot->outline, FT_Pos(std::lround((penX - ix) * 64)),
                            FT_Pos(-std::lround((penY - iy) * 64)));
-      if (FT_Render_Glyph(slot, f.mono ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_NORMAL) == 0 && slot->bitmap.width > 0)
+      if (FT_Render_Glyph(slot, f.mono ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_NORMAL) == 0 && slot->bitmap.width > 0) {
         pieces.push_back(CopyBitmap(slot->bitmap, int(ix) + slot->bitmap_left, int(iy) - slot->bitmap_top));
+        // Glyphs past what one mask may hold are not gathered: the text would be refused anyway.
+        held += int64_t(pieces.back().w) * pieces.back().h;
+        if (held > kMaxMaskPixels) return {};
+      }
     }
     penX += adv * cosv;
     penY -= adv * sinv;

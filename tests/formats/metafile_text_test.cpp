@@ -361,6 +361,25 @@ TEST(MetafileText, AWorldTurnTurnsTheText) {
   EXPECT_GE(ink.Left, 100 - 24);
 }
 
+// Texts as big as the records allow (an em far past any picture, underlined, thousands of
+// characters spread by huge distances) end within the drawing budget.
+TEST(MetafileText, HugeTextsStayWithinTheBudget) {
+  TWmfBuilder b(0, 0, 300, 300, 96);
+  std::vector<int> font = {-32000, 0, 450, 450, 700, 1 | 1 << 8, 1, 0, 0};
+  b.Record(0x02FB, font).Select(0);
+  // 400 glyphs of the largest em fit the budget, so they reach the text layer, whose masks
+  // stop growing past their cap; 3,000 do not.
+  for (const size_t count : {size_t{400}, size_t{3000}}) {
+    SCOPED_TRACE(count);
+    TWmfBuilder copy = b;
+    const std::string text(count, 'W');
+    TTextWmf::ExtTextOut(copy, 10, 10, text, 0, {}, std::vector<int>(count, 32000));
+    const TMetafilePicture p = Play(copy.Finish());
+    EXPECT_EQ(p.Image.Width(), 300);
+    EXPECT_EQ(p.Damage.empty(), count == 400) << p.Damage;
+  }
+}
+
 // Damaged text, font and region records are skipped, never read past.
 TEST(MetafileText, DamagedTextRecordsAreSkipped) {
   const std::vector<std::function<void(TWmfBuilder&)>> wmfs = {
