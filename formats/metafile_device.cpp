@@ -863,14 +863,16 @@ void TMetafileDevice::Text(TDPoint reference, std::u32string_view chars, const s
   if (measuring_) return Measure(box, 0);
   std::shared_ptr<const TRegion> clip = state_.Clip;
   if (clipRect) {
-    const TRegion cut = TRegion::FromRect(PixelBox(rect->A, rect->B));
+    TRect within{};
+    IntersectRect(within, PixelBox(rect->A, rect->B), {0, 0, bitmap_.Width(), bitmap_.Height()});
+    const TRegion cut = TRegion::FromRect(within);
     canvas_.SetClipRegion(nullptr);
     clip = std::make_shared<const TRegion>(clip ? TRegion::Combine(*clip, cut, TRegionCombine::rcAnd) : cut);
     canvas_.SetClipRegion(clip.get());
   }
-  if (state_.OpaqueBack && !opaqueRect) {
-    std::vector<TPoint> corners;
-    for (const TDPoint& p : box) corners.push_back(Round(p));
+  std::vector<TPoint> corners;
+  for (const TDPoint& p : ClipToReach(box)) corners.push_back(Round(p));
+  if (state_.OpaqueBack && !opaqueRect && corners.size() >= 3 && SpendBox(corners)) {
     canvas_.Pen.Style = psClear;
     canvas_.Brush = TBrush{};
     canvas_.Brush.Color = state_.BackColor & 0xFFFFFF;
@@ -878,8 +880,9 @@ void TMetafileDevice::Text(TDPoint reference, std::u32string_view chars, const s
   }
   const TGlyphMask& mask = run.Mask;
   const TColor32 ink = WinColorToColor32(state_.TextColor & 0xFFFFFF);
-  const int ox = static_cast<int>(std::lround(topLeft.X)) + mask.Left;
-  const int oy = static_cast<int>(std::lround(topLeft.Y)) + mask.Top;
+  // Far from the picture the text is kept at the reach of every figure, where it cannot show.
+  const TPoint start = Round(topLeft);
+  const int ox = start.X + mask.Left, oy = start.Y + mask.Top;
   for (int my = 0; my < mask.Height; ++my) {
     const int y = oy + my;
     if (y < 0 || y >= bitmap_.Height()) continue;
