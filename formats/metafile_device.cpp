@@ -222,10 +222,13 @@ void TMetafileDevice::SelectClipRegion(size_t index) {
     canvas_.SetClipRegion(nullptr);
     return;
   }
+  // Each rectangle is cut to the picture and costs the rows of the region it joins.
   TRegion region;
   for (const TDRect& r : rects) {
-    if (!Spend(0, 0)) return;
-    region = TRegion::Combine(region, TRegion::FromRect(PixelBox(r.A, r.B)), TRegionCombine::rcOr);
+    TRect box{};
+    IntersectRect(box, PixelBox(r.A, r.B), {0, 0, bitmap_.Width(), bitmap_.Height()});
+    if (!Spend(region.Bottom() - region.Top() + box.Height() + 1, 0)) return;
+    region = TRegion::Combine(region, TRegion::FromRect(box), TRegionCombine::rcOr);
   }
   SetClip(std::move(region));
 }
