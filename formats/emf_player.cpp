@@ -5,10 +5,12 @@
 #include <bit>
 #include <cmath>
 #include <string>
+#include <string_view>
 
 #include "formats/metafile_device.h"
 #include "formats/metafile_player.h"
 #include "formats/metafile_records.h"
+#include "paint/freetype_faces.h"
 
 namespace {
 
@@ -81,7 +83,14 @@ enum EmfRecord : uint32_t {
   kCreateMonoBrush = 93,
   kCreateDibPatternBrush = 94,
   kExtCreatePen = 95,
+  kSetTextAlign = 22,
+  kSetTextColor = 24,
+  kExtTextOutA = 83,
+  kExtTextOutW = 84,
 };
+
+// The distances of a text give an x and a y per character.
+constexpr uint32_t kTextVertical = 0x2000;
 
 class TEmfPlayer {
  public:
@@ -98,6 +107,105 @@ class TEmfPlayer {
   double S(size_t at) const { return GetLE32s(r_->Data() + at); }
   uint32_t U(size_t at) const { return GetLE32(r_->Data() + at); }
   TDPoint Pt(size_t at) const { return {S(at), S(at + 4)}; }
+
+  // The slot, then the logical font: height, width, escapement, orientation, weight; italic,
+  // underline, strike-out, character set, three precision and quality bytes and the pitch;
+  // the face name in 32 UTF-16 units.
+  bool CreateFont() {
+    if (!Need(12)) return false;
+    TMetaObject font{TMetaObjectKind::Font, {}, {}};
+    if (!Need(12 + 28)) {
+      device_.PutObject(U(8), font);
+      return false;
+    }
+    const uint8_t* d = r_->Data();
+    font.Font.Height = S(12);
+    font.Font.Escapement = static_cast<int>(S(20));
+    font.Font.Weight = static_cast<int>(S(28));
+    font.Font.Italic = d[32] != 0, font.Font.Underline = d[33] != 0, font.Font.StrikeOut = d[34] != 0;
+    font.Font.Quality = d[38];
+    std::u16string face;
+    for (size_t at = 40; at + 2 <= r_->Size() && at < 40 + 64 && GetLE16(d + at) != 0; at += 2)
+      face += static_cast<char16_t>(GetLE16(d + at));
+    font.Font.Face = Utf8Of(face);
+    return device_.PutObject(U(8), font);
+  }
+
+  // UTF-16 to UTF-8, unpaired surrogates as the replacement character.
+  static std::string Utf8Of(const std::u16string& units) {
+    std::string out;
+    for (char32_t c : CharsOf(units)) {
+      if (c < 0x80) {
+        out += char(c);
+      } else if (c < 0x800) {
+        out += char(0xC0 | (c >> 6)), out += char(0x80 | (c & 0x3F));
+      } else if (c < 0x10000) {
+        out += char(0xE0 | (c >> 12)), out += char(0x80 | ((c >> 6) & 0x3F)), out += char(0x80 | (c & 0x3F));
+      } else {
+        out += char(0xF0 | (c >> 18)), out += char(0x80 | ((c >> 12) & 0x3F));
+        out += char(0x80 | ((c >> 6) & 0x3F)), out += char(0x80 | (c & 0x3F));
+      }
+    }
+    return out;
+  }
+
+  static std::u32string CharsOf(std::u16string_view units) {
+    std::u32string chars;
+    for (size_t i = 0; i < units.size(); ++i) {
+      const char32_t u = units[i];
+      if (u >= 0xD800 && u < 0xDC00 && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] < 0xE000) {
+        chars += 0x10000 + ((u - 0xD800) << 10) + (units[i + 1] - 0xDC00);
+        ++i;
+      } else {
+        chars += u >= 0xD800 && u < 0xE000 ? char32_t{0xFFFD} : u;
+      }
+    }
+    return chars;
+  }
+
+  // Bounds, graphics mode, two scales, then the text: reference point, character count, the
+  // string's offset, options, rectangle and the offset of the distances (one per character,
+  // or an x and a y each with the vertical option).
+  bool ExtTextOut(bool wide) {
+    if (!Need(76)) return false;
+    const size_t count = U(44), at = U(48), dxAt = U(72);
+    const uint32_t options = U(52);
+    const size_t unit = wide ? 2 : 1;
+    if (count > r_->Size() || at > r_->Size() || count * unit > r_->Size() - at) return false;
+    const uint8_t* d = r_->Data();
+    std::u32string chars;
+    if (wide) {
+      std::u16string units;
+      for (size_t i = 0; i < count; ++i) units += static_cast<char16_t>(GetLE16(d + at + 2 * i));
+      chars = CharsOf(units);
+    } else {
+      for (size_t i = 0; i < count; ++i) chars += Windows1252Char(d[at + i]);
+    }
+    const size_t step = options & kTextVertical ? 8 : 4;
+    std::vector<double> dx;
+    // A pair of UTF-16 units drawn as one character advances by the sum of its distances.
+    if (dxAt != 0 && dxAt <= r_->Size() && count * step <= r_->Size() - dxAt) {
+      for (size_t i = 0; i < count; ++i) dx.push_back(S(dxAt + step * i));
+      if (chars.size() < count) {
+        std::vector<double> joined;
+        for (size_t k = 0; k < count; ++k) {
+          const uint16_t u = GetLE16(d + at + 2 * k);
+          const bool low = u >= 0xDC00 && u < 0xE000;
+          const uint16_t before = k > 0 ? GetLE16(d + at + 2 * (k - 1)) : 0;
+          if (low && before >= 0xD800 && before < 0xDC00) {
+            joined.back() += dx[k];
+            continue;
+          }
+          joined.push_back(dx[k]);
+        }
+        dx = std::move(joined);
+      }
+    }
+    const TDRect rect{Pt(56), Pt(64)};
+    const bool hasRect = options & (kTextOpaque | kTextClipped);
+    device_.Text(Pt(36), chars, dx.empty() ? nullptr : &dx, options, hasRect ? &rect : nullptr);
+    return true;
+  }
 
   bool Dispatch(uint32_t type) {
     TMetaState& st = device_.State();
@@ -188,8 +296,18 @@ class TEmfPlayer {
         TMetaBrush brush{kBrushSolid, bitmap ? AverageColor(*bitmap) : 0x808080u, 0};
         return device_.PutObject(U(8), {TMetaObjectKind::Brush, {}, brush});
       }
-      case kCreatePalette:
+      case kSetTextAlign:
+      case kSetTextColor:
+        if (!Need(12)) return false;
+        if (type == kSetTextAlign) st.TextAlign = U(8);
+        if (type == kSetTextColor) st.TextColor = U(8);
+        return true;
       case kCreateFont:
+        return CreateFont();
+      case kExtTextOutA:
+      case kExtTextOutW:
+        return ExtTextOut(type == kExtTextOutW);
+      case kCreatePalette:
         if (Need(12)) device_.PutObject(U(8), {TMetaObjectKind::Other, {}, {}});
         return false;
       case kMoveTo:

@@ -15,6 +15,8 @@ constexpr double kFar = 1 << 18;
 // A file may save many states; beyond this the device keeps the ones it has.
 constexpr size_t kMaxSavedStates = 10000;
 constexpr int kMaxPenPixels = 1024;
+// Text ems past this are drawn at it: bigger glyphs than any picture the player makes.
+constexpr int kMaxTextEm = 2048;
 // The drawing budget counts work in units of about one pixel filled. Every figure costs this
 // much beside its pixels: the setting up of its region.
 constexpr int64_t kFigureCost = 256;
@@ -207,6 +209,28 @@ void TMetafileDevice::SelectObject(size_t index) {
   const TMetaObject& object = objects_[index];
   if (object.Kind == TMetaObjectKind::Pen) state_.Pen = object.Pen;
   if (object.Kind == TMetaObjectKind::Brush) state_.Brush = object.Brush;
+  if (object.Kind == TMetaObjectKind::Font) state_.Font = object.Font;
+  if (object.Kind == TMetaObjectKind::Region) SelectClipRegion(index);
+}
+
+void TMetafileDevice::SelectClipRegion(size_t index) {
+  if (measuring_ || index >= objects_.size() || objects_[index].Kind != TMetaObjectKind::Region) return;
+  if (!Spend(bitmap_.Height(), 0)) return;
+  const std::vector<TDRect>& rects = objects_[index].Rects;
+  if (rects.empty()) {
+    state_.Clip.reset();
+    canvas_.SetClipRegion(nullptr);
+    return;
+  }
+  // Each rectangle is cut to the picture and costs the rows of the region it joins.
+  TRegion region;
+  for (const TDRect& r : rects) {
+    TRect box{};
+    IntersectRect(box, PixelBox(r.A, r.B), {0, 0, bitmap_.Width(), bitmap_.Height()});
+    if (!Spend(region.Bottom() - region.Top() + box.Height() + 1, 0)) return;
+    region = TRegion::Combine(region, TRegion::FromRect(box), TRegionCombine::rcOr);
+  }
+  SetClip(std::move(region));
 }
 
 void TMetafileDevice::SelectStockObject(uint32_t stock) {
@@ -218,6 +242,8 @@ void TMetafileDevice::SelectStockObject(uint32_t stock) {
   if (stock == 8) state_.Pen = {kPenNull, 0, 0};
   if (stock == 18) state_.Brush = {kBrushSolid, 0xFFFFFF, 0};
   if (stock == 19) state_.Pen = {kPenSolid, 0, 0x000000};
+  // The stock fonts are all drawn with the default font.
+  if ((stock >= 10 && stock <= 14) || stock == 16 || stock == 17) state_.Font = TMetaFont{};
 }
 
 void TMetafileDevice::DeleteObject(size_t index) {
@@ -749,6 +775,134 @@ void TMetafileDevice::DrawBitmap(TBitmap32& bitmap, int sx, int sy, int sw, int 
   TBitmap32Target source(bitmap);
   TCanvas from(source);
   canvas_.StretchBlt(p.X, p.Y, dw, dh, from, sx, sy, sw, sh, rop);
+}
+
+TFont TMetafileDevice::TextFont() const {
+  const TMetaFont& m = state_.Font;
+  TFont font;
+  // A file without a face name gets the desktop's sans face, and fontconfig answers a face the
+  // system lacks with its nearest relative.
+  font.Name = m.Face.empty() ? "Arial" : m.Face;
+  font.Style = static_cast<uint8_t>((m.Weight >= 600 ? fsBold : 0) | (m.Italic ? fsItalic : 0) |
+                                    (m.Underline ? fsUnderline : 0) | (m.StrikeOut ? fsStrikeOut : 0));
+  font.Orientation = m.Escapement % 3600;
+  font.Quality = m.Quality >= 0 && m.Quality <= fqClearTypeNatural ? static_cast<TFontQuality>(m.Quality) : fqDefault;
+  return font;
+}
+
+int TMetafileDevice::TextEm(const TFont& font) const {
+  const std::array<double, 6>& w = state_.World;
+  const double perUnit = std::abs(LogicalScale().Y * mapping_.ScaleY) * std::hypot(w[2], w[3]);
+  // A height of 0 asks for the device's default: a cell of 16 pixels.
+  const double height = state_.Font.Height;
+  const double pixels = height == 0 ? 16 * std::abs(mapping_.ScaleY) : std::abs(height) * perUnit;
+  if (!std::isfinite(pixels) || pixels < 0.5) return 0;
+  const int rounded = static_cast<int>(std::lround(std::min(pixels, double{kMaxTextEm})));
+  return height < 0 ? rounded : std::min(EmForCellHeight(font, rounded), kMaxTextEm);
+}
+
+void TMetafileDevice::Text(TDPoint reference, std::u32string_view chars, const std::vector<double>* dx,
+                           uint32_t options, const TDRect* rect) {
+  const uint32_t align = state_.TextAlign;
+  if (align & kAlignUpdateCp) reference = state_.Position;
+  const bool opaqueRect = rect && (options & kTextOpaque), clipRect = rect && (options & kTextClipped);
+  if (opaqueRect) {
+    if (measuring_) {
+      MeasureLogicalBox(rect->A, rect->B);
+    } else if (SpendBox({Pixel(rect->A), Pixel(rect->B)})) {
+      canvas_.Brush = TBrush{};
+      canvas_.Brush.Color = state_.BackColor & 0xFFFFFF;
+      canvas_.FillRect(PixelBox(rect->A, rect->B));
+    }
+  }
+  if (chars.empty()) return;
+  TFont font = TextFont();
+  if (Turned()) {
+    // A turning world transform turns the text with it: the baseline follows the logical x
+    // axis as it lands on the picture.
+    const TDPoint o = ToPicture(reference), x = ToPicture({reference.X + 1, reference.Y});
+    const double turn = std::atan2(-(x.Y - o.Y), x.X - o.X) * 1800 / std::numbers::pi;
+    if (std::isfinite(turn)) font.Orientation = static_cast<int>(std::lround(font.Orientation + turn)) % 3600;
+  }
+  const int em = TextEm(font);
+  if (em <= 0) return;
+  // Every glyph is rendered over about an em square, whether or not it lands on the picture.
+  const int64_t glyphs = static_cast<int64_t>(std::min<size_t>(chars.size(), size_t{1} << 20));
+  if (!Spend(em, glyphs * (int64_t{em} * em + kFigureCost))) return;
+  std::vector<double> advances;
+  if (dx) {
+    const std::array<double, 6>& w = state_.World;
+    const double perUnit = std::abs(LogicalScale().X * mapping_.ScaleX) * std::hypot(w[0], w[1]);
+    advances.reserve(dx->size());
+    for (double d : *dx) advances.push_back(std::isfinite(d * perUnit) ? std::clamp(d * perUnit, -kFar, kFar) : 0);
+  }
+  // Measuring needs only the box: the advances, not the glyphs.
+  const TTextRun run = measuring_ ? MeasureTextRun(font, em, chars, dx ? &advances : nullptr)
+                                  : RenderTextRun(font, em, chars, dx ? &advances : nullptr);
+  const double angle = font.Orientation / 10.0 * std::numbers::pi / 180.0;
+  const TDPoint along{std::cos(angle), -std::sin(angle)}, down{std::sin(angle), std::cos(angle)};
+  const double width = run.Width, cell = run.Ascent + run.Descent;
+  const uint32_t horizontal = align & kAlignCenter, vertical = align & kAlignBaseline;
+  const double back = horizontal == kAlignCenter ? width / 2 : horizontal == kAlignRight ? width : 0;
+  const double up = vertical == kAlignBaseline ? run.Ascent : vertical == kAlignBottom ? cell : 0;
+  const TDPoint origin = ToPicture(reference);
+  const TDPoint topLeft{origin.X - back * along.X - up * down.X, origin.Y - back * along.Y - up * down.Y};
+  if (align & kAlignUpdateCp) {
+    // The current position moves past the text the way the alignment reads it: after a left
+    // aligned text, before a right aligned one, nowhere for a centred one.
+    const double move = horizontal == kAlignCenter ? 0 : horizontal == kAlignRight ? -width : width;
+    const TDPoint scale = LogicalScale();
+    const double sx = scale.X * mapping_.ScaleX, sy = scale.Y * mapping_.ScaleY;
+    if (sx != 0 && sy != 0 && std::isfinite(move)) {
+      state_.Position.X += move * along.X / sx;
+      state_.Position.Y += move * along.Y / sy;
+    }
+  }
+  const std::vector<TDPoint> box{
+      topLeft,
+      {topLeft.X + width * along.X, topLeft.Y + width * along.Y},
+      {topLeft.X + width * along.X + cell * down.X, topLeft.Y + width * along.Y + cell * down.Y},
+      {topLeft.X + cell * down.X, topLeft.Y + cell * down.Y}};
+  if (measuring_) return Measure(box, 0);
+  std::shared_ptr<const TRegion> clip = state_.Clip;
+  if (clipRect) {
+    TRect within{};
+    IntersectRect(within, PixelBox(rect->A, rect->B), {0, 0, bitmap_.Width(), bitmap_.Height()});
+    const TRegion cut = TRegion::FromRect(within);
+    canvas_.SetClipRegion(nullptr);
+    clip = std::make_shared<const TRegion>(clip ? TRegion::Combine(*clip, cut, TRegionCombine::rcAnd) : cut);
+    canvas_.SetClipRegion(clip.get());
+  }
+  std::vector<TPoint> corners;
+  for (const TDPoint& p : ClipToReach(box)) corners.push_back(Round(p));
+  if (state_.OpaqueBack && !opaqueRect && corners.size() >= 3 && SpendBox(corners)) {
+    canvas_.Pen.Style = psClear;
+    canvas_.Brush = TBrush{};
+    canvas_.Brush.Color = state_.BackColor & 0xFFFFFF;
+    canvas_.Polygon(corners);
+  }
+  const TGlyphMask& mask = run.Mask;
+  const TColor32 ink = WinColorToColor32(state_.TextColor & 0xFFFFFF);
+  // Far from the picture the text is kept at the reach of every figure, where it cannot show.
+  const TPoint start = Round(topLeft);
+  const int ox = start.X + mask.Left, oy = start.Y + mask.Top;
+  for (int my = 0; my < mask.Height; ++my) {
+    const int y = oy + my;
+    if (y < 0 || y >= bitmap_.Height()) continue;
+    TColor32* row = bitmap_.ScanLine(y);
+    for (int mx = 0; mx < mask.Width; ++mx) {
+      const uint32_t c = mask.At(mx, my);
+      const int x = ox + mx;
+      if (c == 0 || x < 0 || x >= bitmap_.Width() || (clip && !clip->Contains(x, y))) continue;
+      TColor32 mixed = 0xFF000000u;
+      for (int sh = 0; sh < 24; sh += 8) {
+        const uint32_t a = (ink >> sh) & 0xFF, b = (row[x] >> sh) & 0xFF;
+        mixed |= ((a * c + b * (255 - c) + 127) / 255) << sh;
+      }
+      row[x] = mixed;
+    }
+  }
+  if (clipRect) canvas_.SetClipRegion(state_.Clip.get());
 }
 
 TMetafilePicture TMetafileDevice::Finish(TMetafilePicture picture, int records, const char* kind) {

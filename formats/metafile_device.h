@@ -10,11 +10,13 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "formats/metafile_player.h"
 #include "paint/bitmap32.h"
 #include "paint/canvas.h"
+#include "paint/freetype_text.h"
 #include "paint/region.h"
 #include "platform/pixels.h"
 
@@ -40,13 +42,38 @@ struct TMetaBrush {
   int Hatch = 0;
 };
 
-enum class TMetaObjectKind : uint8_t { Free, Pen, Brush, Other };
+// A logical font as the records describe it.
+struct TMetaFont {
+  double Height = 0;   // logical units: negative the em, positive the character cell, 0 the default
+  int Escapement = 0;  // tenths of a degree, anticlockwise
+  int Weight = 400;
+  bool Italic = false, Underline = false, StrikeOut = false;
+  int Quality = 0;
+  std::string Face;
+};
+
+// A rectangle in logical units (a region record's).
+struct TDRect {
+  TDPoint A, B;
+};
+
+enum class TMetaObjectKind : uint8_t { Free, Pen, Brush, Font, Region, Other };
 
 struct TMetaObject {
+  TMetaObject() = default;
+  TMetaObject(TMetaObjectKind kind, const TMetaPen& pen, const TMetaBrush& brush)
+      : Kind(kind), Pen(pen), Brush(brush) {}
   TMetaObjectKind Kind = TMetaObjectKind::Free;
   TMetaPen Pen;
   TMetaBrush Brush;
+  TMetaFont Font;
+  std::vector<TDRect> Rects;  // a region's
 };
+
+// Text alignment bits of the records.
+enum : uint32_t { kAlignUpdateCp = 1, kAlignRight = 2, kAlignCenter = 6, kAlignBottom = 8, kAlignBaseline = 24 };
+// Options of the extended text records.
+enum : uint32_t { kTextOpaque = 2, kTextClipped = 4 };
 
 struct TMetaState {
   int MapMode = kMapText;
@@ -55,6 +82,9 @@ struct TMetaState {
   TMetaBrush Brush;
   TColor BackColor = 0xFFFFFF;
   bool OpaqueBack = true;
+  TColor TextColor = 0;
+  uint32_t TextAlign = 0;
+  TMetaFont Font;
   bool Winding = false;
   int Rop2 = pmCopy;
   bool Clockwise = false;
@@ -120,6 +150,10 @@ class TMetafileDevice {
   // The open path's figures, filled by the fill mode, combined with the clip; the path goes.
   void SelectClipPath(int mode);
 
+  // A WMF region object selected as the clip (copy mode); an index that holds no region is
+  // ignored.
+  void SelectClipRegion(size_t index);
+
   // The world transform: set, or combined with the current one (1 identity, 2 the new one
   // first, 3 the new one last, 4 set); transforms with values that are not finite are ignored.
   void ModifyWorldTransform(const std::array<double, 6>& m, int mode);
@@ -158,6 +192,12 @@ class TMetafileDevice {
   // Fills the rectangle with the brush (or by the raster operation's constant result).
   void PatBlt(TDPoint a, TDPoint b, uint32_t rop);
 
+  // A text at a logical reference point (or the current position when the alignment says so):
+  // the characters, optionally the logical distance from each to the next, the options of the
+  // extended records and their rectangle (opaque fill and/or clip) in logical units.
+  void Text(TDPoint reference, std::u32string_view chars, const std::vector<double>* dx = nullptr, uint32_t options = 0,
+            const TDRect* rect = nullptr);
+
   // Paths: between Begin and End the figures above are collected instead of drawn.
   void BeginPath();
   void EndPath() { pathOpen_ = false; }
@@ -175,6 +215,9 @@ class TMetafileDevice {
   // The pixels of the rectangle with logical corners a and b.
   TRect PixelBox(TDPoint a, TDPoint b) const;
   void SetClip(TRegion region);
+  // The font of the state as the text layer takes it, and its em in picture pixels.
+  TFont TextFont() const;
+  int TextEm(const TFont& font) const;
   // True when the world transform turns or shears: rectangles and ellipses become polygons.
   bool Turned() const { return state_.World[1] != 0 || state_.World[2] != 0; }
   std::vector<TDPoint> TurnedEllipse(TDPoint a, TDPoint b) const;

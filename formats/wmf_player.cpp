@@ -10,6 +10,7 @@
 #include "formats/metafile_device.h"
 #include "formats/metafile_player.h"
 #include "formats/metafile_records.h"
+#include "paint/freetype_faces.h"
 
 namespace {
 
@@ -58,7 +59,20 @@ enum WmfRecord : uint16_t {
   kDibStretchBlt = 0x0B41,
   kSetDibToDevice = 0x0D33,
   kStretchDib = 0x0F43,
+  kSetTextColor = 0x0209,
+  kSetTextAlign = 0x012E,
+  kSelectClipRegion = 0x012C,
+  kTextOut = 0x0521,
+  kExtTextOut = 0x0A32,
 };
+
+// Bytes of a record's text as characters: the files of this era store the western code page.
+std::u32string CodePageChars(const uint8_t* bytes, size_t count) {
+  std::u32string chars;
+  chars.reserve(count);
+  for (size_t i = 0; i < count; ++i) chars += Windows1252Char(bytes[i]);
+  return chars;
+}
 
 class TWmfPlayer {
  public:
@@ -75,6 +89,84 @@ class TWmfPlayer {
   double P(size_t i) const { return GetLE16s(p_->Data() + 2 * i); }
   bool Need(size_t words) const { return p_->Size() >= 2 * words; }
   TDPoint Pt(size_t x, size_t y) const { return {P(x), P(y)}; }
+
+  // Height, width, escapement, orientation and weight words; italic, underline, strike-out,
+  // character set, three precision and quality bytes and the pitch; then the face name.
+  bool CreateFont() {
+    TMetaObject font{TMetaObjectKind::Font, {}, {}};
+    if (Need(9)) {
+      const uint8_t* d = p_->Data();
+      font.Font.Height = P(0);
+      font.Font.Escapement = static_cast<int>(P(2));
+      font.Font.Weight = static_cast<int>(P(4));
+      font.Font.Italic = d[10] != 0, font.Font.Underline = d[11] != 0, font.Font.StrikeOut = d[12] != 0;
+      font.Font.Quality = d[16];
+      for (size_t i = 18; i < p_->Size() && i < 18 + 32 && d[i] != 0; ++i) font.Font.Face += char(d[i]);
+    }
+    // A short record still takes its slot, which later indices count with.
+    return device_.AddObject(font) && Need(9);
+  }
+
+  // The region's header (next, type, count, size, scan count, largest scan, bounds), then its
+  // scans: a count of sides, top, bottom, the left/right pairs and the count again.
+  bool CreateRegion() {
+    TMetaObject region{TMetaObjectKind::Region, {}, {}};
+    size_t scans = Need(11) ? GetLE16(p_->Data() + 10) : 0;
+    size_t at = 22;
+    bool whole = Need(11);
+    for (size_t i = 0; i < scans && whole; ++i) {
+      if (at + 6 > p_->Size()) {
+        whole = false;
+        break;
+      }
+      const size_t sides = GetLE16(p_->Data() + at);
+      const double top = GetLE16s(p_->Data() + at + 2), bottom = GetLE16s(p_->Data() + at + 4);
+      if (sides % 2 != 0 || at + 8 + 2 * sides > p_->Size()) {
+        whole = false;
+        break;
+      }
+      for (size_t k = 0; k < sides; k += 2)
+        region.Rects.push_back({{double(GetLE16s(p_->Data() + at + 6 + 2 * k)), top},
+                                {double(GetLE16s(p_->Data() + at + 8 + 2 * k)), bottom}});
+      at += 8 + 2 * sides;
+    }
+    if (!whole) region.Rects.clear();
+    return device_.AddObject(region) && whole;
+  }
+
+  // Length, the string (padded to words), y, x.
+  bool TextOut() {
+    if (!Need(1)) return false;
+    const size_t length = GetLE16(p_->Data());
+    const size_t words = 1 + (length + 1) / 2;
+    if (!Need(words + 2)) return false;
+    device_.Text(Pt(words + 1, words), CodePageChars(p_->Data() + 2, length));
+    return true;
+  }
+
+  // y, x, length, options, the rectangle when the options use one, the string (padded to
+  // words), then optionally a distance per character.
+  bool ExtTextOut() {
+    if (!Need(4)) return false;
+    const size_t length = GetLE16(p_->Data() + 4);
+    const uint32_t options = GetLE16(p_->Data() + 6);
+    TDRect rect;
+    size_t at = 8;
+    const bool hasRect = options & (kTextOpaque | kTextClipped);
+    if (hasRect) {
+      if (!Need(8)) return false;
+      rect = {Pt(4, 5), Pt(6, 7)};
+      at += 8;
+    }
+    if (at + length > p_->Size()) return false;
+    const std::u32string chars = CodePageChars(p_->Data() + at, length);
+    at += length + (length & 1);
+    std::vector<double> dx;
+    if (at + 2 * length <= p_->Size())
+      for (size_t i = 0; i < length; ++i) dx.push_back(GetLE16s(p_->Data() + at + 2 * i));
+    device_.Text(Pt(1, 0), chars, dx.empty() ? nullptr : &dx, options, hasRect ? &rect : nullptr);
+    return true;
+  }
 
   bool Dispatch(uint16_t function) {
     TMetaState& st = device_.State();
@@ -164,8 +256,26 @@ class TWmfPlayer {
       case kCreatePatternBrush:
         return device_.AddObject({TMetaObjectKind::Brush, {}, {kBrushSolid, 0x808080, 0}});
       case kCreateFontIndirect:
-      case kCreatePalette:
+        return CreateFont();
       case kCreateRegion:
+        return CreateRegion();
+      case kSelectClipRegion:
+        if (!Need(1)) return false;
+        device_.SelectClipRegion(GetLE16(p_->Data()));
+        return true;
+      case kSetTextColor:
+        if (!Need(2)) return false;
+        st.TextColor = GetLE32(p_->Data());
+        return true;
+      case kSetTextAlign:
+        if (!Need(1)) return false;
+        st.TextAlign = GetLE16(p_->Data());
+        return true;
+      case kTextOut:
+        return TextOut();
+      case kExtTextOut:
+        return ExtTextOut();
+      case kCreatePalette:
         // They hold a slot of the table that later indices count with.
         device_.AddObject({TMetaObjectKind::Other, {}, {}});
         return false;

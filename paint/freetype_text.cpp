@@ -30,11 +30,11 @@ struct TSizedFace {
 
 // The face of the font set to its em (call under the faces' lock); Face is null when there
 // is no usable face.
-TSizedFace SizeFace(const TFont& font) {
+TSizedFace SizeFace(const TFont& font, int em) {
   TSizedFace f;
   f.use = TFontFaces::Shared().Find(font);
   if (!f.use.Face) return f;
-  f.em = std::clamp(std::abs(font.PixelHeight()), 1, kMaxEm);
+  f.em = std::clamp(std::abs(em), 1, kMaxEm);
   if (FT_Set_Pixel_Sizes(f.use.Face, 0, FT_UInt(f.em)) != 0) {
     f.use.Face = nullptr;
     return f;
@@ -103,6 +103,8 @@ Piece CopyBitmap(const FT_Bitmap& bm, int x, int y) {
 // from the baseline start (bx, by) along the direction for `length` pixels.
 Piece Band(double bx, double by, double cosv, double sinv, double length, int offset, int thickness) {
   std::vector<std::pair<int, int>> pts;
+  // Caller-given advances can claim any length: a line bigger than any mask is not drawn.
+  if (length * thickness > double(kMaxMaskPixels / 16)) return {};
   for (double s = 0; s < length; s += 0.5)
     for (int k = 0; k < thickness; ++k) {
       const double d = offset + k + 0.5;
@@ -125,20 +127,24 @@ Piece Band(double bx, double by, double cosv, double sinv, double length, int of
 TSize TFreeTypeText::Measure(const TFont& font, std::string_view text) {
   const std::u32string chars = DecodeText(text);
   auto lock = TFontFaces::Shared().Lock();
-  TSizedFace f = SizeFace(font);
+  TSizedFace f = SizeFace(font, font.PixelHeight());
   if (!f.use.Face) return {};
   return {int(std::lround(Advance(f, chars))), f.ascent + f.descent};
 }
 
 int TFreeTypeText::Ascent(const TFont& font) {
   auto lock = TFontFaces::Shared().Lock();
-  return SizeFace(font).ascent;
+  return SizeFace(font, font.PixelHeight()).ascent;
 }
 
-TGlyphMask TFreeTypeText::Render(const TFont& font, std::string_view text) {
-  const std::u32string chars = DecodeText(text);
-  auto lock = TFontFaces::Shared().Lock();
-  TSizedFace f = SizeFace(font);
+namespace {
+
+// The glyphs of the characters along the turned baseline, each `advances[i]` pixels after the
+// one before when advances are given, else by the face's own advance; `length` receives the
+// whole advance. Call under the faces' lock with a sized face.
+TGlyphMask RenderChars(const TSizedFace& f, const TFont& font, std::u32string_view chars,
+                       const std::vector<double>* advances, double& length) {
+  length = 0;
   if (!f.use.Face || chars.empty()) return {};
   FT_Face face = f.use.Face;
   const double angle = font.Orientation / 10.0 * M_PI / 180.0;
@@ -148,19 +154,28 @@ TGlyphMask TFreeTypeText::Render(const TFont& font, std::string_view text) {
                  FT_Fixed(std::lround(sinv * 65536)), FT_Fixed(std::lround(cosv * 65536))};
   // The baseline starts `ascent` below the reference point, measured across the turned cell.
   const double bx = f.ascent * sinv, by = f.ascent * cosv;
-  double penX = bx, penY = by, length = 0;
+  double penX = bx, penY = by;
   std::vector<Piece> pieces;
-  for (char32_t c : chars) {
-    if (!LoadStyled(f, c)) continue;
+  int64_t held = 0;
+  for (size_t i = 0; i < chars.size(); ++i) {
+    const bool given = advances && i < advances->size();
+    if (!LoadStyled(f, chars[i])) {
+      if (given) penX += (*advances)[i] * cosv, penY -= (*advances)[i] * sinv, length += (*advances)[i];
+      continue;
+    }
     FT_GlyphSlot slot = face->glyph;
-    const double adv = slot->advance.x / 64.0;
+    const double adv = given ? (*advances)[i] : slot->advance.x / 64.0;
     if (slot->format == FT_GLYPH_FORMAT_OUTLINE && slot->outline.n_points > 0) {
       const double ix = std::floor(penX), iy = std::floor(penY);
       if (turned) FT_Outline_Transform(&slot->outline, &turn);
       FT_Outline_Translate(&slot->outline, FT_Pos(std::lround((penX - ix) * 64)),
                            FT_Pos(-std::lround((penY - iy) * 64)));
-      if (FT_Render_Glyph(slot, f.mono ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_NORMAL) == 0 && slot->bitmap.width > 0)
+      if (FT_Render_Glyph(slot, f.mono ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_NORMAL) == 0 && slot->bitmap.width > 0) {
         pieces.push_back(CopyBitmap(slot->bitmap, int(ix) + slot->bitmap_left, int(iy) - slot->bitmap_top));
+        // Glyphs past what one mask may hold are not gathered: the text would be refused anyway.
+        held += int64_t(pieces.back().w) * pieces.back().h;
+        if (held > kMaxMaskPixels) return {};
+      }
     }
     penX += adv * cosv;
     penY -= adv * sinv;
@@ -205,6 +220,51 @@ TGlyphMask TFreeTypeText::Render(const TFont& font, std::string_view text) {
       for (int c = 0; c < p.w; ++c) dst[c] = std::max(dst[c], src[c]);
     }
   return mask;
+}
+
+}  // namespace
+
+TGlyphMask TFreeTypeText::Render(const TFont& font, std::string_view text) {
+  const std::u32string chars = DecodeText(text);
+  auto lock = TFontFaces::Shared().Lock();
+  double length = 0;
+  return RenderChars(SizeFace(font, font.PixelHeight()), font, chars, nullptr, length);
+}
+
+TTextRun RenderTextRun(const TFont& font, int emPixels, std::u32string_view chars,
+                       const std::vector<double>* advances) {
+  auto lock = TFontFaces::Shared().Lock();
+  TTextRun run;
+  const TSizedFace f = SizeFace(font, emPixels);
+  if (!f.use.Face) return run;
+  run.Ascent = f.ascent;
+  run.Descent = f.descent;
+  run.Mask = RenderChars(f, font, chars, advances, run.Width);
+  return run;
+}
+
+TTextRun MeasureTextRun(const TFont& font, int emPixels, std::u32string_view chars,
+                        const std::vector<double>* advances) {
+  auto lock = TFontFaces::Shared().Lock();
+  TTextRun run;
+  const TSizedFace f = SizeFace(font, emPixels);
+  if (!f.use.Face) return run;
+  run.Ascent = f.ascent;
+  run.Descent = f.descent;
+  for (size_t i = 0; i < chars.size(); ++i)
+    if (advances && i < advances->size())
+      run.Width += (*advances)[i];
+    else if (LoadStyled(f, chars[i]))
+      run.Width += f.use.Face->glyph->advance.x / 64.0;
+  return run;
+}
+
+int EmForCellHeight(const TFont& font, int cellPixels) {
+  auto lock = TFontFaces::Shared().Lock();
+  // Sized at a large em so that the ratio of cell to em is exact enough.
+  const TSizedFace f = SizeFace(font, 1000);
+  if (!f.use.Face || f.ascent + f.descent <= 0) return cellPixels;
+  return std::max(1, int(std::lround(double(cellPixels) * f.em / (f.ascent + f.descent))));
 }
 
 void InstallFreeTypeText() {

@@ -72,6 +72,8 @@ std::vector<uint8_t> WriteEps(const RasterImage& image, const std::string& exten
 std::vector<uint8_t> WriteWpg(const RasterImage& image, const std::string& extension);
 // Wavefront run-length pictures: 8-bit grey or RGB channels and a matte.
 RasterImage ReadRla(const uint8_t* data, size_t size);
+// Paint Shop Pro pictures: the composite picture, or the raster layers laid over each other.
+RasterImage ReadPsp(const uint8_t* data, size_t size);
 // Animator pictures: 256 colours of 6-bit samples and a byte a pixel.
 RasterImage ReadPic(const uint8_t* data, size_t size);
 

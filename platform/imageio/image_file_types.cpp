@@ -27,6 +27,7 @@ const std::vector<ImageFileType>& ImageFileTypes() {
       {"WPG", "WordPerfect graphics", {".WPG"}, nullptr, WriteWpg},
       {"RLA", "Wavefront run-length image", {".RLA", ".RPF"}, ReadRla, nullptr},
       {"PIC", "Animator picture", {".PIC", ".CEL"}, ReadPic, nullptr},
+      {"PSP", "Paint Shop Pro image", {".PSP", ".PSPIMAGE"}, ReadPsp, nullptr},
       {"WMF", "Windows metafile", {".WMF"}, nullptr, WriteWmf},
       {"EMF", "Enhanced metafile", {".EMF"}, nullptr, WriteEmf},
   };
@@ -76,6 +77,8 @@ const ImageFileType* DetectImageFileType(const uint8_t* data, size_t size) {
     name = "SGI";
   else if (starts("\xc5\xd0\xd3\xc6", 4) || starts("%!PS-Adobe-", 11))
     name = "EPS";
+  else if (starts("Paint Shop Pro Image File\n\x1a", 27))
+    name = "PSP";
   else if (starts("\xd7\xcd\xc6\x9a", 4))
     name = "WMF";
   else if (starts("\x01\0\0\0", 4) && starts(" EMF", 4, 40))

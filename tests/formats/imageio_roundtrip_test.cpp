@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "platform/byte_order.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -80,6 +81,30 @@ TEST(RasterRoundTrip, ThePictureClassTypesOpenAndWpgAndEpsAreWritten) {
   EXPECT_EQ(list(dir.File("a.rla")), "0 1 1");
   WriteBytes(dir.File("a.pic"), std::vector<uint8_t>(768 + 64000, 0));
   EXPECT_EQ(list(dir.File("a.pic")), "0 320 200");
+  // A Paint Shop Pro picture of 2 x 1 grey pixels held by its composite alone.
+  std::vector<uint8_t> psp = {'P', 'a', 'i', 'n', 't', ' ', 'S', 'h', 'o', 'p', ' ', 'P',  'r', 'o',
+                              ' ', 'I', 'm', 'a', 'g', 'e', ' ', 'F', 'i', 'l', 'e', '\n', 0x1a};
+  psp.resize(32, 0);
+  auto block = [&](uint16_t kind, const std::vector<uint32_t>& fields, size_t bytes) {
+    for (uint8_t c : {'~', 'B', 'K', '\0'}) psp.push_back(c);
+    AppendLE16(psp, kind);
+    AppendLE32(psp, static_cast<uint32_t>(bytes));
+    const size_t start = psp.size();
+    for (uint32_t f : fields) AppendLE32(psp, f);
+    psp.resize(start + bytes, 0);
+    return start;
+  };
+  AppendLE32(psp, 6);  // version 6.0
+  size_t at = block(0, {46, 2, 1}, 46);
+  psp[at + 23] = 8, psp[at + 31] = 1;  // 8 bits, grey
+  const size_t bank = block(16, {8, 1}, 8);
+  at = block(17, {24, 2, 1}, 24);
+  psp[at + 12] = 8;
+  at = block(5, {16, 4, 4, 0}, 20);
+  psp[at + 16] = 0x80, psp[at + 17] = 0xFF;
+  PutLE32(psp.data() + bank - 4, static_cast<uint32_t>(psp.size() - bank));  // the bank holds the rest
+  WriteBytes(dir.File("a.psp"), psp);
+  EXPECT_EQ(list(dir.File("a.psp")), "0 2 1");
   for (const char* name : {"hopper.sgi", "hopper.rgb", "hopper16.rgb"})
     EXPECT_EQ(list(corpus + "/pillow/" + name), "0 128 128") << name;
 }

@@ -664,6 +664,23 @@ TEST(MetafileClipping, RectanglesOffsetsAndSavedStatesClipLaterFigures) {
          e.Record(30, {5, 6, 20, 30}).Record(26, {7, -4});
        },
        [](int x, int y) { return In(x, y, 12, 2, 27, 26); }},
+      {"a region of two scans",
+       [](TWmfBuilder& b) {
+         b.Record(0x06FF, {0, 6, 0, 0, 60, 2, 4, 5, 5, 35, 30, 2, 5, 15, 5, 20, 2, 2, 15, 30, 10, 35, 2});
+         b.Record(0x012C, {2});
+       },
+       [](TEmfBuilder& e) {
+         e.Record(75, {64, 5, 32, 1, 2, 32, 5, 5, 35, 30, 5, 5, 20, 15, 10, 15, 35, 30});
+       },
+       [](int x, int y) { return In(x, y, 5, 5, 20, 15) || In(x, y, 10, 15, 35, 30); }},
+      {"a region selected as an object, then deleted and the clip kept",
+       [](TWmfBuilder& b) {
+         b.Record(0x06FF, {0, 6, 0, 0, 40, 1, 4, 5, 6, 20, 30, 2, 6, 30, 5, 20, 2}).Select(2).Record(0x01F0, {2});
+       },
+       [](TEmfBuilder& e) {
+         e.Record(30, {5, 6, 20, 30});
+       },
+       [](int x, int y) { return In(x, y, 5, 6, 20, 30); }},
       {"restored state drops the clip",
        [](TWmfBuilder& b) { b.Record(0x001E, {}).Box(0x0416, 5, 6, 20, 30).Record(0x0127, {-1}); },
        [](TEmfBuilder& e) {

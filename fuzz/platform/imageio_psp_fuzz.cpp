@@ -1,0 +1,11 @@
+// Paint Shop Pro pictures (blocks, layers laid over each other, composites, run-length and
+// deflated channels) as the open decodes them.
+#include <cstddef>
+#include <cstdint>
+
+#include "fuzz/support/decode_image.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fuzz::DecodeAsType(data, size, ".PSP");
+  return 0;
+}
