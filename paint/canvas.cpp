@@ -7,6 +7,7 @@
 #include "paint/bitmap32.h"
 #include "paint/form_bitmap.h"
 #include "paint/text_layout.h"
+#include "paint/wide_segment.h"
 
 namespace {
 
@@ -14,14 +15,18 @@ constexpr double kPi = 3.14159265358979323846;
 
 // Dash patterns of the styled one-pixel pens, in pixels: on, off, on, off...
 const std::vector<int>& DashPattern(TPenStyle style) {
-  static const std::vector<int> kDash{18, 6}, kDot{3, 3}, kDashDot{9, 6, 3, 6}, kDashDotDot{9, 3, 3, 3, 3, 3},
-      kSolid{};
+  static const std::vector<int> kDash{18, 6}, kDot{3, 3}, kDashDot{9, 6, 3, 6}, kDashDotDot{9, 3, 3, 3, 3, 3}, kSolid{};
   switch (style) {
-    case psDash: return kDash;
-    case psDot: return kDot;
-    case psDashDot: return kDashDot;
-    case psDashDotDot: return kDashDotDot;
-    default: return kSolid;
+    case psDash:
+      return kDash;
+    case psDot:
+      return kDot;
+    case psDashDot:
+      return kDashDot;
+    case psDashDotDot:
+      return kDashDotDot;
+    default:
+      return kSolid;
   }
 }
 
@@ -191,15 +196,24 @@ bool TCanvas::BrushBit(int x, int y) const {
   int px = x & 7, py = y & 7;
   bool h = py == 0, v = px == 0, fd = ((px - py) & 7) == 0, bd = ((px + py) & 7) == 7;
   switch (Brush.Style) {
-    case bsHorizontal: return h;
-    case bsVertical: return v;
-    case bsFDiagonal: return fd;
-    case bsBDiagonal: return bd;
-    case bsCross: return h || v;
-    case bsDiagCross: return fd || bd;
-    case bsPattern: return (Brush.Pattern[py] >> (7 - px)) & 1;
-    case bsClear: return false;
-    default: return true;
+    case bsHorizontal:
+      return h;
+    case bsVertical:
+      return v;
+    case bsFDiagonal:
+      return fd;
+    case bsBDiagonal:
+      return bd;
+    case bsCross:
+      return h || v;
+    case bsDiagCross:
+      return fd || bd;
+    case bsPattern:
+      return (Brush.Pattern[py] >> (7 - px)) & 1;
+    case bsClear:
+      return false;
+    default:
+      return true;
   }
 }
 
@@ -222,7 +236,9 @@ void TCanvas::FillRegionWith(const TRegion& area, bool useBrush, uint32_t value,
       }
 }
 
-void TCanvas::FillBrushRegion(const TRegion& region) { FillRegionWith(region, true, DeviceValue(Brush.Color), Pen.Mode); }
+void TCanvas::FillBrushRegion(const TRegion& region) {
+  FillRegionWith(region, true, DeviceValue(Brush.Color), Pen.Mode);
+}
 
 void TCanvas::DrawPenRegion(const TRegion& region) {
   if (Pen.Style == psClear) return;
@@ -265,50 +281,15 @@ int64_t TCanvas::WideSegmentScan(int x0, int y0, int x1, int y1) const {
 }
 
 TRegion TCanvas::WideSegment(int x0, int y0, int x1, int y1) const {
-  using Wide = __int128;
-  const int64_t w = Pen.Width;
+  const TWideSegment pen(x0, y0, x1, y1, Pen.Width);
   TRegion region;
-  const int64_t dx = int64_t{x1} - x0, dy = int64_t{y1} - y0;
-  const Wide len2 = Wide{dx} * dx + Wide{dy} * dy;
-  const Wide w2 = Wide{w} * w;
   const TScanBox box = WideSegmentBox(x0, y0, x1, y1);
-  const int64_t xFrom = box.XFrom, xTo = box.XTo;
   for (int64_t y = box.YFrom; y <= box.YTo; ++y) {
-    std::vector<TSpan> spans;
-    for (int64_t x = xFrom; x <= xTo; ++x) {
-      const int64_t px = x - x0, py = y - y0;
-      const Wide t = Wide{px} * dx + Wide{py} * dy;
-      Wide num, den;
-      int vy, vx;  // direction from the nearest point of the segment (only its sign matters)
-      if (len2 == 0 || t <= 0) {
-        num = Wide{px} * px + Wide{py} * py;
-        den = 1;
-        vx = px < 0 ? -1 : (px > 0 ? 1 : 0), vy = py < 0 ? -1 : (py > 0 ? 1 : 0);
-      } else if (t >= len2) {
-        const int64_t qx = x - x1, qy = y - y1;
-        num = Wide{qx} * qx + Wide{qy} * qy;
-        den = 1;
-        vx = qx < 0 ? -1 : (qx > 0 ? 1 : 0), vy = qy < 0 ? -1 : (qy > 0 ? 1 : 0);
-      } else {
-        const Wide cross = Wide{px} * dy - Wide{py} * dx;
-        const Wide ny = Wide{py} * len2 - t * dy, nx = Wide{px} * len2 - t * dx;
-        vy = ny < 0 ? -1 : (ny > 0 ? 1 : 0);
-        vx = nx < 0 ? -1 : (nx > 0 ? 1 : 0);
-        const Wide limit = Wide{1} << 61;
-        if (cross <= -limit || cross >= limit) continue;  // far beyond any pen width
-        num = cross * cross;
-        den = len2;
-      }
-      const Wide lhs = 4 * num, rhs = w2 * den;
-      // Pixels exactly on the pen's edge go to the top and left side.
-      const bool in = lhs < rhs || (lhs == rhs && (vy < 0 || (vy == 0 && vx < 0)));
-      if (!in) continue;
-      if (!spans.empty() && spans.back().Right == x)
-        ++spans.back().Right;
-      else
-        spans.push_back({static_cast<int>(x), static_cast<int>(x + 1)});
-    }
-    region.AddRow(static_cast<int>(y), std::move(spans));
+    int64_t first, last;
+    if (pen.RowRun(y, box.XFrom, box.XTo, first, last))
+      region.AddRow(static_cast<int>(y), {{static_cast<int>(first), static_cast<int>(last + 1)}});
+    else
+      region.AddRow(static_cast<int>(y), {});
   }
   return region;
 }
@@ -316,7 +297,16 @@ TRegion TCanvas::WideSegment(int x0, int y0, int x1, int y1) const {
 void TCanvas::DrawSegment(int x0, int y0, int x1, int y1, bool includeEnd) {
   if (Pen.Style == psClear) return;
   if (Pen.Width > 1) {
-    DrawPenRegion(WideSegment(x0, y0, x1, y1));
+    // Row by row straight onto the surface: the same pixels the segment's region holds, each
+    // written once, without building the region.
+    const TWideSegment pen(x0, y0, x1, y1, Pen.Width);
+    const TScanBox box = WideSegmentBox(x0, y0, x1, y1);
+    const uint32_t value = DeviceValue(Pen.Color);
+    for (int64_t y = box.YFrom; y <= box.YTo; ++y) {
+      int64_t first, last;
+      if (pen.RowRun(y, box.XFrom, box.XTo, first, last))
+        FillSpanRop(static_cast<int>(y), static_cast<int>(first), static_cast<int>(last + 1), value, Pen.Mode);
+    }
     return;
   }
   const std::vector<int>& pattern = DashPattern(Pen.Style);
@@ -676,13 +666,11 @@ void TCanvas::Draw(int x, int y, TBitmap& picture) {
 }
 
 void TCanvas::StretchDraw(const TRect& r, TBitmap32& picture) {
-  StretchBlt(r.Left, r.Top, r.Width(), r.Height(), picture.Canvas(), 0, 0, picture.Width(), picture.Height(),
-             CopyMode);
+  StretchBlt(r.Left, r.Top, r.Width(), r.Height(), picture.Canvas(), 0, 0, picture.Width(), picture.Height(), CopyMode);
 }
 
 void TCanvas::StretchDraw(const TRect& r, TBitmap& picture) {
-  StretchBlt(r.Left, r.Top, r.Width(), r.Height(), picture.Canvas(), 0, 0, picture.Width(), picture.Height(),
-             CopyMode);
+  StretchBlt(r.Left, r.Top, r.Width(), r.Height(), picture.Canvas(), 0, 0, picture.Width(), picture.Height(), CopyMode);
 }
 
 // ---- text ----

@@ -30,34 +30,68 @@ std::vector<int> ClampedColumns(int targetWidth, int sourceWidth, int reach) {
 
 namespace {
 
+// out[x] += weight * in[x] over a row: the convolution's inner loop, worth the vector code the
+// default optimisation leaves out for loops of unknown length.
+template <typename Sum>
+#if defined(__GNUC__) && !defined(__clang__)
+__attribute__((optimize("tree-vectorize", "vect-cost-model=dynamic")))
+#endif
+void AddScaled(Sum* __restrict out, const Sum* __restrict in, Sum weight, int n) {
+  for (int x = 0; x < n; ++x) out[x] += weight * in[x];
+}
+
 // Sum is the integer type of the channel sums: 32 bits whenever the kernel cannot overflow
-// them, which keeps the per-pixel division cheap.
+// them, which keeps the per-pixel division cheap. Each source row is split once into three
+// channel rows padded by its edge pixels; every output row then adds each tap's row of one
+// channel times its weight across the whole width, loops the compiler turns into vector
+// code. The sums are the same integers as adding tap by tap pixel by pixel.
 template <typename Sum>
 void ConvolveInto(TBitmap32& dst, const TBitmap32& src, const ConvolutionKernel& k, Sum div, Sum bias) {
-  const std::vector<int> cols = ClampedColumns(dst.Width(), src.Width(), 2);
+  const int w = dst.Width(), sw = src.Width(), sh = src.Height();
+  const size_t padded = size_t(w) + 4;
   // Most kernels of the dialog are sparse; zero cells add nothing to the sums.
   int taps[25], tapCount = 0;
   for (int i = 0; i < 25; ++i)
     if (k[size_t(i)] != 0) taps[tapCount++] = i;
-  for (int y = 0; y < dst.Height(); ++y) {
-    const TColor32* rows[5];
-    for (int j = 0; j < 5; ++j) rows[j] = src.ScanLine(std::clamp(y + j - 2, 0, src.Height() - 1));
-    TColor32* out = dst.ScanLine(y);
-    const TColor32* own = src.ScanLine(std::min(y, src.Height() - 1));
-    for (int x = 0; x < dst.Width(); ++x) {
-      const int* cx = &cols[size_t(x) * 5];
-      Sum r = 0, g = 0, b = 0;
-      for (int t = 0; t < tapCount; ++t) {
-        const int cell = taps[t];
-        const Sum w = k[size_t(cell)];
-        const TColor32 c = rows[cell / 5][cx[cell % 5]];
-        r += w * Sum(RedOf(c));
-        g += w * Sum(GreenOf(c));
-        b += w * Sum(BlueOf(c));
+  // Channel rows of source rows, kept for the five output rows that read each.
+  struct ChannelRow {
+    int source = -1;
+    std::vector<Sum> c[3];
+  };
+  ChannelRow cache[5];
+  for (ChannelRow& r : cache)
+    for (auto& c : r.c) c.resize(padded);
+  auto channels = [&](int sy) -> const ChannelRow& {
+    ChannelRow& r = cache[size_t(sy) % 5];
+    if (r.source != sy) {
+      r.source = sy;
+      const TColor32* row = src.ScanLine(sy);
+      for (size_t i = 0; i < padded; ++i) {
+        const TColor32 c = row[std::clamp(int(i) - 2, 0, sw - 1)];
+        r.c[0][i] = Sum(RedOf(c));
+        r.c[1][i] = Sum(GreenOf(c));
+        r.c[2][i] = Sum(BlueOf(c));
       }
-      auto ch = [&](Sum sum) { return uint8_t(std::clamp<Sum>(bias + sum / div, 0, 255)); };
-      out[x] = MakeColor32(ch(r), ch(g), ch(b), AlphaOf(own[std::min(x, src.Width() - 1)]));
     }
+    return r;
+  };
+  std::vector<Sum> sums[3];
+  for (auto& v : sums) v.resize(size_t(w));
+  for (int y = 0; y < dst.Height(); ++y) {
+    for (auto& v : sums) std::fill(v.begin(), v.end(), Sum(0));
+    for (int t = 0; t < tapCount; ++t) {
+      const int cell = taps[t];
+      const Sum weight = k[size_t(cell)];
+      const ChannelRow& r = channels(std::clamp(y + cell / 5 - 2, 0, sh - 1));
+      const size_t dx = size_t(cell % 5);
+      for (int ch = 0; ch < 3; ++ch) AddScaled(sums[ch].data(), r.c[ch].data() + dx, weight, w);
+    }
+    TColor32* out = dst.ScanLine(y);
+    const TColor32* own = src.ScanLine(std::min(y, sh - 1));
+    auto ch = [&](Sum sum) { return uint8_t(std::clamp<Sum>(bias + sum / div, 0, 255)); };
+    for (int x = 0; x < w; ++x)
+      out[x] = MakeColor32(ch(sums[0][size_t(x)]), ch(sums[1][size_t(x)]), ch(sums[2][size_t(x)]),
+                           AlphaOf(own[std::min(x, sw - 1)]));
   }
 }
 

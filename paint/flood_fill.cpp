@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <memory>
 #include <vector>
 
 #include "paint/picture_loader.h"
@@ -101,6 +102,32 @@ void Layout(TBitmap32& texture, int w, int h, const TFloodFillSettings& s) {
   }
 }
 
+// The mix of a picture byte with a texture or fill byte at the fill's weight. The fill meets
+// at most 65,536 different pairs, so each is worked out once, when first met, by the
+// extended-precision formula, and looked up after that.
+class BlendTable {
+ public:
+  explicit BlendTable(double weight) : weight_(weight), memo_(size_t{1} << 16, -1) {}
+  uint8_t operator()(uint8_t p, uint8_t t) {
+    int16_t& m = memo_[size_t(p) << 8 | t];
+    if (m < 0) m = Byte(Real(weight_) * p + (1 - Real(weight_)) * t);
+    return uint8_t(m);
+  }
+
+ private:
+  double weight_;
+  std::vector<int16_t> memo_;
+};
+
+// A byte map of the modes whose new value depends on the old one alone, made once per fill.
+struct ByteMap {
+  uint8_t to[256];
+  template <typename F>
+  explicit ByteMap(F f) {
+    for (int i = 0; i < 256; ++i) to[i] = f(uint8_t(i));
+  }
+};
+
 struct Filler {
   TBitmap32& layer;
   TBitmap& image;
@@ -112,7 +139,11 @@ struct Filler {
   uint8_t fill[3];
   double fillHue = 0;
   std::vector<uint8_t> visited;
-  TBitmap32* mask = nullptr;
+  BlendTable blend{weight};
+  std::unique_ptr<ByteMap> byteMap;  // the saturation, darken and lighten modes
+  // The laid-out texture repeats a smaller picture (the tiled layout, made without a copy)
+  // over tiledW x tiledH; zero when the texture is used as it stands.
+  int tiledW = 0, tiledH = 0;
 
   int W() const { return image.Width(); }
   int H() const { return image.Height(); }
@@ -126,16 +157,25 @@ struct Filler {
     return true;
   }
 
+  int LaidWidth() const { return tiledW > 0 ? tiledW : texture.Width(); }
+  int LaidHeight() const { return tiledW > 0 ? tiledH : texture.Height(); }
+
   // Colour of the texture at (tx, ty) as blue, green, red; black outside it.
   void TextureAt(int tx, int ty, uint8_t out[3]) const {
-    const TColor32 c = texture.PixelS(tx, ty) & 0x00FFFFFFu;
+    TColor32 c;
+    if (tiledW > 0)
+      c = tx >= 0 && ty >= 0 && tx < tiledW && ty < tiledH ? texture.Pixel(tx % texture.Width(), ty % texture.Height())
+                                                           : 0;
+    else
+      c = texture.PixelS(tx, ty);
+    c &= 0x00FFFFFFu;
     out[0] = BlueOf(c);
     out[1] = GreenOf(c);
     out[2] = RedOf(c);
   }
 
-  void Mix(uint8_t* p, const uint8_t t[3]) const {
-    for (int i = 0; i < 3; ++i) p[i] = Byte(Real(weight) * p[i] + (1 - Real(weight)) * t[i]);
+  void Mix(uint8_t* p, const uint8_t t[3]) {
+    for (int i = 0; i < 3; ++i) p[i] = blend(p[i], t[i]);
   }
 
   void WriteLayer(int x, int y, TColor32 c) { layer.SetPixelS(x, y, c); }
@@ -166,26 +206,18 @@ struct Filler {
         break;
       }
       case fmSaturation:
-        for (int i = 0; i < 3; ++i) {
-          const Real c = p[i] / Real(255);
-          p[i] = Byte(std::clamp(c - Real(strength) * (1 - c), Real(0), Real(1)) * 255);
-        }
+      case fmDarken:
+      case fmLighten:
+        for (int i = 0; i < 3; ++i) p[i] = byteMap->to[p[i]];
         break;
       case fmImage:
         TextureAt(x, y, t);
         Mix(p, t);
         WriteLayer(x, y, 0xFFFFFFFF);
         break;
-      case fmDarken:
-        for (int i = 0; i < 3; ++i)
-          p[i] = Byte(std::clamp((1 - Real(strength)) * (p[i] / Real(255)), Real(0), Real(1)) * 255);
-        break;
-      case fmLighten:
-        for (int i = 0; i < 3; ++i) p[i] = Byte(255 * Real(strength) + (1 - Real(strength)) * p[i]);
-        break;
       case fmMask: {
-        Mix(p, fill);
-        mask->SetPixel(x, y, 0xFFFFFFFF);
+        // The picture becomes the mask when the fill ends (the taken pixels white), so the
+        // mix it would get here is never seen.
         TFillBounds& b = settings.FillBounds;
         b.Left = std::min(b.Left, x);
         b.Top = std::min(b.Top, y);
@@ -194,8 +226,8 @@ struct Filler {
         break;
       }
       case fmStyle:
-        if (texture.Width() >= 2 && texture.Height() >= 2)
-          TextureAt(x - settings.FillBounds.Left, std::clamp(y - settings.FillBounds.Top, 0, texture.Height() - 1), t);
+        if (LaidWidth() >= 2 && LaidHeight() >= 2)
+          TextureAt(x - settings.FillBounds.Left, std::clamp(y - settings.FillBounds.Top, 0, LaidHeight() - 1), t);
         else
           std::copy(fill, fill + 3, t);
         Mix(p, t);
@@ -325,26 +357,33 @@ void FloodFill(TBitmap32& layer32, TBitmap& image, int x, int y, TColor fillColo
   const int w = image.Width(), h = image.Height();
   if (mode == fmMask) settings.FillBounds = {32000, 32000, 0, 0};
 
+  // Only the image and style modes read a texture; the others neither load nor lay one out.
   TBitmap32 texture;
-  if (mode == fmStyle) {
-    texture = StyleTexture(settings);
-  } else {
-    std::string name = textureName;
-    if (!FileExists(name)) name = settings.DocumentCaption;
-    if (FileExists(name)) LoadPicture(name, texture);
-    // A picture that loaded with no area is treated as no texture.
-    if (texture.Empty()) texture = PictureAsTexture(image);
-  }
-  Layout(texture, w, h, settings);
   const TColor fill = ColorToRGB(fillColor);
-  if (settings.ImageTint) TintTexture(texture, uint8_t(fill), uint8_t(fill >> 8), uint8_t(fill >> 16));
-  if (settings.ImageEmboss) EmbossTexture(texture, fill, settings.ImageColorIntensity);
-
-  TBitmap32 mask;
-  if (mode == fmMask) {
-    mask.SetSize(w, h);
-    mask.Clear(0xFF000000);
+  int tiledW = 0, tiledH = 0;
+  if (mode == fmImage || mode == fmStyle) {
+    if (mode == fmStyle) {
+      texture = StyleTexture(settings);
+    } else {
+      std::string name = textureName;
+      if (!FileExists(name)) name = settings.DocumentCaption;
+      if (FileExists(name)) LoadPicture(name, texture);
+      // A picture that loaded with no area is treated as no texture.
+      if (texture.Empty()) texture = PictureAsTexture(image);
+    }
+    // The tiled layout is read through the repeat instead of being copied out, unless the
+    // emboss (which looks across the tiles' seams) needs the whole surface; the tint works
+    // pixel by pixel, so it may as well tint the tile.
+    if (settings.ImageLayout == 0 && !settings.ImageEmboss && !texture.Empty()) {
+      tiledW = w;
+      tiledH = h;
+    } else {
+      Layout(texture, w, h, settings);
+    }
+    if (settings.ImageTint) TintTexture(texture, uint8_t(fill), uint8_t(fill >> 8), uint8_t(fill >> 16));
+    if (settings.ImageEmboss) EmbossTexture(texture, fill, settings.ImageColorIntensity);
   }
+
   const TColor seed = ColorToRGB(seedColor);
   Filler f{layer32,
            image,
@@ -355,20 +394,31 @@ void FloodFill(TBitmap32& layer32, TBitmap& image, int x, int y, TColor fillColo
            strength,
            weight,
            {uint8_t(seed >> 16), uint8_t(seed >> 8), uint8_t(seed)},
-           {uint8_t(fill >> 16), uint8_t(fill >> 8), uint8_t(fill)},
-           0,
-           {},
-           nullptr};
+           {uint8_t(fill >> 16), uint8_t(fill >> 8), uint8_t(fill)}};
+  f.tiledW = tiledW;
+  f.tiledH = tiledH;
+  if (mode == fmSaturation)
+    f.byteMap = std::make_unique<ByteMap>([&](uint8_t v) {
+      const Real c = v / Real(255);
+      return Byte(std::clamp(c - Real(strength) * (1 - c), Real(0), Real(1)) * 255);
+    });
+  else if (mode == fmDarken)
+    f.byteMap = std::make_unique<ByteMap>(
+        [&](uint8_t v) { return Byte(std::clamp((1 - Real(strength)) * (v / Real(255)), Real(0), Real(1)) * 255); });
+  else if (mode == fmLighten)
+    f.byteMap =
+        std::make_unique<ByteMap>([&](uint8_t v) { return Byte(255 * Real(strength) + (1 - Real(strength)) * v); });
   double l, s;
   RGBToHLS((fill & 0xFF) / 255.0, ((fill >> 8) & 0xFF) / 255.0, ((fill >> 16) & 0xFF) / 255.0, f.fillHue, l, s);
   f.visited.assign(size_t(w) * h, 0);
-  f.mask = mode == fmMask ? &mask : nullptr;
   f.Run(x, y);
 
+  // The mask: white where the fill went, black elsewhere.
   if (mode == fmMask)
     for (int yy = 0; yy < h; ++yy) {
       uint8_t* row = image.ScanLine(yy);
-      for (int xx = 0; xx < w; ++xx) std::fill(row + 3 * xx, row + 3 * xx + 3, uint8_t(mask.Pixel(xx, yy) & 0xFF));
+      const uint8_t* taken = f.visited.data() + size_t(yy) * w;
+      for (int xx = 0; xx < w; ++xx) std::fill(row + 3 * xx, row + 3 * xx + 3, uint8_t(taken[xx] ? 0xFF : 0));
     }
   image.Changed();
   layer32.NotifyChange();

@@ -9,6 +9,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <map>
+#include <tuple>
+#include <unordered_map>
+#include <vector>
 
 #include "paint/freetype_faces.h"
 
@@ -68,11 +72,74 @@ bool LoadStyled(const TSizedFace& f, char32_t c) {
   return true;
 }
 
+// Advances of the glyphs already loaded, per face, em, rendering and synthetic style: width
+// measurement (word wrapping measures each line again and again) would otherwise load every
+// glyph through the hinter each time. Faces live as long as the process, so their addresses
+// identify them. Used under the faces' lock.
+class TAdvanceCache {
+ public:
+  // The advance of c in 26.6 pixels; false when the font cannot give the glyph.
+  bool Find(const TSizedFace& f, char32_t c, FT_Pos& advance) {
+    Glyphs& glyphs = Of(f);
+    if (c < kDirect) {
+      Entry& e = glyphs.direct[c];
+      if (!e.known) e = Load(f, c);
+      advance = e.advance;
+      return e.loads;
+    }
+    auto it = glyphs.others.find(c);
+    if (it == glyphs.others.end()) it = glyphs.others.emplace(c, Load(f, c)).first;
+    advance = it->second.advance;
+    return it->second.loads;
+  }
+
+ private:
+  static constexpr char32_t kDirect = 256;
+  struct Entry {
+    FT_Pos advance = 0;
+    bool known = false, loads = false;
+  };
+  struct Glyphs {
+    std::vector<Entry> direct = std::vector<Entry>(kDirect);
+    std::unordered_map<char32_t, Entry> others;
+  };
+  using Key = std::tuple<FT_Face, int, bool, bool, bool>;
+
+  static Entry Load(const TSizedFace& f, char32_t c) {
+    Entry e;
+    e.known = true;
+    e.loads = LoadStyled(f, c);
+    if (e.loads) e.advance = f.use.Face->glyph->advance.x;
+    return e;
+  }
+
+  Glyphs& Of(const TSizedFace& f) {
+    const Key key{f.use.Face, f.em, f.mono, f.use.SyntheticBold, f.use.SyntheticSlant};
+    if (last_ && lastKey_ == key) return *last_;
+    // A bound on what a long session of many fonts and sizes keeps.
+    if (sets_.size() >= 256) sets_.clear();
+    last_ = &sets_[key];
+    lastKey_ = key;
+    return *last_;
+  }
+
+  std::map<Key, Glyphs> sets_;
+  Glyphs* last_ = nullptr;
+  Key lastKey_{};
+};
+
+TAdvanceCache& Advances() {
+  static TAdvanceCache cache;
+  return cache;
+}
+
 // Sum of the advances in pixels (fractions kept).
 double Advance(const TSizedFace& f, const std::u32string& chars) {
   double total = 0;
-  for (char32_t c : chars)
-    if (LoadStyled(f, c)) total += f.use.Face->glyph->advance.x / 64.0;
+  for (char32_t c : chars) {
+    FT_Pos advance;
+    if (Advances().Find(f, c, advance)) total += advance / 64.0;
+  }
   return total;
 }
 

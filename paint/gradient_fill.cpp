@@ -12,6 +12,7 @@
 #include "paint/form_bitmap.h"
 #include "paint/gradient.h"
 #include "paint/region.h"
+#include "paint/wide_segment.h"
 
 namespace {
 
@@ -44,27 +45,48 @@ void ComponentStyle(TCanvas& c, int style, int w, int h, TColor begin, TColor en
   c.StretchDraw({0, 0, w, h}, g.Pattern());
 }
 
+// The linear styles draw 514 lines, three pixels wide, on a 256 x 256 scratch surface in
+// steps of colour and stretch it over the fill. Only the scratch rows the stretch reads are
+// drawn (a small fill reads few of them), straight from each line's row runs, and the
+// scratch is kept between calls. The scratch holds what a 24-bit surface would: device values
+// without alpha.
 void LinearStyle(TCanvas& c, int style, int angle, int w, int h, int centerX, TColor begin, TColor end) {
+  constexpr int kScratch = 256, kPenWidth = 3;
   double a = angle;
   Rgb start = Channels(begin), goal = Channels(end);
   if (a >= 180) {
     std::swap(start, goal);
     a -= 180;
   }
-  TBitmap work(256, 256, pf24bit);
-  TCanvas& wc = work.Canvas();
-  wc.Pen.Style = psSolid;
-  wc.Pen.Width = 3;
-  wc.Pen.Color = Truncated(start);
-  wc.Brush.Style = bsSolid;
-  wc.Brush.Color = Truncated(start);
+  thread_local TBitmap32 work(kScratch, kScratch);
+  // Rows of the scratch the stretch onto h rows samples (as StretchBlt maps them).
+  bool needed[kScratch] = {};
+  for (int64_t y = 0; y < std::min<int64_t>(h, 2 * kScratch); ++y) needed[(2 * y + 1) * kScratch / (2 * h)] = true;
+  if (h > 2 * kScratch) std::fill(std::begin(needed), std::end(needed), true);
+  auto value = [&](const Rgb& colour) { return c.DeviceValue(Truncated(colour)) & 0x00FFFFFF; };
   const double p = w >= 110 ? centerX * 100.0 / w : centerX * 100.0 / 110;
   c.FillRect({0, 0, w, h});
   const double f = p > 50 ? 50 / p : 1 + (50 - p) / 100;
   const Rgb step{std::abs(start.r - goal.r) * f / 256, std::abs(start.g - goal.g) * f / 256,
                  std::abs(start.b - goal.b) * f / 256};
   const double theta = a * M_PI / 180;
-  wc.FillRect({0, 0, 256, 256});
+  const uint32_t background = value(start);
+  for (int y = 0; y < kScratch; ++y)
+    if (needed[y]) std::fill(work.ScanLine(y), work.ScanLine(y) + kScratch, background);
+  // One line of the pen: the pixels of each needed row within the segment's box grown by the
+  // pen, as the canvas draws a wide segment.
+  auto line = [&](int x0, int y0, int x1, int y1, uint32_t v) {
+    const TWideSegment pen(x0, y0, x1, y1, kPenWidth);
+    const int64_t xFrom = std::max(std::min(x0, x1) - kPenWidth, 0),
+                  xTo = std::min(std::max(x0, x1) + kPenWidth, kScratch - 1);
+    const int yFrom = std::max(std::min(y0, y1) - kPenWidth, 0),
+              yTo = std::min(std::max(y0, y1) + kPenWidth, kScratch - 1);
+    for (int y = yFrom; y <= yTo; ++y) {
+      int64_t first, last;
+      if (needed[y] && pen.RowRun(y, xFrom, xTo, first, last))
+        std::fill(work.ScanLine(y) + first, work.ScanLine(y) + last + 1, v);
+    }
+  };
   Rgb cur = start;
   auto clamp = [](Rgb& v) {
     v.r = std::clamp(v.r, 0.0, 255.0);
@@ -74,12 +96,10 @@ void LinearStyle(TCanvas& c, int style, int angle, int w, int h, int centerX, TC
   const int dx1 = int(256 * std::sin(theta)), dy1 = int(-256 * std::cos(theta));
   const int dx2 = int(256 * std::sin(theta + M_PI)), dy2 = int(-256 * std::cos(theta + M_PI));
   for (int i = -128; i <= 128; ++i) {
-    wc.Pen.Color = Truncated(cur);
+    const uint32_t v = value(cur);
     const int bx = a <= 90 ? 128 + i : 128 - i, by = 128 + i;
-    wc.MoveTo(bx, by);
-    wc.LineTo(bx + dx1, by + dy1);
-    wc.MoveTo(bx, by);
-    wc.LineTo(bx + dx2, by + dy2);
+    line(bx, by, bx + dx1, by + dy1, v);
+    line(bx, by, bx + dx2, by + dy2, v);
     if (style == 8) {
       if (i == 0) goal = start;
       StepToward(cur, goal, step);

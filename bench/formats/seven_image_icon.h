@@ -1,6 +1,7 @@
 #pragma once
 // The 7-image icon the codec and document-road benchmarks work on: 16 to 256 pixels, every
-// colour code, with a pattern of colours and transparent pixels.
+// colour code, with a pattern of colours and transparent pixels; with pngEntry its 256 x 256
+// image is stored as PNG, as icons read with PNG entries are written back.
 
 #include <cstdint>
 #include <utility>
@@ -9,8 +10,9 @@
 #include "formats/format_services.h"
 #include "formats/ico_format.h"
 
-inline std::vector<uint8_t> SevenImageIcon() {
-  static std::vector<uint8_t> bytes;
+inline std::vector<uint8_t> SevenImageIcon(bool pngEntry = false) {
+  static std::vector<uint8_t> plain, withPng;
+  std::vector<uint8_t>& bytes = pngEntry ? withPng : plain;
   if (!bytes.empty()) return bytes;
   TStandaloneFormatServices services;
   TImageDocument doc(services);
@@ -26,6 +28,7 @@ inline std::vector<uint8_t> SevenImageIcon() {
         if ((x + 2 * y) % 9 == 0) c &= 0x00FFFFFF;
         r->Image.SetPixel(x, y, c);
       }
+    r->StoredAsPng = pngEntry && side == 256;
   }
   bytes = EncodeIconFile(doc);
   return bytes;

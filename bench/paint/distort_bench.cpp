@@ -1,7 +1,7 @@
 // The distortions on 1024 x 1024, each after a plain reference loop doing the same mapping in
-// the same run, and blur and sharpen against ImageMagick's -blur and -sharpen on the same
-// picture timed in the same run. Each filter reports "x_reference": how many times faster than
-// its reference it ran (above 1 is faster).
+// the same run, and blur and sharpen against ImageMagick's -blur and the sharpen kernel on the same
+// picture timed in the same run. Each distortion reports "x_reference": how many times faster
+// than its reference it ran (above 1 is faster).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -16,6 +16,7 @@
 #include <string>
 
 #include "bench/paint/filter_timing.h"
+#include "bench/support/peer_ratio.h"
 #include "paint/bitmap32.h"
 #include "platform/numeric.h"
 #include "platform/pixels.h"
@@ -144,16 +145,17 @@ double ConvertSeconds(const std::string& operation) {
   return std::max(with - without, 1e-6);
 }
 
-// A 5 x 5 box is close to a Gaussian of sigma 1.4 cut at radius 2, and the sharpen kernel to
-// ImageMagick's sharpen of the same reach: the same amount of work per pixel.
+// A 5 x 5 box is close to a Gaussian of sigma 1.4 cut at radius 2 (the same amount of work
+// per pixel); the sharpen runs the very kernel on both sides. Our runs and ImageMagick's
+// alternate: vs_magick is the median of our time over its (above 1 we are slower).
 void VsImageMagick(benchmark::State& state, const std::string& operation, const std::function<void(TBitmap32&)>& run) {
-  const double magick = ConvertSeconds(operation);
   TBitmap32 dst(Source());
-  const double own = Measure(state, operation, false, [&] {
+  auto work = [&] {
     run(dst);
     benchmark::DoNotOptimize(dst.Bits());
-  });
-  if (magick > 0 && own > 0) state.counters["x_imagemagick"] = magick / own;
+  };
+  for (auto _ : state) work();
+  ReportPeerRatio(state, "magick", AlternatePeer(work, [&] { return ConvertSeconds(operation); }));
 }
 
 void BM_Blur_VsImageMagick(benchmark::State& state) {
@@ -164,11 +166,14 @@ void BM_Blur_VsImageMagick(benchmark::State& state) {
 }
 BENCHMARK(BM_Blur_VsImageMagick)->Unit(benchmark::kMillisecond);
 
+// The same kernel on both sides (ImageMagick's -sharpen is a Gaussian unsharp, another
+// operation).
 void BM_Sharpen_VsImageMagick(benchmark::State& state) {
   ConvolutionKernel k{};
   for (int i : {7, 11, 13, 17}) k[size_t(i)] = -1;
   k[12] = 5;
-  VsImageMagick(state, "-sharpen 2x1", [k](TBitmap32& dst) { dst.Convolve(Source(), k, 1, 0); });
+  VsImageMagick(state, "-morphology Convolve '5x5: 0,0,0,0,0, 0,0,-1,0,0, 0,-1,5,-1,0, 0,0,-1,0,0, 0,0,0,0,0'",
+                [k](TBitmap32& dst) { dst.Convolve(Source(), k, 1, 0); });
 }
 BENCHMARK(BM_Sharpen_VsImageMagick)->Unit(benchmark::kMillisecond);
 

@@ -1,6 +1,7 @@
 // Filtered resampling against two references in the same run: a plain separable filter that
 // evaluates the kernel for every pixel instead of reusing per-column weight lists, and PIL's
-// Lanczos resize of the same sizes (counter pil_ratio: our time over PIL's, below 1 is faster).
+// Lanczos resize of the same sizes, the runs alternating (vs_pil: the median of our time over
+// PIL's, with its lowest and highest; below 1 is faster).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -10,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/support/peer_ratio.h"
 #include "bench/support/pil_timing.h"
 #include "paint/resample.h"
 
@@ -54,12 +56,8 @@ void PlainResample(const std::vector<TColor32>& src, int sw, int sh, std::vector
 
 const int kFilter = 5;  // Lanczos3, the filter of previews and layout cells
 
-// PIL's time for an s x s RGB picture of the same pattern resized to d x d, measured once.
+// PIL's time for an s x s RGB picture of the same pattern resized to d x d.
 double PilLanczosSeconds(int s, int d) {
-  static std::map<std::pair<int, int>, double> measured;
-  auto key = std::make_pair(s, d);
-  auto it = measured.find(key);
-  if (it != measured.end()) return it->second;
   const std::string size = std::to_string(s);
   const std::string setup =
       "from PIL import Image\n"
@@ -70,7 +68,7 @@ double PilLanczosSeconds(int s, int d) {
       " for v in ((x * 3) & 255, (y * 5) & 255, (x ^ y) & 255))\n"
       "im = Image.frombytes('RGB', (s, s), data)\n";
   const std::string statement = "im.resize((" + std::to_string(d) + ", " + std::to_string(d) + "), Image.LANCZOS)";
-  return measured[key] = PilSecondsPerCall(setup, statement);
+  return PilSecondsPerCall(setup, statement);
 }
 
 void BM_ResampleBitmap(benchmark::State& state) {
@@ -78,15 +76,14 @@ void BM_ResampleBitmap(benchmark::State& state) {
   auto src = Pattern(s, s);
   std::vector<TColor32> dst(size_t(d) * d);
   const auto& f = ResampleFilters[kFilter];
-  auto start = std::chrono::steady_clock::now();
-  for (auto _ : state) {
+  auto work = [&] {
     ResampleBitmap(PixelView{d, d, dst.data()}, d, d, PixelView{s, s, src.data()}, s, s, f.filter, f.support);
     benchmark::DoNotOptimize(dst.data());
-  }
-  std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
-  double pil = PilLanczosSeconds(s, d);
-  if (pil > 0 && state.iterations() > 0)
-    state.counters["pil_ratio"] = spent.count() / static_cast<double>(state.iterations()) / pil;
+  };
+  for (auto _ : state) work();
+  ReportPeerRatio(state, "pil",
+                  AlternatePeer(
+                      work, [&] { return PilLanczosSeconds(s, d); }, 5));
 }
 
 void BM_PlainReference(benchmark::State& state) {

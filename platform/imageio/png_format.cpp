@@ -2,14 +2,18 @@
 // images of 1, 4 or 8 bits (with a transparent entry), RGB and RGBA, interlaced or not, with
 // a chosen filter and compression level.
 
+#include <libdeflate.h>
 #include <png.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cmath>
 #include <csetjmp>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
+#include <vector>
 
 #include "platform/binary_file.h"
 #include "platform/byte_order.h"
@@ -72,10 +76,117 @@ struct PngLayout {
 
 enum class PngResult { Written, NoMemory, Failed };
 
+// libpng filters the rows and hands them to zlib; zlib's higher levels take seconds on
+// pictures of few colours, so libpng writes the filtered rows uncompressed and libdeflate
+// compresses them again at the same level (at each level its output is as small as zlib's or
+// smaller, in a fraction of the time). Everything but the pixel data stays as libpng wrote it,
+// and the pixel data carries the very rows libpng filtered.
+class RecompressedPixelData {
+ public:
+  // `png` is a whole file written with compression level 0; false when it is not as expected
+  // or memory runs out, leaving `png` as it was.
+  static bool Apply(std::vector<uint8_t>& png, int level) {
+    size_t first = 0, end = 0;
+    std::vector<uint8_t> stream;
+    if (!GatherPixelData(png, first, end, stream)) return false;
+    std::vector<uint8_t> rows;
+    if (!Inflate(stream, rows)) return false;
+    libdeflate_compressor* compressor = libdeflate_alloc_compressor(level);
+    if (!compressor) return false;
+    std::vector<uint8_t> packed(libdeflate_zlib_compress_bound(compressor, rows.size()));
+    const size_t n = libdeflate_zlib_compress(compressor, rows.data(), rows.size(), packed.data(), packed.size());
+    libdeflate_free_compressor(compressor);
+    if (n == 0) return false;
+    packed.resize(n);
+    std::vector<uint8_t> out(png.begin(), png.begin() + static_cast<std::ptrdiff_t>(first));
+    // One chunk holds at most 2^31 - 1 bytes.
+    constexpr size_t kMaxChunk = size_t{1} << 30;
+    for (size_t at = 0; at < packed.size(); at += kMaxChunk)
+      AppendChunk(out, "IDAT", packed.data() + at, std::min(kMaxChunk, packed.size() - at));
+    out.insert(out.end(), png.begin() + static_cast<std::ptrdiff_t>(end), png.end());
+    png.swap(out);
+    return true;
+  }
+
+ private:
+  // The pixel data chunks, which follow one another: where the first starts, where the last
+  // ends and their joined contents.
+  static bool GatherPixelData(const std::vector<uint8_t>& png, size_t& first, size_t& end,
+                              std::vector<uint8_t>& stream) {
+    size_t pos = 8;
+    bool seen = false, done = false;
+    while (png.size() - pos >= 12) {
+      const size_t length = GetBE32(png.data() + pos);
+      if (length > png.size() - pos - 12) return false;
+      const bool pixels = std::memcmp(png.data() + pos + 4, "IDAT", 4) == 0;
+      if (pixels) {
+        if (done) return false;
+        if (!seen) first = pos;
+        seen = true;
+        stream.insert(stream.end(), png.begin() + static_cast<std::ptrdiff_t>(pos + 8),
+                      png.begin() + static_cast<std::ptrdiff_t>(pos + 8 + length));
+        end = pos + 12 + length;
+      } else if (seen) {
+        done = true;
+      }
+      pos += 12 + length;
+    }
+    return seen && pos == png.size();
+  }
+
+  static bool Inflate(const std::vector<uint8_t>& stream, std::vector<uint8_t>& rows) {
+    constexpr size_t kStep = size_t{1} << 30;  // what one call of zlib takes or gives at most
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK) return false;
+    // Stored blocks: the rows are a little smaller than the stream.
+    rows.resize(stream.size() + 64);
+    size_t in = 0, out = 0;
+    int result = Z_OK;
+    while (result == Z_OK) {
+      if (out == rows.size()) rows.resize(rows.size() * 2);
+      z.next_in = const_cast<Bytef*>(stream.data() + in);
+      z.avail_in = static_cast<uInt>(std::min(kStep, stream.size() - in));
+      z.next_out = rows.data() + out;
+      z.avail_out = static_cast<uInt>(std::min(kStep, rows.size() - out));
+      const size_t gaveIn = z.avail_in, gaveOut = z.avail_out;
+      result = inflate(&z, Z_NO_FLUSH);
+      in += gaveIn - z.avail_in;
+      out += gaveOut - z.avail_out;
+      // Out of room is not an error; out of input before the end is.
+      if (result == Z_BUF_ERROR && out == rows.size()) result = Z_OK;
+    }
+    inflateEnd(&z);
+    rows.resize(out);
+    return result == Z_STREAM_END;
+  }
+
+  static void AppendChunk(std::vector<uint8_t>& out, const char* type, const uint8_t* data, size_t length) {
+    const uint8_t head[8] = {uint8_t(length >> 24), uint8_t(length >> 16), uint8_t(length >> 8), uint8_t(length),
+                             uint8_t(type[0]),      uint8_t(type[1]),      uint8_t(type[2]),     uint8_t(type[3])};
+    out.insert(out.end(), head, head + 8);
+    out.insert(out.end(), data, data + length);
+    uLong crc = crc32(0L, head + 4, 4);
+    crc = crc32(crc, data, static_cast<uInt>(length));
+    const uint8_t tail[4] = {uint8_t(crc >> 24), uint8_t(crc >> 16), uint8_t(crc >> 8), uint8_t(crc)};
+    out.insert(out.end(), tail, tail + 4);
+  }
+};
+
 // The one libpng set-up of the program: the write and information structures, the error
 // bridge, the header and the rows; the bytes go to `out`. Nothing that throws runs while
 // libpng may jump.
 PngResult EncodePngRows(const PngLayout& layout, png_bytep* rows, std::vector<uint8_t>& out, std::string& problem) {
+  // Room for the uncompressed rows, so the file does not grow by copies as libpng writes.
+  const int channels = layout.colorType == PNG_COLOR_TYPE_RGB_ALPHA ? 4
+                       : layout.colorType == PNG_COLOR_TYPE_RGB     ? 3
+                                                                    : 1;
+  const size_t raw = (static_cast<size_t>(layout.width) * channels * layout.bitDepth / 8 + 2) *
+                     static_cast<size_t>(layout.height) * (layout.interlace ? 2 : 1);
+  try {
+    out.reserve(raw + raw / 64 + 4096);
+  } catch (const std::bad_alloc&) {
+    return PngResult::NoMemory;
+  }
   ErrorState errors;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &errors, OnError, OnWarning);
   if (!png) return PngResult::NoMemory;
@@ -97,7 +208,7 @@ PngResult EncodePngRows(const PngLayout& layout, png_bytep* rows, std::vector<ui
     if (layout.dpiX > 0 && layout.dpiY > 0)
       png_set_pHYs(png, info, static_cast<png_uint_32>(std::lround(layout.dpiX / 0.0254)),
                    static_cast<png_uint_32>(std::lround(layout.dpiY / 0.0254)), PNG_RESOLUTION_METER);
-    if (layout.compression >= 0) png_set_compression_level(png, layout.compression);
+    png_set_compression_level(png, 0);  // compressed again afterwards, at the level asked
     static constexpr int kFilters[] = {PNG_FILTER_NONE, PNG_FILTER_SUB, PNG_FILTER_UP, PNG_FILTER_AVG,
                                        PNG_FILTER_PAETH};
     if (layout.filter >= 0 && layout.filter <= 4) png_set_filter(png, PNG_FILTER_TYPE_BASE, kFilters[layout.filter]);
@@ -107,8 +218,21 @@ PngResult EncodePngRows(const PngLayout& layout, png_bytep* rows, std::vector<ui
     png_write_end(png, nullptr);
   }
   png_destroy_write_struct(&png, &info);
-  if (failed) problem = errors.message;
-  return failed ? PngResult::Failed : PngResult::Written;
+  if (failed) {
+    problem = errors.message;
+    return PngResult::Failed;
+  }
+  // libpng's default level is zlib's.
+  const int level = layout.compression >= 0 ? std::min(layout.compression, 9) : 6;
+  try {
+    if (!RecompressedPixelData::Apply(out, level)) {
+      problem = "the pixel data could not be compressed";
+      return PngResult::Failed;
+    }
+  } catch (const std::bad_alloc&) {
+    return PngResult::NoMemory;
+  }
+  return PngResult::Written;
 }
 
 }  // namespace
