@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -70,7 +71,7 @@ class TSelectionWindow : public QDialog {
     p.drawImage(0, 0, still_);
     if (dragging_) {
       p.setPen(QPen(Qt::red, 1, Qt::DashLine));
-      p.drawRect(QRect(start_, end_).normalized());
+      p.drawRect(Band());
     }
   }
   void mousePressEvent(QMouseEvent* e) override {
@@ -83,7 +84,7 @@ class TSelectionWindow : public QDialog {
   }
   void mouseReleaseEvent(QMouseEvent* e) override {
     end_ = e->position().toPoint();
-    const QRect r = QRect(start_, end_).normalized();
+    const QRect r = Band();
     if (r.width() > 1 && r.height() > 1) {
       Chosen = r;
       accept();
@@ -97,6 +98,12 @@ class TSelectionWindow : public QDialog {
   }
 
  private:
+  // Both corners belong to the band, whichever way it was dragged (QRect's own normalising
+  // of a reversed rectangle moves its corners by a pixel).
+  QRect Band() const {
+    return QRect(QPoint(std::min(start_.x(), end_.x()), std::min(start_.y(), end_.y())),
+                 QPoint(std::max(start_.x(), end_.x()), std::max(start_.y(), end_.y())));
+  }
   QImage still_;
   bool dragging_ = false;
   QPoint start_, end_;
