@@ -104,9 +104,9 @@ QImage CaptureScreen(QWidget* owner, TCaptureKind kind) {
 class TBusyCursor {
  public:
   TBusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~TBusyCursor() {
-    while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
-  }
+  ~TBusyCursor() { QApplication::restoreOverrideCursor(); }
+  TBusyCursor(const TBusyCursor&) = delete;
+  TBusyCursor& operator=(const TBusyCursor&) = delete;
 };
 
 }  // namespace

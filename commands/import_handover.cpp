@@ -104,10 +104,7 @@ TChildForm* NewFileFromImport(TDocumentCommands& commands, TImportWindow& window
   // A capture that was called off leaves an empty picture: nothing to build from, whatever
   // the window answered.
   const bool empty = picture.Bitmap.Width() < 1 || picture.Bitmap.Height() < 1;
-  if (empty || (window.Choice.Result != irEdit && window.Choice.Result != irOk)) {
-    QApplication::restoreOverrideCursor();
-    return nullptr;
-  }
+  if (empty || (window.Choice.Result != irEdit && window.Choice.Result != irOk)) return nullptr;
   // 2. A fresh program palette and the new window.
   CreateSystemPalette(AppPalette());
   auto form = std::make_unique<TChildForm>();
@@ -121,7 +118,6 @@ TChildForm* NewFileFromImport(TDocumentCommands& commands, TImportWindow& window
   form->ShowDocument(0);
   form->doc.DocPalette = docPalette;
   form->doc.DepthIndex = out.DepthIndex;
-  QApplication::restoreOverrideCursor();
   form->SizeLabel->setText(QString("%1 x %2").arg(form->doc.Canvas.Width()).arg(form->doc.Canvas.Height()));
   form->SizeLabel->setFixedWidth(81);
   form->ColorLabel->setText(QString::fromStdString(out.ColorCaption));

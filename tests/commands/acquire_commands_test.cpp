@@ -10,9 +10,11 @@
 #include <QLabel>
 
 #include "commands/import_handover.h"
+#include "commands/main_form_commands.h"
 #include "common/app_palette.h"
 #include "editor/child_form.h"
 #include "editor/ruler.h"
+#include "shell/main_form.h"
 #include "tests/commands/command_window.h"
 #include "tests/platform/scan_fake.h"
 
@@ -272,4 +274,38 @@ TEST(AcquireCommands, ThePageKeepsItsOwnParameters) {
   EXPECT_EQ(q.SamplesPerPixel, 3);
   EXPECT_EQ(q.DpiX, 100);
   EXPECT_TRUE(q.ColorMap.empty());
+}
+
+TEST(AcquireCommands, TheMainWindowsItemsReachTheCommands) {
+  ScriptedMessages messages;
+  auto* form = new TMainForm({"tessarine"});
+  form->DontSaveSettings = true;
+  TDocumentCommands& commands = InstallDocumentCommands(*form);
+  InstallAcquireCommands(*form, commands);
+  form->resize(900, 700);
+  form->show();
+  QApplication::processEvents();
+  EXPECT_EQ(form->MenuItem("Acquire1")->shortcut(), QKeySequence("Ctrl+Q"));
+  EXPECT_TRUE(form->MenuItem("Acquire1")->isVisible());
+  EXPECT_FALSE(form->MenuItem("SelectScanner1")->isVisible());
+  EXPECT_FALSE(form->MenuItem("AcquirefromDigitalCamera1")->isVisible());
+  for (const char* item : {"CaptureDesktop1", "CaptureActiveWindow1", "CaptureActiveObject1", "CaptureSelection1"}) {
+    SCOPED_TRACE(item);
+    ASSERT_TRUE(form->MenuItem(item));
+    EXPECT_TRUE(form->MenuItem(item)->isEnabled());
+  }
+  // Paste as new Icon takes the clipboard's picture.
+  QImage picture(24, 20, QImage::Format_ARGB32);
+  picture.fill(QColor(1, 2, 3));
+  QApplication::clipboard()->setImage(picture);
+  QApplication::processEvents();
+  form->MenuItem("PasteasnewImage1")->trigger();
+  QApplication::processEvents();
+  ASSERT_EQ(form->MDIChildCount(), 1);
+  auto* child = dynamic_cast<TChildForm*>(form->ActiveDocument());
+  ASSERT_TRUE(child);
+  EXPECT_EQ(child->doc.Canvas.Width(), 24);
+  EXPECT_EQ(child->ColorLabel->text(), "16M Colors");
+  child->doc.Modified = false;
+  delete form;
 }
