@@ -24,16 +24,11 @@ std::vector<std::string> SplitList(const std::string& list) {
 
 const char* TitleOf(int operation, bool moveTitle) {
   switch (operation) {
-    case foCopy:
-      return moveTitle ? "Move" : "Copy";
-    case foDelete:
-      return "Delete";
-    case foMove:
-      return "Move";
-    case foRename:
-      return "Rename";
-    default:
-      return "";
+    case foCopy: return moveTitle ? "Move" : "Copy";
+    case foDelete: return "Delete";
+    case foMove: return "Move";
+    case foRename: return "Rename";
+    default: return "";
   }
 }
 
@@ -74,11 +69,8 @@ bool FileOp(const std::string& source, const std::string& destination, int opera
         break;
     }
     if (ec) {
-      AlertMessage(title, "Cannot " +
-                              std::string(operation == foCopy     ? "copy"
-                                          : operation == foDelete ? "delete"
-                                          : operation == foRename ? "rename"
-                                                                  : "move") +
+      AlertMessage(title, "Cannot " + std::string(operation == foCopy ? "copy" : operation == foDelete ? "delete"
+                                                                     : operation == foRename ? "rename" : "move") +
                               " " + from.string() + (to.empty() ? "" : " to " + to.string()) + ":\r" + ec.message());
       return false;
     }

@@ -19,9 +19,9 @@
 
 #include "commands/acquire_resource.h"
 #include "commands/clipart_commands.h"
+#include "commands/document_dialog_commands.h"
 #include "commands/dialog_start_folder.h"
 #include "commands/document_commands.h"
-#include "commands/document_dialog_commands.h"
 #include "commands/file_choosers.h"
 #include "commands/image_file_registration.h"
 #include "commands/palm_icon_export.h"

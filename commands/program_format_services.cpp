@@ -14,10 +14,8 @@ LogPalette& TProgramFormatServices::AppPalette() {
 }
 
 void TProgramFormatServices::CreateSystemPalette(int entries) {
-  if (entries <= 16)
-    ::CreateSystemPalette16(::AppPalette());
-  else
-    ::CreateSystemPalette(::AppPalette());
+  if (entries <= 16) ::CreateSystemPalette16(::AppPalette());
+  else ::CreateSystemPalette(::AppPalette());
 }
 
 LogPalette TProgramFormatServices::SystemPalette() const {
