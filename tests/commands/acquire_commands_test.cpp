@@ -309,3 +309,27 @@ TEST(AcquireCommands, TheMainWindowsItemsReachTheCommands) {
   child->doc.Modified = false;
   delete form;
 }
+
+TEST(AcquireCommands, ADesktopCaptureIsOfferedWholeWithThePresetLists) {
+  Acquire a;
+  QImage desktop(1024, 768, QImage::Format_RGB32);
+  desktop.fill(Qt::darkCyan);
+  a.commands->Capture = [&](TCaptureKind) { return desktop; };
+  struct TSeenImport : TImportWindow {
+    int* seen;
+    explicit TSeenImport(int* s) : seen(s) {}
+    int ShowModal(const TBitmap32& picture) override {
+      seen[0] = picture.Width();
+      seen[1] = picture.Height();
+      seen[2] = SizeIndex;
+      seen[3] = Choice.ColorIndex;
+      return irCancel;
+    }
+  };
+  int seen[4] = {};
+  SetImportWindowFactory([&](QWidget*) { return std::make_unique<TSeenImport>(seen); });
+  a.commands->AcquirefromScreenCapture1Click(TCaptureKind::Desktop);
+  SetImportWindowFactory(nullptr);
+  EXPECT_EQ(std::vector<int>(seen, seen + 4), (std::vector<int>{1024, 768, 2, 2}));
+  EXPECT_TRUE(a.Documents().empty());  // cancelled there
+}
