@@ -40,6 +40,9 @@ class TDocumentCommands : public QObject {
 
   // The active document window, or null.
   TChildForm* ActiveChild() const;
+  // The workspace the document windows live in, and the main window (either may be null).
+  QMdiArea* Area() const { return area_; }
+  QWidget* MainWindow() const { return mainWindow_; }
   std::vector<TChildForm*> Children() const;
 
   // New documents. colorIndex is a depth index 0..4.

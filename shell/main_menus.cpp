@@ -287,10 +287,15 @@ void TMainForm::BuildMenus() {
   AddItem(file, "CloseAll1", "C&lose All");
   file->addSeparator();
   QMenu* acquire = AddMenu(file, "Acquire2", "Acquire");
-  AddItem(acquire, "Acquire1", "Acquire from TWAIN device");
-  AddItem(acquire, "SelectScanner1", "Select TWAIN device");
-  AddItem(acquire, "AcquirefromDigitalCamera1", "Acquire from Digital Camera");
-  AddItem(acquire, "AcquirefromScreenCapture1", "Acquire from Screen Capture");
+  AddItem(acquire, "Acquire1", "Acquire from TWAIN device", QKeySequence("Ctrl+Q"));
+  // Of the three device items only Acquire shows; the other two keep their handlers.
+  AddItem(acquire, "SelectScanner1", "Select TWAIN device")->setVisible(false);
+  AddItem(acquire, "AcquirefromDigitalCamera1", "Acquire from Digital Camera")->setVisible(false);
+  QMenu* capture = AddMenu(acquire, "AcquirefromScreenCapture1", "Acquire from Screen Capture");
+  AddItem(capture, "CaptureDesktop1", "Capture Entire Desktop");
+  AddItem(capture, "CaptureActiveWindow1", "Capture Active Window");
+  AddItem(capture, "CaptureActiveObject1", "Capture Window Object");
+  AddItem(capture, "CaptureSelection1", "Capture from Selection");
   AddItem(acquire, "AcquireiconfromResource1", "Acquire icon from Resource");
   AddItem(file, "SelectPrinter1", "Print", QKeySequence("Ctrl+P"));
   QAction* recentEnd = file->addSeparator();

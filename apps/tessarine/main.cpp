@@ -1,4 +1,5 @@
 // The editor.
+#include "commands/acquire_commands.h"
 #include "commands/internet_commands.h"
 #include "commands/main_form_commands.h"
 #include "effects/decoration_windows.h"
@@ -18,5 +19,6 @@ int main(int argc, char** argv) {
     InstallStyleWindows(form, commands);
     InstallPublishCommands(form);
     InstallInternetCommands(form, commands);
+    InstallAcquireCommands(form, commands);
   });
 }

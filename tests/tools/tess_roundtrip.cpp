@@ -9,6 +9,8 @@
 // (XPM: colour names). --transparent before IN writes OUT with the transparent PNG writer: white (the paper colour)
 // fully transparent. Files that begin with "BA" are read as OS/2 icons as the open command reads them. Exit status 0 on
 // success, 1 with the error on standard error.
+// IN may also be scan:DEVICE (one page of a SANE device, its default options) or screen:desktop
+// (the X display), made into a document as the Edit answer of the import window makes it.
 
 #include <algorithm>
 #include <cstdio>
@@ -17,6 +19,7 @@
 
 #include "formats/format_services.h"
 #include "platform/imageio/png_writer.h"
+#include "tests/tools/tess_acquire.h"
 #include "tests/tools/tess_files.h"
 
 namespace {
@@ -37,7 +40,7 @@ int List(const std::string& path) {
 int Convert(const std::string& in, const std::string& out, bool answer) {
   TStandaloneFormatServices services;
   TImageDocument doc(services);
-  ReadImageFile(doc, in);
+  if (!ReadAcquiredSource(doc, in)) ReadImageFile(doc, in);
   services.Answer = answer;
   WriteImageFile(doc, out);
   return 0;

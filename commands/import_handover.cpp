@@ -1,0 +1,168 @@
+#include "commands/import_handover.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTabBar>
+
+#include "commands/document_commands.h"
+#include "common/app_palette.h"
+#include "common/error_report.h"
+#include "editor/child_form.h"
+#include "editor/editor_host.h"
+#include "editor/ruler.h"
+#include "platform/quantize/quantize.h"
+
+namespace {
+
+TImportWindowFactory& Factory() {
+  static TImportWindowFactory factory;
+  return factory;
+}
+
+// The program's own quantiser standing in for the colour commands: the canvas is mapped to
+// the table the command names and the image takes that command's colour code.
+class TQuantizeReduction : public TImportReduction {
+ public:
+  void Reduce(TChildForm& form, TImportReduce step) override {
+    Document& doc = form.doc;
+    PixelView view = doc.Canvas.View();
+    if (view.Empty()) return;
+    int colors = 256;
+    IndexedPixels indexed;
+    switch (step) {
+      case TImportReduce::N2Colors: {
+        LogPalette bw;
+        bw.count = 2;
+        bw.entries[1] = {255, 255, 255, 0};
+        indexed = ReduceToPalette(view, bw, DitherMethod::None);
+        colors = 2;
+        break;
+      }
+      case TImportReduce::N16Colors:
+        indexed = ReduceColors(view, 16, DitherMethod::None);
+        colors = 16;
+        break;
+      case TImportReduce::N16WindowColors: {
+        LogPalette table;
+        table.count = 16;
+        table.entries = Default16Palette();
+        indexed = ReduceToPalette(view, table, DitherMethod::None);
+        colors = 16;
+        break;
+      }
+      case TImportReduce::N256Colors:
+        indexed = ReduceColors(view, 256, DitherMethod::None);
+        break;
+      case TImportReduce::N256WinColorsKeepDefault:
+        return;  // the optimised table already stands; the default entries are a display matter
+    }
+    DrawIndexed(indexed, view);
+    doc.DocPalette = indexed.palette;
+    doc.DepthIndex = DepthIndexOf(colors);
+    if (tMultiRec* r = doc.Current()) {
+      r->Colors = colors;
+      r->Palette = indexed.palette;
+    }
+    doc.StoreCurrentImage();
+    form.ColorLabel->setText(QString::fromStdString(std::to_string(colors) + " colors"));
+    form.RepaintView();
+  }
+};
+
+TImportReduction*& InstalledReduction() {
+  static TImportReduction* reduction = nullptr;
+  return reduction;
+}
+
+}  // namespace
+
+void SetImportWindowFactory(TImportWindowFactory factory) { Factory() = std::move(factory); }
+
+std::unique_ptr<TImportWindow> CreateImportWindow(QWidget* owner) {
+  if (Factory()) return Factory()(owner);
+  return std::make_unique<TWholePictureImport>();
+}
+
+TImportReduction& ImportReduction() {
+  static TQuantizeReduction own;
+  return InstalledReduction() ? *InstalledReduction() : own;
+}
+
+void SetImportReduction(TImportReduction* reduction) { InstalledReduction() = reduction; }
+
+TChildForm* NewFileFromImport(TDocumentCommands& commands, TImportWindow& window, const TImportPicture& picture,
+                              TImportCaller caller) {
+  const TImportRow& row = ImportRowOf(caller);
+  // 1. Presets.
+  window.SizeIndex = 2;
+  window.Choice.ColorIndex = 2;
+  window.PictureWidth = picture.Bitmap.Width();
+  window.PictureHeight = picture.Bitmap.Height();
+  window.Choice.Result = window.ShowModal(picture.Bitmap);
+  // A capture that was called off leaves an empty picture: nothing to build from, whatever
+  // the window answered.
+  const bool empty = picture.Bitmap.Width() < 1 || picture.Bitmap.Height() < 1;
+  if (empty || (window.Choice.Result != irEdit && window.Choice.Result != irOk)) return nullptr;
+  // 2. A fresh program palette and the new window.
+  CreateSystemPalette(AppPalette());
+  auto form = std::make_unique<TChildForm>();
+  form->SetCaption(QString::fromStdString(ImportedCaption(commands.UntitledCounter)));
+  // 3.-5. The image, its palettes and its colour label.
+  LogPalette scratch;
+  LogPalette& app = AppPalette() ? *AppPalette() : scratch;
+  const TImportOutcome out = BuildImportedImage(form->doc, picture, window.Choice, caller, app);
+  ++commands.UntitledCounter;
+  const LogPalette docPalette = form->doc.DocPalette;
+  form->ShowDocument(0);
+  form->doc.DocPalette = docPalette;
+  form->doc.DepthIndex = out.DepthIndex;
+  form->SizeLabel->setText(QString("%1 x %2").arg(form->doc.Canvas.Width()).arg(form->doc.Canvas.Height()));
+  form->SizeLabel->setFixedWidth(81);
+  form->ColorLabel->setText(QString::fromStdString(out.ColorCaption));
+  form->RsRuler1->SetDpi(out.RulerX);
+  form->RsRuler2->SetDpi(out.RulerY);
+  form->StripPanel->setVisible(false);
+  if (row.FullLayout) form->Panel3->setVisible(false);
+  commands.ChildForm = form.get();
+  TChildForm* raw = form.release();
+  QMdiArea* area = commands.Area();
+  QMdiSubWindow* sub = area ? area->addSubWindow(raw) : nullptr;
+  if (sub) raw->show();
+  // 6. Colour reductions.
+  for (TImportReduce step : out.Reductions) ImportReduction().Reduce(*raw, step);
+  // 7. The start state is the first undo step.
+  raw->ColorLabel->setFixedWidth(81);
+  raw->PushUndo();
+  // 8. Window size: the icon at the window's magnification plus the panels around it.
+  if (sub) {
+    const int w = ImportedWindowSide(raw->Magnification, 144, area->viewport()->width() - sub->x());
+    const int h = ImportedWindowSide(raw->Magnification, 100, area->viewport()->height() - sub->y());
+    sub->resize(w, h);
+  }
+  Host().UpdateColorBar();
+  // 9. Modified; a 32-bit result shows its channels.
+  raw->doc.Modified = true;
+  raw->ApplyToolChange();
+  raw->TabSet1->setVisible(out.ChannelTabs);
+  raw->RepaintView();
+  // 10. Maximised like the others.
+  if (sub) {
+    bool anyMaximised = false;
+    for (QMdiSubWindow* other : area->subWindowList())
+      if (other != sub && other->isMaximized()) anyMaximised = true;
+    if (Host().Tools().MaxImage || anyMaximised) {
+      try {
+        for (QMdiSubWindow* other : area->subWindowList())
+          if (other != sub && other->isMaximized()) other->showNormal();
+      } catch (const std::exception& e) {
+        ShowExceptionMessage(e);
+      }
+      sub->showMaximized();
+    }
+    area->setActiveSubWindow(sub);
+  }
+  raw->Activate();
+  return raw;
+}
