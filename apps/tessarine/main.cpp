@@ -5,6 +5,7 @@
 #include "effects/effects_commands.h"
 #include "effects/palette_windows.h"
 #include "effects/style_windows.h"
+#include "effects/tool_bar_windows.h"
 #include "publish/publish_commands.h"
 #include "shell/app_entry.h"
 #include "shell/main_form.h"
@@ -16,6 +17,7 @@ int main(int argc, char** argv) {
     InstallEffectsCommands(form, commands);
     InstallDecorationWindows(form, commands);
     InstallStyleWindows(form, commands);
+    InstallToolBarWindows(form, commands);
     InstallPublishCommands(form);
     InstallInternetCommands(form, commands);
   });
