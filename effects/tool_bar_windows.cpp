@@ -5,9 +5,15 @@
 #include <QPointer>
 
 #include "commands/document_commands.h"
+#include "common/main_window_services.h"
+#include "common/mf_button.h"
 #include "editor/child_form.h"
+#include "editor/editor_host.h"
 #include "effects/button_form.h"
 #include "effects/clipart_form.h"
+#include "effects/color_palette.h"
+#include "effects/label_form.h"
+#include "shell/brush_controls.h"
 #include "shell/clipart_controls.h"
 #include "shell/main_form.h"
 #include "shell/option_panels.h"
@@ -83,6 +89,126 @@ class ButtonStylePickers : public OptionPanelPickers {
   TToolBarWindows& windows_;
 };
 
+// The text window joins the tool bar's host installed before, which keeps doing the rest.
+class TextWindowHost : public BrushControlsHost {
+ public:
+  TextWindowHost(TMainForm& form, TDocumentCommands& commands, BrushControlsHost* inner, TToolBarWindows& windows)
+      : form_(form), commands_(commands), inner_(inner), windows_(windows) {}
+  BrushControlsHost* Inner() const { return inner_; }
+
+  bool HasDocument() override { return inner_->HasDocument(); }
+  void ApplyLineWidth(int width) override { inner_->ApplyLineWidth(width); }
+  void ResetStyle() override { inner_->ResetStyle(); }
+  void SetHollow(bool hollow) override { inner_->SetHollow(hollow); }
+  void SetFont(const QFont& font) override { inner_->SetFont(font); }
+  std::string TypedText() override { return inner_->TypedText(); }
+  void SetTypedText(const std::string& text) override { inner_->SetTypedText(text); }
+  std::optional<QFont> ChooseFont(const QFont& current) override { return inner_->ChooseFont(current); }
+  std::optional<std::string> ChooseBrushFolder(const std::string& current) override {
+    return inner_->ChooseBrushFolder(current);
+  }
+
+  bool HasTextWindow() const override { return true; }
+
+  TypedTextStyle TextStyle() override {
+    TypedTextStyle s;
+    TChildForm* child = commands_.ActiveChild();
+    const TBitmap32* layer = child ? FloatingLayer(*child) : nullptr;
+    if (!layer) return s;  // no layer: hard edge, no extrusion
+    s.Edge = layer->TextEdge;
+    s.Extrude = layer->ExtrudeText;
+    s.Depth = layer->ExtrudeDepth;
+    s.Fade = layer->Fade;
+    s.Color = layer->ShadowColor;
+    s.DirX = layer->ExtrudeDirX;
+    s.DirY = layer->ExtrudeDirY;
+    s.Alignment = int(layer->textdir);
+    return s;
+  }
+
+  void SetTextStyle(const TypedTextStyle& s) override {
+    TChildForm* child = commands_.ActiveChild();
+    if (!child) return;
+    if (TBitmap32* layer = FloatingLayer(*child)) {
+      layer->TextEdge = s.Edge;
+      layer->ExtrudeText = s.Extrude;
+      layer->ExtrudeDepth = s.Depth;
+      layer->Fade = s.Fade;
+      layer->ShadowColor = s.Color;
+      layer->ExtrudeDirX = s.DirX;
+      layer->ExtrudeDirY = s.DirY;
+      layer->Settextdir(TTextDir(std::clamp(s.Alignment, 0, 2)));
+    }
+    if (windows_.Text.Refit) windows_.Text.Refit(*child);
+    if (windows_.Text.Redraw) windows_.Text.Redraw(*child);
+  }
+
+  void SetTextEditing(bool on) override {
+    TChildForm* child = commands_.ActiveChild();
+    if (child && windows_.Text.SetEditingMark) windows_.Text.SetEditingMark(*child, on);
+  }
+
+  std::optional<TypedTextEdit> EditText(const TypedTextEdit& text) override {
+    TChildForm* child = commands_.ActiveChild();
+    if (!child) return {};
+    const QColor panel = MainWindow() ? MainWindow()->Memo1Color() : QColor();
+    const TColor32 back = panel.isValid() ? TColor32(panel.rgb()) : 0xFFF0F0F0;
+    TLabelForm dialog(child->doc.Canvas.Font, back, &form_);
+    dialog.SetLines(text.Lines);
+    dialog.SetStyle(text.Style);
+    const ToolBoxState& tools = Host().Tools();
+    if (FloatingLayer(*child) && tools.Tool == TextTool && tools.Variant != 0) dialog.LockToVariant();
+    QPointer<TLabelForm> guard(&dialog);
+    auto live = [this, child] { return commands_.ActiveChild() == child ? child : nullptr; };
+    dialog.ChooseColor = [&dialog, live](QPoint at, TColor32 start) -> std::optional<TColor32> {
+      if (!live()) return {};
+      TColorPalette palette(&dialog);
+      palette.ApplyToDocument = false;
+      palette.SetColorCount(257);
+      palette.CurrentColor = Color32ToWinColor(start);
+      palette.NeoBtn1->SetColor(Color32ToWinColor(start));
+      palette.Popup(at.x(), at.y());
+      return WinColorToColor32(palette.NeoBtn1->Color());
+    };
+    dialog.ChooseFont = [this, live](const TFont& current) -> std::optional<TFont> {
+      if (!live()) return {};
+      std::optional<QFont> chosen = inner_->ChooseFont(QFontOfFont(current));
+      if (!chosen) return {};
+      TFont font = FontOfQFont(*chosen);
+      font.Color = current.Color;
+      return font;
+    };
+    dialog.OnFontChosen = [this, live](const TFont& font) {
+      TChildForm* c = live();
+      if (!c) return;
+      c->doc.Canvas.SetFont(font);
+      if (TBitmap32* layer = FloatingLayer(*c)) {
+        // The floating text takes the canvas's text style along with the font.
+        const TBitmap32& canvas = c->doc.Canvas;
+        layer->SetFont(font);
+        layer->TextEdge = canvas.TextEdge;
+        layer->ExtrudeText = canvas.ExtrudeText;
+        layer->ExtrudeDepth = canvas.ExtrudeDepth;
+        layer->Fade = canvas.Fade;
+      }
+      if (windows_.Text.FontChanged) windows_.Text.FontChanged(*c, font);
+    };
+    dialog.OnRefit = [this, live] {
+      if (TChildForm* c = live(); c && windows_.Text.Refit) windows_.Text.Refit(*c);
+    };
+    const int result = windows_.ShowText ? windows_.ShowText(dialog) : dialog.exec();
+    if (result != 1) return {};
+    return TypedTextEdit{dialog.Lines(), dialog.Style()};
+  }
+
+ private:
+  TBitmap32* FloatingLayer(TChildForm& child) { return windows_.Text.Layer ? windows_.Text.Layer(child) : nullptr; }
+  TMainForm& form_;
+  TDocumentCommands& commands_;
+  BrushControlsHost* inner_;
+  TToolBarWindows& windows_;
+};
+
 }  // namespace
 
 TToolBarWindows& InstallToolBarWindows(TMainForm& form, TDocumentCommands& commands) {
@@ -94,11 +220,19 @@ TToolBarWindows& InstallToolBarWindows(TMainForm& form, TDocumentCommands& comma
     pickers = new ButtonStylePickers(form, form.OptionPanels->Pickers(), *windows);
     form.OptionPanels->SetPickers(pickers);
   }
+  TextWindowHost* text = nullptr;
+  if (form.BrushControls) {
+    text = new TextWindowHost(form, commands, form.BrushControls->Host(), *windows);
+    form.BrushControls->SetHost(text);
+  }
+  QPointer<TBrushControls> brush(form.BrushControls);
   QPointer<TClipartControls> controls(form.ClipartControls);
   QPointer<TOptionPanels> panels(form.OptionPanels);
   QObject::connect(&commands, &QObject::destroyed, [=] {
     if (controls) controls->SetDropDown(nullptr);
     if (panels && pickers) panels->SetPickers(panels->Pickers() == pickers ? pickers->Inner() : panels->Pickers());
+    if (brush && text) brush->SetHost(brush->Host() == text ? text->Inner() : brush->Host());
+    delete text;
     delete pickers;
     delete clipart;
     delete windows;

@@ -6,7 +6,10 @@
 #include <QPoint>
 #include <functional>
 
+#include "paint/bitmap32.h"
+
 class TButtonForm;
+class TChildForm;
 class TClipartform;
 class TDocumentCommands;
 class TLabelForm;
@@ -18,6 +21,19 @@ struct TToolBarWindows {
   std::function<int(TButtonForm&, QPoint at)> PopupButtonStyle;
   // The text window's modal result (1 OK); by default it runs modally.
   std::function<int(TLabelForm&)> ShowText;
+
+  // The document's floating text layer, which the text tool makes; unset parts do nothing and
+  // without Layer a document has none. Its bitmap carries the text's style fields.
+  struct FloatingText {
+    std::function<TBitmap32*(TChildForm&)> Layer;
+    // Fits the layer to the text and draws the text again.
+    std::function<void(TChildForm&)> Refit;
+    std::function<void(TChildForm&)> Redraw;
+    // The document's text took a new font: its text objects and floating layer are drawn again.
+    std::function<void(TChildForm&, const TFont&)> FontChanged;
+    // The document's text-editing mark.
+    std::function<void(TChildForm&, bool)> SetEditingMark;
+  } Text;
 };
 
 // Installed for the lifetime of the document commands.

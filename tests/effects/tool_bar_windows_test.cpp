@@ -16,8 +16,10 @@
 #include "commands/document_commands.h"
 #include "commands/main_form_commands.h"
 #include "editor/child_form.h"
+#include "editor/editor_host.h"
 #include "effects/button_form.h"
 #include "effects/clipart_form.h"
+#include "effects/label_form.h"
 #include "effects/palette_windows.h"
 #include "formats/clipart_file.h"
 #include "platform/messages.h"
@@ -199,4 +201,94 @@ TEST(ToolBarWindows, ButtonStyleShowsTwentyNineDistinctStylesAndReachesTheCanvas
   windows.PopupButtonStyle = [](TButtonForm&, QPoint) { return 2; };
   w.form->OptionPanels->SpeedButton23->click();
   EXPECT_EQ(child->doc.Canvas.ButtonStyle, 12);
+}
+
+TEST(ToolBarWindows, EditTextCarriesTheLinesAndTheStyleOfTheFloatingText) {
+  ToolBarWindow w;
+  TOptionPanels& panels = *w.form->OptionPanels;
+  EXPECT_FALSE(panels.SpeedButton4->isEnabled());
+  TToolBarWindows& windows = InstallToolBarWindows(*w.form, *w.commands);
+  EXPECT_TRUE(panels.SpeedButton4->isEnabled());
+  TChildForm* child = w.commands->NewFile("texted", 16, 16, 4, 0);
+  ASSERT_NE(child, nullptr);
+  child->TypedText = "first\rsecond";
+
+  // A floating text layer as the text tool leaves it.
+  TBitmap32 layer;
+  layer.TextEdge = 0;
+  layer.ExtrudeText = true;
+  layer.ExtrudeDepth = 9;
+  layer.Fade = false;
+  layer.ShadowColor = 0xFF336699;
+  layer.ExtrudeDirX = 1;
+  layer.ExtrudeDirY = 1;
+  std::vector<std::string> calls;
+  windows.Text.Layer = [&](TChildForm& c) { return &c == child ? &layer : nullptr; };
+  windows.Text.Refit = [&](TChildForm&) { calls.push_back("refit"); };
+  windows.Text.Redraw = [&](TChildForm&) { calls.push_back("redraw"); };
+  windows.Text.SetEditingMark = [&](TChildForm&, bool on) { calls.push_back(on ? "mark" : "unmark"); };
+  windows.Text.FontChanged = [&](TChildForm&, const TFont& f) { calls.push_back("font " + std::to_string(f.Size)); };
+
+  windows.ShowText = [&](TLabelForm& d) {
+    EXPECT_EQ(d.Lines(), (std::vector<std::string>{"first", "second"}));
+    EXPECT_TRUE(d.SRCheckBox1->isChecked());
+    EXPECT_EQ(d.SpinEdit6->value(), 9);
+    EXPECT_TRUE(d.DirectionButtons[0]->isChecked());
+    EXPECT_FALSE(d.GroupBox1->isHidden());
+    d.Memo1->setPlainText("one\ntwo\nthree");
+    d.ComboBox1->setCurrentIndex(3);
+    d.ComboBox1Change();
+    d.SpinEdit6->setValue(12);
+    d.DirectionButtons[1]->click();
+    d.ChooseFont = [](const TFont& current) -> std::optional<TFont> {
+      TFont f = current;
+      f.Size = 21;
+      return f;
+    };
+    d.FontStyleButton->click();
+    return 1;
+  };
+  calls.clear();
+  w.form->BrushControls->SpeedButton4Click();
+  EXPECT_EQ(child->TypedText, "one\rtwo\rthree");
+  EXPECT_EQ(layer.TextEdge, 3);
+  EXPECT_EQ(layer.ExtrudeDepth, 12);
+  EXPECT_EQ(layer.ExtrudeDirX, -1);
+  EXPECT_EQ(layer.ExtrudeDirY, -1);
+  EXPECT_FALSE(layer.Fade) << "the fade the user cannot change comes back as it was";
+  EXPECT_EQ(layer.ShadowColor, 0xFF336699u);
+  EXPECT_EQ(child->doc.Canvas.Font.Size, 21);
+  EXPECT_EQ(layer.Font.Size, 21);
+  ASSERT_FALSE(calls.empty());
+  EXPECT_EQ(calls.front(), "mark");
+  EXPECT_EQ(calls.back(), "unmark");
+  EXPECT_NE(std::find(calls.begin(), calls.end(), "font 21"), calls.end());
+  const auto redraw = std::find(calls.begin(), calls.end(), "redraw");
+  ASSERT_NE(redraw, calls.end());
+  EXPECT_EQ(*(redraw - 1), "refit");
+
+  // Cancel leaves text and layer alone but still clears the mark.
+  windows.ShowText = [](TLabelForm& d) {
+    d.Memo1->setPlainText("dropped");
+    return 0;
+  };
+  calls.clear();
+  w.form->BrushControls->SpeedButton4Click();
+  EXPECT_EQ(child->TypedText, "one\rtwo\rthree");
+  EXPECT_EQ(calls, (std::vector<std::string>{"mark", "unmark"}));
+
+  // The text tool's other variants keep edge and alignment and have no extrusion.
+  QToolButton* textTool = w.form->ToolBoxButtons.at("TextTool");
+  textTool->setChecked(true);
+  textTool->setProperty("Tag", 1);
+  bool locked = false;
+  windows.ShowText = [&](TLabelForm& d) {
+    locked = !d.ComboBox1->isEnabled() && d.GroupBox1->isHidden();
+    return 0;
+  };
+  w.form->BrushControls->SpeedButton4Click();
+  EXPECT_TRUE(locked);
+  textTool->setProperty("Tag", 0);
+  w.form->BrushControls->SpeedButton4Click();
+  EXPECT_FALSE(locked);
 }
