@@ -53,15 +53,19 @@ TLabelForm::TLabelForm(const TFont& font, TColor32 backColor, QWidget* parent)
   }
   SpeedButton6->setChecked(true);
   SpeedButton2 = ToolButton(this, "SpeedButton2", "Characters", "Insert a character");
-  FontStyleButton = ToolButton(this, "FontStyleButton", "Select New Font", "Select New Font");
+  FontStyleButton = ToolButton(this, "FontStyleButton", "Font...", "Select New Font");
   tools->addWidget(SpeedButton2);
   tools->addWidget(FontStyleButton);
   ComboBox1 = new QComboBox(this);
   ComboBox1->setObjectName("ComboBox1");
   ComboBox1->addItems({"Hard Edge", "Sharp", "Smooth", "Blended", "Fuzzy"});
-  tools->addWidget(ComboBox1);
   tools->addStretch();
   layout->addLayout(tools);
+  auto* edge = new QHBoxLayout;
+  edge->addWidget(new QLabel("Edge:", this));
+  edge->addWidget(ComboBox1);
+  edge->addStretch();
+  layout->addLayout(edge);
 
   Memo1 = new QTextEdit(this);
   Memo1->setObjectName("Memo1");
