@@ -101,13 +101,15 @@ TEST(ToolBarWindows, TickedAndClickedClipartIsLoadedInListOrderAndBecomesTheStam
     d.resize(TClipartform::kWidth, 400);
     d.show();
     QApplication::processEvents();
-    // Ticking keeps the drop-down open.
-    for (int row : {2, 0}) {
-      d.CheckListBox1->setCurrentRow(row);
-      d.CheckListBox1->item(row)->setCheckState(Qt::Checked);
-      d.CheckListBox1Click();
-      EXPECT_EQ(d.ModalResult(), 0) << row;
-    }
+    // Ticking keeps the drop-down open: once with the mouse on the check box, once by hand.
+    const QRect first = d.CheckListBox1->visualItemRect(d.CheckListBox1->item(2));
+    QTest::mouseClick(d.CheckListBox1->viewport(), Qt::LeftButton, {}, QPoint(first.left() + 10, first.center().y()));
+    EXPECT_EQ(d.CheckListBox1->item(2)->checkState(), Qt::Checked);
+    EXPECT_EQ(d.ModalResult(), 0);
+    d.CheckListBox1->setCurrentRow(0);
+    d.CheckListBox1->item(0)->setCheckState(Qt::Checked);
+    d.CheckListBox1Click();
+    EXPECT_EQ(d.ModalResult(), 0);
     ClickItem(*d.CheckListBox1, 1);
     return d.ModalResult();
   };
