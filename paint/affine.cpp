@@ -26,6 +26,12 @@ void TAffineTransformation::Rotate(double degrees) {
   std::copy(n, n + 6, m_);
 }
 
+void TAffineTransformation::Skew(double fx, double fy) {
+  const double n[6] = {m_[0] + fx * m_[3], m_[1] + fx * m_[4], m_[2] + fx * m_[5],
+                       fy * m_[0] + m_[3], fy * m_[1] + m_[4], fy * m_[2] + m_[5]};
+  std::copy(n, n + 6, m_);
+}
+
 void TAffineTransformation::Transform(double x, double y, double& outX, double& outY) const {
   outX = m_[0] * x + m_[1] * y + m_[2];
   outY = m_[3] * x + m_[4] * y + m_[5];

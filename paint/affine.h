@@ -12,6 +12,8 @@ class TAffineTransformation {
   void Translate(double dx, double dy);
   // Turns by degrees about the origin; positive angles turn clockwise on the screen (y down).
   void Rotate(double degrees);
+  // Shears: x' = x + fx y, y' = y + fy x.
+  void Skew(double fx, double fy);
   // Source to destination.
   void Transform(double x, double y, double& outX, double& outY) const;
   // Destination to source; false when the matrix is singular.

@@ -142,8 +142,15 @@ void TBrushControls::FontStyleButtonClick() {
 
 void TBrushControls::SpeedButton4Click() {
   if (!host_->HasDocument() || !host_->HasTextWindow()) return;
-  if (std::optional<std::vector<std::string>> lines = host_->EditText(SplitTextLines(host_->TypedText())))
-    host_->SetTypedText(JoinTextLines(*lines));
+  host_->SetTextEditing(true);
+  struct EndEditing {
+    BrushControlsHost* host;
+    ~EndEditing() { host->SetTextEditing(false); }
+  } end{host_};
+  if (std::optional<TypedTextEdit> edited = host_->EditText({SplitTextLines(host_->TypedText()), host_->TextStyle()})) {
+    host_->SetTypedText(JoinTextLines(edited->Lines));
+    host_->SetTextStyle(edited->Style);
+  }
 }
 
 void TBrushControls::RadioButton1Click() {

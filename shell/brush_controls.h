@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "paint/text_seam.h"
+#include "platform/pixels.h"
 
 class QMenu;
 class TMainForm;
@@ -29,6 +30,24 @@ std::pair<int, int> GradientExtents(int horizontal, int vertical, int lineWidth)
 // The text of the text tool keeps its lines joined with carriage returns (none after the last).
 std::string JoinTextLines(const std::vector<std::string>& lines);
 std::vector<std::string> SplitTextLines(const std::string& text);
+
+// The style of the text tool's text: edge (0 hard .. 4 fuzzy), the 3D extrusion (whether,
+// depth 1..255, colour, the two direction steps, the fade the user cannot change) and the
+// alignment (0 left, 1 centre, 2 right).
+struct TypedTextStyle {
+  int Edge = 0;
+  bool Extrude = false;
+  int Depth = 1;
+  bool Fade = true;
+  TColor32 Color = 0xFF000000;
+  int DirX = -1, DirY = 1;
+  int Alignment = 0;
+  bool operator==(const TypedTextStyle&) const = default;
+};
+struct TypedTextEdit {
+  std::vector<std::string> Lines;
+  TypedTextStyle Style;
+};
 
 // What the controls do to the active document.
 // The text tool's font as the paint library describes it, and back.
@@ -49,9 +68,16 @@ class BrushControlsHost {
   // The document's typed text, for "Edit Text".
   virtual std::string TypedText() { return {}; }
   virtual void SetTypedText(const std::string&) {}
-  // The text window; none yet.
+  // The text window; none yet. It is given the typed text's lines and style and answers the
+  // edited ones on OK.
   virtual bool HasTextWindow() const { return false; }
-  virtual std::optional<std::vector<std::string>> EditText(const std::vector<std::string>& /*lines*/) { return {}; }
+  virtual std::optional<TypedTextEdit> EditText(const TypedTextEdit& /*text*/) { return {}; }
+  // The style of the typed text (its floating layer's) and writing it back, which also refits
+  // and redraws the text.
+  virtual TypedTextStyle TextStyle() { return {}; }
+  virtual void SetTextStyle(const TypedTextStyle&) {}
+  // The document's text-editing mark, set while the text window is up.
+  virtual void SetTextEditing(bool) {}
   // The font dialog; the plain one asks Qt's.
   virtual std::optional<QFont> ChooseFont(const QFont& current);
   // The brush folder chooser.
@@ -64,6 +90,7 @@ class TBrushControls : public QObject {
   TBrushControls(TMainForm& form, TOptionPanels& panels);
 
   void SetHost(BrushControlsHost* host);
+  BrushControlsHost* Host() const { return host_; }
 
   void Edit7Change();
   void changedir1Click();

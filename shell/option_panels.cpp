@@ -559,6 +559,7 @@ void TOptionPanels::SpeedButton24Click() {
 void TOptionPanels::SetPickers(OptionPanelPickers* pickers) {
   pickers_ = pickers ? pickers : &plainPickers_;
   if (spSkinSpeedButton) spSkinSpeedButton->setEnabled(pickers_->HasColorPalette());
+  if (SpeedButton23) SpeedButton23->setEnabled(pickers_->HasButtonStyles());
 }
 
 void TOptionPanels::SetStylePickers(StylePickers* pickers) {

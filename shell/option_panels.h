@@ -113,6 +113,7 @@ class TOptionPanels : public QObject {
   void SetHost(OptionPanelHost* host) { host_ = host ? host : &plainHost_; }
   // The shadow colour button is enabled once pickers with a colour palette are installed.
   void SetPickers(OptionPanelPickers* pickers);
+  OptionPanelPickers* Pickers() const { return pickers_; }
   // Enables "Brush" and "Style" for the windows installed.
   void SetStylePickers(StylePickers* pickers);
   OptionPanelHost& PanelHost() { return *host_; }

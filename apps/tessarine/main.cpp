@@ -6,6 +6,7 @@
 #include "effects/effects_commands.h"
 #include "effects/palette_windows.h"
 #include "effects/style_windows.h"
+#include "effects/tool_bar_windows.h"
 #include "publish/publish_commands.h"
 #include "shell/app_entry.h"
 #include "shell/main_form.h"
@@ -17,6 +18,7 @@ int main(int argc, char** argv) {
     InstallEffectsCommands(form, commands);
     InstallDecorationWindows(form, commands);
     InstallStyleWindows(form, commands);
+    InstallToolBarWindows(form, commands);
     InstallPublishCommands(form);
     InstallInternetCommands(form, commands);
     InstallAcquireCommands(form, commands);

@@ -66,10 +66,20 @@ class FakeBrushHost : public BrushControlsHost {
   std::string TypedText() override { return typed; }
   void SetTypedText(const std::string& t) override { typed = t; }
   bool HasTextWindow() const override { return textWindow; }
-  std::optional<std::vector<std::string>> EditText(const std::vector<std::string>& lines) override {
-    shownLines = lines;
-    return std::vector<std::string>{"a", "b", "c"};
+  TypedTextStyle style;
+  std::vector<bool> editing;
+  std::optional<TypedTextEdit> EditText(const TypedTextEdit& text) override {
+    shownLines = text.Lines;
+    shownStyle = text.Style;
+    editing.push_back(true);
+    TypedTextEdit out{{"a", "b", "c"}, text.Style};
+    out.Style.Edge = 3;
+    return out;
   }
+  TypedTextStyle shownStyle;
+  TypedTextStyle TextStyle() override { return style; }
+  void SetTextStyle(const TypedTextStyle& s) override { style = s; }
+  void SetTextEditing(bool on) override { editing.push_back(on); }
 };
 
 class BrushControlsTest : public ::testing::Test {
@@ -125,6 +135,10 @@ TEST_F(BrushControlsTest, EditTextWaitsForItsWindowAndJoinsTheLines) {
   form->BrushControls->SpeedButton4Click();
   EXPECT_EQ(host.shownLines, (std::vector<std::string>{"first", "second"}));
   EXPECT_EQ(host.typed, "a\rb\rc");
+  // The style goes to the window and back; the editing mark is up only while it shows.
+  EXPECT_EQ(host.shownStyle, TypedTextStyle{});
+  EXPECT_EQ(host.style.Edge, 3);
+  EXPECT_EQ(host.editing, (std::vector<bool>{true, true, false}));
 }
 
 // The main window's font dialog tiles the main window's background behind its lower area and
