@@ -51,7 +51,7 @@ SourcePicture ReadSource(const std::string& path, TColor32 paper) {
   SourcePicture source;
   if (IsIconSource(path) || !CanReadImageFile(path)) {
     // Icons, and pictures only the document readers know, go through the open command's own
-    // road into a document of their own; the first image is the picture.
+    // road into a document of their own.
     TStandaloneFormatServices services;
     services.Paper = paper;
     TImageDocument doc(services);
@@ -61,8 +61,16 @@ SourcePicture ReadSource(const std::string& path, TColor32 paper) {
     request.Messages = &quiet;
     const TOpenResult opened = OpenDocumentFile(doc, path, request);
     if (opened.Read.Damaged) throw Exception(opened.Read.Problem.empty() ? "the file is damaged" : opened.Read.Problem);
-    const tMultiRec* head = doc.Images.Head();
-    if (head == nullptr || head->Image.Empty()) throw Exception("the file holds no image");
+    // The largest image, and of those the deepest, is the best picture the file holds.
+    const tMultiRec* head = nullptr;
+    auto depthRank = [](int32_t colors) { return colors == 32 ? 1000 : colors; };
+    for (const tMultiRec* r = doc.Images.Head(); r != nullptr; r = r->Next) {
+      if (r->Image.Empty()) continue;
+      const int64_t area = int64_t{r->Image.Width()} * r->Image.Height();
+      const int64_t bestArea = head ? int64_t{head->Image.Width()} * head->Image.Height() : -1;
+      if (area > bestArea || (area == bestArea && depthRank(r->Colors) > depthRank(head->Colors))) head = r;
+    }
+    if (head == nullptr) throw Exception("the file holds no image");
     source.frame = ImageFrame(head->Image.Width(), head->Image.Height());
     std::copy(head->Image.Bits(), head->Image.Bits() + source.frame.pixels.size(), source.frame.pixels.begin());
     source.icon = IsIconSource(path);
@@ -116,6 +124,18 @@ TBitmap32 IconPicture(const SourcePicture& source, int width, int height) {
 }
 
 class Stopped {};
+
+const LogPalette& BlackAndWhite() {
+  static const LogPalette palette = [] {
+    LogPalette p;
+    p.count = 2;
+    p.entries[1] = {255, 255, 255, 0};
+    return p;
+  }();
+  return palette;
+}
+
+int Luminance(TColor32 c) { return RedOf(c) * 30 + GreenOf(c) * 59 + BlueOf(c) * 11; }
 
 }  // namespace
 
@@ -192,7 +212,22 @@ LogPalette ReducePictureColors(PixelView picture, ConvertColors colors, DitherMe
   } else if (fixed != nullptr && fixed->count > 0) {
     reduced = ReduceToPalette(picture, *fixed, dither);
   } else {
-    reduced = ReduceColors(picture, 1 << BitsOfColors(colors), dither);
+    // Fully transparent pixels are not seen, so they take no colour of the palette.
+    std::vector<TColor32> seen;
+    seen.reserve(static_cast<size_t>(picture.width) * picture.height);
+    for (int y = 0; y < picture.height; ++y)
+      for (int x = 0; x < picture.width; ++x)
+        if (AlphaOf(picture.Row(y)[x]) != 0) seen.push_back(picture.Row(y)[x]);
+    if (seen.empty()) seen.push_back(picture.bits[0]);
+    reduced =
+        ReduceToPalette(picture, BuildOptimizedPalette(seen.data(), seen.size(), 1 << BitsOfColors(colors)), dither);
+    // Two colours: the darker first. Readers of one-bit files that ignore the colour table
+    // show index 0 as black, so the picture stays the right way round in them.
+    auto light = [&](int i) { return Luminance(reduced.palette.Color32(i)); };
+    if (colors == ConvertColors::Two && reduced.palette.count == 2 && light(0) > light(1)) {
+      std::swap(reduced.palette.entries[0], reduced.palette.entries[1]);
+      for (uint8_t& index : reduced.indices) index ^= 1;
+    }
   }
   DrawIndexed(reduced, picture);
   return reduced.palette;
@@ -277,6 +312,9 @@ GroupConversionReport ConvertGroup(const std::vector<std::string>& files, GroupC
           checkStop();
           // The first file's palette serves every later one; "16 Window Colors" has its own.
           const LogPalette* fixed = choices.firstPalette && i > 0 ? &firstPalette : nullptr;
+          // Icons and PCX files keep one-bit pictures in black and white.
+          if (colors == ConvertColors::Two && (choices.type == ConvertType::Ico || choices.type == ConvertType::Pcx))
+            fixed = &BlackAndWhite();
           if (choices.type == ConvertType::Ico) {
             TBitmap32 icon = IconPicture(source, choices.iconWidth, choices.iconHeight);
             LogPalette palette = ReducePictureColors(icon.View(), colors, choices.dither, fixed);
