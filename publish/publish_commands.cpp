@@ -10,6 +10,7 @@
 #include "platform/binary_file.h"
 #include "platform/folders.h"
 #include "publish/collection_builder.h"
+#include "publish/group_commands.h"
 #include "publish/installer_script.h"
 #include "publish/setup_compile_file.h"
 #include "publish/setup_compiler.h"
@@ -98,6 +99,7 @@ TSlideFormHost SlideFormHostOf(const TMainForm& form) {
 }
 
 void InstallPublishCommands(TMainForm& form) {
+  InstallGroupCommands(form);
   form.SetCommand("CreateExecutableLibrary1", [&form] {
     TSlideFormHost host = SlideFormHostOf(form);
     TSlideForm dialog(host, &form);
