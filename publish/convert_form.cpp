@@ -93,7 +93,10 @@ TConvertForm::TConvertForm(TConvertFormHost host, QWidget* parent) : QDialog(par
   backuplist->setObjectName("backuplist");
   backuplist->setGeometry(12, 30, 440, 150);
   backuplist->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  // A list of chosen files only: no folder of its own is read into it.
+  backuplist->ListDetails = 0;
   backuplist->SetTextCase(tcLowerCase);
+  backuplist->ClearItems();
   BitBtn1 = new QPushButton("Add", this);
   BitBtn1->setGeometry(462, 30, 86, 26);
   BitBtn2 = new QPushButton("Delete", this);
