@@ -78,27 +78,27 @@ uint32_t SizeMaskOfTicks(const std::array<bool, 25>& ticks) {
 TCreateIconForm::TCreateIconForm(TCreateIconFormHost host, QWidget* parent) : QDialog(parent), host_(std::move(host)) {
   setObjectName("CreateIconForm");
   setWindowTitle("Create Icon");
-  setFixedSize(560, 430);
+  setFixedSize(680, 430);
   Image1 = new QLabel(this);
   Image1->setGeometry(12, 12, 96, 96);
   Balloon2 = new TBalloon(this);
   Balloon2->setObjectName("Balloon2");
-  Balloon2->setGeometry(116, 12, 432, 80);
+  Balloon2->setGeometry(116, 12, 552, 80);
   Balloon2->SetCaption(kBalloonText);
   auto* label = new QLabel("Windows Target Platform:", this);
   label->setGeometry(12, 116, 300, 18);
   spSkinComboBox1 = new QComboBox(this);
   spSkinComboBox1->setObjectName("spSkinComboBox1");
-  spSkinComboBox1->setGeometry(12, 136, 536, 24);
+  spSkinComboBox1->setGeometry(12, 136, 656, 24);
   for (const char* item : kPlatforms) spSkinComboBox1->addItem(item);
   for (int s = 0; s < 5; ++s) {
     auto* group = new QGroupBox(QString("%1 x %1 Icon").arg(kSizes[s]), this);
     group->setObjectName(kGroupNames[s]);
-    group->setGeometry(12 + s * 108, 170, 102, 140);
+    group->setGeometry(12 + s * 132, 170, 126, 140);
     CheckGroups[static_cast<size_t>(s)] = group;
     for (int d = 0; d < 5; ++d) {
       auto* box = new QCheckBox(kDepthItems[d], group);
-      box->setGeometry(6, 20 + d * 23, 94, 20);
+      box->setGeometry(6, 20 + d * 23, 118, 20);
       ticks_[static_cast<size_t>(s * 5 + d)] = box;
     }
   }
@@ -110,21 +110,21 @@ TCreateIconForm::TCreateIconForm(TCreateIconFormHost host, QWidget* parent) : QD
   imageLabel->setGeometry(12, 318, 300, 18);
   spSkinEdit1 = new QLineEdit(this);
   spSkinEdit1->setObjectName("spSkinEdit1");
-  spSkinEdit1->setGeometry(12, 338, 500, 24);
+  spSkinEdit1->setGeometry(12, 338, 620, 24);
   SpeedButton3 = new QToolButton(this);
   SpeedButton3->setObjectName("SpeedButton3");
   SpeedButton3->setText("...");
-  SpeedButton3->setGeometry(518, 338, 30, 24);
+  SpeedButton3->setGeometry(638, 338, 30, 24);
   spSkinCheckRadioBox1 = new QCheckBox("Show Create Icon Assistant at Startup", this);
   spSkinCheckRadioBox1->setObjectName("spSkinCheckRadioBox1");
   spSkinCheckRadioBox1->setGeometry(12, 394, 280, 22);
   BitBtn1 = new QPushButton("OK", this);
   BitBtn1->setDefault(true);
-  BitBtn1->setGeometry(300, 392, 76, 26);
+  BitBtn1->setGeometry(420, 392, 76, 26);
   BitBtn5 = new QPushButton("Cancel", this);
-  BitBtn5->setGeometry(384, 392, 76, 26);
+  BitBtn5->setGeometry(504, 392, 76, 26);
   BitBtn6 = new QPushButton("&Help", this);
-  BitBtn6->setGeometry(468, 392, 76, 26);
+  BitBtn6->setGeometry(588, 392, 76, 26);
 
   connect(spSkinComboBox1, &QComboBox::currentIndexChanged, this, [this] { spSkinComboBox1Change(); });
   connect(BitBtn1, &QPushButton::clicked, this, [this] {
