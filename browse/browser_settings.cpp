@@ -155,6 +155,20 @@ std::array<int, 4> ReadBrowserWindow(const std::array<int, 4>& defaults) {
   return ReadBrowserWindow(defaults, RegIniFile(kSettingsKey));
 }
 
+int ReadFileNameCase(const RegIniFile& ini) { return ini.ReadInteger(kSection, "FileNameCase", 2); }
+
+int ReadFileNameCase() { return ReadFileNameCase(RegIniFile(kSettingsKey)); }
+
+void WriteFileNameCase(int nameCase, RegIniFile& ini) {
+  ini.WriteInteger(kSection, "FileNameCase", nameCase);
+  ini.Flush();
+}
+
+void WriteFileNameCase(int nameCase) {
+  RegIniFile ini(kSettingsKey);
+  WriteFileNameCase(nameCase, ini);
+}
+
 void WriteBrowserWindow(const std::array<int, 4>& window, RegIniFile& ini) {
   ini.WriteString(kSection, "Window", JoinFields(window));
   ini.Flush();

@@ -74,6 +74,14 @@ std::array<int, 4> ReadBrowserWindow(const std::array<int, 4>& defaults);
 void WriteBrowserWindow(const std::array<int, 4>& window, RegIniFile& ini);
 void WriteBrowserWindow(const std::array<int, 4>& window);
 
+// The letter case of new file names (0 lower, 1 upper, 2 as typed or capitalised), which
+// the selectors' name menu and the group conversion's case menu share: read as stored
+// (default 2) and written at once.
+int ReadFileNameCase(const RegIniFile& ini);
+int ReadFileNameCase();
+void WriteFileNameCase(int nameCase, RegIniFile& ini);
+void WriteFileNameCase(int nameCase);
+
 // The stored split position as the list panel's width (vertical split) or height: cut to
 // 0 .. client extent minus the splitter's thickness.
 int ClampSplitPos(int stored, int clientExtent, int splitterThickness);

@@ -243,6 +243,12 @@ class TChildForm : public QWidget, public DocumentWindow, public TToolState, pub
   // View pixel to image pixel, with the grid snap and the Alt lattice.
   QPoint ViewToImage(int X, int Y, int shift, bool release, bool move) const;
 
+  // The create-icon assistant's document (child_form_assistant.cpp): a further image of a
+  // size and depth at the head of the list, and the finish: the head image shown with its
+  // palette and labels, every image drawn from the source picture and reduced to its depth.
+  void NewImageOfDepth(int width, int height, int depthIndex) override;
+  void FinishAssistantDocument(int depthIndex, const std::string& sourceImage) override;
+
   // Gives every transparent pixel of every image the paper colour (alpha stays 0).
   void RecolorTransparentPixels() override;
   TBitmapLayer* Object3DLayer() override;

@@ -11,6 +11,7 @@
 #include "platform/binary_file.h"
 #include "platform/folders.h"
 #include "publish/collection_builder.h"
+#include "publish/group_commands.h"
 #include "publish/installer_script.h"
 #include "publish/layout_form.h"
 #include "publish/setup_compile_file.h"
@@ -101,6 +102,7 @@ TSlideFormHost SlideFormHostOf(const TMainForm& form) {
 
 void InstallPublishCommands(TMainForm& form) {
   InstallPrintCommand(form, MakeLayoutForm);
+  InstallGroupCommands(form);
   form.SetCommand("CreateExecutableLibrary1", [&form] {
     TSlideFormHost host = SlideFormHostOf(form);
     TSlideForm dialog(host, &form);

@@ -7,7 +7,9 @@
 // and icon libraries (.icl, .nil, .cul) are read with every image chosen; OUT ending in .icl, .nil or .cul writes an
 // icon library. The writers' questions are answered Yes (XPM: hexadecimal colours); --no before IN answers them No
 // (XPM: colour names). --transparent before IN writes OUT with the transparent PNG writer: white (the paper colour)
-// fully transparent. Files that begin with "BA" are read as OS/2 icons as the open command reads them. Exit status 0 on
+// fully transparent.
+// tess-roundtrip --convert [key=value...] TYPE DEST FILE...   the group conversion: see convert_command.h
+// Files that begin with "BA" are read as OS/2 icons as the open command reads them. Exit status 0 on
 // success, 1 with the error on standard error.
 // IN may also be scan:DEVICE (one page of a SANE device, its default options) or screen:desktop
 // (the X display), made into a document as the Edit answer of the import window makes it.
@@ -20,6 +22,7 @@
 #include "formats/format_services.h"
 #include "platform/imageio/png_writer.h"
 #include "tests/tools/tess_acquire.h"
+#include "tests/tools/convert_command.h"
 #include "tests/tools/tess_files.h"
 
 namespace {
@@ -61,11 +64,14 @@ int WriteTransparentPng(const std::string& in, const std::string& out) {
 
 int main(int argc, char** argv) {
   try {
+    if (argc >= 2 && std::string(argv[1]) == "--convert") return RunConvertCommand(argc - 2, argv + 2);
     if (argc == 3 && std::string(argv[1]) == "--list") return List(argv[2]);
     if (argc == 3) return Convert(argv[1], argv[2], true);
     if (argc == 4 && std::string(argv[1]) == "--no") return Convert(argv[2], argv[3], false);
     if (argc == 4 && std::string(argv[1]) == "--transparent") return WriteTransparentPng(argv[2], argv[3]);
-    std::fprintf(stderr, "usage: tess-roundtrip [--no|--transparent] IN OUT | tess-roundtrip --list IN\n");
+    std::fprintf(stderr,
+                 "usage: tess-roundtrip [--no|--transparent] IN OUT | tess-roundtrip --list IN | "
+                 "tess-roundtrip --convert [key=value...] TYPE DEST FILE...\n");
     return 1;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "tess-roundtrip: %s\n", e.what());

@@ -5,9 +5,10 @@
 # process is $app; both are stopped when the script exits. save_sample saves with Ctrl+S.
 mkdir -p "$work/config" "$work/data" "$work/cache"
 mkdir -m 700 -p "$work/run"
-# The Tech Tips window of a first start would stand over the canvas: this road starts with it off.
+# The Tech Tips window and the create-icon assistant of a first start would stand over the
+# canvas: this road starts with both off.
 mkdir -p "$work/config/Marrowfine"
-printf '[Software\\Marrowfine\\Tessarine7]\n"ShowTips"=s:"0"\n' >"$work/config/Marrowfine/registry.conf"
+printf '[Software\\Marrowfine\\Tessarine7]\n"ShowTips"=s:"0"\n"ShowCreateIcon"=s:"0"\n' >"$work/config/Marrowfine/registry.conf"
 export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache" XDG_RUNTIME_DIR="$work/run"
 export QT_QPA_PLATFORM=xcb
 

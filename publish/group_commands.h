@@ -1,0 +1,13 @@
+#pragma once
+// Tools > "Convert a Group of Icons" and File > New > "Create Icon using Assistant" (with its
+// New-button twin and the start-up showing of the assistant).
+
+#include <string>
+
+class TMainForm;
+class TCreateIconForm;
+
+// Where converted files go first: the picture-save folder, else the documents folder (the
+// program's own folder is read-only once installed).
+std::string ConversionFolderOf(const TMainForm& form);
+void InstallGroupCommands(TMainForm& form);

@@ -1,0 +1,221 @@
+// The group conversion through tess-roundtrip --convert, checked against Pillow's reading of
+// pictures made by Pillow and ImageMagick, and the core's naming rules.
+
+#include "publish/group_conversion.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/test_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kChecker = "/usr/bin/python3 " + std::string(TESS_SOURCE_DIR) + "/tests/publish/conversion_check.py";
+
+// The pictures every conversion starts from, made once by the outside tools; damaged.png is
+// cut short and must fail without ending the run.
+const std::vector<std::string> kSources = {"photo.jpg", "palette.gif", "eight.bmp",  "scan.tif",   "paint.pcx",
+                                           "alpha.png", "multi.ico",   "magick.tga", "damaged.png"};
+
+struct ToolRun {
+  int code = 0;
+  std::string output;
+};
+
+ToolRun Convert(const std::string& arguments) {
+  ToolRun run;
+  run.code = RunCommand(std::string(TESS_ROUNDTRIP) + " --convert " + arguments + " 2>&1", &run.output);
+  return run;
+}
+
+std::string Quoted(const std::string& s) { return "'" + s + "'"; }
+
+class GroupConversion : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    REQUIRE_PROGRAM("/usr/bin/python3");
+    REQUIRE_PROGRAM("convert");
+    ASSERT_EQ(RunCommand(kChecker + " make " + Quoted(dir.Path())), 0);
+    ASSERT_EQ(RunCommand("convert " + Quoted(dir.File("photo.jpg")) + " " + Quoted(dir.File("magick.tga"))), 0);
+  }
+  std::string Sources(const std::vector<std::string>& names) const {
+    std::string text;
+    for (const std::string& n : names) text += " " + Quoted(dir.File(n));
+    return text;
+  }
+  std::vector<std::string> FilesIn(const std::string& folder) const {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  TempDir dir;
+};
+
+TEST_F(GroupConversion, EveryTypeAndColourChoiceMatchesTheOutsideReading) {
+  struct Type {
+    const char* name;
+    const char* ext;
+    ConvertType type;
+  };
+  const Type types[] = {{"bmp", ".bmp", ConvertType::Bmp}, {"gif", ".gif", ConvertType::Gif},
+                        {"jpg", ".jpg", ConvertType::Jpg}, {"pcx", ".pcx", ConvertType::Pcx},
+                        {"png", ".png", ConvertType::Png}, {"tif", ".tif", ConvertType::Tif},
+                        {"ico", ".ico", ConvertType::Ico}};
+  struct Colours {
+    const char* key;
+    ConvertColors colors;
+  };
+  const Colours choices[] = {{"2", ConvertColors::Two},
+                             {"16", ConvertColors::Sixteen},
+                             {"16win", ConvertColors::SixteenWindows},
+                             {"256", ConvertColors::TwoFiftySix},
+                             {"24", ConvertColors::TrueColor}};
+  const char* const colourKeys[] = {"2", "16", "16win", "256", "24"};
+  for (const Type& t : types) {
+    for (const Colours& c : choices) {
+      SCOPED_TRACE(std::string(t.name) + " colors=" + c.key);
+      const std::string out = dir.File(std::string("out-") + t.name + "-" + c.key);
+      // Icons go to a size of their own; the other types keep the source's size.
+      const std::string size = t.type == ConvertType::Ico ? "24x20" : "0";
+      const ToolRun run = Convert(std::string("case=lower dither=floyd colors=") + c.key + " size=24x20 " + t.name +
+                                  " " + Quoted(out) + Sources(kSources));
+      EXPECT_EQ(run.code, 1) << run.output;
+      EXPECT_NE(run.output.find("failed " + dir.File("damaged.png") + ": "), std::string::npos) << run.output;
+      EXPECT_NE(run.output.find("converted 8 of 9\n"), std::string::npos) << run.output;
+      std::string pairs;
+      for (const std::string& s : kSources) {
+        if (s == "damaged.png") continue;
+        pairs += " " + Quoted(dir.File(s)) + " " + Quoted(out + "/" + fs::path(s).stem().string() + t.ext);
+      }
+      // GIF and JPEG take the colours they hold whatever was chosen, as the dialog shows.
+      const std::string expected = colourKeys[static_cast<int>(EffectiveColors(t.type, c.colors))];
+      std::string problems;
+      EXPECT_EQ(RunCommand(kChecker + " check " + expected + " " + size + pairs, &problems), 0) << problems;
+    }
+  }
+}
+
+TEST_F(GroupConversion, FirstPaletteModeMapsEveryLaterFileToTheFirstFilesColours) {
+  const std::string out = dir.File("out");
+  for (const char* type : {"bmp", "ico"}) {
+    SCOPED_TRACE(type);
+    const ToolRun run = Convert(std::string("case=lower colors=16 first-palette=1 ") + type + " " + Quoted(out) +
+                                Sources({"alpha.png", "photo.jpg", "eight.bmp", "scan.tif"}));
+    ASSERT_EQ(run.code, 0) << run.output;
+    const std::string ext = std::string(".") + type;
+    std::string problems;
+    EXPECT_EQ(RunCommand(kChecker + " palette " + Quoted(out + "/alpha" + ext) + " " + Quoted(out + "/photo" + ext) +
+                             " " + Quoted(out + "/eight" + ext) + " " + Quoted(out + "/scan" + ext),
+                         &problems),
+              0)
+        << problems;
+    fs::remove_all(out);
+  }
+  // Without the mode each file gets colours of its own, which the check tells apart.
+  ASSERT_EQ(Convert("case=lower colors=16 bmp " + Quoted(out) + Sources({"alpha.png", "photo.jpg"})).code, 0);
+  EXPECT_NE(RunCommand(kChecker + " palette " + Quoted(out + "/alpha.bmp") + " " + Quoted(out + "/photo.bmp")), 0);
+}
+
+TEST_F(GroupConversion, OnlyIconsGiveTransparentGifs) {
+  const std::string out = dir.File("out");
+  ASSERT_EQ(Convert("case=lower gif " + Quoted(out) + Sources({"multi.ico", "eight.bmp", "alpha.png"})).code, 0);
+  for (const auto& [file, expected] :
+       {std::pair{"multi.gif", "yes"}, std::pair{"eight.gif", "no"}, std::pair{"alpha.gif", "no"}}) {
+    std::string problems;
+    EXPECT_EQ(RunCommand(kChecker + " transparent " + Quoted(out + "/" + file) + " " + expected, &problems), 0)
+        << problems;
+  }
+}
+
+TEST_F(GroupConversion, NothingIsOverwrittenWithoutTheAnswerYes) {
+  const std::string out = dir.File("made/on/demand");  // made with its parents
+  const std::string sources = Sources({"photo.jpg", "eight.bmp"});
+  ASSERT_EQ(Convert("case=upper png " + Quoted(out) + sources).code, 0);
+  const std::vector<uint8_t> before = ReadBytes(out + "/photo.PNG");
+  WriteBytes(out + "/photo.PNG", {1, 2, 3});
+
+  ToolRun no = Convert("case=upper png " + Quoted(out) + sources);
+  EXPECT_EQ(no.code, 1);
+  EXPECT_NE(no.output.find("skipped " + dir.File("photo.jpg") + ": "), std::string::npos) << no.output;
+  EXPECT_NE(no.output.find("converted 0 of 2\n"), std::string::npos) << no.output;
+  EXPECT_EQ(ReadBytes(out + "/photo.PNG"), (std::vector<uint8_t>{1, 2, 3}));
+
+  ToolRun yes = Convert("case=upper replace=yes png " + Quoted(out) + sources);
+  EXPECT_EQ(yes.code, 0) << yes.output;
+  EXPECT_EQ(ReadBytes(out + "/photo.PNG"), before);
+  EXPECT_EQ(FilesIn(out), (std::vector<std::string>{"eight.PNG", "photo.PNG"}));
+}
+
+TEST_F(GroupConversion, ASecondSourceOfTheSameNameDoesNotReplaceTheFirst) {
+  fs::copy_file(dir.File("alpha.png"), dir.File("photo.png"));
+  const std::string out = dir.File("out");
+  const ToolRun run = Convert("case=lower bmp " + Quoted(out) + Sources({"photo.jpg", "photo.png"}));
+  EXPECT_EQ(run.code, 1);
+  EXPECT_NE(run.output.find("converted " + dir.File("photo.jpg") + " -> " + out + "/photo.bmp"), std::string::npos)
+      << run.output;
+  EXPECT_NE(run.output.find("skipped " + dir.File("photo.png") + ": "), std::string::npos) << run.output;
+  // The picture is the first source's: the check against it passes, against the second fails.
+  EXPECT_EQ(RunCommand(kChecker + " check 256 0 " + Quoted(dir.File("photo.jpg")) + " " + Quoted(out + "/photo.bmp")),
+            0);
+  EXPECT_NE(RunCommand(kChecker + " check 256 0 " + Quoted(dir.File("photo.png")) + " " + Quoted(out + "/photo.bmp")),
+            0);
+}
+
+TEST_F(GroupConversion, StopLeavesOnlyTheFilesDoneAndSaysWhen) {
+  const std::string out = dir.File("out");
+  const ToolRun run = Convert("case=lower stop-after=2 tif " + Quoted(out) +
+                              Sources({"photo.jpg", "eight.bmp", "scan.tif", "paint.pcx"}));
+  EXPECT_EQ(run.code, 1);
+  EXPECT_NE(run.output.find("stopped after 2 of 4\n"), std::string::npos) << run.output;
+  EXPECT_EQ(FilesIn(out), (std::vector<std::string>{"eight.tif", "photo.tif"}));  // no temporary file left
+}
+
+TEST_F(GroupConversion, ATargetThatCannotBeWrittenFailsAndTheRunGoesOn) {
+  const std::string out = dir.File("out");
+  fs::create_directories(out + "/photo.bmp");  // a folder where the file would go
+  const ToolRun run = Convert("case=lower replace=yes bmp " + Quoted(out) + Sources({"photo.jpg", "eight.bmp"}));
+  EXPECT_EQ(run.code, 1);
+  EXPECT_NE(run.output.find("failed " + dir.File("photo.jpg") + ": "), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("converted 1 of 2\n"), std::string::npos) << run.output;
+  EXPECT_TRUE(fs::is_regular_file(out + "/eight.bmp"));
+}
+
+TEST(GroupConversionTool, UsageErrorsSayWhatIsWrong) {
+  for (const auto& [arguments, message] :
+       {std::pair{"colors=7 bmp out x.png", "bad value for colors: 7"},
+        std::pair{"shade=1 bmp out x.png", "unknown key: shade"}, std::pair{"svg out x.png", "bad value for TYPE: svg"},
+        std::pair{"size=0 ico out x.png", "bad value for size: 0"}, std::pair{"bmp", "usage"}}) {
+    const ToolRun run = Convert(arguments);
+    EXPECT_EQ(run.code, 1) << arguments;
+    EXPECT_NE(run.output.find(message), std::string::npos) << arguments << ": " << run.output;
+  }
+}
+
+TEST(GroupConversionNames, ExtensionsFollowTheNameCase) {
+  struct Case {
+    ConvertType type;
+    int nameCase;
+    const char* extension;
+  };
+  for (const Case& c :
+       {Case{ConvertType::Bmp, 0, ".bmp"}, Case{ConvertType::Gif, 1, ".GIF"}, Case{ConvertType::Jpg, 2, ".Jpg"},
+        Case{ConvertType::Pcx, 3, ".PCX"}, Case{ConvertType::Png, -1, ".PNG"}, Case{ConvertType::Tif, 2, ".Tif"},
+        Case{ConvertType::Ico, 0, ".ico"}})
+    EXPECT_EQ(ConvertExtension(c.type, c.nameCase), c.extension);
+
+  GroupConversionChoices choices;
+  choices.type = ConvertType::Png;
+  choices.nameCase = 2;
+  choices.destination = "/pictures/out";
+  EXPECT_EQ(ConversionTarget("/home/a/photo.jpeg", choices), "/pictures/out/photo.Png");
+  EXPECT_EQ(ConversionTarget("/home/a/archive.tar.gz", choices), "/pictures/out/archive.tar.Png");
+}
+
+}  // namespace
