@@ -181,6 +181,8 @@ class TextWindowHost : public BrushControlsHost {
     dialog.OnFontChosen = [this, live](const TFont& font) {
       TChildForm* c = live();
       if (!c) return;
+      // The text tool keeps its font in the tool box, which every refit of the text reads.
+      Host().Tools().TextFont = font;
       c->doc.Canvas.SetFont(font);
       if (TBitmap32* layer = FloatingLayer(*c)) {
         // The floating text takes the canvas's text style along with the font.

@@ -10,7 +10,8 @@ program=$1
 work=$2
 mkdir -p "$work/config/Marrowfine" "$work/data" "$work/cache"
 mkdir -m 700 -p "$work/run"
-printf '[Software\\Marrowfine\\Tessarine7]\n"ShowTips"=s:"0"\n' >"$work/config/Marrowfine/registry.conf"
+# The Tech Tips window and the create-icon assistant of a first start would stand over the canvas.
+printf '[Software\\Marrowfine\\Tessarine7]\n"ShowTips"=s:"0"\n"ShowCreateIcon"=s:"0"\n' >"$work/config/Marrowfine/registry.conf"
 export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache" XDG_RUNTIME_DIR="$work/run"
 export QT_QPA_PLATFORM=xcb
 
@@ -107,10 +108,16 @@ print(frame, left, top, y, " ".join(str((g[0] + g[1]) // 2) for g in groups))
 PY
 }
 
+# The window may still be laid out when it first shows: wait until two looks half a second
+# apart find the bar in the same place.
 state=
 for i in $(seq 60); do
   sleep 0.25
-  state=$(look) && break
+  first=$(look) || continue
+  sleep 0.5
+  state=$(look) || continue
+  [ "$state" = "$first" ] && break
+  state=
 done
 [ -n "$state" ] || fail "the animation did not show"
 set -- $state
