@@ -837,7 +837,7 @@ void TMetafileDevice::Text(TDPoint reference, std::u32string_view chars, const s
     for (double d : *dx) advances.push_back(std::isfinite(d * perUnit) ? std::clamp(d * perUnit, -kFar, kFar) : 0);
   }
   // Measuring needs only the box: the advances, not the glyphs.
-  const TTextRun run = measuring_ ? MeasureTextRun(font, em, chars, dx ? &advances : nullptr)
+  const TMeasuredRun run = measuring_ ? MeasureTextRun(font, em, chars, dx ? &advances : nullptr)
                                   : RenderTextRun(font, em, chars, dx ? &advances : nullptr);
   const double angle = font.Orientation / 10.0 * std::numbers::pi / 180.0;
   const TDPoint along{std::cos(angle), -std::sin(angle)}, down{std::sin(angle), std::cos(angle)};

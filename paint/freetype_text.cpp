@@ -298,10 +298,10 @@ TGlyphMask TFreeTypeText::Render(const TFont& font, std::string_view text) {
   return RenderChars(SizeFace(font, font.PixelHeight()), font, chars, nullptr, length);
 }
 
-TTextRun RenderTextRun(const TFont& font, int emPixels, std::u32string_view chars,
+TMeasuredRun RenderTextRun(const TFont& font, int emPixels, std::u32string_view chars,
                        const std::vector<double>* advances) {
   auto lock = TFontFaces::Shared().Lock();
-  TTextRun run;
+  TMeasuredRun run;
   const TSizedFace f = SizeFace(font, emPixels);
   if (!f.use.Face) return run;
   run.Ascent = f.ascent;
@@ -310,10 +310,10 @@ TTextRun RenderTextRun(const TFont& font, int emPixels, std::u32string_view char
   return run;
 }
 
-TTextRun MeasureTextRun(const TFont& font, int emPixels, std::u32string_view chars,
+TMeasuredRun MeasureTextRun(const TFont& font, int emPixels, std::u32string_view chars,
                         const std::vector<double>* advances) {
   auto lock = TFontFaces::Shared().Lock();
-  TTextRun run;
+  TMeasuredRun run;
   const TSizedFace f = SizeFace(font, emPixels);
   if (!f.use.Face) return run;
   run.Ascent = f.ascent;

@@ -25,17 +25,17 @@ class TFreeTypeText : public TTextRasterizer {
 // their own measures (metafile records): the em in pixels and, when `advances` is given, the
 // distance in pixels from each character to the next along the (turned) baseline. The mask is
 // placed as Render's, relative to the top-left of the first character cell.
-struct TTextRun {
+struct TMeasuredRun {
   TGlyphMask Mask;
   int Ascent = 0;
   int Descent = 0;
   double Width = 0;  // the whole advance along the baseline
 };
-TTextRun RenderTextRun(const TFont& font, int emPixels, std::u32string_view chars,
+TMeasuredRun RenderTextRun(const TFont& font, int emPixels, std::u32string_view chars,
                        const std::vector<double>* advances = nullptr);
 // The same measures without the glyphs (Mask left empty): for a caller that only needs the
 // text's box.
-TTextRun MeasureTextRun(const TFont& font, int emPixels, std::u32string_view chars,
+TMeasuredRun MeasureTextRun(const TFont& font, int emPixels, std::u32string_view chars,
                         const std::vector<double>* advances = nullptr);
 // The em whose character cell (ascent plus descent) is `cellPixels` high in the font's face.
 int EmForCellHeight(const TFont& font, int cellPixels);

@@ -61,7 +61,7 @@ void BM_TextLayerAloneSameTexts(benchmark::State& state) {
   }
   for (auto _ : state)
     for (const std::u32string& t : texts) {
-      TTextRun run = RenderTextRun(font, kEm, t);
+      TMeasuredRun run = RenderTextRun(font, kEm, t);
       benchmark::DoNotOptimize(run.Mask.Coverage.data());
     }
 }
