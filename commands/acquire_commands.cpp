@@ -282,7 +282,9 @@ TAcquireCommands& InstallAcquireCommands(TMainForm& form, TDocumentCommands& com
                                                            {"CaptureActiveWindow1", TCaptureKind::ActiveWindow},
                                                            {"CaptureActiveObject1", TCaptureKind::WindowObject},
                                                            {"CaptureSelection1", TCaptureKind::Selection}};
-  for (const auto& [name, kind] : captures)
-    form.SetCommand(name, [acquire, kind] { acquire->AcquirefromScreenCapture1Click(kind); });
+  for (const auto& capture : captures) {
+    const TCaptureKind kind = capture.second;
+    form.SetCommand(capture.first, [acquire, kind] { acquire->AcquirefromScreenCapture1Click(kind); });
+  }
   return *acquire;
 }

@@ -7,7 +7,7 @@
 #include <QTest>
 #include <sstream>
 
-#include "effects/perspective_form.h"
+#include "effects/warp_form.h"
 #include "effects/rotate_form.h"
 #include "effects/skew_form.h"
 #include "effects/transform_preview.h"

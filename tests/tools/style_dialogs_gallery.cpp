@@ -13,7 +13,7 @@
 #include "effects/char_form.h"
 #include "effects/clipart_form.h"
 #include "effects/label_form.h"
-#include "effects/perspective_form.h"
+#include "effects/warp_form.h"
 #include "effects/rotate_form.h"
 #include "effects/skew_form.h"
 #include "paint/bitmap32.h"

@@ -1,4 +1,4 @@
-#include "effects/perspective_form.h"
+#include "effects/warp_form.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
