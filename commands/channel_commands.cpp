@@ -109,8 +109,10 @@ void InstallChannelCommands(TMainForm& form, TDocumentCommands& commands) {
                                                         {"RGBblackwhite1", ChannelSplit::RgbGray},
                                                         {"CMYK1", ChannelSplit::Cmyk},
                                                         {"CMYKblackwhite1", ChannelSplit::Hsv}};
-  for (const auto& [item, split] : items)
-    form.SetCommand(item, [&form, &commands, split] { SeparateIntoWindows(form, commands, split); });
+  for (const auto& entry : items) {
+    const ChannelSplit split = entry.second;
+    form.SetCommand(entry.first, [&form, &commands, split] { SeparateIntoWindows(form, commands, split); });
+  }
   // Putting channels back together was never built; the items stay quiet.
   for (const char* item : {"RGB2", "CMYK2", "HSV1"}) form.SetCommand(item, [] {});
 }

@@ -136,8 +136,10 @@ TConvertForm::TConvertForm(TConvertFormHost host, QWidget* parent) : QDialog(par
   UpperCase1 = PopupMenu1->addAction("Upper Case");
   LowerCase1 = PopupMenu1->addAction("Lower Case");
   CapitalizedFirstLetter1 = PopupMenu1->addAction("Capitalized First Letter");
-  for (auto [action, nameCase] :
+  for (const auto& entry :
        {std::pair{UpperCase1, 1}, std::pair{LowerCase1, 0}, std::pair{CapitalizedFirstLetter1, 2}}) {
+    QAction* action = entry.first;
+    const int nameCase = entry.second;
     action->setCheckable(true);
     cases->addAction(action);
     connect(action, &QAction::triggered, this, [this, nameCase] { UpperCase1Click(nameCase); });
