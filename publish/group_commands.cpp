@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <filesystem>
 
 #include "platform/folders.h"
 #include "publish/convert_form.h"
@@ -31,7 +32,12 @@ bool RunCreateIconAssistant(TMainForm& form, bool& showAtStartup, TMainForm::Ass
 }  // namespace
 
 std::string ConversionFolderOf(const TMainForm& form) {
-  return form.SaveImageDir.empty() ? DocumentsFolder() : form.SaveImageDir;
+  // The settings' default for the picture-save folder is the program folder, which is
+  // read-only once installed and no place for a user's pictures.
+  std::error_code ec;
+  const bool programFolder =
+      !form.ProgramDir.empty() && std::filesystem::equivalent(form.SaveImageDir, form.ProgramDir, ec);
+  return form.SaveImageDir.empty() || programFolder ? DocumentsFolder() : form.SaveImageDir;
 }
 
 void InstallGroupCommands(TMainForm& form) {

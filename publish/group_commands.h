@@ -7,7 +7,7 @@
 class TMainForm;
 class TCreateIconForm;
 
-// Where converted files go first: the picture-save folder, else the documents folder (the
-// program's own folder is read-only once installed).
+// Where converted files go first: the picture-save folder, else (unset, or the program's own
+// folder, which is read-only once installed) the documents folder.
 std::string ConversionFolderOf(const TMainForm& form);
 void InstallGroupCommands(TMainForm& form);

@@ -15,9 +15,12 @@
 #include "browse/browser_settings.h"
 #include "browse/tree_file_list.h"
 #include "paint/bitmap32.h"
+#include "platform/folders.h"
 #include "platform/imageio/image_file_types.h"
 #include "platform/messages.h"
 #include "platform/registry.h"
+#include "publish/group_commands.h"
+#include "shell/main_form.h"
 #include "tests/support/test_support.h"
 
 namespace fs = std::filesystem;
@@ -216,3 +219,22 @@ TEST_F(ConvertFormTest, AnIconOfCustomSizeAsksTheSizeAndADestinationThatCannotBe
 }
 
 }  // namespace
+
+// The program folder (the picture-save folder's default) is never proposed as the destination.
+TEST(ConversionFolder, NeverTheProgramFolder) {
+  TempDir dir;
+  Registry::SetUserFile(dir.File("registry.conf"));
+  {
+    TMainForm main({"tessarine"});
+    main.DontSaveSettings = true;
+    main.ProgramDir = dir.File("program");
+    std::filesystem::create_directories(main.ProgramDir);
+    main.SaveImageDir = main.ProgramDir + "/";
+    EXPECT_EQ(ConversionFolderOf(main), DocumentsFolder());
+    main.SaveImageDir.clear();
+    EXPECT_EQ(ConversionFolderOf(main), DocumentsFolder());
+    main.SaveImageDir = dir.Path();
+    EXPECT_EQ(ConversionFolderOf(main), dir.Path());
+  }
+  Registry::SetUserFile(dir.File("unused.conf"));
+}
