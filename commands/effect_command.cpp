@@ -5,6 +5,7 @@
 #include "commands/document_commands.h"
 #include "editor/child_form.h"
 #include "editor/editor_host.h"
+#include "paint/bitmap_layer.h"
 #include "paint/colors.h"
 #include "paint/picture_ops.h"
 #include "shell/main_form.h"
@@ -36,8 +37,11 @@ bool StampToolDown(TMainForm& form) {
 void SetFloatingPictureFinder(FloatingPictureFinder finder) { Finder() = std::move(finder); }
 
 TBitmap32* FloatingPicture(TChildForm& child) {
-  if (!Finder()) return nullptr;
-  TBitmap32* layer = Finder()(child);
+  TBitmap32* layer = nullptr;
+  if (Finder())
+    layer = Finder()(child);
+  else if (child.FloatLayer != nullptr)
+    layer = child.FloatLayer->Bitmap.get();
   return layer != nullptr && !layer->Empty() ? layer : nullptr;
 }
 

@@ -22,8 +22,8 @@ enum class EffectSource {
   Canvas,
 };
 
-// The floating selection of a document window, or null when it has none. The window's
-// floating layer answers this once it exists; until then none is found.
+// The floating selection of a document window, or null when it has none: the picture of the
+// window's floating layer, unless a finder is set (tests put their own picture there).
 using FloatingPictureFinder = std::function<TBitmap32*(TChildForm&)>;
 void SetFloatingPictureFinder(FloatingPictureFinder finder);
 TBitmap32* FloatingPicture(TChildForm& child);

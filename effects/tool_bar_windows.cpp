@@ -13,6 +13,7 @@
 #include "effects/clipart_form.h"
 #include "effects/color_palette.h"
 #include "effects/label_form.h"
+#include "paint/bitmap_layer.h"
 #include "shell/brush_controls.h"
 #include "shell/clipart_controls.h"
 #include "shell/main_form.h"
@@ -211,10 +212,24 @@ class TextWindowHost : public BrushControlsHost {
   TToolBarWindows& windows_;
 };
 
+// The text being typed floats in the window's floating layer; a lifted area there is no text.
+void UseWindowsFloatingText(TToolBarWindows::FloatingText& text) {
+  text.Layer = [](TChildForm& c) -> TBitmap32* {
+    return c.Typing && c.FloatLayer != nullptr ? c.FloatLayer->Bitmap.get() : nullptr;
+  };
+  // Fitting the layer draws the typed text again at the tool box's font and colours.
+  text.Refit = [](TChildForm& c) { c.FitTextLayer(); };
+  text.Redraw = [](TChildForm& c) { c.FitTextLayer(); };
+  text.FontChanged = [](TChildForm& c, const TFont&) {
+    if (c.Typing && c.FloatLayer != nullptr && !c.TypedText.empty()) c.FitTextLayer();
+  };
+}
+
 }  // namespace
 
 TToolBarWindows& InstallToolBarWindows(TMainForm& form, TDocumentCommands& commands) {
   auto* windows = new TToolBarWindows;
+  UseWindowsFloatingText(windows->Text);
   auto* clipart = new ClipartWindow(form, commands, *windows);
   if (form.ClipartControls) form.ClipartControls->SetDropDown(clipart);
   ButtonStylePickers* pickers = nullptr;

@@ -21,6 +21,8 @@
 #include "editor/child_form.h"
 #include "editor/editor_host.h"
 #include "editor/image_command_links.h"
+#include "editor/tools/floating_layer.h"
+#include "paint/bitmap_layer.h"
 #include "platform/messages.h"
 #include "shell/main_form.h"
 #include "shell/tool_box.h"
@@ -252,6 +254,30 @@ TEST(ImageCommands, EffectGoesBackWhereItsPictureCameFrom) {
       DoEffect(*w.form, *w.commands, "Brightness", [](const EffectsDialogRequest& r) { return Invert(r, false); }));
   for (int64_t i = 0; i < 32 * 32; ++i) EXPECT_EQ(AlphaOf(child->doc.Canvas.Bits()[i]), 255);
   EXPECT_EQ(child->doc.Undo.UndoSteps(0), steps + 2);
+}
+
+// Without a finder set, the effect reaches the window's own floating layer, which the closing
+// tool change then merges into the canvas at its place.
+TEST(ImageCommands, EffectReachesTheWindowsFloatingLayer) {
+  ImageWindow w;
+  TChildForm* child = w.NewDocument();
+  ASSERT_NE(child, nullptr);
+  const TBitmap32 before(child->doc.Canvas);
+  TBitmapLayer& layer = NewFloatLayer(*child, *child, TFloatRect{2, 2, 6, 5}, 4, 3);
+  layer.Bitmap->Clear(0xFF102030u);
+  TBitmap32* seen = nullptr;
+  ASSERT_TRUE(DoEffect(*w.form, *w.commands, "Brightness", [&](const EffectsDialogRequest& r) {
+    seen = const_cast<TBitmap32*>(r.source);
+    EXPECT_EQ(r.source->Width(), 4);
+    EXPECT_EQ(r.source->Height(), 3);
+    return Invert(r, true);
+  }));
+  ASSERT_NE(seen, nullptr);
+  EXPECT_EQ(child->FloatLayer, nullptr);
+  EXPECT_EQ(child->doc.Canvas.Pixel(5, 4), 0xFFEFDFCFu);
+  EXPECT_EQ(child->doc.Canvas.Pixel(2, 2), 0xFFEFDFCFu);
+  EXPECT_EQ(child->doc.Canvas.Pixel(1, 1), before.Pixel(1, 1));
+  EXPECT_EQ(child->doc.Canvas.Pixel(6, 5), before.Pixel(6, 5));
 }
 
 TEST(ImageCommands, EffectDialogThatThrowsStillClearsFocusSync) {

@@ -17,11 +17,14 @@
 #include "commands/main_form_commands.h"
 #include "editor/child_form.h"
 #include "editor/editor_host.h"
+#include "editor/tools/floating_layer.h"
 #include "effects/button_form.h"
 #include "effects/clipart_form.h"
 #include "effects/label_form.h"
 #include "effects/palette_windows.h"
 #include "formats/clipart_file.h"
+#include "paint/bitmap_layer.h"
+#include "paint/colors.h"
 #include "platform/messages.h"
 #include "shell/clipart_controls.h"
 #include "shell/main_form.h"
@@ -293,4 +296,38 @@ TEST(ToolBarWindows, EditTextCarriesTheLinesAndTheStyleOfTheFloatingText) {
   textTool->setProperty("Tag", 0);
   w.form->BrushControls->SpeedButton4Click();
   EXPECT_FALSE(locked);
+}
+
+// Installed as the program installs it, the text window edits the text the window is typing:
+// the layer is refitted to the new lines and drawn again; a lifted area is no text.
+TEST(ToolBarWindows, EditTextReachesTheWindowsTypedText) {
+  ToolBarWindow w;
+  TToolBarWindows& windows = InstallToolBarWindows(*w.form, *w.commands);
+  TChildForm* child = w.commands->NewFile("typed", 32, 32, 4, 0);
+  ASSERT_NE(child, nullptr);
+  TBitmapLayer& lifted = NewFloatLayer(*child, *child, TFloatRect{1, 1, 9, 9}, 8, 8);
+  EXPECT_EQ(windows.Text.Layer(*child), nullptr);
+
+  child->Typing = true;
+  child->TypedText = "ab";
+  child->PrimaryColor = 0xFF000000u;
+  child->FitTextLayer();
+  ASSERT_EQ(windows.Text.Layer(*child), lifted.Bitmap.get());
+  const int oneLine = lifted.Bitmap->Height();
+  windows.ShowText = [](TLabelForm& d) {
+    d.Memo1->setPlainText("one\ntwo\nthree");
+    d.SpinEdit6->setValue(7);
+    return 1;
+  };
+  w.form->BrushControls->SpeedButton4Click();
+  EXPECT_EQ(child->TypedText, "one\rtwo\rthree");
+  ASSERT_EQ(child->FloatLayer, &lifted);
+  EXPECT_GE(lifted.Bitmap->Height(), 3 * oneLine - 2);
+  EXPECT_EQ(lifted.Bitmap->ExtrudeDepth, 7);
+  int drawn = 0;
+  for (int y = 0; y < lifted.Bitmap->Height(); ++y)
+    for (int x = 0; x < lifted.Bitmap->Width(); ++x) drawn += AlphaOf(lifted.Bitmap->Pixel(x, y)) != 0;
+  EXPECT_GT(drawn, 0) << "the new text is drawn into the layer";
+  child->Typing = false;
+  FreeFloatLayer(*child, *child);
 }
