@@ -48,11 +48,9 @@ app=$!
 # Wait until the canvas shows: a large magenta square on the screen. Its bounding box gives
 # the canvas's origin and magnification (the grid, when shown, takes each cell's first row
 # and column).
-canvas=
-for i in $(seq 60); do
-  sleep 0.25
-  import -window root "$work/screen.png" 2>/dev/null || continue
-  canvas=$(/usr/bin/python3 - "$work/screen.png" <<'PY'
+find_canvas() {
+  import -window root "$work/screen.png" 2>/dev/null || return 0
+  /usr/bin/python3 - "$work/screen.png" <<'PY'
 import sys
 from PIL import Image
 im = Image.open(sys.argv[1]).convert("RGB")
@@ -68,9 +66,23 @@ if mag < 1 or (bottom - top + 1) < 32 * mag - 1:
     sys.exit(0)
 print(right + 1 - 32 * mag, bottom + 1 - 32 * mag, mag)
 PY
-)
+}
+canvas=
+for i in $(seq 60); do
+  sleep 0.25
+  canvas=$(find_canvas)
   [ -n "$canvas" ] && break
 done
+# A loaded machine may still be laying the window out when the canvas first shows: the canvas
+# counts once two looks half a second apart find it in the same place.
+if [ -n "$canvas" ]; then
+  for i in $(seq 20); do
+    sleep 0.5
+    again=$(find_canvas)
+    [ "$again" = "$canvas" ] && break
+    canvas=$again
+  done
+fi
 [ -n "$canvas" ] || { echo "the canvas did not show" >&2; cat "$work/program.log" >&2; exit 1; }
 set -- $canvas
 left=$1 top=$2 mag=$3
