@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "commands/acquire_resource.h"
+#include "commands/canvas_size_commands.h"
 #include "commands/clipart_commands.h"
 #include "commands/document_dialog_commands.h"
 #include "commands/dialog_start_folder.h"
@@ -261,6 +262,7 @@ void InstallRoadToolBox(TMainForm& form, TDocumentCommands& commands) {
   InstallClipartCommands(form, commands);
   InstallDocumentDialogCommands(form, commands);
   InstallImageCommands(form, commands);
+  InstallCanvasSizeCommands(form, commands);
   InstallSelectionMenus(form, commands);
 
   // The option panels and the colour bar work on the active document.

@@ -1,5 +1,6 @@
 // The editor.
 #include "commands/acquire_commands.h"
+#include "commands/canvas_size_commands.h"
 #include "commands/internet_commands.h"
 #include "commands/main_form_commands.h"
 #include "effects/decoration_windows.h"
@@ -14,6 +15,7 @@
 int main(int argc, char** argv) {
   return RunTessarine(argc, argv, [](TMainForm& form) {
     TDocumentCommands& commands = InstallDocumentCommands(form);
+    InstallOpenIconAsAnimation(form, commands);
     InstallPaletteWindows(form, commands);
     InstallEffectsCommands(form, commands);
     InstallDecorationWindows(form, commands);

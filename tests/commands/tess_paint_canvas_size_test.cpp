@@ -1,0 +1,146 @@
+// The size commands through tess-paint, their results read back and judged by python3-pil.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/test_support.h"
+
+namespace {
+
+std::pair<int, std::string> RunShell(const std::string& command, const TempDir& dir) {
+  const int status = std::system((command + " >'" + dir.File("out.txt") + "' 2>&1").c_str());
+  std::ifstream out(dir.File("out.txt"));
+  std::stringstream text;
+  text << out.rdbuf();
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text.str()};
+}
+
+std::pair<int, std::string> Paint(const TempDir& dir, const std::string& in, const std::string& out,
+                                  const std::vector<std::string>& steps) {
+  std::string cmd = "timeout 60 '" + std::string(TESS_PAINT) + "' '" + in + "' '" + out + "'";
+  for (const std::string& s : steps) cmd += " '" + s + "'";
+  return RunShell(cmd, dir);
+}
+
+// Writes the start pictures and the checks; each check prints nothing when it holds.
+const char* kChecks = R"PY(
+import sys
+from PIL import Image
+
+def rgba(path):
+    return Image.open(path).convert('RGBA')
+
+def start(big, small, soft):
+    im = Image.new('RGBA', (32, 32))
+    for y in range(32):
+        for x in range(32):
+            im.putpixel((x, y), (x * 8, y * 8, (x * 5 + y * 3) % 256, 255 if (x + y) % 7 else 90))
+    im.save(big)
+    im.resize((16, 16), Image.NEAREST).save(small)
+    s = Image.new('RGBA', (32, 32))
+    for y in range(32):
+        for x in range(32):
+            s.putpixel((x, y), (200, x * 8, y * 8, min(255, x * 9)))
+    s.save(soft)
+
+def check(what, *args):
+    if what == 'start':
+        start(*args)
+    elif what == 'placed':  # out holds src at (dx, dy), transparent elsewhere
+        out, src, dx, dy = rgba(args[0]), rgba(args[1]), int(args[2]), int(args[3])
+        w, h = int(args[4]), int(args[5])
+        if out.size != (w, h): print('size', out.size); return
+        for y in range(h):
+            for x in range(w):
+                sx, sy = x - dx, y - dy
+                p = out.getpixel((x, y))
+                if 0 <= sx < src.width and 0 <= sy < src.height:
+                    if p != src.getpixel((sx, sy)): print('pixel', x, y, p, src.getpixel((sx, sy))); return
+                elif p[3] != 0:
+                    print('paper not transparent at', x, y, p); return
+    elif what == 'nearest':
+        out, src = rgba(args[0]), rgba(args[1])
+        want = src.resize(out.size, Image.NEAREST)
+        if list(out.getdata()) != list(want.getdata()): print('differs from NEAREST')
+    elif what == 'grid':  # 16 x 16 by 4 with grid lines in (r, g, b)
+        out, src = rgba(args[0]), rgba(args[1])
+        colour = tuple(int(v) for v in args[2].split(',')) + (255,)
+        if out.size != (65, 65): print('size', out.size); return
+        columns = [x for x in range(65) if all(out.getpixel((x, y)) == colour for y in range(65))]
+        rows = [y for y in range(65) if all(out.getpixel((x, y)) == colour for x in range(65))]
+        if columns != list(range(0, 65, 4)) or rows != list(range(0, 65, 4)): print('lines', columns, rows)
+        for y in range(65):
+            for x in range(65):
+                if x % 4 and y % 4 and out.getpixel((x, y)) != src.getpixel((x // 4, y // 4)):
+                    print('cell pixel', x, y); return
+    elif what == 'alpha':  # 'hard': only 0 and 255; 'smooth': levels in between
+        levels = set(p[3] for p in rgba(args[0]).getdata())
+        if rgba(args[0]).size != (int(args[2]), int(args[3])): print('size', rgba(args[0]).size)
+        if args[1] == 'hard' and not levels <= {0, 255}: print('levels', sorted(levels))
+        if args[1] == 'smooth' and len(levels - {0, 255}) < 8: print('levels', sorted(levels))
+
+check(*sys.argv[1:])
+)PY";
+
+TEST(TessPaintCanvasSize, OutsideReaderSeesEveryChange) {
+  TempDir dir;
+  {
+    std::ofstream py(dir.File("checks.py"));
+    py << kChecks;
+  }
+  auto check = [&](const std::string& args) {
+    const auto [code, out] = RunShell("/usr/bin/python3 '" + dir.File("checks.py") + "' " + args, dir);
+    EXPECT_EQ(code, 0) << args << "\n" << out;
+    EXPECT_EQ(out, "") << args;
+  };
+  const std::string big = dir.File("big.png"), small = dir.File("small.png"), soft = dir.File("soft.png");
+  check("start '" + big + "' '" + small + "' '" + soft + "'");
+
+  struct Case {
+    std::string in, step, judge;
+  };
+  const std::string out = dir.File("out.png");
+  const Case cases[] = {
+      {big, "enlarge-canvas width=48 height=48 center=1", "placed '" + out + "' '" + big + "' 8 8 48 48"},
+      {big, "enlarge-canvas width=48 height=48 center=0", "placed '" + out + "' '" + big + "' 0 0 48 48"},
+      {big, "enlarge-canvas width=16 height=16 center=1", "placed '" + out + "' '" + big + "' -8 -8 16 16"},
+      {big, "enlarge-canvas width=20 height=40 center=1", "placed '" + out + "' '" + big + "' -6 4 20 40"},
+      {small, "resize width=32 height=32", "nearest '" + out + "' '" + small + "'"},
+      {small, "magnify-canvas factor=4 grid=1 grid-color=#ff0000", "grid '" + out + "' '" + small + "' 255,0,0"},
+      {soft, "resample-icon width=20 height=20 kernel=lanczos3", "alpha '" + out + "' smooth 20 20"},
+      {soft, "resample-icon width=48 height=40 kernel=mitchell", "alpha '" + out + "' smooth 48 40"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.step);
+    const auto [code, text] = Paint(dir, c.in, out, {c.step});
+    ASSERT_EQ(code, 0) << text;
+    check(c.judge);
+  }
+  // A 16-colour icon keeps a hard mask through every filter.
+  const std::string ico = dir.File("out.ico");
+  for (const char* kernel : {"spline", "hermite", "box", "triangle", "bell", "lanczos3", "mitchell"}) {
+    SCOPED_TRACE(kernel);
+    const auto [code, text] = Paint(
+        dir, soft, ico, {"color-depth colors=16", std::string("resample-icon width=24 height=20 kernel=") + kernel});
+    ASSERT_EQ(code, 0) << text;
+    check("alpha '" + ico + "' hard 24 20");
+  }
+  // Bad answers are refused with the key named.
+  for (const char* step : {"resample-icon kernel=cubic", "magnify-canvas factor=1", "enlarge-canvas width=0"}) {
+    const auto [code, text] = Paint(dir, small, out, {step});
+    EXPECT_NE(code, 0) << step;
+    EXPECT_NE(text.find("bad value"), std::string::npos) << text;
+  }
+  // The caps hold before anything is allocated.
+  const auto [code, text] = Paint(dir, small, out, {"magnify-canvas factor=5000"});
+  EXPECT_NE(code, 0);
+  EXPECT_NE(text.find("too large to fit"), std::string::npos) << text;
+}
+
+}  // namespace
