@@ -125,7 +125,9 @@ TEST(SelectionEdit, PlaceAtOpacity128And0) {
     EXPECT_EQ(s.doc.Undo.Size(), steps + 1) << "one undo step, also when nothing changed";
     const TColor32 got = s.doc.Canvas.Pixel(11, 11);
     EXPECT_EQ(got & 0x00FFFFFFu, c.rgb);
-    if (c.alpha >= 0) EXPECT_EQ(int(got >> 24), c.alpha);
+    if (c.alpha >= 0) {
+      EXPECT_EQ(int(got >> 24), c.alpha);
+    }
   }
   // The pre-pass alone at 128.
   TBitmap32 picture(1, 1), canvas(1, 1);
