@@ -109,6 +109,7 @@ void TSelectionCommandSet::Closing(TChildForm& child, bool replicate) {
   Host().SetSaveButton(true);
   if (child.FloatLayer) Host().Image322.Assign(*child.FloatLayer->Bitmap);
   if (form_.OptionPanels && form_.OptionPanels->RotatePanel) form_.OptionPanels->RotatePanel->show();
+  form_.ScheduleCommandStates();
   Repaint(child);
 }
 
@@ -231,6 +232,8 @@ void TSelectionCommandSet::SelectAll1Click() {
   SelectWholeImage(*child, child->doc);
   ShowRegionBrushButton();
   child->ApplyToolChange();
+  // Cut and Copy follow the pointer tool now down.
+  form_.ScheduleCommandStates();
   child->RepaintView();
 }
 
@@ -292,6 +295,7 @@ void TSelectionCommandSet::Pasteasnewselection1Click(bool transparent) {
     PressTool(PointerTool);
     ShowRegionBrushButton();
     child->ApplyToolChange();
+    form_.ScheduleCommandStates();
   }
   Repaint(*child);
 }
