@@ -14,7 +14,10 @@
 #include <QSlider>
 #include <QToolButton>
 
+#include "browse/skin_picture_dialog.h"
 #include "commands/clipboard_access.h"
+#include "commands/document_commands.h"
+#include "commands/file_choosers.h"
 #include "commands/main_form_commands.h"
 #include "common/bitmap32_qt.h"
 #include "common/four_way_spinner.h"
@@ -49,7 +52,7 @@ class SelectionCommandsWindow : public ::testing::Test {
     SetClipboardAccess(&clipboard);
     form = new TMainForm({"tessarine"});
     form->DontSaveSettings = true;
-    InstallDocumentCommands(*form);
+    commands = &InstallDocumentCommands(*form);
     form->resize(1000, 700);
     form->show();
     form->ToolBox->RunMenu = [](QMenu&, QPoint) {};
@@ -104,6 +107,7 @@ class SelectionCommandsWindow : public ::testing::Test {
 
   TMemoryClipboard clipboard;
   TMainForm* form = nullptr;
+  TDocumentCommands* commands = nullptr;
   TChildForm* child = nullptr;
   std::vector<TChildForm*> children;
 };
@@ -294,6 +298,64 @@ TEST_F(SelectionCommandsWindow, ThePasteShortcutsAndThePasteFromSubmenu) {
   QStringList items;
   for (QAction* a : from->actions()) items << a->text();
   EXPECT_EQ(items, (QStringList{"Image - Standard", "Image - Transparent"}));
+}
+
+TEST_F(SelectionCommandsWindow, AutoCutLiftsWhenThePointerIsChosenAndEscapeDeletes) {
+  Fill(child, 0, 0, 10, 10, kRed);
+  form->MenuItem("AutoCrop1")->setChecked(true);
+  Choose("SelectorTool", svRectangle);
+  child->PaintBox1MouseDown(Qt::LeftButton, 0, 0, 0);
+  child->PaintBox1MouseMove(0, 9, 9);
+  child->PaintBox1MouseUp(Qt::LeftButton, 0, 9, 9);
+  QApplication::processEvents();
+  if (!child->FloatLayer) Choose("PointerTool", 0);
+  ASSERT_NE(child->FloatLayer, nullptr) << "Auto Cut lifted the selection";
+  EXPECT_EQ(child->Selection, nullptr);
+  EXPECT_EQ(child->doc.Canvas.Pixel(4, 4), 0x00808080u);
+  form->MenuItem("AutoCrop1")->setChecked(false);
+  child->FormKeyPress(27, "");
+  QApplication::processEvents();
+  EXPECT_EQ(child->FloatLayer, nullptr);
+  EXPECT_EQ(child->doc.Canvas.Pixel(4, 4), 0x00808080u) << "Delete drops the pixels; the hole stays";
+}
+
+// Paste From... > Image - Transparent: the picture floats with its corner colour clear and the
+// folder is kept; Image - Standard with something floating places that instead.
+TEST_F(SelectionCommandsWindow, PasteFromAFile) {
+  TempDir dir;
+  QImage picture(6, 4, QImage::Format_ARGB32);
+  picture.fill(Qt::white);
+  picture.setPixel(2, 2, qRgb(255, 0, 0));
+  ASSERT_TRUE(picture.save(QString::fromStdString(dir.File("pic.png"))));
+  commands->ImageDir = dir.Path();
+  std::vector<std::string> titles;
+  SetFileChooserRunner([&titles](QDialog& d) {
+    auto* chooser = qobject_cast<TspOpenPictureDlgForm*>(&d);
+    if (!chooser) return int(QDialog::Rejected);
+    titles.push_back(chooser->windowTitle().toStdString());
+    chooser->show();
+    chooser->FileList->WaitForListing();
+    const int row = chooser->FileList->FindItem("pic.png");
+    if (row < 0) return int(QDialog::Rejected);
+    chooser->FileList->SelectItem(row);
+    chooser->OpenButton->click();
+    return chooser->result();
+  });
+  form->MenuItem("PasteFrom1")->menu()->findChild<QAction*>("Transparent1")->trigger();
+  QApplication::processEvents();
+  ASSERT_NE(child->FloatLayer, nullptr);
+  EXPECT_EQ(child->FloatLayer->Bitmap->Width(), 6);
+  EXPECT_EQ(child->FloatLayer->Bitmap->Pixel(0, 0), 0u);
+  EXPECT_EQ(child->FloatLayer->Bitmap->Pixel(2, 2), kRed);
+  EXPECT_EQ(titles, (std::vector<std::string>{"Select an Icon"}));
+
+  child->FloatLayer->SetLocation({10, 10, 16, 14});
+  form->MenuItem("PasteFrom1")->menu()->findChild<QAction*>("Normal")->trigger();
+  QApplication::processEvents();
+  EXPECT_EQ(child->FloatLayer, nullptr) << "what floated was placed, nothing pasted";
+  EXPECT_EQ(child->doc.Canvas.Pixel(12, 12), kRed);
+  EXPECT_EQ(child->doc.Canvas.Pixel(10, 10), kWhite);
+  SetFileChooserRunner(nullptr);
 }
 
 }  // namespace
