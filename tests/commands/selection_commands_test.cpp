@@ -358,4 +358,25 @@ TEST_F(SelectionCommandsWindow, PasteFromAFile) {
   SetFileChooserRunner(nullptr);
 }
 
+// The closing steps run also with nothing selected; with a tool other than the pointer down
+// the tool change merges what Extract lifted back at once.
+TEST_F(SelectionCommandsWindow, ExtractWithNothingSelectedAndWithAnotherToolDown) {
+  child->doc.Modified = false;
+  Run("Extract1");
+  EXPECT_TRUE(child->doc.Modified) << "marked modified with nothing to lift";
+  EXPECT_EQ(child->FloatLayer, nullptr);
+  child->doc.Modified = false;
+  Run("ReplicateSelectedArea1");
+  EXPECT_TRUE(child->doc.Modified);
+
+  Fill(child, 0, 0, 10, 10, kRed);
+  Select(svRectangle, 0, 0, 9, 9);
+  // The band stays while the tool box shows another tool (as the selection tools hand over).
+  Host().HandBackTool(DrawingTool, bvPencil);
+  ASSERT_EQ(Host().Tools().Tool, DrawingTool);
+  Run("Extract1");
+  EXPECT_EQ(child->FloatLayer, nullptr) << "merged back by the tool change";
+  EXPECT_EQ(child->doc.Canvas.Pixel(4, 4), kRed);
+}
+
 }  // namespace
