@@ -27,6 +27,7 @@
 #include "commands/image_commands.h"
 #include "commands/image_file_registration.h"
 #include "commands/palm_icon_export.h"
+#include "commands/selection_commands.h"
 #include "commands/selection_menus.h"
 #include "commands/tool_box_commands.h"
 #include "commands/tool_panel_hosts.h"
@@ -263,6 +264,7 @@ void InstallRoadToolBox(TMainForm& form, TDocumentCommands& commands) {
   InstallDocumentDialogCommands(form, commands);
   InstallImageCommands(form, commands);
   InstallCanvasSizeCommands(form, commands);
+  InstallSelectionCommands(form, commands);
   InstallSelectionMenus(form, commands);
 
   // The option panels and the colour bar work on the active document.

@@ -12,6 +12,11 @@ SpinDirection SpinDirectionAt(int x, int y, int w, int h) {
   return dx < 0 ? SpinDirection::Left : SpinDirection::Right;
 }
 
+SpinDirection SpinDirectionWithCentreAt(int x, int y, int w, int h) {
+  if (3 * x >= w && 3 * x < 2 * w && 3 * y >= h && 3 * y < 2 * h) return SpinDirection::Centre;
+  return SpinDirectionAt(x, y, w, h);
+}
+
 TFourWaySpinner::TFourWaySpinner(QWidget* parent) : QWidget(parent), color_(palette().color(QPalette::Button)) {
   setFixedSize(33, 33);
   repeat_.setSingleShot(false);
@@ -31,6 +36,11 @@ void TFourWaySpinner::SetRepeat(int delayMs, int intervalMs) {
   repeatInterval_ = intervalMs;
 }
 
+void TFourWaySpinner::SetCentre(bool on) {
+  centre_ = on;
+  update();
+}
+
 void TFourWaySpinner::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.fillRect(rect(), color_);
@@ -48,13 +58,18 @@ void TFourWaySpinner::paintEvent(QPaintEvent*) {
   tip(SpinDirection::Down, QPolygon({QPoint(cx, h - 4), QPoint(cx - a, h - 4 - a), QPoint(cx + a, h - 4 - a)}));
   tip(SpinDirection::Left, QPolygon({QPoint(3, cy), QPoint(3 + a, cy - a), QPoint(3 + a, cy + a)}));
   tip(SpinDirection::Right, QPolygon({QPoint(w - 4, cy), QPoint(w - 4 - a, cy - a), QPoint(w - 4 - a, cy + a)}));
+  if (centre_) {
+    p.setBrush(pressed_ && pressedDirection_ == SpinDirection::Centre ? palette().color(QPalette::Highlight) : arrow);
+    p.drawEllipse(QPoint(cx, cy), std::max(2, a / 2), std::max(2, a / 2));
+  }
 }
 
 void TFourWaySpinner::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton || !isEnabled()) return;
   pressed_ = true;
-  pressedDirection_ =
-      SpinDirectionAt(event->position().toPoint().x(), event->position().toPoint().y(), width(), height());
+  const QPoint at = event->position().toPoint();
+  pressedDirection_ = centre_ ? SpinDirectionWithCentreAt(at.x(), at.y(), width(), height())
+                              : SpinDirectionAt(at.x(), at.y(), width(), height());
   update();
   emit Clicked(pressedDirection_);
   if (repeatInterval_ > 0) {
@@ -90,6 +105,8 @@ void TSpinStepCoalescer::Add(SpinDirection direction) {
     case SpinDirection::Down:
       ++y_;
       break;
+    case SpinDirection::Centre:
+      return;
   }
   // The wait runs from the first step of a burst; later steps join it, so a held button
   // still moves at the timer's pace.

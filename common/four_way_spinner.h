@@ -8,11 +8,14 @@
 #include <QTimer>
 #include <QWidget>
 
-enum class SpinDirection { Up, Right, Down, Left };
+enum class SpinDirection { Up, Right, Down, Left, Centre };
 
 // The direction a point of a w x h square lies in; the centre and the diagonals go to the
 // nearer of the two sides, up and down winning ties.
 SpinDirection SpinDirectionAt(int x, int y, int w, int h);
+// The same for a button with a centre part: the middle third of each side (a square in the
+// middle) is the centre.
+SpinDirection SpinDirectionWithCentreAt(int x, int y, int w, int h);
 
 class TFourWaySpinner : public QWidget {
   Q_OBJECT
@@ -23,6 +26,9 @@ class TFourWaySpinner : public QWidget {
   QColor Color() const { return color_; }
   // Delay before a held button repeats, and the repeat interval (ms); 0 turns repeating off.
   void SetRepeat(int delayMs, int intervalMs);
+  // A centre part (a dot in the middle) that reports SpinDirection::Centre; off by default.
+  void SetCentre(bool on);
+  bool HasCentre() const { return centre_; }
   QSize sizeHint() const override { return {33, 33}; }
 
  signals:
@@ -38,6 +44,7 @@ class TFourWaySpinner : public QWidget {
   QTimer repeat_;
   int repeatDelay_ = 400, repeatInterval_ = 100;
   bool pressed_ = false;
+  bool centre_ = false;
   SpinDirection pressedDirection_ = SpinDirection::Up;
 };
 

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "paint/bitmap32.h"
 #include "paint/layers.h"
@@ -136,6 +137,11 @@ class TBitmapLayer : public TPositionedLayer {
   TColor32 FillColor = 0;
   float Zoom = 1.0f;
   int ViewTag = 0, ObjectTag = 0;
+  // A picture lifted from a selection keeps the selection's shape (3 ellipse, 6 region, other
+  // codes a rectangle) and a region's vertices in image pixels, apart from the object's own
+  // kind and points, which paint it.
+  int SelectionKind = 0;
+  std::vector<TPoint> SelectionPoints;
 
   void Paint(TBitmap32& buffer) override;
   bool HitTest(int x, int y) override;

@@ -16,10 +16,10 @@ inline constexpr const char* kToolsKey = "Software\\Marrowfine\\Tessarine7\\Tool
 
 // Defaults that depend on where the program lies and on the window as built.
 struct SettingsDefaults {
-  std::string programFolder;  // without a trailing "/"
-  std::string dataFolder;     // TMainForm::getdatadir
-  std::string tempFolder;     // default TempDir
-  int32_t memoColor = 0xFFFFFF;                // bkColor's default (device colour)
+  std::string programFolder;                     // without a trailing "/"
+  std::string dataFolder;                        // TMainForm::getdatadir
+  std::string tempFolder;                        // default TempDir
+  int32_t memoColor = 0xFFFFFF;                  // bkColor's default (device colour)
   std::array<int, 3> bandWidths{200, 200, 200};  // upper bar's bands as built
   std::array<int, 3> bandHeights{230, 230, 70};  // tool box's bands 0 and 2 as built
 };
@@ -35,6 +35,7 @@ struct MainSettings {
       ObjectDir;
   // Programs and files.
   std::string HtmlEditor;
+  std::string Clipboard;     // the clipboard viewer program (empty: the system's own)
   std::string ImageProgram;  // read only
   std::string interfaceskin;
   std::string InterfaceCursors;

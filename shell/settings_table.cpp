@@ -37,6 +37,7 @@ const std::vector<SettingField>& MainSettingFields() {
       {"ObjectDir", Field<&S::ObjectDir>, ""},
       // Programs and files.
       {"HtmlEditor", Field<&S::HtmlEditor>, "NotePad.Exe"},
+      {"Clipboard", Field<&S::Clipboard>, ""},
       {"ImageProgram", Field<&S::ImageProgram>, "", kReadOnly},
       {"interfaceskin", Field<&S::interfaceskin>, ""},
       {"InterfaceCursors", Field<&S::InterfaceCursors>, ""},

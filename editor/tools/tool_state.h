@@ -74,6 +74,10 @@ class TToolState {
   // Choosing the text tool puts the pointer down with typing started and no text yet: the
   // pointer's press on bare canvas then starts the text as the text tool does.
   bool PointerStartsText = false;
+  // The scale and angle (degrees) the selection panel's spinner gives a region outline; they
+  // last between clicks, and a tool button sets the scale back to 1.
+  double FloatScale = 1.0;
+  double FloatAngle = 0.0;
 
   // Told whenever the brush tip changes, so a view can redraw the tip under the pointer.
   std::function<void()> OnBrushChanged;

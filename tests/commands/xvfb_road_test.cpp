@@ -120,3 +120,23 @@ TEST(XvfbRoad, SixteenColoursReachTheSavedIcon) {
   GTEST_SKIP() << "the program is not part of this build";
 #endif
 }
+
+// The clipboard road: Ctrl+A and Ctrl+C leave the icon's pixels on the desktop clipboard as
+// image/png and the shape text as text (both read by xclip), and a PNG another program put
+// there shows on the canvas after Ctrl+V; the script checks both with Pillow.
+TEST(XvfbRoad, CopyAndPasteThroughTheDesktopClipboard) {
+#if defined(TESS_ROAD) && defined(TESS_CLIPBOARD_ROAD_SCRIPT)
+  REQUIRE_PROGRAM("Xvfb");
+  REQUIRE_PROGRAM("xdotool");
+  REQUIRE_PROGRAM("import");
+  REQUIRE_PROGRAM("xclip");
+  TempDir dir;
+  std::string output;
+  int rc = RunCommand(
+      std::string("sh '") + TESS_CLIPBOARD_ROAD_SCRIPT + "' '" + TESS_ROAD + "' '" + dir.Path() + "' 2>&1", &output);
+  ASSERT_EQ(rc, 0) << output;
+  EXPECT_NE(output.find("clipboard road ok"), std::string::npos) << output;
+#else
+  GTEST_SKIP() << "the program is not part of this build";
+#endif
+}

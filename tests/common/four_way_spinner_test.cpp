@@ -132,3 +132,26 @@ TEST(SpinStepCoalescer, WaitRunsFromTheFirstStepOfABurst) {
   EXPECT_GT(spy.seen[0].second, 1);
   EXPECT_EQ(spy.seen[0].second + steps.PendingY(), added);
 }
+
+TEST(FourWaySpinner, TheCentrePartOnlyWhenAsked) {
+  struct Case {
+    int x, y;
+    SpinDirection want;
+  } cases[] = {
+      {16, 16, SpinDirection::Centre}, {11, 11, SpinDirection::Centre}, {21, 21, SpinDirection::Centre},
+      {16, 3, SpinDirection::Up},      {16, 29, SpinDirection::Down},   {3, 16, SpinDirection::Left},
+      {29, 16, SpinDirection::Right},  {10, 16, SpinDirection::Left},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SpinDirectionWithCentreAt(c.x, c.y, 33, 33), c.want) << c.x << "," << c.y;
+  TFourWaySpinner spinner;
+  spinner.SetRepeat(0, 0);
+  Clicks spy(spinner);
+  Press(&spinner, {16, 16});
+  Press(&spinner, {16, 16}, QEvent::MouseButtonRelease);
+  ASSERT_EQ(spy.seen.size(), 1u);
+  EXPECT_NE(spy.seen.back(), SpinDirection::Centre) << "no centre part: the middle goes to a side";
+  spinner.SetCentre(true);
+  Press(&spinner, {16, 16});
+  Press(&spinner, {16, 16}, QEvent::MouseButtonRelease);
+  EXPECT_EQ(spy.seen.back(), SpinDirection::Centre);
+}

@@ -1,0 +1,382 @@
+// The Edit commands on the selection in the main window: Extract/Place, Replicate, Select All,
+// Delete, the spinners, and Cut, Copy and the pastes through a clipboard held in memory.
+
+#include "commands/selection_commands.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QSlider>
+#include <QToolButton>
+
+#include "browse/skin_picture_dialog.h"
+#include "commands/clipboard_access.h"
+#include "commands/document_commands.h"
+#include "commands/file_choosers.h"
+#include "commands/main_form_commands.h"
+#include "common/bitmap32_qt.h"
+#include "common/four_way_spinner.h"
+#include "editor/child_form.h"
+#include "editor/tools/band_tool.h"
+#include "editor/tools/scissor_tool.h"
+#include "editor/tools/selection_commands.h"
+#include "paint/bitmap_layer.h"
+#include "paint/rubberband_layer.h"
+#include "platform/messages.h"
+#include "shell/main_form.h"
+#include "shell/option_panels.h"
+#include "shell/tool_box.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+constexpr TColor32 kWhite = 0xFFFFFFFFu, kRed = 0xFFFF0000u, kBlue = 0xFF0000FFu;
+
+void ClickToolButton(QToolButton* b) {
+  const QPointF at(5, 5);
+  QMouseEvent press(QEvent::MouseButtonPress, at, b->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QMouseEvent release(QEvent::MouseButtonRelease, at, b->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(b, &press);
+  QApplication::sendEvent(b, &release);
+  QApplication::processEvents();
+}
+
+class SelectionCommandsWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetClipboardAccess(&clipboard);
+    form = new TMainForm({"tessarine"});
+    form->DontSaveSettings = true;
+    commands = &InstallDocumentCommands(*form);
+    form->resize(1000, 700);
+    form->show();
+    form->ToolBox->RunMenu = [](QMenu&, QPoint) {};
+    child = NewDocument("doc");
+    form->OptionPanels->trackbar5->setValue(255);
+    Host().Tools().PaperColor = 0xFF808080u;
+  }
+  void TearDown() override {
+    for (TChildForm* c : children) c->doc.Modified = false;
+    delete form;
+    QApplication::processEvents();
+    SetClipboardAccess(nullptr);
+  }
+  TChildForm* NewDocument(const char* name) {
+    auto* c = dynamic_cast<TChildForm*>(form->NewFile(name, 40, 30, 4, 0));
+    EXPECT_NE(c, nullptr);
+    QApplication::processEvents();
+    c->SetMagnification(1);
+    c->doc.Canvas.Clear(kWhite);
+    c->doc.StoreCurrentImage();
+    children.push_back(c);
+    return c;
+  }
+  void Activate(TChildForm* c) {
+    form->MDIArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(c->parentWidget()));
+    QApplication::processEvents();
+  }
+  void Choose(const char* tool, int tag) {
+    QToolButton* b = form->ToolBoxButtons[tool];
+    b->setProperty("Tag", tag);
+    ClickToolButton(b);
+  }
+  // A selection dragged with the Scissor tool from (x1, y1) to (x2, y2) inclusive.
+  void Select(int variant, int x1, int y1, int x2, int y2, TChildForm* c = nullptr) {
+    c = c ? c : child;
+    Choose("SelectorTool", variant);
+    c->PaintBox1MouseDown(Qt::LeftButton, 0, x1, y1);
+    c->PaintBox1MouseMove(0, x2, y2);
+    c->PaintBox1MouseUp(Qt::LeftButton, 0, x2, y2);
+    QApplication::processEvents();
+    ASSERT_NE(c->Selection, nullptr);
+  }
+  void Fill(TChildForm* c, int x1, int y1, int x2, int y2, TColor32 color) {
+    for (int y = y1; y < y2; ++y)
+      for (int x = x1; x < x2; ++x) c->doc.Canvas.SetPixel(x, y, color);
+    c->doc.StoreCurrentImage();
+  }
+  void Run(const char* command) {
+    form->RunCommand(command);
+    QApplication::processEvents();
+  }
+
+  TMemoryClipboard clipboard;
+  TMainForm* form = nullptr;
+  TDocumentCommands* commands = nullptr;
+  TChildForm* child = nullptr;
+  std::vector<TChildForm*> children;
+};
+
+TEST_F(SelectionCommandsWindow, CopyOfAnEllipseThenPasteIntoAnotherDocument) {
+  Fill(child, 0, 0, 40, 30, kBlue);
+  Select(svCircle, 5, 5, 24, 14);
+  Run("Copy1");
+  EXPECT_EQ(clipboard.Text().toStdString(), "KELMask30,3,20,10,");
+  ASSERT_FALSE(clipboard.Image().isNull());
+  EXPECT_EQ(clipboard.Image().size(), QSize(20, 10));
+  EXPECT_FALSE(clipboard.Image().hasAlphaChannel()) << "no transparency travels with the picture";
+  ASSERT_NE(child->FloatLayer, nullptr) << "the selection floats after a copy";
+  EXPECT_EQ(child->Selection, nullptr);
+  EXPECT_TRUE(form->ClipboardHasBitmap());
+
+  TChildForm* other = NewDocument("other");
+  Activate(other);
+  Run("Pasteasnewselection1");
+  ASSERT_NE(other->FloatLayer, nullptr);
+  const TBitmap32& pasted = *other->FloatLayer->Bitmap;
+  EXPECT_EQ(pasted.Width(), 20);
+  EXPECT_EQ(pasted.Pixel(0, 0) >> 24, 0u) << "the ellipse's corners are clear";
+  EXPECT_EQ(pasted.Pixel(10, 5), kBlue);
+  EXPECT_EQ(Host().Tools().Tool, PointerTool);
+  // Copied again there: a new floating picture carries no shape code.
+  Run("Copy1");
+  EXPECT_EQ(clipboard.Text().toStdString(), "KELMask30,0,20,10,");
+}
+
+TEST_F(SelectionCommandsWindow, CutFillsTheHoleWithExactlyThePaperColour) {
+  Host().Tools().PaperColor = kRed;
+  Fill(child, 0, 0, 40, 30, kBlue);
+  const size_t steps = child->doc.Undo.Size();
+  Select(svRectangle, 2, 2, 11, 7);
+  Run("Cut1");
+  EXPECT_EQ(child->FloatLayer, nullptr) << "the cut pixels live on in the clipboard only";
+  EXPECT_EQ(child->doc.Canvas.Pixel(5, 5), kRed);
+  EXPECT_EQ(child->doc.Canvas.Pixel(12, 5), kBlue);
+  EXPECT_EQ(clipboard.Image().size(), QSize(10, 6));
+  EXPECT_EQ(clipboard.Image().pixel(3, 3), QColor(Qt::blue).rgb());
+  EXPECT_EQ(child->doc.Undo.Size(), steps + 1);
+}
+
+TEST_F(SelectionCommandsWindow, ATextOnlyClipboardPastesNothingButDropsTheSelection) {
+  clipboard.SetText("just words");
+  Select(svRectangle, 2, 2, 11, 7);
+  EXPECT_FALSE(form->ClipboardHasBitmap());
+  Run("Pasteasnewselection1");
+  EXPECT_EQ(child->Selection, nullptr);
+  EXPECT_EQ(child->FloatLayer, nullptr);
+}
+
+TEST_F(SelectionCommandsWindow, TransparentPasteKeysTheCornerOrThePaperColour) {
+  TBitmap32 picture(6, 4);
+  picture.Clear(kWhite);
+  picture.SetPixel(2, 2, kRed);
+  clipboard.SetImage(ConstImageOf(picture).copy());
+  Run("Pastetrans");
+  ASSERT_NE(child->FloatLayer, nullptr);
+  EXPECT_EQ(child->FloatLayer->Bitmap->Pixel(0, 0), 0u) << "white, as the corner, became transparent black";
+  EXPECT_EQ(child->FloatLayer->Bitmap->Pixel(5, 3), 0u);
+  EXPECT_EQ(child->FloatLayer->Bitmap->Pixel(2, 2), kRed);
+
+  Run("Delete1");
+  form->MenuItem("Usepapercolor")->trigger();
+  ASSERT_TRUE(form->MenuItem("Usepapercolor")->isChecked());
+  Host().Tools().PaperColor = kRed;
+  Run("Pastetrans");
+  ASSERT_NE(child->FloatLayer, nullptr);
+  EXPECT_EQ(child->FloatLayer->Bitmap->Pixel(2, 2), 0u) << "the paper colour is the key now";
+  EXPECT_EQ(child->FloatLayer->Bitmap->Pixel(0, 0), kWhite);
+}
+
+TEST_F(SelectionCommandsWindow, ExtractThenPlaceFromTheMenuAndTheEnterKey) {
+  Fill(child, 0, 0, 10, 10, kRed);
+  Select(svRectangle, 0, 0, 9, 9);
+  Run("Extract1");
+  ASSERT_NE(child->FloatLayer, nullptr);
+  EXPECT_EQ(child->doc.Canvas.Pixel(4, 4), 0x00808080u) << "the hole: paper RGB at alpha 0";
+  EXPECT_TRUE(child->doc.Modified);
+  EXPECT_EQ(Host().Image322.Width(), 10) << "the unrotated copy for the rotation commands";
+  child->FloatLayer->SetLocation({20, 10, 30, 20});
+  // Enter in the window runs Extract/Place through the installed selection commands.
+  SelectionCommands().ExtractPlace();
+  QApplication::processEvents();
+  EXPECT_EQ(child->FloatLayer, nullptr);
+  EXPECT_EQ(child->doc.Canvas.Pixel(25, 15), kRed);
+  EXPECT_TRUE(form->CutPanel->isHidden());
+  EXPECT_EQ(Host().Tools().Tool, SelectorTool);
+}
+
+TEST_F(SelectionCommandsWindow, ReplicateStampsTwiceAndKeepsFloating) {
+  Fill(child, 0, 0, 4, 4, kBlue);
+  Select(svRectangle, 0, 0, 3, 3);
+  Choose("PointerTool", 0);
+  Run("ReplicateSelectedArea1");
+  ASSERT_NE(child->FloatLayer, nullptr);
+  EXPECT_EQ(child->doc.Canvas.Pixel(1, 1), kBlue) << "no hole";
+  for (float x : {10.0f, 20.0f}) {
+    child->FloatLayer->SetLocation({x, 10, x + 4, 14});
+    Run("ReplicateSelectedArea1");
+    ASSERT_NE(child->FloatLayer, nullptr);
+  }
+  EXPECT_EQ(child->doc.Canvas.Pixel(11, 11), kBlue);
+  EXPECT_EQ(child->doc.Canvas.Pixel(21, 11), kBlue);
+}
+
+TEST_F(SelectionCommandsWindow, SelectAllThenDeleteAndTheSpinners) {
+  child->SetMagnification(4);
+  Run("SelectAll1");
+  ASSERT_NE(child->Selection, nullptr);
+  EXPECT_EQ(child->Selection->Kind, bkRectangle);
+  EXPECT_EQ(child->Selection->Location().Right, 160.0f);
+  EXPECT_EQ(Host().Tools().Tool, PointerTool);
+
+  auto* resize = form->findChild<TFourWaySpinner*>("OvcFourWaySpinner2");
+  auto* move = form->findChild<TFourWaySpinner*>("OvcFourWaySpinner1");
+  ASSERT_NE(resize, nullptr);
+  ASSERT_NE(move, nullptr);
+  emit resize->Clicked(SpinDirection::Down);
+  EXPECT_EQ(child->Selection->Location().Top, 4.0f);
+  emit move->Clicked(SpinDirection::Right);
+  EXPECT_EQ(child->Selection->Location().Left, 4.0f);
+
+  Run("Delete1");
+  EXPECT_EQ(child->Selection, nullptr);
+}
+
+TEST_F(SelectionCommandsWindow, NudgeFromThePenPanelAndItsCentre) {
+  auto* nudge = form->findChild<TFourWaySpinner*>("NudgeSpinner");
+  ASSERT_NE(nudge, nullptr);
+  EXPECT_TRUE(nudge->HasCentre());
+  child->doc.Canvas.SetPixel(5, 5, kRed);
+  const size_t steps = child->doc.Undo.Size();
+  emit nudge->Clicked(SpinDirection::Left);
+  EXPECT_EQ(child->doc.Canvas.Pixel(4, 5), kRed);
+  EXPECT_EQ(child->doc.Canvas.Pixel(39, 5), 0x00808080u);
+  child->doc.Modified = false;
+  emit nudge->Clicked(SpinDirection::Centre);
+  EXPECT_EQ(child->doc.Canvas.Pixel(4, 5), kRed);
+  EXPECT_TRUE(child->doc.Modified);
+  EXPECT_EQ(child->doc.Undo.Size(), steps + 2);
+}
+
+TEST_F(SelectionCommandsWindow, ShowClipboardStartsTheSettingOrPreviewsOrAlerts) {
+  TSelectionCommandSet* set = InstalledSelectionCommands();
+  ASSERT_NE(set, nullptr);
+  std::string started;
+  bool starts = false;
+  set->StartProgram = [&](const std::string& program) {
+    started = program;
+    return starts;
+  };
+  QImage previewed;
+  set->ShowPreview = [&](const QImage& image) { previewed = image; };
+  ScriptedMessages messages;
+
+  clipboard.SetText("nothing to see");
+  Run("ShowClipboard1");
+  EXPECT_EQ(started, "CLIPBRD.EXE");
+  ASSERT_EQ(messages.alerts.size(), 1u);
+  EXPECT_EQ(messages.alerts[0].caption, "Cannot Run Program");
+
+  TBitmap32 picture(3, 2);
+  picture.Clear(kRed);
+  clipboard.SetImage(ConstImageOf(picture).copy());
+  Run("ShowClipboard1");
+  EXPECT_EQ(previewed.size(), QSize(3, 2));
+  EXPECT_FALSE(previewed.hasAlphaChannel());
+
+  form->Clipboard = "my-viewer";
+  starts = true;
+  previewed = {};
+  Run("ShowClipboard1");
+  EXPECT_EQ(started, "my-viewer");
+  EXPECT_TRUE(previewed.isNull());
+  EXPECT_EQ(messages.alerts.size(), 1u);
+}
+
+TEST_F(SelectionCommandsWindow, ThePasteShortcutsAndThePasteFromSubmenu) {
+  EXPECT_EQ(form->MenuItem("Pasteasnewselection1")->shortcut(), QKeySequence("Ctrl+V"));
+  EXPECT_EQ(form->MenuItem("Pastetrans")->shortcut(), QKeySequence("Ctrl+T"));
+  EXPECT_EQ(form->MenuItem("PasteasnewImage1")->shortcut(), QKeySequence("Ctrl+I"));
+  EXPECT_TRUE(form->MenuItem("Paste1")->shortcut().isEmpty());
+  QMenu* from = form->MenuItem("PasteFrom1")->menu();
+  ASSERT_NE(from, nullptr);
+  QStringList items;
+  for (QAction* a : from->actions()) items << a->text();
+  EXPECT_EQ(items, (QStringList{"Image - Standard", "Image - Transparent"}));
+}
+
+TEST_F(SelectionCommandsWindow, AutoCutLiftsWhenThePointerIsChosenAndEscapeDeletes) {
+  Fill(child, 0, 0, 10, 10, kRed);
+  form->MenuItem("AutoCrop1")->setChecked(true);
+  Choose("SelectorTool", svRectangle);
+  child->PaintBox1MouseDown(Qt::LeftButton, 0, 0, 0);
+  child->PaintBox1MouseMove(0, 9, 9);
+  child->PaintBox1MouseUp(Qt::LeftButton, 0, 9, 9);
+  QApplication::processEvents();
+  if (!child->FloatLayer) Choose("PointerTool", 0);
+  ASSERT_NE(child->FloatLayer, nullptr) << "Auto Cut lifted the selection";
+  EXPECT_EQ(child->Selection, nullptr);
+  EXPECT_EQ(child->doc.Canvas.Pixel(4, 4), 0x00808080u);
+  form->MenuItem("AutoCrop1")->setChecked(false);
+  child->FormKeyPress(27, "");
+  QApplication::processEvents();
+  EXPECT_EQ(child->FloatLayer, nullptr);
+  EXPECT_EQ(child->doc.Canvas.Pixel(4, 4), 0x00808080u) << "Delete drops the pixels; the hole stays";
+}
+
+// Paste From... > Image - Transparent: the picture floats with its corner colour clear and the
+// folder is kept; Image - Standard with something floating places that instead.
+TEST_F(SelectionCommandsWindow, PasteFromAFile) {
+  TempDir dir;
+  QImage picture(6, 4, QImage::Format_ARGB32);
+  picture.fill(Qt::white);
+  picture.setPixel(2, 2, qRgb(255, 0, 0));
+  ASSERT_TRUE(picture.save(QString::fromStdString(dir.File("pic.png"))));
+  commands->ImageDir = dir.Path();
+  std::vector<std::string> titles;
+  SetFileChooserRunner([&titles](QDialog& d) {
+    auto* chooser = qobject_cast<TspOpenPictureDlgForm*>(&d);
+    if (!chooser) return int(QDialog::Rejected);
+    titles.push_back(chooser->windowTitle().toStdString());
+    chooser->show();
+    chooser->FileList->WaitForListing();
+    const int row = chooser->FileList->FindItem("pic.png");
+    if (row < 0) return int(QDialog::Rejected);
+    chooser->FileList->SelectItem(row);
+    chooser->OpenButton->click();
+    return chooser->result();
+  });
+  form->MenuItem("PasteFrom1")->menu()->findChild<QAction*>("Transparent1")->trigger();
+  QApplication::processEvents();
+  ASSERT_NE(child->FloatLayer, nullptr);
+  EXPECT_EQ(child->FloatLayer->Bitmap->Width(), 6);
+  EXPECT_EQ(child->FloatLayer->Bitmap->Pixel(0, 0), 0u);
+  EXPECT_EQ(child->FloatLayer->Bitmap->Pixel(2, 2), kRed);
+  EXPECT_EQ(titles, (std::vector<std::string>{"Select an Icon"}));
+
+  child->FloatLayer->SetLocation({10, 10, 16, 14});
+  form->MenuItem("PasteFrom1")->menu()->findChild<QAction*>("Normal")->trigger();
+  QApplication::processEvents();
+  EXPECT_EQ(child->FloatLayer, nullptr) << "what floated was placed, nothing pasted";
+  EXPECT_EQ(child->doc.Canvas.Pixel(12, 12), kRed);
+  EXPECT_EQ(child->doc.Canvas.Pixel(10, 10), kWhite);
+  SetFileChooserRunner(nullptr);
+}
+
+// The closing steps run also with nothing selected; with a tool other than the pointer down
+// the tool change merges what Extract lifted back at once.
+TEST_F(SelectionCommandsWindow, ExtractWithNothingSelectedAndWithAnotherToolDown) {
+  child->doc.Modified = false;
+  Run("Extract1");
+  EXPECT_TRUE(child->doc.Modified) << "marked modified with nothing to lift";
+  EXPECT_EQ(child->FloatLayer, nullptr);
+  child->doc.Modified = false;
+  Run("ReplicateSelectedArea1");
+  EXPECT_TRUE(child->doc.Modified);
+
+  Fill(child, 0, 0, 10, 10, kRed);
+  Select(svRectangle, 0, 0, 9, 9);
+  // The band stays while the tool box shows another tool (as the selection tools hand over).
+  Host().HandBackTool(DrawingTool, bvPencil);
+  ASSERT_EQ(Host().Tools().Tool, DrawingTool);
+  Run("Extract1");
+  EXPECT_EQ(child->FloatLayer, nullptr) << "merged back by the tool change";
+  EXPECT_EQ(child->doc.Canvas.Pixel(4, 4), kRed);
+}
+
+}  // namespace
