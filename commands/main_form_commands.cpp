@@ -19,12 +19,14 @@
 
 #include "commands/acquire_resource.h"
 #include "commands/clipart_commands.h"
-#include "commands/document_dialog_commands.h"
+#include "commands/crop_commands.h"
 #include "commands/dialog_start_folder.h"
 #include "commands/document_commands.h"
+#include "commands/document_dialog_commands.h"
 #include "commands/file_choosers.h"
 #include "commands/image_commands.h"
 #include "commands/image_file_registration.h"
+#include "commands/image_transform_commands.h"
 #include "commands/palm_icon_export.h"
 #include "commands/selection_menus.h"
 #include "commands/tool_box_commands.h"
@@ -262,6 +264,8 @@ void InstallRoadToolBox(TMainForm& form, TDocumentCommands& commands) {
   InstallDocumentDialogCommands(form, commands);
   InstallImageCommands(form, commands);
   InstallSelectionMenus(form, commands);
+  InstallImageTransformCommands(form, commands);
+  InstallCropCommands(form, commands);
 
   // The option panels and the colour bar work on the active document.
   auto* panelHost = new TToolPanelHost(form, commands);

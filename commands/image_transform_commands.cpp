@@ -1,0 +1,264 @@
+#include "commands/image_transform_commands.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QToolButton>
+#include <filesystem>
+
+#include "commands/document_commands.h"
+#include "commands/image_transforms.h"
+#include "common/app_palette.h"
+#include "editor/child_form.h"
+#include "editor/editor_host.h"
+#include "editor/image_strip.h"
+#include "formats/clipart_file.h"
+#include "formats/clipart_list.h"
+#include "paint/bitmap_layer.h"
+#include "paint/image_turn.h"
+#include "platform/registry.h"
+#include "shell/clipart_controls.h"
+#include "shell/main_form.h"
+#include "shell/settings.h"
+#include "shell/tool_box.h"
+
+namespace {
+
+TransformDialogs& Dialogs() {
+  static TransformDialogs dialogs;
+  return dialogs;
+}
+
+bool StampToolDown(const TMainForm& form) {
+  QToolButton* stamp = form.ToolBox ? form.ToolBox->Button("StampTool") : nullptr;
+  return stamp != nullptr && stamp->isChecked();
+}
+
+TransformTarget TargetOf(TMainForm& form, TChildForm& child) {
+  TransformTarget t(child.doc);
+  t.Floating = child.FloatLayer;
+  t.Unrotated = &Host().Image322;
+  if (StampToolDown(form) && !child.StampLayer.Empty()) t.Stamp = &child.StampLayer;
+  t.ChannelCopy = &child.Source();
+  t.Paper = Host().Tools().PaperColor;
+  t.ToolChange = [&child] { child.ApplyToolChange(); };
+  return t;
+}
+
+// The stamp's other copies follow the document's stamp picture: the main window's stamp
+// layer, the current clip-art entry and the picture the clip-art tool lays.
+void SpreadStamp(TMainForm& form, TChildForm& child) {
+  TBitmap32 picture(child.StampLayer);
+  picture.OnChange = nullptr;
+  if (form.ClipartControls) form.ClipartControls->ShowStamp(picture);
+  TClipartList& images = form.Bitmap32List2;
+  if (form.StampImageIndex >= 0 && size_t(form.StampImageIndex) < images.size())
+    images[size_t(form.StampImageIndex)].Bitmap = picture;
+  child.Stamp() = picture;
+  child.Stamp().OnChange = nullptr;
+}
+
+// What every command does after its change: the view, labels, rulers, preview pane, strip and
+// the buttons that follow the document.
+void ShowResult(TChildForm& child) {
+  child.RepaintView();
+  child.UpdateLabels();
+  child.ImgView321Scroll();
+  if (child.PaintBox3 != nullptr) child.PaintBox3->update();
+  child.UpdateUndoButtons();
+  Host().SetSaveButton(child.doc.Modified);
+}
+
+template <typename Run>
+void OnActive(TDocumentCommands& commands, Run run) {
+  if (TChildForm* child = commands.ActiveChild()) run(*child);
+}
+
+void ClearClick(TMainForm& form, TChildForm& child) {
+  TransformTarget t = TargetOf(form, child);
+  t.Stamp = nullptr;  // Clear has no stamp case
+  ClearImage(t);
+  ShowResult(child);
+}
+
+void InPlaceClick(TMainForm& form, TChildForm& child, const std::function<TransformedWhat(TransformTarget&)>& run) {
+  TransformTarget t = TargetOf(form, child);
+  if (run(t) == TransformedWhat::Stamp) SpreadStamp(form, child);
+  ShowResult(child);
+}
+
+void RotateClick(TMainForm& form, TDocumentCommands& commands, TChildForm& child) {
+  if (StampToolDown(form) && form.ClipartControls && !form.ClipartControls->StampLayer.Empty()) {
+    RotateImageTo(form, commands, RecordedStampAngle(form) + 90);
+    child.PaintBox2->update();
+    QApplication::processEvents();
+    return;
+  }
+  TransformTarget t = TargetOf(form, child);
+  t.Stamp = nullptr;
+  RotateImage90(t);
+  ShowResult(child);
+}
+
+// The stamp's unturned picture: a clip-art file chosen in the brush list, the region made a
+// brush, or the clip-art entry read again from the library.
+TBitmap32 UnturnedStamp(TMainForm& form, TChildForm& child) {
+  TClipartList& images = form.Bitmap32List2;
+  const bool entry = form.StampImageIndex >= 0 && size_t(form.StampImageIndex) < images.size();
+  if (child.CustomStamp) {
+    std::error_code ec;
+    const std::string file = form.listbox1 ? form.listbox1->currentText().toStdString() : std::string();
+    if (!file.empty() && std::filesystem::is_regular_file(file, ec)) {
+      try {
+        return LoadClipartFile(file);
+      } catch (const std::exception&) {
+      }
+    }
+    if (!Host().Image322.Empty()) return Host().Image322;
+    return entry ? images[size_t(form.StampImageIndex)].Bitmap : TBitmap32();
+  }
+  if (entry) {
+    RegIniFile ini(kCompanyKey);
+    const std::string library =
+        ClipartLibraryFile(ini.ReadString(kSettingsSection, "LibraryFile", ""), form.ProgramDir);
+    TClipartColors colors;
+    colors.Palette = AppPalette().get();
+    colors.ScreenColors = ScreenColors();
+    TClipartList fresh;
+    if (LoadClipartFromLibrary(fresh, 0, library, images[size_t(form.StampImageIndex)].Tag, true, colors) &&
+        !fresh.empty())
+      return fresh.front().Bitmap;
+    return images[size_t(form.StampImageIndex)].Bitmap;
+  }
+  return TBitmap32();
+}
+
+void RotatebyDegreeClick(TMainForm& form, TChildForm& child) {
+  if (!Dialogs().Rotate) return;
+  TransformTarget t = TargetOf(form, child);
+  const bool floating = t.Floating != nullptr && t.Floating->Bitmap && !t.Floating->Bitmap->Empty();
+  const TBitmap32 picture = floating ? *t.Floating->Bitmap : child.doc.Canvas;
+  // However the dialog ends, the window takes its focus changes again afterwards.
+  struct SkipGuard {
+    TChildForm& c;
+    ~SkipGuard() { c.SkipFocusSync = false; }
+  } guard{child};
+  if (floating) child.SkipFocusSync = true;
+  bool antiAlias = form.AntiAlias;
+  std::optional<RotateDialogAnswer> answer = Dialogs().Rotate(picture, antiAlias);
+  if (!answer) return;
+  form.AntiAlias = antiAlias;
+  if (QAction* item = form.MenuItem("AntiAliasRotation1")) item->setChecked(antiAlias);
+  t.Stamp = nullptr;
+  RotateByDegreeResult(t, answer->Turned, answer->Degrees, antiAlias);
+  ShowResult(child);
+}
+
+void TransformDialogClick(TChildForm& child,
+                          const std::function<std::optional<TBitmap32>(const TBitmap32&, const TBitmap32&)>& dialog,
+                          bool skew) {
+  if (!dialog) return;
+  const TBitmap32 picture(child.doc.Canvas);
+  const TBitmap32 preview = PreviewPicture(picture);
+  // A reduced preview leaves the canvas drawn with the nearest pixel.
+  if (preview.Width() != picture.Width() || preview.Height() != picture.Height())
+    child.doc.Canvas.SetStretchFilter(sfNearest);
+  std::optional<TBitmap32> result = dialog(preview, picture);
+  if (!result || result->Empty()) return;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  if (skew)
+    TakeSkewResult(child.doc, *result, &child.Source());
+  else
+    TakePerspectiveResult(child.doc, *result, &child.Source());
+  child.ApplyToolChange();
+  ShowResult(child);
+  QApplication::restoreOverrideCursor();
+}
+
+void SetStampAngle(TMainForm& form, int degrees) {
+  if (form.ClipartControls) form.ClipartControls->setProperty("StampAngle", degrees);
+}
+
+}  // namespace
+
+int RecordedStampAngle(const TMainForm& form) {
+  return form.ClipartControls ? form.ClipartControls->property("StampAngle").toInt() : 0;
+}
+
+void RotateImageTo(TMainForm& form, TDocumentCommands& commands, int degrees) {
+  degrees = ReducedTurnAngle(degrees);
+  TChildForm* child = commands.ActiveChild();
+  if (StampToolDown(form)) {
+    TClipartList& images = form.Bitmap32List2;
+    TBitmap32 source;
+    if (child != nullptr) {
+      source = UnturnedStamp(form, *child);
+    } else if (form.StampImageIndex >= 0 && size_t(form.StampImageIndex) < images.size()) {
+      source = images[size_t(form.StampImageIndex)].Bitmap;
+    }
+    if (source.Empty()) return;
+    TBitmap32 turned = TurnPicture(source, degrees, form.AntiAlias);
+    turned.SetDrawMode(dmBlend);
+    turned.SetMasterAlpha(255);
+    if (form.StampImageIndex >= 0 && size_t(form.StampImageIndex) < images.size())
+      images[size_t(form.StampImageIndex)].Bitmap = turned;
+    if (form.ClipartControls) form.ClipartControls->ShowStamp(turned);
+    if (child != nullptr) {
+      SetStampAngle(form, degrees);
+      child->StampLayer = turned;
+      child->StampLayer.OnChange = nullptr;
+      child->Stamp() = turned;
+      child->Stamp().OnChange = nullptr;
+      if (child->PaintBox2) child->PaintBox2->update();
+    }
+    return;
+  }
+  if (child == nullptr || child->FloatLayer == nullptr || !child->FloatLayer->Bitmap) return;
+  TBitmap32 source;
+  if (child->Typing) {
+    // The typed text is drawn again at its size before it turns.
+    child->FitTextLayer();
+    source = *child->FloatLayer->Bitmap;
+  } else {
+    source = Host().Image322.Empty() ? *child->FloatLayer->Bitmap : Host().Image322;
+  }
+  if (TurnFloating(child->FloatLayer, source, degrees, form.AntiAlias)) child->RepaintView();
+}
+
+void InstallImageTransformCommands(TMainForm& form, TDocumentCommands& commands) {
+  form.SetCommand("Clear1", [&form, &commands] { OnActive(commands, [&](TChildForm& c) { ClearClick(form, c); }); });
+  form.SetCommand("Invert1", [&form, &commands] {
+    OnActive(commands,
+             [&](TChildForm& c) { InPlaceClick(form, c, [](TransformTarget& t) { return InvertImage(t); }); });
+  });
+  // "Flip Horizontal" turns the picture upside down and "Flip Vertical" mirrors it.
+  form.SetCommand("FlipHorizontal1", [&form, &commands] {
+    OnActive(commands, [&](TChildForm& c) {
+      InPlaceClick(form, c, [](TransformTarget& t) { return FlipImage(t, fdReverseRowOrder); });
+    });
+  });
+  form.SetCommand("FlipVertical1", [&form, &commands] {
+    OnActive(commands, [&](TChildForm& c) {
+      InPlaceClick(form, c, [](TransformTarget& t) { return FlipImage(t, fdReverseRows); });
+    });
+  });
+  form.SetCommand("Rotate1",
+                  [&form, &commands] { OnActive(commands, [&](TChildForm& c) { RotateClick(form, commands, c); }); });
+}
+
+void InstallTransformDialogs(TMainForm& form, TDocumentCommands& commands, TransformDialogs dialogs) {
+  Dialogs() = std::move(dialogs);
+  QObject::connect(&commands, &QObject::destroyed, [] { Dialogs() = TransformDialogs{}; });
+  if (Dialogs().Rotate)
+    form.SetCommand("RotatebyDegree1",
+                    [&form, &commands] { OnActive(commands, [&](TChildForm& c) { RotatebyDegreeClick(form, c); }); });
+  if (Dialogs().Skew)
+    form.SetCommand("Skew1", [&commands] {
+      OnActive(commands, [&](TChildForm& c) { TransformDialogClick(c, Dialogs().Skew, true); });
+    });
+  if (Dialogs().Perspective)
+    form.SetCommand("Perspective1", [&commands] {
+      OnActive(commands, [&](TChildForm& c) { TransformDialogClick(c, Dialogs().Perspective, false); });
+    });
+}
