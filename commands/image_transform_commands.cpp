@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QToolButton>
+#include <algorithm>
 #include <filesystem>
 
 #include "commands/document_commands.h"
@@ -101,8 +102,25 @@ void RotateClick(TMainForm& form, TDocumentCommands& commands, TChildForm& child
   ShowResult(child);
 }
 
-// The stamp's unturned picture: a clip-art file chosen in the brush list, the region made a
-// brush, or the clip-art entry read again from the library.
+// The last turn of the stamp: the picture it started from and what it gave, so that turning
+// again starts from the unturned picture even where it cannot be read again.
+struct StampTurn {
+  int index = -1;
+  TBitmap32 source, turned;
+};
+StampTurn& LastStampTurn() {
+  static StampTurn turn;
+  return turn;
+}
+
+bool SamePixels(const TBitmap32& a, const TBitmap32& b) {
+  return a.Width() == b.Width() && a.Height() == b.Height() &&
+         std::equal(a.Bits(), a.Bits() + int64_t(a.Width()) * a.Height(), b.Bits());
+}
+
+// The stamp's unturned picture: a clip-art file chosen in the brush list, the clip-art entry
+// read again from the library, or the entry as it stands (before its last turn, when that turn
+// is what it holds).
 TBitmap32 UnturnedStamp(TMainForm& form, TChildForm& child) {
   TClipartList& images = form.Bitmap32List2;
   const bool entry = form.StampImageIndex >= 0 && size_t(form.StampImageIndex) < images.size();
@@ -115,10 +133,7 @@ TBitmap32 UnturnedStamp(TMainForm& form, TChildForm& child) {
       } catch (const std::exception&) {
       }
     }
-    if (!Host().Image322.Empty()) return Host().Image322;
-    return entry ? images[size_t(form.StampImageIndex)].Bitmap : TBitmap32();
-  }
-  if (entry) {
+  } else if (entry) {
     RegIniFile ini(kCompanyKey);
     const std::string library =
         ClipartLibraryFile(ini.ReadString(kSettingsSection, "LibraryFile", ""), form.ProgramDir);
@@ -126,12 +141,16 @@ TBitmap32 UnturnedStamp(TMainForm& form, TChildForm& child) {
     colors.Palette = AppPalette().get();
     colors.ScreenColors = ScreenColors();
     TClipartList fresh;
-    if (LoadClipartFromLibrary(fresh, 0, library, images[size_t(form.StampImageIndex)].Tag, true, colors) &&
+    if (!library.empty() &&
+        LoadClipartFromLibrary(fresh, 0, library, images[size_t(form.StampImageIndex)].Tag, true, colors) &&
         !fresh.empty())
       return fresh.front().Bitmap;
-    return images[size_t(form.StampImageIndex)].Bitmap;
   }
-  return TBitmap32();
+  if (!entry) return TBitmap32();
+  const TBitmap32& now = images[size_t(form.StampImageIndex)].Bitmap;
+  const StampTurn& last = LastStampTurn();
+  if (last.index == form.StampImageIndex && SamePixels(now, last.turned)) return last.source;
+  return now;
 }
 
 void RotatebyDegreeClick(TMainForm& form, TChildForm& child) {
@@ -201,6 +220,7 @@ void RotateImageTo(TMainForm& form, TDocumentCommands& commands, int degrees) {
     TBitmap32 turned = TurnPicture(source, degrees, form.AntiAlias);
     turned.SetDrawMode(dmBlend);
     turned.SetMasterAlpha(255);
+    LastStampTurn() = StampTurn{form.StampImageIndex, source, turned};
     if (form.StampImageIndex >= 0 && size_t(form.StampImageIndex) < images.size())
       images[size_t(form.StampImageIndex)].Bitmap = turned;
     if (form.ClipartControls) form.ClipartControls->ShowStamp(turned);

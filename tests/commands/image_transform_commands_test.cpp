@@ -25,7 +25,9 @@
 #include "paint/rubberband_layer.h"
 #include "platform/messages.h"
 #include "shell/main_form.h"
+#include "shell/clipart_controls.h"
 #include "shell/option_panels.h"
+#include "shell/tool_box.h"
 
 namespace {
 
@@ -144,6 +146,49 @@ TEST(ImageTransformCommands, FloatingSelectionTakesTheTransformsAndTheRotationSl
   EXPECT_EQ(layer.Location().Right - layer.Location().Left, layer.Bitmap->Width());
   EXPECT_TRUE(Same(child->doc.Canvas, canvas));
   EXPECT_EQ(child->doc.Undo.UndoSteps(0), 1);
+}
+
+TEST(ImageTransformCommands, StampTakesInvertAndQuarterTurnsFromItsUnturnedPicture) {
+  TransformWindow w;
+  TChildForm* child = w.NewDocument(16, 16);
+  ASSERT_NE(child, nullptr);
+  ASSERT_NE(w.form->ClipartControls, nullptr);
+  QToolButton* stampTool = w.form->ToolBox->Button("StampTool");
+  ASSERT_NE(stampTool, nullptr);
+  stampTool->setChecked(true);
+  TBitmap32 picture(6, 3);
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 6; ++x)
+      picture.SetPixel(x, y, MakeColor32(uint8_t(x * 40), uint8_t(y * 80), 5, uint8_t(50 + x)));
+  w.form->Bitmap32List2.assign(1, TClipartItem{picture, 0});
+  w.form->StampImageIndex = 0;
+  w.form->ClipartControls->ShowStamp(picture);
+  child->StampLayer = picture;
+  child->CustomStamp = true;
+  const TBitmap32 canvas(child->doc.Canvas);
+
+  // Invert reaches the document's stamp, the main window's stamp layer and the clip-art entry.
+  w.form->RunCommand("Invert1");
+  TBitmap32 inverted(picture);
+  InvertPictureColors(inverted);
+  EXPECT_TRUE(Same(child->StampLayer, inverted));
+  EXPECT_TRUE(Same(w.form->ClipartControls->StampLayer, inverted));
+  EXPECT_TRUE(Same(w.form->Bitmap32List2[0].Bitmap, inverted));
+  w.form->RunCommand("Invert1");
+
+  // Each quarter turn adds 90 to the recorded angle and turns the unturned picture by it.
+  const int turns[] = {90, 180, 270, 360, 90};
+  for (int want : turns) {
+    w.form->RunCommand("Rotate1");
+    EXPECT_EQ(RecordedStampAngle(*w.form), want);
+    EXPECT_TRUE(Same(child->StampLayer, TurnPicture(picture, want, w.form->AntiAlias))) << want;
+    EXPECT_TRUE(Same(w.form->Bitmap32List2[0].Bitmap, child->StampLayer)) << want;
+  }
+  // The canvas is not touched and nothing is recorded.
+  EXPECT_TRUE(Same(child->doc.Canvas, canvas));
+  EXPECT_FALSE(child->doc.Modified);
+  EXPECT_EQ(child->doc.Undo.UndoSteps(0), 1);
+  stampTool->setChecked(false);
 }
 
 TEST(ImageTransformCommands, DialogItemsWaitForTheirDialogsAndCancelChangesNothing) {
