@@ -98,8 +98,8 @@ TEST_F(SelectionToolsMainWindow, TheFloatingLayersMenuAndTheSelectionsMenu) {
   ASSERT_NE(selection, nullptr);
   QStringList items;
   for (QAction* a : floating->actions()) items << a->text() + (a->isEnabled() ? "" : " (off)");
-  EXPECT_EQ(items, (QStringList{"Place Region (off)", "Replicate Region (off)", "Crop Region (off)",
-                                "Make Region a Brush", "Scale to Fit Icon (off)"}));
+  EXPECT_EQ(items, (QStringList{"Place Region (off)", "Replicate Region (off)", "Crop Region", "Make Region a Brush",
+                                "Scale to Fit Icon (off)"}));
   items.clear();
   for (QAction* a : selection->actions()) items << (a->isSeparator() ? QString("-") : a->text());
   EXPECT_EQ(items, (QStringList{"Cut", "Copy", "Delete", "Select All", "-", "Add Point", "Delete Point"}));
