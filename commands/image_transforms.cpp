@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "paint/bitmap_layer.h"
 #include "paint/image_turn.h"
 #include "paint/region.h"
+#include "platform/errors.h"
 #include "platform/numeric.h"
 
 namespace {
@@ -200,6 +202,11 @@ CropResult CropImage(Document& doc, const CropSelection* selection, TBitmapLayer
     const TRect& r = selection->Rect;
     const int w = r.Right - r.Left, h = r.Bottom - r.Top;
     if (selection->PointCount <= 0 || w <= 0 || h <= 0) return CropResult::Nothing;
+    // The rectangle may reach past the image; it is still one image and is held to the caps of
+    // one image.
+    if (w > 65535 || h > 65535 || int64_t(w) * h * 4 > (int64_t(256) << 20))
+      throw Exception("The crop rectangle of " + std::to_string(w) + " x " + std::to_string(h) +
+                      " pixels is larger than an image can be.");
     if (doc.DocKind == dkAnimation) {
       doc.StoreCurrentImage();
       for (int i = 0; i < doc.ImageCount(); ++i) {

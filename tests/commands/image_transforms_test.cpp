@@ -15,6 +15,7 @@
 #include "paint/bitmap_layer.h"
 #include "paint/image_turn.h"
 #include "paint/picture_warp.h"
+#include "platform/errors.h"
 #include "tests/tools/plain_tool_view.h"
 
 namespace {
@@ -285,6 +286,14 @@ TEST(ImageTransforms, CropToTheSelectionsShapes) {
     EXPECT_EQ(CropImage(e.doc, &sel, nullptr, paper), CropResult::Nothing);
     EXPECT_EQ(e.doc.Canvas.Width(), 16);
     EXPECT_FALSE(e.doc.Modified);
+  }
+  {
+    // A rectangle past the caps of one image is refused before anything is allocated.
+    Sheet s;
+    CropSelection sel;
+    sel.Rect = {0, 0, 65535, 65535};
+    EXPECT_THROW(CropImage(s.doc, &sel, nullptr, paper), Exception);
+    EXPECT_EQ(s.doc.Canvas.Width(), 16);
   }
   // The rectangle at display scale, truncated and divided by the magnification.
   const TRect r = CropRectOfView({8.9f, 12.5f, 40.2f, 48.0f}, 4);

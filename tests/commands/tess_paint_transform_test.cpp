@@ -123,9 +123,9 @@ TEST(TessPaintTransform, PillowAgreesWithTheFlipsTurnsInvertAndCrop) {
   }
 
   // Steps the dialogs would not allow are errors naming the step.
-  for (const char* bad :
-       {"skew", "skew gaugebar1=10 gaugebar2=10", "skew gaugebar1=101", "rotate-by-degree angle=361", "crop x1=2",
-        "crop shape=oval", "perspective combobox7=sideways", "perspective gaugebar9=0"}) {
+  for (const char* bad : {"skew", "skew gaugebar1=10 gaugebar2=10", "skew gaugebar1=101", "rotate-by-degree angle=361",
+                          "crop x1=2", "crop x1=0 y1=0 x2=60000 y2=60000", "crop shape=oval",
+                          "perspective combobox7=sideways", "perspective gaugebar9=0"}) {
     const auto [code, err] = Paint(dir, in, dir.File("bad.png"), {bad});
     EXPECT_EQ(code, 1) << bad;
     EXPECT_FALSE(err.empty()) << bad;
