@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QToolButton>
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 
 #include "commands/document_commands.h"
@@ -36,10 +37,55 @@ bool StampToolDown(const TMainForm& form) {
   return stamp != nullptr && stamp->isChecked();
 }
 
+// The floating selection's unturned copy, which absolute turns start from. The selection
+// commands leave it in the shared scratch picture Image322 when they lift the selection; that
+// picture also serves the clone tool and others, so it is taken as the layer's copy only when
+// no clone is under way and it has the layer's size the first time a transform meets the
+// layer. Otherwise the layer's picture as first met is kept here. A layer changed or made anew
+// since the last transform (its pixels no longer those the transform left) is met afresh.
+struct FloatingCopy {
+  const TBitmapLayer* layer = nullptr;
+  uint64_t after = 0;
+  bool shared = false;
+  TBitmap32 own;
+};
+FloatingCopy& LastFloatingCopy() {
+  static FloatingCopy copy;
+  return copy;
+}
+
+uint64_t Fingerprint(const TBitmap32& b) {
+  uint64_t h = 1469598103934665603ull ^ (uint64_t(uint32_t(b.Width())) << 32 | uint32_t(b.Height()));
+  const TColor32* p = b.Bits();
+  for (int64_t i = 0, n = int64_t(b.Width()) * b.Height(); i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
+  return h;
+}
+
+TBitmap32* UnturnedCopy(TChildForm& child) {
+  TBitmapLayer* layer = child.FloatLayer;
+  if (layer == nullptr || !layer->Bitmap || layer->Bitmap->Empty()) return nullptr;
+  FloatingCopy& c = LastFloatingCopy();
+  if (c.layer != layer || c.after != Fingerprint(*layer->Bitmap)) {
+    const TBitmap32& scratch = Host().Image322;
+    c.layer = layer;
+    c.shared = Host().CloneSource == nullptr && scratch.Width() == layer->Bitmap->Width() &&
+               scratch.Height() == layer->Bitmap->Height();
+    c.own = c.shared ? TBitmap32() : TBitmap32(*layer->Bitmap);
+    c.own.OnChange = nullptr;
+  }
+  return c.shared ? &Host().Image322 : &c.own;
+}
+
+// After a transform of the floating selection: what it left, so the next one knows the layer.
+void RememberFloating(TChildForm& child) {
+  if (child.FloatLayer != nullptr && child.FloatLayer->Bitmap && LastFloatingCopy().layer == child.FloatLayer)
+    LastFloatingCopy().after = Fingerprint(*child.FloatLayer->Bitmap);
+}
+
 TransformTarget TargetOf(TMainForm& form, TChildForm& child) {
   TransformTarget t(child.doc);
   t.Floating = child.FloatLayer;
-  t.Unrotated = &Host().Image322;
+  t.Unrotated = UnturnedCopy(child);
   if (StampToolDown(form) && !child.StampLayer.Empty()) t.Stamp = &child.StampLayer;
   t.ChannelCopy = &child.Source();
   t.Paper = Host().Tools().PaperColor;
@@ -80,12 +126,14 @@ void ClearClick(TMainForm& form, TChildForm& child) {
   TransformTarget t = TargetOf(form, child);
   t.Stamp = nullptr;  // Clear has no stamp case
   ClearImage(t);
+  RememberFloating(child);
   ShowResult(child);
 }
 
 void InPlaceClick(TMainForm& form, TChildForm& child, const std::function<TransformedWhat(TransformTarget&)>& run) {
   TransformTarget t = TargetOf(form, child);
   if (run(t) == TransformedWhat::Stamp) SpreadStamp(form, child);
+  RememberFloating(child);
   ShowResult(child);
 }
 
@@ -99,6 +147,7 @@ void RotateClick(TMainForm& form, TDocumentCommands& commands, TChildForm& child
   TransformTarget t = TargetOf(form, child);
   t.Stamp = nullptr;
   RotateImage90(t);
+  RememberFloating(child);
   ShowResult(child);
 }
 
@@ -171,6 +220,7 @@ void RotatebyDegreeClick(TMainForm& form, TChildForm& child) {
   if (QAction* item = form.MenuItem("AntiAliasRotation1")) item->setChecked(antiAlias);
   t.Stamp = nullptr;
   RotateByDegreeResult(t, answer->Turned, answer->Degrees, antiAlias);
+  RememberFloating(child);
   ShowResult(child);
 }
 
@@ -240,10 +290,13 @@ void RotateImageTo(TMainForm& form, TDocumentCommands& commands, int degrees) {
     // The typed text is drawn again at its size before it turns.
     child->FitTextLayer();
     source = *child->FloatLayer->Bitmap;
-  } else {
-    source = Host().Image322.Empty() ? *child->FloatLayer->Bitmap : Host().Image322;
+  } else if (TBitmap32* copy = UnturnedCopy(*child)) {
+    source = *copy;
   }
-  if (TurnFloating(child->FloatLayer, source, degrees, form.AntiAlias)) child->RepaintView();
+  if (TurnFloating(child->FloatLayer, source, degrees, form.AntiAlias)) {
+    RememberFloating(*child);
+    child->RepaintView();
+  }
 }
 
 void InstallImageTransformCommands(TMainForm& form, TDocumentCommands& commands) {

@@ -32,12 +32,14 @@ void FitLocation(TBitmapLayer& layer) {
 // Runs `change` on the target that applies. The floating selection's unrotated copy takes the
 // same change so that a later absolute turn keeps it. The canvas is marked modified and the
 // pending work committed before it changes, and one undo step recorded after.
+// A change that turns the picture gives the layer its new size at its top-left; the others
+// leave its rectangle (perhaps stretched) as it is.
 template <typename Change>
-TransformedWhat ChangeInPlace(TransformTarget& t, Change change) {
+TransformedWhat ChangeInPlace(TransformTarget& t, Change change, bool resizes = false) {
   if (TBitmap32* floating = FloatingBitmap(t)) {
     change(*floating);
     if (t.Unrotated != nullptr && !t.Unrotated->Empty()) change(*t.Unrotated);
-    FitLocation(*t.Floating);
+    if (resizes) FitLocation(*t.Floating);
     t.Doc.StoreCurrentImage();
     return TransformedWhat::Floating;
   }
@@ -141,7 +143,8 @@ TransformedWhat FlipImage(TransformTarget& t, int direction) {
 TransformedWhat RotateImage90(TransformTarget& t) {
   TransformTarget noStamp = t;
   noStamp.Stamp = nullptr;
-  return ChangeInPlace(noStamp, [](TBitmap32& p) { Turn(p, 90, false); });
+  return ChangeInPlace(
+      noStamp, [](TBitmap32& p) { Turn(p, 90, false); }, true);
 }
 
 int ReducedTurnAngle(int degrees) { return degrees > 360 ? degrees - 360 : degrees; }

@@ -24,8 +24,8 @@
 #include "paint/image_turn.h"
 #include "paint/rubberband_layer.h"
 #include "platform/messages.h"
-#include "shell/main_form.h"
 #include "shell/clipart_controls.h"
+#include "shell/main_form.h"
 #include "shell/option_panels.h"
 #include "shell/tool_box.h"
 
@@ -146,6 +146,27 @@ TEST(ImageTransformCommands, FloatingSelectionTakesTheTransformsAndTheRotationSl
   EXPECT_EQ(layer.Location().Right - layer.Location().Left, layer.Bitmap->Width());
   EXPECT_TRUE(Same(child->doc.Canvas, canvas));
   EXPECT_EQ(child->doc.Undo.UndoSteps(0), 1);
+}
+
+// A floating selection made while the scratch picture holds something else (here a clone's
+// copy of another size): the slider still turns the selection's own picture, absolutely.
+TEST(ImageTransformCommands, SliderTurnsTheLayersOwnPictureWhenTheScratchIsNotItsCopy) {
+  TransformWindow w;
+  TChildForm* child = w.NewDocument(40, 40);
+  ASSERT_NE(child, nullptr);
+  Host().Image322 = TBitmap32(40, 40);
+  Host().Image322.Clear(0xFF0000FFu);
+  TBitmapLayer& layer = NewFloatLayer(*child, *child, {2, 2, 14, 8}, 12, 6);
+  layer.Bitmap->Clear(0xC000FF00u);
+  const TBitmap32 lifted(*layer.Bitmap);
+  for (int angle : {30, 60}) {
+    w.form->OptionPanels->Trackbar4->setValue(angle);
+    w.form->OptionPanels->TrackBar4Change();
+    EXPECT_TRUE(Same(*layer.Bitmap, TurnPicture(lifted, angle, w.form->AntiAlias))) << angle;
+  }
+  // The scratch picture is left alone.
+  EXPECT_EQ(Host().Image322.Width(), 40);
+  EXPECT_EQ(Host().Image322.Pixel(0, 0), 0xFF0000FFu);
 }
 
 TEST(ImageTransformCommands, StampTakesInvertAndQuarterTurnsFromItsUnturnedPicture) {

@@ -135,6 +135,20 @@ TEST(ImageTransforms, TargetOrderAndUndoTable) {
     }
 }
 
+// A floating selection stretched on the canvas keeps its rectangle through a flip or invert;
+// the quarter turn gives it the turned picture's size at the same top-left.
+TEST(ImageTransforms, StretchedFloatingSelectionKeepsItsRectangleUntilTurned) {
+  Sheet s(30, 30);
+  TBitmapLayer& layer = s.Float(2, 3, 6, 4);
+  layer.SetLocation({2, 3, 14, 11});
+  TransformTarget t = s.Target();
+  FlipImage(t, 0);
+  InvertImage(t);
+  EXPECT_EQ(layer.Location(), (TFloatRect{2, 3, 14, 11}));
+  RotateImage90(t);
+  EXPECT_EQ(layer.Location(), (TFloatRect{2, 3, 6, 9}));
+}
+
 TEST(ImageTransforms, ClearFillsTheFloatingSelectionWithPaperAndAlwaysRecords) {
   {
     Sheet s;
