@@ -20,7 +20,11 @@ using namespace tess_paint;
 TransformTarget Target(Sheet& s) {
   TransformTarget t(s.doc);
   t.Floating = s.state.FloatLayer;
-  t.Unrotated = &Host().Image322;
+  // The scratch picture is the floating selection's unturned copy only when it is the layer's.
+  const TBitmap32& scratch = Host().Image322;
+  if (t.Floating != nullptr && t.Floating->Bitmap && Host().CloneSource == nullptr &&
+      scratch.Width() == t.Floating->Bitmap->Width() && scratch.Height() == t.Floating->Bitmap->Height())
+    t.Unrotated = &Host().Image322;
   t.ChannelCopy = &s.state.Source();
   t.Paper = Tools().PaperColor;
   t.ToolChange = [&s] { EndPendingWorkOf(s, Tools().Tool); };
