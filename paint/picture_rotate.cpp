@@ -11,6 +11,13 @@ namespace {
 
 int Normalised(int degrees) { return ((degrees % 360) + 360) % 360; }
 
+// floor() of a coordinate well within the int range, without a library call per pixel: the
+// conversion cuts toward zero, so a negative value with a fraction steps down once more.
+inline int FloorToInt(double v) {
+  const int i = int(v);
+  return v < i ? i - 1 : i;
+}
+
 TColor32 Mix(TColor32 a, TColor32 b, double t) {
   TColor32 out = 0;
   for (int shift = 0; shift < 32; shift += 8) {
@@ -70,10 +77,10 @@ TBitmap32 RotateWholeDegrees(const TBitmap32& picture, int degrees, bool antiali
       const double sx = columnC[size_t(x)] - rowS + w / 2.0 - 0.5, sy = columnS[size_t(x)] + rowC + h / 2.0 - 0.5;
       TColor32 colour = background;
       if (!antialias) {
-        const int ix = int(std::floor(sx + 0.5)), iy = int(std::floor(sy + 0.5));
+        const int ix = FloorToInt(sx + 0.5), iy = FloorToInt(sy + 0.5);
         if (ix >= 0 && iy >= 0 && ix < w && iy < h) colour = bits[size_t(iy) * size_t(w) + size_t(ix)];
       } else if (sx > -1 && sy > -1 && sx < w && sy < h) {
-        const int x0 = int(std::floor(sx)), y0 = int(std::floor(sy));
+        const int x0 = FloorToInt(sx), y0 = FloorToInt(sy);
         const double fx = sx - x0, fy = sy - y0;
         auto at = [&](int px, int py) {
           return px >= 0 && py >= 0 && px < w && py < h ? bits[size_t(py) * size_t(w) + size_t(px)] : background;
