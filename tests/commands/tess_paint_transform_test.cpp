@@ -42,6 +42,11 @@ def start(path):  # 32 x 16, every pixel different, alpha 0 in the first columns
     im.save(path)
     sq = Image.new('RGBA', (20, 20), (0, 200, 100, 255))
     sq.save(path[:-4] + '-square.png')
+    blk = Image.new('RGBA', (16, 16), (255, 0, 0, 255))
+    for y in range(4, 8):
+        for x in range(4, 8):
+            blk.putpixel((x, y), (0, 0, 255, 255))
+    blk.save(path[:-4] + '-block.png')
 
 def rgba(path):
     return Image.open(path).convert('RGBA')
@@ -66,6 +71,12 @@ def check(what, out, src, *rest):
     elif what == 'invert': same(got, inverted(s), what)
     elif what == 'crop': same(got, s.crop(tuple(int(v) for v in rest)), what)
     elif what == 'same': same(got, s, what)
+    elif what == 'block-inverted':  # only the lifted block changed
+        want = s.copy()
+        for y in range(4, 8):
+            for x in range(4, 8):
+                want.putpixel((x, y), (255, 255, 0, 255))
+        same(got, want, what)
     elif what == 'size':
         if got.size != s.size: print('size', got.size)
     elif what == 'turned-45':  # same size; the corners transparent; the middle opaque and kept
@@ -94,8 +105,8 @@ TEST(TessPaintTransform, PillowAgreesWithTheFlipsTurnsInvertAndCrop) {
   check("start '" + in + "'");
   struct Case {
     std::vector<std::string> steps;
-    std::string check;    // the check and its arguments after the two files
-    bool square = false;  // starts from the opaque square
+    std::string check;       // the check and its arguments after the two files
+    const char* start = "";  // another start picture: "-square" or "-block"
   };
   const Case cases[] = {
       {{"flip-horizontal"}, "flip-top-bottom"},
@@ -105,8 +116,10 @@ TEST(TessPaintTransform, PillowAgreesWithTheFlipsTurnsInvertAndCrop) {
       {{"invert", "invert"}, "same"},
       {{"rotate", "rotate", "rotate", "rotate"}, "same"},
       {{"crop x1=2 y1=3 x2=10 y2=12"}, "crop 2 3 10 12"},
-      {{"rotate-by-degree angle=45"}, "turned-45", true},
-      {{"rotate-by-degree angle=45 antialias=1"}, "turned-45", true},
+      {{"rotate-by-degree angle=45"}, "turned-45", "-square"},
+      {{"rotate-by-degree angle=45 antialias=1"}, "turned-45", "-square"},
+      // With a floating selection the transform acts on it, not on the canvas under it.
+      {{"scissor-tool variant=select-by-filling points=5,5", "invert"}, "block-inverted", "-block"},
       {{"skew gaugebar1=0"}, "same"},
       {{"skew gaugebar2=-60"}, "size"},
       {{"perspective combobox7=right-to-left gaugebar7=40"}, "size"},
@@ -114,7 +127,7 @@ TEST(TessPaintTransform, PillowAgreesWithTheFlipsTurnsInvertAndCrop) {
   int n = 0;
   for (const Case& c : cases) {
     const std::string out = dir.File("out" + std::to_string(n++) + ".png");
-    const std::string from = c.square ? dir.File("in-square.png") : in;
+    const std::string from = dir.File(std::string("in") + c.start + ".png");
     const auto [code, err] = Paint(dir, from, out, c.steps);
     ASSERT_EQ(code, 0) << c.steps.front() << "\n" << err;
     const size_t blank = c.check.find(' ');
