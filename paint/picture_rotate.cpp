@@ -22,7 +22,11 @@ TColor32 Mix(TColor32 a, TColor32 b, double t) {
   TColor32 out = 0;
   for (int shift = 0; shift < 32; shift += 8) {
     const double v = ((a >> shift) & 0xFF) * (1 - t) + ((b >> shift) & 0xFF) * t;
-    out |= TColor32(std::lround(v)) << shift;
+    // Rounded half up, as lround does for these non-negative values: the fraction v - trunc(v)
+    // is exact, so no sum can round across the half.
+    uint32_t r = uint32_t(v);
+    if (v - r >= 0.5) ++r;
+    out |= TColor32(r) << shift;
   }
   return out;
 }
