@@ -20,12 +20,14 @@
 #include "commands/acquire_resource.h"
 #include "commands/canvas_size_commands.h"
 #include "commands/clipart_commands.h"
+#include "commands/crop_commands.h"
 #include "commands/document_dialog_commands.h"
 #include "commands/dialog_start_folder.h"
 #include "commands/document_commands.h"
 #include "commands/file_choosers.h"
 #include "commands/image_commands.h"
 #include "commands/image_file_registration.h"
+#include "commands/image_transform_commands.h"
 #include "commands/palm_icon_export.h"
 #include "commands/selection_commands.h"
 #include "commands/selection_menus.h"
@@ -266,6 +268,8 @@ void InstallRoadToolBox(TMainForm& form, TDocumentCommands& commands) {
   InstallCanvasSizeCommands(form, commands);
   InstallSelectionCommands(form, commands);
   InstallSelectionMenus(form, commands);
+  InstallImageTransformCommands(form, commands);
+  InstallCropCommands(form, commands);
 
   // The option panels and the colour bar work on the active document.
   auto* panelHost = new TToolPanelHost(form, commands);

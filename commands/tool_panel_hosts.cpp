@@ -9,6 +9,7 @@
 #include <QTabBar>
 
 #include "commands/document_commands.h"
+#include "commands/image_transform_commands.h"
 #include "editor/child_form.h"
 #include "paint/bitmap_layer.h"
 #include "paint/soft3d_layer.h"
@@ -80,6 +81,8 @@ int TToolPanelHost::DepthIndex() {
 }
 
 TColor32 TToolPanelHost::PaperColor() { return TColor32(form_.PaperColor); }
+
+void TToolPanelHost::RotateImage(int degrees) { RotateImageTo(form_, commands_, degrees); }
 
 bool TToolPanelHost::HasDocument() { return commands_.ActiveChild() != nullptr; }
 

@@ -23,6 +23,7 @@ class TToolPanelHost : public OptionPanelHost, public ColorBarHost, public Brush
   int ChannelTab() override;
   int DepthIndex() override;
   TColor32 PaperColor() override;
+  void RotateImage(int degrees) override;
 
   bool HasDocument() override;
   TColor32 PrimaryColor() override;

@@ -8,6 +8,7 @@
 #include "effects/palette_windows.h"
 #include "effects/style_windows.h"
 #include "effects/tool_bar_windows.h"
+#include "effects/transform_dialogs_install.h"
 #include "publish/publish_commands.h"
 #include "shell/app_entry.h"
 #include "shell/main_form.h"
@@ -21,6 +22,7 @@ int main(int argc, char** argv) {
     InstallDecorationWindows(form, commands);
     InstallStyleWindows(form, commands);
     InstallToolBarWindows(form, commands);
+    InstallTransformDialogWindows(form, commands);
     InstallPublishCommands(form);
     InstallInternetCommands(form, commands);
     InstallAcquireCommands(form, commands);

@@ -98,7 +98,7 @@ TEST_F(SelectionToolsMainWindow, TheFloatingLayersMenuAndTheSelectionsMenu) {
   ASSERT_NE(selection, nullptr);
   QStringList items;
   for (QAction* a : floating->actions()) items << a->text() + (a->isEnabled() ? "" : " (off)");
-  EXPECT_EQ(items, (QStringList{"Place Region", "Replicate Region", "Crop Region (off)", "Make Region a Brush",
+  EXPECT_EQ(items, (QStringList{"Place Region", "Replicate Region", "Crop Region", "Make Region a Brush",
                                 "Scale to Fit Icon"}));
   items.clear();
   for (QAction* a : selection->actions()) items << (a->isSeparator() ? QString("-") : a->text());

@@ -6,6 +6,7 @@
 
 #include "commands/color_depth.h"
 #include "commands/image_commands.h"
+#include "commands/image_transforms.h"
 #include "common/app_palette.h"
 #include "effects/palette_colors.h"
 #include "tests/tools/tess_paint_ops.h"
@@ -71,7 +72,17 @@ void SetPalette(Sheet& s, const StepArgs& a) {
   Adopt(SetPaletteOnto(s.doc, PaletteFile(a), Dither(a)));
 }
 
+// Without a variant the Clear button's own command; the variants are its pop-up's fills.
 void Clear(Sheet& s, const StepArgs& a) {
+  if (a.Text("variant").empty()) {
+    TransformTarget t(s.doc);
+    t.Floating = s.state.FloatLayer;
+    t.ChannelCopy = &s.state.Source();
+    t.Paper = Tools().PaperColor;
+    t.ToolChange = [&s] { EndPendingWorkOf(s, Tools().Tool); };
+    ClearImage(t);
+    return;
+  }
   const int variant = a.Choice("variant", {"transparent", "left", "right", "black", "white"});
   s.doc.Canvas.ClearToColor(ClearVariantColor(variant, Tools().PaperColor, a.Color("color"), a.Color("color2")));
   Commit(s);
@@ -80,7 +91,7 @@ void Clear(Sheet& s, const StepArgs& a) {
 const OpFamily kOps({
     {"color-depth", {{"colors", "256"}, {"dither", "none"}, {"file", ""}, {"windows-colors", "0"}}, ColorDepth},
     {"set-palette", {{"file", ""}, {"dither", "none"}}, SetPalette},
-    {"clear", {{"variant", "transparent"}, {"color", "#000000ff"}, {"color2", "#ffffffff"}}, Clear},
+    {"clear", {{"variant", ""}, {"color", "#000000ff"}, {"color2", "#ffffffff"}}, Clear},
 });
 
 }  // namespace
