@@ -176,8 +176,8 @@ void TBitMapForm::BuildControls() {
   pp->setContentsMargins(0, 0, 0, 0);
   HomeBtn = StepButton(ProgressPanel, "|<", "First frame");
   LeftBtn = StepButton(ProgressPanel, "<", "Previous frame");
-  VcrPlay = StepButton(ProgressPanel, ">", "Play animation");
-  vcrstop = StepButton(ProgressPanel, "[]", "Stop animation");
+  VcrPlay = StepButton(ProgressPanel, QString::fromUtf8("\u25B6"), "Play animation");
+  vcrstop = StepButton(ProgressPanel, QString::fromUtf8("\u25A0"), "Stop animation");
   vcrstop->hide();
   RightBtn = StepButton(ProgressPanel, ">", "Next frame");
   EndBtn = StepButton(ProgressPanel, ">|", "Last frame");
@@ -195,8 +195,7 @@ void TBitMapForm::BuildControls() {
   SpinEdit1->setValue(1);
   pp->addWidget(SpinEdit1);
   Label2 = new QLabel(ProgressPanel);
-  pp->addWidget(Label2);
-  pp->addStretch(1);
+  pp->addWidget(Label2, 1);
   ProgressPanel->hide();
   left->addWidget(ProgressPanel);
   Panel5 = new QWidget(this);
@@ -217,9 +216,12 @@ void TBitMapForm::BuildControls() {
   left->addLayout(targetRow);
 
   // The settings panel and the button column on the right.
-  auto* right = new QVBoxLayout;
-  top->addLayout(right);
-  SettingsPanel = new QWidget(this);
+  auto* rightColumn = new QWidget(this);
+  rightColumn->setFixedWidth(190);
+  auto* right = new QVBoxLayout(rightColumn);
+  right->setContentsMargins(0, 0, 0, 0);
+  top->addWidget(rightColumn);
+  SettingsPanel = new QWidget(rightColumn);
   auto* sp = new QVBoxLayout(SettingsPanel);
   sp->setContentsMargins(0, 0, 0, 0);
   sp->addWidget(new QLabel("Icon Size:", SettingsPanel));
@@ -233,11 +235,12 @@ void TBitMapForm::BuildControls() {
   SRCheckBox1 = new TSRCheckBox(SettingsPanel);
   SRCheckBox1->SetCaption("Include Windows default 16 color palette when converting an image to an icon");
   SRCheckBox1->SetWordWrap(true);
-  SRCheckBox1->setMinimumHeight(44);
+  SRCheckBox1->setMinimumHeight(60);
   sp->addWidget(SRCheckBox1);
   SRCheckBox2 = new TSRCheckBox(SettingsPanel);
   SRCheckBox2->SetCaption("Scale image to fit icon size");
-  SRCheckBox2->setMinimumHeight(20);
+  SRCheckBox2->SetWordWrap(true);
+  SRCheckBox2->setMinimumHeight(34);
   sp->addWidget(SRCheckBox2);
   MFStar1 = new TMFStar(SettingsPanel);
   MFStar1->setToolTip("Nudge tool");
@@ -248,25 +251,25 @@ void TBitMapForm::BuildControls() {
   sp->addWidget(Label8);
   right->addWidget(SettingsPanel);
 
-  Panel6 = new QWidget(this);
+  Panel6 = new QWidget(rightColumn);
   auto* p6 = new QVBoxLayout(Panel6);
   Prompt = new TBalloon(Panel6);
   Prompt->SetCaption(
       "To use the Crop function, place the cursor over the image and, while holding the left mouse button down, "
       "drag out an area. When the mouse button is released the image will be cropped to the area defined by the "
       "resulting box.");
-  Prompt->setMinimumSize(160, 150);
+  Prompt->setMinimumSize(180, 210);
   p6->addWidget(Prompt);
   Panel6->hide();
   right->addWidget(Panel6);
-  auto* magnifier = new TBox(this);
+  auto* magnifier = new TBox(rightColumn);
   PaintBox3 = magnifier;
   PaintBox3->setFixedSize(49, 49);
   magnifier->OnPaint = [this](QWidget* w) { PaintMagnifier(w); };
   PaintBox3->hide();
   right->addWidget(PaintBox3, 0, Qt::AlignHCenter);
 
-  ButtonColumn = new QWidget(this);
+  ButtonColumn = new QWidget(rightColumn);
   auto* bc = new QVBoxLayout(ButtonColumn);
   bc->setContentsMargins(0, 0, 0, 0);
   auto button = [&](const QString& text, const QString& hint) {
