@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -18,10 +19,12 @@
 #include <filesystem>
 
 #include "commands/document_commands.h"
+#include "common/app_palette.h"
 #include "common/mf_star.h"
 #include "common/sr_checkbox.h"
 #include "editor/child_form.h"
 #include "editor/editor_host.h"
+#include "platform/errors.h"
 #include "platform/imageio/image_file_types.h"
 #include "publish/avi_play.h"
 #include "publish/publish_commands.h"
@@ -64,6 +67,14 @@ struct ImportWindowFixture : ::testing::Test {
     return commands->ChildForm;
   }
 };
+
+// ffmpeg's colour conversion may leave blue at 254.
+bool Blue(TColor32 c) { return RedOf(c) < 6 && GreenOf(c) < 6 && BlueOf(c) > 249; }
+
+void Key(QWidget& w, int key) {
+  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+  QApplication::sendEvent(&w, &press);
+}
 
 TColor32 Pixel(const TBitmap32& b, int x, int y) {
   return const_cast<TBitmap32&>(b).Bits()[int64_t(y) * b.Width() + x];
@@ -528,4 +539,189 @@ TEST_F(ImportWindowFixture, ExportWritesEveryExtensionItTakes) {
   EXPECT_NE(info.find("Compression Scheme: None"), std::string::npos) << info;
   EXPECT_EQ(RunCommand("tiffinfo " + dir.File("l.tif"), &info), 0);
   EXPECT_NE(info.find("LZW"), std::string::npos) << info;
+}
+
+TEST_F(ImportWindowFixture, KeysAndDoubleClickAnswerTheWindow) {
+  const std::string file = CellPicture(*this);
+  struct Case {
+    std::function<void(TBitMapForm&)> act;
+    int result;
+  } cases[] = {
+      {[](TBitMapForm& w) { Key(w, Qt::Key_Return); }, irOk},
+      {[](TBitMapForm& w) { Key(w, Qt::Key_Escape); }, irCancel},
+      {[](TBitMapForm& w) { w.PaintBox1DblClick(); }, irOk},
+      {[](TBitMapForm& w) { w.BitBtn8->click(); }, irEdit},
+  };
+  for (const Case& c : cases) {
+    TBitMapForm::SetRunner([&](TBitMapForm& w) {
+      QTimer::singleShot(0, &w, [&] { c.act(w); });
+      return w.exec();
+    });
+    commands->OpenImageFile(file);
+    TBitMapForm::SetRunner(nullptr);
+    EXPECT_EQ(commands->ChildForm != nullptr, c.result != irCancel);
+    if (c.result == irEdit) EXPECT_EQ(commands->ChildForm->doc.Canvas.Width(), 100);
+    if (c.result == irOk) EXPECT_EQ(commands->ChildForm->doc.Canvas.Width(), 32);
+  }
+}
+
+TEST_F(ImportWindowFixture, EffectsGiveThePictureTheDialogsResult) {
+  const std::string file = CellPicture(*this);
+  TChildForm* made = Open(file, [](TBitMapForm& w) {
+    EffectsDialogRequest seen;
+    w.OpenEffects = [&](const EffectsDialogRequest& r) -> std::optional<EffectsDialogAnswer> {
+      seen = r;
+      EXPECT_EQ(r.source->Width(), 100);
+      EffectsDialogAnswer a;
+      a.result.SetSize(70, 60);
+      a.result.Clear(0xFF445566);
+      return a;
+    };
+    w.BitBtn4Click();
+    EXPECT_EQ(seen.page, "Brightness");
+    EXPECT_EQ(w.Image1->size(), QSize(70, 60));
+    // Cancel in the dialog changes nothing.
+    w.OpenEffects = [](const EffectsDialogRequest&) { return std::optional<EffectsDialogAnswer>(); };
+    w.BitBtn4Click();
+    EXPECT_EQ(w.Image1->size(), QSize(70, 60));
+    return int(irEdit);
+  });
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(Pixel(made->doc.Canvas, 5, 5), 0xFF445566u);
+}
+
+TEST_F(ImportWindowFixture, ReloadReadsAChangedFileAgainAndPresetsByItsColours) {
+  const std::string file = CellPicture(*this);
+  const std::string twoColours = Convert("-size 64x64 pattern:checkerboard -monochrome -type bilevel", "bw.bmp");
+  Open(file, [&](TBitMapForm& w) {
+    // Unchanged: the user picks; a two-colour picture selects "2 Colors" and fixes scaling on.
+    int asked = 0;
+    w.ChooseReloadFile = [&] {
+      ++asked;
+      return twoColours;
+    };
+    w.TempBrowseButtonClick();
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(w.SourceFile, twoColours);
+    EXPECT_EQ(w.ComboBox2->currentText(), "2 Colors");
+    EXPECT_TRUE(w.SRCheckBox2->Checked());
+    EXPECT_FALSE(w.SRCheckBox2->isEnabled());
+    EXPECT_FALSE(w.SpeedButton2->isEnabled());
+    EXPECT_FALSE(w.ComboBox3->isEnabled());
+    EXPECT_EQ(w.SpinEdit1->value(), 1);
+    // Changed on disk since it was loaded: read again without asking.
+    w.SourceFileAge -= 10;
+    w.TempBrowseButtonClick();
+    EXPECT_EQ(asked, 1);
+    // Cancel in the chooser changes nothing.
+    w.ChooseReloadFile = [] { return std::string(); };
+    w.TempBrowseButtonClick();
+    EXPECT_EQ(w.SourceFile, twoColours);
+    return int(irCancel);
+  });
+}
+
+TEST_F(ImportWindowFixture, AReloadedClipIsTheOneSteppedAndAnimated) {
+  ASSERT_TRUE(HaveProgram("ffmpeg"));
+  const std::string first = dir.File("first.avi"), second = dir.File("second.avi");
+  ASSERT_EQ(RunCommand("ffmpeg -v error -y -f lavfi -i testsrc=size=64x48:rate=10 -t 1 -c:v rawvideo -pix_fmt "
+                       "bgr24 " +
+                       first),
+            0);
+  ASSERT_EQ(RunCommand("ffmpeg -v error -y -f lavfi -i color=c=blue:size=40x30:rate=5 -t 1 -c:v rawvideo "
+                       "-pix_fmt bgr24 " +
+                       second),
+            0);
+  const size_t before = commands->Children().size();
+  Open(first, [&](TBitMapForm& w) {
+    TDCAVIPlay* player = w.Player();
+    w.ChooseReloadFile = [&] { return second; };
+    w.TempBrowseButtonClick();
+    EXPECT_EQ(w.Player(), player);
+    EXPECT_EQ(w.SourceKind, 1);
+    EXPECT_EQ(w.Label2->text(), "frames out of 5 frames");
+    w.EndBtnClick();
+    EXPECT_EQ(w.Label4->text(), "5");
+    EXPECT_EQ(w.Image1->size(), QSize(40, 30));
+    EXPECT_TRUE(Blue(Pixel(w.Picture()->Bitmap, 3, 3)));
+    w.HomeBtnClick();
+    w.ComboBox2->setCurrentIndex(3);
+    w.SpinEdit1->setValue(2);
+    w.SpeedButton1Click();
+    return int(irCancel);
+  });
+  ASSERT_EQ(commands->Children().size(), before + 1);
+  TChildForm* anim = commands->Children().back();
+  ASSERT_EQ(anim->doc.ImageCount(), 3);  // frames 0, 2 and 4 of the second clip
+  EXPECT_TRUE(Blue(Pixel(anim->doc.Images.Head()->Image, 3, 3)));
+}
+
+namespace {
+
+// Colour commands that fail on their second run.
+struct TFailingReduction : TImportReduction {
+  int runs = 0;
+  void Reduce(TChildForm&, TImportReduce) override {
+    if (++runs == 2) throw Exception("scripted failure");
+  }
+};
+
+}  // namespace
+
+TEST_F(ImportWindowFixture, AFailedAnimationIsToldAndKeepsWhatWasBuilt) {
+  const std::string file = Convert("-size 8x8 xc:red xc:lime xc:blue", "pages.tif");
+  TFailingReduction failing;
+  SetImportReduction(&failing);
+  const size_t before = commands->Children().size();
+  std::string told;
+  Open(file, [&](TBitMapForm& w) {
+    w.Tell = [&](const std::string&, const std::string& text) { told = text; };
+    w.ComboBox2->setCurrentIndex(2);
+    w.SpeedButton1Click();
+    EXPECT_TRUE(w.SpeedButton1->isEnabled());
+    EXPECT_TRUE(w.ButtonColumn->isEnabled());
+    EXPECT_FALSE(w.Panel5->isVisibleTo(&w));
+    return int(irCancel);
+  });
+  SetImportReduction(nullptr);
+  EXPECT_NE(told.find("scripted failure"), std::string::npos) << told;
+  ASSERT_EQ(commands->Children().size(), before + 1);
+  EXPECT_EQ(commands->Children().back()->doc.ImageCount(), 2);
+}
+
+TEST_F(ImportWindowFixture, ExportWithTheProgramsPaletteUsesItsFirstSixteenColours) {
+  main.form->OptPal = true;
+  const std::string file = Convert("-size 40x40 gradient:red-blue", "grad.png");
+  const std::string out = dir.File("pal.bmp");
+  Open(file, [&](TBitMapForm& w) {
+    w.ComboBox2->setCurrentIndex(1);
+    w.ChooseExportFile = [&] { return out; };
+    w.BitBtn5Click();
+    return int(irCancel);
+  });
+  const RasterImage written = ReadImageFile(out);
+  ASSERT_EQ(written.bitsPerPixel, 4);
+  const LogPalette& app = *AppPalette();
+  for (TColor32 c : written.frames[0].pixels) {
+    bool found = false;
+    for (int i = 0; i < 16 && !found; ++i)
+      found = MakeColor32(app.entries[size_t(i)].red, app.entries[size_t(i)].green, app.entries[size_t(i)].blue) ==
+              (c | 0xFF000000u);
+    ASSERT_TRUE(found) << std::hex << c;
+  }
+}
+
+TEST_F(ImportWindowFixture, OkOnATransparentGifClearsItsTransparentColour) {
+  const std::string file =
+      Convert("-size 16x16 xc:red -fill blue -draw 'rectangle 0,0 7,15' -transparent red", "clear.gif");
+  TChildForm* made = Open(file, [](TBitMapForm& w) {
+    EXPECT_EQ(w.SourceKind, 0);
+    w.ComboBox2->setCurrentIndex(3);
+    return int(irOk);
+  });
+  ASSERT_NE(made, nullptr);
+  const TBitmap32& c = made->doc.Canvas;
+  ASSERT_EQ(c.Width(), 16);
+  EXPECT_EQ(Pixel(c, 2, 2), 0xFF0000FFu);
+  EXPECT_EQ(Pixel(c, 12, 2), 0x00FFFFFFu);
 }
