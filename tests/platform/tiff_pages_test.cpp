@@ -56,3 +56,10 @@ TEST(TiffPages, CutFilesKeepWhatIsWholeOrAreRefused) {
     }
   }
 }
+
+TEST(TiffPages, ADirectoryChainThatLoopsEndsTheWalk) {
+  // One page whose next-directory offset points back at itself (a fuzz seed).
+  const std::vector<uint8_t> bytes = ReadBytes(std::string(TESS_SOURCE_DIR) + "/fuzz/seeds/fuzz_imageio_tiff/loop.tif");
+  const RasterImage image = DecodeImageKeepingDamage(bytes.data(), bytes.size(), ".TIF");
+  EXPECT_EQ(image.frames.size(), 1u);
+}
