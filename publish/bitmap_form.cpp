@@ -374,15 +374,17 @@ void TBitMapForm::LoadSourceFile(const std::string& file, const std::string& typ
       throw Exception("Unable to open " + fs::path(file).filename().string() + ": " + avi_->OpenError());
     return;
   }
-  picture_ = std::move(source.Picture);
-  loaded_ = true;
   if (source.Kind == 3) {
+    // FLI and FLC animations are not read: the frame controls show, without frames, over the
+    // picture the window had.
     SetFrameControls(true);
     Label4->setText("1");
     Label2->setText(QString::fromStdString(FramesOutOfText(FlicFrameCount)));
     BitBtn6->setEnabled(false);
     return;
   }
+  picture_ = std::move(source.Picture);
+  loaded_ = true;
   if (source.Kind == 2) {
     frames_ = std::move(source.Frames);
     frameParams_ = RasterImage();

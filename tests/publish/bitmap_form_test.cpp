@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
@@ -21,6 +22,7 @@
 #include "commands/document_commands.h"
 #include "common/app_palette.h"
 #include "common/mf_star.h"
+#include "common/new_icon_form.h"
 #include "common/sr_checkbox.h"
 #include "editor/child_form.h"
 #include "editor/editor_host.h"
@@ -724,4 +726,61 @@ TEST_F(ImportWindowFixture, OkOnATransparentGifClearsItsTransparentColour) {
   ASSERT_EQ(c.Width(), 16);
   EXPECT_EQ(Pixel(c, 2, 2), 0xFF0000FFu);
   EXPECT_EQ(Pixel(c, 12, 2), 0x00FFFFFFu);
+}
+
+TEST_F(ImportWindowFixture, TheStarsQuartersAndTheCustomSizeDialog) {
+  const std::string file = CellPicture(*this);
+  Open(file, [](TBitMapForm& w) {
+    // A press on the star's right quarter nudges right; the release stops the timer.
+    const QPointF right(w.MFStar1->width() - 3, w.MFStar1->height() / 2);
+    QMouseEvent press(QEvent::MouseButtonPress, right, right, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w.MFStar1, &press);
+    EXPECT_EQ(w.NudgeX, 1);
+    EXPECT_EQ(w.NudgeY, 0);
+    EXPECT_TRUE(w.NudgeTimer->isActive());
+    QMouseEvent release(QEvent::MouseButtonRelease, right, right, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w.MFStar1, &release);
+    EXPECT_FALSE(w.NudgeTimer->isActive());
+    // "Custom..." asks through the New dialog, re-purposed.
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+      for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<TNewIconForm*>(top); d && d->isVisible()) {
+          seen = true;
+          EXPECT_EQ(d->windowTitle(), "Custom Size");
+          EXPECT_EQ(d->Label1->text(), "Please choose the Custom size for this icon");
+          EXPECT_EQ(d->CheckBox1->text(), "Scale icon to fit image size");
+          EXPECT_FALSE(d->CheckBox1->isChecked());
+          EXPECT_FALSE(d->ComboBox1->isVisible());
+          EXPECT_EQ(d->SpinEdit1->value(), 32);
+          d->SpinEdit1->setValue(20);
+          d->SpinEdit2->setValue(30);
+          d->accept();
+        }
+    });
+    w.ComboBox1->setCurrentIndex(6);
+    w.ComboBox1Change();
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(w.Frame().size(), QSize(20, 30));
+    return int(irCancel);
+  });
+}
+
+TEST_F(ImportWindowFixture, ReloadingAnFliAnimationShowsFrameControlsWithoutReadingIt) {
+  const std::string file = CellPicture(*this);
+  const std::string fli = dir.File("anim.fli");
+  WriteText(fli, "not read");
+  Open(file, [&](TBitMapForm& w) {
+    w.ChooseReloadFile = [&] { return fli; };
+    w.TempBrowseButtonClick();
+    EXPECT_EQ(w.SourceKind, 3);
+    EXPECT_TRUE(w.ProgressPanel->isVisibleTo(&w));
+    EXPECT_EQ(w.Label2->text(), "frames out of 0 frames");
+    EXPECT_FALSE(w.BitBtn6->isEnabled());
+    EXPECT_EQ(w.Image1->size(), QSize(100, 80));  // the picture it had
+    w.RightBtnClick();
+    w.SpeedButton1Click();
+    EXPECT_EQ(w.Label4->text(), "1");
+    return int(irCancel);
+  });
 }
