@@ -784,3 +784,15 @@ TEST_F(ImportWindowFixture, ReloadingAnFliAnimationShowsFrameControlsWithoutRead
     return int(irCancel);
   });
 }
+
+TEST_F(ImportWindowFixture, MetafilesReachTheWindowThroughTheirOwnReader) {
+  RasterImage picture(ImageFrame(30, 20, 0xFF336699u), 24);
+  WriteBytes(dir.File("picture.wmf"), EncodeImage(picture, ".WMF"));
+  TChildForm* made = Open(dir.File("picture.wmf"), [](TBitMapForm& w) {
+    EXPECT_EQ(w.SourceKind, 0);
+    EXPECT_EQ(w.Image1->size(), QSize(30, 20));
+    return int(irEdit);
+  });
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(Pixel(made->doc.Canvas, 10, 10), 0xFF336699u);
+}
