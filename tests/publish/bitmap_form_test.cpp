@@ -693,6 +693,7 @@ TEST_F(ImportWindowFixture, AFailedAnimationIsToldAndKeepsWhatWasBuilt) {
 
 TEST_F(ImportWindowFixture, ExportWithTheProgramsPaletteUsesItsFirstSixteenColours) {
   main.form->OptPal = true;
+  if (!AppPalette()) StartAppPalette();
   const std::string file = Convert("-size 40x40 gradient:red-blue", "grad.png");
   const std::string out = dir.File("pal.bmp");
   Open(file, [&](TBitMapForm& w) {
