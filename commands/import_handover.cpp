@@ -103,6 +103,7 @@ TChildForm* HandOver(TDocumentCommands& commands, TImportWindow& window, const T
   window.Choice.ColorIndex = 2;
   window.PictureWidth = picture0.Bitmap.Width();
   window.PictureHeight = picture0.Bitmap.Height();
+  window.SetSource(picture0);
   window.Choice.Result = window.ShowModal(picture0.Bitmap);
   // The window may have cropped the picture, applied effects or shown another frame.
   const TImportPicture& picture = window.Picture() ? *window.Picture() : picture0;

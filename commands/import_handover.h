@@ -27,6 +27,9 @@ class TImportWindow {
   int PictureWidth = 0, PictureHeight = 0;
   // Read after ShowModal (and preset to "256 Colors").
   TImportChoice Choice;
+  // The caller's picture with its parameters, before ShowModal (a window that read a file of
+  // its own keeps that).
+  virtual void SetSource(const TImportPicture&) {}
   // Shows the picture modally; the result is irEdit, irOk or irCancel.
   virtual int ShowModal(const TBitmap32& picture) = 0;
   // The picture as the window leaves it (cropped, with effects, another frame or file);

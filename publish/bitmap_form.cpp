@@ -440,6 +440,11 @@ void TBitMapForm::ApplyPicture() {
   PaintBox1->update();
 }
 
+void TBitMapForm::SetSource(const TImportPicture& picture) {
+  // A file read by the window keeps its own picture and parameters.
+  if (!loaded_) SetPicture(picture);
+}
+
 int TBitMapForm::ShowModal(const TBitmap32& picture) {
   if (!loaded_) {
     picture_.Bitmap.Assign(picture);

@@ -63,6 +63,7 @@ class TBitMapForm : public QDialog, public TImportWindow {
 
   // TImportWindow: presets, then the modal run; the picture handed in is used when nothing was
   // loaded before.
+  void SetSource(const TImportPicture& picture) override;
   int ShowModal(const TBitmap32& picture) override;
   const TImportPicture* Picture() const override { return &picture_; }
 

@@ -447,6 +447,20 @@ TEST_F(ImportWindowFixture, PasteAndCapturesReachTheWindowThroughTheHandOver) {
   TChildForm* made = NewFileFromImport(*commands, *window, picture, TImportCaller::PasteAsNewIcon);
   ASSERT_NE(made, nullptr);
   EXPECT_EQ(made->doc.Canvas.Width(), 48);
+  // The caller's picture parameters reach the document through the window: a translucent
+  // picture's whole-picture answer is 32-bit, an opaque one's true colour.
+  for (bool translucent : {true, false}) {
+    TImportPicture p;
+    p.Bitmap.SetSize(20, 20);
+    p.Bitmap.Clear(0xFF336699);
+    if (translucent) p.Bitmap.Bits()[5] = 0x80336699;
+    DeriveImportParameters(p);
+    std::unique_ptr<TImportWindow> w = CreateImportWindow(main.form);
+    TBitMapForm::SetRunner([](TBitMapForm&) { return int(irEdit); });
+    TChildForm* edit = NewFileFromImport(*commands, *w, p, TImportCaller::PasteAsNewIcon);
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->ColorLabel->text(), translucent ? "32 bit xp" : "16M Colors");
+  }
 }
 
 TEST_F(ImportWindowFixture, ExportWritesEveryExtensionItTakes) {
