@@ -5,9 +5,9 @@
 
 #include "formats/format_registry.h"
 #include "formats/open_document.h"
-#include "tests/formats/icon_fixtures.h"
 #include "platform/imageio/image_codecs.h"
 #include "platform/messages.h"
+#include "tests/formats/icon_fixtures.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -84,4 +84,21 @@ TEST(OpenImportRoad, WithoutAWindowPicturesAndDisguisedBitmapsAreReadWhole) {
   EXPECT_FALSE(result.Imported);
   ASSERT_EQ(doc.ImageCount(), 1);
   EXPECT_EQ(doc.Images.Head()->Image.Width(), 6);
+}
+
+TEST(OpenImportRoad, TessRoundtripReadsPicturesWithoutTheWindow) {
+  ASSERT_TRUE(HaveProgram("convert"));
+  TempDir dir;
+  const std::string tiff = dir.File("pages.tif");
+  ASSERT_EQ(RunCommand("convert -size 12x9 xc:red -size 5x7 xc:lime -size 8x8 xc:blue " + tiff), 0);
+  std::string listing;
+  ASSERT_EQ(RunCommand(std::string(TESS_ROUNDTRIP) + " --list " + tiff, &listing), 0) << listing;
+  // Every page, each at its own size.
+  EXPECT_NE(listing.find("0 12 9 "), std::string::npos) << listing;
+  EXPECT_NE(listing.find("1 5 7 "), std::string::npos) << listing;
+  EXPECT_NE(listing.find("2 8 8 "), std::string::npos) << listing;
+  // A bitmap named as an icon converts whole.
+  WriteBytes(dir.File("b.ico"), SmallBmp());
+  ASSERT_EQ(RunCommand(std::string(TESS_ROUNDTRIP) + " " + dir.File("b.ico") + " " + dir.File("b.png")), 0);
+  EXPECT_EQ(ReadPng(ReadBytes(dir.File("b.png")).data(), ReadBytes(dir.File("b.png")).size()).Width(), 6);
 }
