@@ -213,7 +213,16 @@ TImportSource LoadImportSource(const std::string& file, const std::string& typeE
   const ImageFileType* t = FindImageFileType(type);
   if (t != nullptr && t->read != nullptr && t->name != "WMF" && t->name != "EMF") {
     const std::vector<uint8_t> bytes = ReadFileBytes(file);
-    RasterImage image = DecodeImageFile(file, bytes, typeExtension, /*keepDamage=*/true);
+    RasterImage image;
+    try {
+      image = DecodeImageFile(file, bytes, typeExtension, /*keepDamage=*/true);
+    } catch (const EInvalidImage&) {
+      // A picture whose name lies (a PNG saved as ".jpg") is read as its bytes say, as the
+      // open road reads it without the window.
+      const ImageFileType* actual = DetectImageFileType(bytes.data(), bytes.size());
+      if (actual == nullptr || actual == t || actual->read == nullptr) throw;
+      image = DecodeImageFile(file, bytes, actual->extensions.front(), /*keepDamage=*/true);
+    }
     if (image.frames.empty() || image.Width() < 1 || image.Height() < 1)
       throw Exception("Unable to open " + std::filesystem::path(file).filename().string() + ": it holds no picture.");
     if (image.damage.Damaged())

@@ -811,3 +811,15 @@ TEST_F(ImportWindowFixture, MetafilesReachTheWindowThroughTheirOwnReader) {
   ASSERT_NE(made, nullptr);
   EXPECT_EQ(Pixel(made->doc.Canvas, 10, 10), 0xFF336699u);
 }
+
+TEST_F(ImportWindowFixture, APictureWhoseNameLiesIsReadAsItsBytesSay) {
+  const std::string png = Convert("-size 20x10 xc:'#C08040'", "real.png");
+  const std::string named = dir.File("named.jpg");
+  fs::copy_file(png, named);
+  TChildForm* made = Open(named, [](TBitMapForm& w) {
+    EXPECT_EQ(w.Image1->size(), QSize(20, 10));
+    return int(irEdit);
+  });
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(Pixel(made->doc.Canvas, 3, 3), 0xFFC08040u);
+}
