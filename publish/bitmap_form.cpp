@@ -321,7 +321,9 @@ void TBitMapForm::BuildControls() {
   ComboBox1->setCurrentIndex(2);
   ComboBox2->setCurrentIndex(2);
   ComboBox2Change();
-  Panel2->setPalette(QPalette(QColor(Qt::white)));
+  QPalette panel = Panel2->palette();
+  panel.setColor(QPalette::Window, ColorFromTColor(settings_.PanelColor));
+  Panel2->setPalette(panel);
 }
 
 bool TBitMapForm::eventFilter(QObject* watched, QEvent* event) {

@@ -40,6 +40,7 @@ struct TBitMapFormSettings {
   int Deffileext = 4;
   bool OptPal = false;
   TColor32 PaperColor = 0xFFFFFFFF;
+  TColor PanelColor = 0xFFFFFF;  // the picture's panel: the background colour setting (red low)
   bool Interlace = false;
   int JPegQuality = 75, JPegSmoothing = 0;
   std::function<void(const std::string&)> AddToMru;  // the image recent-files list

@@ -104,6 +104,7 @@ TBitMapFormSettings BitMapFormSettingsOf(TMainForm& form, TDocumentCommands* com
   s.Deffileext = form.Deffileext;
   s.OptPal = form.OptPal;
   s.PaperColor = Host().Tools().PaperColor;
+  s.PanelColor = TColor(form.bkColor);
   s.Interlace = form.Interlace;
   s.JPegQuality = form.JPegQuality;
   s.JPegSmoothing = form.JPegSmoothing;

@@ -46,6 +46,7 @@ struct ImportWindowFixture : ::testing::Test {
     ASSERT_TRUE(HaveProgram("convert"));
     main.form->TempDir = dir.File("temp");
     main.form->Deffileext = 4;
+    main.form->bkColor = 0x604020;  // device colour: red in the low byte
     fs::create_directories(main.form->TempDir);
     InstallImportWindow(*main.form);
     commands = main.form->findChild<TDocumentCommands*>();
@@ -111,6 +112,8 @@ TEST_F(ImportWindowFixture, APictureOpensInTheWindowAndOkMakesTheFramedIcon) {
     EXPECT_EQ(w.BitBtn8->toolTip(), "Edit Entire Image");
     EXPECT_EQ(w.MFStar1->toolTip(), "Nudge tool");
     EXPECT_EQ(w.ComboBox3->itemText(0), "New Icon Window");
+    // The picture's panel takes the background colour setting.
+    EXPECT_EQ(w.Panel2->palette().color(QPalette::Window), QColor(0x20, 0x40, 0x60));
     // A click centres the frame on the point; the read-out shows the point.
     w.Image1Click(30, 40);
     EXPECT_EQ(w.Frame().topLeft(), QPoint(14, 24));
