@@ -40,6 +40,21 @@ class TPickerChooser : public TIconChooser {
   std::function<std::vector<int>(const std::string&)> pick_;
 };
 
+// The import window's road as the open road asks for it.
+class TImportRoad : public TPictureImporter {
+ public:
+  using Hook = std::function<bool(const std::string&, const TFileFormat&, bool)>;
+  explicit TImportRoad(const Hook& hook) : hook_(hook) {}
+  bool ImportPicture(const std::string& file, const TFileFormat& format, bool disguisedBitmap) override {
+    Asked = true;
+    return hook_(file, format, disguisedBitmap);
+  }
+  bool Asked = false;
+
+ private:
+  const Hook& hook_;
+};
+
 // The recent-files list of a file: libraries and the modules that hold them apart from images.
 bool GoesToLibraryMru(const std::string& file) {
   const TFileFormat* format = TFormatRegistry::Instance().ForFile(file);
@@ -227,9 +242,13 @@ void TDocumentCommands::OpenImageFile(const std::string& file, const std::vector
   std::error_code ec;
   if (!fs::is_regular_file(file, ec)) return;
   TPickerChooser chooser([this](const std::string& f) { return PickIcons(f); });
+  TImportRoad importer(ImportPicture);
   std::unique_ptr<TChildForm> form(CreateChild(file));
-  const TOpenResult opened = ReadDocumentFile(file, form->doc, indices, &chooser);
-  if (opened.Cancelled) return;
+  const TOpenResult opened = ReadDocumentFile(file, form->doc, indices, &chooser, ImportPicture ? &importer : nullptr);
+  // A picture shown in the import window is recorded whatever the user answered there; the
+  // window's answer made the document (ChildForm) or nothing.
+  if (importer.Asked) AddToMru(file, false);
+  if (opened.Cancelled || opened.Imported) return;
   form->ShowDocument(0);
   const TDecodedKind decoded = DecodedKindOf(opened.Format);
   if (decoded != TDecodedKind::None) OpenDecodedImage(*form, file);

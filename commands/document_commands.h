@@ -15,6 +15,7 @@ class QMdiArea;
 class QWidget;
 class TChildForm;
 class TPickIconForm;
+class TFileFormat;
 
 // Kinds of NewFile.
 enum TNewKind : int {
@@ -111,6 +112,11 @@ class TDocumentCommands : public QObject {
 
   // Called after a file was added to one of the recent-files lists (the main window's menus).
   std::function<void(const std::string& file, bool library)> OnAddToMru;
+
+  // The import window's road for pictures, clips and bitmaps named as icons: shows the file in
+  // the window and makes the document (ChildForm) from its answer; false when cancelled.
+  // Installed with the import window; while empty, pictures open whole as documents.
+  std::function<bool(const std::string& file, const TFileFormat& format, bool disguisedBitmap)> ImportPicture;
 
   // Shows the icon picker modally and returns its result (1 for OK). Tests replace it.
   std::function<int(TPickIconForm&)> ShowPickIcon;

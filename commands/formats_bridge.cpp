@@ -26,12 +26,13 @@ struct AskingServices : Services {
 }  // namespace
 
 TOpenResult ReadDocumentFile(const std::string& file, Document& doc, const std::vector<int>& indices,
-                             TIconChooser* chooser) {
+                             TIconChooser* chooser, TPictureImporter* importer) {
   Services services;
   TServicesScope scope(doc, services);
   TOpenRequest request;
   request.Indices = indices;
   request.Chooser = chooser;
+  request.Importer = importer;
   return OpenDocumentFile(doc, file, request);
 }
 

@@ -13,8 +13,9 @@
 // paper colour and the program's message boxes: indices chosen beforehand ("file,N", the open
 // dialogs' tiles), else the chooser (the icon picker) for libraries and executables. A
 // damaged file keeps what was read and the user is told; nothing read, or no reader, raises.
+// With an importer, pictures go to the import window instead (the document stays empty).
 TOpenResult ReadDocumentFile(const std::string& file, Document& doc, const std::vector<int>& indices = {},
-                             TIconChooser* chooser = nullptr);
+                             TIconChooser* chooser = nullptr, TPictureImporter* importer = nullptr);
 // The format a document is saved with under this name: nullptr when none writes it. Raster
 // pictures count only where they are also read (the save routines write the rest).
 const TFileFormat* DocumentWriterOf(const std::string& file);

@@ -44,17 +44,17 @@ int ColorCountOfPicture(const TImportPicture& picture) {
   return count > 256 ? 257 : int(count);
 }
 
-// The part of the picture under the frame, pixel for pixel; what lies outside the picture
-// stays black.
+// The part of the picture under the frame, pixel for pixel; nothing is read beyond the
+// picture's edges.
 void CopyFrame(const TBitmap32& src, TBitmap32& dst, const TImportChoice& c) {
   TBitmap32& from = const_cast<TBitmap32&>(src);
   for (int y = 0; y < dst.Height(); ++y) {
-    const int sy = c.FrameTop + y;
+    const int64_t sy = int64_t(c.FrameTop) + y;
     if (sy < 0 || sy >= src.Height()) continue;
     for (int x = 0; x < dst.Width(); ++x) {
-      const int sx = c.FrameLeft + x;
+      const int64_t sx = int64_t(c.FrameLeft) + x;
       if (sx < 0 || sx >= src.Width()) continue;
-      dst.Bits()[int64_t(y) * dst.Width() + x] = from.Bits()[int64_t(sy) * src.Width() + sx];
+      dst.Bits()[int64_t(y) * dst.Width() + x] = from.Bits()[sy * src.Width() + sx];
     }
   }
 }
@@ -76,6 +76,7 @@ void PlainStretch(const TBitmap32& src, TBitmap32& dst) {
 void ToBlackAndWhite(TBitmap32& b) {
   TColor32* p = b.Bits();
   for (int64_t i = 0, n = int64_t(b.Width()) * b.Height(); i < n; ++i) {
+    if (AlphaOf(p[i]) == 0) continue;  // the paper of the transparent parts stays
     const int luma = (RedOf(p[i]) * 299 + GreenOf(p[i]) * 587 + BlueOf(p[i]) * 114) / 1000;
     p[i] = (p[i] & 0xFF000000u) | (luma >= 128 ? 0x00FFFFFFu : 0u);
   }
@@ -177,9 +178,24 @@ TImportOutcome BuildImportedImage(TImageDocument& doc, const TImportPicture& pic
     else
       ResampleBitmap32(canvas.View(), w, h, const_cast<TBitmap32&>(src).View(), src.Width(), src.Height(),
                        Lanczos3Filter, 3.0f);
-    if (choice.ColorIndex == 0 && !row.AlwaysTrueColor) ToBlackAndWhite(canvas);
+    // Every pixel opaque, except the part of the frame beyond the picture and the pixels of
+    // the file's transparent colour: the paper colour with alpha 0.
+    const TColor32 clear = choice.PaperColor & 0x00FFFFFFu;
+    const TColor32 key = picture.TransparentColor & 0x00FFFFFFu;
     TColor32* p = canvas.Bits();
-    for (int64_t i = 0, n = int64_t(w) * h; i < n; ++i) p[i] |= 0xFF000000u;
+    for (int y = 0; y < h; ++y) {
+      const int64_t sy = int64_t(choice.FrameTop) + y;
+      for (int x = 0; x < w; ++x) {
+        TColor32& c = p[int64_t(y) * w + x];
+        const int64_t sx = int64_t(choice.FrameLeft) + x;
+        const bool inside = choice.Stretch || (sy >= 0 && sy < src.Height() && sx >= 0 && sx < src.Width());
+        if (!inside || (picture.HasTransparent && (c & 0x00FFFFFFu) == key))
+          c = clear;
+        else
+          c |= 0xFF000000u;
+      }
+    }
+    if (choice.ColorIndex == 0 && !row.AlwaysTrueColor) ToBlackAndWhite(canvas);
     recordPalette = DefaultTable();
     appPalette.entries = Default256Palette();
     appPalette.count = 256;

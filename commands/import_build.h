@@ -46,6 +46,10 @@ struct TImportPicture {
   int SamplesPerPixel = 3;
   std::vector<uint32_t> ColorMap;
   int DpiX = 0, DpiY = 0;
+  // A colour the file marks transparent (a GIF's transparent index, a PNG's background with
+  // transparency): after OK its pixels become the paper colour with alpha 0.
+  bool HasTransparent = false;
+  TColor32 TransparentColor = 0;
 };
 // Parameters derived from the pixels: 4 samples when any pixel is not opaque, else 3.
 void DeriveImportParameters(TImportPicture& picture);
@@ -58,6 +62,8 @@ struct TImportChoice {
   bool Stretch = false;
   bool IncludeWindows16 = false;
   int FrameLeft = 0, FrameTop = 0, FrameWidth = 32, FrameHeight = 32;
+  // What the part of the frame beyond the picture becomes (with alpha 0).
+  TColor32 PaperColor = 0xFFFFFFFF;
 };
 
 // Colour commands run after the build, in order.

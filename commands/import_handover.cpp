@@ -92,15 +92,22 @@ TImportReduction& ImportReduction() {
 
 void SetImportReduction(TImportReduction* reduction) { InstalledReduction() = reduction; }
 
-TChildForm* NewFileFromImport(TDocumentCommands& commands, TImportWindow& window, const TImportPicture& picture,
-                              TImportCaller caller) {
+namespace {
+
+TChildForm* HandOver(TDocumentCommands& commands, TImportWindow& window, const TImportPicture& given,
+                     TImportCaller caller, const TImportFile* file) {
   const TImportRow& row = ImportRowOf(caller);
+  const TImportPicture& picture0 = given;
   // 1. Presets.
   window.SizeIndex = 2;
   window.Choice.ColorIndex = 2;
-  window.PictureWidth = picture.Bitmap.Width();
-  window.PictureHeight = picture.Bitmap.Height();
-  window.Choice.Result = window.ShowModal(picture.Bitmap);
+  window.PictureWidth = picture0.Bitmap.Width();
+  window.PictureHeight = picture0.Bitmap.Height();
+  window.SetSource(picture0);
+  window.Choice.Result = window.ShowModal(picture0.Bitmap);
+  // The window may have cropped the picture, applied effects or shown another frame.
+  const TImportPicture& picture = window.Picture() ? *window.Picture() : picture0;
+  window.Choice.PaperColor = Host().Tools().PaperColor;
   // A capture that was called off leaves an empty picture: nothing to build from, whatever
   // the window answered.
   const bool empty = picture.Bitmap.Width() < 1 || picture.Bitmap.Height() < 1;
@@ -108,12 +115,14 @@ TChildForm* NewFileFromImport(TDocumentCommands& commands, TImportWindow& window
   // 2. A fresh program palette and the new window.
   CreateSystemPalette(AppPalette());
   auto form = std::make_unique<TChildForm>();
-  form->SetCaption(QString::fromStdString(ImportedCaption(commands.UntitledCounter)));
+  // A whole picture from a file keeps the file's name; everything else is a new "Untitled".
+  const bool named = file != nullptr && window.Choice.Result == irEdit;
+  form->SetCaption(QString::fromStdString(named ? file->FileName : ImportedCaption(commands.UntitledCounter)));
   // 3.-5. The image, its palettes and its colour label.
   LogPalette scratch;
   LogPalette& app = AppPalette() ? *AppPalette() : scratch;
   const TImportOutcome out = BuildImportedImage(form->doc, picture, window.Choice, caller, app);
-  ++commands.UntitledCounter;
+  if (!named) ++commands.UntitledCounter;
   const LogPalette docPalette = form->doc.DocPalette;
   form->ShowDocument(0);
   form->doc.DocPalette = docPalette;
@@ -136,10 +145,18 @@ TChildForm* NewFileFromImport(TDocumentCommands& commands, TImportWindow& window
   raw->ColorLabel->setFixedWidth(81);
   raw->PushUndo();
   // 8. Window size: the icon at the window's magnification plus the panels around it.
-  if (sub) {
+  if (sub && file == nullptr) {
     const int w = ImportedWindowSide(raw->Magnification, 144, area->viewport()->width() - sub->x());
     const int h = ImportedWindowSide(raw->Magnification, 100, area->viewport()->height() - sub->y());
     sub->resize(w, h);
+  } else if (sub) {
+    // A file's image may be large: the window fits the image at its magnification.
+    const auto side = [&](int pixels, int extra, int room) {
+      const int s = int(double(pixels) * double(raw->Magnification)) + extra;
+      return room > 0 ? std::min(s, room) : s;
+    };
+    sub->resize(side(raw->doc.Canvas.Width(), 154, area->viewport()->width() - sub->x() - 4),
+                side(raw->doc.Canvas.Height(), 130, area->viewport()->height() - sub->y() - 50));
   }
   Host().UpdateColorBar();
   // 9. Modified; a 32-bit result shows its channels.
@@ -165,4 +182,16 @@ TChildForm* NewFileFromImport(TDocumentCommands& commands, TImportWindow& window
   }
   raw->Activate();
   return raw;
+}
+
+}  // namespace
+
+TChildForm* NewFileFromImport(TDocumentCommands& commands, TImportWindow& window, const TImportPicture& picture,
+                              TImportCaller caller) {
+  return HandOver(commands, window, picture, caller, nullptr);
+}
+
+TChildForm* NewFileFromImport(TDocumentCommands& commands, TImportWindow& window, const TImportPicture& picture,
+                              const TImportFile& file) {
+  return HandOver(commands, window, picture, TImportCaller::PictureFile, &file);
 }

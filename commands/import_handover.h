@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "commands/import_build.h"
 
@@ -26,8 +27,14 @@ class TImportWindow {
   int PictureWidth = 0, PictureHeight = 0;
   // Read after ShowModal (and preset to "256 Colors").
   TImportChoice Choice;
+  // The caller's picture with its parameters, before ShowModal (a window that read a file of
+  // its own keeps that).
+  virtual void SetSource(const TImportPicture&) {}
   // Shows the picture modally; the result is irEdit, irOk or irCancel.
   virtual int ShowModal(const TBitmap32& picture) = 0;
+  // The picture as the window leaves it (cropped, with effects, another frame or file);
+  // null: the picture handed in.
+  virtual const TImportPicture* Picture() const { return nullptr; }
 };
 
 // The stand-in: the whole picture, no window.
@@ -56,3 +63,12 @@ void SetImportReduction(TImportReduction* reduction);
 // its own parameters. Returns the new window, or null after Cancel (then nothing changed).
 TChildForm* NewFileFromImport(TDocumentCommands& commands, TImportWindow& window, const TImportPicture& picture,
                               TImportCaller caller);
+
+// The file road's hand-over (File > Open and every other opening of a picture file): as above
+// with the PictureFile row, but " Edit" captions the document with the file's name and the
+// window is sized to the new image.
+struct TImportFile {
+  std::string FileName;
+};
+TChildForm* NewFileFromImport(TDocumentCommands& commands, TImportWindow& window, const TImportPicture& picture,
+                              const TImportFile& file);

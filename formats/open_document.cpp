@@ -27,13 +27,14 @@ bool OwnsItsBytes(const std::string& ext) { return InList(ext, {".WBMP", ".TXT",
 
 // The format the file's name and first bytes choose, before its content has a say: icons and
 // OS/2 bitmap arrays share names, and an icon that begins with "BM" is a bitmap in disguise.
-const TFileFormat& RouteFile(const std::string& file, bool& library) {
+const TFileFormat& RouteFile(const std::string& file, bool& library, bool& disguised) {
   const TFormatRegistry& registry = TFormatRegistry::Instance();
   const std::string ext = UpperExtension(file);
 
   const TFileFormat* named = registry.ForFile(file);
   library = named != nullptr && named->Can(fcIconGroups);
   bool os2 = false;
+  disguised = false;
   if (!library && ext != ".ANI") {
     std::vector<uint8_t> head;
     try {
@@ -45,10 +46,10 @@ const TFileFormat& RouteFile(const std::string& file, bool& library) {
     if (startsWith && head[0] == 'B' && head[1] == 'A' && !OwnsItsBytes(ext)) {
       os2 = true;
     } else if ((ext == ".ICO" || ext == ".CUR") && startsWith && head[0] == 'B' && head[1] == 'M') {
-      NotInThisVersion(file, "bitmaps disguised as icons (the import window)");
+      disguised = true;
     }
   }
-  const TFileFormat* format = os2 ? registry.ForExtension(".OS2") : named;
+  const TFileFormat* format = os2 ? registry.ForExtension(".OS2") : disguised ? registry.ForExtension(".BMP") : named;
   if (format == nullptr || !format->Can(fcRead)) {
     if (os2) NotInThisVersion(file, "OS/2 icons");
     if (OwnsItsBytes(ext)) NotInThisVersion(file, ext.substr(1) + " icons");
@@ -75,12 +76,24 @@ TFormatReadResult ReadChosenIcons(TImageDocument& doc, const std::string& file, 
 
 }  // namespace
 
+bool GoesToImportWindow(const TFileFormat& format, const std::string& file) {
+  const std::string ext = UpperExtension(file);
+  return format.Can(fcPicture) || ext == ".DICOM" || ext == ".AVI";
+}
+
 TOpenResult OpenDocumentFile(TImageDocument& doc, const std::string& file, const TOpenRequest& request) {
   MessageService& messages = request.Messages != nullptr ? *request.Messages : Messages();
-  bool library = false;
-  const TFileFormat& routed = RouteFile(file, library);
+  bool library = false, disguised = false;
+  const TFileFormat& routed = RouteFile(file, library, disguised);
   TOpenResult result;
   if (const TFileFormat* named = TFormatRegistry::Instance().ForFile(file)) result.Mru = named->Mru(file);
+
+  if (request.Importer != nullptr && (disguised || GoesToImportWindow(routed, file))) {
+    result.Format = &routed;
+    result.Imported = request.Importer->ImportPicture(file, routed, disguised);
+    result.Cancelled = !result.Imported;
+    return result;
+  }
 
   const bool nothingChosen = request.Indices.empty() || request.Indices[0] < 0;
   if (library && nothingChosen && request.Chooser != nullptr && HasPickableIcons(file)) {

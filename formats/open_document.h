@@ -25,18 +25,38 @@ class TIconChooser {
   virtual std::vector<int> ChooseIcons(const std::string& file) = 0;
 };
 
+// Shows a picture in the import window, where the user frames the part that becomes the icon:
+// the import window above the formats. Picture files, medical slices, clips and bitmaps named
+// as icons go there when a request carries one; without one (the test tools, batch work) they
+// are read whole into the document.
+class TPictureImporter {
+ public:
+  virtual ~TPictureImporter() = default;
+  // `format` is the reader the road chose for the file; `disguisedBitmap` says that the file
+  // is a bitmap under an icon's name (the window reads it from a copy). True when a document
+  // was made, false when the user cancelled.
+  virtual bool ImportPicture(const std::string& file, const TFileFormat& format, bool disguisedBitmap) = 0;
+};
+
+// True for the files the import window takes: picture rows, medical slices and clips.
+bool GoesToImportWindow(const TFileFormat& format, const std::string& file);
+
 struct TOpenRequest {
   // Chosen beforehand (the "file,N" form, the tiles of the open dialogs): icon groups of a
   // library or executable, images of an icon file; ended by -1. Empty, or -1 first: nothing.
   std::vector<int> Indices;
   // Asked for a library or executable when nothing was chosen; nullptr reads every icon.
   TIconChooser* Chooser = nullptr;
+  // Shows pictures in the import window; nullptr reads them whole into the document.
+  TPictureImporter* Importer = nullptr;
   // Where the user is told of damage and of long reads; nullptr: the program's own service.
   MessageService* Messages = nullptr;
 };
 
 struct TOpenResult {
-  bool Cancelled = false;  // the chooser was cancelled: nothing was read
+  bool Cancelled = false;  // the chooser or the import window was cancelled: nothing was read
+  // The import window made the document (the one handed in stays empty).
+  bool Imported = false;
   // The format that read the file (it may differ from the one the extension names).
   const TFileFormat* Format = nullptr;
   TFormatReadResult Read;

@@ -6,10 +6,15 @@
 #include <QPlainTextEdit>
 #include <filesystem>
 
+#include "commands/document_commands.h"
+#include "commands/import_handover.h"
 #include "commands/print_command.h"
 #include "common/message_boxes.h"
+#include "common/shared_helpers.h"
+#include "editor/editor_host.h"
 #include "platform/binary_file.h"
 #include "platform/folders.h"
+#include "publish/bitmap_form.h"
 #include "publish/collection_builder.h"
 #include "publish/group_commands.h"
 #include "publish/installer_script.h"
@@ -90,7 +95,72 @@ void CreateInstaller(TMainForm& form, const TSlideForm& dialog, const TSlideForm
   }
 }
 
+TBitMapFormSettings BitMapFormSettingsOf(TMainForm& form, TDocumentCommands* commands) {
+  TBitMapFormSettings s;
+  s.TempDir = form.TempDir;
+  s.SaveImageDir = form.SaveImageDir;
+  s.TextureDir = form.TextureDir;
+  s.PluginDir = form.PluginDir;
+  s.Deffileext = form.Deffileext;
+  s.OptPal = form.OptPal;
+  s.PaperColor = Host().Tools().PaperColor;
+  s.PanelColor = TColor(form.bkColor);
+  s.Interlace = form.Interlace;
+  s.JPegQuality = form.JPegQuality;
+  s.JPegSmoothing = form.JPegSmoothing;
+  if (commands)
+    s.AddToMru = [commands](const std::string& file) {
+      std::erase(commands->MRUFileList1, file);
+      commands->MRUFileList1.push_front(file);
+      if (commands->OnAddToMru) commands->OnAddToMru(file, false);
+    };
+  return s;
+}
+
+// A copy of a file that is removed when the scope ends, whatever happened.
+struct TTemporaryCopy {
+  std::string Path;
+  ~TTemporaryCopy() {
+    std::error_code ec;
+    if (!Path.empty()) std::filesystem::remove(Path, ec);
+  }
+};
+
+// The import window's road from the open dispatcher: the file in the window, then the document
+// through the hand-over. A bitmap named as an icon is read from a copy in TempDir, which is
+// deleted afterwards.
+bool ImportPictureFile(TMainForm& form, TDocumentCommands& commands, const std::string& file, bool disguised) {
+  TTemporaryCopy copy;
+  std::string source = file;
+  if (disguised) {
+    std::string folder = form.TempDir.empty() ? std::filesystem::temp_directory_path().string() : form.TempDir;
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (!NumberedFileName(folder, "BMP", copy.Path)) throw Exception("No temporary file could be made in " + folder);
+    std::filesystem::copy_file(file, copy.Path, std::filesystem::copy_options::overwrite_existing);
+    source = copy.Path;
+  }
+  TBitMapForm window(&form, &commands, BitMapFormSettingsOf(form, &commands));
+  window.LoadSourceFile(source, disguised ? ".BMP" : "");
+  TImportFile info;
+  info.FileName = file;
+  return NewFileFromImport(commands, window, *window.Picture(), info) != nullptr;
+}
+
 }  // namespace
+
+void InstallImportWindow(TMainForm& form) {
+  TDocumentCommands* commands = form.findChild<TDocumentCommands*>();
+  SetImportWindowFactory([&form, commands](QWidget* owner) -> std::unique_ptr<TImportWindow> {
+    return std::make_unique<TBitMapForm>(owner ? owner : &form, commands, BitMapFormSettingsOf(form, commands));
+  });
+  if (commands) {
+    commands->ImportPicture = [&form, commands](const std::string& file, const TFileFormat&, bool disguised) {
+      return ImportPictureFile(form, *commands, file, disguised);
+    };
+    QObject::connect(&form, &QObject::destroyed, [] { SetImportWindowFactory(nullptr); });
+  }
+}
 
 TSlideFormHost SlideFormHostOf(const TMainForm& form) {
   TSlideFormHost host = DefaultSlideFormHost();
@@ -101,6 +171,7 @@ TSlideFormHost SlideFormHostOf(const TMainForm& form) {
 }
 
 void InstallPublishCommands(TMainForm& form) {
+  InstallImportWindow(form);
   InstallPrintCommand(form, MakeLayoutForm);
   InstallGroupCommands(form);
   form.SetCommand("CreateExecutableLibrary1", [&form] {

@@ -1,4 +1,4 @@
-// TIFF through libtiff: reads the first page of any TIFF libtiff can turn into RGBA; writes
+// TIFF through libtiff: reads every page of any TIFF libtiff can turn into RGBA, a frame each; writes
 // bilevel pages with the CCITT compressions, palette pages of 1, 4 or 8 bits and RGB or RGBA
 // pages, uncompressed or with PackBits, LZW, Deflate or JPEG.
 
@@ -134,6 +134,57 @@ std::string CompressionName(uint16_t c) {
 
 }  // namespace
 
+// The pixels of the page the directory points at. Plain 8-bit RGB and RGBA strips are read as
+// they are: the RGBA interface would hand back unassociated alpha premultiplied, losing the
+// colours of translucent pixels.
+ImageFrame ReadPage(TIFF* tif, MemoryFile& file) {
+  uint32_t width = 0, height = 0;
+  uint16_t bps = 1, spp = 1, photometric = 0;
+  TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
+  TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bps);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &spp);
+  TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric);
+  CheckImageSize(width, height, "TIFF");
+  char message[1024] = "";
+  if (!TIFFRGBAImageOK(tif, message)) throw EInvalidImage(std::string("Unsupported TIFF file: ") + message);
+  uint16_t planar = PLANARCONFIG_CONTIG, extraCount = 0;
+  uint16_t* extra = nullptr;
+  TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_EXTRASAMPLES, &extraCount, &extra);
+  const bool straightAlpha = spp == 4 && extraCount == 1 && extra && extra[0] == EXTRASAMPLE_UNASSALPHA;
+  if (!TIFFIsTiled(tif) && photometric == PHOTOMETRIC_RGB && bps == 8 && planar == PLANARCONFIG_CONTIG &&
+      (spp == 3 || straightAlpha) && TIFFScanlineSize64(tif) == static_cast<uint64_t>(width) * spp) {
+    ImageFrame frame(static_cast<int>(width), static_cast<int>(height));
+    std::vector<uint8_t> line(static_cast<size_t>(width) * spp);
+    for (uint32_t y = 0; y < height; ++y) {
+      if (TIFFReadScanline(tif, line.data(), y, 0) < 0)
+        throw EInvalidImage("Invalid TIFF file: " +
+                            (file.error.empty() ? std::string("cannot decode the image") : file.error));
+      for (uint32_t x = 0; x < width; ++x) {
+        const uint8_t* p = line.data() + static_cast<size_t>(x) * spp;
+        frame.At(static_cast<int>(x), static_cast<int>(y)) = MakeColor32(p[0], p[1], p[2], spp == 4 ? p[3] : 255);
+      }
+    }
+    return frame;
+  }
+  std::vector<uint32_t> raster(static_cast<size_t>(width) * height);
+  if (!TIFFReadRGBAImageOriented(tif, width, height, raster.data(), ORIENTATION_TOPLEFT, 0))
+    throw EInvalidImage("Invalid TIFF file: " +
+                        (file.error.empty() ? std::string("cannot decode the image") : file.error));
+  ImageFrame frame(static_cast<int>(width), static_cast<int>(height));
+  for (size_t i = 0; i < raster.size(); ++i) {
+    uint32_t p = raster[i];  // A B G R from high to low byte
+    frame.pixels[i] =
+        MakeColor32(uint8_t(TIFFGetR(p)), uint8_t(TIFFGetG(p)), uint8_t(TIFFGetB(p)), uint8_t(TIFFGetA(p)));
+  }
+  return frame;
+}
+
+// Pages beyond the first: a multi-page file is a sequence of pictures (a fax, a scanned stack,
+// an animation's frames). Their pixels together stay within the one-picture limit.
+constexpr int kMaxTiffPages = 1000;
+
 RasterImage ReadTiff(const uint8_t* data, size_t size) {
   if (size < 8 || !((data[0] == 'I' && data[1] == 'I') || (data[0] == 'M' && data[1] == 'M')))
     throw EInvalidImage("Invalid TIFF file: missing TIFF signature");
@@ -152,8 +203,6 @@ RasterImage ReadTiff(const uint8_t* data, size_t size) {
   TIFFGetFieldDefaulted(tif.get(), TIFFTAG_COMPRESSION, &compression);
   TIFFGetField(tif.get(), TIFFTAG_PHOTOMETRIC, &photometric);
   CheckImageSize(width, height, "TIFF");
-  char message[1024] = "";
-  if (!TIFFRGBAImageOK(tif.get(), message)) throw EInvalidImage(std::string("Unsupported TIFF file: ") + message);
 
   RasterImage image;
   image.bitsPerPixel = bps * spp;
@@ -211,41 +260,27 @@ RasterImage ReadTiff(const uint8_t* data, size_t size) {
     }
   }
 
-  // Plain 8-bit RGB and RGBA strips are read as they are: the RGBA interface would hand back
-  // unassociated alpha premultiplied, losing the colours of translucent pixels.
-  uint16_t planar = PLANARCONFIG_CONTIG, extraCount = 0;
-  uint16_t* extra = nullptr;
-  TIFFGetFieldDefaulted(tif.get(), TIFFTAG_PLANARCONFIG, &planar);
-  TIFFGetFieldDefaulted(tif.get(), TIFFTAG_EXTRASAMPLES, &extraCount, &extra);
-  const bool straightAlpha = spp == 4 && extraCount == 1 && extra && extra[0] == EXTRASAMPLE_UNASSALPHA;
-  if (!TIFFIsTiled(tif.get()) && photometric == PHOTOMETRIC_RGB && bps == 8 && planar == PLANARCONFIG_CONTIG &&
-      (spp == 3 || straightAlpha) && TIFFScanlineSize64(tif.get()) == static_cast<uint64_t>(width) * spp) {
-    ImageFrame frame(static_cast<int>(width), static_cast<int>(height));
-    std::vector<uint8_t> line(static_cast<size_t>(width) * spp);
-    for (uint32_t y = 0; y < height; ++y) {
-      if (TIFFReadScanline(tif.get(), line.data(), y, 0) < 0)
-        throw EInvalidImage("Invalid TIFF file: " +
-                            (file.error.empty() ? std::string("cannot decode the image") : file.error));
-      for (uint32_t x = 0; x < width; ++x) {
-        const uint8_t* p = line.data() + static_cast<size_t>(x) * spp;
-        frame.At(static_cast<int>(x), static_cast<int>(y)) = MakeColor32(p[0], p[1], p[2], spp == 4 ? p[3] : 255);
+  image.frames.push_back(ReadPage(tif.get(), file));
+  // The page walk: libtiff refuses directory chains that loop. A page that cannot be read
+  // ends the walk; the pages before it are kept and the damage says which one failed.
+  int64_t bytes = int64_t(image.frames[0].pixels.size()) * 4;
+  while (int(image.frames.size()) < kMaxTiffPages) {
+    file.error.clear();
+    if (!TIFFReadDirectory(tif.get())) break;
+    const int page = int(image.frames.size()) + 1;
+    try {
+      ImageFrame frame = ReadPage(tif.get(), file);
+      bytes += int64_t(frame.pixels.size()) * 4;
+      if (bytes > kMaxImageBytes) {
+        image.damage = {"the pages from page " + std::to_string(page) + " on exceed the size limit", 0, frame.height};
+        break;
       }
+      image.frames.push_back(std::move(frame));
+    } catch (const EInvalidImage& e) {
+      image.damage = {"page " + std::to_string(page) + " could not be read: " + e.what(), 0, 0};
+      break;
     }
-    image.frames.push_back(std::move(frame));
-    return image;
   }
-
-  std::vector<uint32_t> raster(static_cast<size_t>(width) * height);
-  if (!TIFFReadRGBAImageOriented(tif.get(), width, height, raster.data(), ORIENTATION_TOPLEFT, 0))
-    throw EInvalidImage("Invalid TIFF file: " +
-                        (file.error.empty() ? std::string("cannot decode the image") : file.error));
-  ImageFrame frame(static_cast<int>(width), static_cast<int>(height));
-  for (size_t i = 0; i < raster.size(); ++i) {
-    uint32_t p = raster[i];  // A B G R from high to low byte
-    frame.pixels[i] =
-        MakeColor32(uint8_t(TIFFGetR(p)), uint8_t(TIFFGetG(p)), uint8_t(TIFFGetB(p)), uint8_t(TIFFGetA(p)));
-  }
-  image.frames.push_back(std::move(frame));
   return image;
 }
 
