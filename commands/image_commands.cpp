@@ -10,6 +10,7 @@
 #include "commands/document_commands.h"
 #include "commands/effect_command.h"
 #include "commands/image_info.h"
+#include "commands/import_handover.h"
 #include "common/app_palette.h"
 #include "editor/child_form.h"
 #include "editor/editor_host.h"
@@ -62,6 +63,37 @@ void SetPaletteClick(TMainForm& form, TDocumentCommands& commands) {
   child->ApplyToolChange();
   ShowDepthResult(form, *child, SetPaletteOnto(child->doc, *edited, DitherOfSetting(CheckedDithermethod(form))));
 }
+
+// The colour reductions an import asks for after its document is built: the Image menu's own
+// depth commands, with the dither the Dithering items choose, so an imported picture is
+// reduced exactly as the menu would reduce it.
+class TDepthCommandReduction : public TImportReduction {
+ public:
+  explicit TDepthCommandReduction(TMainForm& form) : form_(form) {}
+  void Reduce(TChildForm& child, TImportReduce step) override {
+    switch (step) {
+      case TImportReduce::N2Colors:
+        RunDepthCommandOn(form_, child, DepthCommand::TwoColors);
+        break;
+      case TImportReduce::N16Colors:
+        RunDepthCommandOn(form_, child, DepthCommand::Optimized16);
+        break;
+      case TImportReduce::N16WindowColors:
+        RunDepthCommandOn(form_, child, DepthCommand::Windows16);
+        break;
+      case TImportReduce::N256Colors:
+        RunDepthCommandOn(form_, child, DepthCommand::Optimized256);
+        break;
+      case TImportReduce::N256WinColorsKeepDefault:
+        // The optimised table with the 16 standard colours in front.
+        n256Wincolors(form_, child, false);
+        break;
+    }
+  }
+
+ private:
+  TMainForm& form_;
+};
 
 }  // namespace
 
@@ -128,6 +160,12 @@ void pc1Click(TChildForm& child, int variant) {
 }
 
 void InstallImageCommands(TMainForm& form, TDocumentCommands& commands) {
+  auto* reduction = new TDepthCommandReduction(form);
+  SetImportReduction(reduction);
+  QObject::connect(&commands, &QObject::destroyed, [reduction] {
+    if (&ImportReduction() == reduction) SetImportReduction(nullptr);
+    delete reduction;
+  });
   InstallDerivedDocumentCommands(form, commands);
   InstallImageInfoCommands(form, commands);
   InstallChannelCommands(form, commands);

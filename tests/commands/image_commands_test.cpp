@@ -16,6 +16,7 @@
 
 #include "commands/document_commands.h"
 #include "commands/effect_command.h"
+#include "commands/import_handover.h"
 #include "commands/main_form_commands.h"
 #include "common/app_palette.h"
 #include "editor/child_form.h"
@@ -95,6 +96,31 @@ TEST(ImageCommands, DepthItemsRelabelTheActiveDocument) {
   w.form->RunCommand("N167MColors32bitXP1");
   EXPECT_EQ(child->ColorLabel->text(), "32 bit xp");
   EXPECT_EQ(child->doc.Current()->BytesInRes, 4264);
+}
+
+// An import's colour reductions are the menu's own depth commands: the same pixels, colour
+// code, stored size and label as "16 Optimized Colors" and "2 Colors" chosen from the menu.
+TEST(ImageCommands, ImportReductionsRunTheDepthCommands) {
+  ImageWindow w;
+  const struct {
+    TImportReduce step;
+    const char* item;
+  } rows[] = {{TImportReduce::N16Colors, "N16Colors2"},
+              {TImportReduce::N16WindowColors, "N16WindowColors1"},
+              {TImportReduce::N2Colors, "N2Colors2"},
+              {TImportReduce::N256Colors, "N256Colors2"}};
+  for (const auto& row : rows) {
+    TChildForm* byMenu = w.NewDocument();
+    ASSERT_NE(byMenu, nullptr);
+    w.form->RunCommand(row.item);
+    TChildForm* byImport = w.NewDocument();
+    ASSERT_NE(byImport, nullptr);
+    ImportReduction().Reduce(*byImport, row.step);
+    EXPECT_TRUE(byImport->doc.Canvas.EqualsBitmap(&byMenu->doc.Canvas)) << row.item;
+    EXPECT_EQ(byImport->doc.Current()->Colors, byMenu->doc.Current()->Colors) << row.item;
+    EXPECT_EQ(byImport->doc.Current()->BytesInRes, byMenu->doc.Current()->BytesInRes) << row.item;
+    EXPECT_EQ(byImport->ColorLabel->text(), byMenu->ColorLabel->text()) << row.item;
+  }
 }
 
 // The checked dither item decides how the depth commands dither.
