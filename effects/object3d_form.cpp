@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <set>
 
+#include "common/error_report.h"
 #include "common/main_window_services.h"
 #include "common/mf_shape.h"
 #include "editor/tools/object3d_creator.h"
@@ -468,6 +469,8 @@ bool TObject3dForm::PreviewOnScreen() const { return Panel2->OnScreen(); }
 
 QImage TObject3dForm::PreviewPicture() const { return Panel2->Picture(); }
 
+QSize TObject3dForm::PreviewSize() const { return Panel2->size(); }
+
 Tentity* TObject3dForm::Selected() const {
   if (SelectedIndex < 0 || SelectedIndex >= int(Objects.size())) return nullptr;
   return Objects[size_t(SelectedIndex)].get();
@@ -602,11 +605,12 @@ void TObject3dForm::CreateClick(T3DKind kind) {
     object->Text = "Marrowfine";
     BuildText(static_cast<T3Dtext&>(*object));
   }
+  // The new object takes the wireframe box as it stands.
+  object->Mode = CheckBox1->isChecked() ? 1 : 2;
   Tentity& e = Append(std::move(object));
   SelectedIndex = ListBox1->currentRow();
   ListBox1ListBoxClick();
   if (Mouse) Mouse->Target = &e;
-  e.Mode = CheckBox1->isChecked() ? 1 : 2;
   if (kind == k3dCone) {
     SpinEdit1->show();
     SidesLabel->show();
@@ -640,13 +644,13 @@ void TObject3dForm::DupBtnClick() {
     text.SetText(static_cast<const T3Dtext&>(*source).Chars());
     BuildText(text);
   }
+  copy->Mode = CheckBox1->isChecked() ? 1 : 2;
   Tentity& e = Append(std::move(copy));
   SelectedIndex = ListBox1->currentRow();
   ListBox1ListBoxClick();
   if (Mouse) Mouse->Target = &e;
   SpinEdit1->show();
   SidesLabel->show();
-  e.Mode = CheckBox1->isChecked() ? 1 : 2;
   RedrawScene();
 }
 
@@ -779,11 +783,15 @@ void TObject3dForm::PreviewMouse(int kind, int x, int y, TMouseShift shift) {
 }
 
 void TObject3dForm::OkClick() {
-  {
+  try {
     HourGlass wait;
     Scene.MaskBitmap = &Image1;
     Scene.ColorBitmap = &Image2;
     Scene.RenderToBitmaps();
+  } catch (const std::exception& e) {
+    // The cursor is back before the report; the dialog stays open.
+    ShowExceptionMessage(e);
+    return;
   }
   accept();
 }

@@ -112,6 +112,7 @@ class TObject3dForm : public QDialog {
   std::function<TColor32(QPoint at, TColor32 start)> ChooseColor;
   // The preview's picture as last drawn (for the tests and the screenshot).
   QImage PreviewPicture() const;
+  QSize PreviewSize() const;
 
  protected:
   void showEvent(QShowEvent* e) override;

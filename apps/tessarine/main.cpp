@@ -4,6 +4,7 @@
 #include "commands/main_form_commands.h"
 #include "effects/decoration_windows.h"
 #include "effects/effects_commands.h"
+#include "effects/object3d_form.h"
 #include "effects/palette_windows.h"
 #include "effects/style_windows.h"
 #include "effects/tool_bar_windows.h"
@@ -19,6 +20,7 @@ int main(int argc, char** argv) {
     InstallDecorationWindows(form, commands);
     InstallStyleWindows(form, commands);
     InstallToolBarWindows(form, commands);
+    InstallObject3dCreator();
     InstallPublishCommands(form);
     InstallInternetCommands(form, commands);
     InstallAcquireCommands(form, commands);
