@@ -374,15 +374,9 @@ TObject3dForm::TObject3dForm(QWidget* owner) : QDialog(owner) {
   outer->addLayout(buttons);
   SetColorBtn(0xFFFF0000);
 
-  // The light: number 1 (GL light 0), a spot, white, pointing down the view.
   FirstShowPending = true;
   SelectedIndex = 0;
-  Light.Kind = 1;
-  Light.SetAmbient(1, 1, 1, 1);
-  Light.SetDiffuse(1, 1, 1, 1);
-  Light.SetSpecular(1, 1, 1, 1);
-  Light.SetDirection(0, 0, -4);
-  Light.MovePoint(0, 0, 0);
+  SetUpSceneLight(Light);
   Scene.Lights.push_back(&Light);
 
   Timer1.setSingleShot(true);
@@ -529,16 +523,8 @@ Tentity& TObject3dForm::Append(std::unique_ptr<Tentity> object) {
 void TObject3dForm::FormShow() {
   if (!FirstShowPending) return;
   FirstShowPending = false;
-  std::unique_ptr<Tentity> first = Make(TextMode ? k3dText : k3dSphere);
-  const TColor32 c = colorBtn_;
-  first->SetColor(uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c));
-  if (TextMode) {
-    first->SetPosition(-2, 1, -30);
-    first->Text = "Marrowfine";
-    BuildText(static_cast<T3Dtext&>(*first));
-  } else {
-    first->SetPosition(0, 0, -5);
-  }
+  std::unique_ptr<Tentity> first = FirstSceneObject(colorBtn_, TextMode);
+  if (TextMode) BuildText(static_cast<T3Dtext&>(*first));
   Tentity& e = Append(std::move(first));
   Mouse = std::make_unique<T3dMouse>(&e);
   Mouse->SetFactors(0.1f, -0.1f, 0.1f, 1, 1, 1);
@@ -797,6 +783,41 @@ void TObject3dForm::OkClick() {
 }
 
 // ---- the creator ----
+
+void SetUpSceneLight(Tlight& light) {
+  light.Number = 1;
+  light.Kind = 1;
+  light.SetAmbient(1, 1, 1, 1);
+  light.SetDiffuse(1, 1, 1, 1);
+  light.SetSpecular(1, 1, 1, 1);
+  light.SetDirection(0, 0, -4);
+  light.MovePoint(0, 0, 0);
+}
+
+std::unique_ptr<Tentity> FirstSceneObject(TColor32 color, bool textMode) {
+  std::unique_ptr<Tentity> first;
+  if (textMode) {
+    first = std::make_unique<T3Dtext>(kPreviewListBase);
+    first->SetPosition(-2, 1, -30);
+    first->Text = "Marrowfine";
+  } else {
+    first = std::make_unique<T3DSphere>();
+    first->SetPosition(0, 0, -5);
+  }
+  first->SetColor(uint8_t(color >> 16), uint8_t(color >> 8), uint8_t(color));
+  return first;
+}
+
+TBitmap32 RenderFirstScene(const TBitmap32& canvas, TColor32 drawColor, bool textMode) {
+  Tlight light(1);
+  SetUpSceneLight(light);
+  std::unique_ptr<Tentity> first = FirstSceneObject((drawColor & 0xFFFFFF) == 0 ? 0xFF808080u : drawColor, textMode);
+  TBitmap32 mask, colour;
+  mask.Assign(canvas);
+  colour.Assign(canvas);
+  RenderSceneToBitmaps({first.get()}, {&light}, mask, colour);
+  return ComposeSceneLayer(colour, mask);
+}
 
 TBitmap32 ComposeSceneLayer(const TBitmap32& colour, const TBitmap32& mask) {
   TBitmap32 out;

@@ -143,6 +143,15 @@ class TObject3dForm : public QDialog {
 std::optional<TBitmap32> RunObject3dDialog(QWidget* owner, const TBitmap32& canvas, TColor32 drawColor, bool textMode,
                                            const std::function<void(TObject3dForm&)>& configure = {});
 
+// The light as the dialog makes it: number 1, a spot, white, pointing down the view from the eye.
+void SetUpSceneLight(Tlight& light);
+// The first object of the dialog's first show in `color`: a sphere at (0, 0, -5), or in text
+// mode "Marrowfine" at (-2, 1, -30).
+std::unique_ptr<Tentity> FirstSceneObject(TColor32 color, bool textMode);
+// What OK gives for the dialog's first scene over `canvas`, without showing the dialog: the
+// lit pass with the mask's intensity as alpha at the canvas's size.
+TBitmap32 RenderFirstScene(const TBitmap32& canvas, TColor32 drawColor, bool textMode);
+
 // The lit pass with the mask's intensity as alpha, as the floating layer takes them.
 TBitmap32 ComposeSceneLayer(const TBitmap32& colour, const TBitmap32& mask);
 

@@ -459,3 +459,16 @@ void TsceneGL::RenderToBitmaps() {
     colour.DoneCurrent();
   }
 }
+
+void RenderSceneToBitmaps(const std::vector<Tentity*>& objects, const std::vector<Tlight*>& lights, TBitmap32& mask,
+                          TBitmap32& colour) {
+  TsceneGL scene;
+  TOffscreenGL preview(1, 1);
+  scene.InitRC(&preview);
+  scene.Entities = objects;
+  scene.Lights = lights;
+  scene.MaskBitmap = &mask;
+  scene.ColorBitmap = &colour;
+  scene.RenderToBitmaps();
+  scene.ReleaseRC();
+}

@@ -206,6 +206,13 @@ TTexturePicture LoadBMPTexture(const std::string& fileName);
 // The same from bytes in memory.
 TTexturePicture ParseBMPTexture(const uint8_t* data, size_t size);
 
+class TsceneGL;
+// Renders the objects and lights off screen as OK does, without a preview of its own (a
+// one-pixel Mesa context stands in): the mask into `mask` at its size, the lit pass into
+// `colour`.
+void RenderSceneToBitmaps(const std::vector<Tentity*>& objects, const std::vector<Tlight*>& lights, TBitmap32& mask,
+                          TBitmap32& colour);
+
 class TsceneGL {
  public:
   TsceneGL();
