@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "effects/bmp_texture.h"
 #include "effects/scene3d_gl.h"
 #include "effects/scene3d_text.h"
 #include "paint/bitmap32.h"
@@ -195,16 +196,6 @@ class T3dMouse {
 std::fenv_t MaskFloatExceptions();
 void RestoreFloatState(const std::fenv_t& state);
 
-// A texture picture: RGB bytes, the bottom row first, as GL takes them.
-struct TTexturePicture {
-  std::vector<uint8_t> Rgb;
-  int Width = 0, Height = 0;
-};
-// Reads an uncompressed 24-bit BMP file; anything else raises EInvalidGraphic "Invalid
-// Bitmap", an unreadable file EInOutError.
-TTexturePicture LoadBMPTexture(const std::string& fileName);
-// The same from bytes in memory.
-TTexturePicture ParseBMPTexture(const uint8_t* data, size_t size);
 
 class TsceneGL;
 // Renders the objects and lights off screen as OK does, without a preview of its own (a
