@@ -286,6 +286,7 @@ TObject3dForm::TObject3dForm(QWidget* owner) : QDialog(owner) {
     l->addWidget(new QLabel("Depth:"), 0, 0);
     l->addWidget(SpinEdit2, 0, 1);
     l->addWidget(SpeedButton2, 0, 2);
+    l->addWidget(SRCheckBox1, 1, 0, 1, 3);
   }
   GaugeBar6 = Bar(this, -200, 200, 0);
   GaugeBar7 = Bar(this, -200, 200, 0);
@@ -358,7 +359,6 @@ TObject3dForm::TObject3dForm(QWidget* owner) : QDialog(owner) {
     light->addWidget(GaugeBar6);
     light->addWidget(GaugeBar7);
     light->addWidget(GaugeBar8);
-    light->addWidget(SRCheckBox1);
     controls->addLayout(light, row++, 0, 1, 4);
   }
   auto* buttons = new QHBoxLayout;
@@ -367,8 +367,13 @@ TObject3dForm::TObject3dForm(QWidget* owner) : QDialog(owner) {
   buttons->addWidget(NeoBitBtn2);
   buttons->addWidget(NeoBitBtn3);
   auto* main = new QHBoxLayout;
+  ScrollBox1->setMinimumSize(340, 300);
+  ListBox1->setMaximumHeight(110);
   main->addWidget(ScrollBox1, 1);
-  main->addLayout(controls);
+  auto* side = new QWidget(this);
+  side->setLayout(controls);
+  side->setFixedWidth(380);
+  main->addWidget(side);
   auto* outer = new QVBoxLayout(this);
   outer->addLayout(main, 1);
   outer->addLayout(buttons);

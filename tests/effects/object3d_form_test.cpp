@@ -10,6 +10,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
@@ -19,6 +21,7 @@
 #include <QSpinBox>
 #include <QTimer>
 #include <QToolButton>
+#include <cstdlib>
 #include <fstream>
 #include <set>
 
@@ -50,6 +53,8 @@ struct Shown {
   }
   Tentity& At(int i) { return *form.Objects.at(size_t(i)); }
 };
+
+Tentity& At(TObject3dForm& form, int i) { return *form.Objects.at(size_t(i)); }
 
 TEST(Object3dForm, CreationGivesOneSpotLightAndTheControlsTheirDefaults) {
   TObject3dForm form;
@@ -371,6 +376,47 @@ TEST_F(Object3dToolWindow, ReleaseOpensTheSceneDialogAndOkFloatsTheRenderingOver
   EXPECT_EQ(runs, 2);
   EXPECT_EQ(d->FloatLayer, nullptr);
   EXPECT_TRUE(d->doc.Canvas.EqualsBitmap(&before));
+}
+
+}  // namespace
+
+namespace {
+
+// The dialog with a sphere and a 3D text, taken off screen; tests/effects/screenshot_3d.sh
+// keeps the picture (TESS_SCREENSHOT_DIR). The test checks the preview drew both objects.
+TEST(Scene3dScreenshot, DialogWithASphereAndText) {
+  TempDir dir;
+  const char* wanted = std::getenv("TESS_SCREENSHOT_DIR");
+  const QString out = wanted && *wanted ? QString(wanted) : QString::fromStdString(dir.File("shots"));
+  QDir().mkpath(out);
+  TBitmap32 canvas;
+  canvas.SetSize(64, 48);
+  canvas.Clear(0xFFFFFFFF);
+  TObject3dForm form;
+  for (const std::string& name : TrueTypeFontNames()) form.ComboBox3->addItem(QString::fromStdString(name));
+  form.PrepareFor(canvas);
+  form.SetColorBtn(0xFFD04020);
+  form.show();
+  QApplication::processEvents();
+  At(form, 0).SetPosition(1.2f, 0.6f, -6);
+  form.SetColorBtn(0xFF3070E0);
+  form.SpeedButton11->click();
+  form.Objects.back()->SetPosition(-3.4f, -1.6f, -10);
+  form.Objects.back()->Rotation[1] = 20;
+  form.RedrawScene();
+  QApplication::processEvents();
+  const QImage preview = form.PreviewPicture();
+  int red = 0, blue = 0;
+  for (int y = 0; y < preview.height(); ++y)
+    for (int x = 0; x < preview.width(); ++x) {
+      const QRgb p = preview.pixel(x, y);
+      red += qRed(p) > 2 * qBlue(p) + 20;
+      blue += qBlue(p) > 2 * qRed(p) + 20;
+    }
+  EXPECT_GT(red, 500);
+  EXPECT_GT(blue, 200);
+  const QImage shot = form.grab().toImage();
+  ASSERT_TRUE(shot.save(out + "/scene3d_dialog.png"));
 }
 
 }  // namespace
