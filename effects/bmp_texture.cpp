@@ -13,7 +13,6 @@ constexpr uint64_t kMaxTextureFile = 256u << 20;
 constexpr int64_t kMaxTexturePixels = 64ll << 20;
 }  // namespace
 
-
 TTexturePicture ParseBMPTexture(const uint8_t* data, size_t size) {
   auto invalid = [] { return EInvalidImage("Invalid Bitmap"); };
   if (size < 54 || data[0] != 'B' || data[1] != 'M') throw invalid();
@@ -53,4 +52,3 @@ TTexturePicture LoadBMPTexture(const std::string& fileName) {
   const std::vector<uint8_t> bytes = ReadFileBytes(fileName);
   return ParseBMPTexture(bytes.data(), bytes.size());
 }
-

@@ -778,7 +778,10 @@ void TObject3dForm::OkClick() {
     HourGlass wait;
     Scene.MaskBitmap = &Image1;
     Scene.ColorBitmap = &Image2;
-    Scene.RenderToBitmaps();
+    if (Scene.Active)
+      Scene.RenderToBitmaps();
+    else  // the screen's GL widget never got its context (never shown): the passes need none of it
+      RenderSceneToBitmaps(Scene.Entities, Scene.Lights, Image1, Image2);
   } catch (const std::exception& e) {
     // The cursor is back before the report; the dialog stays open.
     ShowExceptionMessage(e);

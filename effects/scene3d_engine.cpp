@@ -34,7 +34,6 @@ void Translate(const TGLApi& gl, const Tentity& e) {
 
 int SideCount(const Tentity& e) { return std::clamp(e.Sides, 3, 1000); }
 
-
 }  // namespace
 
 const char* KindName(T3DKind kind) {
@@ -418,8 +417,8 @@ void TsceneGL::RenderToBitmaps() {
 
 void RenderSceneToBitmaps(const std::vector<Tentity*>& objects, const std::vector<Tlight*>& lights, TBitmap32& mask,
                           TBitmap32& colour) {
+  TOffscreenGL preview(1, 1);  // made first: the scene lets go of it when it ends
   TsceneGL scene;
-  TOffscreenGL preview(1, 1);
   scene.InitRC(&preview);
   scene.Entities = objects;
   scene.Lights = lights;

@@ -196,7 +196,6 @@ class T3dMouse {
 std::fenv_t MaskFloatExceptions();
 void RestoreFloatState(const std::fenv_t& state);
 
-
 class TsceneGL;
 // Renders the objects and lights off screen as OK does, without a preview of its own (a
 // one-pixel Mesa context stands in): the mask into `mask` at its size, the lit pass into
@@ -221,7 +220,8 @@ class TsceneGL {
   TBitmap32* MaskBitmap = nullptr;
   TBitmap32* ColorBitmap = nullptr;
 
-  // Makes the preview context current with depth test, back-face culling and lighting.
+  // Makes the preview context current with depth test, back-face culling and lighting. The
+  // context (not owned) outlives the scene, or ReleaseRC runs before it goes.
   void InitRC(TGLTarget* preview);
   TGLTarget* Preview() const { return preview_; }
   // The projection of the preview: ignored for a side of 0 or less.

@@ -33,8 +33,8 @@ struct Render {
     colour.SetSize(w, h);
     mask.Clear(0xFF123456);
     colour.Clear(0xFF123456);
-    TsceneGL scene;
     TOffscreenGL preview(8, 8);
+    TsceneGL scene;
     scene.InitRC(&preview);
     scene.Entities = objects;
     scene.Lights = lights;
@@ -446,8 +446,8 @@ TEST(Scene3dRender, ThePreviewAndTheOffscreenPassesShareOneProcess) {
   sphere.SetPosition(0, 0, -5);
   sphere.SetColor(0, 0, 255);
   Tlight light(1);
-  TsceneGL scene;
   TOffscreenGL preview(64, 48);
+  TsceneGL scene;
   scene.InitRC(&preview);
   scene.Entities = {&sphere};
   scene.Lights = {&light};
