@@ -62,6 +62,11 @@ class TWidgetGL : public TGLTarget {
            gl_.Load([context](const char* name) { return reinterpret_cast<void*>(context->getProcAddress(name)); });
   }
   bool MakeCurrent() override {
+    // Mesa's off-screen library and the screen's GL may share one dispatch of GL calls: after
+    // an off-screen pass it points at nothing, though Qt still counts the widget's context as
+    // current and would skip making it current again. So it is let go and made current anew.
+    if (QOpenGLContext* context = widget_.context(); context && QOpenGLContext::currentContext() == context)
+      context->doneCurrent();
     widget_.makeCurrent();
     return widget_.context() != nullptr;
   }

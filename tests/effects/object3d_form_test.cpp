@@ -11,11 +11,14 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QProcess>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -417,6 +420,57 @@ TEST(Scene3dScreenshot, DialogWithASphereAndText) {
   EXPECT_GT(blue, 200);
   const QImage shot = form.grab().toImage();
   ASSERT_TRUE(shot.save(out + "/scene3d_dialog.png"));
+}
+
+}  // namespace
+
+namespace {
+
+// On a screen with GL (an X server run by xvfb-run for the test) the preview is Qt's GL widget
+// drawing through the widget's own entry points while OK's passes run on Mesa in the same
+// process. The outer test runs this program again under xvfb-run for the inner one, which
+// only runs when asked (TESS_SCENE3D_ON_SCREEN).
+TEST(Scene3dOnScreen, InnerPreviewOnTheScreensGLAndPassesOnMesa) {
+  if (!std::getenv("TESS_SCENE3D_ON_SCREEN")) return;  // run by the outer test only
+  ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+  TBitmap32 canvas;
+  canvas.SetSize(30, 20);
+  canvas.Clear(0xFFFFFFFF);
+  TObject3dForm form;
+  form.PrepareFor(canvas);
+  form.SetColorBtn(0xFFE03010);
+  form.show();
+  for (int i = 0; i < 20; ++i) QApplication::processEvents();
+  ASSERT_TRUE(form.PreviewOnScreen());
+  const QImage before = form.PreviewPicture();
+  ASSERT_EQ(before.size(), QSize(180, 120));
+  EXPECT_EQ(before.pixel(2, 2) & 0xFFFFFF, 0u);
+  EXPECT_GT(qRed(before.pixel(90, 60)), 100);
+  form.NeoBitBtn1->click();
+  EXPECT_EQ(form.result(), QDialog::Accepted);
+  EXPECT_EQ(form.Image1.Pixel(15, 10), 0xFFFFFFFFu);
+  EXPECT_EQ(form.Image1.Pixel(0, 0), 0xFF000000u);
+  EXPECT_EQ(form.Image2.Pixel(0, 0), 0xFFFFFFFFu);
+  EXPECT_GT((form.Image2.Pixel(15, 10) >> 16) & 0xFF, 100u);
+  // The preview still draws on its own context afterwards.
+  const QImage after = form.PreviewPicture();
+  EXPECT_EQ(after, before);
+}
+
+TEST(Scene3dOnScreen, ThePreviewOnAScreenAndMesaShareOneProcess) {
+  QProcess run;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("TESS_SCENE3D_ON_SCREEN", "1");
+  env.insert("QT_QPA_PLATFORM", "xcb");
+  run.setProcessEnvironment(env);
+  run.start("xvfb-run", {"-a", "-s", "-screen 0 1024x768x24",
+                         QString::fromLocal8Bit(QFile::symLinkTarget("/proc/self/exe").toLocal8Bit()),
+                         "--gtest_filter=Scene3dOnScreen.InnerPreviewOnTheScreensGLAndPassesOnMesa"});
+  ASSERT_TRUE(run.waitForStarted(10000)) << "xvfb-run is needed";
+  ASSERT_TRUE(run.waitForFinished(120000));
+  const QByteArray out = run.readAllStandardOutput() + run.readAllStandardError();
+  EXPECT_EQ(run.exitCode(), 0) << out.toStdString();
+  EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
 }
 
 }  // namespace
