@@ -247,9 +247,14 @@ TEST(Object3dForm, TextEditFontExtrusionAndColourReachTheSelectedObject) {
   s.form.Edit1Change();
   EXPECT_EQ(text.Text, "Hey");
   EXPECT_EQ(text.Chars(), "Hey");
+  text.SetPosition(-3, -1.9f, -9);  // beside the sphere, not behind it
+  s.form.RedrawScene();
+  const QImage sans = s.form.PreviewPicture();
   s.form.ComboBox3->setCurrentIndex(1);
   s.form.FontChange();
   EXPECT_EQ(text.Font.FaceName, "DejaVu Serif");
+  // The preview shows the text in the new face.
+  EXPECT_NE(s.form.PreviewPicture(), sans);
   s.form.SpinEdit2->setValue(8);
   s.form.SpeedButton2->click();
   EXPECT_FLOAT_EQ(text.Extrusion, 1.6f);
