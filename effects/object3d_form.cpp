@@ -92,6 +92,10 @@ class TSceneGLWidget : public QOpenGLWidget {
   void initializeGL() override {
     if (target_.Load()) scene_.InitRC(&target_);
     scene_.UpdateArea(width(), height());
+    // Text made before the widget had its context (the first show's text) gets its lists now.
+    if (scene_.Preview() == &target_)
+      for (Tentity* e : scene_.Entities)
+        if (e->Kind() == k3dText) static_cast<T3Dtext*>(e)->BuildOutlines(target_.Gl());
   }
   void resizeGL(int w, int h) override { scene_.UpdateArea(w, h); }
   void paintGL() override {

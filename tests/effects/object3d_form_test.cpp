@@ -460,6 +460,18 @@ TEST(Scene3dOnScreen, InnerPreviewOnTheScreensGLAndPassesOnMesa) {
   // The preview still draws on its own context afterwards.
   const QImage after = form.PreviewPicture();
   EXPECT_EQ(after, before);
+  // In text mode the first text is made before the widget has its context; it shows all the same.
+  TObject3dForm text;
+  text.TextMode = true;
+  text.PrepareFor(canvas);
+  text.SetColorBtn(0xFFE03010);
+  text.show();
+  for (int i = 0; i < 20; ++i) QApplication::processEvents();
+  const QImage letters = text.PreviewPicture();
+  int lit = 0;
+  for (int y = 0; y < letters.height(); ++y)
+    for (int x = 0; x < letters.width(); ++x) lit += qRed(letters.pixel(x, y)) > 20;
+  EXPECT_GT(lit, 20);
 }
 
 TEST(Scene3dOnScreen, ThePreviewOnAScreenAndMesaShareOneProcess) {
