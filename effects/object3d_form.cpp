@@ -314,14 +314,17 @@ TObject3dForm::TObject3dForm(QWidget* owner) : QDialog(owner) {
   // Layout: the preview left, the controls in columns on the right, the buttons below.
   auto* controls = new QGridLayout;
   int row = 0;
-  auto* create = new QHBoxLayout;
-  for (QToolButton* b :
-       {SpeedButton4, SpeedButton5, SpeedButton8, SpeedButton10, SpeedButton11, SpeedButton15, SpeedButton14})
-    create->addWidget(b);
+  // The create buttons, then delete, duplicate and the two resets, four to a row.
+  auto* create = new QGridLayout;
+  create->setSpacing(2);
+  int slot = 0;
+  for (QToolButton* b : {SpeedButton4, SpeedButton5, SpeedButton8, SpeedButton10, SpeedButton11, SpeedButton15,
+                         SpeedButton14, SpeedButton16, DupBtn, SpeedButton1, SpeedButton13}) {
+    b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    create->addWidget(b, slot / 4, slot % 4);
+    ++slot;
+  }
   controls->addLayout(create, row++, 0, 1, 4);
-  auto* edit = new QHBoxLayout;
-  for (QToolButton* b : {SpeedButton16, DupBtn, SpeedButton1, SpeedButton13}) edit->addWidget(b);
-  controls->addLayout(edit, row++, 0, 1, 4);
   controls->addWidget(ListBox1, row, 0, 4, 1);
   controls->addWidget(new QLabel("X:"), row, 1);
   controls->addWidget(GaugeBar10, row++, 2);
