@@ -496,9 +496,8 @@ void TObject3dForm::PrepareFor(const TBitmap32& canvas) {
 
 void TObject3dForm::SetColorBtn(TColor32 color) {
   colorBtn_ = color | 0xFF000000u;
-  TBrush brush = ColorBtn->Brush();
-  brush.Color = Color32ToWinColor(colorBtn_);
-  ColorBtn->SetBrush(brush);
+  ColorBtn->SetColor(Color32ToWinColor(colorBtn_));
+  ColorBtn->SetColor2(Color32ToWinColor(colorBtn_));
 }
 
 std::unique_ptr<Tentity> TObject3dForm::Make(T3DKind kind) const {
