@@ -180,6 +180,7 @@ class TMainFormHost : public EditorHost {
     if (form_.OptionPanels) form_.OptionPanels->SavedMask.Assign(mask);
   }
   std::string TextureDir() override { return form_.TextureDir; }
+  TGMP* ShapeRenderer() override { return &form_.GMP1; }
   void SetStatus(int panel, const std::string& text) override {
     QStatusBar* bar = form_.spSkinStatusBar1;
     if (!bar) return;

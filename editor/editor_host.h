@@ -110,6 +110,7 @@ struct ToolBoxState {
 };
 
 class TBitmapLayer;
+class TGMP;
 
 class EditorHost {
  public:
@@ -175,6 +176,9 @@ class EditorHost {
   TBitmap32 SavedMask;
   // The texture folder setting (the frame effects' texture list starts there).
   virtual std::string TextureDir() { return {}; }
+  // The main window's software 3D renderer, which draws the 3D Object tool's polygon shapes;
+  // null where there is none.
+  virtual TGMP* ShapeRenderer() { return nullptr; }
 
   bool UndoEnabled() const { return undoEnabled_; }
   bool RedoEnabled() const { return redoEnabled_; }

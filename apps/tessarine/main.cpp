@@ -5,6 +5,7 @@
 #include "commands/main_form_commands.h"
 #include "effects/decoration_windows.h"
 #include "effects/effects_commands.h"
+#include "effects/object3d_form.h"
 #include "effects/palette_windows.h"
 #include "effects/style_windows.h"
 #include "effects/tool_bar_windows.h"
@@ -23,6 +24,7 @@ int main(int argc, char** argv) {
     InstallStyleWindows(form, commands);
     InstallToolBarWindows(form, commands);
     InstallTransformDialogWindows(form, commands);
+    InstallObject3dCreator();
     InstallPublishCommands(form);
     InstallInternetCommands(form, commands);
     InstallAcquireCommands(form, commands);

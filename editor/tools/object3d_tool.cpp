@@ -3,6 +3,7 @@
 #include "common/error_report.h"
 #include "editor/tools/floating_layer.h"
 #include "editor/tools/object3d_creator.h"
+#include "editor/tools/object3d_shapes.h"
 #include "paint/bitmap_layer.h"
 
 void T3dObjectTool::MouseDown(TToolContext& ctx) { BandPress(ctx, TBandPress{bkRectangle, false, false}); }
@@ -12,6 +13,17 @@ void T3dObjectTool::MouseUp(TToolContext& ctx) {
   // The canvas is not touched: what the dialog renders floats until a tool change.
   s.StrokeLaidNothing = true;
   ctx.View.FreeBand();
+  // Variants 0 to 3 are the software renderer's polygon shapes on the dragged rectangle; the
+  // tool box only ever offers variant 5, so programs without the tool box reach them.
+  if (const int variant = ctx.Tools.Variant; variant >= 0 && variant < 4) {
+    TGMP* renderer = ctx.Host.ShapeRenderer();
+    if (!renderer) return;
+    T3DShapeRequest request;
+    request.Variant = variant;
+    request.Band = {s.BandStartX, s.BandStartY, ctx.Event.X, ctx.Event.Y};
+    Render3DShape(ctx.Doc, s, ctx.View, *renderer, request);
+    return;
+  }
   FreeFloatLayer(ctx.View, s);
   T3dObjectCreator* creator = Object3dCreator();
   if (!creator) {

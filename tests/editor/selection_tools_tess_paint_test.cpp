@@ -115,10 +115,18 @@ TEST_F(SelectionToolsTessPaint, UndoAfterACommittedTextGivesBackTheStart) {
   EXPECT_EQ(Check(dir, kSame, {in, kept}), "differ\n");
 }
 
-TEST_F(SelectionToolsTessPaint, The3dObjectToolNamesTheMissingDialog) {
+TEST_F(SelectionToolsTessPaint, The3dObjectToolRunsTheSceneCreatorAndNamesAMaskWithoutItsPicture) {
   std::string err;
-  const QStringList args{QString::fromStdString(in), QString::fromStdString(dir.File("x.png")),
-                         "3d-object-tool points=2,2;8,8"};
-  EXPECT_EQ(RunProgram(TESS_PAINT, args, &err), 1);
-  EXPECT_NE(err.find("3D scene dialog is missing"), std::string::npos) << err;
+  EXPECT_EQ(RunProgram(TESS_PAINT,
+                       {QString::fromStdString(in), QString::fromStdString(dir.File("x.png")),
+                        "3d-object-tool points=2,2;8,8"},
+                       &err),
+            0)
+      << err;
+  EXPECT_EQ(RunProgram(TESS_PAINT,
+                       {QString::fromStdString(in), QString::fromStdString(dir.File("y.png")),
+                        "3d-object-tool points=2,2;8,8 mask=" + QString::fromStdString(in)},
+                       &err),
+            1);
+  EXPECT_NE(err.find("a mask and a picture go together"), std::string::npos) << err;
 }

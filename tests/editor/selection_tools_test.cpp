@@ -10,12 +10,15 @@
 
 #include "editor/tools/floating_layer.h"
 #include "editor/tools/object3d_creator.h"
+#include "editor/tools/object3d_shapes.h"
 #include "editor/tools/scissor_tool.h"
 #include "editor/tools/selection_commands.h"
 #include "editor/tools/text_tool.h"
 #include "paint/bitmap_layer.h"
 #include "paint/freetype_text.h"
 #include "paint/rubberband_layer.h"
+#include "paint/soft3d_layer.h"
+#include "paint/soft3d_shapes.h"
 #include "platform/errors.h"
 #include "platform/messages.h"
 #include "tests/support/test_support.h"
@@ -26,7 +29,9 @@ namespace {
 
 struct StatusHost : EditorHost {
   std::vector<std::pair<int, std::string>> status;
+  TGMP* renderer = nullptr;
   void SetStatus(int panel, const std::string& text) override { status.push_back({panel, text}); }
+  TGMP* ShapeRenderer() override { return renderer; }
 };
 
 // One 32-bit image with the tools' state and a plain view, the host recording the status line.
@@ -490,6 +495,41 @@ TEST(Object3dTool, TheCreatorsAnswersAndTheMissingDialog) {
   ASSERT_EQ(messages.alerts.size(), 1u);
   EXPECT_NE(messages.alerts[0].text.find("could not be rendered"), std::string::npos);
   EXPECT_EQ(s.doc.Undo.Size(), steps);
+}
+
+TEST(Object3dTool, VariantsBelowFourDrawAPolygonShapeOnTheBandWithoutTheDialog) {
+  Sheet s(120, 90);
+  FakeCreator creator;
+  creator.drawColor = 0x12345678;
+  TGMP renderer;
+  SetUpMainRenderer(renderer);
+  renderer.BeforeFlip = [&s](TCanvas& back) {
+    if (TBitmapLayer* l = Find3DLayer(s.view.ObjectLayers())) TakeRenderedPicture(back, *l->Bitmap);
+  };
+  // Without the main window's renderer nothing is made.
+  s.Run(rect3dtool, svCube, {{10, 20}, {70, 60}});
+  EXPECT_EQ(Find3DLayer(s.view.ObjectLayers()), nullptr);
+  s.host.renderer = &renderer;
+  const TBitmap32 before = s.doc.Canvas;
+  for (int variant : {svCube, svFacetedBall, svSphere, svPyramid}) {
+    s.Run(rect3dtool, variant, {{10, 20}, {40, 30}, {70, 60}});
+    TBitmapLayer* layer = Find3DLayer(s.view.ObjectLayers());
+    ASSERT_NE(layer, nullptr) << variant;
+    EXPECT_EQ(layer->RenderWidth, 120) << variant;
+    EXPECT_EQ(layer->Location(), (TFloatRect{-20, -20, 100, 100})) << variant;
+    const int faces[] = {6, 30, 96, 5};
+    EXPECT_EQ(layer->Object3D.Object->FaceCount, faces[variant]) << variant;
+    // The shape is drawn: the middle of the picture is not its clear background.
+    EXPECT_NE(layer->Bitmap->Pixel(60, 60) >> 24, 0u) << variant;
+  }
+  EXPECT_EQ(s.view.ObjectLayers().Count(), 1);
+  EXPECT_EQ(s.state.FloatLayer, nullptr);
+  EXPECT_EQ(creator.drawColor, 0x12345678u) << "the scene dialog is not asked";
+  EXPECT_TRUE(s.doc.Canvas.EqualsBitmap(&before));
+  // Variant 4 (3D text) goes to the scene dialog as 5 does.
+  s.Run(rect3dtool, 4, {{3, 3}, {9, 9}});
+  ASSERT_NE(s.state.FloatLayer, nullptr);
+  EXPECT_EQ(s.FloatAt(), (TFloatRect{0, 0, 120, 90}));
 }
 
 TEST(PointerTool, AfterTheTextToolWasChosenABareCanvasPressStartsTheText) {

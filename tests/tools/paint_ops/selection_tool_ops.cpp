@@ -3,12 +3,14 @@
 // typed text, a rendering) until a tool change: the start of such a step, a "tool-change"
 // step, and the end of the run commit it as choosing another tool does.
 
+#include <map>
 #include <string>
 #include <vector>
 
 #include "editor/tools/floating_layer.h"
 #include "editor/tools/object3d_creator.h"
 #include "editor/tools/text_tool.h"
+#include "effects/object3d_form.h"
 #include "paint/freetype_text.h"
 #include "tests/tools/tess_paint_ops.h"
 
@@ -80,10 +82,41 @@ void Text(Sheet& s, const StepArgs& a) {
   TypeKeys(s, a.Text("text"));
 }
 
+// The scene dialog without a screen: its first scene rendered as OK renders it, or two
+// pictures standing for OK's passes (the mask and the lit picture, at the image's size).
+class TScriptedScene : public T3dObjectCreator {
+ public:
+  bool Passes = false;
+  TBitmap32 Mask, Colour;
+  bool CreateObject(const TBitmap32& canvas, TColor32 drawColor, TBitmap32& picture) override {
+    picture = Passes ? ComposeSceneLayer(Colour, Mask) : RenderFirstScene(canvas, drawColor, false);
+    return true;
+  }
+};
+
 void Object3d(Sheet& s, const StepArgs& a) {
-  if (!Object3dCreator()) throw Exception("3d-object-tool: the 3D scene dialog is missing from this version");
+  TScriptedScene scene;
+  const std::string maskFile = a.Text("mask"), pictureFile = a.Text("picture");
+  if (maskFile.empty() != pictureFile.empty()) throw Exception("3d-object-tool: a mask and a picture go together");
+  if (!maskFile.empty()) {
+    scene.Passes = true;
+    scene.Mask = ReadPicture(maskFile);
+    scene.Colour = ReadPicture(pictureFile);
+    const TBitmap32& c = s.doc.Canvas;
+    for (const TBitmap32* p : {&scene.Mask, &scene.Colour})
+      if (p->Width() != c.Width() || p->Height() != c.Height())
+        throw Exception("3d-object-tool: the mask and the picture have the image's size");
+  }
+  SetObject3dCreator(&scene);
+  struct Uninstall {
+    ~Uninstall() { SetObject3dCreator(nullptr); }
+  } uninstall;
   EndPendingWorkOf(s, rect3dtool);
-  RunTool(s, a, rect3dtool, "3d-object-tool", {});
+  // The tool box's only 3D Object item has the Tag 5, the scene dialog's.
+  std::map<std::string, std::string> values;
+  for (const KeyDef& k : ToolKeys({{"mask", ""}, {"picture", ""}})) values[k.name] = a.Text(k.name);
+  if (values["variant"].empty()) values["variant"] = "objects";
+  RunTool(s, StepArgs("3d-object-tool", values), rect3dtool, "3d-object-tool", {"-", "-", "-", "-", "-", "objects"});
 }
 
 void ToolChange(Sheet& s, const StepArgs& a) {
@@ -103,7 +136,7 @@ const OpFamily kOps({
                {"hollow", "0"},
                {"text-intensity", "255"}}),
      Text},
-    {"3d-object-tool", ToolKeys({}), Object3d},
+    {"3d-object-tool", ToolKeys({{"mask", ""}, {"picture", ""}}), Object3d},
     {"tool-change", {{"tool", "brush"}}, ToolChange},
 });
 
