@@ -93,7 +93,7 @@ TRegion WideRing(const TRect& box, int w, Make make) {
 
 // The part of a region near the surface: one pixel of margin keeps outlines computed from it
 // right at the surface's edges, and per-pixel work never runs over pixels far outside.
-TRegion Near(const TRegion& region, int width, int height) {
+TRegion Near(TRegion region, int width, int height) {
   TRect bounds = region.Bounds();
   if (bounds.Left >= -1 && bounds.Top >= -1 && bounds.Right <= width + 1 && bounds.Bottom <= height + 1) return region;
   return TRegion::Combine(region, TRegion::FromRect({-1, -1, width + 1, height + 1}), TRegionCombine::rcAnd);
@@ -217,18 +217,23 @@ bool TCanvas::BrushBit(int x, int y) const {
   }
 }
 
-void TCanvas::FillRegionWith(const TRegion& area, bool useBrush, uint32_t value, TPenMode mode) {
-  const TRegion region = Near(area, Width(), Height());
+void TCanvas::FillRegionWith(const TRegion& region, bool useBrush, uint32_t value, TPenMode mode) {
+  // Only the part of the region near the surface is visited (one pixel of margin, as Near
+  // keeps), cut span by span rather than by a copy of the region.
+  const int w = Width(), top = std::max(region.Top(), -1), bottom = std::min(region.Bottom(), Height() + 1);
   if (!useBrush || Brush.Style == bsSolid) {
-    for (int y = region.Top(); y < region.Bottom(); ++y)
-      for (const TSpan& s : region.Row(y)) FillSpanRop(y, s.Left, s.Right, value, mode);
+    for (int y = top; y < bottom; ++y)
+      for (const TSpan& s : region.Row(y)) {
+        const int left = std::max(s.Left, -1), right = std::min(s.Right, w + 1);
+        if (left < right) FillSpanRop(y, left, right, value, mode);
+      }
     return;
   }
   if (Brush.Style == bsClear) return;
   uint32_t background = DeviceValue(Brush.PatternBackground);
-  for (int y = region.Top(); y < region.Bottom(); ++y)
-    for (const TSpan& s : region.Row(y))
-      for (int x = s.Left; x < s.Right; ++x) {
+  for (int y = top; y < bottom; ++y)
+    for (const TSpan& span : region.Row(y))
+      for (int x = std::max(span.Left, -1); x < std::min(span.Right, w + 1); ++x) {
         if (BrushBit(x, y))
           PutRop(x, y, value, mode);
         else if (Brush.Style == bsPattern)
@@ -287,9 +292,9 @@ TRegion TCanvas::WideSegment(int x0, int y0, int x1, int y1) const {
   for (int64_t y = box.YFrom; y <= box.YTo; ++y) {
     int64_t first, last;
     if (pen.RowRun(y, box.XFrom, box.XTo, first, last))
-      region.AddRow(static_cast<int>(y), {{static_cast<int>(first), static_cast<int>(last + 1)}});
+      region.AddRun(static_cast<int>(y), static_cast<int>(first), static_cast<int>(last + 1));
     else
-      region.AddRow(static_cast<int>(y), {});
+      region.AddRun(static_cast<int>(y), 0, 0);
   }
   return region;
 }

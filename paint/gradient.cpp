@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <mutex>
+#include <vector>
 
 #include "platform/numeric.h"
 
@@ -118,6 +120,25 @@ int RampIndex(TGradientStyle style, int x, int y) {
   }
 }
 
+// Every pixel's ramp index of a style's pattern, row by row: the same for any colours, so
+// worked out once per style for the process (the radial styles take a square root a pixel).
+const std::vector<uint8_t>& RampIndices(TGradientStyle style) {
+  static std::array<std::vector<uint8_t>, kGradientStyleCount> tables;
+  static std::array<std::once_flag, kGradientStyleCount> made;
+  // Values past the last style (all alike: 256 x 256 of index 0) share the custom style's slot,
+  // which the custom style itself never uses.
+  const size_t slot = style < kGradientStyleCount ? style : gsCustom;
+  std::call_once(made[slot], [style, slot] {
+    const PatternSize size = SizeOf(style);
+    std::vector<uint8_t>& table = tables[slot];
+    table.resize(size_t(size.w) * size_t(size.h));
+    for (int y = 0; y < size.h; ++y)
+      for (int x = 0; x < size.w; ++x)
+        table[size_t(y) * size_t(size.w) + size_t(x)] = uint8_t(std::clamp(RampIndex(style, x, y), 0, 255));
+  });
+  return tables[slot];
+}
+
 uint8_t Channel(int v) { return static_cast<uint8_t>(std::clamp(v, 0, 255)); }
 
 }  // namespace
@@ -164,13 +185,36 @@ void BuildGradientPattern(TGradientStyle style, const TGradientColors& ramp, TBi
     pattern.Changed();
     return;
   }
+  BuildGradientPatternFor(style, ramp, pattern, 0, 0);
+}
+
+void BuildGradientPatternFor(TGradientStyle style, const TGradientColors& ramp, TBitmap& pattern, int width,
+                             int height) {
   const PatternSize size = SizeOf(style);
   if (pattern.PixelFormat() != pf24bit) pattern.SetPixelFormat(pf24bit);
   pattern.SetSize(size.w, size.h);
-  for (int y = 0; y < size.h; ++y) {
+  // The pixels a nearest-pixel stretch to `count` pixels reads of `side`: pixel i of the
+  // stretch takes source pixel (2i + 1) * side / (2 * count). All of them when the stretch is
+  // not smaller.
+  auto sampled = [](int side, int count) {
+    std::vector<int> at;
+    if (count <= 0 || count >= side) {
+      for (int i = 0; i < side; ++i) at.push_back(i);
+      return at;
+    }
+    for (int i = 0; i < count; ++i) {
+      const int v = static_cast<int>((2 * int64_t{i} + 1) * side / (2 * int64_t{count}));
+      if (at.empty() || at.back() != v) at.push_back(v);
+    }
+    return at;
+  };
+  const std::vector<int> columns = sampled(size.w, width), rows = sampled(size.h, height);
+  const std::vector<uint8_t>& indices = RampIndices(style);
+  for (int y : rows) {
     uint8_t* row = pattern.ScanLine(y);
-    for (int x = 0; x < size.w; ++x) {
-      const auto& e = ramp[size_t(std::clamp(RampIndex(style, x, y), 0, 255))];
+    const uint8_t* index = indices.data() + size_t(y) * size_t(size.w);
+    for (int x : columns) {
+      const auto& e = ramp[index[x]];
       std::copy(e.begin(), e.end(), row + 3 * x);
     }
   }

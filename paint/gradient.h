@@ -106,3 +106,8 @@ TGradientColors BuildGradientRamp(TColor first, TColor second, int shift, int ro
 // Sizes the pattern for the style and writes each pixel from the ramp (gsCustom recolours the
 // pattern in place by its luminance).
 void BuildGradientPattern(TGradientStyle style, const TGradientColors& ramp, TBitmap& pattern);
+// The same pattern (not gsCustom) for one nearest-pixel stretch over width x height pixels: only
+// the pixels that stretch reads are written, the others are left as they come (a side of 0 or
+// at least the pattern's writes all of that side).
+void BuildGradientPatternFor(TGradientStyle style, const TGradientColors& ramp, TBitmap& pattern, int width,
+                             int height);

@@ -36,13 +36,16 @@ void StepToward(Rgb& cur, const Rgb& goal, const Rgb& step) {
   StepToward(cur.b, goal.b, step.b);
 }
 
+// The pattern of a gradient component of the style and the two colours, stretched over the
+// fill. It is built once, straight from its ramp (a component made for the purpose would build
+// it for each setting on the way, its default style and colours first), and only where the
+// stretch reads it: a small fill reads few of a radial pattern's 131,000 pixels.
 void ComponentStyle(TCanvas& c, int style, int w, int h, TColor begin, TColor end) {
   c.FillRect({0, 0, w, h});
-  TGradient g;
-  g.SetStyle(static_cast<TGradientStyle>(style - 13));
-  g.SetColorBegin(begin);
-  g.SetColorEnd(end);
-  c.StretchDraw({0, 0, w, h}, g.Pattern());
+  TBitmap pattern{0, 0, pf24bit};
+  BuildGradientPatternFor(static_cast<TGradientStyle>(style - 13),
+                          BuildGradientRamp(ColorToRGB(begin), ColorToRGB(end), 0, 0), pattern, w, h);
+  c.StretchDraw({0, 0, w, h}, pattern);
 }
 
 // The linear styles draw 514 lines, three pixels wide, on a 256 x 256 scratch surface in

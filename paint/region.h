@@ -6,6 +6,8 @@
 // centres, as the end points of lines are; a pixel on a left or top edge belongs to the
 // polygon, one on a right or bottom edge does not.
 
+#include <cstddef>
+#include <span>
 #include <vector>
 
 #include "paint/geometry.h"
@@ -29,26 +31,44 @@ class TRegion {
   static TRegion PolyPolygon(const std::vector<std::vector<TPoint>>& polygons, TFillMode mode);
   static TRegion Combine(const TRegion& a, const TRegion& b, TRegionCombine mode);
 
-  bool IsEmpty() const { return rows_.empty(); }
+  bool IsEmpty() const { return starts_.empty(); }
   bool Contains(int x, int y) const;  // the point test
   TRect Bounds() const;
   void Offset(int dx, int dy);
   int Top() const { return top_; }
-  int Bottom() const { return top_ + static_cast<int>(rows_.size()); }
+  int Bottom() const { return top_ + RowCount(); }
   // Spans of row y (empty outside).
-  const std::vector<TSpan>& Row(int y) const;
+  std::span<const TSpan> Row(int y) const {
+    if (y < top_ || y >= Bottom()) return {};
+    const size_t i = static_cast<size_t>(y - top_);
+    return {spans_.data() + starts_[i], starts_[i + 1] - starts_[i]};
+  }
   // Number of pixels (for tests and size checks).
   long long Area() const;
-  bool operator==(const TRegion& other) const { return top_ == other.top_ && rows_ == other.rows_; }
+  bool operator==(const TRegion& other) const {
+    return top_ == other.top_ && starts_ == other.starts_ && spans_ == other.spans_;
+  }
 
   // Pixels of the region that have a 4-neighbour outside it: the one-pixel outline.
   TRegion Boundary() const;
 
   // Builds a region row by row; rows must be added top-down with sorted, disjoint spans.
   void AddRow(int y, std::vector<TSpan> spans);
+  // The same for a row of one span [left, right) (none when left >= right), without making a
+  // list for it.
+  void AddRun(int y, int left, int right);
 
  private:
+  int RowCount() const { return starts_.empty() ? 0 : static_cast<int>(starts_.size()) - 1; }
+  // Row building on the flat storage: the spans of row y are pushed onto the end of spans_
+  // (from index `from`), and CloseRow sorts and merges them (dropping empty ones) into row y,
+  // as AddRow does.
+  void CloseRow(int y, size_t from);
   void Trim();
   int top_ = 0;
-  std::vector<std::vector<TSpan>> rows_;
+  // All rows' spans one after another; row i holds spans_[starts_[i], starts_[i + 1]). One
+  // pair of allocations per region instead of one per row: figures are built and combined
+  // many times for each shape drawn.
+  std::vector<size_t> starts_;
+  std::vector<TSpan> spans_;
 };

@@ -8,17 +8,12 @@
 #include <system_error>
 
 #include "platform/numeric.h"
-
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/imgutils.h>
-#include <libavutil/log.h>
-#include <libavutil/mem.h>
-#include <libswscale/swscale.h>
-}
+#include "platform/video_libraries.h"
 
 namespace {
+
+// FFmpeg's functions, its libraries opened at the first clip.
+const TVideoLibraries& Av() { return VideoLibraries(); }
 
 using Clock = std::chrono::steady_clock;
 
@@ -35,7 +30,7 @@ constexpr size_t kMaxPaletteChanges = 4096;
 
 std::string AvError(int code) {
   char text[AV_ERROR_MAX_STRING_SIZE] = {};
-  av_strerror(code, text, sizeof text);
+  Av().av_strerror(code, text, sizeof text);
   return text;
 }
 
@@ -44,16 +39,16 @@ std::string AvError(int code) {
 void SetUpLibraries() {
   static std::once_flag once;
   std::call_once(once, [] {
-    av_max_alloc(static_cast<size_t>(kMaxImageBytes) + (size_t{64} << 20));
-    av_log_set_level(AV_LOG_QUIET);
+    Av().av_max_alloc(static_cast<size_t>(kMaxImageBytes) + (size_t{64} << 20));
+    Av().av_log_set_level(AV_LOG_QUIET);
   });
 }
 
 struct PacketDeleter {
-  void operator()(AVPacket* p) const { av_packet_free(&p); }
+  void operator()(AVPacket* p) const { Av().av_packet_free(&p); }
 };
 struct FrameDeleter {
-  void operator()(AVFrame* f) const { av_frame_free(&f); }
+  void operator()(AVFrame* f) const { Av().av_frame_free(&f); }
 };
 using PacketPtr = std::unique_ptr<AVPacket, PacketDeleter>;
 using FramePtr = std::unique_ptr<AVFrame, FrameDeleter>;
@@ -66,14 +61,14 @@ struct FrameEntry {
 
 // Turns one decoded audio value of any sample format into signed 16 bits.
 int16_t ToS16(const AVFrame& frame, AVSampleFormat format, int channel, int index, int channels) {
-  const bool planar = av_sample_fmt_is_planar(format);
+  const bool planar = Av().av_sample_fmt_is_planar(format);
   const uint8_t* base = planar ? frame.extended_data[channel] : frame.extended_data[0];
   const size_t at = planar ? static_cast<size_t>(index) : static_cast<size_t>(index) * channels + channel;
   auto clampFloat = [](double v) {
     v = std::clamp(v, -1.0, 1.0);
     return static_cast<int16_t>(std::lround(v * 32767.0));
   };
-  switch (av_get_packed_sample_fmt(format)) {
+  switch (Av().av_get_packed_sample_fmt(format)) {
     case AV_SAMPLE_FMT_U8:
       return static_cast<int16_t>((static_cast<int>(base[at]) - 128) << 8);
     case AV_SAMPLE_FMT_S16: {
@@ -139,11 +134,12 @@ struct AviReader::Impl {
   } converted;
 
   ~Impl() {
-    av_freep(&converted.data[0]);
-    sws_freeContext(scaler);
-    avcodec_free_context(&video);
-    avcodec_free_context(&audio);
-    if (format) avformat_close_input(&format);
+    if (!VideoLibrariesLoaded()) return;  // the opening failed before anything was made
+    Av().av_freep(&converted.data[0]);
+    Av().sws_freeContext(scaler);
+    Av().avcodec_free_context(&video);
+    Av().avcodec_free_context(&audio);
+    if (format) Av().avformat_close_input(&format);
   }
 
   void StartClock() { deadline = Clock::now() + kOperationTime; }
@@ -159,18 +155,18 @@ struct AviReader::Impl {
     const int64_t fileSize = static_cast<int64_t>(std::filesystem::file_size(path, ec));
     if (ec) throw EInOutError(5, "Cannot read " + path, path);
 
-    format = avformat_alloc_context();
+    format = Av().avformat_alloc_context();
     if (!format) throw EOutOfMemory();
     StartClock();
     format->interrupt_callback = {&Impl::Interrupt, this};
     // No probing packets for stream details: the AVI headers say what the decoders need, and
     // probing would decode frames before our size checks.
     AVDictionary* options = nullptr;
-    av_dict_set(&options, "protocol_whitelist", "file", 0);
-    av_dict_set(&options, "format_whitelist", "avi", 0);
-    const AVInputFormat* avi = av_find_input_format("avi");
-    const int opened = avformat_open_input(&format, path.c_str(), avi, &options);
-    av_dict_free(&options);
+    Av().av_dict_set(&options, "protocol_whitelist", "file", 0);
+    Av().av_dict_set(&options, "format_whitelist", "avi", 0);
+    const AVInputFormat* avi = Av().av_find_input_format("avi");
+    const int opened = Av().avformat_open_input(&format, path.c_str(), avi, &options);
+    Av().av_dict_free(&options);
     if (opened < 0) {
       format = nullptr;  // freed by the failed open
       if (opened == AVERROR(ENOENT)) throw EInOutError(2, "File not found: " + path, path);
@@ -207,21 +203,21 @@ struct AviReader::Impl {
   }
 
   AVCodecContext* OpenDecoder(AVStream* stream, const char* kind) {
-    const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
+    const AVCodec* codec = Av().avcodec_find_decoder(stream->codecpar->codec_id);
     if (!codec) Bad(std::string("no decoder for the ") + kind + " codec");
-    AVCodecContext* context = avcodec_alloc_context3(codec);
+    AVCodecContext* context = Av().avcodec_alloc_context3(codec);
     if (!context) throw EOutOfMemory();
-    if (avcodec_parameters_to_context(context, stream->codecpar) < 0) {
-      avcodec_free_context(&context);
+    if (Av().avcodec_parameters_to_context(context, stream->codecpar) < 0) {
+      Av().avcodec_free_context(&context);
       Bad(std::string("bad ") + kind + " stream parameters");
     }
     context->max_pixels = kMaxImageBytes / 4;
     context->max_samples = kMaxAudioSamples;
     context->thread_count = 1;
     context->pkt_timebase = stream->time_base;
-    const int opened = avcodec_open2(context, codec, nullptr);
+    const int opened = Av().avcodec_open2(context, codec, nullptr);
     if (opened < 0) {
-      avcodec_free_context(&context);
+      Av().avcodec_free_context(&context);
       Bad(std::string("the ") + kind + " decoder refuses the clip (" + AvError(opened) + ")");
     }
     return context;
@@ -231,9 +227,9 @@ struct AviReader::Impl {
   // for a clip without a usable index, the frames a scan through it finds.
   void CountFrames(int64_t fileSize) {
     AVStream* stream = format->streams[videoIndex];
-    const int entries = avformat_index_get_entries_count(stream);
+    const int entries = Av().avformat_index_get_entries_count(stream);
     for (int i = 0; i < entries; ++i) {
-      const AVIndexEntry* e = avformat_index_get_entry(stream, i);
+      const AVIndexEntry* e = Av().avformat_index_get_entry(stream, i);
       if (!e || e->pos < 0 || e->pos + static_cast<int64_t>(e->size) > fileSize) break;
       if (!frames.empty() && e->timestamp <= frames.back().timestamp) continue;
       frames.push_back({e->timestamp, (e->flags & AVINDEX_KEYFRAME) != 0});
@@ -246,26 +242,26 @@ struct AviReader::Impl {
     const bool indexed = !frames.empty();
     if (indexed && !paletted) return;
 
-    PacketPtr packet(av_packet_alloc());
+    PacketPtr packet(Av().av_packet_alloc());
     if (!packet) throw EOutOfMemory();
-    while (av_read_frame(format, packet.get()) >= 0) {
+    while (Av().av_read_frame(format, packet.get()) >= 0) {
       CheckClock();
       if (packet->stream_index == videoIndex) {
         const int64_t ts = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
         if (!indexed && ts != AV_NOPTS_VALUE && (frames.empty() || ts > frames.back().timestamp))
           frames.push_back({ts, (packet->flags & AV_PKT_FLAG_KEY) != 0});
         size_t size = 0;
-        const uint8_t* table = av_packet_get_side_data(packet.get(), AV_PKT_DATA_PALETTE, &size);
+        const uint8_t* table = Av().av_packet_get_side_data(packet.get(), AV_PKT_DATA_PALETTE, &size);
         if (table && size == AVPALETTE_SIZE && ts != AV_NOPTS_VALUE && palettes.size() < kMaxPaletteChanges &&
             (palettes.empty() || palettes.back().second != std::vector<uint8_t>(table, table + size)))
           palettes.emplace_back(ts, std::vector<uint8_t>(table, table + size));
       }
-      av_packet_unref(packet.get());
+      Av().av_packet_unref(packet.get());
     }
     if (indexed) return;
     // Without an index the packets' key marks are guesses of the demuxer: only a codec whose
     // every frame stands alone may start anywhere.
-    const AVCodecDescriptor* codec = avcodec_descriptor_get(video->codec_id);
+    const AVCodecDescriptor* codec = Av().avcodec_descriptor_get(video->codec_id);
     const bool intraOnly = codec && (codec->props & AV_CODEC_PROP_INTRA_ONLY);
     for (FrameEntry& f : frames) f.key = intraOnly;
     if (!frames.empty()) frames.front().key = true;
@@ -278,11 +274,11 @@ struct AviReader::Impl {
   }
 
   void Seek(int n) {
-    avcodec_flush_buffers(video);
-    const int ret = av_seek_frame(format, videoIndex, frames[static_cast<size_t>(n)].timestamp,
-                                  AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY);
-    if (ret < 0 && av_seek_frame(format, videoIndex, frames.front().timestamp, AVSEEK_FLAG_BACKWARD) < 0 &&
-        avformat_seek_file(format, -1, INT64_MIN, 0, INT64_MAX, AVSEEK_FLAG_BYTE) < 0)
+    Av().avcodec_flush_buffers(video);
+    const int ret = Av().av_seek_frame(format, videoIndex, frames[static_cast<size_t>(n)].timestamp,
+                                       AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY);
+    if (ret < 0 && Av().av_seek_frame(format, videoIndex, frames.front().timestamp, AVSEEK_FLAG_BACKWARD) < 0 &&
+        Av().avformat_seek_file(format, -1, INT64_MIN, 0, INT64_MAX, AVSEEK_FLAG_BYTE) < 0)
       Bad("cannot seek in the clip");
     cursor = -1;
     demuxerAtCursor = true;
@@ -292,12 +288,12 @@ struct AviReader::Impl {
   // After a seek the decoder still holds the colours of wherever it was before.
   void AttachPalette(AVPacket& packet, int64_t ts) {
     paletteDue = false;
-    if (av_packet_get_side_data(&packet, AV_PKT_DATA_PALETTE, nullptr)) return;
+    if (Av().av_packet_get_side_data(&packet, AV_PKT_DATA_PALETTE, nullptr)) return;
     const std::vector<uint8_t>* table = nullptr;
     for (const auto& [from, colours] : palettes)
       if (from <= ts) table = &colours;
     if (!table) return;
-    uint8_t* side = av_packet_new_side_data(&packet, AV_PKT_DATA_PALETTE, AVPALETTE_SIZE);
+    uint8_t* side = Av().av_packet_new_side_data(&packet, AV_PKT_DATA_PALETTE, AVPALETTE_SIZE);
     if (side) std::memcpy(side, table->data(), AVPALETTE_SIZE);
   }
 
@@ -309,25 +305,25 @@ struct AviReader::Impl {
     // Reading on is right (and cheapest) when no key frame lies past the next frame.
     if (!(demuxerAtCursor && cursor >= 0 && cursor < n && key <= cursor + 1)) Seek(key);
 
-    PacketPtr packet(av_packet_alloc());
-    FramePtr decoded(av_frame_alloc());
-    FramePtr best(av_frame_alloc());
+    PacketPtr packet(Av().av_packet_alloc());
+    FramePtr decoded(Av().av_frame_alloc());
+    FramePtr best(Av().av_frame_alloc());
     if (!packet || !decoded || !best) throw EOutOfMemory();
     bool have = false, done = false, drained = false;
     std::string failure;
 
     auto receive = [&]() {
       for (;;) {
-        const int r = avcodec_receive_frame(video, decoded.get());
+        const int r = Av().avcodec_receive_frame(video, decoded.get());
         if (r < 0) return;
         int64_t ts = decoded->best_effort_timestamp;
         if (ts == AV_NOPTS_VALUE) ts = decoded->pts;
         if (ts == AV_NOPTS_VALUE || ts <= target || !have) {
-          av_frame_unref(best.get());
-          av_frame_move_ref(best.get(), decoded.get());
+          Av().av_frame_unref(best.get());
+          Av().av_frame_move_ref(best.get(), decoded.get());
           have = true;
         } else {
-          av_frame_unref(decoded.get());
+          Av().av_frame_unref(decoded.get());
         }
         if (ts != AV_NOPTS_VALUE && ts >= target) done = true;
       }
@@ -335,37 +331,37 @@ struct AviReader::Impl {
 
     while (!done) {
       CheckClock();
-      const int r = av_read_frame(format, packet.get());
+      const int r = Av().av_read_frame(format, packet.get());
       if (r < 0) {
         if (r == AVERROR_EXIT) CheckClock();
-        avcodec_send_packet(video, nullptr);
+        Av().avcodec_send_packet(video, nullptr);
         receive();
         drained = true;
         break;
       }
       if (packet->stream_index != videoIndex) {
-        av_packet_unref(packet.get());
+        Av().av_packet_unref(packet.get());
         continue;
       }
       const int64_t ts = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
       if (packet->size > 0) {
         packet->pts = ts;
         if (paletteDue) AttachPalette(*packet, ts);
-        int sent = avcodec_send_packet(video, packet.get());
+        int sent = Av().avcodec_send_packet(video, packet.get());
         if (sent == AVERROR(EAGAIN)) {
           receive();
-          sent = avcodec_send_packet(video, packet.get());
+          sent = Av().avcodec_send_packet(video, packet.get());
         }
         if (sent < 0 && sent != AVERROR(EAGAIN)) failure = AvError(sent);
         receive();
       }
-      av_packet_unref(packet.get());
+      Av().av_packet_unref(packet.get());
       if (ts != AV_NOPTS_VALUE && ts >= target && have) done = true;
       if (ts != AV_NOPTS_VALUE && ts > target + kDecoderDelayFrames) break;
     }
     if (!have) Bad("frame " + std::to_string(n) + " cannot be decoded" + (failure.empty() ? "" : " (" + failure + ")"));
     Convert(*best);
-    if (drained) avcodec_flush_buffers(video);
+    if (drained) Av().avcodec_flush_buffers(video);
     cursor = n;
     demuxerAtCursor = !drained;
   }
@@ -402,18 +398,18 @@ struct AviReader::Impl {
       }
       return;
     }
-    scaler = sws_getCachedContext(scaler, picture.width, picture.height, pixelFormat, picture.width, picture.height,
-                                  AV_PIX_FMT_BGRA, SWS_POINT, nullptr, nullptr, nullptr);
+    scaler = Av().sws_getCachedContext(scaler, picture.width, picture.height, pixelFormat, picture.width,
+                                       picture.height, AV_PIX_FMT_BGRA, SWS_POINT, nullptr, nullptr, nullptr);
     if (!scaler) Bad("the frame's pixel format cannot be converted");
     if (converted.width != picture.width || converted.height != picture.height) {
-      av_freep(&converted.data[0]);
+      Av().av_freep(&converted.data[0]);
       converted = {};
-      if (av_image_alloc(converted.data, converted.lines, picture.width, picture.height, AV_PIX_FMT_BGRA, 32) < 0)
+      if (Av().av_image_alloc(converted.data, converted.lines, picture.width, picture.height, AV_PIX_FMT_BGRA, 32) < 0)
         throw EOutOfMemory();
       converted.width = picture.width;
       converted.height = picture.height;
     }
-    sws_scale(scaler, picture.data, picture.linesize, 0, picture.height, converted.data, converted.lines);
+    Av().sws_scale(scaler, picture.data, picture.linesize, 0, picture.height, converted.data, converted.lines);
     for (int y = 0; y < h; ++y) {
       const auto* row =
           reinterpret_cast<const TColor32*>(converted.data[0] + static_cast<ptrdiff_t>(y) * converted.lines[0]);
@@ -443,21 +439,22 @@ struct AviReader::Impl {
       }
     } restore{this, stream};
 
-    avcodec_flush_buffers(audio);
-    const int64_t wantedTs = av_rescale_q(first, AVRational{1, rate}, stream->time_base);
-    if (av_seek_frame(format, audioIndex, wantedTs, AVSEEK_FLAG_BACKWARD) < 0 &&
-        av_seek_frame(format, audioIndex, 0, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_BYTE) < 0)
+    Av().avcodec_flush_buffers(audio);
+    const int64_t wantedTs = Av().av_rescale_q(first, AVRational{1, rate}, stream->time_base);
+    if (Av().av_seek_frame(format, audioIndex, wantedTs, AVSEEK_FLAG_BACKWARD) < 0 &&
+        Av().av_seek_frame(format, audioIndex, 0, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_BYTE) < 0)
       Bad("cannot seek in the audio stream");
 
-    PacketPtr packet(av_packet_alloc());
-    FramePtr decoded(av_frame_alloc());
+    PacketPtr packet(Av().av_packet_alloc());
+    FramePtr decoded(Av().av_frame_alloc());
     if (!packet || !decoded) throw EOutOfMemory();
     int64_t position = -1;  // sample number of the next decoded sample
     bool finished = false;
     auto take = [&]() {
-      while (!finished && avcodec_receive_frame(audio, decoded.get()) >= 0) {
+      while (!finished && Av().avcodec_receive_frame(audio, decoded.get()) >= 0) {
         int64_t at = position;
-        if (decoded->pts != AV_NOPTS_VALUE) at = av_rescale_q(decoded->pts, stream->time_base, AVRational{1, rate});
+        if (decoded->pts != AV_NOPTS_VALUE)
+          at = Av().av_rescale_q(decoded->pts, stream->time_base, AVRational{1, rate});
         if (at < 0) at = 0;
         const auto sampleFormat = static_cast<AVSampleFormat>(decoded->format);
         const int frameChannels = decoded->ch_layout.nb_channels;
@@ -477,26 +474,26 @@ struct AviReader::Impl {
             out.push_back(c < frameChannels ? ToS16(*decoded, sampleFormat, c, i, frameChannels) : 0);
         }
         position = at + decoded->nb_samples;
-        av_frame_unref(decoded.get());
+        Av().av_frame_unref(decoded.get());
       }
     };
     while (!finished) {
       CheckClock();
-      if (av_read_frame(format, packet.get()) < 0) {
-        avcodec_send_packet(audio, nullptr);
+      if (Av().av_read_frame(format, packet.get()) < 0) {
+        Av().avcodec_send_packet(audio, nullptr);
         take();
         break;
       }
       if (packet->stream_index == audioIndex && packet->size > 0) {
-        if (avcodec_send_packet(audio, packet.get()) == AVERROR(EAGAIN)) {
+        if (Av().avcodec_send_packet(audio, packet.get()) == AVERROR(EAGAIN)) {
           take();
-          avcodec_send_packet(audio, packet.get());
+          Av().avcodec_send_packet(audio, packet.get());
         }
         take();
       }
-      av_packet_unref(packet.get());
+      Av().av_packet_unref(packet.get());
     }
-    avcodec_flush_buffers(audio);
+    Av().avcodec_flush_buffers(audio);
     return out;
   }
 };
@@ -518,7 +515,7 @@ int AviReader::Start() const {
   return first > 0 && first < INT32_MAX ? static_cast<int>(first) : 0;
 }
 int AviReader::FrameTime() const { return MulDiv(Scale(), 1000, Rate()); }
-std::string AviReader::CodecName() const { return avcodec_get_name(impl_->video->codec_id); }
+std::string AviReader::CodecName() const { return Av().avcodec_get_name(impl_->video->codec_id); }
 
 ImageFrame AviReader::ReadFrame(int n, LogPalette* palette) {
   if (n < 0 || n >= FrameCount()) Bad("frame " + std::to_string(n) + " is outside the clip");

@@ -8,22 +8,19 @@
 #include <mutex>
 #include <string>
 
-void EnsureCurlInitialised() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
+void EnsureCurlInitialised() { Curl(); }
 
 CurlEasyPtr NewCurlEasy() {
   EnsureCurlInitialised();
-  return CurlEasyPtr(curl_easy_init(), curl_easy_cleanup);
+  return CurlEasyPtr(Curl().easy_init(), Curl().easy_cleanup);
 }
 
 CURLcode RunCurlTransfer(CURL* easy, TransferWatch& watch, TransferStop* stop) {
   if (stop) *stop = TransferStop::None;
   TransferStop how = TransferStop::None;
-  std::unique_ptr<CURLM, decltype(&curl_multi_cleanup)> multi(curl_multi_init(), curl_multi_cleanup);
+  std::unique_ptr<CURLM, decltype(TCurlLibrary::multi_cleanup)> multi(Curl().multi_init(), Curl().multi_cleanup);
   if (!multi) return CURLE_OUT_OF_MEMORY;
-  if (curl_multi_add_handle(multi.get(), easy) != CURLM_OK) return CURLE_FAILED_INIT;
+  if (Curl().multi_add_handle(multi.get(), easy) != CURLM_OK) return CURLE_FAILED_INIT;
   using Clock = std::chrono::steady_clock;
   bool watching = false;
   int64_t markBytes = 0, markCommands = 0;
@@ -31,14 +28,14 @@ CURLcode RunCurlTransfer(CURL* easy, TransferWatch& watch, TransferStop* stop) {
   CURLcode result = CURLE_OK;
   for (;;) {
     int running = 0;
-    if (curl_multi_perform(multi.get(), &running) != CURLM_OK) {
+    if (Curl().multi_perform(multi.get(), &running) != CURLM_OK) {
       result = CURLE_FAILED_INIT;
       break;
     }
     if (running == 0) {
       int left = 0;
       result = CURLE_RECV_ERROR;
-      while (CURLMsg* msg = curl_multi_info_read(multi.get(), &left))
+      while (CURLMsg* msg = Curl().multi_info_read(multi.get(), &left))
         if (msg->msg == CURLMSG_DONE) result = msg->data.result;
       break;
     }
@@ -51,9 +48,9 @@ CURLcode RunCurlTransfer(CURL* easy, TransferWatch& watch, TransferStop* stop) {
       // Reaching the server is bounded by libcurl's connect time-out; from then on every
       // wait, for a reply or for data, is measured here.
       curl_off_t connected = 0, down = 0, up = 0;
-      curl_easy_getinfo(easy, CURLINFO_CONNECT_TIME_T, &connected);
-      curl_easy_getinfo(easy, CURLINFO_SIZE_DOWNLOAD_T, &down);
-      curl_easy_getinfo(easy, CURLINFO_SIZE_UPLOAD_T, &up);
+      Curl().easy_getinfo(easy, CURLINFO_CONNECT_TIME_T, &connected);
+      Curl().easy_getinfo(easy, CURLINFO_SIZE_DOWNLOAD_T, &down);
+      Curl().easy_getinfo(easy, CURLINFO_SIZE_UPLOAD_T, &up);
       const int64_t moved = static_cast<int64_t>(down) + static_cast<int64_t>(up) + watch.lineBytesIn;
       const Clock::time_point now = Clock::now();
       if (!watching) {
@@ -73,14 +70,14 @@ CURLcode RunCurlTransfer(CURL* easy, TransferWatch& watch, TransferStop* stop) {
         break;
       }
     }
-    curl_multi_poll(multi.get(), nullptr, 0, 50, nullptr);
+    Curl().multi_poll(multi.get(), nullptr, 0, 50, nullptr);
   }
   if (how != TransferStop::None) {
     // Cut the link before libcurl closes it: it would otherwise say goodbye (QUIT) and wait
     // for the answer of a server that has stopped answering, or that the user gave up on.
     for (curl_socket_t socket : watch.sockets) ::shutdown(socket, SHUT_RDWR);
   }
-  curl_multi_remove_handle(multi.get(), easy);
+  Curl().multi_remove_handle(multi.get(), easy);
   if (stop) *stop = how;
   return result;
 }
@@ -95,7 +92,7 @@ namespace {
 // Lines that would show a password are kept out of every trace.
 bool CarriesSecret(const std::string& line) {
   auto starts = [&](const char* prefix) {
-    return curl_strnequal(line.c_str(), prefix, std::char_traits<char>::length(prefix));
+    return Curl().strnequal(line.c_str(), prefix, std::char_traits<char>::length(prefix));
   };
   return starts("PASS ") || starts("AUTH ") || starts("Authorization:") || starts("Proxy-Authorization:");
 }
@@ -135,11 +132,11 @@ int SocketClosing(void* user, curl_socket_t socket) {
 }  // namespace
 
 void WatchCurlTransfer(CURL* easy, TransferWatch* watch) {
-  curl_easy_setopt(easy, CURLOPT_SOCKOPTFUNCTION, SocketOpened);
-  curl_easy_setopt(easy, CURLOPT_SOCKOPTDATA, watch);
-  curl_easy_setopt(easy, CURLOPT_CLOSESOCKETFUNCTION, SocketClosing);
-  curl_easy_setopt(easy, CURLOPT_CLOSESOCKETDATA, watch);
-  curl_easy_setopt(easy, CURLOPT_DEBUGFUNCTION, WatchLines);
-  curl_easy_setopt(easy, CURLOPT_DEBUGDATA, watch);
-  curl_easy_setopt(easy, CURLOPT_VERBOSE, 1L);
+  Curl().easy_setopt(easy, CURLOPT_SOCKOPTFUNCTION, SocketOpened);
+  Curl().easy_setopt(easy, CURLOPT_SOCKOPTDATA, watch);
+  Curl().easy_setopt(easy, CURLOPT_CLOSESOCKETFUNCTION, SocketClosing);
+  Curl().easy_setopt(easy, CURLOPT_CLOSESOCKETDATA, watch);
+  Curl().easy_setopt(easy, CURLOPT_DEBUGFUNCTION, WatchLines);
+  Curl().easy_setopt(easy, CURLOPT_DEBUGDATA, watch);
+  Curl().easy_setopt(easy, CURLOPT_VERBOSE, 1L);
 }

@@ -3,18 +3,18 @@
 // milliseconds (to keep its windows painted and to notice Cancel) instead of blocking until
 // the transfer ends, and so that a server that stops talking cannot hold the caller.
 
-#include <curl/curl.h>
-
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-// Initialises libcurl once for the process.
+#include "platform/net/curl_library.h"
+
+// Opens and initialises libcurl once for the process.
 void EnsureCurlInitialised();
 
-using CurlEasyPtr = std::unique_ptr<CURL, decltype(&curl_easy_cleanup)>;
+using CurlEasyPtr = std::unique_ptr<CURL, decltype(TCurlLibrary::easy_cleanup)>;
 CurlEasyPtr NewCurlEasy();
 
 // A connected transfer that moves fewer bytes than this (data and the server's protocol lines

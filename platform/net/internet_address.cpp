@@ -1,18 +1,18 @@
 #include "platform/net/internet_address.h"
 
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <cctype>
 #include <memory>
+
+#include "platform/net/curl_library.h"
 
 namespace {
 
 std::string Part(CURLU* u, CURLUPart part) {
   char* text = nullptr;
-  if (curl_url_get(u, part, &text, CURLU_URLDECODE) != CURLUE_OK || !text) return {};
+  if (Curl().url_get(u, part, &text, CURLU_URLDECODE) != CURLUE_OK || !text) return {};
   std::string out(text);
-  curl_free(text);
+  Curl().free(text);
   return out;
 }
 
@@ -29,10 +29,10 @@ size_t AuthorityEnd(const std::string& url, size_t* authorityStart) {
 
 InternetAddress ParseInternetAddress(const std::string& url) {
   InternetAddress a;
-  std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> u(curl_url(), curl_url_cleanup);
+  std::unique_ptr<CURLU, decltype(TCurlLibrary::url_cleanup)> u(Curl().url(), Curl().url_cleanup);
   if (!u) return a;
   // Any scheme is taken apart here; which ones are fetched is the caller's business.
-  if (curl_url_set(u.get(), CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK) return a;
+  if (Curl().url_set(u.get(), CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK) return a;
   a.valid = true;
   a.scheme = Part(u.get(), CURLUPART_SCHEME);
   std::transform(a.scheme.begin(), a.scheme.end(), a.scheme.begin(),
@@ -58,20 +58,20 @@ InternetAddress ParseInternetAddress(const std::string& url) {
 }
 
 std::string WithoutCredentials(const std::string& url) {
-  std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> u(curl_url(), curl_url_cleanup);
-  if (u && curl_url_set(u.get(), CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK) {
+  std::unique_ptr<CURLU, decltype(TCurlLibrary::url_cleanup)> u(Curl().url(), Curl().url_cleanup);
+  if (u && Curl().url_set(u.get(), CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK) {
     // An address without credentials is shown exactly as given; one with them is rebuilt by
     // the same parser that found them, so what it calls credentials is what goes.
     if (Part(u.get(), CURLUPART_USER).empty() && Part(u.get(), CURLUPART_PASSWORD).empty() &&
         Part(u.get(), CURLUPART_OPTIONS).empty())
       return url;
-    curl_url_set(u.get(), CURLUPART_USER, nullptr, 0);
-    curl_url_set(u.get(), CURLUPART_PASSWORD, nullptr, 0);
-    curl_url_set(u.get(), CURLUPART_OPTIONS, nullptr, 0);
+    Curl().url_set(u.get(), CURLUPART_USER, nullptr, 0);
+    Curl().url_set(u.get(), CURLUPART_PASSWORD, nullptr, 0);
+    Curl().url_set(u.get(), CURLUPART_OPTIONS, nullptr, 0);
     char* text = nullptr;
-    if (curl_url_get(u.get(), CURLUPART_URL, &text, 0) == CURLUE_OK && text) {
+    if (Curl().url_get(u.get(), CURLUPART_URL, &text, 0) == CURLUE_OK && text) {
       std::string out(text);
-      curl_free(text);
+      Curl().free(text);
       return out;
     }
   }

@@ -27,7 +27,7 @@ size_t Collect(char* data, size_t size, size_t count, void* user) {
   if (r->http) {
     // Only a successful reply is the file; an error page must never end up saved as one.
     long code = 0;
-    curl_easy_getinfo(r->easy, CURLINFO_RESPONSE_CODE, &code);
+    Curl().easy_getinfo(r->easy, CURLINFO_RESPONSE_CODE, &code);
     if (code < 200 || code > 299) {
       r->refusedStatus = code;
       return 0;
@@ -44,7 +44,7 @@ size_t Collect(char* data, size_t size, size_t count, void* user) {
   try {
     if (r->received == 0 && r->sink->sized) {
       curl_off_t length = -1;
-      curl_easy_getinfo(r->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+      Curl().easy_getinfo(r->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
       if (length > 0 && length <= r->maxBytes) r->sink->sized(static_cast<int64_t>(length));
     }
     if (r->sink->write && !r->sink->write(reinterpret_cast<const uint8_t*>(data), n, reason) && reason.empty())
@@ -107,7 +107,7 @@ std::string HttpReason(CURLcode code, long status, TransferStop stop, const Rece
     case CURLE_RECV_ERROR:
       return "the server closed the connection";
     default:
-      return curl_easy_strerror(code);
+      return Curl().easy_strerror(code);
   }
 }
 
@@ -134,36 +134,36 @@ bool FetchInternetFileTo(std::string& errorText, const std::string& url, const s
   CurlEasyPtr easy = NewCurlEasy();
   if (!easy) return Fail(errorText, "Could not open internet connection");
   CURL* e = easy.get();
-  curl_easy_setopt(e, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(e, CURLOPT_USERAGENT, kAgent);
-  curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, http ? "http" : "ftp");
-  curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+  Curl().easy_setopt(e, CURLOPT_URL, url.c_str());
+  Curl().easy_setopt(e, CURLOPT_USERAGENT, kAgent);
+  Curl().easy_setopt(e, CURLOPT_PROTOCOLS_STR, http ? "http" : "ftp");
+  Curl().easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
   // No proxy unless one is given: an empty name also ignores the environment's settings.
-  curl_easy_setopt(e, CURLOPT_PROXY, proxy ? proxy->c_str() : "");
-  curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeoutMs));
+  Curl().easy_setopt(e, CURLOPT_PROXY, proxy ? proxy->c_str() : "");
+  Curl().easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeoutMs));
   // The wait for each ftp reply is watched by RunCurlTransfer; libcurl's own bound comes later
   // so that it never races the watch.
-  curl_easy_setopt(e, CURLOPT_SERVER_RESPONSE_TIMEOUT, static_cast<long>(timeoutMs / 1000 + 2));
+  Curl().easy_setopt(e, CURLOPT_SERVER_RESPONSE_TIMEOUT, static_cast<long>(timeoutMs / 1000 + 2));
   // Read before the transfer's first byte lands, so an oversized file is turned down at once.
-  curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maxBytes));
+  Curl().easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maxBytes));
 
   curl_slist* headers = nullptr;
   if (http) {
-    headers = curl_slist_append(headers, "Cache-Control: no-cache");
-    headers = curl_slist_append(headers, "Pragma: no-cache");
-    curl_easy_setopt(e, CURLOPT_HTTPHEADER, headers);
-    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(e, CURLOPT_MAXREDIRS, 10L);
-    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http");
+    headers = Curl().slist_append(headers, "Cache-Control: no-cache");
+    headers = Curl().slist_append(headers, "Pragma: no-cache");
+    Curl().easy_setopt(e, CURLOPT_HTTPHEADER, headers);
+    Curl().easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+    Curl().easy_setopt(e, CURLOPT_MAXREDIRS, 10L);
+    Curl().easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http");
   } else {
     if (address.path.empty()) return Fail(errorText, "Could not change directory");
     // A name ending in "/" would list the folder instead of fetching a file.
     if (address.fileName.empty()) return Fail(errorText, notFetched);
     if (!userName.empty()) {
-      curl_easy_setopt(e, CURLOPT_USERNAME, userName.c_str());
-      curl_easy_setopt(e, CURLOPT_PASSWORD, password.c_str());
+      Curl().easy_setopt(e, CURLOPT_USERNAME, userName.c_str());
+      Curl().easy_setopt(e, CURLOPT_PASSWORD, password.c_str());
     }
-    curl_easy_setopt(e, CURLOPT_FTP_FILEMETHOD, static_cast<long>(CURLFTPMETHOD_SINGLECWD));
+    Curl().easy_setopt(e, CURLOPT_FTP_FILEMETHOD, static_cast<long>(CURLFTPMETHOD_SINGLECWD));
   }
   TransferWatch watch;
   watch.stallMs = timeoutMs;
@@ -175,8 +175,8 @@ bool FetchInternetFileTo(std::string& errorText, const std::string& url, const s
   receiver.easy = e;
   receiver.http = http;
   receiver.maxBytes = limits.maxBytes;
-  curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, Collect);
-  curl_easy_setopt(e, CURLOPT_WRITEDATA, &receiver);
+  Curl().easy_setopt(e, CURLOPT_WRITEFUNCTION, Collect);
+  Curl().easy_setopt(e, CURLOPT_WRITEDATA, &receiver);
 
   if (hooks.started) hooks.started(ShownDownloadTarget(url));
   if (hooks.progress)
@@ -188,11 +188,11 @@ bool FetchInternetFileTo(std::string& errorText, const std::string& url, const s
   if (hooks.progress && code == CURLE_OK)
     hooks.progress(receiver.received, DownloadProgressText(receiver.received, expectedSize));
   if (hooks.finished) hooks.finished();
-  curl_slist_free_all(headers);
+  Curl().slist_free_all(headers);
 
   if (http) {
     long status = 0;
-    curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status);
+    Curl().easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status);
     if (code == CURLE_OK && status >= 200 && status <= 299) return true;
     return Fail(errorText, notFetched + "\n" + HttpReason(code, status, stop, receiver, timeoutMs, limits.maxBytes));
   }
@@ -200,7 +200,7 @@ bool FetchInternetFileTo(std::string& errorText, const std::string& url, const s
   // Which step of the ftp session failed decides the text.
   const std::string notConnected = "Connection to Server:" + address.host + " failed";
   double started = 0;
-  curl_easy_getinfo(e, CURLINFO_PRETRANSFER_TIME, &started);
+  Curl().easy_getinfo(e, CURLINFO_PRETRANSFER_TIME, &started);
   if (started <= 0 && (stop == TransferStop::Stalled || code == CURLE_OPERATION_TIMEDOUT))
     return Fail(errorText, notConnected + "\nthe server did not answer within " + DurationText(timeoutMs));
   std::string reason = TransferReason(code, stop, receiver, timeoutMs, limits.maxBytes);

@@ -85,29 +85,29 @@ bool SendMail(const MailMessage& message, const SmtpOptions& options, std::strin
   }
   CURL* e = easy.get();
   std::string url = "smtp://" + options.server;
-  curl_easy_setopt(e, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "smtp");
-  curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(e, CURLOPT_PROXY, "");
+  Curl().easy_setopt(e, CURLOPT_URL, url.c_str());
+  Curl().easy_setopt(e, CURLOPT_PROTOCOLS_STR, "smtp");
+  Curl().easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+  Curl().easy_setopt(e, CURLOPT_PROXY, "");
   // STARTTLS whenever the server offers it; the certificate is checked (libcurl's defaults).
-  curl_easy_setopt(e, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_TRY));
+  Curl().easy_setopt(e, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_TRY));
   const int timeoutMs = options.timeoutMs > 0 ? options.timeoutMs : 30000;
-  curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeoutMs));
+  Curl().easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeoutMs));
   // The wait for each reply is watched by RunCurlTransfer; libcurl's own bound comes later so
   // that it never races the watch (after it libcurl would wait as long again for the reply to
   // its QUIT).
-  curl_easy_setopt(e, CURLOPT_SERVER_RESPONSE_TIMEOUT, static_cast<long>(timeoutMs / 1000 + 2));
-  curl_easy_setopt(e, CURLOPT_MAIL_FROM, ("<" + from + ">").c_str());
+  Curl().easy_setopt(e, CURLOPT_SERVER_RESPONSE_TIMEOUT, static_cast<long>(timeoutMs / 1000 + 2));
+  Curl().easy_setopt(e, CURLOPT_MAIL_FROM, ("<" + from + ">").c_str());
   curl_slist* rcpt = nullptr;
-  for (const std::string& r : message.to) rcpt = curl_slist_append(rcpt, ("<" + Address(r) + ">").c_str());
-  curl_easy_setopt(e, CURLOPT_MAIL_RCPT, rcpt);
+  for (const std::string& r : message.to) rcpt = Curl().slist_append(rcpt, ("<" + Address(r) + ">").c_str());
+  Curl().easy_setopt(e, CURLOPT_MAIL_RCPT, rcpt);
 
   const std::string text = BuildMimeMessage(message, NewMimeBoundary(), MailDateNow());
   Upload up{&text, 0};
-  curl_easy_setopt(e, CURLOPT_READFUNCTION, Feed);
-  curl_easy_setopt(e, CURLOPT_READDATA, &up);
-  curl_easy_setopt(e, CURLOPT_UPLOAD, 1L);
-  curl_easy_setopt(e, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(text.size()));
+  Curl().easy_setopt(e, CURLOPT_READFUNCTION, Feed);
+  Curl().easy_setopt(e, CURLOPT_READDATA, &up);
+  Curl().easy_setopt(e, CURLOPT_UPLOAD, 1L);
+  Curl().easy_setopt(e, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(text.size()));
 
   // The server's refusal is what the user sees when it turns the message down (not the
   // parting "221" that follows it).
@@ -123,14 +123,14 @@ bool SendMail(const MailMessage& message, const SmtpOptions& options, std::strin
   };
   WatchCurlTransfer(e, &watch);
   char curlError[CURL_ERROR_SIZE] = {};
-  curl_easy_setopt(e, CURLOPT_ERRORBUFFER, curlError);
+  Curl().easy_setopt(e, CURLOPT_ERRORBUFFER, curlError);
 
   TransferStop stop = TransferStop::None;
   CURLcode code = RunCurlTransfer(e, watch, &stop);
-  curl_slist_free_all(rcpt);
+  Curl().slist_free_all(rcpt);
   if (code == CURLE_OK) return true;
   curl_off_t connected = 0;
-  curl_easy_getinfo(e, CURLINFO_CONNECT_TIME_T, &connected);
+  Curl().easy_getinfo(e, CURLINFO_CONNECT_TIME_T, &connected);
   if (stop == TransferStop::Cancelled)
     errorText = "Sending was cancelled";
   else if (!refusal.empty())
@@ -143,6 +143,6 @@ bool SendMail(const MailMessage& message, const SmtpOptions& options, std::strin
     // The system's words for it ("Connection reset by peer") tell the user less than this.
     errorText = "Sending failed: the mail server closed the connection";
   else
-    errorText = curlError[0] ? curlError : curl_easy_strerror(code);
+    errorText = curlError[0] ? curlError : Curl().easy_strerror(code);
   return false;
 }

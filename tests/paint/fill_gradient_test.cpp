@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <random>
 
 #include "paint/bitmap32.h"
 #include "paint/canvas.h"
 #include "paint/colors.h"
+#include "paint/gradient.h"
 
 namespace {
 
@@ -179,4 +182,36 @@ TEST(FillGradient, ComponentStylesResolveSystemColoursAndTheOthersDoNot) {
   // Ring styles take the low bytes of the system colour constant (0x0F red) as they stand.
   const TBitmap32 ring = Filled(20, 20, 5, 0, 10, 10, clBtnFace, clBtnFace);
   EXPECT_EQ(ring.Pixel(10, 10) & 0xFFFFFF, 0x0F0000u);
+}
+
+TEST(FillGradient, ComponentStylesEqualTheComponentsOwnPatternStretched) {
+  // Every component style at random sizes and colours (system colours among them) against the
+  // plain way: a gradient component set to the style and colours, its pattern stretched over
+  // the filled surface.
+  std::mt19937 random(65);
+  const TColor system[] = {clBtnFace, clWindow, clHighlight, clBtnShadow};
+  auto colour = [&] { return random() % 4 == 0 ? system[random() % 4] : static_cast<TColor>(random() & 0xFFFFFF); };
+  for (int style = 14; style <= 40; ++style)
+    for (int round = 0; round < 4; ++round) {
+      const int w = 1 + int(random() % 300), h = 1 + int(random() % 300);
+      const TColor begin = colour(), end = colour();
+      TBitmap32 want(w, h);
+      want.Clear(0xFF00FF00);
+      {
+        TBitmap32Target device(want);
+        TCanvas c(device);
+        c.Brush.Style = bsSolid;
+        c.Brush.Color = ColorToRGB(begin);
+        c.Pen.Style = psClear;
+        c.FillRect({0, 0, w, h});
+        TGradient g;
+        g.SetStyle(static_cast<TGradientStyle>(style - 13));
+        g.SetColorBegin(begin);
+        g.SetColorEnd(end);
+        c.StretchDraw({0, 0, w, h}, g.Pattern());
+      }
+      const TBitmap32 got = Filled(w, h, style, int(random() % 360), 0, 0, begin, end);
+      ASSERT_EQ(std::memcmp(got.Bits(), want.Bits(), size_t(w) * size_t(h) * 4), 0)
+          << "style " << style << ", " << w << " x " << h;
+    }
 }

@@ -7,9 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <fstream>
 #include <sstream>
 
 #include "platform/avi_writer.h"
+#include "platform/video_libraries.h"
 #include "tests/platform/avi_clips.h"
 #include "tests/platform/imageio_support.h"
 #include "tests/support/test_support.h"
@@ -279,3 +282,33 @@ TEST(AviReaderTest, HostileClipsEndCleanly) {
 }
 
 }  // namespace
+
+namespace {
+
+// Whether a shared object whose name starts with `name` is mapped into this process.
+bool Mapped(const std::string& name) {
+  std::ifstream maps("/proc/self/maps");
+  std::string line;
+  while (std::getline(maps, line))
+    if (line.find("/" + name) != std::string::npos) return true;
+  return false;
+}
+
+}  // namespace
+
+TEST(AviReaderTest, VideoLibrariesOpenAtTheFirstClipOnly) {
+  // In a process of its own, started afresh: a program linking the platform library starts
+  // without FFmpeg's libraries and opens them when it reads its first clip.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  TempDir dir;
+  const std::string path = Write(dir, "clip.avi", RawClip(24, false));
+  EXPECT_EXIT(
+      {
+        if (Mapped("libavcodec.so") || Mapped("libavformat.so") || Mapped("libswscale.so") || VideoLibrariesLoaded())
+          std::_Exit(1);
+        AviReader reader(path);
+        if (reader.FrameCount() != 4 || reader.ReadFrame(3, nullptr).width != 11) std::_Exit(2);
+        std::_Exit(Mapped("libavcodec.so") && Mapped("libavformat.so") && VideoLibrariesLoaded() ? 0 : 3);
+      },
+      ::testing::ExitedWithCode(0), "");
+}

@@ -2,9 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iterator>
 
+#include "platform/net/curl_library.h"
 #include "platform/net/internet_address.h"
 #include "platform/net/internet_fetch.h"
 #include "tests/platform/net_loopback.h"
@@ -367,3 +370,24 @@ TEST(TessNet, FetchStopsAtTheLimitAndOnAStall) {
   EXPECT_FALSE(std::filesystem::exists(out.File("b.bin")));
 }
 #endif
+
+TEST(InternetAddress, NetworkLibraryOpensAtTheFirstUseOnly) {
+  // In a process of its own, started afresh: a program linking the platform library starts
+  // without libcurl (and the libraries it pulls in) and opens it when it first needs it.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  auto mapped = [] {
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line))
+      if (line.find("/libcurl") != std::string::npos) return true;
+    return false;
+  };
+  EXPECT_EXIT(
+      {
+        if (mapped() || CurlLoaded()) std::_Exit(1);
+        const InternetAddress a = ParseInternetAddress("http://user:secret@example.org:8080/pub/a.ico");
+        if (!a.valid || a.host != "example.org" || a.port != 8080 || a.fileName != "a.ico") std::_Exit(2);
+        std::_Exit(mapped() && CurlLoaded() ? 0 : 3);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
