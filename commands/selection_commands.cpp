@@ -108,7 +108,8 @@ void TSelectionCommandSet::Closing(TChildForm& child, bool replicate) {
   child.doc.Modified = true;
   Host().SetSaveButton(true);
   if (child.FloatLayer) Host().Image322.Assign(*child.FloatLayer->Bitmap);
-  if (form_.OptionPanels && form_.OptionPanels->RotatePanel) form_.OptionPanels->RotatePanel->show();
+  // Shown in the row's flow, beside the panels already there, not over them.
+  if (form_.OptionPanels) form_.OptionPanels->ShowInRow(form_.OptionPanels->RotatePanel);
   form_.ScheduleCommandStates();
   Repaint(child);
 }

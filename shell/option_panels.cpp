@@ -19,6 +19,7 @@
 #include "paint/colors.h"
 #include "shell/fzy_form.h"
 #include "shell/option_panels_mask.h"
+#include "shell/tool_box_glyphs.h"
 
 const std::array<const char*, 29> k3DStyleNames = {"Single Border Only",
                                                    "Double Border Only",
@@ -312,7 +313,8 @@ void TOptionPanels::BuildPanels(QWidget* row, QComboBox* edit2In, QComboBox* edi
                                std::tuple{"SpeedButton38", "Replicate selected area", 26},
                                std::tuple{"SpeedButton54", "Crop selected area", 50},
                                std::tuple{"SpeedButton15", "Use region as a Brush", 74}}) {
-    auto* b = MakeButton(CutPanel, name, QString(name).right(2), hint, x, 22);
+    auto* b = MakeButton(CutPanel, name, QString(), hint, x, 22);
+    b->setIcon(SelectionPanelGlyph(name));
     b->setEnabled(false);
   }
 
@@ -396,6 +398,12 @@ void TOptionPanels::ApplyVisibility(const PanelVisibility& v, bool pointerWithFl
   }
   // "Use Home Position" takes the radio pair's place when the pair is hidden.
   SRCheckBox3->move(v.RadioPair ? 212 : radiobutton2->x(), SRCheckBox3->y());
+  LayoutRow();
+}
+
+void TOptionPanels::ShowInRow(QWidget* panel) {
+  if (!panel) return;
+  panel->show();
   LayoutRow();
 }
 

@@ -138,6 +138,8 @@ class TOptionPanels : public QObject {
 
   // ---- Which panels show. Applies the rules' answer and lays the row out.
   void ApplyVisibility(const PanelVisibility& v, bool pointerWithFloating);
+  // Shows one more panel in the row's flow (a command that shows a panel outside the rules).
+  void ShowInRow(QWidget* panel);
   // The inputs the panels themselves know (fill style list); the rest comes from the caller.
   PanelRuleInputs RuleInputs(PanelRuleInputs in) const;
   // The panels shown now, in row order (for tests and the layout).

@@ -64,6 +64,10 @@ enum Figure {
   fPointer,
   fHotSpot,
   fTransDropper,
+  fExtract,
+  fReplicate,
+  fCrop,
+  fRegionBrush,
   fNone
 };
 
@@ -473,6 +477,41 @@ void DrawFigure(QPainter& p, Figure f, const QColor& c) {
       p.drawRect(QRectF(2, 9, 14, 4));
       p.fillRect(QRectF(3, 14, 12, 2), QColor(200, 0, 0));
       break;
+    case fExtract: {
+      // A dashed area with its picture lifted up and to the right.
+      QPainterPath path;
+      path.addRect(QRectF(1.5, 6.5, 9, 9));
+      DrawDashed(p, path);
+      p.setPen(QPen(Qt::black, 1));
+      p.setBrush(c);
+      p.drawRect(QRectF(6.5, 2.5, 9, 9));
+      break;
+    }
+    case fReplicate:
+      // The same picture twice, the copy offset.
+      p.setPen(QPen(Qt::black, 1));
+      p.setBrush(c.lighter(150));
+      p.drawRect(QRectF(1.5, 1.5, 9, 9));
+      p.setBrush(c);
+      p.drawRect(QRectF(7.5, 7.5, 9, 9));
+      break;
+    case fCrop:
+      // Two crop marks framing the kept area.
+      p.setPen(QPen(Qt::black, 2));
+      p.setBrush(Qt::NoBrush);
+      p.drawPolyline(QPolygonF({QPointF(5, 1), QPointF(5, 13), QPointF(17, 13)}));
+      p.drawPolyline(QPolygonF({QPointF(1, 5), QPointF(13, 5), QPointF(13, 17)}));
+      break;
+    case fRegionBrush: {
+      // A dashed area beside the brush it becomes.
+      QPainterPath path;
+      path.addEllipse(QPointF(6, 11), 4.5, 4.5);
+      DrawDashed(p, path);
+      p.setPen(QPen(Qt::black, 1));
+      p.setBrush(c);
+      p.drawPolygon(QPolygonF({QPointF(10, 8), QPointF(16, 1), QPointF(17, 2), QPointF(11, 9)}));
+      break;
+    }
     case fPointer:
       p.setPen(QPen(Qt::black, 1));
       p.setBrush(Qt::white);
@@ -520,5 +559,21 @@ QPixmap ToolGlyph(std::string_view tool) {
   };
   for (const auto& p : kPlain)
     if (tool == p.tool) return Paint(p.figure, p.color);
+  return Paint(fNone, Qt::black);
+}
+
+QPixmap SelectionPanelGlyph(std::string_view button) {
+  static const struct {
+    const char* button;
+    Figure figure;
+    QColor color;
+  } kButtons[] = {
+      {"SpeedButton5", fExtract, QColor(0, 120, 200)},
+      {"SpeedButton38", fReplicate, QColor(0, 120, 200)},
+      {"SpeedButton54", fCrop, Qt::black},
+      {"SpeedButton15", fRegionBrush, QColor(150, 100, 50)},
+  };
+  for (const auto& b : kButtons)
+    if (button == b.button) return Paint(b.figure, b.color);
   return Paint(fNone, Qt::black);
 }

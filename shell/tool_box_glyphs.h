@@ -9,3 +9,6 @@
 QPixmap VariantPicture(int image);
 // The glyph a tool button starts with: its first variant's picture, or the tool's own drawing.
 QPixmap ToolGlyph(std::string_view tool);
+// The glyphs of the selection panel's buttons (Extract/Place, Replicate, Crop, Use region as a
+// Brush), by the button's name.
+QPixmap SelectionPanelGlyph(std::string_view button);

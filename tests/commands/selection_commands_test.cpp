@@ -190,6 +190,13 @@ TEST_F(SelectionCommandsWindow, ExtractThenPlaceFromTheMenuAndTheEnterKey) {
   EXPECT_EQ(child->doc.Canvas.Pixel(4, 4), 0x00808080u) << "the hole: paper RGB at alpha 0";
   EXPECT_TRUE(child->doc.Modified);
   EXPECT_EQ(Host().Image322.Width(), 10) << "the unrotated copy for the rotation commands";
+  // The rotation slider's panel joins the row beside the shown panels, covering none of them.
+  QWidget* rotate = form->OptionPanels->RotatePanel;
+  ASSERT_FALSE(rotate->isHidden());
+  for (const std::string& name : form->OptionPanels->ShownPanels()) {
+    QWidget* panel = form->OptionPanels->Panel(name);
+    if (panel != rotate) EXPECT_FALSE(panel->geometry().intersects(rotate->geometry())) << name;
+  }
   child->FloatLayer->SetLocation({20, 10, 30, 20});
   // Enter in the window runs Extract/Place through the installed selection commands.
   SelectionCommands().ExtractPlace();
