@@ -500,25 +500,7 @@ void TObject3dForm::SetColorBtn(TColor32 color) {
   ColorBtn->SetColor2(Color32ToWinColor(colorBtn_));
 }
 
-std::unique_ptr<Tentity> TObject3dForm::Make(T3DKind kind) const {
-  switch (kind) {
-    case k3dCube:
-      return std::make_unique<T3DCube>();
-    case k3dPyramid:
-      return std::make_unique<T3Dpyramid>();
-    case k3dCone:
-      return std::make_unique<T3DCone>();
-    case k3dSphere:
-      return std::make_unique<T3DSphere>();
-    case k3dText:
-      return std::make_unique<T3Dtext>(kPreviewListBase);
-    case k3dCylinder:
-      return std::make_unique<T3DCylinder>();
-    case k3dDisk:
-      return std::make_unique<T3DDisk>();
-  }
-  return nullptr;
-}
+std::unique_ptr<Tentity> TObject3dForm::Make(T3DKind kind) const { return MakeEntity(kind, kPreviewListBase); }
 
 void TObject3dForm::BuildText(T3Dtext& text) {
   HourGlass wait;

@@ -43,6 +43,26 @@ const char* KindName(T3DKind kind) {
 
 // ---- entities ----
 
+std::unique_ptr<Tentity> MakeEntity(T3DKind kind, int textListBase) {
+  switch (kind) {
+    case k3dCube:
+      return std::make_unique<T3DCube>();
+    case k3dPyramid:
+      return std::make_unique<T3Dpyramid>();
+    case k3dCone:
+      return std::make_unique<T3DCone>();
+    case k3dSphere:
+      return std::make_unique<T3DSphere>();
+    case k3dText:
+      return std::make_unique<T3Dtext>(textListBase);
+    case k3dCylinder:
+      return std::make_unique<T3DCylinder>();
+    case k3dDisk:
+      return std::make_unique<T3DDisk>();
+  }
+  return nullptr;
+}
+
 void Tentity::Draw(const TGLApi& gl) const {
   gl.PushMatrix();
   gl.PolygonMode(GL_FRONT_AND_BACK, Mode == 0 ? GL_POINT : Mode == 1 ? GL_LINE : GL_FILL);

@@ -142,6 +142,9 @@ class T3Dtext : public Tentity {
   std::map<uint8_t, TGlyphMesh> meshes_;
 };
 
+// A new object of `kind` with its defaults; a text's lists start at `textListBase`.
+std::unique_ptr<Tentity> MakeEntity(T3DKind kind, int textListBase);
+
 class Tcamera {
  public:
   double Eye[3] = {0, 0, 0}, Target[3] = {0, 0, -100}, Up[3] = {0, 1, 0};

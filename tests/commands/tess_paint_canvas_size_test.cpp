@@ -13,19 +13,11 @@
 
 namespace {
 
-std::pair<int, std::string> RunShell(const std::string& command, const TempDir& dir) {
-  const int status = std::system((command + " >'" + dir.File("out.txt") + "' 2>&1").c_str());
-  std::ifstream out(dir.File("out.txt"));
-  std::stringstream text;
-  text << out.rdbuf();
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text.str()};
-}
-
-std::pair<int, std::string> Paint(const TempDir& dir, const std::string& in, const std::string& out,
+std::pair<int, std::string> Paint(const std::string& in, const std::string& out,
                                   const std::vector<std::string>& steps) {
-  std::string cmd = "timeout 60 '" + std::string(TESS_PAINT) + "' '" + in + "' '" + out + "'";
-  for (const std::string& s : steps) cmd += " '" + s + "'";
-  return RunShell(cmd, dir);
+  std::vector<std::string> args{in, out};
+  args.insert(args.end(), steps.begin(), steps.end());
+  return RunCommandJoined("timeout 60 " + QuotedCommand(TESS_PAINT, args));
 }
 
 // Writes the start pictures and the checks; each check prints nothing when it holds.
@@ -95,7 +87,7 @@ TEST(TessPaintCanvasSize, OutsideReaderSeesEveryChange) {
     py << kChecks;
   }
   auto check = [&](const std::string& args) {
-    const auto [code, out] = RunShell("/usr/bin/python3 '" + dir.File("checks.py") + "' " + args, dir);
+    const auto [code, out] = RunCommandJoined("/usr/bin/python3 '" + dir.File("checks.py") + "' " + args);
     EXPECT_EQ(code, 0) << args << "\n" << out;
     EXPECT_EQ(out, "") << args;
   };
@@ -118,7 +110,7 @@ TEST(TessPaintCanvasSize, OutsideReaderSeesEveryChange) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.step);
-    const auto [code, text] = Paint(dir, c.in, out, {c.step});
+    const auto [code, text] = Paint(c.in, out, {c.step});
     ASSERT_EQ(code, 0) << text;
     check(c.judge);
   }
@@ -126,19 +118,19 @@ TEST(TessPaintCanvasSize, OutsideReaderSeesEveryChange) {
   const std::string ico = dir.File("out.ico");
   for (const char* kernel : {"spline", "hermite", "box", "triangle", "bell", "lanczos3", "mitchell"}) {
     SCOPED_TRACE(kernel);
-    const auto [code, text] = Paint(
-        dir, soft, ico, {"color-depth colors=16", std::string("resample-icon width=24 height=20 kernel=") + kernel});
+    const auto [code, text] =
+        Paint(soft, ico, {"color-depth colors=16", std::string("resample-icon width=24 height=20 kernel=") + kernel});
     ASSERT_EQ(code, 0) << text;
     check("alpha '" + ico + "' hard 24 20");
   }
   // Bad answers are refused with the key named.
   for (const char* step : {"resample-icon kernel=cubic", "magnify-canvas factor=1", "enlarge-canvas width=0"}) {
-    const auto [code, text] = Paint(dir, small, out, {step});
+    const auto [code, text] = Paint(small, out, {step});
     EXPECT_NE(code, 0) << step;
     EXPECT_NE(text.find("bad value"), std::string::npos) << text;
   }
   // The caps hold before anything is allocated.
-  const auto [code, text] = Paint(dir, small, out, {"magnify-canvas factor=5000"});
+  const auto [code, text] = Paint(small, out, {"magnify-canvas factor=5000"});
   EXPECT_NE(code, 0);
   EXPECT_NE(text.find("too large to fit"), std::string::npos) << text;
 }

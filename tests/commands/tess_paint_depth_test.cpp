@@ -14,19 +14,11 @@
 
 namespace {
 
-std::pair<int, std::string> RunShell(const std::string& command, const TempDir& dir) {
-  const int status = std::system((command + " >'" + dir.File("out.txt") + "' 2>&1").c_str());
-  std::ifstream out(dir.File("out.txt"));
-  std::stringstream text;
-  text << out.rdbuf();
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text.str()};
-}
-
-std::pair<int, std::string> Paint(const TempDir& dir, const std::string& in, const std::string& out,
+std::pair<int, std::string> Paint(const std::string& in, const std::string& out,
                                   const std::vector<std::string>& steps) {
-  std::string cmd = "timeout 60 '" + std::string(TESS_PAINT) + "' '" + in + "' '" + out + "'";
-  for (const std::string& s : steps) cmd += " '" + s + "'";
-  return RunShell(cmd, dir);
+  std::vector<std::string> args{in, out};
+  args.insert(args.end(), steps.begin(), steps.end());
+  return RunCommandJoined("timeout 60 " + QuotedCommand(TESS_PAINT, args));
 }
 
 // Writes the start pictures and the checks; each check prints nothing when it holds.
@@ -108,7 +100,7 @@ TEST(TessPaintDepth, OutsideReadersSeeTheReducedImages) {
     py << kChecks;
   }
   auto check = [&](const std::string& args) {
-    const auto [code, out] = RunShell("/usr/bin/python3 '" + dir.File("checks.py") + "' " + args, dir);
+    const auto [code, out] = RunCommandJoined("/usr/bin/python3 '" + dir.File("checks.py") + "' " + args);
     EXPECT_EQ(code, 0) << args << "\n" << out;
     EXPECT_EQ(out, "") << args;
   };
@@ -124,7 +116,7 @@ TEST(TessPaintDepth, OutsideReadersSeeTheReducedImages) {
                            IcoCase{"color-depth colors=256", 8, 2216}, IcoCase{"color-depth colors=24", 24, 3240},
                            IcoCase{"color-depth colors=32", 32, 4264}}) {
     const std::string out = dir.File("out.ico");
-    ASSERT_EQ(Paint(dir, g, out, {c.step}).first, 0) << c.step;
+    ASSERT_EQ(Paint(g, out, {c.step}).first, 0) << c.step;
     check("ico '" + out + "' " + std::to_string(c.bits) + " " + std::to_string(c.size));
   }
 
@@ -133,7 +125,7 @@ TEST(TessPaintDepth, OutsideReadersSeeTheReducedImages) {
   auto png = [&](const std::string& name, const std::string& in, std::vector<std::string> steps) {
     const std::string out = dir.File(name);
     steps.push_back("color-depth colors=32");
-    const auto [code, err] = Paint(dir, in, out, steps);
+    const auto [code, err] = Paint(in, out, steps);
     EXPECT_EQ(code, 0) << err;
     return "'" + out + "'";
   };
@@ -154,7 +146,7 @@ TEST(TessPaintDepth, OutsideReadersSeeTheReducedImages) {
   // Bad keys are errors naming them.
   for (const char* bad : {"color-depth colors=15", "color-depth dither=fancy", "color-depth colors=256-user",
                           "color-depth colors=16 windows-colors=1", "set-palette", "clear variant=grey"}) {
-    const auto [code, err] = Paint(dir, g, dir.File("bad.png"), {bad});
+    const auto [code, err] = Paint(g, dir.File("bad.png"), {bad});
     EXPECT_EQ(code, 1) << bad;
     EXPECT_FALSE(err.empty()) << bad;
   }

@@ -14,19 +14,11 @@
 
 namespace {
 
-std::pair<int, std::string> RunShell(const std::string& command, const TempDir& dir) {
-  const int status = std::system((command + " >'" + dir.File("out.txt") + "' 2>&1").c_str());
-  std::ifstream out(dir.File("out.txt"));
-  std::stringstream text;
-  text << out.rdbuf();
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text.str()};
-}
-
-std::pair<int, std::string> Paint(const TempDir& dir, const std::string& in, const std::string& out,
+std::pair<int, std::string> Paint(const std::string& in, const std::string& out,
                                   const std::vector<std::string>& steps) {
-  std::string cmd = "timeout 60 '" + std::string(TESS_PAINT) + "' '" + in + "' '" + out + "'";
-  for (const std::string& s : steps) cmd += " '" + s + "'";
-  return RunShell(cmd, dir);
+  std::vector<std::string> args{in, out};
+  args.insert(args.end(), steps.begin(), steps.end());
+  return RunCommandJoined("timeout 60 " + QuotedCommand(TESS_PAINT, args));
 }
 
 // Each check prints nothing when it holds.
@@ -97,7 +89,7 @@ TEST(TessPaintTransform, PillowAgreesWithTheFlipsTurnsInvertAndCrop) {
     py << kChecks;
   }
   auto check = [&](const std::string& args) {
-    const auto [code, out] = RunShell("/usr/bin/python3 '" + dir.File("checks.py") + "' " + args, dir);
+    const auto [code, out] = RunCommandJoined("/usr/bin/python3 '" + dir.File("checks.py") + "' " + args);
     EXPECT_EQ(code, 0) << args << "\n" << out;
     EXPECT_EQ(out, "") << args;
   };
@@ -128,7 +120,7 @@ TEST(TessPaintTransform, PillowAgreesWithTheFlipsTurnsInvertAndCrop) {
   for (const Case& c : cases) {
     const std::string out = dir.File("out" + std::to_string(n++) + ".png");
     const std::string from = dir.File(std::string("in") + c.start + ".png");
-    const auto [code, err] = Paint(dir, from, out, c.steps);
+    const auto [code, err] = Paint(from, out, c.steps);
     ASSERT_EQ(code, 0) << c.steps.front() << "\n" << err;
     const size_t blank = c.check.find(' ');
     check(c.check.substr(0, blank) + " '" + out + "' '" + from + "'" +
@@ -139,7 +131,7 @@ TEST(TessPaintTransform, PillowAgreesWithTheFlipsTurnsInvertAndCrop) {
   for (const char* bad : {"skew", "skew gaugebar1=10 gaugebar2=10", "skew gaugebar1=101", "rotate-by-degree angle=361",
                           "crop x1=2", "crop x1=0 y1=0 x2=60000 y2=60000", "crop shape=oval",
                           "perspective combobox7=sideways", "perspective gaugebar9=0"}) {
-    const auto [code, err] = Paint(dir, in, dir.File("bad.png"), {bad});
+    const auto [code, err] = Paint(in, dir.File("bad.png"), {bad});
     EXPECT_EQ(code, 1) << bad;
     EXPECT_FALSE(err.empty()) << bad;
   }

@@ -71,6 +71,23 @@ int RunCommand(const std::string& command, std::string* output) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+std::pair<int, std::string> RunCommandJoined(const std::string& command) {
+  std::string output;
+  const int code = RunCommand("{ " + command + "; } 2>&1", &output);
+  return {code, output};
+}
+
+std::string QuotedCommand(const std::string& program, const std::vector<std::string>& args) {
+  auto quoted = [](const std::string& word) {
+    std::string q = "'";
+    for (char c : word) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+  };
+  std::string command = quoted(program);
+  for (const std::string& a : args) command += " " + quoted(a);
+  return command;
+}
+
 bool HaveProgram(const std::string& name) {
   if (!name.empty() && name[0] == '/') return ::access(name.c_str(), X_OK) == 0;
   return RunCommand("command -v '" + name + "' >/dev/null 2>&1") == 0;

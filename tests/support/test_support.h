@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Points the settings file and the data folders at a private folder for the whole run, so no
@@ -38,6 +39,10 @@ void WriteText(const std::string& path, const std::string& text);
 
 // Runs a command through the shell; gives its exit code and puts stdout into output.
 int RunCommand(const std::string& command, std::string* output = nullptr);
+// The same with the command's stderr joined to its stdout: the exit code and all it printed.
+std::pair<int, std::string> RunCommandJoined(const std::string& command);
+// A tool run as one shell command: `program` then each of `args`, every word quoted.
+std::string QuotedCommand(const std::string& program, const std::vector<std::string>& args);
 // True when a program is on the PATH (or an absolute path exists). Checkers that are missing
 // fail the test under CI and skip it elsewhere.
 bool HaveProgram(const std::string& name);
@@ -50,10 +55,10 @@ std::string CorpusDir();
 // empty when the stream is not complete within the limit.
 std::vector<uint8_t> InflateRaw(const std::vector<uint8_t>& packed, size_t limit);
 
-#define REQUIRE_PROGRAM(name)                                             \
-  do {                                                                    \
-    if (!HaveProgram(name)) {                                             \
+#define REQUIRE_PROGRAM(name)                                               \
+  do {                                                                      \
+    if (!HaveProgram(name)) {                                               \
       if (RunningUnderCi()) FAIL() << "checker missing under CI: " << name; \
-      GTEST_SKIP() << "checker not installed: " << name;                  \
-    }                                                                     \
+      GTEST_SKIP() << "checker not installed: " << name;                    \
+    }                                                                       \
   } while (0)

@@ -31,27 +31,8 @@ void Triple(const StepArgs& a, const std::string& key, double limit, float out[3
   if (std::getline(in, part, ',')) a.Bad(key);
 }
 
-std::unique_ptr<Tentity> MakeKind(int kind) {
-  switch (kind) {
-    case k3dCube:
-      return std::make_unique<T3DCube>();
-    case k3dPyramid:
-      return std::make_unique<T3Dpyramid>();
-    case k3dCone:
-      return std::make_unique<T3DCone>();
-    case k3dSphere:
-      return std::make_unique<T3DSphere>();
-    case k3dText:
-      return std::make_unique<T3Dtext>(kOffscreenListBase);
-    case k3dCylinder:
-      return std::make_unique<T3DCylinder>();
-    default:
-      return std::make_unique<T3DDisk>();
-  }
-}
-
 void Scene3d(Sheet& s, const StepArgs& a) {
-  std::unique_ptr<Tentity> e = MakeKind(a.Choice("kind", kKinds));
+  std::unique_ptr<Tentity> e = MakeEntity(T3DKind(a.Choice("kind", kKinds)), kOffscreenListBase);
   e->SetPosition(float(a.Real("x", -1000, 1000)), float(a.Real("y", -1000, 1000)), float(a.Real("z", -1000, 1000)));
   e->Rotation[0] = float(a.Real("rx", -36000, 36000));
   e->Rotation[1] = float(a.Real("ry", -36000, 36000));
