@@ -4,10 +4,12 @@
 #include <sane/sane.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -272,7 +274,16 @@ int TScanDevice::Read(uint8_t* buffer, int maxLength, int& length) {
   return st;
 }
 
-void TScanDevice::Cancel() { Api().cancel(impl_->handle); }
+void TScanDevice::Cancel() {
+  // Backends that read the device in a thread of their own end that thread with asynchronous
+  // cancellation. Cancelled while it is inside the allocator (freeing its buffer on the way
+  // out, say) it leaves the allocator locked for good and the next allocation of the program
+  // waits forever; the SANE test backend does so now and then at the end of a page. A short
+  // pause lets a reader that has finished, or filled its pipe, come to rest first: a page
+  // takes seconds, the pause is not noticed.
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  Api().cancel(impl_->handle);
+}
 
 bool TScanDevice::SetOption(const std::string& name, const std::string& value) {
   const SANE_Option_Descriptor* d = nullptr;
