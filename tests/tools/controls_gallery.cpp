@@ -15,6 +15,7 @@
 #include "common/mf_star.h"
 #include "common/shadw_form.h"
 #include "common/sr_checkbox.h"
+#include "tests/tools/gallery_sheet.h"
 
 namespace {
 
@@ -50,9 +51,7 @@ TPen NoPen() {
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  const char* grab = nullptr;
-  for (int i = 1; i + 1 < argc; ++i)
-    if (std::strcmp(argv[i], "--grab") == 0) grab = argv[i + 1];
+  const char* grab = GrabArgument(argc, argv);
 
   QWidget window;
   window.setWindowTitle("Tessarine controls");
@@ -178,15 +177,5 @@ int main(int argc, char** argv) {
   picker->move(330, y);
   picker->resize(shadow.size());
 
-  window.show();
-  if (grab) {
-    QApplication::processEvents();
-    QImage image = window.grab().toImage();
-    if (!image.save(grab)) {
-      std::fprintf(stderr, "cannot write %s\n", grab);
-      return 1;
-    }
-    return 0;
-  }
-  return app.exec();
+  return ShowOrGrab(app, window, grab);
 }

@@ -15,28 +15,9 @@
 #include "effects/gradient_form.h"
 #include "effects/line_width_palette.h"
 #include "effects/shadow_form.h"
+#include "tests/tools/gallery_sheet.h"
 
 namespace {
-
-void Caption(QWidget* parent, int x, int y, const char* text) {
-  auto* l = new QLabel(text, parent);
-  QFont f = l->font();
-  f.setBold(true);
-  l->setFont(f);
-  l->move(x, y);
-  l->adjustSize();
-}
-
-QSize Place(QWidget* parent, QWidget& window, int x, int y) {
-  window.show();
-  QApplication::processEvents();
-  auto* picture = new QLabel(parent);
-  picture->setPixmap(window.grab());
-  picture->move(x, y);
-  picture->resize(window.size());
-  window.hide();
-  return window.size();
-}
 
 // A 32 x 32 picture: an orange disc on transparency.
 TBitmap32 Disc() {
@@ -52,9 +33,7 @@ TBitmap32 Disc() {
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  const char* grab = nullptr;
-  for (int i = 1; i + 1 < argc; ++i)
-    if (std::strcmp(argv[i], "--grab") == 0) grab = argv[i + 1];
+  const char* grab = GrabArgument(argc, argv);
 
   QWidget window;
   window.setWindowTitle("Tessarine fill, brush and decoration windows");
@@ -66,8 +45,8 @@ int main(int argc, char** argv) {
     fill.FillColor = 0xFF2040C0;
     fill.FillColor2 = 0xFFF0F0F0;
     fill.StyleButtonClick(1);
-    Caption(&window, x, 4, "Brush Style");
-    const QSize s = Place(&window, fill, x, 24);
+    GalleryCaption(&window, x, 4, "Brush Style");
+    const QSize s = PlaceWindowPicture(&window, fill, x, 24);
     x += s.width() + gap;
     height = std::max(height, s.height());
   }
@@ -75,15 +54,15 @@ int main(int argc, char** argv) {
     TLineWidthPalette brush("");
     brush.GaugeBar1->setValue(40);
     brush.GaugeBar3->setValue(120);
-    Caption(&window, x, 4, "Brush drop-down");
-    const QSize s = Place(&window, brush, x, 24);
+    GalleryCaption(&window, x, 4, "Brush drop-down");
+    const QSize s = PlaceWindowPicture(&window, brush, x, 24);
     x += s.width() + gap;
     height = std::max(height, s.height());
   }
   {
     TGradientform list;
-    Caption(&window, x, 4, "Predefined gradients");
-    const QSize s = Place(&window, list, x, 24);
+    GalleryCaption(&window, x, 4, "Predefined gradients");
+    const QSize s = PlaceWindowPicture(&window, list, x, 24);
     x += s.width() + gap;
     height = std::max(height, s.height());
   }
@@ -92,8 +71,8 @@ int main(int argc, char** argv) {
     TShadowform shadow;
     shadow.Prepare({&disc, 0xFFFFFFFF});
     shadow.GaugeBar1->setValue(4);
-    Caption(&window, x2, y, "Shadow");
-    const QSize s = Place(&window, shadow, x2, y + 20);
+    GalleryCaption(&window, x2, y, "Shadow");
+    const QSize s = PlaceWindowPicture(&window, shadow, x2, y + 20);
     x2 += s.width() + gap;
     height = s.height();
   }
@@ -103,21 +82,11 @@ int main(int argc, char** argv) {
     for (int yy = 0; yy < 16; ++yy)
       for (int xx = 0; xx < 16; ++xx) sky.SetPixel(xx, yy, MakeColor32(uint8_t(60 + yy * 10), 140, 230));
     background.Prepare({&disc, 0xFFFFFFFF}, &sky);
-    Caption(&window, x2, y, "Background");
-    const QSize s = Place(&window, background, x2, y + 20);
+    GalleryCaption(&window, x2, y, "Background");
+    const QSize s = PlaceWindowPicture(&window, background, x2, y + 20);
     x2 += s.width() + gap;
     height = std::max(height, s.height());
   }
   window.resize(std::max(x, x2), y + 20 + height + 8);
-  window.show();
-  if (grab) {
-    QApplication::processEvents();
-    QImage image = window.grab().toImage();
-    if (!image.save(grab)) {
-      std::fprintf(stderr, "cannot write %s\n", grab);
-      return 1;
-    }
-    return 0;
-  }
-  return app.exec();
+  return ShowOrGrab(app, window, grab);
 }

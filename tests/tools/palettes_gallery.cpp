@@ -14,37 +14,13 @@
 #include "effects/color_form.h"
 #include "effects/color_palette.h"
 #include "effects/grad_form.h"
+#include "tests/tools/gallery_sheet.h"
 
-namespace {
-
-void Caption(QWidget* parent, int x, int y, const char* text) {
-  auto* l = new QLabel(text, parent);
-  QFont f = l->font();
-  f.setBold(true);
-  l->setFont(f);
-  l->move(x, y);
-  l->adjustSize();
-}
-
-// A picture of the window as it shows, placed at (x, y); the window itself is closed.
-QSize Place(QWidget* parent, QWidget& window, int x, int y) {
-  window.show();
-  QApplication::processEvents();
-  auto* picture = new QLabel(parent);
-  picture->setPixmap(window.grab());
-  picture->move(x, y);
-  picture->resize(window.size());
-  window.hide();
-  return window.size();
-}
-
-}  // namespace
+namespace {}  // namespace
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  const char* grab = nullptr;
-  for (int i = 1; i + 1 < argc; ++i)
-    if (std::strcmp(argv[i], "--grab") == 0) grab = argv[i + 1];
+  const char* grab = GrabArgument(argc, argv);
   StartAppPalette();
 
   QWidget window;
@@ -64,8 +40,8 @@ int main(int argc, char** argv) {
     grid.CursorColumn = 9;
     grid.CursorRow = 5;
     grid.FormShow();
-    Caption(&window, x, 4, "Colour drop-down, 256 colours");
-    const QSize s = Place(&window, grid, x, top);
+    GalleryCaption(&window, x, 4, "Colour drop-down, 256 colours");
+    const QSize s = PlaceWindowPicture(&window, grid, x, top);
     x += s.width() + gap;
     height = std::max(height, s.height());
   }
@@ -75,8 +51,8 @@ int main(int argc, char** argv) {
     truecolor.CurrentColor = RGB(40, 150, 220);
     truecolor.ApplyToDocument = false;
     truecolor.FormShow();
-    Caption(&window, x, 4, "Colour drop-down, true colour");
-    const QSize s = Place(&window, truecolor, x, top);
+    GalleryCaption(&window, x, 4, "Colour drop-down, true colour");
+    const QSize s = PlaceWindowPicture(&window, truecolor, x, top);
     x += s.width() + gap;
     height = std::max(height, s.height());
   }
@@ -84,29 +60,19 @@ int main(int argc, char** argv) {
   int x2 = 8;
   {
     TColorForm editor(256, 37);
-    Caption(&window, x2, y, "Palette editor");
-    const QSize s = Place(&window, editor, x2, y + 18);
+    GalleryCaption(&window, x2, y, "Palette editor");
+    const QSize s = PlaceWindowPicture(&window, editor, x2, y + 18);
     x2 += s.width() + gap;
     height = s.height();
   }
   {
     TGradForm gradient;
-    Caption(&window, x2, y, "Gradient generator");
-    const QSize s = Place(&window, gradient, x2, y + 18);
+    GalleryCaption(&window, x2, y, "Gradient generator");
+    const QSize s = PlaceWindowPicture(&window, gradient, x2, y + 18);
     x2 += s.width() + gap;
     height = std::max(height, s.height());
   }
   window.resize(std::max(x, x2), y + 18 + height + 8);
 
-  window.show();
-  if (grab) {
-    QApplication::processEvents();
-    QImage image = window.grab().toImage();
-    if (!image.save(grab)) {
-      std::fprintf(stderr, "cannot write %s\n", grab);
-      return 1;
-    }
-    return 0;
-  }
-  return app.exec();
+  return ShowOrGrab(app, window, grab);
 }

@@ -13,32 +13,13 @@
 #include "effects/char_form.h"
 #include "effects/clipart_form.h"
 #include "effects/label_form.h"
-#include "effects/warp_form.h"
 #include "effects/rotate_form.h"
 #include "effects/skew_form.h"
+#include "effects/warp_form.h"
 #include "paint/bitmap32.h"
+#include "tests/tools/gallery_sheet.h"
 
 namespace {
-
-void Caption(QWidget* parent, int x, int y, const char* text) {
-  auto* l = new QLabel(text, parent);
-  QFont f = l->font();
-  f.setBold(true);
-  l->setFont(f);
-  l->move(x, y);
-  l->adjustSize();
-}
-
-QSize Place(QWidget* parent, QWidget& window, int x, int y) {
-  window.show();
-  QApplication::processEvents();
-  auto* picture = new QLabel(parent);
-  picture->setPixmap(window.grab());
-  picture->move(x, y);
-  picture->resize(window.size());
-  window.hide();
-  return window.size();
-}
 
 // A 48 x 48 picture: a blue square with an orange disc.
 TBitmap32 Picture() {
@@ -67,8 +48,8 @@ int main(int argc, char** argv) {
   int x = 8, height = 0;
   const TBitmap32 picture = Picture();
   auto next = [&](QWidget& w, const char* caption, int& at, int y, int& rowHeight) {
-    Caption(&window, at, y, caption);
-    const QSize s = Place(&window, w, at, y + 20);
+    GalleryCaption(&window, at, y, caption);
+    const QSize s = PlaceWindowPicture(&window, w, at, y + 20);
     at += s.width() + gap;
     rowHeight = std::max(rowHeight, s.height());
   };
@@ -116,15 +97,5 @@ int main(int argc, char** argv) {
     next(styles, "3D Style", x2, y, height2);
   }
   window.resize(std::max(x, x2), y + 20 + height2 + 8);
-  window.show();
-  if (grab) {
-    QApplication::processEvents();
-    QImage image = window.grab().toImage();
-    if (!image.save(grab)) {
-      std::fprintf(stderr, "cannot write %s\n", grab);
-      return 1;
-    }
-    return 0;
-  }
-  return app.exec();
+  return ShowOrGrab(app, window, grab);
 }
