@@ -39,7 +39,6 @@ class GridBox : public QWidget {
 };
 
 PaletteEntry EntryOf(TColor c) { return PaletteEntry{uint8_t(c), uint8_t(c >> 8), uint8_t(c >> 16), 0}; }
-TColor ColorOf(const PaletteEntry& e) { return RGB(e.red, e.green, e.blue); }
 
 PaletteEntries& Entries() {
   if (!AppPalette()) StartAppPalette();

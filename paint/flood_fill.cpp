@@ -138,9 +138,9 @@ struct Filler {
   uint8_t seed[3];  // blue, green, red
   uint8_t fill[3];
   double fillHue = 0;
-  std::vector<uint8_t> visited;
+  std::vector<uint8_t> visited{};
   BlendTable blend{weight};
-  std::unique_ptr<ByteMap> byteMap;  // the saturation, darken and lighten modes
+  std::unique_ptr<ByteMap> byteMap{};  // the saturation, darken and lighten modes
   // The laid-out texture repeats a smaller picture (the tiled layout, made without a copy)
   // over tiledW x tiledH; zero when the texture is used as it stands.
   int tiledW = 0, tiledH = 0;

@@ -30,6 +30,7 @@ int InstallerHome::Run(const std::vector<std::string>& argv, std::string* err,
                        const std::vector<std::string>& moreEnv) const {
   std::vector<std::string> env = {"HOME=" + Home(),   "XDG_DATA_HOME=" + Data(), "XDG_CONFIG_HOME=" + Config(),
                                   "TMPDIR=" + Temp(), "PATH=/usr/bin:/bin",      "LANG=C.UTF-8"};
+  env.insert(env.end(), moreEnv.begin(), moreEnv.end());
   std::vector<char*> envp, args;
   for (std::string& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
