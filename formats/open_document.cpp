@@ -54,7 +54,7 @@ const TFileFormat& RouteFile(const std::string& file, bool& library, bool& disgu
     if (os2) NotInThisVersion(file, "OS/2 icons");
     if (OwnsItsBytes(ext)) NotInThisVersion(file, ext.substr(1) + " icons");
     if (library) NotInThisVersion(file, "icon libraries and executables");
-    NotInThisVersion(file, "pictures of this kind (the import window)");
+    NotInThisVersion(file, "files of this kind");
   }
   return *format;
 }

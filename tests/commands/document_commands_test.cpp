@@ -41,12 +41,12 @@ TEST(OpenDispatcher, RoutesByTheExactExtensionOnly) {
       {"a.ico", true, ""},
       {"B.ICO", true, ""},
       {"c.Cur", true, ""},
-      {"d.C", false, "pictures of this kind"},
-      {"e.TX", false, "pictures of this kind"},
-      {"f.EX", false, "pictures of this kind"},
-      {"g.ic", false, "pictures of this kind"},
-      {"noext", false, "pictures of this kind"},
-      {"h.icon", false, "pictures of this kind"},
+      {"d.C", false, "files of this kind"},
+      {"e.TX", false, "files of this kind"},
+      {"f.EX", false, "files of this kind"},
+      {"g.ic", false, "files of this kind"},
+      {"noext", false, "files of this kind"},
+      {"h.icon", false, "files of this kind"},
       {"i.dicom", false, "no medical image"},  // too short for any scanner header
       {"j.eps", false, "PostScript"},
       {"k.dll", false, ""},  // the module reader refuses it

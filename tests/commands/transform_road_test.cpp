@@ -5,17 +5,14 @@
 #include <gtest/gtest.h>
 
 #include "commands/formats_bridge.h"
+#include "tests/commands/road_run.h"
 #include "tests/support/test_support.h"
 
 TEST(XvfbRoad, RotateAndFlipButtonsReachTheSavedIcon) {
 #if defined(TESS_ROAD) && defined(TESS_TRANSFORM_ROAD_SCRIPT)
-  REQUIRE_PROGRAM("Xvfb");
-  REQUIRE_PROGRAM("xdotool");
-  REQUIRE_PROGRAM("import");
+  REQUIRE_ROAD_PROGRAMS();
   TempDir dir;
-  std::string output;
-  int rc = RunCommand(
-      std::string("sh '") + TESS_TRANSFORM_ROAD_SCRIPT + "' '" + TESS_ROAD + "' '" + dir.Path() + "' 2>&1", &output);
+  const auto [rc, output] = RunRoad(TESS_TRANSFORM_ROAD_SCRIPT, TESS_ROAD, dir);
   ASSERT_EQ(rc, 0) << output;
   Document doc;
   ReadDocumentFile(dir.File("sample.ico"), doc);

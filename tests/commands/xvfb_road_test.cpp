@@ -4,17 +4,14 @@
 #include <gtest/gtest.h>
 
 #include "commands/formats_bridge.h"
+#include "tests/commands/road_run.h"
 #include "tests/support/test_support.h"
 
 TEST(XvfbRoad, DrawWithTheMouseAndSave) {
 #if defined(TESS_ROAD) && defined(TESS_ROAD_SCRIPT)
-  REQUIRE_PROGRAM("Xvfb");
-  REQUIRE_PROGRAM("xdotool");
-  REQUIRE_PROGRAM("import");
+  REQUIRE_ROAD_PROGRAMS();
   TempDir dir;
-  std::string output;
-  int rc =
-      RunCommand(std::string("sh '") + TESS_ROAD_SCRIPT + "' '" + TESS_ROAD + "' '" + dir.Path() + "' 2>&1", &output);
+  const auto [rc, output] = RunRoad(TESS_ROAD_SCRIPT, TESS_ROAD, dir);
   ASSERT_EQ(rc, 0) << output;
   Document doc;
   ReadDocumentFile(dir.File("sample.ico"), doc);
@@ -31,13 +28,9 @@ TEST(XvfbRoad, DrawWithTheMouseAndSave) {
 // independent reader checks the saved icon, and so does ours.
 TEST(XvfbRoad, EffectsDialogChangesTheSavedIcon) {
 #if defined(TESS_ROAD) && defined(TESS_EFFECTS_ROAD_SCRIPT)
-  REQUIRE_PROGRAM("Xvfb");
-  REQUIRE_PROGRAM("xdotool");
-  REQUIRE_PROGRAM("import");
+  REQUIRE_ROAD_PROGRAMS();
   TempDir dir;
-  std::string output;
-  int rc = RunCommand(
-      std::string("sh '") + TESS_EFFECTS_ROAD_SCRIPT + "' '" + TESS_ROAD + "' '" + dir.Path() + "' 2>&1", &output);
+  const auto [rc, output] = RunRoad(TESS_EFFECTS_ROAD_SCRIPT, TESS_ROAD, dir);
   ASSERT_EQ(rc, 0) << output;
   Document doc;
   ReadDocumentFile(dir.File("sample.ico"), doc);
@@ -55,13 +48,9 @@ TEST(XvfbRoad, EffectsDialogChangesTheSavedIcon) {
 // beside untouched magenta.
 TEST(XvfbRoad, ShadowReachesTheSavedIcon) {
 #if defined(TESS_ROAD) && defined(TESS_SHADOW_ROAD_SCRIPT)
-  REQUIRE_PROGRAM("Xvfb");
-  REQUIRE_PROGRAM("xdotool");
-  REQUIRE_PROGRAM("import");
+  REQUIRE_ROAD_PROGRAMS();
   TempDir dir;
-  std::string output;
-  int rc = RunCommand(std::string("sh '") + TESS_SHADOW_ROAD_SCRIPT + "' '" + TESS_ROAD + "' '" + dir.Path() + "' 2>&1",
-                      &output);
+  const auto [rc, output] = RunRoad(TESS_SHADOW_ROAD_SCRIPT, TESS_ROAD, dir);
   ASSERT_EQ(rc, 0) << output;
   Document doc;
   ReadDocumentFile(dir.File("sample.ico"), doc);
@@ -82,13 +71,9 @@ TEST(XvfbRoad, ShadowReachesTheSavedIcon) {
 // one step of the speed bar, Ctrl+S; the script's walker reads the delays, and so do we.
 TEST(XvfbRoad, AnimationPlaysStepsAndKeepsItsDelays) {
 #if defined(TESS_ROAD) && defined(TESS_ANIMATION_ROAD_SCRIPT)
-  REQUIRE_PROGRAM("Xvfb");
-  REQUIRE_PROGRAM("xdotool");
-  REQUIRE_PROGRAM("import");
+  REQUIRE_ROAD_PROGRAMS();
   TempDir dir;
-  std::string output;
-  int rc = RunCommand(
-      std::string("sh '") + TESS_ANIMATION_ROAD_SCRIPT + "' '" + TESS_ROAD + "' '" + dir.Path() + "' 2>&1", &output);
+  const auto [rc, output] = RunRoad(TESS_ANIMATION_ROAD_SCRIPT, TESS_ROAD, dir);
   ASSERT_EQ(rc, 0) << output;
   Document doc;
   ReadDocumentFile(dir.File("walk.ani"), doc);
@@ -104,13 +89,9 @@ TEST(XvfbRoad, AnimationPlaysStepsAndKeepsItsDelays) {
 // Ctrl+S; the script walks the saved bytes, and our reader sees the 16-colour image.
 TEST(XvfbRoad, SixteenColoursReachTheSavedIcon) {
 #if defined(TESS_ROAD) && defined(TESS_DEPTH_ROAD_SCRIPT)
-  REQUIRE_PROGRAM("Xvfb");
-  REQUIRE_PROGRAM("xdotool");
-  REQUIRE_PROGRAM("import");
+  REQUIRE_ROAD_PROGRAMS();
   TempDir dir;
-  std::string output;
-  int rc = RunCommand(std::string("sh '") + TESS_DEPTH_ROAD_SCRIPT + "' '" + TESS_ROAD + "' '" + dir.Path() + "' 2>&1",
-                      &output);
+  const auto [rc, output] = RunRoad(TESS_DEPTH_ROAD_SCRIPT, TESS_ROAD, dir);
   ASSERT_EQ(rc, 0) << output;
   Document doc;
   ReadDocumentFile(dir.File("sample.ico"), doc);
@@ -126,14 +107,10 @@ TEST(XvfbRoad, SixteenColoursReachTheSavedIcon) {
 // there shows on the canvas after Ctrl+V; the script checks both with Pillow.
 TEST(XvfbRoad, CopyAndPasteThroughTheDesktopClipboard) {
 #if defined(TESS_ROAD) && defined(TESS_CLIPBOARD_ROAD_SCRIPT)
-  REQUIRE_PROGRAM("Xvfb");
-  REQUIRE_PROGRAM("xdotool");
-  REQUIRE_PROGRAM("import");
+  REQUIRE_ROAD_PROGRAMS();
   REQUIRE_PROGRAM("xclip");
   TempDir dir;
-  std::string output;
-  int rc = RunCommand(
-      std::string("sh '") + TESS_CLIPBOARD_ROAD_SCRIPT + "' '" + TESS_ROAD + "' '" + dir.Path() + "' 2>&1", &output);
+  const auto [rc, output] = RunRoad(TESS_CLIPBOARD_ROAD_SCRIPT, TESS_ROAD, dir);
   ASSERT_EQ(rc, 0) << output;
   EXPECT_NE(output.find("clipboard road ok"), std::string::npos) << output;
 #else

@@ -80,6 +80,8 @@ TEST(OpenDocumentFile, TheReaderIsChosenByNameThenByContent) {
       {"f.qqz", ".QQZ", Refuses, false, 0, false, "scripted refusal"},
       // The icon reader's own error when a PNG signature leads only to junk.
       {"g.ico", nullptr, nullptr, true, 0, false, "not an icon or cursor file"},
+      // No reader knows the name: the refusal names the file and says so.
+      {"h.zzq", nullptr, nullptr, false, 0, false, "Unable to open h.zzq: files of this kind cannot be opened"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

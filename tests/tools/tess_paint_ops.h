@@ -24,6 +24,7 @@
 #include "editor/tools/floating_layer.h"
 #include "editor/tools/stroke_driver.h"
 #include "paint/strokes.h"
+#include "paint/text_seam.h"
 #include "platform/errors.h"
 #include "tests/tools/plain_tool_view.h"
 
@@ -57,6 +58,29 @@ class StepArgs {
     return n;
   }
   bool Flag(const std::string& key) const { return Int(key, 0, 1) != 0; }
+  // A font style as letters: b bold, i italic, u underline, s struck out.
+  uint8_t FontStyle(const std::string& key) const {
+    uint8_t style = 0;
+    for (char c : Text(key)) {
+      switch (c) {
+        case 'b':
+          style |= fsBold;
+          break;
+        case 'i':
+          style |= fsItalic;
+          break;
+        case 'u':
+          style |= fsUnderline;
+          break;
+        case 's':
+          style |= fsStrikeOut;
+          break;
+        default:
+          Bad(key);
+      }
+    }
+    return style;
+  }
   // Contours of points with decimals: x,y;x,y;...|x,y;... (coordinates within +-32767).
   std::vector<std::vector<TFixedPoint>> FixedContours(const std::string& key) const {
     std::vector<std::vector<TFixedPoint>> out;

@@ -8,13 +8,6 @@
 set -eu
 program=$1
 work=$2
-mkdir -p "$work/config/Marrowfine" "$work/data" "$work/cache"
-mkdir -m 700 -p "$work/run"
-# The Tech Tips window and the create-icon assistant of a first start would stand over the canvas.
-printf '[Software\\Marrowfine\\Tessarine7]\n"ShowTips"=s:"0"\n"ShowCreateIcon"=s:"0"\n' >"$work/config/Marrowfine/registry.conf"
-export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache" XDG_RUNTIME_DIR="$work/run"
-export QT_QPA_PLATFORM=xcb
-
 # The animated cursor: icon frames written by PIL inside a RIFF list put together here.
 /usr/bin/python3 - "$work/walk.ani" <<'PY'
 import io, struct, sys
@@ -32,18 +25,7 @@ open(sys.argv[1], "wb").write(b"RIFF" + struct.pack("<I", len(body)) + body)
 PY
 before=$(md5sum "$work/walk.ani" | cut -d' ' -f1)
 
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb=$!
-for i in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(head -n1 "$work/display")"
-app=
-cleanup() {
-  # Killed outright: a program that still holds changes would ask about them and never end.
-  if [ -n "$app" ]; then kill -9 "$app" 2>/dev/null || true; wait "$app" 2>/dev/null || true; fi
-  kill "$xvfb" 2>/dev/null || true
-}
-trap cleanup EXIT
-for i in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+. "$(dirname "$0")/road_display.sh"
 "$program" "$work/walk.ani" >"$work/program.log" 2>&1 &
 app=$!
 

@@ -1,16 +1,8 @@
-# Sourced by the road scripts after they set `program` and `work`: a private home for the
-# program, a 32 x 32 magenta sample icon at $work/sample.ico (its checksum in $before), Xvfb on
-# a display it picks itself, the program opened on the sample, and, once the canvas shows, its
+# Sourced by the road scripts after they set `program` and `work`: a 32 x 32 magenta sample icon
+# at $work/sample.ico (its checksum in $before), the private home and X server of
+# road_display.sh, the program opened on the sample, and, once the canvas shows, its
 # origin and magnification with px/py giving the screen point of an image pixel. The program's
 # process is $app; both are stopped when the script exits. save_sample saves with Ctrl+S.
-mkdir -p "$work/config" "$work/data" "$work/cache"
-mkdir -m 700 -p "$work/run"
-# The Tech Tips window and the create-icon assistant of a first start would stand over the
-# canvas: this road starts with both off.
-mkdir -p "$work/config/Marrowfine"
-printf '[Software\\Marrowfine\\Tessarine7]\n"ShowTips"=s:"0"\n"ShowCreateIcon"=s:"0"\n' >"$work/config/Marrowfine/registry.conf"
-export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache" XDG_RUNTIME_DIR="$work/run"
-export QT_QPA_PLATFORM=xcb
 
 # A 32 x 32 magenta icon, made by an independent writer; the colour finds the canvas on screen.
 # A script that sets sample_clear_corner=N gets its top-left N x N pixels fully transparent
@@ -27,20 +19,7 @@ im.save(sys.argv[1], sizes=[(32, 32)])
 PY
 before=$(md5sum "$work/sample.ico" | cut -d' ' -f1)
 
-# Xvfb picks a free display itself and writes its number: a fixed or guessed number may be
-# taken by another X server running at the same time.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb=$!
-for i in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(head -n1 "$work/display")"
-app=
-cleanup() {
-  # Killed outright: a program that still holds changes would ask about them and never end.
-  if [ -n "$app" ]; then kill -9 "$app" 2>/dev/null || true; wait "$app" 2>/dev/null || true; fi
-  kill "$xvfb" 2>/dev/null || true
-}
-trap cleanup EXIT
-for i in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+. "$(dirname "$0")/road_display.sh"
 
 "$program" "$work/sample.ico" >"$work/program.log" 2>&1 &
 app=$!

@@ -21,29 +21,6 @@ const bool kTextLayer = (InstallFreeTypeText(), true);
 
 const std::vector<std::string> kScissors = {"select-rectangle", "select-circle", "select-region", "select-by-filling"};
 
-uint8_t FontStyleOf(const StepArgs& a) {
-  uint8_t style = 0;
-  for (char c : a.Text("style")) {
-    switch (c) {
-      case 'b':
-        style |= fsBold;
-        break;
-      case 'i':
-        style |= fsItalic;
-        break;
-      case 'u':
-        style |= fsUnderline;
-        break;
-      case 's':
-        style |= fsStrikeOut;
-        break;
-      default:
-        a.Bad("style");
-    }
-  }
-  return style;
-}
-
 void Scissor(Sheet& s, const StepArgs& a) {
   EndPendingWorkOf(s, SelectorTool);
   Tools().HomePosition = a.Flag("home");
@@ -75,7 +52,7 @@ void Text(Sheet& s, const StepArgs& a) {
   ToolBoxState& t = Tools();
   t.TextFont.Name = a.Text("font");
   t.TextFont.Size = a.Int("size", 1, 400);
-  t.TextFont.Style = FontStyleOf(a);
+  t.TextFont.Style = a.FontStyle("style");
   t.Hollow = a.Flag("hollow");
   t.TextIntensity = a.Int("text-intensity", 0, 255);
   RunTool(s, a, TextTool, "text-tool", {});

@@ -30,35 +30,12 @@ std::string StepText(const std::string& raw) {
   return out;
 }
 
-uint8_t StyleOf(const StepArgs& a) {
-  uint8_t style = 0;
-  for (char c : a.Text("style")) {
-    switch (c) {
-      case 'b':
-        style |= fsBold;
-        break;
-      case 'i':
-        style |= fsItalic;
-        break;
-      case 'u':
-        style |= fsUnderline;
-        break;
-      case 's':
-        style |= fsStrikeOut;
-        break;
-      default:
-        a.Bad("style");
-    }
-  }
-  return style;
-}
-
 void Text(Sheet& s, const StepArgs& a) {
   TBitmap32& canvas = s.doc.Canvas;
   TBitmap32 picture(1, 1);
   picture.Font.Name = a.Text("font");
   picture.Font.Size = a.Int("size", 1, 400);
-  picture.Font.Style = StyleOf(a);
+  picture.Font.Style = a.FontStyle("style");
   picture.TextEdge = a.Int("edge", 0, 4);
   picture.Settextdir(static_cast<TTextDir>(a.Choice("align", {"left", "center", "right"})));
   picture.Hollow = a.Flag("hollow");
