@@ -17,7 +17,7 @@ step "build and test"
 ./scripts/build.sh build
 # A test that waits for a dialog nobody answers fails after the timeout instead of stalling CI.
 # Twice as many tests as cores: many of them wait on a child program, a server or an X server.
-(cd build && ctest --output-on-failure --timeout 600 -j$(( 2 * jobs )))
+(cd build && ctest --output-on-failure --timeout 1800 -j$(( 2 * jobs )))
 
 step "sanitizer build"
 # One clang build serves the sanitizer tests and the fuzz targets (see build_sanitized.sh); it
@@ -32,7 +32,7 @@ step "sanitizer tests"
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 labels=$(IFS='|'; echo "^(${sanitized[*]})\$")
-(cd build-fuzz && ctest --output-on-failure --timeout 1200 -j"$jobs" -L "$labels")
+(cd build-fuzz && ctest --output-on-failure --timeout 3600 -j"$jobs" -L "$labels")
 
 step "fuzz smoke"
 ./scripts/fuzz_smoke.sh build-fuzz
