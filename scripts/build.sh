@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
-# build.sh <folder> [cmake options...]: configures (once) and builds into <folder>.
+# build.sh <folder> [targets...]: configures (once) and builds the given targets (all of them
+# when none is given) into <folder>.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=${1:-build}
 shift || true
 if [ ! -f "$dir/build.ninja" ]; then
-  cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+  cmake -S . -B "$dir" -G Ninja >/dev/null
 fi
-# A class header added since the last build would otherwise miss its moc run: make AUTOMOC
-# look at every library again (it reruns moc only where something changed).
-find "$dir" -path '*_autogen/timestamp' -delete 2>/dev/null || true
-cmake --build "$dir" -j"$(nproc)"
+./scripts/moc_refresh.sh "$dir"
+if [ $# -eq 0 ]; then
+  cmake --build "$dir" -j"$(nproc)"
+else
+  cmake --build "$dir" -j"$(nproc)" --target "$@"
+fi

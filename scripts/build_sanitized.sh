@@ -2,15 +2,18 @@
 # build_sanitized.sh <folder> [targets...]: configures (once) and builds the given targets in the
 # one clang build that serves both the sanitizer tests and the fuzzers: every library is built
 # with the address and undefined-behaviour sanitizers and with the fuzzers' coverage hooks, so
-# the tests and the fuzz targets share one configure and one compile of the libraries.
+# the tests and the fuzz targets share one configure and one compile of the libraries. It is
+# optimised lightly and carries line tables only: enough for the sanitizers' reports, at a
+# fraction of a full build's compile and link time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=$1
 shift
 if [ ! -f "$dir/build.ninja" ]; then
   CC=clang CXX=clang++ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESS_FUZZ=ON \
-    -DTESS_BENCH=OFF >/dev/null
+    -DTESS_BENCH=OFF "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only -DNDEBUG" \
+    "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only -DNDEBUG" >/dev/null
 fi
 [ $# -eq 0 ] && exit 0
-find "$dir" -path '*_autogen/timestamp' -delete 2>/dev/null || true
+./scripts/moc_refresh.sh "$dir"
 cmake --build "$dir" -j"$(nproc)" --target "$@"
