@@ -21,15 +21,12 @@ std::string EditorProgram() {
   return (fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "bin/tessarine").string();
 }
 
-// Far above what a start or an end needs, even on a busy machine.
-constexpr int kGenerousMs = 60000;
-
-// Runs the event loop until done() holds; false when kGenerousMs passed first.
+// Runs the event loop until done() holds; false when kTestPatienceMs passed first.
 bool WaitFor(const std::function<bool()>& done) {
   QElapsedTimer clock;
   clock.start();
   while (!done()) {
-    if (clock.elapsed() > kGenerousMs) return false;
+    if (clock.elapsed() > kTestPatienceMs) return false;
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
   }
   return true;
@@ -105,7 +102,7 @@ TEST(TessarineProgram, SecondStartHandsItsFilesToTheFirstInOrder) {
   QProcess first;
   first.setProcessEnvironment(env);
   first.start(QString::fromStdString(program), {});
-  ASSERT_TRUE(first.waitForStarted(kGenerousMs));
+  ASSERT_TRUE(first.waitForStarted(kTestPatienceMs));
   // The channel's socket is named after the display; any one in the folder is the first copy's.
   ASSERT_TRUE(WaitFor([&] {
     std::error_code ec;
@@ -118,7 +115,7 @@ TEST(TessarineProgram, SecondStartHandsItsFilesToTheFirstInOrder) {
   second.setProcessEnvironment(env);
   second.setWorkingDirectory(QString::fromStdString(home.Path()));
   second.start(QString::fromStdString(program), {"one.ico", "Two.ico", "missing.ico"});
-  ASSERT_TRUE(second.waitForFinished(kGenerousMs)) << "the second start did not end";
+  ASSERT_TRUE(second.waitForFinished(kTestPatienceMs)) << "the second start did not end";
   EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
   EXPECT_EQ(first.state(), QProcess::Running);
 

@@ -36,14 +36,11 @@ struct Outcome {
   std::vector<uint8_t> bytes;
 };
 
-// Far above what a loopback transfer needs: only the stall cases below run against a limit.
-constexpr int kGenerousMs = 60000;
-
 Outcome Fetch(const std::string& url, const std::string& user = "anonymous",
               const std::string& password = kDefaultFtpPassword, const FetchHooks& hooks = {},
               const FetchLimits& limits = {}) {
   Outcome o;
-  o.ok = FetchInternetFile(o.error, url, user, password, kGenerousMs, std::nullopt, o.bytes, "", hooks, limits);
+  o.ok = FetchInternetFile(o.error, url, user, password, kTestPatienceMs, std::nullopt, o.bytes, "", hooks, limits);
   return o;
 }
 
@@ -108,7 +105,7 @@ TEST(FetchInternetFile, HttpFilesOfEverySizeArriveWhole) {
     // The bytes are appended after what the stream already holds.
     std::vector<uint8_t> stream = {'x', 'y'};
     std::string error = "untouched";
-    ASSERT_TRUE(FetchInternetFile(error, server.Url("http", name), "", "", kGenerousMs, std::nullopt, stream, ""))
+    ASSERT_TRUE(FetchInternetFile(error, server.Url("http", name), "", "", kTestPatienceMs, std::nullopt, stream, ""))
         << name << ": " << error;
     EXPECT_EQ(error, "untouched");
     std::vector<uint8_t> expected = {'x', 'y'};
@@ -182,8 +179,8 @@ TEST(FetchInternetFile, AnnouncedLengthIsReservedOnceAndSinkGetsTheBlocksUnderTh
       return true;
     };
     std::string error;
-    EXPECT_FALSE(
-        FetchInternetFileTo(error, server.Url("http", path), "", "", kGenerousMs, std::nullopt, sink, "", {}, limits));
+    EXPECT_FALSE(FetchInternetFileTo(error, server.Url("http", path), "", "", kTestPatienceMs, std::nullopt, sink, "",
+                                     {}, limits));
     EXPECT_NE(error.find("\nthe file is too large (over 2500 bytes)"), std::string::npos) << path << ": " << error;
     EXPECT_LE(stored, 2500u) << path;
     EXPECT_EQ(announced, -1) << path;  // an announced length above the limit is never reserved
@@ -196,7 +193,7 @@ TEST(FetchInternetFile, AnnouncedLengthIsReservedOnceAndSinkGetsTheBlocksUnderTh
   };
   std::string error;
   const std::string url = server.Url("http", "/f3072.bin");
-  EXPECT_FALSE(FetchInternetFileTo(error, url, "", "", kGenerousMs, std::nullopt, full, ""));
+  EXPECT_FALSE(FetchInternetFileTo(error, url, "", "", kTestPatienceMs, std::nullopt, full, ""));
   EXPECT_EQ(error, "Could not get internet file from " + url + "\nthe disk is full");
 }
 
@@ -252,7 +249,7 @@ TEST(FetchInternetFile, HttpReportsProgressWithoutCredentials) {
   hooks.trace = [&](const std::string& line) { trace.push_back(line); };
   std::vector<uint8_t> stream;
   std::string error;
-  ASSERT_TRUE(FetchInternetFile(error, url, "", "", kGenerousMs, std::nullopt, stream, "3 KB", hooks)) << error;
+  ASSERT_TRUE(FetchInternetFile(error, url, "", "", kTestPatienceMs, std::nullopt, stream, "3 KB", hooks)) << error;
   EXPECT_EQ(target, "127.0.0.1:" + std::to_string(server.Port()) + "/f3072.bin");
   ASSERT_FALSE(texts.empty());
   EXPECT_EQ(texts.back(), "bytes received: 3072 out of 3 KB");

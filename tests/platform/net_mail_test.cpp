@@ -2,9 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
-#include <thread>
 
 #include "platform/net/mime_message.h"
 #include "platform/net/smtp_client.h"
@@ -15,17 +13,15 @@ namespace {
 
 std::string Text(const std::vector<uint8_t>& v) { return std::string(v.begin(), v.end()); }
 
-// The messages the server stored, waiting (up to a minute) for the expected number to land.
+// The messages the server stored, waiting for the expected number to land.
 std::vector<std::string> StoredMessages(const std::string& folder, size_t expected) {
   std::vector<std::string> found;
-  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  for (;;) {
+  PollUntil([&] {
     found.clear();
     for (const auto& e : std::filesystem::directory_iterator(folder))
       if (e.path().extension() == ".eml") found.push_back(e.path().string());
-    if (found.size() >= expected || std::chrono::steady_clock::now() > giveUp) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
+    return found.size() >= expected;
+  });
   return found;
 }
 
@@ -162,7 +158,7 @@ TEST(SendMail, AServerThatStallsOrHangsUpIsToldPlainly) {
       {mailServer, "stall@example.org", "Sending failed: the mail server did not answer within 1 second", 1000},
       {silentServer, "friend@example.org", "Sending failed: the mail server did not answer within 1 second", 1000},
       // No time-out in play: a limit far above what the exchange needs.
-      {mailServer, "drop@example.org", "Sending failed: the mail server closed the connection", 60000},
+      {mailServer, "drop@example.org", "Sending failed: the mail server closed the connection", kTestPatienceMs},
   };
   for (const Case& c : cases) {
     m.to = {c.to};
