@@ -9,31 +9,10 @@ program=$1
 work=$2
 . "$(dirname "$0")/road_start.sh"
 
-# Without a window manager nothing has the keyboard: give it to the main window, as a click
-# on its frame would.
-focus_main() {
-  for wid in $(xdotool search --onlyvisible --pid "$app" 2>/dev/null); do
-    xdotool windowfocus "$wid" 2>/dev/null && break
-  done
-  sleep 0.3
-}
 focus_main
 # Image opens on Info; Preview, then the depth submenu, whose third item is 16 Optimized Colors.
-xdotool key alt+i
-sleep 0.5
-xdotool key Down
-sleep 0.2
-xdotool key Down
-sleep 0.2
-xdotool key Right
-sleep 0.4
-xdotool key Down
-sleep 0.2
-xdotool key Down
-sleep 0.2
-xdotool key Return
-sleep 0.5
-focus_main
+# An open menu takes every key the main window gets, in order: no key needs to wait.
+xdotool key alt+i Down Down Right Down Down Return
 save_sample
 
 # An independent walk of the bytes: the first directory entry and its bitmap header.

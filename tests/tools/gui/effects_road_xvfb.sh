@@ -9,34 +9,18 @@ program=$1
 work=$2
 . "$(dirname "$0")/road_start.sh"
 
-# Without a window manager nothing has the keyboard: give it to the main window, as a click
-# on its frame would.
-focus_main() {
-  for wid in $(xdotool search --onlyvisible --pid "$app" 2>/dev/null); do
-    xdotool windowfocus "$wid" 2>/dev/null && break
-  done
-  sleep 0.3
-}
 focus_main
 xdotool key F3
-shown=
-for i in $(seq 40); do
-  xdotool search --onlyvisible --name '^Effects$' >/dev/null 2>&1 && { shown=1; break; }
-  sleep 0.25
-done
-[ -n "$shown" ] || { import -window root "$work/noeffects.png" 2>/dev/null; echo "the effects dialog did not open" >&2; cat "$work/program.log" >&2; exit 1; }
-sleep 0.5
-# The effect list has the focus; typing chooses by name.
-xdotool type --delay 80 "conv"
-sleep 0.3
+# The effect list has the focus. From its top each C moves to the next effect whose name starts
+# with C: Cloud, Color Correction, Contour, Convert to Grays. (Typing a name instead would
+# choose by time: the list starts its search afresh after a pause between two keys.)
+focus_titled '^Effects$'
+xdotool key Home
+xdotool type --delay 80 cccc
+# The dialog takes the keys in order: Apply, then OK.
 xdotool key alt+a
-sleep 0.5
 xdotool key Return
-for i in $(seq 30); do
-  xdotool search --onlyvisible --name '^Effects$' >/dev/null 2>&1 || break
-  sleep 0.1
-done
-focus_main
+wait_gone '^Effects$'
 save_sample
 
 # An independent reader sees every pixel grey.
