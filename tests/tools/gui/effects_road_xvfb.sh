@@ -11,14 +11,26 @@ work=$2
 
 focus_main
 xdotool key F3
-# The effect list has the focus. From its top each C moves to the next effect whose name starts
-# with C: Cloud, Color Correction, Contour, Convert to Grays. (Typing a name instead would
-# choose by time: the list starts its search afresh after a pause between two keys.)
+# The effect list has the focus. Home, then nine steps down: Acid Wash, Add Noise, Auto
+# Contrast, Blur, Brightness, Bump, Cloud, Color Correction, Contour, Convert to Grays. (Typed
+# letters would choose by time: the list starts its search afresh after a pause between keys.)
 focus_titled '^Effects$'
-xdotool key Home
-xdotool type --delay 80 cccc
-# The dialog takes the keys in order: Apply, then OK.
+xdotool key Home Down Down Down Down Down Down Down Down Down
 xdotool key alt+a
+# Apply runs in its own time, and OK only works once it has: wait until the dialog's preview
+# shows the picture without any of its magenta left.
+applied() {
+  _geometry=$(xdotool getwindowgeometry --shell "$(titled_window '^Effects$')" 2>/dev/null) || return 1
+  eval "$_geometry"
+  import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" "$work/applied.png" 2>/dev/null || return 1
+  /usr/bin/python3 - "$work/applied.png" <<'PY'
+import sys
+from PIL import Image
+im = Image.open(sys.argv[1]).convert("RGB")
+sys.exit(1 if (255, 0, 255) in set(im.getdata()) else 0)
+PY
+}
+wait_until applied || road_fail "the effect did not show in the dialog's preview"
 xdotool key Return
 wait_gone '^Effects$'
 save_sample
