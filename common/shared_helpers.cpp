@@ -71,9 +71,10 @@ bool SameFolder(const std::string& a, const std::string& b) {
 void Delay(int milliseconds) {
   int64_t start = TickCount();
   for (;;) {
+    // Events first: they run at least once, however late this thread gets the processor back.
+    if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     int64_t now = TickCount();
     if (now >= start + milliseconds || now < start) break;
-    if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
 }

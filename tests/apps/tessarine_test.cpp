@@ -21,11 +21,12 @@ std::string EditorProgram() {
   return (fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "bin/tessarine").string();
 }
 
-bool WaitFor(const std::function<bool()>& done, int ms) {
+// Runs the event loop until done() holds; false when kTestPatienceMs passed first.
+bool WaitFor(const std::function<bool()>& done) {
   QElapsedTimer clock;
   clock.start();
   while (!done()) {
-    if (clock.elapsed() > ms) return false;
+    if (clock.elapsed() > kTestPatienceMs) return false;
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
   }
   return true;
@@ -101,29 +102,27 @@ TEST(TessarineProgram, SecondStartHandsItsFilesToTheFirstInOrder) {
   QProcess first;
   first.setProcessEnvironment(env);
   first.start(QString::fromStdString(program), {});
-  ASSERT_TRUE(first.waitForStarted(5000));
+  ASSERT_TRUE(first.waitForStarted(kTestPatienceMs));
   // The channel's socket is named after the display; any one in the folder is the first copy's.
-  ASSERT_TRUE(WaitFor(
-      [&] {
-        std::error_code ec;
-        for (const auto& entry : fs::directory_iterator(home.File("run/tessarine7"), ec))
-          if (entry.path().filename().string().rfind("handover-", 0) == 0) return true;
-        return false;
-      },
-      15000));
+  ASSERT_TRUE(WaitFor([&] {
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(home.File("run/tessarine7"), ec))
+      if (entry.path().filename().string().rfind("handover-", 0) == 0) return true;
+    return false;
+  }));
 
   QProcess second;
   second.setProcessEnvironment(env);
   second.setWorkingDirectory(QString::fromStdString(home.Path()));
   second.start(QString::fromStdString(program), {"one.ico", "Two.ico", "missing.ico"});
-  ASSERT_TRUE(second.waitForFinished(30000)) << "the second start did not end";
+  ASSERT_TRUE(second.waitForFinished(kTestPatienceMs)) << "the second start did not end";
   EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
   EXPECT_EQ(first.state(), QProcess::Running);
 
   // Ending the first copy closes its window the normal way: it keeps its recent files, the
   // newest first.
   ::kill(static_cast<pid_t>(first.processId()), SIGTERM);
-  ASSERT_TRUE(WaitFor([&] { return first.state() == QProcess::NotRunning; }, 15000))
+  ASSERT_TRUE(WaitFor([&] { return first.state() == QProcess::NotRunning; }))
       << first.readAllStandardError().toStdString();
   EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
   Registry after(home.File("config/Marrowfine/registry.conf"));

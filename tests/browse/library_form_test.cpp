@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -88,14 +89,14 @@ struct Window {
   }
 };
 
-// Runs action on the next modal dialog once it is on screen.
-void WhenModal(std::function<void(QWidget*)> action, int triesLeft = 500) {
-  QTimer::singleShot(5, [action, triesLeft] {
+// Runs action on the next modal dialog once it is on screen, for up to kTestPatienceMs.
+void WhenModal(std::function<void(QWidget*)> action, QDeadlineTimer giveUp = QDeadlineTimer(kTestPatienceMs)) {
+  QTimer::singleShot(5, [action, giveUp] {
     QWidget* w = QApplication::activeModalWidget();
     if (w && w->isVisible())
       action(w);
-    else if (triesLeft > 0)
-      WhenModal(action, triesLeft - 1);
+    else if (!giveUp.hasExpired())
+      WhenModal(action, giveUp);
   });
 }
 

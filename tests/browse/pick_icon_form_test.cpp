@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTimer>
@@ -137,7 +138,15 @@ TEST(PickIconForm, ShownModallyLoadsAndOkChoosesTheFirst) {
   TPickIconForm form;
   form.FileName = module.dll;
   form.Messages = &messages;
-  QTimer::singleShot(300, &form, [&] { form.Button1->click(); });
+  // OK once the pictures have loaded (after the window shows), or when patience runs out.
+  QTimer poll;
+  const QDeadlineTimer giveUp(kTestPatienceMs);
+  QObject::connect(&poll, &QTimer::timeout, &form, [&] {
+    if (form.Pictures().size() < 6 && !giveUp.hasExpired()) return;
+    poll.stop();
+    form.Button1->click();
+  });
+  poll.start(10);
   EXPECT_EQ(form.exec(), 1);
   EXPECT_EQ(form.Pictures().size(), 6u);
   EXPECT_EQ(form.Chosen(), std::vector<int>{0});

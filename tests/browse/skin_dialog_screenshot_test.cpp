@@ -69,7 +69,7 @@ TEST(SkinDialogShots, Screenshot) {
     WhenModal([&](QWidget* w) {
       auto* form = qobject_cast<TspOpenPictureDlgForm*>(w);
       ASSERT_NE(form, nullptr);
-      form->FileList->WaitForListing();
+      form->FileList->WaitForListing(kTestPatienceMs);
       form->FileList->SelectItem(form->FileList->FindItem(file));
       ASSERT_FALSE(form->Tiles().empty());
       form->TileClick(form->Tiles()[1]);

@@ -23,7 +23,7 @@ void PressKey(QWidget* target, int key, const QString& text = QString()) {
 }
 
 QStringList Listed(TspShellListView* list) {
-  list->WaitForListing();
+  list->WaitForListing(kTestPatienceMs);
   QStringList names;
   for (int i = 0; i < list->ItemCount(); ++i) names << list->ItemName(i);
   names.sort();
@@ -187,7 +187,7 @@ TEST_F(SkinOpenDialogTest, SelectingCopiesTheNameAndMultiSelectionGivesEveryFile
     // On a loaded machine the model may report the folder read before every entry is in.
     QElapsedTimer waited;
     waited.start();
-    while (!Listed(list).contains("b.ico") && waited.elapsed() < 10000) QThread::msleep(5);
+    while (!Listed(list).contains("b.ico") && waited.elapsed() < kTestPatienceMs) QThread::msleep(5);
     // The first entry has the focus, nothing is selected.
     EXPECT_EQ(list->CurrentView()->currentIndex().row(), 0);
     EXPECT_TRUE(list->SelectedPaths().empty());
@@ -223,13 +223,13 @@ TEST_F(SkinOpenDialogTest, HistoryBackUpAndNewFolder) {
     // The folder is made while the model may still be reading the folder it went back to; a
     // reading that started before the new folder existed can hide it until the file watcher's
     // next turn. Let the reading end first, then wait by the clock for the listing to show it.
-    list->WaitForListing();
+    list->WaitForListing(kTestPatienceMs);
     form->NewFolderButton->click();
     form->NewFolderButton->click();  // an existing "New Folder" is left alone
     EXPECT_TRUE(fs::is_directory(dir_.File("Pictures/New Folder")));
     QElapsedTimer waited;
     waited.start();
-    while (!Listed(list).contains("New Folder") && waited.elapsed() < 10000) QThread::msleep(5);
+    while (!Listed(list).contains("New Folder") && waited.elapsed() < kTestPatienceMs) QThread::msleep(5);
     EXPECT_EQ(Listed(list), QStringList({"A.ICO", "New Folder", "Sub", "b.ico"}));
     form->reject();
   });

@@ -68,7 +68,7 @@ class SkinPictureDialogTest : public ::testing::Test {
   static TspOpenPictureDlgForm* Select(QWidget* w, const QString& name) {
     auto* form = qobject_cast<TspOpenPictureDlgForm*>(w);
     EXPECT_NE(form, nullptr);
-    form->FileList->WaitForListing();
+    form->FileList->WaitForListing(kTestPatienceMs);
     form->FileList->SelectItem(form->FileList->FindItem(name));
     return form;
   }

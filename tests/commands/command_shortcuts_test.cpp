@@ -40,7 +40,7 @@ struct ShortcutWindow {
     form->resize(1000, 760);
     form->show();
     form->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(form));
+    EXPECT_TRUE(QTest::qWaitForWindowActive(form, kTestPatienceMs));
     QApplication::processEvents();
   }
   ~ShortcutWindow() {

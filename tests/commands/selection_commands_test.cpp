@@ -341,7 +341,7 @@ TEST_F(SelectionCommandsWindow, PasteFromAFile) {
     if (!chooser) return int(QDialog::Rejected);
     titles.push_back(chooser->windowTitle().toStdString());
     chooser->show();
-    chooser->FileList->WaitForListing();
+    chooser->FileList->WaitForListing(kTestPatienceMs);
     const int row = chooser->FileList->FindItem("pic.png");
     if (row < 0) return int(QDialog::Rejected);
     chooser->FileList->SelectItem(row);

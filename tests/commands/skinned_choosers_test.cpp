@@ -54,7 +54,7 @@ struct WindowScript {
       if (!form) return int(QDialog::Rejected);
       titles.push_back(form->windowTitle().toStdString());
       form->show();
-      form->FileList->WaitForListing();
+      form->FileList->WaitForListing(kTestPatienceMs);
       act(*form);
       return form->result();
     });

@@ -2,6 +2,7 @@
 // Driving modal dialogs in offscreen tests, and a main window that tests control.
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QImage>
 #include <QTimer>
 #include <QWidget>
@@ -12,17 +13,19 @@
 
 #include "common/epanel.h"
 #include "common/main_window_services.h"
+#include "tests/support/test_support.h"
 
 // Runs action on the next modal dialog once it is on screen (polled on the event loop, so
-// it works from inside a modal loop too). A dialog already up when called is skipped when
-// skip is given.
-inline void WhenModal(std::function<void(QWidget*)> action, QWidget* skip = nullptr, int triesLeft = 500) {
-  QTimer::singleShot(5, [action, skip, triesLeft] {
+// it works from inside a modal loop too), for up to kTestPatienceMs. A dialog already up when
+// called is skipped when skip is given.
+inline void WhenModal(std::function<void(QWidget*)> action, QWidget* skip = nullptr,
+                      QDeadlineTimer giveUp = QDeadlineTimer(kTestPatienceMs)) {
+  QTimer::singleShot(5, [action, skip, giveUp] {
     QWidget* w = QApplication::activeModalWidget();
     if (w && w != skip && w->isVisible()) {
       action(w);
-    } else if (triesLeft > 0) {
-      WhenModal(action, skip, triesLeft - 1);
+    } else if (!giveUp.hasExpired()) {
+      WhenModal(action, skip, giveUp);
     }
   });
 }

@@ -3,12 +3,15 @@
 
 #include "common/four_way_spinner.h"
 
+#include <QtCore/qtestsupport_core.h>
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMouseEvent>
 #include <vector>
+
+#include "tests/support/test_support.h"
 
 namespace {
 
@@ -32,10 +35,13 @@ struct StepsSeen {
   }
 };
 
-void Wait(int ms) {
+// Runs the event loop for `ms`: a timer due within that time fires in it, however busy the
+// machine (a late pass fires every timer already due). Only for showing that nothing comes.
+void RunEventsFor(int ms) {
   QElapsedTimer t;
   t.start();
   while (t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 5);
+  QApplication::processEvents();
 }
 
 }  // namespace
@@ -80,12 +86,11 @@ TEST(FourWaySpinner, HeldButtonRepeatsUntilReleased) {
   spinner.SetRepeat(20, 10);
   Clicks spy(spinner);
   Press(&spinner, {3, 16});
-  Wait(120);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return spy.seen.size() > 2; }, kTestPatienceMs));
   Press(&spinner, {3, 16}, QEvent::MouseButtonRelease);
   const size_t held = spy.seen.size();
-  EXPECT_GT(held, 2u);
   for (SpinDirection d : spy.seen) EXPECT_EQ(d, SpinDirection::Left);
-  Wait(60);
+  RunEventsFor(60);  // six repeat intervals
   EXPECT_EQ(spy.seen.size(), held);
 }
 
@@ -98,7 +103,7 @@ TEST(SpinStepCoalescer, QuickClicksAddUpToOneMove) {
   EXPECT_TRUE(spy.seen.empty());
   EXPECT_EQ(steps.PendingX(), 1);
   EXPECT_EQ(steps.PendingY(), 1);
-  Wait(150);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !spy.seen.empty(); }, kTestPatienceMs));
   ASSERT_EQ(spy.seen.size(), 1u);
   EXPECT_EQ(spy.seen[0], std::make_pair(1, 1));
   EXPECT_FALSE(steps.Pending());
@@ -120,10 +125,14 @@ TEST(SpinStepCoalescer, WaitRunsFromTheFirstStepOfABurst) {
   // pause for the interval.
   TSpinStepCoalescer steps(nullptr, 30);
   StepsSeen spy(steps);
+  // Two steps before the events run: however late the loop below first runs, the burst holds
+  // more than one.
+  steps.Add(SpinDirection::Down);
+  steps.Add(SpinDirection::Down);
   QElapsedTimer t;
   t.start();
-  int added = 0;
-  while (t.elapsed() < 5000 && spy.seen.empty()) {
+  int added = 2;
+  while (t.elapsed() < kTestPatienceMs && spy.seen.empty()) {
     steps.Add(SpinDirection::Down);
     ++added;
     QApplication::processEvents();

@@ -1,9 +1,8 @@
 #include "common/mf_button.h"
 
+#include <QtCore/qtestsupport_core.h>
 #include <gtest/gtest.h>
 
-#include <QEventLoop>
-#include <QTimer>
 #include <cstdlib>
 
 #include "common/app_palette.h"
@@ -38,12 +37,6 @@ struct ButtonFixture {
   }
   TMFButton button;
 };
-
-void WaitMs(int ms) {
-  QEventLoop loop;
-  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-  loop.exec();
-}
 
 TEST(MFButton, InitialValues) {
   TMFButton b;
@@ -349,12 +342,13 @@ TEST(MFButton, PressedBitmapFaceHoldsWithoutPausingThePaint) {
   Release(&f.button, {10, 10});
   f.button.RenderFace();  // returns at once: no nested wait inside the paint
   EXPECT_EQ(f.At(10, 10), clLime) << "the pressed picture stays up after a quick click";
-  // The timer puts the rest picture back (waiting generously: a loaded machine may be late).
-  for (int waited = 0; waited < 3000 && f.At(10, 10) != clRed; waited += 50) {
-    WaitMs(50);
-    f.button.RenderFace();
-  }
-  EXPECT_EQ(f.At(10, 10), clRed);
+  // The timer puts the rest picture back.
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        f.button.RenderFace();
+        return f.At(10, 10) == clRed;
+      },
+      kTestPatienceMs));
 }
 
 TEST(MFButton, TransparentBitmapWithoutCapturedBackgroundCopiesNothing) {

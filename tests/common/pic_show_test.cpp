@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/numeric.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
@@ -52,10 +53,10 @@ std::unique_ptr<TMyPicShow> MakeControl(Recorder& rec, const FakeClock& clock, b
   return c;
 }
 
-bool WaitUntil(const std::function<bool()>& done, int ms = 5000) {
+bool WaitUntil(const std::function<bool()>& done) {
   QElapsedTimer t;
   t.start();
-  while (!done() && t.elapsed() < ms) {
+  while (!done() && t.elapsed() < kTestPatienceMs) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     QThread::msleep(1);
   }
@@ -276,7 +277,7 @@ TEST(PicShow, DestroyingTheControlMidRunStopsItsWorker) {
     c->Delay = round % 3;
     c->SetClock([] { return int64_t(QDateTime::currentMSecsSinceEpoch()); });
     c->Execute();
-    WaitUntil([&] { return rec.progress.size() >= size_t(1 + round % 5); }, 2000);
+    WaitUntil([&] { return rec.progress.size() >= size_t(1 + round % 5); });
     const bool finished = !c->Busy;  // a fast run may already be over
     const size_t seen = rec.progress.size();
     c.reset();

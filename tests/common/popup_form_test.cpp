@@ -11,6 +11,7 @@
 #include "common/shadw_form.h"
 #include "paint/bitmap32.h"
 #include "tests/common/control_test_helpers.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
@@ -31,10 +32,10 @@ class Outside : public QWidget {
 
 constexpr int kHung = -1;
 
-// A popup that nothing closes ends with kHung after a few seconds instead of stopping the run.
+// A popup that nothing closes ends with kHung after a minute instead of stopping the run.
 void GuardAgainstHanging(TPopupForm& popup, QTimer& guard) {
   guard.setSingleShot(true);
-  guard.setInterval(5000);
+  guard.setInterval(kTestPatienceMs);
   QObject::connect(&guard, &QTimer::timeout, &popup, [&popup] { popup.SetModalResult(kHung); });
   guard.start();
 }

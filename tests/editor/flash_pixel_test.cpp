@@ -6,11 +6,14 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QPointer>
+#include <QTimer>
 #include <QWidget>
 #include <vector>
 
 #include "editor/img_view32.h"
 #include "tests/editor/document_window_fixture.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
@@ -51,7 +54,7 @@ TEST(FlashPixel, BlinksTheCellTwiceOnATimerAndEndsUnchanged) {
   std::vector<bool> inverted = {true};
   QElapsedTimer deadline;
   deadline.start();
-  while (w.form->FlashingPixel() && deadline.elapsed() < 10000) {
+  while (w.form->FlashingPixel() && deadline.elapsed() < kTestPatienceMs) {
     QApplication::processEvents(QEventLoop::AllEvents, 20);
     if (w.form->FlashingPixel() && w.form->FlashPhase() != phases.back()) {
       phases.push_back(w.form->FlashPhase());
@@ -68,10 +71,13 @@ TEST(FlashPixel, AWindowClosedMidBlinkTakesItsTimerWithIt) {
   FlashWindow w;
   w.form->FlashPixel(1, 1);
   QApplication::processEvents();
+  std::vector<QPointer<QTimer>> running;
+  for (QTimer* t : w.form->findChildren<QTimer*>())
+    if (t->isActive()) running.emplace_back(t);
+  ASSERT_FALSE(running.empty()) << "the blink runs on a timer of the window";
   delete w.form;
   w.form = nullptr;
-  QElapsedTimer waited;
-  waited.start();
-  while (waited.elapsed() < 1500) QApplication::processEvents(QEventLoop::AllEvents, 50);
-  SUCCEED();
+  // Gone with the window, it can never fire on it.
+  for (const QPointer<QTimer>& t : running) EXPECT_TRUE(t.isNull());
+  QApplication::processEvents();
 }

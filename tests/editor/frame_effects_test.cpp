@@ -3,10 +3,10 @@
 // window with a scripted dialog, "Wipe" recording the transition's frames.
 #include "editor/frame_effects.h"
 
+#include <QtCore/qtestsupport_core.h>
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QScrollBar>
 #include <QToolButton>
 #include <set>
@@ -477,10 +477,7 @@ TEST(FrameEffectsButton, WipeRecordsEachTransitionStep) {
   std::vector<TBitmap32> screens;
   f.MyPicShow1->OnAfterNewFrame = nullptr;
   f.smEffectsBtnClick();
-  QElapsedTimer clock;
-  clock.start();
-  while (f.MyPicShow1->Busy && clock.elapsed() < 5000) QApplication::processEvents();
-  ASSERT_FALSE(f.MyPicShow1->Busy);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !f.MyPicShow1->Busy; }, kTestPatienceMs));
   const int added = f.doc.ImageCount() - 5;
   EXPECT_GT(added, 1);
   EXPECT_TRUE(f.MyPicShow1->isHidden());
@@ -518,18 +515,19 @@ TEST(FrameEffectsButton, ClosingOrAnotherEffectStopsARunningWipe) {
     dialog.answer = std::nullopt;
     f.smEffectsBtnClick();
     const int count = f.doc.ImageCount();
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 300) QApplication::processEvents();
+    // The run winds down through its worker; once it has ended, with every step it queued
+    // handled, not one more frame has come.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.MyPicShow1->Busy; }, kTestPatienceMs));
+    QApplication::processEvents();
     EXPECT_EQ(f.doc.ImageCount(), count);
     // Closing the window while a run goes.
     dialog.answer = s;
     f.smEffectsBtnClick();
     ASSERT_TRUE(f.MyPicShow1->Busy);
   }
-  QElapsedTimer clock;
-  clock.start();
-  while (clock.elapsed() < 200) QApplication::processEvents();
+  // The window waited for its worker: whatever the run had queued is handled now, and dies with
+  // the window.
+  QApplication::processEvents();
 }
 
 TEST(FrameEffects, EveryLoopEffectRunsOnTinyAndPlainFrames) {

@@ -3,11 +3,11 @@
 
 #include "editor/test_icon_form.h"
 
+#include <QtCore/qtestsupport_core.h>
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QImage>
-#include <QThread>
 #include <filesystem>
 
 #include "editor/child_form.h"
@@ -58,10 +58,7 @@ TEST(TestIconForm, ThePointerCoversTheProgramWhileShownAndCycles) {
   form.show();
   ASSERT_NE(QApplication::overrideCursor(), nullptr);
   EXPECT_EQ(QApplication::overrideCursor()->hotSpot(), QPoint(1, 2));
-  for (int i = 0; i < 50 && form.CursorFrame() == 0; ++i) {
-    QApplication::processEvents();
-    QThread::msleep(2);
-  }
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form.CursorFrame() != 0; }, kTestPatienceMs));
   EXPECT_EQ(form.CursorFrame(), 1);
   EXPECT_EQ(QApplication::overrideCursor()->hotSpot(), QPoint(3, 4));
   form.hide();

@@ -46,7 +46,7 @@ struct EffectsWindow {
     form->resize(1000, 760);
     form->show();
     form->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(form));
+    EXPECT_TRUE(QTest::qWaitForWindowActive(form, kTestPatienceMs));
     QApplication::processEvents();
   }
   ~EffectsWindow() {

@@ -483,7 +483,7 @@ TEST(Scene3dOnScreen, ThePreviewOnAScreenAndMesaShareOneProcess) {
   run.start("xvfb-run", {"-a", "-s", "-screen 0 1024x768x24",
                          QString::fromLocal8Bit(QFile::symLinkTarget("/proc/self/exe").toLocal8Bit()),
                          "--gtest_filter=Scene3dOnScreen.InnerPreviewOnTheScreensGLAndPassesOnMesa"});
-  ASSERT_TRUE(run.waitForStarted(10000)) << "xvfb-run is needed";
+  ASSERT_TRUE(run.waitForStarted(kTestPatienceMs)) << "xvfb-run is needed";
   ASSERT_TRUE(run.waitForFinished(120000));
   const QByteArray out = run.readAllStandardOutput() + run.readAllStandardError();
   EXPECT_EQ(run.exitCode(), 0) << out.toStdString();

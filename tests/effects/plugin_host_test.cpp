@@ -93,6 +93,7 @@ TEST(PluginHost, EveryFailureLeavesThePictureAndSaysWhy) {
     const char* name;
     const char* body;  // null: a runner that is not there
     const char* says;
+    int timeoutMs = kTestPatienceMs;  // a Python start alone can take seconds on a busy machine
   } cases[] = {
       {"missing runner", nullptr, "could not be started"},
       {"non-zero status", "sys.stderr.write('no such filter'); sys.exit(3)", "no such filter"},
@@ -101,7 +102,8 @@ TEST(PluginHost, EveryFailureLeavesThePictureAndSaysWhy) {
       {"garbage", "open(sys.argv[2], 'wb').write(b'BM' + b'\\0' * 10)", "cannot be read"},
       {"other size", "b = bytearray(open(sys.argv[2], 'rb').read()); b[18] = 1; open(sys.argv[2], 'wb').write(b)",
        "another size"},
-      {"too slow", "time.sleep(30)", "too long"},
+      // The one case about the limit: a runner that never ends, against a short one.
+      {"too slow", "time.sleep(3600)", "too long", 1500},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -109,7 +111,7 @@ TEST(PluginHost, EveryFailureLeavesThePictureAndSaysWhy) {
     SetPluginRunnerPath(c.body ? Runner(f.dir, c.body) : f.dir.File("no-runner"));
     TBitmap32 picture = Picture();
     const PluginRunResult r =
-        RunPluginOnPicture(picture, f.plugins, "Blur|Blur.8bf", {.timeoutMs = 1500, .tempFolder = f.temp});
+        RunPluginOnPicture(picture, f.plugins, "Blur|Blur.8bf", {.timeoutMs = c.timeoutMs, .tempFolder = f.temp});
     EXPECT_FALSE(r.changed);
     EXPECT_NE(r.message.find(c.says), std::string::npos) << r.message;
     const TBitmap32 want = Picture();

@@ -1,7 +1,6 @@
 // Downloads over http and ftp from servers on the loopback.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -41,7 +40,7 @@ Outcome Fetch(const std::string& url, const std::string& user = "anonymous",
               const std::string& password = kDefaultFtpPassword, const FetchHooks& hooks = {},
               const FetchLimits& limits = {}) {
   Outcome o;
-  o.ok = FetchInternetFile(o.error, url, user, password, 10000, std::nullopt, o.bytes, "", hooks, limits);
+  o.ok = FetchInternetFile(o.error, url, user, password, kTestPatienceMs, std::nullopt, o.bytes, "", hooks, limits);
   return o;
 }
 
@@ -106,7 +105,7 @@ TEST(FetchInternetFile, HttpFilesOfEverySizeArriveWhole) {
     // The bytes are appended after what the stream already holds.
     std::vector<uint8_t> stream = {'x', 'y'};
     std::string error = "untouched";
-    ASSERT_TRUE(FetchInternetFile(error, server.Url("http", name), "", "", 5000, std::nullopt, stream, ""))
+    ASSERT_TRUE(FetchInternetFile(error, server.Url("http", name), "", "", kTestPatienceMs, std::nullopt, stream, ""))
         << name << ": " << error;
     EXPECT_EQ(error, "untouched");
     std::vector<uint8_t> expected = {'x', 'y'};
@@ -180,8 +179,8 @@ TEST(FetchInternetFile, AnnouncedLengthIsReservedOnceAndSinkGetsTheBlocksUnderTh
       return true;
     };
     std::string error;
-    EXPECT_FALSE(
-        FetchInternetFileTo(error, server.Url("http", path), "", "", 5000, std::nullopt, sink, "", {}, limits));
+    EXPECT_FALSE(FetchInternetFileTo(error, server.Url("http", path), "", "", kTestPatienceMs, std::nullopt, sink, "",
+                                     {}, limits));
     EXPECT_NE(error.find("\nthe file is too large (over 2500 bytes)"), std::string::npos) << path << ": " << error;
     EXPECT_LE(stored, 2500u) << path;
     EXPECT_EQ(announced, -1) << path;  // an announced length above the limit is never reserved
@@ -194,7 +193,7 @@ TEST(FetchInternetFile, AnnouncedLengthIsReservedOnceAndSinkGetsTheBlocksUnderTh
   };
   std::string error;
   const std::string url = server.Url("http", "/f3072.bin");
-  EXPECT_FALSE(FetchInternetFileTo(error, url, "", "", 5000, std::nullopt, full, ""));
+  EXPECT_FALSE(FetchInternetFileTo(error, url, "", "", kTestPatienceMs, std::nullopt, full, ""));
   EXPECT_EQ(error, "Could not get internet file from " + url + "\nthe disk is full");
 }
 
@@ -223,13 +222,10 @@ TEST(FetchInternetFile, StalledServersAreGivenUpAfterTheTimeOut) {
        "Could not get internet file from " + slowFile + "\nthe transfer stalled: less than 1 KB came in 1 second"},
   };
   for (const Case& c : cases) {
-    auto begin = std::chrono::steady_clock::now();
     std::vector<uint8_t> stream;
     std::string error;
     EXPECT_FALSE(FetchInternetFile(error, c.url, "", "", 1000, std::nullopt, stream, ""));
     EXPECT_EQ(error, c.error);
-    // Only a guard against hanging: the bound itself is the time-out.
-    EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(30)) << c.url;
   }
 }
 
@@ -253,7 +249,7 @@ TEST(FetchInternetFile, HttpReportsProgressWithoutCredentials) {
   hooks.trace = [&](const std::string& line) { trace.push_back(line); };
   std::vector<uint8_t> stream;
   std::string error;
-  ASSERT_TRUE(FetchInternetFile(error, url, "", "", 5000, std::nullopt, stream, "3 KB", hooks)) << error;
+  ASSERT_TRUE(FetchInternetFile(error, url, "", "", kTestPatienceMs, std::nullopt, stream, "3 KB", hooks)) << error;
   EXPECT_EQ(target, "127.0.0.1:" + std::to_string(server.Port()) + "/f3072.bin");
   ASSERT_FALSE(texts.empty());
   EXPECT_EQ(texts.back(), "bytes received: 3072 out of 3 KB");
@@ -278,9 +274,8 @@ TEST(FetchInternetFile, CancelStopsTheTransferAndFails) {
   int finished = 0;
   hooks.progress = [&](int64_t received, const std::string&) { return received == 0; };
   hooks.finished = [&] { ++finished; };
-  auto begin = std::chrono::steady_clock::now();
+  // Left alone the transfer would run most of a minute and succeed: the failure is the cancel's.
   Outcome o = Fetch(url, "", "", hooks);
-  EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(5));
   EXPECT_FALSE(o.ok);
   EXPECT_EQ(o.error, "Could not get internet file from " + url + "\nthe download was cancelled");
   EXPECT_FALSE(o.bytes.empty());  // what came before Cancel stays in the stream

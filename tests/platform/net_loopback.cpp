@@ -33,7 +33,7 @@ LoopbackServer::LoopbackServer(const std::string& kind, const std::string& folde
   }
   // The server tells its port once it listens.
   std::string line;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kTestPatienceMs);
   while (line.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
     pollfd p{out[0], POLLIN, 0};
     if (poll(&p, 1, 200) <= 0) continue;

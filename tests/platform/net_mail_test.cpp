@@ -2,9 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
-#include <thread>
 
 #include "platform/net/mime_message.h"
 #include "platform/net/smtp_client.h"
@@ -15,16 +13,15 @@ namespace {
 
 std::string Text(const std::vector<uint8_t>& v) { return std::string(v.begin(), v.end()); }
 
-// The messages the server stored, waiting a moment for the file to land.
+// The messages the server stored, waiting for the expected number to land.
 std::vector<std::string> StoredMessages(const std::string& folder, size_t expected) {
   std::vector<std::string> found;
-  for (int i = 0; i < 50; ++i) {
+  PollUntil([&] {
     found.clear();
     for (const auto& e : std::filesystem::directory_iterator(folder))
       if (e.path().extension() == ".eml") found.push_back(e.path().string());
-    if (found.size() >= expected) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
+    return found.size() >= expected;
+  });
   return found;
 }
 
@@ -155,23 +152,22 @@ TEST(SendMail, AServerThatStallsOrHangsUpIsToldPlainly) {
   const std::string silentServer = "127.0.0.1:" + std::to_string(silent.Port());
   struct Case {
     std::string server, to, error;
+    int timeoutMs;
   } cases[] = {
       // No answer to RCPT, no greeting at all: the time-out bounds each wait.
-      {mailServer, "stall@example.org", "Sending failed: the mail server did not answer within 1 second"},
-      {silentServer, "friend@example.org", "Sending failed: the mail server did not answer within 1 second"},
-      {mailServer, "drop@example.org", "Sending failed: the mail server closed the connection"},
+      {mailServer, "stall@example.org", "Sending failed: the mail server did not answer within 1 second", 1000},
+      {silentServer, "friend@example.org", "Sending failed: the mail server did not answer within 1 second", 1000},
+      // No time-out in play: a limit far above what the exchange needs.
+      {mailServer, "drop@example.org", "Sending failed: the mail server closed the connection", kTestPatienceMs},
   };
   for (const Case& c : cases) {
     m.to = {c.to};
     SmtpOptions options;
     options.server = c.server;
-    options.timeoutMs = 1000;
+    options.timeoutMs = c.timeoutMs;
     std::string error;
-    auto begin = std::chrono::steady_clock::now();
     EXPECT_FALSE(SendMail(m, options, error));
     EXPECT_EQ(error, c.error) << c.to;
-    // Only a guard against hanging: the bound itself is the time-out.
-    EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(30)) << c.to;
   }
   EXPECT_TRUE(StoredMessages(mail.inbox.Path(), 0).empty());
 }

@@ -3,6 +3,7 @@
 
 #include "publish/create_icon_form.h"
 
+#include <QtCore/qtestsupport_core.h>
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -188,9 +189,8 @@ TEST_F(AssistantDocumentTest, TheFirstActivationShowsTheAssistant) {
   AnswerAssistant(true);
   form.show();
   form.activateWindow();
-  for (int i = 0; i < 2000 && !answered; ++i) QApplication::processEvents(QEventLoop::AllEvents, 5);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return answered; }, kTestPatienceMs));
   QApplication::processEvents();
-  EXPECT_TRUE(answered);
   ExpectAssistantDocument(form);
   EXPECT_FALSE(form.ShowCreateIcon);
 }

@@ -6,10 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
-#include <thread>
 
 #include "tests/support/test_support.h"
 
@@ -100,8 +99,7 @@ class PrivateScheduler {
       execl("/usr/sbin/cupsd", "cupsd", "-f", "-c", conf.c_str(), "-s", files.c_str(), nullptr);
       _exit(127);
     }
-    for (int i = 0; i < 100 && !fs::exists(socket); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    if (!fs::exists(socket)) return "the scheduler did not start";
+    if (!PollUntil([&] { return fs::exists(socket); })) return "the scheduler did not start";
     setenv("CUPS_SERVER", socket.c_str(), 1);
     std::string out;
     if (RunCommand("lpadmin -p tessq -E -v tessfile:" + jobs + " 2>&1", &out) != 0) return "lpadmin: " + out;
@@ -179,11 +177,10 @@ TEST(PrintOutput, CopiesThroughAPrivateScheduler) {
   Output(std::string(TESS_PRINT) + " transparent=no " + dir.File("page.png") + " " + picture);
   auto waitFor = [&](long jobs) {
     std::string completed;
-    for (int i = 0; i < 200; ++i) {
+    PollUntil([&] {
       RunCommand("lpstat -W completed -o tessq", &completed);
-      if (std::count(completed.begin(), completed.end(), '\n') >= jobs) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
+      return std::count(completed.begin(), completed.end(), '\n') >= jobs;
+    });
     return completed;
   };
   const std::string completed = waitFor(2);

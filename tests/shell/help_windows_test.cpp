@@ -23,9 +23,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QWindow>
-#include <chrono>
 #include <set>
-#include <thread>
 
 #include "browse/selector_dialog.h"
 #include "common/dpi_form.h"
@@ -780,10 +778,7 @@ TEST(HelpMenu, ItemsReachTheirWindows) {
       const QList<TWzdPopupForm*> list = form.findChildren<TWzdPopupForm*>();
       return list.size() == i && !list.back()->Memo1->text().isEmpty();
     };
-    for (int wait = 0; wait < 500 && !settled(); ++wait) {
-      QApplication::processEvents();
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    ASSERT_TRUE(QTest::qWaitFor(settled, kTestPatienceMs));
     const QList<TWzdPopupForm*> assistants = form.findChildren<TWzdPopupForm*>();
     ASSERT_EQ(assistants.size(), i);
     EXPECT_EQ(assistants.back()->Memo1->text(), "No Assistant Selected");

@@ -29,10 +29,11 @@ std::string EditorProgram() {
   return (fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "bin/tessarine").string();
 }
 
-void WaitFor(const std::function<bool()>& done, int ms = 20000) {
+// Runs the event loop until done() holds or kTestPatienceMs pass; the caller checks the outcome.
+void WaitFor(const std::function<bool()>& done) {
   QElapsedTimer clock;
   clock.start();
-  while (!done() && clock.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  while (!done() && clock.elapsed() < kTestPatienceMs) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 
 // Sets environment variables for one test and puts the old values back afterwards.
@@ -138,7 +139,8 @@ TEST_F(InstanceTest, StartsOnTwoDisplaysDoNotMeet) {
 
   // A start on :58 finds no copy and becomes the first copy there.
   env_.Set("DISPLAY", ":58");
-  EXPECT_EQ(HandOverToRunningCopy({{HandOverRequest::Kind::Text, "a.ico|"}}, {}, 2000), HandOverResult::NoRunningCopy);
+  EXPECT_EQ(HandOverToRunningCopy({{HandOverRequest::Kind::Text, "a.ico|"}}, {}, kTestPatienceMs),
+            HandOverResult::NoRunningCopy);
   TInstanceServer on58;
   ASSERT_TRUE(on58.Listen({}, &reason)) << reason;
   EXPECT_NE(on58.Path(), on57.Path());
@@ -215,7 +217,8 @@ TEST_F(InstanceTest, ASocketLeftByAnotherUserIsReplaced) {
   ASSERT_EQ(::listen(planted, 4), 0);
   ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
   // A start hands nothing to it and takes the channel over.
-  EXPECT_EQ(HandOverToRunningCopy({{HandOverRequest::Kind::Text, "a.ico|"}}, {}, 2000), HandOverResult::NoRunningCopy);
+  EXPECT_EQ(HandOverToRunningCopy({{HandOverRequest::Kind::Text, "a.ico|"}}, {}, kTestPatienceMs),
+            HandOverResult::NoRunningCopy);
   TInstanceServer server;
   std::string reason;
   ASSERT_TRUE(server.Listen({}, &reason)) << reason;
@@ -227,8 +230,9 @@ TEST_F(InstanceTest, ASocketLeftByAnotherUserIsReplaced) {
 }
 
 TEST_F(InstanceTest, NoRunningCopyIsReported) {
-  EXPECT_EQ(HandOverToRunningCopy({{HandOverRequest::Kind::Text, "a|"}}, runtime_.File("none/handover"), 2000),
-            HandOverResult::NoRunningCopy);
+  EXPECT_EQ(
+      HandOverToRunningCopy({{HandOverRequest::Kind::Text, "a|"}}, runtime_.File("none/handover"), kTestPatienceMs),
+      HandOverResult::NoRunningCopy);
 }
 
 TEST_F(InstanceTest, RequestsArriveInOrderAndTheSenderWaits) {
@@ -240,7 +244,8 @@ TEST_F(InstanceTest, RequestsArriveInOrderAndTheSenderWaits) {
   pid_t pid = ::fork();
   if (pid == 0) {
     HandOverResult r = HandOverToRunningCopy(
-        {{HandOverRequest::Kind::Text, "a.ico|b.ico|"}, {HandOverRequest::Kind::OpenUrl, "c.ico\nd.ico"}}, {}, 20000);
+        {{HandOverRequest::Kind::Text, "a.ico|b.ico|"}, {HandOverRequest::Kind::OpenUrl, "c.ico\nd.ico"}}, {},
+        kTestPatienceMs);
     ::_exit(r == HandOverResult::HandedOver ? 0 : 3);
   }
   int status = -1;
@@ -260,12 +265,12 @@ TEST_F(InstanceTest, MalformedFramesEndTheConnection) {
   server.SetHandler([&](const HandOverRequest&) { ++calls; });
   QLocalSocket socket;
   socket.connectToServer(QString::fromStdString(server.Path()));
-  ASSERT_TRUE(socket.waitForConnected(2000));
+  ASSERT_TRUE(socket.waitForConnected(kTestPatienceMs));
   // An unknown kind, then a frame claiming 4 GiB.
   socket.write(QByteArray("X\0\0\0\0", 5));
   socket.write(QByteArray("T\xff\xff\xff\xff", 5));
   socket.flush();
-  WaitFor([&] { return socket.state() == QLocalSocket::UnconnectedState; }, 3000);
+  WaitFor([&] { return socket.state() == QLocalSocket::UnconnectedState; });
   EXPECT_EQ(socket.state(), QLocalSocket::UnconnectedState);
   EXPECT_EQ(calls, 0);
 }
@@ -286,7 +291,7 @@ bool StreamUntilCutOff(QLocalSocket& socket, const QByteArray& head, qint64 junk
   qint64 sent = 0;
   QElapsedTimer clock;
   clock.start();
-  while (clock.elapsed() < 20000 && socket.state() == QLocalSocket::ConnectedState) {
+  while (clock.elapsed() < kTestPatienceMs && socket.state() == QLocalSocket::ConnectedState) {
     if (sent < junkBytes && socket.bytesToWrite() < 4 * junk.size()) {
       socket.write(junk);
       sent += junk.size();
@@ -321,9 +326,9 @@ TEST_F(InstanceTest, OverLongStreamsAreCutOffWithBoundedMemory) {
     });
     QLocalSocket socket;
     socket.connectToServer(QString::fromStdString(server.Path()));
-    ASSERT_TRUE(socket.waitForConnected(2000));
+    ASSERT_TRUE(socket.waitForConnected(kTestPatienceMs));
     EXPECT_TRUE(StreamUntilCutOff(socket, c.head, 8 << 20, c.junk)) << c.what;
-    WaitFor([&] { return server.OpenConnections() == 0; }, 3000);
+    WaitFor([&] { return server.OpenConnections() == 0; });
     EXPECT_EQ(server.OpenConnections(), 0u) << c.what;
     // Never more than one read-ahead and one frame of these sizes is held.
     EXPECT_LE(server.PeakBufferedBytes(), 2 * kHandOverReadChunk + nameless.size()) << c.what;
@@ -356,7 +361,7 @@ TEST_F(InstanceTest, NamesPastTheLimitAreDroppedAndThePeerCutOff) {
     stream += FrameBytes('E', {});
     QLocalSocket socket;
     socket.connectToServer(QString::fromStdString(server.Path()));
-    ASSERT_TRUE(socket.waitForConnected(2000));
+    ASSERT_TRUE(socket.waitForConnected(kTestPatienceMs));
     EXPECT_TRUE(StreamUntilCutOff(socket, stream, 0, {})) << kind;
     QCoreApplication::processEvents();
     ASSERT_EQ(names.size(), kMaxHandOverNames) << kind;
@@ -373,22 +378,22 @@ TEST_F(InstanceTest, IdleAndSurplusConnectionsAreDropped) {
   // A peer that stops in the middle of a frame header.
   QLocalSocket idle;
   idle.connectToServer(QString::fromStdString(server.Path()));
-  ASSERT_TRUE(idle.waitForConnected(2000));
+  ASSERT_TRUE(idle.waitForConnected(kTestPatienceMs));
   idle.write(QByteArray("T\0\0", 3));
-  WaitFor([&] { return idle.state() == QLocalSocket::UnconnectedState; }, 10000);
+  WaitFor([&] { return idle.state() == QLocalSocket::UnconnectedState; });
   EXPECT_EQ(idle.state(), QLocalSocket::UnconnectedState);
   EXPECT_EQ(server.OpenConnections(), 0u);
 
   // Only so many connections are served at once.
-  server.SetIdleTimeout(60000);
+  server.SetIdleTimeout(kTestPatienceMs);
   std::vector<std::unique_ptr<QLocalSocket>> peers;
   for (size_t i = 0; i <= kMaxHandOverConnections; ++i) {
     peers.push_back(std::make_unique<QLocalSocket>());
     peers.back()->connectToServer(QString::fromStdString(server.Path()));
-    ASSERT_TRUE(peers.back()->waitForConnected(2000));
-    WaitFor([&] { return server.OpenConnections() == std::min(i + 1, kMaxHandOverConnections); }, 3000);
+    ASSERT_TRUE(peers.back()->waitForConnected(kTestPatienceMs));
+    WaitFor([&] { return server.OpenConnections() == std::min(i + 1, kMaxHandOverConnections); });
   }
-  WaitFor([&] { return peers.back()->state() == QLocalSocket::UnconnectedState; }, 3000);
+  WaitFor([&] { return peers.back()->state() == QLocalSocket::UnconnectedState; });
   EXPECT_EQ(server.OpenConnections(), kMaxHandOverConnections);
   EXPECT_EQ(peers.back()->state(), QLocalSocket::UnconnectedState);
   EXPECT_EQ(peers.front()->state(), QLocalSocket::ConnectedState);
@@ -409,7 +414,7 @@ TEST_F(InstanceTest, SecondStartHandsItsFilesToTheFirstAndEnds) {
   QProcess second;
   second.setWorkingDirectory(QString::fromStdString(work.Path()));
   second.start(QString::fromStdString(program), {"a.ico", "a.ico", "B.ico", "/abs/c.icl,3"});
-  ASSERT_TRUE(second.waitForStarted(5000));
+  ASSERT_TRUE(second.waitForStarted(kTestPatienceMs));
   WaitFor([&] { return second.state() == QProcess::NotRunning; });
   ASSERT_EQ(second.state(), QProcess::NotRunning);
   EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
@@ -421,7 +426,7 @@ TEST_F(InstanceTest, SecondStartHandsItsFilesToTheFirstAndEnds) {
   // A start without arguments only brings the first copy to the front.
   opened.clear();
   second.start(QString::fromStdString(program), {});
-  ASSERT_TRUE(second.waitForStarted(5000));
+  ASSERT_TRUE(second.waitForStarted(kTestPatienceMs));
   WaitFor([&] { return second.state() == QProcess::NotRunning; });
   EXPECT_EQ(second.exitCode(), 0);
   EXPECT_TRUE(opened.empty());

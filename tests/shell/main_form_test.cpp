@@ -534,7 +534,7 @@ TEST(StartSwitches, ResetErasesTheSettings) {
   env.insert("QT_QPA_PLATFORM", "offscreen");
   p.setProcessEnvironment(env);
   p.start(QString::fromStdString(program), {"/r"});
-  ASSERT_TRUE(p.waitForFinished(20000));
+  ASSERT_TRUE(p.waitForFinished(kTestPatienceMs));
   EXPECT_EQ(p.exitCode(), 0);
   EXPECT_NE(p.readAllStandardError().toStdString().find("The Registry Defaults for Tessarine have been restored."),
             std::string::npos);
@@ -544,7 +544,7 @@ TEST(StartSwitches, ResetErasesTheSettings) {
   EXPECT_EQ(after.ReadString("Software\\Marrowfine\\Pictorvale\\MRU TS Items", "F0").value_or(""), "/a.ico");
   // "/b" ends at once and touches nothing.
   p.start(QString::fromStdString(program), {"/b"});
-  ASSERT_TRUE(p.waitForFinished(20000));
+  ASSERT_TRUE(p.waitForFinished(kTestPatienceMs));
   EXPECT_EQ(p.exitCode(), 0);
 }
 

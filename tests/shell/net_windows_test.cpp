@@ -8,9 +8,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
-#include <chrono>
 #include <filesystem>
-#include <thread>
 
 #include "browse/tree_file_list.h"
 #include "common/balloon.h"
@@ -292,11 +290,11 @@ TEST(SmtpForm, SendsToTheServerAndKeepsFieldsOnRefusal) {
   EXPECT_EQ(form.Label1->text(), "Please Wait...");
   EXPECT_TRUE(form.Timer1->isActive());
   std::vector<std::string> stored;
-  for (int i = 0; i < 50 && stored.empty(); ++i) {
+  PollUntil([&] {
     for (const auto& e : std::filesystem::directory_iterator(inbox.Path()))
       if (e.path().extension() == ".eml") stored.push_back(e.path().string());
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
+    return !stored.empty();
+  });
   ASSERT_EQ(stored.size(), 1u);
   TempDir parts;
   ASSERT_EQ(RunCommand("/usr/bin/python3 " + NetServersScript() + " unpack " + stored[0] + " " + parts.Path()), 0);
@@ -370,7 +368,7 @@ TEST(IntWaitform, ShowsProgressAndCancels) {
   });
   probe.start();
   const std::string slow = "http://anon:secret@127.0.0.1:" + std::to_string(server.Port()) + "/slow";
-  EXPECT_FALSE(FetchInternetFileShown(error, slow, "", "", 5000, std::nullopt, stream, "64000 KB"));
+  EXPECT_FALSE(FetchInternetFileShown(error, slow, "", "", kTestPatienceMs, std::nullopt, stream, "64000 KB"));
   probe.stop();
   EXPECT_EQ(caption, "Pictorvale");
   EXPECT_EQ(target, "127.0.0.1:" + std::to_string(server.Port()) + "/slow");
@@ -382,7 +380,8 @@ TEST(IntWaitform, ShowsProgressAndCancels) {
 
   // The next download starts with the flag cleared.
   stream.clear();
-  EXPECT_TRUE(FetchInternetFileShown(error, server.Url("http", "/a.bin"), "", "", 5000, std::nullopt, stream, ""));
+  EXPECT_TRUE(
+      FetchInternetFileShown(error, server.Url("http", "/a.bin"), "", "", kTestPatienceMs, std::nullopt, stream, ""));
   EXPECT_EQ(stream.size(), 3000u);
   EXPECT_FALSE(DownloadCancelled());
 }
@@ -410,7 +409,7 @@ TEST(IntWaitform, FtpDownloadsShowTheWindowAndCancelToo) {
   std::string error;
   const std::string url = slow.Url("ftp", "/big.bin");
   // A long time-out: only Cancel can end this download soon.
-  EXPECT_FALSE(FetchInternetFileShown(error, url, "", "", 60000, std::nullopt, stream, ""));
+  EXPECT_FALSE(FetchInternetFileShown(error, url, "", "", kTestPatienceMs, std::nullopt, stream, ""));
   probe.stop();
   EXPECT_EQ(target, "ftp://127.0.0.1:" + std::to_string(slow.Port()) + "/big.bin");
   EXPECT_EQ(error, "Could not get internet file from " + url + "\nthe download was cancelled");
@@ -419,7 +418,8 @@ TEST(IntWaitform, FtpDownloadsShowTheWindowAndCancelToo) {
   // The Cancel of the last download does not stop the next.
   ASSERT_TRUE(DownloadCancelled());
   stream.clear();
-  EXPECT_TRUE(FetchInternetFileShown(error, quick.Url("ftp", "/a.bin"), "", "", 5000, std::nullopt, stream, ""))
+  EXPECT_TRUE(
+      FetchInternetFileShown(error, quick.Url("ftp", "/a.bin"), "", "", kTestPatienceMs, std::nullopt, stream, ""))
       << error;
   EXPECT_EQ(stream.size(), 3000u);
 }

@@ -4,12 +4,14 @@
 #include <zlib.h>
 
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <thread>
 
 #include "platform/registry.h"
 
@@ -91,6 +93,15 @@ std::string QuotedCommand(const std::string& program, const std::vector<std::str
 bool HaveProgram(const std::string& name) {
   if (!name.empty() && name[0] == '/') return ::access(name.c_str(), X_OK) == 0;
   return RunCommand("command -v '" + name + "' >/dev/null 2>&1") == 0;
+}
+
+bool PollUntil(const std::function<bool()>& done) {
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(kTestPatienceMs);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > giveUp) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
 }
 
 bool RunningUnderCi() {

@@ -2,6 +2,7 @@
 // Helpers shared by the tests.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -47,6 +48,16 @@ std::string QuotedCommand(const std::string& program, const std::vector<std::str
 // fail the test under CI and skip it elsewhere.
 bool HaveProgram(const std::string& name);
 bool RunningUnderCi();
+
+// How long a test waits for an event it needs (a file on disk, a reply, a child's end, a
+// window shown) before it gives up: far above what any of them takes, even on a busy machine.
+// A test never relies on something happening within a shorter time; only a case about a
+// time-out uses a short limit, and that against something that never ends. Event-loop waits
+// use QTest::qWaitFor(done, kTestPatienceMs).
+inline constexpr int kTestPatienceMs = 60000;
+
+// Checks done() every few milliseconds until it holds (true) or kTestPatienceMs pass (false).
+bool PollUntil(const std::function<bool()>& done);
 
 // The folder of the shared test corpus (real files made by other software), or empty.
 std::string CorpusDir();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QDeadlineTimer>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -398,12 +399,25 @@ TEST(ViewerForm, SlideShowSkipsTextAndCloseStopsIt) {
   TForm1 form(path, TestSkin());
   form.SlideDelayMs = 20;
   std::vector<QString> shown;
+  bool reachedLast = false;
   QTimer sampler;
-  QObject::connect(&sampler, &QTimer::timeout, [&] { shown.push_back(form.ShownView()); });
+  QObject::connect(&sampler, &QTimer::timeout, [&] {
+    shown.push_back(form.ShownView());
+    if (form.CurrentIndex() == 2) reachedLast = true;
+  });
   sampler.start(5);
+  // Closed once the show has come past the text to the last icon (or when patience runs out).
   bool closed = true;
-  QTimer::singleShot(200, [&] { closed = form.close(); });
+  const QDeadlineTimer giveUp(kTestPatienceMs);
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [&] {
+    if (!reachedLast && !giveUp.hasExpired()) return;
+    closer.stop();
+    closed = form.close();
+  });
+  closer.start(5);
   form.SpeedButton3Click();  // returns when the close request stops the show
+  EXPECT_TRUE(reachedLast);
   EXPECT_FALSE(closed) << "the first close only stops the show";
   EXPECT_TRUE(form.SlideStopped);
   EXPECT_EQ(form.SpeedButton3->text(), "Start");

@@ -29,12 +29,7 @@ before=$(md5sum "$work/walk.ani" | cut -d' ' -f1)
 "$program" "$work/walk.ani" >"$work/program.log" 2>&1 &
 app=$!
 
-fail() {
-  import -window root "$work/failed.png" 2>/dev/null || true
-  echo "$1" >&2
-  cat "$work/program.log" >&2
-  exit 1
-}
+fail() { road_fail "$1"; }
 
 # The colour at the middle of the canvas's visible part, and the animation bar's buttons:
 # the runs of dark glyph pixels in the row under the canvas, left to right.
@@ -93,68 +88,71 @@ PY
 # The window may still be laid out when it first shows: wait until two looks half a second
 # apart find the bar in the same place.
 state=
-for i in $(seq 60); do
-  sleep 0.25
-  first=$(look) || continue
+settled() {
+  first=$(look) || return 1
   sleep 0.5
-  state=$(look) || continue
-  [ "$state" = "$first" ] && break
-  state=
-done
-[ -n "$state" ] || fail "the animation did not show"
+  state=$(look) || return 1
+  [ "$state" = "$first" ]
+}
+wait_until settled || fail "the animation did not show"
 set -- $state
 [ "$1" = 0 ] || fail "the first frame is not shown first: $state"
 left=$2 top=$3 bar=$4 home=$5 prev=$6 play=$7 next=$8 last=$9
-click() { xdotool mousemove "$1" "$bar" click 1; sleep 0.3; }
-frame() { set -- $(look); echo "$1"; }
+# The program takes the clicks in order, each in its own time: after each the road waits for
+# what it should show.
+click() { xdotool mousemove "$1" "$bar" click 1; }
+frame() { set -- $(look); echo "${1:-}"; }
+frame_is() { [ "$(frame)" = "$1" ]; }
 
 # Play: the canvas runs through the frames.
 click "$play"
 seen=
-for i in $(seq 12); do
+playing() {
   seen="$seen $(frame)"
-  sleep 0.05
-done
-distinct=$(echo $seen | tr ' ' '\n' | sort -u | wc -l)
-[ "$distinct" -ge 2 ] || fail "playing showed only: $seen"
-# Stop (where play was): the frame stays.
+  [ "$(echo $seen | tr ' ' '\n' | sort -u | wc -l)" -ge 2 ]
+}
+wait_until playing || fail "playing showed only: $seen"
+# Stop (where play was): the frame holds. Playing, the frames change every tenth of a second;
+# stopped, three looks over more than a second find the same one.
 click "$play"
-held=$(frame)
-sleep 0.6
-[ "$(frame)" = "$held" ] || fail "the animation did not stop"
+held=
+stopped() {
+  held=$(frame)
+  sleep 0.6
+  [ -n "$held" ] && frame_is "$held" && sleep 0.6 && frame_is "$held"
+}
+wait_until stopped || fail "the animation did not stop"
 # First, then next: frames 1 and 2.
 click "$home"
-[ "$(frame)" = 0 ] || fail "First frame did not show frame 1"
+wait_until frame_is 0 || fail "First frame did not show frame 1"
 click "$next"
-[ "$(frame)" = 1 ] || fail "Next frame did not show frame 2"
+wait_until frame_is 1 || fail "Next frame did not show frame 2"
 click "$last"
-[ "$(frame)" = 2 ] || fail "Last frame did not show frame 3"
+wait_until frame_is 2 || fail "Last frame did not show frame 3"
 click "$prev"
-[ "$(frame)" = 1 ] || fail "Previous frame did not show frame 2"
+wait_until frame_is 1 || fail "Previous frame did not show frame 2"
 
 # A delay typed for the second frame: the digits in the box are the group after "Delay:".
 delay_box=$(echo "$state" | cut -d' ' -f12)
 [ -n "$delay_box" ] || fail "no delay box: $state"
 xdotool mousemove "$delay_box" "$bar" click 1
-sleep 0.2
+focus_main
 xdotool key ctrl+a
 xdotool type --delay 60 25
 xdotool key Tab
-sleep 0.3
 
 # The speed bar gets room when the document window is maximised: its right arrow is then the
 # last run of glyphs in the bar before the strip. One step right shortens every frame by one.
 # A double click on the document window's title bar maximises it.
 xdotool mousemove $((left + 60)) $((top - 68)) click --repeat 2 --delay 80 1
 maximised=
-for i in $(seq 12); do
-  sleep 0.3
-  now=$(look) || continue
+grown() {
+  now=$(look) || return 1
   set -- $now
-  [ "$3" != "$top" ] && { maximised=$now; break; }
-done
+  [ "$3" != "$top" ] && maximised=$now
+}
 # A document window that opened maximised already gives the bar its room as it stands.
-[ -n "$maximised" ] || maximised=$(look) || fail "the speed bar did not get room"
+wait_until grown || maximised=$(look) || fail "the speed bar did not get room"
 set -- $maximised
 # The speed bar ends the bar: its right arrow is the rightmost grey glyph before the strip.
 arrow=$(/usr/bin/python3 - "$work/screen.png" "$2" "$3" "$4" <<'PY'
@@ -173,20 +171,9 @@ PY
 )
 [ -n "$arrow" ] || fail "no speed bar"
 xdotool mousemove "$arrow" "$4" click 1
-sleep 0.4
 
 # Save (Ctrl+S answers the replace question with its default button).
-xdotool key ctrl+s
-for i in $(seq 20); do
-  [ "$(md5sum "$work/walk.ani" | cut -d' ' -f1)" != "$before" ] && break
-  sleep 0.3
-  xdotool key Return
-done
-for i in $(seq 30); do
-  [ "$(md5sum "$work/walk.ani" | cut -d' ' -f1)" != "$before" ] && break
-  sleep 0.1
-done
-[ "$(md5sum "$work/walk.ani" | cut -d' ' -f1)" != "$before" ] || fail "the animation was not saved"
+save_with_keys "$work/walk.ani" "$before"
 
 # An independent walker reads the delays: 6 - 1, 25 - 1, 6 - 1 jiffies.
 /usr/bin/python3 - "$work/walk.ani" <<'PY'

@@ -16,24 +16,12 @@ stop_feeder() {
 }
 trap stop_feeder EXIT
 
-focus_main() {
-  for wid in $(xdotool search --onlyvisible --pid "$app" 2>/dev/null); do
-    xdotool windowfocus "$wid" 2>/dev/null && break
-  done
-  sleep 0.3
-}
 focus_main
-xdotool key ctrl+a
-sleep 0.5
-xdotool key ctrl+c
-
-got=
-for i in $(seq 40); do
-  sleep 0.25
-  xclip -selection clipboard -t image/png -o >"$work/copied.png" 2>/dev/null || continue
-  [ -s "$work/copied.png" ] && { got=1; break; }
-done
-[ -n "$got" ] || { echo "no image/png on the clipboard after Ctrl+A, Ctrl+C" >&2; cat "$work/program.log" >&2; exit 1; }
+xdotool key ctrl+a ctrl+c
+copied() {
+  xclip -selection clipboard -t image/png -o >"$work/copied.png" 2>/dev/null && [ -s "$work/copied.png" ]
+}
+wait_until copied || road_fail "no image/png on the clipboard after Ctrl+A, Ctrl+C"
 /usr/bin/python3 - "$work/copied.png" <<'PY'
 import sys
 from PIL import Image
@@ -55,21 +43,22 @@ Image.new("RGB", (8, 8), (0, 255, 0)).save(sys.argv[1])
 PY
 xclip -selection clipboard -t image/png -i "$work/green.png" &
 feeder=$!
-sleep 0.5
+# Ctrl+V only once the clipboard holds the green picture instead of the program's own copy.
+green_offered() {
+  xclip -selection clipboard -t image/png -o >"$work/offered.png" 2>/dev/null && cmp -s "$work/offered.png" "$work/green.png"
+}
+wait_until green_offered || road_fail "xclip did not take the clipboard"
 focus_main
 xdotool key ctrl+v
-shown=
-for i in $(seq 40); do
-  sleep 0.25
-  import -window root "$work/pasted.png" 2>/dev/null || continue
-  if /usr/bin/python3 - "$work/pasted.png" "$(px 3)" "$(py 3)" "$(px 20)" "$(py 20)" <<'PY'
+pasted() {
+  import -window root "$work/pasted.png" 2>/dev/null || return 1
+  /usr/bin/python3 - "$work/pasted.png" "$(px 3)" "$(py 3)" "$(px 20)" "$(py 20)" <<'PY'
 import sys
 from PIL import Image
 im = Image.open(sys.argv[1]).convert("RGB")
 x, y, fx, fy = map(int, sys.argv[2:6])
 sys.exit(0 if im.getpixel((x, y)) == (0, 255, 0) and im.getpixel((fx, fy)) == (255, 0, 255) else 1)
 PY
-  then shown=1; break; fi
-done
-[ -n "$shown" ] || { echo "the pasted picture did not show on the canvas" >&2; cat "$work/program.log" >&2; exit 1; }
+}
+wait_until pasted || road_fail "the pasted picture did not show on the canvas"
 echo "clipboard road ok"

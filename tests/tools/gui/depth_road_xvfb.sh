@@ -9,31 +9,21 @@ program=$1
 work=$2
 . "$(dirname "$0")/road_start.sh"
 
-# Without a window manager nothing has the keyboard: give it to the main window, as a click
-# on its frame would.
-focus_main() {
-  for wid in $(xdotool search --onlyvisible --pid "$app" 2>/dev/null); do
-    xdotool windowfocus "$wid" 2>/dev/null && break
-  done
-  sleep 0.3
-}
+# The pointer off every window, so that no tooltip comes and goes: the program's visible
+# windows are then the ones at rest, plus its menus while they are open.
+xdotool mousemove 1279 1023
 focus_main
+windows() { xdotool search --onlyvisible --pid "$app" 2>/dev/null | sort | tr '\n' ' '; }
+at_rest=$(windows)
+menu_open() { [ "$(windows)" != "$at_rest" ]; }
+menus_closed() { [ "$(windows)" = "$at_rest" ]; }
 # Image opens on Info; Preview, then the depth submenu, whose third item is 16 Optimized Colors.
+# Once the menu is open it takes every key in order.
 xdotool key alt+i
-sleep 0.5
-xdotool key Down
-sleep 0.2
-xdotool key Down
-sleep 0.2
-xdotool key Right
-sleep 0.4
-xdotool key Down
-sleep 0.2
-xdotool key Down
-sleep 0.2
-xdotool key Return
-sleep 0.5
-focus_main
+wait_until menu_open || road_fail "the Image menu did not open"
+xdotool key Down Down Right Down Down Return
+# Ctrl+S only once the menus have let the keyboard go.
+wait_until menus_closed || road_fail "the menus did not close"
 save_sample
 
 # An independent walk of the bytes: the first directory entry and its bitmap header.

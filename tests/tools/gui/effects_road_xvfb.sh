@@ -9,34 +9,30 @@ program=$1
 work=$2
 . "$(dirname "$0")/road_start.sh"
 
-# Without a window manager nothing has the keyboard: give it to the main window, as a click
-# on its frame would.
-focus_main() {
-  for wid in $(xdotool search --onlyvisible --pid "$app" 2>/dev/null); do
-    xdotool windowfocus "$wid" 2>/dev/null && break
-  done
-  sleep 0.3
-}
 focus_main
 xdotool key F3
-shown=
-for i in $(seq 40); do
-  xdotool search --onlyvisible --name '^Effects$' >/dev/null 2>&1 && { shown=1; break; }
-  sleep 0.25
-done
-[ -n "$shown" ] || { import -window root "$work/noeffects.png" 2>/dev/null; echo "the effects dialog did not open" >&2; cat "$work/program.log" >&2; exit 1; }
-sleep 0.5
-# The effect list has the focus; typing chooses by name.
-xdotool type --delay 80 "conv"
-sleep 0.3
+# The effect list has the focus. Home, then nine steps down: Acid Wash, Add Noise, Auto
+# Contrast, Blur, Brightness, Bump, Cloud, Color Correction, Contour, Convert to Grays. (Typed
+# letters would choose by time: the list starts its search afresh after a pause between keys.)
+focus_titled '^Effects$'
+xdotool key Home Down Down Down Down Down Down Down Down Down
 xdotool key alt+a
-sleep 0.5
+# Apply runs in its own time, and OK only works once it has: wait until the dialog's preview
+# shows the picture without any of its magenta left.
+applied() {
+  _geometry=$(xdotool getwindowgeometry --shell "$(titled_window '^Effects$')" 2>/dev/null) || return 1
+  eval "$_geometry"
+  import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" "$work/applied.png" 2>/dev/null || return 1
+  /usr/bin/python3 - "$work/applied.png" <<'PY'
+import sys
+from PIL import Image
+im = Image.open(sys.argv[1]).convert("RGB")
+sys.exit(1 if (255, 0, 255) in set(im.getdata()) else 0)
+PY
+}
+wait_until applied || road_fail "the effect did not show in the dialog's preview"
 xdotool key Return
-for i in $(seq 30); do
-  xdotool search --onlyvisible --name '^Effects$' >/dev/null 2>&1 || break
-  sleep 0.1
-done
-focus_main
+wait_gone '^Effects$'
 save_sample
 
 # An independent reader sees every pixel grey.

@@ -1,6 +1,78 @@
 # Sourced by the road scripts after they set `work`: a private home for the program (the
 # first-start windows off), Xvfb on a display it picks itself, and a cleanup that stops the
-# program's process $app (once a script sets it) and the server when the script exits.
+# program's process $app (once a script sets it) and the server when the script exits. Also the
+# helpers every road waits with: a road never sleeps for a guessed time before a step, it waits
+# for the state the step needs (a window shown or holding the keyboard, a picture on the screen,
+# a file on disk), for at most a minute.
+
+# Runs the command until it succeeds, for at most a minute: far above what any step of a road
+# takes, even on a busy machine. False when it never succeeded.
+wait_until() {
+  _give_up=$(($(date +%s) + 60))
+  until "$@"; do
+    [ "$(date +%s)" -lt "$_give_up" ] || return 1
+    sleep 0.1
+  done
+}
+
+# Ends the road with the message, a picture of the screen and what the program printed.
+road_fail() {
+  import -window root "$work/failed.png" 2>/dev/null || true
+  echo "$1" >&2
+  [ -f "$work/program.log" ] && cat "$work/program.log" >&2
+  exit 1
+}
+
+# The program's main window: the largest of its visible windows (the tool windows, menus and
+# dialogs are smaller).
+main_window() {
+  _best= _area=0
+  for _w in $(xdotool search --onlyvisible --pid "$app" 2>/dev/null); do
+    _geometry=$(xdotool getwindowgeometry --shell "$_w" 2>/dev/null) || continue
+    eval "$_geometry"
+    if [ $((WIDTH * HEIGHT)) -gt "$_area" ]; then _best=$_w _area=$((WIDTH * HEIGHT)); fi
+  done
+  echo "$_best"
+}
+
+# A visible window whose title matches the pattern (a dialog's, say).
+titled_window() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1; }
+
+# Gives the keyboard to the window and tells whether the X server says it has it. Without a
+# window manager nothing else does so, and keys sent before it holds the keyboard go elsewhere.
+holds_keyboard() {
+  [ -n "$1" ] || return 1
+  [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ] && return 0
+  xdotool windowfocus "$1" 2>/dev/null || true
+  [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]
+}
+main_has_keyboard() { holds_keyboard "$(main_window)"; }
+titled_has_keyboard() { holds_keyboard "$(titled_window "$1")"; }
+
+# The keyboard to the main window, as a click on its frame would give it.
+focus_main() { wait_until main_has_keyboard || road_fail "the main window did not take the keyboard"; }
+# The keyboard to the window titled by the pattern, once it shows.
+focus_titled() { wait_until titled_has_keyboard "$1" || road_fail "no window '$1' took the keyboard"; }
+# Until the window titled by the pattern has gone.
+titled_gone() { [ -z "$(titled_window "$1")" ]; }
+wait_gone() { wait_until titled_gone "$1" || road_fail "the window '$1' did not close"; }
+
+# Ctrl+S to the main window, then the replace question answered with its default button (Yes)
+# once it holds the keyboard, until the checksum of file $1 is no longer $2.
+save_with_keys() {
+  _saved_file=$1 _saved_was=$2
+  focus_main
+  xdotool key ctrl+s
+  wait_until changed_or_asked || road_fail "Ctrl+S neither saved nor asked"
+  if ! file_changed; then
+    focus_titled '^Save$'
+    xdotool key Return
+    wait_until file_changed || road_fail "the file was not saved"
+  fi
+}
+file_changed() { [ "$(md5sum "$_saved_file" | cut -d' ' -f1)" != "$_saved_was" ]; }
+changed_or_asked() { file_changed || [ -n "$(titled_window '^Save$')" ]; }
+
 mkdir -p "$work/config" "$work/data" "$work/cache"
 mkdir -m 700 -p "$work/run"
 # The Tech Tips window and the create-icon assistant of a first start would stand over the
@@ -14,8 +86,6 @@ export QT_QPA_PLATFORM=xcb
 # taken by another X server running at the same time.
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 xvfb=$!
-for i in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(head -n1 "$work/display")"
 app=
 cleanup() {
   # Killed outright: a program that still holds changes would ask about them and never end.
@@ -23,5 +93,9 @@ cleanup() {
   kill "$xvfb" 2>/dev/null || true
 }
 trap cleanup EXIT
-for i in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+display_known() { [ -s "$work/display" ]; }
+wait_until display_known || { echo "Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 1; }
+export DISPLAY=":$(head -n1 "$work/display")"
+display_answers() { xdotool getdisplaygeometry >/dev/null 2>&1; }
+wait_until display_answers || { echo "Xvfb did not answer" >&2; cat "$work/xvfb.log" >&2; exit 1; }
 

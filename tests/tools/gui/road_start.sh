@@ -47,44 +47,26 @@ print(right + 1 - 32 * mag, bottom + 1 - 32 * mag, mag)
 PY
 }
 canvas=
-for i in $(seq 60); do
-  sleep 0.25
+canvas_shows() {
   canvas=$(find_canvas)
-  [ -n "$canvas" ] && break
-done
+  [ -n "$canvas" ]
+}
+wait_until canvas_shows || road_fail "the canvas did not show"
 # A loaded machine may still be laying the window out when the canvas first shows: the canvas
 # counts once two looks half a second apart find it in the same place.
-if [ -n "$canvas" ]; then
-  for i in $(seq 20); do
-    sleep 0.5
-    again=$(find_canvas)
-    [ "$again" = "$canvas" ] && break
-    canvas=$again
-  done
-fi
-[ -n "$canvas" ] || { echo "the canvas did not show" >&2; cat "$work/program.log" >&2; exit 1; }
+canvas_settled() {
+  sleep 0.5
+  again=$(find_canvas)
+  [ -n "$again" ] && [ "$again" = "$canvas" ] && return 0
+  canvas=$again
+  return 1
+}
+wait_until canvas_settled || road_fail "the canvas did not settle"
 set -- $canvas
 left=$1 top=$2 mag=$3
 # Screen point of the centre of image pixel (x, y).
 px() { echo $((left + $1 * mag + mag / 2)); }
 py() { echo $((top + $1 * mag + mag / 2)); }
 
-# Ctrl+S, answering the replace question with its default button (Yes), until the sample
-# icon on disk has changed.
-save_sample() {
-  xdotool key ctrl+s
-  for i in $(seq 20); do
-    [ "$(md5sum "$work/sample.ico" | cut -d' ' -f1)" != "$before" ] && break
-    sleep 0.3
-    xdotool key Return
-  done
-  for i in $(seq 30); do
-    [ "$(md5sum "$work/sample.ico" | cut -d' ' -f1)" != "$before" ] && break
-    sleep 0.1
-  done
-  [ "$(md5sum "$work/sample.ico" | cut -d' ' -f1)" != "$before" ] || {
-    echo "the icon was not saved" >&2
-    cat "$work/program.log" >&2
-    exit 1
-  }
-}
+# Saves the sample icon with Ctrl+S (see save_with_keys).
+save_sample() { save_with_keys "$work/sample.ico" "$before"; }

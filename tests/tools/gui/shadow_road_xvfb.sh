@@ -10,32 +10,11 @@ work=$2
 sample_clear_corner=8
 . "$(dirname "$0")/road_start.sh"
 
-# Without a window manager nothing has the keyboard: give it to the main window, as a click
-# on its frame would.
-focus_main() {
-  for wid in $(xdotool search --onlyvisible --pid "$app" 2>/dev/null); do
-    xdotool windowfocus "$wid" 2>/dev/null && break
-  done
-  sleep 0.3
-}
 focus_main
 xdotool key alt+s
-shown=
-for i in $(seq 40); do
-  xdotool search --onlyvisible --name '^Shadow$' >/dev/null 2>&1 && { shown=1; break; }
-  sleep 0.25
-done
-[ -n "$shown" ] || { import -window root "$work/noshadow.png" 2>/dev/null; echo "the shadow dialog did not open" >&2; cat "$work/program.log" >&2; exit 1; }
-sleep 0.5
-wid=$(xdotool search --onlyvisible --name '^Shadow$' | head -n1)
-xdotool windowfocus "$wid" 2>/dev/null || true
-sleep 0.3
+focus_titled '^Shadow$'
 xdotool key Return
-for i in $(seq 30); do
-  xdotool search --onlyvisible --name '^Shadow$' >/dev/null 2>&1 || break
-  sleep 0.1
-done
-focus_main
+wait_gone '^Shadow$'
 save_sample
 
 # An independent reader: the magenta stays, the clear corner keeps clear pixels far from the

@@ -45,36 +45,23 @@ print(y, " ".join(str((a + b) // 2) for a, b in groups))
 PY
 }
 # The main window's width bounds the search (the tool windows lie beside it).
-width=800
-for wid in $(xdotool search --onlyvisible --pid "$app" 2>/dev/null); do
-  eval "$(xdotool getwindowgeometry --shell "$wid")"
-  width=$WIDTH
-  break
-done
+eval "$(xdotool getwindowgeometry --shell "$(main_window)")"
+width=$WIDTH
 row=
-for i in $(seq 20); do
-  row=$(buttons) && break
-  sleep 0.25
-done
-[ -n "$row" ] || { echo "the upper buttons were not found" >&2; exit 1; }
+buttons_found() { row=$(buttons); }
+wait_until buttons_found || road_fail "the upper buttons were not found"
 set -- $row
 y=$1
 shift
 # At the start New, Open and Export lead (Save, Undo and Redo are disabled); Rotate is the
-# fourth caption, and Flip Horz, Flip Vert and Effects the last three.
+# fourth caption, and Flip Horz, Flip Vert and Effects the last three. The program takes the
+# clicks in order.
 rotate=$4
 eval "flip_horz=\${$(($# - 2))}"
 eval "flip_vert=\${$(($# - 1))}"
 for x in "$rotate" "$flip_horz" "$flip_vert"; do
   xdotool mousemove "$x" "$y" click 1
-  sleep 0.5
 done
-# Without a window manager a click gives no keyboard focus: give it to the main window, as a
-# click on its frame would.
-for wid in $(xdotool search --onlyvisible --pid "$app" 2>/dev/null); do
-  xdotool windowfocus "$wid" 2>/dev/null && break
-done
-sleep 0.3
 import -window root "$work/turned.png" 2>/dev/null || true
 save_sample
 
