@@ -15,6 +15,7 @@
 #include "apps/setup/installer_image.h"
 #include "apps/setup/setup_constants.h"
 #include "apps/setup/setup_install.h"
+#include "apps/setup/uninstall.h"
 #include "apps/setup/uninstall_log.h"
 #include "platform/byte_order.h"
 #include "tests/apps/setup_fixture_run.h"
@@ -379,6 +380,10 @@ TEST(SetupRuntime, UninstallLogReadsBackAndRefusesDamage) {
     SCOPED_TRACE(bad);
     EXPECT_THROW(DecodeUninstallLog(bad), EUninstallLogError);
   }
+  // A FIFO in the log's place is refused, never waited on.
+  TempDir app;
+  ASSERT_EQ(::mkfifo(app.File(kUninstallLogName).c_str(), 0600), 0);
+  EXPECT_THROW(ReadUninstallLog(app.Path()), EInOutError);
 }
 
 TEST(SetupRuntime, DesktopEntriesQuoteEveryValue) {
