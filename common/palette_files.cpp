@@ -87,7 +87,12 @@ std::string Upper(std::string s) {
 
 uint8_t LowByte(int64_t v) { return static_cast<uint8_t>(static_cast<uint64_t>(v) & 0xFF); }
 
+// "RIFF", its size, "PAL ", "data", the chunk's size, the version and the entry count.
+constexpr size_t kRiffPaletteHeader = 24;
+
 void ParseRiff(const std::vector<uint8_t>& b, LogPalette& out) {
+  // A file that ends inside the header was cut short: nothing of it is a palette.
+  if (b.size() < kRiffPaletteHeader) throw EInOutError(ioReadPastEnd, "Read beyond end of file");
   int64_t size = static_cast<int64_t>(b.size());
   int64_t count = 0;
   if (size >= 18) count = (int64_t{b[16]} | (int64_t{b[17]} << 8)) - 4;
@@ -146,6 +151,8 @@ void LoadPaletteFile(const std::string& fileName) {
 PaletteEntries ParseLutPaletteFile(const std::vector<uint8_t>& bytes) {
   PaletteEntries out{};
   size_t size = bytes.size();
+  // An empty file holds no table: read, it would turn every colour black.
+  if (size == 0) throw EInOutError(ioReadPastEnd, "Read beyond end of file");
   if (size == 768 || size == 800 || size == 970) {
     const uint8_t* planes = bytes.data() + (size - 768);
     for (int i = 0; i < 256; ++i) out[i] = PaletteEntry{planes[i], planes[256 + i], planes[512 + i], 0};

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/binary_file.h"
 #include "platform/errors.h"
 
 bool ByteSource::U16At(uint64_t position, uint16_t& value) const {
@@ -30,14 +31,10 @@ bool MemoryByteSource::ReadAt(uint64_t position, void* buffer, size_t count) con
 }
 
 FileByteSource::FileByteSource(const std::string& path) : path_(path) {
-  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd_ < 0) {
-    int err = errno;
-    throw EInOutError(IoCodeFromErrno(err), path + ": " + std::strerror(err), path);
-  }
+  fd_ = OpenRegularFileForReading(path);
   struct stat st {};
-  if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
-    int err = S_ISDIR(st.st_mode) ? EISDIR : errno;
+  if (::fstat(fd_, &st) != 0) {
+    int err = errno;
     ::close(fd_);
     fd_ = -1;
     throw EInOutError(IoCodeFromErrno(err), path + ": " + std::strerror(err), path);

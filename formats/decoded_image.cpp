@@ -55,3 +55,21 @@ const TBitmap32& PictureToWrite(const TImageDocument& doc, const std::string& fi
   throw Exception("Unable to save " + std::filesystem::path(file).filename().string() +
                   ": there is no image to write.");
 }
+
+std::string QuotedFileText(const std::string& text) {
+  static const char kHex[] = "0123456789abcdef";
+  constexpr size_t kShown = 80;
+  std::string out = "\"";
+  for (size_t i = 0; i < text.size() && i < kShown; ++i) {
+    const auto c = static_cast<uint8_t>(text[i]);
+    if (c >= 0x20 && c < 0x7F && c != '"' && c != '\\') {
+      out += static_cast<char>(c);
+    } else {
+      out += "\\x";
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+  }
+  if (text.size() > kShown) out += "...";
+  return out + "\"";
+}

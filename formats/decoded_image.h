@@ -11,6 +11,11 @@
 
 // "Unable to open <name>: <why>".
 [[noreturn]] void RefuseFile(const std::string& file, const std::string& why);
+// Text from the file as a refusal quotes it, between double quotes: printable characters as
+// they are, any other byte (and the quote and backslash, which would make the text ambiguous)
+// as \xHH, so no line break or control byte reaches the user's screen or a log; a long text
+// is cut after its first 80 bytes with "...".
+std::string QuotedFileText(const std::string& text);
 // The whole file; a file of more than maxBytes is refused before anything is allocated.
 std::vector<uint8_t> ReadBoundedFile(const std::string& file, int64_t maxBytes);
 // At most maxBytes from the start of the file (the first line of a text file).

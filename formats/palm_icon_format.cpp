@@ -18,6 +18,13 @@ TBitmap32 DecodePalmIcon(const uint8_t* data, size_t size, TColor32 blank, const
                          std::to_string(kMaxPalmLine) + " of the largest icon this program opens.");
   int side = 1;
   while (int64_t{side} * side < 4 * digits) ++side;
+  // A line the file ends inside, with fewer digits than any square icon has (the writer gives
+  // a k x k icon k*k/4 digits, rounded either way), is a file cut short: read, it would be a
+  // smaller picture than the one saved.
+  auto fitsSquare = [&](int64_t k) { return k > 0 && (digits == k * k / 4 || digits == (k * k + 3) / 4); };
+  if (lineEnd == size && !fitsSquare(side) && !fitsSquare(side - 1))
+    RefuseFile(file, "the file is cut short: its icon line of " + std::to_string(digits) +
+                         " digits ends with the file and fits no square icon.");
   TBitmap32 image(side, side);
   if (image.Empty()) RefuseFile(file, "not enough memory for the icon.");
   image.Clear(blank);

@@ -61,6 +61,7 @@ std::string TextOf(const RVNGPropertyList& list, const char* name) {
 struct TWpg1Bitmaps {
   std::vector<int> depths;
   std::vector<std::array<TColor32, 2>> twoColours;  // per bitmap: indices 0 and 1
+  bool cut = false;                                 // the file ends inside a record (libwpg draws what it got of it)
 };
 
 TWpg1Bitmaps ScanWpg1Bitmaps(const uint8_t* data, size_t size) {
@@ -68,7 +69,9 @@ TWpg1Bitmaps ScanWpg1Bitmaps(const uint8_t* data, size_t size) {
   std::array<TColor32, 2> map = {0xFF000000u, 0xFFFFFFFFu};
   size_t at = GetLE32(data + 4);
   // Each record costs at least two bytes, so the walk ends within the file's size.
-  while (at + 2 <= size) {
+  while (at < size) {
+    out.cut = true;  // until the record is whole
+    if (at + 2 > size) break;
     const int type = data[at];
     uint64_t length = data[at + 1];
     at += 2;
@@ -83,6 +86,7 @@ TWpg1Bitmaps ScanWpg1Bitmaps(const uint8_t* data, size_t size) {
       }
     }
     if (length > size - at) break;
+    out.cut = false;
     const uint8_t* body = data + at;
     if (type == 0x0E && length >= 4) {
       const int first = GetLE16(body), count = GetLE16(body + 2);
@@ -326,7 +330,10 @@ TBitmap32 PlayWpg(const uint8_t* data, size_t size, const TMetafileLimits& limit
   if (data[12] != 0 || data[13] != 0) throw EInvalidImage("Invalid WPG file: the file is encrypted");
   if (size > static_cast<size_t>(kMaxWpgBytes)) throw EInvalidImage("Invalid WPG file: the file is too large");
   librevenge::RVNGStringStream stream(data, static_cast<unsigned>(size));
-  TWpgPainter painter(limits, data[10] == 1 ? ScanWpg1Bitmaps(data, size) : TWpg1Bitmaps{});
+  TWpg1Bitmaps wpg1 = data[10] == 1 ? ScanWpg1Bitmaps(data, size) : TWpg1Bitmaps{};
+  // Half a bitmap would come out as a whole picture of the part that is left.
+  if (wpg1.cut) throw EInvalidImage("Invalid WPG file: the file is cut short inside a record");
+  TWpgPainter painter(limits, std::move(wpg1));
   if (!libwpg::WPGraphics::parse(&stream, &painter) && !painter.device)
     throw EInvalidImage("Invalid WPG file: its records are damaged");
   if (!painter.device) throw EInvalidImage("Invalid WPG file: it has no page");

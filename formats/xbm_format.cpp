@@ -48,7 +48,7 @@ class TXbmText {
       else if (EndsWith(upper, "Y_HOT"))
         target = &hotY;
       if (target == nullptr) continue;
-      if (!ParseInteger(value, *target)) RefuseFile(file_, "\"" + value + "\" is not a number (" + name + ").");
+      if (!ParseInteger(value, *target)) RefuseFile(file_, QuotedFileText(value) + " is not a number (" + name + ").");
     }
     // X10 bitmaps hold 16 pixels in each item.
     shortItems = header.find("short") != std::string::npos;
@@ -65,8 +65,8 @@ class TXbmText {
       while (p_ < end_ && std::isalnum(static_cast<unsigned char>(*p_))) ++p_;
       int64_t value = 0;
       if (p_ == start || !ParseInteger(start, p_, value) || value < 0 || value > maxValue)
-        RefuseFile(file_,
-                   "\"" + (p_ == start ? std::string(1, *p_) : std::string(start, p_)) + "\" is not a pixel byte.");
+        RefuseFile(file_, QuotedFileText(p_ == start ? std::string(1, *p_) : std::string(start, p_)) +
+                              " is not a pixel byte.");
       items.push_back(static_cast<uint16_t>(value));
     }
     return items;

@@ -150,18 +150,18 @@ TColourEntry ParseColourEntry(const std::string& entry, size_t cpp, TColor32 bla
     }
   TColourEntry out;
   const std::string upper = Upper(value);
-  if (value.empty()) RefuseFile(file, "the colour entry \"" + entry + "\" gives no colour.");
+  if (value.empty()) RefuseFile(file, "the colour entry " + QuotedFileText(entry) + " gives no colour.");
   if (upper == "NONE") {
     out.Colour = blank & 0x00FFFFFFu;
     out.NameIndex = kXpmNoneIndex;
   } else if (value[0] == '#') {
-    if (!ParseHexColour(value, out.Colour)) RefuseFile(file, "\"" + value + "\" is not a colour value.");
+    if (!ParseHexColour(value, out.Colour)) RefuseFile(file, QuotedFileText(value) + " is not a colour value.");
     out.Hex = true;
   } else if ((out.NameIndex = FindXpmColorName(value)) >= 0) {
     const TXpmColorName& n = XpmColorNames()[static_cast<size_t>(out.NameIndex)];
     out.Colour = MakeColor32(n.Red, n.Green, n.Blue);
   } else if (!ParseGreyLevel(upper, out.Colour)) {
-    RefuseFile(file, "the colour name \"" + value + "\" is not known.");
+    RefuseFile(file, "the colour name " + QuotedFileText(value) + " is not known.");
   }
   return out;
 }
@@ -182,8 +182,9 @@ TXpmImage DecodeXpm(const uint8_t* data, size_t size, TColor32 blank, const LogP
   int64_t width = 0, height = 0, ncolors = 0, cpp = 0;
   if (values.size() < 4 || !ParseCount(values[0], width) || !ParseCount(values[1], height) ||
       !ParseCount(values[2], ncolors) || !ParseCount(values[3], cpp))
-    RefuseFile(file, "the values \"" + text + "\" are not four whole numbers.");
-  if (width < 1 || height < 1 || ncolors < 1) RefuseFile(file, "the values \"" + text + "\" give no picture.");
+    RefuseFile(file, "the values " + QuotedFileText(text) + " are not four whole numbers.");
+  if (width < 1 || height < 1 || ncolors < 1)
+    RefuseFile(file, "the values " + QuotedFileText(text) + " give no picture.");
   if (cpp < 1 || cpp > kMaxCharsPerPixel)
     RefuseFile(file, std::to_string(cpp) + " characters per pixel are not supported.");
   if (width > kMaxSide || height > kMaxSide || width * height * cpp > static_cast<int64_t>(size))
@@ -209,7 +210,7 @@ TXpmImage DecodeXpm(const uint8_t* data, size_t size, TColor32 blank, const LogP
     if (!strings.Next(text))
       RefuseFile(file,
                  "the colour list ends after " + std::to_string(k) + " of " + std::to_string(ncolors) + " colours.");
-    if (text.size() < symbolSize) RefuseFile(file, "the colour entry \"" + text + "\" has no symbol.");
+    if (text.size() < symbolSize) RefuseFile(file, "the colour entry " + QuotedFileText(text) + " has no symbol.");
     const TColourEntry entry = ParseColourEntry(text, symbolSize, blank, file);
     out.ListColors.push_back(entry.Colour);
     const uint32_t key = SymbolKey(text.data(), symbolSize);

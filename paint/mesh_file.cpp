@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <fstream>
 
 #include "paint/canvas.h"
+#include "platform/binary_file.h"
 #include "platform/messages.h"
 #include "platform/numeric.h"
 #include "platform/random.h"
@@ -154,15 +154,17 @@ std::string ParseMesh(const std::string& text, MeshData& mesh) {
 }
 
 bool LoadMeshFile(const std::string& fileName, MeshData& mesh) {
-  std::ifstream in(fileName, std::ios::binary);
-  if (!in) {
+  BinaryFile in;
+  try {
+    in.Open(fileName, BinaryFile::Mode::Read);  // a plain file only: a FIFO would wait for ever
+  } catch (const EInOutError&) {
     mesh = MeshData{};
-    throw EInOutError(2, {}, fileName);
+    throw;
   }
   std::string text;
   char buffer[65536];
-  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-    text.append(buffer, size_t(in.gcount()));
+  for (size_t got; (got = in.ReadSome(buffer, sizeof buffer)) > 0;) {
+    text.append(buffer, got);
     if (text.size() > MeshData::kMaxFileBytes) {
       mesh = MeshData{};
       Messages().Alert("Mesh", "Error: the mesh file is too large. Mesh could not be loaded");

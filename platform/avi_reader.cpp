@@ -506,6 +506,10 @@ AviReader::AviReader(const std::string& path) : impl_(std::make_unique<Impl>()) 
 AviReader::~AviReader() = default;
 
 int AviReader::FrameCount() const { return static_cast<int>(impl_->frames.size()); }
+int AviReader::DeclaredFrameCount() const {
+  const int64_t declared = impl_->format->streams[impl_->videoIndex]->nb_frames;
+  return declared > 0 && declared < INT32_MAX ? static_cast<int>(declared) : 0;
+}
 int AviReader::Width() const { return impl_->width; }
 int AviReader::Height() const { return impl_->height; }
 int AviReader::Scale() const { return impl_->timeBase.num; }

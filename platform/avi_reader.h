@@ -37,6 +37,9 @@ class AviReader {
   AviReader& operator=(const AviReader&) = delete;
 
   int FrameCount() const;
+  // The frames the clip's header says it has (0 when it says nothing); more than FrameCount
+  // when the file was cut short.
+  int DeclaredFrameCount() const;
   int Width() const;
   int Height() const;
   // Frame rate = Rate() / Scale() frames per second, in lowest terms.

@@ -78,8 +78,8 @@ void BinaryFile::Open(const std::string& path, Mode mode) {
   int flags = O_CLOEXEC;
   switch (mode) {
     case Mode::Read:
-      flags |= O_RDONLY;
-      break;
+      fd_ = OpenRegularFileForReading(path);
+      return;
     case Mode::Write:
       flags |= O_WRONLY | O_CREAT | O_TRUNC;
       break;
@@ -95,6 +95,31 @@ void BinaryFile::Open(const std::string& path, Mode mode) {
     Fail(EISDIR);
   }
   fd_ = fd;
+}
+
+int OpenRegularFileForReading(const std::string& path) {
+  auto fail = [&](int code, const std::string& why) { throw EInOutError(code, path + ": " + why, path); };
+  // Without O_NONBLOCK the open itself would wait for ever for a writer on a FIFO.
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    int err = errno;
+    fail(IoCodeFromErrno(err), std::strerror(err));
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    int err = errno;
+    ::close(fd);
+    fail(IoCodeFromErrno(err), std::strerror(err));
+  }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    if (S_ISDIR(st.st_mode)) fail(IoCodeFromErrno(EISDIR), std::strerror(EISDIR));
+    // A FIFO, a device or a socket: its reads may wait for ever, or never end.
+    fail(ioAccessDenied, "not a regular file");
+  }
+  int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  return fd;
 }
 
 void BinaryFile::Close() {

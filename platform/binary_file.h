@@ -62,6 +62,11 @@ class BinaryFile {
   std::string shownName_;
 };
 
+// Opens a file for reading and gives its descriptor; anything but a regular file (a FIFO, a
+// device, a socket, a folder) is refused with EInOutError naming the path, without waiting on
+// it. BinaryFile's Read mode and every reader of a user's file open through this.
+int OpenRegularFileForReading(const std::string& path);
+
 // Whole-file helpers.
 std::vector<uint8_t> ReadFileBytes(const std::string& path);
 // Writes to a temporary file beside the target and renames it over the target when every

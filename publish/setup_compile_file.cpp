@@ -4,7 +4,6 @@
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <filesystem>
-#include <fstream>
 
 #include "common/message_boxes.h"
 #include "platform/messages.h"
@@ -29,11 +28,7 @@ TScriptLineReader CompilerReadScriptProcEdit(QPlainTextEdit* memo) {
   };
 }
 
-TScriptLineReader CompilerReadScriptProcFile(const std::string& fileName) {
-  auto stream = std::make_shared<std::ifstream>(fileName, std::ios::binary);
-  if (!*stream) throw EInOutError(ioFileNotFound, {}, fileName);
-  return MakeTextFileReader(stream);
-}
+TScriptLineReader CompilerReadScriptProcFile(const std::string& fileName) { return MakeScriptFileReader(fileName); }
 
 }  // namespace
 

@@ -2,11 +2,12 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
+#include <sstream>
 
 #include "platform/binary_file.h"
 #include "platform/folders.h"
@@ -146,6 +147,7 @@ TSetupCompiler::TSetupCompiler() : ProgramDir(ProgramFolder()) { Reset(); }
 void TSetupCompiler::Reset() {
   data_ = TSetupData();
   locationPaths_.clear();
+  locationAt_.clear();
   messages_.assign(kSetupMessageCount, std::string());
   messageGiven_.assign(kSetupMessageCount, false);
   SourceDir = ".";
@@ -165,6 +167,7 @@ void TSetupCompiler::Reset() {
   WizardImageFile = "compiler:WIZIMAGE.BMP";
   Bits = 0;
   seen_ = 0;
+  std::fill(std::begin(directiveLine_), std::end(directiveLine_), 0);
   needRegSvr_ = false;
   lineNumber_ = 0;
   TInstallHeader& h = data_.Header;
@@ -239,6 +242,7 @@ void TSetupCompiler::ApplySetupDirective(const std::string& line, int lineNumber
     RaiseLineError(lineNumber,
                    "[Setup] section directive " + Quoted(kDirectiveNames[directive]) + " already specified");
   seen_ |= uint64_t{1} << directive;
+  directiveLine_[directive] = lineNumber;
 
   auto invalid = [&]() -> void { RaiseLineError(lineNumber, name + " is invalid"); };
   auto onOff = [&]() {
@@ -415,8 +419,10 @@ void TSetupCompiler::StoreMessage(const std::string& line, int extra, int lineNu
 
 void TSetupCompiler::LoadMessages(const std::string& messagesFile) {
   ReportStatus("   File: " + messagesFile);
-  auto stream = std::make_shared<std::ifstream>(messagesFile, std::ios::binary);
-  if (!*stream) throw EInOutError(IoCodeFromErrno(errno == 0 ? ENOENT : errno), {}, messagesFile);
+  std::vector<uint8_t> bytes =
+      ReadNamedFile(messagesFile, kMaxMessagesFile, ssMessagesFile,
+                    "Messages file cannot be larger than " + std::to_string(kMaxMessagesFile) + " bytes");
+  auto stream = std::make_shared<std::istringstream>(std::string(bytes.begin(), bytes.end()));
   auto handler = [this](const std::string& l, int e, int n) { StoreMessage(l, e, n); };
   ReadSection("Messages", 1, MakeTextFileReader(stream), false, handler);
   CallIdle();
@@ -429,9 +435,35 @@ void TSetupCompiler::LoadMessages(const std::string& messagesFile) {
                         " is required by this version of the installer system");
 }
 
-std::string TSetupCompiler::ReadTextAttachment(const std::string& path) {
-  std::vector<uint8_t> bytes = ReadFileBytes(path);
-  if (bytes.size() > 32000) RaiseCompileError("Text file cannot be larger than 32000 bytes");
+std::vector<uint8_t> TSetupCompiler::ReadNamedFile(const std::string& path, uint64_t limit, int directive,
+                                                   const std::string& tooLarge) {
+  const int line = directive >= 0 ? directiveLine_[directive] : 0;
+  auto fail = [&](const std::string& text) {
+    if (line > 0) RaiseLineError(line, text);
+    RaiseCompileError(text);
+  };
+  std::vector<uint8_t> bytes;
+  std::string problem;
+  try {
+    // A FIFO or a device is refused as it is opened, before anything waits on it.
+    BinaryFile file(path, BinaryFile::Mode::Read);
+    const uint64_t size = static_cast<uint64_t>(file.Size());
+    if (size > limit) {
+      problem = tooLarge;
+    } else {
+      bytes.resize(static_cast<size_t>(size));
+      bytes.resize(file.ReadSome(bytes.data(), bytes.size()));
+    }
+  } catch (const EInOutError& e) {
+    problem = e.what();
+  }
+  if (!problem.empty()) fail(problem);
+  return bytes;
+}
+
+std::string TSetupCompiler::ReadTextAttachment(const std::string& path, int directive) {
+  std::vector<uint8_t> bytes =
+      ReadNamedFile(path, kMaxTextAttachment, directive, "Text file cannot be larger than 32000 bytes");
   return std::string(bytes.begin(), bytes.end());
 }
 

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "formats/setup_records.h"
@@ -177,6 +178,13 @@ class TSetupCompiler {
   std::string WizardImageFile = "compiler:WIZIMAGE.BMP";
   int Bits = 0;
 
+  // The largest files the compiler reads whole: a licence or information text, the wizard
+  // picture (the installer keeps it in memory, in a block of at most 64 MiB with the rest), a
+  // messages file.
+  static constexpr uint64_t kMaxTextAttachment = 32000;
+  static constexpr uint64_t kMaxWizardImage = 16u << 20;
+  static constexpr uint64_t kMaxMessagesFile = 4u << 20;
+
  private:
   friend class TSetupOutputWriter;
   void Reset();
@@ -200,16 +208,23 @@ class TSetupCompiler {
   void ReadVersions(int lineNumber, const std::vector<std::string>& values, int minIndex, int onlyBelowIndex,
                     TSetupVersionPair& minVersion, TSetupVersionPair& onlyBelow);
   void RequireParams(int lineNumber, const std::vector<TParamSpec>& table, std::initializer_list<int> required);
-  std::string ReadTextAttachment(const std::string& path);
+  // The bytes of a file the script names (directive: the [Setup] line that named it, -1 for
+  // none): a plain file of at most limit bytes, checked before it is read; otherwise a compile
+  // error naming that line, tooLarge for a file over the limit.
+  std::vector<uint8_t> ReadNamedFile(const std::string& path, uint64_t limit, int directive,
+                                     const std::string& tooLarge);
+  std::string ReadTextAttachment(const std::string& path, int directive);
   void ReadFileVersion(const std::string& path, TDataLocationEntry& location);
 
   TSetupData data_;
   std::vector<std::string> locationPaths_;
+  std::unordered_map<std::string, int> locationAt_;  // the first location of each source path
   std::vector<std::string> messages_;
   std::vector<bool> messageGiven_;
   std::vector<bool> givenParams_;
   std::string outputFileName_;
   uint64_t seen_ = 0;
+  int directiveLine_[kSetupDirectiveCount] = {};  // the line of each directive seen
   bool needRegSvr_ = false;
   int lineNumber_ = 0;
   std::string scriptFolder_;

@@ -360,21 +360,22 @@ void TSetupCompiler::ReadScript(const std::string& scriptFolder) {
   OutputDir = FullPathFrom(scriptFolder_, OutputDir.empty() ? "." : OutputDir);
 
   struct Attachment {
-    const char* name;
+    int directive;
     const std::string& file;
     std::string& text;
-  } attachments[] = {{"LicenseFile", LicenseFile, data_.LicenseText},
-                     {"InfoBeforeFile", InfoBeforeFile, data_.InfoBeforeText},
-                     {"InfoAfterFile", InfoAfterFile, data_.InfoAfterText}};
+  } attachments[] = {{ssLicenseFile, LicenseFile, data_.LicenseText},
+                     {ssInfoBeforeFile, InfoBeforeFile, data_.InfoBeforeText},
+                     {ssInfoAfterFile, InfoAfterFile, data_.InfoAfterText}};
   for (Attachment& a : attachments) {
     if (a.file.empty()) continue;
-    ReportStatus(std::string("Reading file (") + a.name + ")");
-    a.text = ReadTextAttachment(ResolveSourcePath(a.file));
+    ReportStatus(std::string("Reading file (") + SetupDirectiveName(a.directive) + ")");
+    a.text = ReadTextAttachment(ResolveSourcePath(a.file), a.directive);
   }
   ReportStatus("Reading file (WizardImage)");
   std::string picture = ResolveSourcePath(WizardImageFile);
   ReportStatus("   File: " + picture);
-  data_.WizardImage = ReadFileBytes(picture);
+  data_.WizardImage = ReadNamedFile(picture, kMaxWizardImage, ssWizardImageFile,
+                                    "Picture file cannot be larger than " + std::to_string(kMaxWizardImage) + " bytes");
   CallIdle();
 
   ReportStatus("Reading [Messages] section");

@@ -3,7 +3,10 @@
 #include <strings.h>
 
 #include <charconv>
+#include <sstream>
 #include <stdexcept>
+
+#include "platform/binary_file.h"
 
 namespace {
 
@@ -73,6 +76,17 @@ TScriptLineReader MakeTextFileReader(std::shared_ptr<std::istream> stream) {
     if (line.size() > kMaxScriptLine) tooLong = true;
     return tooLong ? slTooLong : slLine;
   };
+}
+
+TScriptLineReader MakeScriptFileReader(const std::string& path) {
+  BinaryFile file(path, BinaryFile::Mode::Read);
+  const uint64_t size = static_cast<uint64_t>(file.Size());
+  if (size > kMaxScriptFile)
+    throw EInOutError(ioInvalidFormat,
+                      path + ": a script cannot be larger than " + std::to_string(kMaxScriptFile) + " bytes", path);
+  std::string text(static_cast<size_t>(size), '\0');
+  text.resize(file.ReadSome(text.data(), text.size()));
+  return MakeTextFileReader(std::make_shared<std::istringstream>(std::move(text)));
 }
 
 std::vector<std::string> SplitScriptLines(const std::string& text) {

@@ -31,6 +31,10 @@ TScriptLineReader MakeLinesReader(std::vector<std::string> lines);
 // A reader over a text file's bytes: lines end with LF or CRLF; at most 4096 characters of a
 // line are kept and the rest skipped.
 TScriptLineReader MakeTextFileReader(std::shared_ptr<std::istream> stream);
+// A reader over a script file's lines. Only a plain file of at most kMaxScriptFile bytes is
+// read (a FIFO or a device is refused without waiting on it); raises EInOutError naming it.
+inline constexpr uint64_t kMaxScriptFile = 64u << 20;
+TScriptLineReader MakeScriptFileReader(const std::string& path);
 // Splits text into lines as the file reader would.
 std::vector<std::string> SplitScriptLines(const std::string& text);
 

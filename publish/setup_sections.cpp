@@ -59,6 +59,32 @@ bool In(const char* const (&group)[N], const std::string& name) {
   return false;
 }
 
+// A name made only of wildcards (and dots): every entry of its folder matches it.
+bool MatchesEverything(const std::string& part) {
+  return part.find('*') != std::string::npos && part.find_first_not_of("*?.") == std::string::npos;
+}
+
+// True when a deletion names a folder constant itself ("{userappdata}") or everything directly
+// in one ("{userdocs}\*"): the folder stands for the user's own folder, not the program's.
+bool DeletesAWholeFolder(const std::string& name, std::string& constant) {
+  if (name.size() < 2 || name[0] != '{' || name[1] == '{') return false;
+  size_t close = name.find('}');
+  if (close == std::string::npos) return false;
+  constant = name.substr(0, close + 1);
+  std::string rest = name.substr(close + 1);
+  if (!rest.empty() && rest[0] != '\\' && rest[0] != '/') return false;
+  std::vector<std::string> parts;
+  size_t p = 0;
+  while (p <= rest.size()) {
+    size_t end = rest.find_first_of("\\/", p);
+    if (end == std::string::npos) end = rest.size();
+    std::string part = rest.substr(p, end - p);
+    if (!part.empty() && part != ".") parts.push_back(part);
+    p = end + 1;
+  }
+  return parts.empty() || (parts.size() == 1 && MatchesEverything(parts[0]));
+}
+
 }  // namespace
 
 struct TParsedParams {
@@ -382,6 +408,10 @@ void TSetupCompiler::AddDeleteEntry(const std::string& line, int extra, int line
   ReadVersions(lineNumber, v, 2, 3, e.MinVersion, e.OnlyBelowVersion);
   RequireParams(lineNumber, table, {0, 1});
   ValidateConstants(e.Name, lineNumber, e.MinVersion);
+  std::string constant;
+  if (extra == 0 && DeletesAWholeFolder(TrimBlanks(e.Name), constant))
+    RaiseLineError(lineNumber, "Parameter \"Name\" would delete all of " + constant +
+                                   "; name the files or the subfolder to delete");
   (extra == 0 ? data_.InstallDeletes : data_.UninstallDeletes).push_back(std::move(e));
 }
 
@@ -545,8 +575,8 @@ void TSetupCompiler::AddFileEntries(const std::string& line, int extra, int line
     std::string full = ResolveSourcePath(source);
     if (full.find_first_of("*?") == std::string::npos) {
       struct stat st;
-      if (::stat(full.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-        RaiseLineError(lineNumber, "Source file " + Quoted(full) + " does not exist");
+      if (::stat(full.c_str(), &st) != 0) RaiseLineError(lineNumber, "Source file " + Quoted(full) + " does not exist");
+      if (!S_ISREG(st.st_mode)) RaiseLineError(lineNumber, "Source file " + Quoted(full) + " is not a regular file");
       sources.push_back(full);
     } else {
       fs::path pattern(full);
@@ -567,6 +597,12 @@ void TSetupCompiler::AddFileEntries(const std::string& line, int extra, int line
   }
 
   for (const std::string& path : sources) {
+    if (!external && extra == 0) {
+      // Sizes are checked here, where the line is known, before any file is read.
+      struct stat st;
+      if (::stat(path.c_str(), &st) == 0 && static_cast<uint64_t>(st.st_size) > 0xFFFFFFFFu)
+        RaiseLineError(lineNumber, "Source file " + Quoted(path) + " is larger than 4 GB, the most an installer holds");
+    }
     TInstallFileEntry entry = e;
     if (extra == 0) {
       std::string dest = destDir;
@@ -586,13 +622,14 @@ void TSetupCompiler::AddFileEntries(const std::string& line, int extra, int line
       int index = -1;
       if (!DontMergeDuplicateFiles) {
         // Only the identical path is the same file: names here are case-sensitive.
-        auto it = std::find(locationPaths_.begin(), locationPaths_.end(), path);
-        if (it != locationPaths_.end()) index = static_cast<int>(it - locationPaths_.begin());
+        auto it = locationAt_.find(path);
+        if (it != locationAt_.end()) index = it->second;
       }
       if (index < 0) {
         index = static_cast<int>(data_.Locations.size());
         data_.Locations.emplace_back();
         locationPaths_.push_back(path);
+        locationAt_.emplace(path, index);
       }
       entry.LocationIndex = index;
       TDataLocationEntry& location = data_.Locations[static_cast<size_t>(index)];

@@ -134,10 +134,10 @@ bool PeerIsSameUser(int socketDescriptor) {
 
 struct TInstanceServer::Connection {
   QPointer<QLocalSocket> socket;
-  QPointer<QTimer> idle;  // a child of the socket, so it goes with it
-  QByteArray buffer;      // the unfinished frame
-  int64_t received = 0;   // every byte read, the end frame and what followed it included
-  size_t names = 0;       // names handed over so far
+  QPointer<QTimer> deadline;  // a child of the socket, so it goes with it
+  QByteArray buffer;          // the unfinished frame
+  int64_t received = 0;       // every byte read, the end frame and what followed it included
+  size_t names = 0;           // names handed over so far
   bool ended = false;
 };
 
@@ -149,7 +149,7 @@ TInstanceServer::TInstanceServer(QObject* parent) : QObject(parent), server_(std
 
 TInstanceServer::~TInstanceServer() {
   for (auto& c : connections_) {
-    if (c->idle) c->idle->stop();
+    if (c->deadline) c->deadline->stop();
     if (c->socket) c->socket->disconnect(this);
   }
   server_->close();
@@ -181,13 +181,22 @@ bool TInstanceServer::Listen(const std::string& path, std::string* reason) {
 
 void TInstanceServer::OnNewConnection() {
   while (QLocalSocket* socket = server_->nextPendingConnection()) {
-    const bool sameUser = PeerIsSameUser(static_cast<int>(socket->socketDescriptor()));
-    if (!sameUser || connections_.size() >= kMaxHandOverConnections) {
-      if (!sameUser) ++rejected_;
+    if (!PeerIsSameUser(static_cast<int>(socket->socketDescriptor()))) {
+      ++rejected_;
       socket->abort();
       socket->deleteLater();
       continue;
     }
+    // No connection is refused: the oldest one still sending makes room instead, so peers
+    // that connect and wait cannot keep a start out.
+    size_t unfinished = 0;
+    Connection* oldest = nullptr;
+    for (auto& c : connections_) {
+      if (c->ended) continue;
+      ++unfinished;
+      if (!oldest) oldest = c.get();
+    }
+    if (unfinished >= kMaxUnfinishedHandOvers && oldest) CutOff(oldest);
     // The socket reads ahead only this much; the rest waits in the system until the frames
     // before it are taken.
     socket->setReadBufferSize(kHandOverReadChunk);
@@ -195,12 +204,19 @@ void TInstanceServer::OnNewConnection() {
     c->socket = socket;
     Connection* raw = c.get();
     connections_.push_back(std::move(c));
-    auto* idle = new QTimer(socket);
-    idle->setSingleShot(true);
-    idle->setInterval(idleMs_);
-    raw->idle = idle;
-    connect(idle, &QTimer::timeout, this, [this, raw] { CutOff(raw); });
-    idle->start();
+    // The deadline runs from the connection, not from its last byte: a peer sending a byte
+    // now and then is cut off as one sending nothing.
+    auto* deadline = new QTimer(socket);
+    deadline->setSingleShot(true);
+    deadline->setInterval(deadlineMs_);
+    raw->deadline = deadline;
+    connect(deadline, &QTimer::timeout, this, [this, raw] {
+      // What arrived while the program was busy counts: read it before judging.
+      OnReadyRead(raw);
+      for (auto& c : connections_)
+        if (c.get() == raw && !raw->ended) return CutOff(raw);
+    });
+    deadline->start();
     connect(socket, &QLocalSocket::readyRead, this, [this, raw] { OnReadyRead(raw); });
     connect(socket, &QLocalSocket::disconnected, this, [this, raw] { CutOff(raw); });
     if (socket->bytesAvailable() > 0) OnReadyRead(raw);
@@ -212,7 +228,7 @@ void TInstanceServer::CutOff(Connection* c) {
     if (it->get() != c) continue;
     std::unique_ptr<Connection> gone = std::move(*it);
     connections_.erase(it);
-    if (gone->idle) gone->idle->stop();
+    if (gone->deadline) gone->deadline->stop();
     if (gone->socket) {
       gone->socket->disconnect(this);
       gone->socket->abort();
@@ -235,7 +251,6 @@ void TInstanceServer::OnReadyRead(Connection* c) {
     if (c->received > kMaxHandOverBytes) return CutOff(c);
     // Nothing may follow the end frame; whatever does is read and dropped.
     if (c->ended) continue;
-    if (c->idle) c->idle->start();
     c->buffer.append(chunk);
     peakBuffered_ = std::max<int64_t>(peakBuffered_, c->buffer.size() + socket->bytesAvailable());
     while (c->buffer.size() >= 5 && !c->ended) {
@@ -249,7 +264,7 @@ void TInstanceServer::OnReadyRead(Connection* c) {
       if (kind == kEndFrame) {
         c->ended = true;
         c->buffer.clear();
-        if (c->idle) c->idle->stop();
+        if (c->deadline) c->deadline->stop();
         queue_.push_back({{HandOverRequest::Kind::Show, {}}, c->socket});
         break;
       }

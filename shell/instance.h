@@ -48,10 +48,12 @@ inline constexpr int64_t kMaxHandOverBytes = int64_t{2} << 20;
 // The names one connection may ask to open; the names past it are dropped and the peer is
 // cut off. A hand-over text holds at most 127 names; a start with more arguments sends several.
 inline constexpr size_t kMaxHandOverNames = 1000;
-// Connections served at once; more are refused until one ends.
-inline constexpr size_t kMaxHandOverConnections = 16;
-// A peer that sends nothing for this long before its end is cut off.
-inline constexpr int kHandOverIdleMs = 30000;
+// A connection must send all its requests and its end within this time of connecting (a
+// second start sends them at once); one that has not is cut off, however it trickles.
+inline constexpr int kHandOverReadDeadlineMs = 5000;
+// Connections still sending, at most; a new one beyond it pushes out the oldest of them, so
+// idle peers can never keep a new start out.
+inline constexpr size_t kMaxUnfinishedHandOvers = 64;
 // How much a connection's socket reads ahead of the frame decoder.
 inline constexpr int64_t kHandOverReadChunk = 64 * 1024;
 
@@ -71,9 +73,9 @@ class TInstanceServer : public QObject {
   // Each connection ends with a Show request (bring the window to the front).
   void SetHandler(Handler handler) { handler_ = std::move(handler); }
   int RejectedPeers() const { return rejected_; }
-  // How long a connection may stay silent before its end (tests shorten it); applies to
+  // How long a connection may take to send its end (tests shorten it); applies to
   // connections made afterwards.
-  void SetIdleTimeout(int ms) { idleMs_ = ms; }
+  void SetReadDeadline(int ms) { deadlineMs_ = ms; }
   // Connections open now, and the most bytes held for one connection at any time (its
   // unfinished frame and the socket's read-ahead).
   size_t OpenConnections() const { return connections_.size(); }
@@ -100,7 +102,7 @@ class TInstanceServer : public QObject {
   std::deque<Pending> queue_;
   bool processing_ = false;
   int rejected_ = 0;
-  int idleMs_ = kHandOverIdleMs;
+  int deadlineMs_ = kHandOverReadDeadlineMs;
   int64_t peakBuffered_ = 0;
 };
 

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <fnmatch.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -12,8 +13,11 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <sstream>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "apps/setup/desktop_entry.h"
 #include "platform/binary_file.h"
@@ -63,6 +67,38 @@ void WriteAll(int fd, const uint8_t* data, size_t count, const std::string& path
   }
 }
 
+// A stop (Ctrl+C, the session ending, kill) during the run is noted here and acted on at the
+// next step, so that the run takes back what it wrote instead of leaving half an install.
+volatile sig_atomic_t stopSignal = 0;
+
+extern "C" void NoteStop(int signal) { stopSignal = signal; }
+
+class StopSignals {
+ public:
+  StopSignals() {
+    stopSignal = 0;
+    struct sigaction action {};
+    action.sa_handler = NoteStop;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (size_t i = 0; i < kCount; ++i) ::sigaction(kSignals[i], &action, &old_[i]);
+  }
+  ~StopSignals() {
+    for (size_t i = 0; i < kCount; ++i) ::sigaction(kSignals[i], &old_[i], nullptr);
+  }
+  StopSignals(const StopSignals&) = delete;
+  StopSignals& operator=(const StopSignals&) = delete;
+
+ private:
+  static constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+  static constexpr size_t kCount = sizeof kSignals / sizeof kSignals[0];
+  struct sigaction old_[kCount];
+};
+
+void CheckStop() {
+  if (stopSignal != 0) throw EInstallStopped("The installation was stopped; what it had written was removed");
+}
+
 // What this run made, so that a failure can take it back in reverse order.
 class Journal {
  public:
@@ -79,6 +115,8 @@ class Journal {
     for (auto& [original, backup] : replaced_) ::unlink(backup.c_str());
   }
   const std::vector<std::string>& Dirs() const { return dirs_; }
+  void Placed() { ++placed_; }
+  size_t PlacedCount() const { return placed_; }
 
  private:
   void Rollback() {
@@ -91,6 +129,7 @@ class Journal {
   std::vector<std::pair<std::string, std::string>> replaced_;
   std::set<std::string> temps_;
   bool committed_ = false;
+  size_t placed_ = 0;
 };
 
 // Makes the folder and the missing ones above it, each made one noted.
@@ -125,6 +164,7 @@ void PlaceFile(const std::string& temp, const std::string& dest, Journal& journa
   }
   if (::rename(temp.c_str(), dest.c_str()) != 0) IoFail(dest);
   journal.TempDone(temp);
+  journal.Placed();
 }
 
 // Writes text under a temporary name beside path and puts it in place.
@@ -144,59 +184,106 @@ void PlaceText(const std::string& path, const std::string& text, unsigned mode, 
 }
 
 std::string ReadSmallFile(const std::string& path, size_t limit) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return {};
-  std::string text;
-  text.resize(limit + 1);
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  text.resize(static_cast<size_t>(in.gcount()));
-  if (text.size() > limit) throw EInOutError(ioInvalidFormat, "\"" + path + "\" is too large", path);
+  BinaryFile in;
+  try {
+    in.Open(path, BinaryFile::Mode::Read);  // a plain file only: a FIFO would wait for ever
+  } catch (const EInOutError& e) {
+    if (e.ErrorCode == ioFileNotFound) return {};
+    throw;
+  }
+  if (static_cast<uint64_t>(in.Size()) > limit)
+    throw EInOutError(ioInvalidFormat, "\"" + path + "\" is too large", path);
+  std::string text(static_cast<size_t>(in.Size()), '\0');
+  text.resize(in.ReadSome(text.data(), text.size()));
   return text;
 }
 
-// The text with key set in section, as the old profile files were written.
-std::string SetIniValue(const std::string& text, const std::string& section, const std::string& key,
-                        const std::string& value) {
-  std::vector<std::string> lines;
-  std::stringstream in(text);
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
+// A profile file held as lines, for setting many keys with one read and one write. The
+// first section of a name is the one used; a key is set on its first line in that section,
+// or added after the section's last line that is not blank; a missing section is added at
+// the end, as the old profile files were written.
+class IniText {
+ public:
+  explicit IniText(const std::string& text) {
+    std::stringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      std::string t = Trim(line);
+      if (!t.empty() && t[0] == '[') {
+        sections_.push_back({line, {}, {}, -1});
+        // Later sections of the same name are kept but never used.
+        if (t.size() >= 2 && t.back() == ']')
+          bySection_.emplace(Lower(t.substr(1, t.size() - 2)), sections_.size() - 1);
+        continue;
+      }
+      if (sections_.empty()) {
+        head_.push_back(line);
+        continue;
+      }
+      Section& s = sections_.back();
+      s.Lines.push_back(line);
+      int at = static_cast<int>(s.Lines.size()) - 1;
+      if (!t.empty()) s.LastNotBlank = at;
+      size_t eq = t.find('=');
+      if (eq != std::string::npos) s.Keys.emplace(Lower(Trim(t.substr(0, eq))), at);
+    }
   }
-  auto lower = [](std::string s) {
+
+  void Set(const std::string& section, const std::string& key, const std::string& value) {
+    std::string line = key + "=" + value;
+    auto found = bySection_.find(Lower(section));
+    if (found == bySection_.end()) {
+      sections_.push_back({"[" + section + "]", {line}, {{Lower(key), 0}}, 0});
+      bySection_.emplace(Lower(section), sections_.size() - 1);
+      return;
+    }
+    Section& s = sections_[found->second];
+    auto k = s.Keys.find(Lower(key));
+    if (k != s.Keys.end()) {
+      s.Lines[static_cast<size_t>(k->second)] = line;
+      return;
+    }
+    // Only blank lines follow the insertion point, and blank lines hold no key, so the
+    // places of the keys already known stay as they are.
+    int at = s.LastNotBlank + 1;
+    s.Lines.insert(s.Lines.begin() + at, line);
+    s.LastNotBlank = at;
+    s.Keys.emplace(Lower(key), at);
+  }
+
+  std::string Text() const {
+    std::string out;
+    for (const std::string& l : head_) out += l + "\n";
+    for (const Section& s : sections_) {
+      out += s.Header + "\n";
+      for (const std::string& l : s.Lines) out += l + "\n";
+    }
+    return out;
+  }
+
+ private:
+  static std::string Lower(std::string s) {
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
-  };
-  auto trim = [](std::string s) {
+  }
+  static std::string Trim(const std::string& s) {
     size_t a = s.find_first_not_of(" \t"), b = s.find_last_not_of(" \t");
     return a == std::string::npos ? std::string() : s.substr(a, b - a + 1);
+  }
+  struct Section {
+    std::string Header;
+    std::vector<std::string> Lines;
+    std::unordered_map<std::string, int> Keys;  // the first line of each key
+    int LastNotBlank = -1;                      // -1: the header
   };
-  int sectionAt = -1, lastInSection = -1;
-  for (size_t i = 0; i < lines.size(); ++i) {
-    std::string t = trim(lines[i]);
-    if (!t.empty() && t[0] == '[') {
-      if (sectionAt >= 0) break;
-      if (lower(t) == "[" + lower(section) + "]") sectionAt = lastInSection = static_cast<int>(i);
-      continue;
-    }
-    if (sectionAt < 0) continue;
-    if (!t.empty()) lastInSection = static_cast<int>(i);
-    size_t eq = t.find('=');
-    if (eq != std::string::npos && lower(trim(t.substr(0, eq))) == lower(key)) {
-      lines[i] = key + "=" + value;
-      sectionAt = -2;
-      break;
-    }
-  }
-  if (sectionAt == -1) {
-    lines.push_back("[" + section + "]");
-    lines.push_back(key + "=" + value);
-  } else if (sectionAt >= 0) {
-    lines.insert(lines.begin() + lastInSection + 1, key + "=" + value);
-  }
-  std::string out;
-  for (const std::string& l : lines) out += l + "\n";
-  return out;
+  std::vector<std::string> head_;  // lines before the first section
+  std::vector<Section> sections_;
+  std::unordered_map<std::string, size_t> bySection_;  // the first section of each name
+};
+
+// A name made only of wildcards (and dots): every entry of its folder matches it.
+bool MatchesEverything(const std::string& part) {
+  return part.find('*') != std::string::npos && part.find_first_not_of("*?.") == std::string::npos;
 }
 
 bool NoControl(const std::string& s) {
@@ -268,6 +355,9 @@ TInstallResult RunInstall(const TInstallerImage& image, TSetupFolders folders, c
     const TInstallDeleteEntry& e = d.InstallDeletes[i];
     if (!AppliesHere(e.MinVersion, e.OnlyBelowVersion)) continue;
     TSetupDestination target = resolve(e.Name, "[InstallDelete] \"" + e.Name + "\"");
+    // The compiler refuses these; an installer made elsewhere or altered gets no further.
+    if (target.Parts.empty() || (target.Parts.size() == 1 && MatchesEverything(target.Parts[0])))
+      throw ESetupEntryError("[InstallDelete] \"" + e.Name + "\": would delete all of " + target.Root);
     deletes.push_back({target, e.DeleteType});
   }
   std::vector<std::string> dirs = {folders.App};
@@ -289,6 +379,10 @@ TInstallResult RunInstall(const TInstallerImage& image, TSetupFolders folders, c
     }
     if (e.LocationIndex < 0) {
       f.ExternalSource = ExpandSetupConstants(e.SourceText, folders);
+      // A device or a FIFO never ends (or never starts): only a plain file is copied.
+      struct stat st;
+      if (::stat(f.ExternalSource.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+        throw ESetupEntryError("[Files] \"" + f.ExternalSource + "\": not a regular file");
     } else if (static_cast<size_t>(e.LocationIndex) >= d.Locations.size()) {
       throw ESetupLayoutError("Damaged installer data: file location index");
     }
@@ -366,6 +460,7 @@ TInstallResult RunInstall(const TInstallerImage& image, TSetupFolders folders, c
       ui.Note(e.what());
     }
   }
+  const std::unordered_set<std::string> previousFiles(previous.Files.begin(), previous.Files.end());
   // Existing files are settled before anything is written, so the questions come first.
   TInstallResult result;
   for (PlannedFile& f : files) {
@@ -381,7 +476,7 @@ TInstallResult RunInstall(const TInstallerImage& image, TSetupFolders folders, c
       int64_t ours = static_cast<int64_t>(loc.Date / 10000000) - 11644473600LL;
       if (st.st_mtime >= ours) f.Skip = true;
     }
-    if (!f.Skip && !previous.HasFile(f.Dest) && f.Entry->FileType != ftUninstExe) {
+    if (!f.Skip && !previousFiles.count(f.Dest) && f.Entry->FileType != ftUninstExe) {
       bool replace = !options.Silent && ui.AskOverwrite(f.Dest);
       f.Skip = !replace;
     }
@@ -392,7 +487,7 @@ TInstallResult RunInstall(const TInstallerImage& image, TSetupFolders folders, c
   }
   // A menu or desktop entry of the same name that is not ours is the user's too.
   for (PlannedIcon& icon : icons) {
-    if (!Exists(icon.Path) || previous.HasFile(icon.Path)) continue;
+    if (!Exists(icon.Path) || previousFiles.count(icon.Path)) continue;
     icon.Skip = options.Silent || !ui.AskOverwrite(icon.Path);
     if (icon.Skip) {
       result.Kept.push_back(icon.Path);
@@ -401,6 +496,7 @@ TInstallResult RunInstall(const TInstallerImage& image, TSetupFolders folders, c
   }
 
   // Writing starts here; the journal takes everything back unless the run gets to the end.
+  std::optional<StopSignals> stops(std::in_place);
   Journal journal;
   TUninstallLog log;
   log.AppName = h.AppName;
@@ -430,12 +526,22 @@ TInstallResult RunInstall(const TInstallerImage& image, TSetupFolders folders, c
   for (const std::string& dir : dirs) MakeFolders(dir, journal, log);
 
   ui.Status(image.Message(msgStatusExtractFiles));
-  uint64_t total = 0, done = 0;
+  // Entries with one destination leave the last one's file: only that one is written.
+  std::unordered_map<std::string, const PlannedFile*> lastFor;
   for (const PlannedFile& f : files)
-    if (!f.Skip && f.Entry->LocationIndex >= 0)
-      total += d.Locations[static_cast<size_t>(f.Entry->LocationIndex)].UncompressedSize;
+    if (!f.Skip) lastFor[f.Dest] = &f;
+  uint64_t total = 0, done = 0;
+  for (const auto& [dest, f] : lastFor)
+    if (f->Entry->LocationIndex >= 0)
+      total += d.Locations[static_cast<size_t>(f->Entry->LocationIndex)].UncompressedSize;
+  std::unordered_set<std::string> logged;
   for (const PlannedFile& f : files) {
     if (f.Skip) continue;
+    const bool uninstall = !(f.Entry->Flags & 0x2) && !(f.Entry->Flags & 0x8);  // uninsneveruninstall
+    if (uninstall && logged.insert(f.Dest).second) log.Files.push_back(f.Dest);
+    if ((f.Entry->Flags & 0x80) && result.Readme.empty()) result.Readme = f.Dest;
+    if (lastFor[f.Dest] != &f) continue;
+    CheckStop();
     MakeFolders(ParentOf(f.Dest), journal, log);
     std::string temp;
     int fd = MakeTempIn(ParentOf(f.Dest), temp);
@@ -443,6 +549,7 @@ TInstallResult RunInstall(const TInstallerImage& image, TSetupFolders folders, c
     uint8_t head[4] = {};
     size_t headUsed = 0;
     auto sink = [&](const uint8_t* data, size_t count) {
+      CheckStop();
       for (size_t i = 0; i < count && headUsed < 4; ++i) head[headUsed++] = data[i];
       WriteAll(fd, data, count, f.Dest);
       done += count;
@@ -452,9 +559,17 @@ TInstallResult RunInstall(const TInstallerImage& image, TSetupFolders folders, c
       if (f.Entry->LocationIndex >= 0) {
         ExtractLocation(image, d.Locations[static_cast<size_t>(f.Entry->LocationIndex)], sink);
       } else {
+        // Opening refuses anything but a plain file; a file that grows while it is copied is
+        // copied as large as it was when opened.
         BinaryFile source(f.ExternalSource, BinaryFile::Mode::Read);
+        uint64_t left = static_cast<uint64_t>(source.Size());
         std::vector<uint8_t> buffer(256 * 1024);
-        for (size_t got; (got = source.ReadSome(buffer.data(), buffer.size())) > 0;) sink(buffer.data(), got);
+        while (left > 0) {
+          size_t got = source.ReadSome(buffer.data(), static_cast<size_t>(std::min<uint64_t>(left, buffer.size())));
+          if (got == 0) break;
+          sink(buffer.data(), got);
+          left -= got;
+        }
       }
       // Programs (an ELF file or a script) may run; everything else is plain data.
       bool program = (headUsed >= 4 && std::memcmp(head,
@@ -475,14 +590,13 @@ TInstallResult RunInstall(const TInstallerImage& image, TSetupFolders folders, c
       throw;
     }
     PlaceFile(temp, f.Dest, journal);
-    if (!(f.Entry->Flags & 0x2) && !(f.Entry->Flags & 0x8)) log.Files.push_back(f.Dest);  // uninsneveruninstall
     result.Written.push_back(f.Dest);
-    if ((f.Entry->Flags & 0x80) && result.Readme.empty()) result.Readme = f.Dest;
   }
 
   ui.Status(image.Message(msgStatusCreateIcons));
   for (const PlannedIcon& icon : icons) {
     if (icon.Skip) continue;
+    CheckStop();
     MakeFolders(ParentOf(icon.Path), journal, log);
     // A launcher on the desktop must be executable for the desktop to start it.
     PlaceText(icon.Path, DesktopEntryText(icon.Fields), icon.OnDesktop ? 0755 : 0644, journal);
@@ -491,14 +605,24 @@ TInstallResult RunInstall(const TInstallerImage& image, TSetupFolders folders, c
   }
 
   ui.Status(image.Message(msgStatusCreateIniEntries));
+  // Each file is read once, takes all its entries in their order and is written once.
+  std::vector<std::pair<std::string, std::vector<const TInstallIniEntry*>>> iniFiles;
+  std::unordered_map<std::string, size_t> iniFileAt;
   for (const PlannedIni& ini : inis) {
-    MakeFolders(ParentOf(ini.Path), journal, log);
-    bool existed = Exists(ini.Path);
-    std::string text = existed ? ReadSmallFile(ini.Path, 1 << 20) : std::string();
-    text = SetIniValue(text, ExpandSetupConstants(ini.Entry->Section, folders),
-                       ExpandSetupConstants(ini.Entry->Key, folders), ExpandSetupConstants(ini.Entry->String, folders));
-    PlaceText(ini.Path, text, 0644, journal);
-    if (!existed) log.Files.push_back(ini.Path);
+    auto [it, added] = iniFileAt.emplace(ini.Path, iniFiles.size());
+    if (added) iniFiles.push_back({ini.Path, {}});
+    iniFiles[it->second].second.push_back(ini.Entry);
+  }
+  for (const auto& [path, entries] : iniFiles) {
+    CheckStop();
+    MakeFolders(ParentOf(path), journal, log);
+    bool existed = Exists(path);
+    IniText text(existed ? ReadSmallFile(path, 1 << 20) : std::string());
+    for (const TInstallIniEntry* e : entries)
+      text.Set(ExpandSetupConstants(e->Section, folders), ExpandSetupConstants(e->Key, folders),
+               ExpandSetupConstants(e->String, folders));
+    PlaceText(path, text.Text(), 0644, journal);
+    if (!existed) log.Files.push_back(path);
   }
 
   if (uninstallable) {
@@ -522,7 +646,11 @@ TInstallResult RunInstall(const TInstallerImage& image, TSetupFolders folders, c
     log.Merge(previous);
     PlaceText(logPath, EncodeUninstallLog(log), 0644, journal);
   }
+  CheckStop();
   journal.Commit();
+  result.FilesPlaced = journal.PlacedCount();
+  // The install is whole; a stop from here on ends the program as it always would.
+  stops.reset();
 
   if (options.RunPrograms) {
     for (const TUninstallRun& r : runs) {

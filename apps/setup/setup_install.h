@@ -19,6 +19,12 @@ inline constexpr char kUninstallExeName[] = "unins000.exe";
 inline constexpr char kUninstallLogName[] = "unins000.dat";
 inline constexpr char kUninstallMsgName[] = "unins000.msg";
 
+// The run was stopped by a signal (Ctrl+C, the session ending); what it wrote is taken back.
+class EInstallStopped : public Exception {
+ public:
+  using Exception::Exception;
+};
+
 struct TInstallOptions {
   std::string AppDir;  // absolute
   std::string GroupName;
@@ -43,6 +49,7 @@ struct TInstallResult {
   std::vector<std::string> Kept;  // existing files left as they were
   std::string Readme;             // the first file marked as one to read, empty when none
   std::vector<std::string> Written;
+  size_t FilesPlaced = 0;  // files put in place, each write counted (a file written twice counts twice)
 };
 
 // The default folder and group with their constants expanded; raises ESetupEntryError.
@@ -54,7 +61,8 @@ std::string CheckAppDir(const TInstallerImage& image, const std::string& folder)
 bool PasswordMatches(const TInstallerImage& image, const std::string& password);
 
 // Runs the install. Raises ESetupEntryError (a destination refused; nothing was written),
-// ESetupLayoutError (damaged data; what was written is taken back) or EInOutError.
+// ESetupLayoutError (damaged data; what was written is taken back), EInstallStopped (SIGINT,
+// SIGTERM or SIGHUP came while it wrote; what was written is taken back) or EInOutError.
 TInstallResult RunInstall(const TInstallerImage& image, TSetupFolders folders, const TInstallOptions& options,
                           TInstallUi& ui);
 

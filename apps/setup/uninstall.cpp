@@ -5,17 +5,21 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <fstream>
 
 #include "apps/setup/setup_install.h"
+#include "platform/binary_file.h"
 
 TUninstallLog ReadUninstallLog(const std::string& appDir) {
   std::string path = appDir + "/" + kUninstallLogName;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw EInOutError(ioFileNotFound, "Cannot open " + path, path);
+  BinaryFile in;
+  try {
+    in.Open(path, BinaryFile::Mode::Read);  // a plain file only: a FIFO would wait for ever
+  } catch (const EInOutError& e) {
+    if (e.ErrorCode == ioFileNotFound) throw EInOutError(ioFileNotFound, "Cannot open " + path, path);
+    throw;
+  }
   std::string text(kMaxUninstallLogBytes + 1, '\0');
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  text.resize(static_cast<size_t>(in.gcount()));
+  text.resize(in.ReadSome(text.data(), text.size()));
   return DecodeUninstallLog(text);
 }
 

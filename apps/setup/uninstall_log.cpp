@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <unordered_set>
 
 namespace {
 
@@ -82,10 +83,12 @@ bool TUninstallLog::HasFile(const std::string& path) const {
 
 void TUninstallLog::Merge(const TUninstallLog& other) {
   if (AppName.empty()) AppName = other.AppName;
+  // Sets, not searches: a log of many thousand files merges in one pass.
+  std::unordered_set<std::string> files(Files.begin(), Files.end()), dirs(Dirs.begin(), Dirs.end());
   for (const std::string& f : other.Files)
-    if (!HasFile(f)) Files.push_back(f);
+    if (files.insert(f).second) Files.push_back(f);
   for (const std::string& d : other.Dirs)
-    if (std::find(Dirs.begin(), Dirs.end(), d) == Dirs.end()) Dirs.push_back(d);
+    if (dirs.insert(d).second) Dirs.push_back(d);
   for (const TUninstallRun& r : other.Runs) {
     bool seen = std::any_of(Runs.begin(), Runs.end(), [&](const TUninstallRun& x) {
       return x.Arguments == r.Arguments && x.WorkingDir == r.WorkingDir;

@@ -419,16 +419,26 @@ namespace {
 
 // Lines of a raw Group 3 stream: each begins with an end-of-line code (at least 11 zero bits
 // and a one); two codes with nothing between them end the page.
-uint32_t FaxLineCount(const uint8_t* data, size_t size) {
+// The lines of a raw fax page (each starts with an end-of-line code), up to its end-of-page
+// mark. codeAfterLastEnd tells, for a page without that mark, whether any code bit follows
+// the last end-of-line code: the last line has begun (padding is all zero bits).
+uint32_t FaxLineCount(const uint8_t* data, size_t size, bool* codeAfterLastEnd) {
   uint32_t lines = 0, zeros = 0;
   uint64_t lastEnd = 0;
+  *codeAfterLastEnd = false;
   for (uint64_t bit = 0; bit < uint64_t{size} * 8; ++bit) {
     if ((data[bit / 8] >> (7 - bit % 8)) & 1) {
       if (zeros >= 11) {
         // The first code of the end-of-page mark followed the last line.
-        if (lines > 0 && bit - zeros == lastEnd) return lines - 1;
+        if (lines > 0 && bit - zeros == lastEnd) {
+          *codeAfterLastEnd = false;
+          return lines - 1;
+        }
         ++lines;
         lastEnd = bit + 1;
+        *codeAfterLastEnd = false;
+      } else {
+        *codeAfterLastEnd = lines > 0;
       }
       zeros = 0;
     } else {
@@ -469,8 +479,8 @@ std::vector<uint8_t> WrapRawFax(const uint8_t* data, size_t size, uint32_t width
 }
 
 // Decodes `height` lines of `width`; rows gives how many came out whole.
-ImageFrame DecodeRawFax(const uint8_t* data, size_t size, uint32_t width, uint32_t height, uint32_t* rows,
-                        uint32_t* longestLine, bool* lastLineCut) {
+ImageFrame DecodeRawFax(const uint8_t* data, size_t size, uint32_t width, uint32_t height, bool lastLineBegun,
+                        uint32_t* rows, uint32_t* longestLine, bool* lastLineCut) {
   const std::vector<uint8_t> tiffBytes = WrapRawFax(data, size, width, height);
   MemoryFile file;
   file.input = tiffBytes.data();
@@ -490,7 +500,11 @@ ImageFrame DecodeRawFax(const uint8_t* data, size_t size, uint32_t width, uint32
   *longestLine = file.longestLine;
   // The file ends inside its last line, unless that line has no pixels at all after lines that
   // had some (an end-of-line code with nothing after it, as a page without its end mark has).
-  *lastLineCut = file.shortLine == static_cast<int64_t>(height) - 1 && (file.shortLinePixels > 0 || height == 1);
+  // A page without its end mark whose last line is not closed by an end-of-line code may have
+  // lost the rest of that line, and the lines after it: its decoder may even make a whole line
+  // of the part that is left.
+  *lastLineCut = (file.shortLine == static_cast<int64_t>(height) - 1 && (file.shortLinePixels > 0 || height == 1)) ||
+                 lastLineBegun;
   return frame;
 }
 
@@ -498,15 +512,16 @@ ImageFrame DecodeRawFax(const uint8_t* data, size_t size, uint32_t width, uint32
 
 RasterImage ReadRawFax(const uint8_t* data, size_t size) {
   constexpr uint32_t kFaxWidth = 1728;
-  const uint32_t height = FaxLineCount(data, size);
+  bool lastLineBegun = false;
+  const uint32_t height = FaxLineCount(data, size, &lastLineBegun);
   if (height == 0) throw EInvalidImage("Invalid fax file: no fax lines found");
   CheckImageSize(kFaxWidth, height, "fax");
   uint32_t rows = 0, longest = 0;
   bool lastLineCut = false;
-  ImageFrame frame = DecodeRawFax(data, size, kFaxWidth, height, &rows, &longest, &lastLineCut);
+  ImageFrame frame = DecodeRawFax(data, size, kFaxWidth, height, lastLineBegun, &rows, &longest, &lastLineCut);
   if (longest > kFaxWidth) {
     CheckImageSize(longest, height, "fax");
-    frame = DecodeRawFax(data, size, longest, height, &rows, &longest, &lastLineCut);
+    frame = DecodeRawFax(data, size, longest, height, lastLineBegun, &rows, &longest, &lastLineCut);
   }
   if (rows < height)
     throw EInvalidImage("Invalid fax file: the fax data is damaged (" + std::to_string(rows) + " of " +

@@ -26,6 +26,7 @@ CURLcode RunCurlTransfer(CURL* easy, TransferWatch& watch, TransferStop* stop) {
   int64_t markBytes = 0, markCommands = 0;
   Clock::time_point markTime;
   CURLcode result = CURLE_OK;
+  const Clock::time_point start = Clock::now();
   for (;;) {
     int running = 0;
     if (Curl().multi_perform(multi.get(), &running) != CURLM_OK) {
@@ -42,6 +43,11 @@ CURLcode RunCurlTransfer(CURL* easy, TransferWatch& watch, TransferStop* stop) {
     if (watch.tick && !watch.tick()) {
       how = TransferStop::Cancelled;
       result = CURLE_ABORTED_BY_CALLBACK;
+      break;
+    }
+    if (watch.totalMs > 0 && Clock::now() - start >= std::chrono::milliseconds(watch.totalMs)) {
+      how = TransferStop::Overdue;
+      result = CURLE_OPERATION_TIMEDOUT;
       break;
     }
     if (watch.stallMs > 0) {
@@ -82,7 +88,7 @@ CURLcode RunCurlTransfer(CURL* easy, TransferWatch& watch, TransferStop* stop) {
   return result;
 }
 
-std::string DurationText(int ms) {
+std::string DurationText(int64_t ms) {
   if (ms % 1000 != 0) return std::to_string(ms) + " ms";
   return ms == 1000 ? "1 second" : std::to_string(ms / 1000) + " seconds";
 }

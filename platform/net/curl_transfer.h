@@ -28,6 +28,9 @@ struct TransferWatch {
   // Once connected, a transfer that makes no progress (see kStallBlockBytes) for this many
   // milliseconds is given up; 0 never gives up. Set libcurl's connect time-out to the same.
   int stallMs = 0;
+  // The whole transfer, connection and redirects included, is given up after this many
+  // milliseconds however steadily bytes come; 0 never gives up.
+  int64_t totalMs = 0;
   // Every line exchanged with the server (commands and replies, without their line ends);
   // data bodies and secrets are left out.
   std::function<void(const std::string& line)> trace;
@@ -38,7 +41,7 @@ struct TransferWatch {
   std::vector<curl_socket_t> sockets;  // open now
 };
 
-enum class TransferStop { None, Cancelled, Stalled };
+enum class TransferStop { None, Cancelled, Stalled, Overdue };
 
 // Makes libcurl tell watch about every protocol line; watch must outlive the transfer.
 void WatchCurlTransfer(CURL* easy, TransferWatch* watch);
@@ -49,4 +52,4 @@ void WatchCurlTransfer(CURL* easy, TransferWatch* watch);
 CURLcode RunCurlTransfer(CURL* easy, TransferWatch& watch, TransferStop* stop);
 
 // "1 second", "2 seconds", "1500 ms": a time-out as the messages name it.
-std::string DurationText(int ms);
+std::string DurationText(int64_t ms);

@@ -73,8 +73,10 @@ std::string SizeText(int64_t bytes) {
 }
 
 // What stopped the transfer when it was neither the server's step nor the connection.
-std::string TransferReason(CURLcode code, TransferStop stop, const Receiver& r, int timeoutMs, int64_t maxBytes) {
+std::string TransferReason(CURLcode code, TransferStop stop, const Receiver& r, int timeoutMs, int64_t maxBytes,
+                           int64_t totalMs) {
   if (stop == TransferStop::Cancelled) return "the download was cancelled";
+  if (stop == TransferStop::Overdue) return "the download took longer than " + DurationText(totalMs);
   if (stop == TransferStop::Stalled) return "the transfer stalled: less than 1 KB came in " + DurationText(timeoutMs);
   if (r.tooLarge || code == CURLE_FILESIZE_EXCEEDED) return "the file is too large (over " + SizeText(maxBytes) + ")";
   if (!r.writeFailure.empty()) return r.writeFailure;
@@ -82,30 +84,40 @@ std::string TransferReason(CURLcode code, TransferStop stop, const Receiver& r, 
 }
 
 std::string HttpReason(CURLcode code, long status, TransferStop stop, const Receiver& r, int timeoutMs,
-                       int64_t maxBytes) {
+                       const FetchLimits& limits, const std::string& redirectedTo) {
   if (stop == TransferStop::Stalled && status == 0)
     return "the server did not answer within " + DurationText(timeoutMs);
-  std::string reason = TransferReason(code, stop, r, timeoutMs, maxBytes);
+  std::string reason = TransferReason(code, stop, r, timeoutMs, limits.maxBytes, limits.totalMs);
   if (!reason.empty()) return reason;
   // A redirect that is not followed leaves its own status behind; the reason is the redirect.
   if (code == CURLE_TOO_MANY_REDIRECTS) return "redirected too often";
-  // Only a redirect can lead here: the address itself was checked to be http.
-  if (code == CURLE_UNSUPPORTED_PROTOCOL) return "redirected to another scheme";
-  if (r.refusedStatus != 0) status = r.refusedStatus;
-  if (status != 0 && (status < 200 || status > 299)) return "the server answered with status " + std::to_string(status);
+  // The address itself was checked to be http: either a redirect led elsewhere, or what came
+  // back was no HTTP reply at all.
+  if (code == CURLE_UNSUPPORTED_PROTOCOL)
+    return status >= 300 && status <= 399 ? "redirected to another scheme" : "the server's reply is not HTTP";
+  // After a redirect the status left behind is the redirect's: what failed is the new address.
+  const std::string after = redirectedTo.empty() ? std::string() : " (redirected to " + redirectedTo + ")";
   switch (code) {
     case CURLE_COULDNT_RESOLVE_HOST:
     case CURLE_COULDNT_RESOLVE_PROXY:
-      return "the server's name is not known";
+      return "the server's name is not known" + after;
     case CURLE_COULDNT_CONNECT:
-      return "the server could not be reached";
+      return "the server could not be reached" + after;
     case CURLE_OPERATION_TIMEDOUT:
-      return "no connection within " + DurationText(timeoutMs);
+      return "no connection within " + DurationText(timeoutMs) + after;
+    case CURLE_WEIRD_SERVER_REPLY:
+      return "the server's reply is not HTTP" + after;
+    default:
+      break;
+  }
+  if (r.refusedStatus != 0) status = r.refusedStatus;
+  if (status != 0 && (status < 200 || status > 299)) return "the server answered with status " + std::to_string(status);
+  switch (code) {
     case CURLE_PARTIAL_FILE:
       return "the connection closed before the whole file came";
     case CURLE_GOT_NOTHING:
     case CURLE_RECV_ERROR:
-      return "the server closed the connection";
+      return "the server closed the connection" + after;
     default:
       return Curl().easy_strerror(code);
   }
@@ -167,6 +179,7 @@ bool FetchInternetFileTo(std::string& errorText, const std::string& url, const s
   }
   TransferWatch watch;
   watch.stallMs = timeoutMs;
+  watch.totalMs = limits.totalMs;
   watch.trace = hooks.trace;
   WatchCurlTransfer(e, &watch);
 
@@ -191,19 +204,25 @@ bool FetchInternetFileTo(std::string& errorText, const std::string& url, const s
   Curl().slist_free_all(headers);
 
   if (http) {
-    long status = 0;
+    long status = 0, redirects = 0;
     Curl().easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status);
     if (code == CURLE_OK && status >= 200 && status <= 299) return true;
-    return Fail(errorText, notFetched + "\n" + HttpReason(code, status, stop, receiver, timeoutMs, limits.maxBytes));
+    Curl().easy_getinfo(e, CURLINFO_REDIRECT_COUNT, &redirects);
+    const char* last = nullptr;
+    Curl().easy_getinfo(e, CURLINFO_EFFECTIVE_URL, &last);
+    const std::string redirectedTo = redirects > 0 && last ? WithoutCredentials(last) : std::string();
+    return Fail(errorText,
+                notFetched + "\n" + HttpReason(code, status, stop, receiver, timeoutMs, limits, redirectedTo));
   }
   if (code == CURLE_OK) return true;
   // Which step of the ftp session failed decides the text.
   const std::string notConnected = "Connection to Server:" + address.host + " failed";
   double started = 0;
   Curl().easy_getinfo(e, CURLINFO_PRETRANSFER_TIME, &started);
-  if (started <= 0 && (stop == TransferStop::Stalled || code == CURLE_OPERATION_TIMEDOUT))
+  if (started <= 0 && stop != TransferStop::Overdue &&
+      (stop == TransferStop::Stalled || code == CURLE_OPERATION_TIMEDOUT))
     return Fail(errorText, notConnected + "\nthe server did not answer within " + DurationText(timeoutMs));
-  std::string reason = TransferReason(code, stop, receiver, timeoutMs, limits.maxBytes);
+  std::string reason = TransferReason(code, stop, receiver, timeoutMs, limits.maxBytes, limits.totalMs);
   if (!reason.empty()) return Fail(errorText, notFetched + "\n" + reason);
   switch (code) {
     case CURLE_REMOTE_ACCESS_DENIED:

@@ -21,10 +21,16 @@ struct FetchHooks {
   std::function<void(const std::string& line)> trace;
 };
 
+// The longest a download may take in all, however steadily the server sends.
+inline constexpr int64_t kMaxDownloadMs = int64_t(30) * 60 * 1000;
+
 struct FetchLimits {
   // A larger file fails instead of filling the memory or the disk, whether or not the server
   // announces its length.
   int64_t maxBytes = int64_t(512) << 20;
+  // The whole download, redirects included, fails after this many milliseconds: a server that
+  // sends just enough never to count as stalled cannot hold the caller for ever.
+  int64_t totalMs = kMaxDownloadMs;
 };
 
 // Where the file's bytes go as they arrive.

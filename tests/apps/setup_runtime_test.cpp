@@ -2,17 +2,20 @@
 // uninstaller, run silently in a private home; and the checks every destination passes.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 
 #include "apps/setup/desktop_entry.h"
 #include "apps/setup/installer_image.h"
 #include "apps/setup/setup_constants.h"
 #include "apps/setup/setup_install.h"
+#include "apps/setup/uninstall.h"
 #include "apps/setup/uninstall_log.h"
 #include "platform/byte_order.h"
 #include "tests/apps/setup_fixture_run.h"
@@ -377,6 +380,10 @@ TEST(SetupRuntime, UninstallLogReadsBackAndRefusesDamage) {
     SCOPED_TRACE(bad);
     EXPECT_THROW(DecodeUninstallLog(bad), EUninstallLogError);
   }
+  // A FIFO in the log's place is refused, never waited on.
+  TempDir app;
+  ASSERT_EQ(::mkfifo(app.File(kUninstallLogName).c_str(), 0600), 0);
+  EXPECT_THROW(ReadUninstallLog(app.Path()), EInOutError);
 }
 
 TEST(SetupRuntime, DesktopEntriesQuoteEveryValue) {
@@ -459,6 +466,23 @@ TEST(SetupRuntime, InstallDeleteRemovesWhatItNamesInsideItsFolderOnly) {
     EXPECT_FALSE(fs::exists(app + "/a.old"));
     EXPECT_EQ(ReadText(app + "/keep.txt"), "keep");
   }
+  // A deletion of the whole folder, which the compiler refuses, is refused by an altered
+  // installer too, before anything is deleted.
+  {
+    std::string installer = CompileInstaller(
+        sources.Path(), {"[Setup]", "Bits=32", "AppName=Del", "AppVerName=Del 1", "DefaultDirName={pf}\\Del",
+                         "CompressLevel=0", "[InstallDelete]", "Type: files; Name: \"{app}\\zq\"", "[Files]",
+                         "Source: \"viewer.sh\"; DestDir: \"{app}\""});
+    AlterStoredSetupData(installer, "{app}\\zq", "{app}\\**");
+    InstallerHome home;
+    const std::string app = home.root.File("app");
+    fs::create_directories(app);
+    WriteText(app + "/mine.txt", "mine");
+    std::string err;
+    EXPECT_NE(home.Run({installer, "--silent", "--dir", app}, &err), 0);
+    EXPECT_NE(err.find("would delete all of " + app), std::string::npos) << err;
+    EXPECT_EQ(ReadText(app + "/mine.txt"), "mine");
+  }
   // A deletion that leaves its folder refuses the whole installer before anything happens.
   std::string installer = compile("Type: filesandordirs; Name: \"{app}\\..\\victim\"");
   InstallerHome home;
@@ -469,4 +493,165 @@ TEST(SetupRuntime, InstallDeleteRemovesWhatItNamesInsideItsFolderOnly) {
   EXPECT_NE(err.find("[InstallDelete]"), std::string::npos) << err;
   EXPECT_EQ(ReadText(home.root.File("victim/precious.txt")), "precious");
   EXPECT_FALSE(fs::exists(home.root.File("app")));
+}
+
+TEST(SetupRuntime, OnlyPlainFilesAreCopiedFromThisSystem) {
+  TempDir sources;
+  WriteText(sources.File("plain.txt"), "plain");
+  ASSERT_EQ(::mkfifo(sources.File("pipe").c_str(), 0600), 0);
+  auto compile = [&](const std::string& source) {
+    return CompileInstaller(
+        sources.Path(), {"[Setup]", "Bits=32", "AppName=Ext", "AppVerName=Ext 1", "DefaultDirName={pf}\\Ext", "[Files]",
+                         "Source: \"" + source + "\"; DestDir: \"{app}\"; Flags: external"});
+  };
+  {
+    InstallerHome home;
+    std::string err;
+    ASSERT_EQ(home.Run({compile("{src}\\plain.txt"), "--silent", "--dir", home.root.File("app")}, &err), 0) << err;
+    EXPECT_EQ(ReadText(home.root.File("app/plain.txt")), "plain");
+  }
+  // A device never ends and a FIFO never starts: both are refused by name before anything
+  // is written (neither is opened, so nothing waits on it).
+  for (const auto& [source, shown] :
+       {std::pair<std::string, std::string>{"\\dev\\zero", "/dev/zero"}, {"{src}\\pipe", sources.File("pipe")}}) {
+    SCOPED_TRACE(source);
+    InstallerHome home;
+    std::string err;
+    EXPECT_NE(home.Run({compile(source), "--silent", "--dir", home.root.File("app")}, &err), 0);
+    EXPECT_NE(err.find("\"" + shown + "\": not a regular file"), std::string::npos) << err;
+    EXPECT_FALSE(fs::exists(home.root.File("app")));
+    std::vector<std::string> left = home.Everything();
+    EXPECT_TRUE(left.empty()) << left[0];
+  }
+}
+
+namespace {
+
+// Runs an install in this process, as the setup program does, with the folders below root.
+struct InProcessInstall : TInstallUi {
+  std::function<void(uint64_t done, uint64_t total)> onProgress;
+  bool AskOverwrite(const std::string&) override { return false; }
+  void Progress(uint64_t done, uint64_t total) override {
+    if (onProgress) onProgress(done, total);
+  }
+  TInstallResult Run(const std::string& installer, const std::string& root) {
+    TSetupFolders folders;
+    folders.Temp = root + "/tmp";
+    folders.SourceExe = installer;
+    folders.Source = fs::path(installer).parent_path().string();
+    fs::create_directories(folders.Temp);
+    TInstallOptions options;
+    options.AppDir = root + "/app";
+    options.Silent = true;
+    options.RunPrograms = false;
+    return RunInstall(ReadInstallerImage(installer), folders, options, *this);
+  }
+};
+
+std::vector<std::string> TemporaryFilesBelow(const std::string& folder) {
+  std::vector<std::string> found;
+  for (auto& e : fs::recursive_directory_iterator(folder))
+    if (e.path().filename().string().rfind(".tess-setup-", 0) == 0) found.push_back(e.path().string());
+  return found;
+}
+
+}  // namespace
+
+TEST(SetupRuntime, AStoppedRunTakesBackWhatItWrote) {
+  TempDir sources;
+  std::vector<uint8_t> big(3 << 20);
+  uint32_t x = 7;
+  for (uint8_t& b : big) b = static_cast<uint8_t>((x = x * 1103515245u + 12345u) >> 24);
+  WriteBytes(sources.File("big.bin"), big);
+  WriteText(sources.File("small.txt"), "small");
+  std::string installer = CompileInstaller(
+      sources.Path(), {"[Setup]", "Bits=32", "AppName=Stop", "AppVerName=Stop 1", "DefaultDirName={pf}\\Stop",
+                       "[Files]", "Source: small.txt; DestDir: {app}", "Source: big.bin; DestDir: {app}\\data"});
+  TempDir root;
+  struct sigaction before {};
+  ::sigaction(SIGINT, nullptr, &before);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    InProcessInstall run;
+    uint64_t stoppedAt = 0;
+    // The signal comes half way through the bytes: the large file is half written under its
+    // temporary name, the files before it are in place.
+    run.onProgress = [&](uint64_t done, uint64_t total) {
+      if (stoppedAt == 0 && done >= total / 2) {
+        stoppedAt = done;
+        ::raise(signal);
+      }
+    };
+    EXPECT_THROW(run.Run(installer, root.Path()), EInstallStopped);
+    EXPECT_GT(stoppedAt, 0u);
+    EXPECT_FALSE(fs::exists(root.File("app")));
+    EXPECT_TRUE(TemporaryFilesBelow(root.Path()).empty());
+  }
+  // The handlers of the program are back once the run is over.
+  struct sigaction after {};
+  ::sigaction(SIGINT, nullptr, &after);
+  EXPECT_EQ(after.sa_handler, before.sa_handler);
+  // Without a stop the same run installs everything.
+  InProcessInstall run;
+  run.Run(installer, root.Path());
+  EXPECT_EQ(ReadBytes(root.File("app/data/big.bin")), big);
+  EXPECT_TRUE(fs::exists(root.File("app/unins000.dat")));
+}
+
+TEST(SetupRuntime, EntriesForOneFileAreWrittenOnce) {
+  TempDir sources;
+  WriteText(sources.File("a.txt"), "first");
+  WriteText(sources.File("b.txt"), "last");
+  // n [INI] entries into one file and n [Files] lines with one destination.
+  auto compile = [&](int n) {
+    std::vector<std::string> lines = {
+        "[Setup]", "Bits=32", "AppName=Many", "AppVerName=Many 1", "DefaultDirName={pf}\\Many", "[INI]"};
+    for (int i = 0; i < n; ++i)
+      lines.push_back("Filename: \"{app}\\many.ini\"; Section: \"S" + std::to_string(i % 3) + "\"; Key: \"K" +
+                      std::to_string(i) + "\"; String: \"V" + std::to_string(i) + "\"");
+    lines.push_back("[Files]");
+    for (int i = 0; i < n; ++i)
+      lines.push_back(std::string("Source: ") + (i + 1 == n ? "b.txt" : "a.txt") +
+                      "; DestDir: {app}; DestName: same.txt");
+    return CompileInstaller(sources.Path(), lines);
+  };
+  const int many = 3000;
+  TempDir one, lots;
+  TInstallResult single = InProcessInstall().Run(compile(1), one.Path());
+  TInstallResult result = InProcessInstall().Run(compile(many), lots.Path());
+  // As many files put in place for three thousand entries as for one of each.
+  EXPECT_EQ(result.FilesPlaced, single.FilesPlaced);
+  EXPECT_EQ(ReadText(lots.File("app/same.txt")), "last");
+  std::string expected;
+  for (int s = 0; s < 3; ++s) {
+    expected += "[S" + std::to_string(s) + "]\n";
+    for (int i = s; i < many; i += 3) expected += "K" + std::to_string(i) + "=V" + std::to_string(i) + "\n";
+  }
+  EXPECT_EQ(ReadText(lots.File("app/many.ini")), expected);
+  std::vector<uint8_t> log = ReadBytes(lots.File("app/unins000.dat"));
+  const std::string logText(log.begin(), log.end());
+  const std::string same = "\t" + lots.File("app/same.txt") + "\n";
+  EXPECT_EQ(logText.find(same), logText.rfind(same)) << "the file is listed once";
+}
+
+TEST(SetupRuntime, IniEntriesKeepTheLayoutOfAnExistingFile) {
+  TempDir sources;
+  std::string installer =
+      CompileInstaller(sources.Path(), {"[Setup]", "Bits=32", "AppName=Ini", "AppVerName=Ini 1",
+                                        "DefaultDirName={pf}\\Ini", "Uninstallable=0", "[INI]",
+                                        "Filename: \"{app}\\a.ini\"; Section: \"Main\"; Key: \"KEY\"; String: \"new\"",
+                                        "Filename: \"{app}\\a.ini\"; Section: \"Main\"; Key: \"Added\"; String: \"x\"",
+                                        "Filename: \"{app}\\a.ini\"; Section: \"Fresh\"; Key: \"f\"; String: \"1\"",
+                                        "Filename: \"{app}\\a.ini\"; Section: \"fresh\"; Key: \"g\"; String: \"2\"",
+                                        "Filename: \"{app}\\a.ini\"; Section: \"Main\"; Key: \"added\"; String: \"y\"",
+                                        "Filename: \"{app}\\a.ini\"; Section: \"main\"; Key: \"Late\"; String: \"4\""});
+  TempDir root;
+  fs::create_directories(root.File("app"));
+  // A key is set on its line in the first section of the name; a new key goes after the
+  // section's last line that is not blank; a new section goes at the end.
+  WriteText(root.File("app/a.ini"),
+            "; top\r\n[Main]\r\nOld=1\r\n key = 2\r\n\r\n[Other]\r\na=b\r\n[MAIN]\r\nlate=3\r\n");
+  InProcessInstall().Run(installer, root.Path());
+  EXPECT_EQ(ReadText(root.File("app/a.ini")),
+            "; top\n[Main]\nOld=1\nKEY=new\nadded=y\nLate=4\n\n[Other]\na=b\n[MAIN]\nlate=3\n[Fresh]\nf=1\ng=2\n");
 }

@@ -1,6 +1,7 @@
 #include "common/palette_files.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdint>
 #include <string>
@@ -92,8 +93,6 @@ TEST_F(PaletteFilesTest, HostileRiffCountsNeverReadOutsideTheFile) {
   } cases[] = {
       {"count larger than the file", RiffPalette({{1, 2, 3, 0}}, 60000)},
       {"chunk size below 4", RiffPalette({{1, 2, 3, 0}}, -1)},
-      {"header cut short", {'R', 'I', 'F'}},
-      {"lone R", {'R'}},
   };
   cases[1].bytes[16] = 2;
   cases[1].bytes[17] = 0;
@@ -153,6 +152,16 @@ TEST_F(PaletteFilesTest, ABadFileLeavesThePaletteAsItWasAndReportsTheError) {
       {"malformed count", std::vector<uint8_t>{'J', 'A', 'S', 'C', '-', 'P', 'A', 'L', '\n', '1', '\n', '#', '\n'},
        ioInvalidFormat},
       {"empty file", {}, ioReadPastEnd},
+      // A RIFF palette that ends inside its header is cut short, not a palette of no colours.
+      {"RIFF alone", {'R', 'I', 'F', 'F'}, ioReadPastEnd},
+      {"lone R", {'R'}, ioReadPastEnd},
+      {"header without the count",
+       [] {
+         std::vector<uint8_t> b = RiffPalette({});
+         b.resize(22);
+         return b;
+       }(),
+       ioReadPastEnd},
   };
   for (const Case& c : cases) {
     WriteBytes(dir.File("bad.pal"), c.bytes);
@@ -211,6 +220,31 @@ TEST_F(PaletteFilesTest, MissingLookupTableDoesNothing) {
   PaletteEntries before = AppPalette()->entries;
   EXPECT_NO_THROW(LoadLutPaletteFile(dir.File("none.lut")));
   EXPECT_EQ(AppPalette()->entries, before);
+}
+
+TEST_F(PaletteFilesTest, EmptyOrSpecialLookupTablesAreRefused) {
+  PaletteEntries before = AppPalette()->entries;
+  WriteText(dir.File("empty.lut"), "");
+  ASSERT_EQ(::mkfifo(dir.File("fifo.lut").c_str(), 0600), 0);
+  struct Case {
+    std::string path;
+    std::string message;
+  } cases[] = {
+      {dir.File("empty.lut"), "Read beyond end of file"},
+      {"/dev/zero", "/dev/zero: not a regular file"},
+      {dir.File("fifo.lut"), dir.File("fifo.lut") + ": not a regular file"},  // never waited on
+  };
+  for (const Case& c : cases) {
+    try {
+      LoadLutPaletteFile(c.path);
+      ADD_FAILURE() << c.path << ": no error";
+    } catch (const EInOutError& e) {
+      EXPECT_EQ(std::string(e.what()), c.message);
+    }
+    EXPECT_EQ(AppPalette()->entries, before) << c.path;
+  }
+  ASSERT_EQ(::mkfifo(dir.File("fifo.pal").c_str(), 0600), 0);
+  EXPECT_THROW(LoadPaletteFile(dir.File("fifo.pal")), EInOutError);
 }
 
 // The files of the cases the readers must handle, written by python so that the bytes do

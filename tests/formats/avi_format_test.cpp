@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "formats/format_services.h"
 #include "formats/image_list.h"
 #include "formats/open_document.h"
@@ -80,9 +82,28 @@ TEST(AviFormatTest, CutClipKeepsItsFramesAndBadClipIsRefused) {
   TImageDocument doc(services);
   TOpenRequest request;
   request.Messages = &messages;
-  OpenDocumentFile(doc, file, request);
+  const TOpenResult opened = OpenDocumentFile(doc, file, request);
   EXPECT_GT(doc.ImageCount(), 0);
   EXPECT_LT(doc.ImageCount(), 6);
+  EXPECT_TRUE(opened.Read.Damaged);
+
+  // Cut where its third frame starts: two whole frames are left, and the clip is reported as
+  // cut short, not passed off as a clip of two frames.
+  WriteClip(file, 24, 4, 10);
+  bytes = ReadBytes(file);
+  const std::string frameChunk = "00db";
+  std::vector<size_t> starts;
+  for (auto it = bytes.begin();
+       (it = std::search(it, bytes.end(), frameChunk.begin(), frameChunk.end())) != bytes.end(); ++it)
+    starts.push_back(static_cast<size_t>(it - bytes.begin()));
+  ASSERT_GE(starts.size(), 3u);
+  bytes.resize(starts[2]);
+  WriteBytes(file, bytes);
+  TImageDocument cut(services);
+  const TOpenResult two = OpenDocumentFile(cut, file, request);
+  EXPECT_EQ(cut.ImageCount(), 2);
+  EXPECT_TRUE(two.Read.Damaged);
+  EXPECT_EQ(two.Read.Problem, "the file is cut short: it holds 2 of its 4 frames");
 
   WriteText(dir.File("bad.avi"), std::string(300, 'x'));
   TImageDocument other(services);

@@ -108,12 +108,16 @@ TEST(XbmCodec, RefusesDamagedTextNamingTheFile) {
       {"#define a_width 16\n#define a_height 2\n{0x00, 0x01, 0x02}", "3 pixel items where 4"},
       {"#define a_width 8\n#define a_height 1\n{0xZZ}", "not a pixel byte"},
       {"#define a_width 8\n#define a_height 1\n{0x100}", "not a pixel byte"},
+      // Bytes of the file are quoted escaped: no line break or control byte reaches a message.
+      {"#define a_width 6\a\n#define a_height 1\n{0x00}", "\"6\\x07\" is not a number"},
+      {"#define a_width 8\n#define a_height 1\n{\x1b}", "\"\\x1b\" is not a pixel byte"},
   };
   for (const Case& c : cases) {
     const auto bytes = Bytes(c.text);
     const std::string why = RefusalOf([&] { DecodeXbm(bytes.data(), bytes.size(), "/tmp/bad.xbm"); });
     EXPECT_NE(why.find("bad.xbm"), std::string::npos) << c.text << ": " << why;
     EXPECT_NE(why.find(c.why), std::string::npos) << c.text << ": " << why;
+    for (char ch : why) EXPECT_TRUE(static_cast<unsigned char>(ch) >= 0x20) << why;
   }
 }
 
@@ -232,6 +236,31 @@ TEST(PalmCodec, WriterSetsBitsForEveryPixelButWhiteAndTransparent) {
   b.SetPixel(3, 0, 0x80FFFFFFu);
   EXPECT_EQ(EncodePalmIcon(b), "3\r\n");
   EXPECT_EQ(EncodePalmIcon(TBitmap32()), "\r\n");
+}
+
+TEST(PalmCodec, AFileCutInsideItsLineIsRefused) {
+  const std::string saved = EncodePalmIcon(Pattern(14, 14));  // 49 digits and the line end
+  struct Case {
+    std::string text;
+    bool refused;
+  } cases[] = {
+      {saved, false},
+      {saved.substr(0, 49), false},  // the line end alone missing: every digit is there
+      {saved.substr(0, 40), true},
+      {saved.substr(0, 48), true},
+      {saved.substr(0, 40) + "\r\n", false},  // a line that ends is read as it is
+      {"icon=F0", false},                     // 3 x 3 with the last pixel left out
+  };
+  for (const Case& c : cases) {
+    const std::string why = RefusalOf(
+        [&] { DecodePalmIcon(reinterpret_cast<const uint8_t*>(c.text.data()), c.text.size(), 0, "/tmp/cut.txt"); });
+    if (!c.refused) {
+      EXPECT_EQ(why, "") << c.text.size();
+      continue;
+    }
+    EXPECT_NE(why.find("cut.txt"), std::string::npos) << why;
+    EXPECT_NE(why.find("cut short"), std::string::npos) << why;
+  }
 }
 
 TEST(PalmCodec, AnOverlongLineIsRefused) {

@@ -204,6 +204,10 @@ TEST(WpgReader, OtherAndDamagedFilesAreRefused) {
   version[10] = 7;
   cases.push_back({"unknown version", version, "version 7"});
   cases.push_back({"cut before the page", std::vector<uint8_t>(good.begin(), good.begin() + 18), "WPG"});
+  // Half the bitmap (its record runs on past the end): not a smaller whole picture.
+  const size_t bitmapEnd = good.size() - 2;  // the end record follows it
+  cases.push_back({"cut inside the bitmap", std::vector<uint8_t>(good.begin(), good.begin() + bitmapEnd - 5),
+                   "cut short inside a record"});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     try {
@@ -213,6 +217,8 @@ TEST(WpgReader, OtherAndDamagedFilesAreRefused) {
       EXPECT_NE(std::string(e.what()).find(c.error), std::string::npos) << e.what();
     }
   }
+  // Every record whole, only the end record missing: the picture is all there.
+  EXPECT_GT(PlayWpg(good.data(), good.size() - 2).Width(), 0);
   // A file cut anywhere either reads or is refused, never more.
   for (size_t n = 16; n < good.size(); ++n) {
     try {

@@ -199,7 +199,7 @@ TEST(XpmReader, PaletteOfNamesOrOfTheHexColours) {
 TEST(XpmReader, RefusesDamagedTextNamingTheFile) {
   struct Case {
     std::string text;
-    const char* why;
+    std::string why;
   };
   const Case cases[] = {
       {"", "no values string"},
@@ -213,11 +213,16 @@ TEST(XpmReader, RefusesDamagedTextNamingTheFile) {
       {Xpm("1 1 1 1", {"a c #12345"}, {}), "not a colour value"},
       {Xpm("1 1 1 1", {"a c"}, {}), "gives no colour"},
       {Xpm("1 1 1 2", {"a"}, {}), "has no symbol"},
+      // Bytes of the file are quoted escaped: no line break or control byte reaches a message.
+      {Xpm("8 8\n\a x 1", {}, {}), "the values \"8 8\\x0a\\x07 x 1\" are not"},
+      {Xpm("1 1 1 1", {"a c \x1b]0;title\a"}, {}), "\"\\x1b]0;title\\x07\" is not known"},
+      {Xpm("1 1 1 1", {"a c " + std::string(300, 'q')}, {}), "\"" + std::string(80, 'q') + "...\" is not known"},
   };
   for (const Case& c : cases) {
     const std::string why = Refusal(c.text);
     EXPECT_NE(why.find("t.xpm"), std::string::npos) << c.text << ": " << why;
     EXPECT_NE(why.find(c.why), std::string::npos) << c.text << ": " << why;
+    for (char ch : why) EXPECT_TRUE(static_cast<unsigned char>(ch) >= 0x20) << why;
   }
 }
 

@@ -3,6 +3,7 @@
 #include "paint/mesh_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -104,6 +105,14 @@ TEST(MeshFile, LoadingReportsThroughTheMessageServiceAndMissingFilesRaise) {
   ASSERT_EQ(messages.alerts.size(), 1u);
   EXPECT_NE(messages.alerts[0].text.find("[Number of Generators]"), std::string::npos);
   EXPECT_THROW(LoadMeshFile(dir.File("none.msh"), m), EInOutError);
+  // A FIFO is refused by name, never waited on.
+  ASSERT_EQ(::mkfifo(dir.File("fifo.msh").c_str(), 0600), 0);
+  try {
+    LoadMeshFile(dir.File("fifo.msh"), m);
+    ADD_FAILURE() << "read";
+  } catch (const EInOutError& e) {
+    EXPECT_EQ(std::string(e.what()), dir.File("fifo.msh") + ": not a regular file");
+  }
 }
 
 TEST(MeshFile, CellsDrawClosedWithTheirCornersOnTheBottomRow) {

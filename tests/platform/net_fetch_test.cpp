@@ -133,6 +133,9 @@ TEST(FetchInternetFile, HttpFailuresSaveNothingAndSayWhy) {
       {"/cut/2000", "the connection closed before the whole file came", {}},
       {"/loop", "redirected too often", {}},
       {"/to-https", "redirected to another scheme", {}},
+      {"/garbage", "the server's reply is not HTTP", {}},
+      // The status left behind is the redirect's; what failed is the address it led to.
+      {"/to-closed", "the server could not be reached (redirected to http://127.0.0.1:1/a.ico)", {}},
       {"/f3072.bin", "the file is too large (over 2000 bytes)", small},     // announced length
       {"/unsized/3000", "the file is too large (over 2000 bytes)", small},  // none announced
       {"http://127.0.0.1:1/a.ico", "the server could not be reached", {}},
@@ -227,6 +230,26 @@ TEST(FetchInternetFile, StalledServersAreGivenUpAfterTheTimeOut) {
     EXPECT_FALSE(FetchInternetFile(error, c.url, "", "", 1000, std::nullopt, stream, ""));
     EXPECT_EQ(error, c.error);
   }
+}
+
+TEST(FetchInternetFile, ASteadyTrickleEndsAtTheDeadline) {
+  REQUIRE_PYTHON_MODULE("http.server");
+  ServedFiles files;
+  LoopbackServer server("http", files.dir.Path());
+  ASSERT_TRUE(server.Running());
+  // 2 KB every tenth of a second, for ever: never stalled, never done. A tiny deadline, as the
+  // default one of half an hour would hold the test as long.
+  FetchLimits limits;
+  limits.totalMs = 300;
+  for (const char* path : {"/steady", "/to-steady"}) {
+    const std::string url = server.Url("http", path);
+    Outcome o = Fetch(url, "", "", {}, limits);
+    EXPECT_FALSE(o.ok) << path;
+    EXPECT_EQ(o.error, "Could not get internet file from " + url + "\nthe download took longer than 300 ms");
+  }
+  EXPECT_EQ(FetchLimits().totalMs, kMaxDownloadMs);
+  // The deadline leaves a download that ends in time alone.
+  EXPECT_TRUE(Fetch(server.Url("http", "/f3072.bin"), "", "", {}, limits).ok);
 }
 
 TEST(FetchInternetFile, HttpReportsProgressWithoutCredentials) {
@@ -363,6 +386,22 @@ TEST(TessNet, FetchStopsAtTheLimitAndOnAStall) {
   EXPECT_EQ(
       log, "Could not get internet file from " + trickle + "\nthe transfer stalled: less than 1 KB came in 1 second\n");
   EXPECT_FALSE(std::filesystem::exists(out.File("b.bin")));
+
+  // A server that sends just enough never to stall ends at the deadline, for the fetch and for
+  // the favourites-icon routine's three downloads. (The outer bound only keeps a failing build
+  // from hanging the run.)
+  const std::string steady = server.Url("http", "/steady");
+  EXPECT_EQ(RunCommand("timeout 120 " + std::string(TESS_NET) + " fetch " + steady + " " + out.File("b.bin") +
+                           " deadline=300 2>&1",
+                       &log),
+            1);
+  EXPECT_EQ(log, "Could not get internet file from " + steady + "\nthe download took longer than 300 ms\n");
+  EXPECT_FALSE(std::filesystem::exists(out.File("b.bin")));
+  EXPECT_EQ(RunCommand("timeout 120 " + std::string(TESS_NET) + " favicon " + steady +
+                           " index.html temp=" + out.Path() + " deadline=300 2>&1",
+                       &log),
+            1);
+  EXPECT_EQ(log, "Could not open internet connection\n");
 }
 #endif
 

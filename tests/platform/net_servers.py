@@ -4,7 +4,11 @@
     net_servers.py http DIR      files of DIR, plus /cut/N (announces 2N bytes, sends N),
                                  /slow (a long transfer in small steps), /trickle (2 bytes a
                                  second), /unsized/N (N bytes without a length), /loop (a
-                                 redirect to itself) and /to-https (a redirect to https)
+                                 redirect to itself), /to-https (a redirect to https),
+                                 /steady... (2 KB every tenth of a second for ever: never
+                                 stalled, never done), /to-steady (a redirect to /steady),
+                                 /to-closed (a redirect to a port where nothing listens) and
+                                 /garbage (a reply that is not HTTP)
     net_servers.py ftp DIR       DIR for user "tess" (password "secret") and anonymous
     net_servers.py ftp-slow DIR  the same, sending a first block and then hardly anything
     net_servers.py silent -      accepts connections and never says a word
@@ -88,9 +92,29 @@ def http(root):
                     pass
                 self.close_connection = True
                 return
-            if self.path in ("/loop", "/to-https"):
+            if self.path.startswith("/steady"):
+                self.send_response(200)
+                self.send_header("Connection", "close")
+                self.end_headers()
+                try:
+                    while True:
+                        self.wfile.write(b"s" * 2048)
+                        self.wfile.flush()
+                        time.sleep(0.1)
+                except (BrokenPipeError, ConnectionResetError):
+                    pass
+                self.close_connection = True
+                return
+            if self.path == "/garbage":
+                self.wfile.write(b"\x00\x01 this is no reply\r\n\r\n")
+                self.wfile.flush()
+                self.close_connection = True
+                return
+            redirects = {"/loop": "/loop", "/to-https": "https://127.0.0.1:1/a.ico", "/to-steady": "/steady",
+                         "/to-closed": "http://127.0.0.1:1/a.ico"}
+            if self.path in redirects:
                 self.send_response(302)
-                self.send_header("Location", "/loop" if self.path == "/loop" else "https://127.0.0.1:1/a.ico")
+                self.send_header("Location", redirects[self.path])
                 self.send_header("Content-Length", "0")
                 self.end_headers()
                 return

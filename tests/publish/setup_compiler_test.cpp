@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -278,6 +279,21 @@ TEST(SetupCompiler, EntryLineSyntaxAndConstants) {
       {{"[Registry]", "Root: HKCU; Subkey: A; Flags: uninsdeletevalue uninsclearvalue"},
        "Parameter \"Flags\" cannot have both the \"uninsdeletevalue\" and \"uninsclearvalue\" flags"},
       {{"[InstallDelete]", "Type: everything; Name: x"}, "Parameter \"Type\" is not a valid value"},
+      // A deletion of a whole folder constant, or of everything directly in one, would take the
+      // user's own folder with it.
+      {{"[InstallDelete]", "Type: filesandordirs; Name: \"{userappdata}\"; MinVersion: 0,4"},
+       "Parameter \"Name\" would delete all of {userappdata}"},
+      {{"[InstallDelete]", "Type: files; Name: \"{userdocs}\\*\"; MinVersion: 0,4"},
+       "Parameter \"Name\" would delete all of {userdocs}"},
+      {{"[InstallDelete]", "Type: filesandordirs; Name: {app}\\"}, "Parameter \"Name\" would delete all of {app}"},
+      {{"[InstallDelete]", "Type: files; Name: {app}/./*.*"}, "Parameter \"Name\" would delete all of {app}"},
+      {{"[InstallDelete]", "Type: files; Name: {userdesktop}\\**"},
+       "Parameter \"Name\" would delete all of {userdesktop}"},
+      {{"[InstallDelete]", "Type: files; Name: {app}\\*.old"}, ""},
+      {{"[InstallDelete]", "Type: filesandordirs; Name: {userappdata}\\Icons; MinVersion: 0,4"}, ""},
+      {{"[InstallDelete]", "Type: filesandordirs; Name: {app}\\cache\\*"}, ""},
+      // The uninstaller removes only what its log lists; its own folder is a usual line.
+      {{"[UninstallDelete]", "Type: filesandordirs; Name: {app}"}, ""},
       {{"[UninstallDelete]", "Name: x"}, "Required parameter \"Type\" not specified"},
       {{"[Run]", "Filename: {app}\\x; Flags: nowait hurry"}, "Parameter \"Flags\" includes an unknown flag"},
       {{"[Files]", "Source: \"a\"\"b.txt\"; DestDir: {app}"}, "Parameter \"Source\" cannot include quotes (\")"},
@@ -404,4 +420,58 @@ TEST(SetupCompiler, WildcardsDuplicatesAndTheRuntimeEntries) {
                                            "Source: x.txt; DestDir: {app}", "Source: x.txt; DestDir: {app}\\b"}),
             &twice);
   EXPECT_EQ(twice.Data().Locations.size(), 2u);
+}
+
+TEST(SetupCompiler, FilesTheScriptNamesArePlainFilesWithinTheirLimits) {
+  SetupFixture f;
+  f.Source("a.txt", "A");
+  const std::string fifo = f.scripts.File("fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  f.Source("licence-max.txt", std::string(32000, 'l'));
+  f.Source("licence-over.txt", std::string(32001, 'l'));
+  // Over the limits without a byte stored: sparse files cost nothing to make.
+  f.Source("picture-over.bmp", "BM");
+  ASSERT_EQ(::truncate(f.scripts.File("picture-over.bmp").c_str(), TSetupCompiler::kMaxWizardImage + 1), 0);
+  f.Source("messages-over.isl", "[Messages]");
+  ASSERT_EQ(::truncate(f.scripts.File("messages-over.isl").c_str(), TSetupCompiler::kMaxMessagesFile + 1), 0);
+  struct Case {
+    std::vector<std::string> extra;
+    int line;
+    std::string message;  // part of the text after "Line N:"; empty: accepted
+  } cases[] = {
+      {{"LicenseFile=fifo"}, 6, "fifo: not a regular file"},
+      {{"InfoBeforeFile=fifo"}, 6, "fifo: not a regular file"},
+      {{"InfoAfterFile=\\dev\\zero"}, 6, "/dev/zero: not a regular file"},
+      {{"WizardImageFile=fifo"}, 6, "fifo: not a regular file"},
+      {{"MessagesFile=fifo"}, 6, "fifo: not a regular file"},
+      {{"[Files]", "Source: fifo; DestDir: {app}"}, 8, "fifo\" is not a regular file"},
+      {{"[Files]", "Source: \\dev\\zero; DestDir: {app}"}, 8, "/dev/zero\" is not a regular file"},
+      {{"LicenseFile=licence-over.txt"}, 6, "Text file cannot be larger than 32000 bytes"},
+      {{"WizardImageFile=picture-over.bmp"}, 6, "Picture file cannot be larger than 16777216 bytes"},
+      {{"MessagesFile=messages-over.isl"}, 6, "Messages file cannot be larger than 4194304 bytes"},
+      {{"LicenseFile=missing.txt"}, 6, "missing.txt: No such file or directory"},
+      {{"LicenseFile=licence-max.txt"}, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.extra.back());
+    std::vector<std::string> lines = With(SetupFixture::Minimal(), {"Uninstallable=0"});
+    lines.insert(lines.begin() + 5, c.extra.begin(), c.extra.end());
+    if (c.extra[0] == "[Files]") lines = With(With(SetupFixture::Minimal(), {"Uninstallable=0"}), c.extra);
+    if (c.message.empty()) {
+      TSetupCompiler kept;
+      EXPECT_NO_THROW(f.Compile(lines, &kept));
+      EXPECT_EQ(kept.Data().LicenseText.size(), 32000u);
+      continue;
+    }
+    ESetupCompilerError e = f.Fail(lines);
+    const std::string prefix = "ERROR: Line " + std::to_string(c.line) + ":\r\n\r\n";
+    EXPECT_EQ(std::string(e.what()).substr(0, prefix.size()), prefix) << e.what();
+    EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+    EXPECT_EQ(e.LineNumber, c.line);
+  }
+  // The default picture, named by no line, is held to the same rules.
+  ASSERT_EQ(::truncate(f.program.File("WIZIMAGE.BMP").c_str(), TSetupCompiler::kMaxWizardImage + 1), 0);
+  ESetupCompilerError e = f.Fail(With(SetupFixture::Minimal(), {"Uninstallable=0"}));
+  EXPECT_EQ(std::string(e.what()), "ERROR: Picture file cannot be larger than 16777216 bytes");
+  EXPECT_EQ(e.LineNumber, 0);
 }

@@ -288,4 +288,15 @@ TEST(SetupOutput, TheCommandLineCompilerPrintsStatusAndThePath) {
   std::vector<uint8_t> err = ReadBytes(f.scripts.File("err"));
   EXPECT_EQ(std::string(err.begin(), err.end()),
             "ERROR: Line 2:    [Setup] section directive \"Bits\" must be either 16 or 32\n");
+
+  // A FIFO as the script is refused at once, never waited on (the outer bound only keeps a
+  // failing build from hanging the run).
+  const std::string fifo = f.scripts.File("Setup.fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_EQ(RunCommand("timeout 60 " + std::string(TESS_SETUPC) + " program='" + f.program.Path() + "' '" + fifo +
+                           "' 2>'" + f.scripts.File("err") + "'",
+                       &out),
+            1);
+  err = ReadBytes(f.scripts.File("err"));
+  EXPECT_EQ(std::string(err.begin(), err.end()), fifo + ": not a regular file\n");
 }

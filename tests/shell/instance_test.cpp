@@ -371,32 +371,57 @@ TEST_F(InstanceTest, NamesPastTheLimitAreDroppedAndThePeerCutOff) {
   }
 }
 
-TEST_F(InstanceTest, IdleAndSurplusConnectionsAreDropped) {
+TEST_F(InstanceTest, SlowAndIdlePeersNeverKeepAStartOut) {
   TInstanceServer server;
   ASSERT_TRUE(server.Listen());
-  server.SetIdleTimeout(100);
-  // A peer that stops in the middle of a frame header.
-  QLocalSocket idle;
-  idle.connectToServer(QString::fromStdString(server.Path()));
-  ASSERT_TRUE(idle.waitForConnected(kTestPatienceMs));
-  idle.write(QByteArray("T\0\0", 3));
-  WaitFor([&] { return idle.state() == QLocalSocket::UnconnectedState; });
-  EXPECT_EQ(idle.state(), QLocalSocket::UnconnectedState);
-  EXPECT_EQ(server.OpenConnections(), 0u);
+  server.SetReadDeadline(200);
+  // A peer that trickles a long frame a byte at a time, for ever: the deadline runs from
+  // the connection, so the bytes do not keep it open.
+  {
+    QLocalSocket slow;
+    slow.connectToServer(QString::fromStdString(server.Path()));
+    ASSERT_TRUE(slow.waitForConnected(kTestPatienceMs));
+    slow.write(QByteArray("T\0\x0f\0\0", 5));
+    QElapsedTimer clock;
+    clock.start();
+    while (slow.state() == QLocalSocket::ConnectedState && clock.elapsed() < kTestPatienceMs) {
+      slow.write(QByteArray(1, 'x'));
+      slow.flush();
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    EXPECT_EQ(slow.state(), QLocalSocket::UnconnectedState);
+    WaitFor([&] { return server.OpenConnections() == 0; });
+    EXPECT_EQ(server.OpenConnections(), 0u);
+  }
 
-  // Only so many connections are served at once.
-  server.SetIdleTimeout(kTestPatienceMs);
+  // More idle peers than are kept: the oldest make room, none is refused, and a start
+  // handing over its files gets through.
+  server.SetReadDeadline(60000);
+  std::vector<std::string> got;
+  server.SetHandler([&](const HandOverRequest& r) { got.push_back(r.payload); });
   std::vector<std::unique_ptr<QLocalSocket>> peers;
-  for (size_t i = 0; i <= kMaxHandOverConnections; ++i) {
+  for (size_t i = 0; i < kMaxUnfinishedHandOvers + 8; ++i) {
     peers.push_back(std::make_unique<QLocalSocket>());
     peers.back()->connectToServer(QString::fromStdString(server.Path()));
     ASSERT_TRUE(peers.back()->waitForConnected(kTestPatienceMs));
-    WaitFor([&] { return server.OpenConnections() == std::min(i + 1, kMaxHandOverConnections); });
+    WaitFor([&] { return server.OpenConnections() == std::min(i + 1, kMaxUnfinishedHandOvers); });
   }
-  WaitFor([&] { return peers.back()->state() == QLocalSocket::UnconnectedState; });
-  EXPECT_EQ(server.OpenConnections(), kMaxHandOverConnections);
-  EXPECT_EQ(peers.back()->state(), QLocalSocket::UnconnectedState);
-  EXPECT_EQ(peers.front()->state(), QLocalSocket::ConnectedState);
+  EXPECT_EQ(server.OpenConnections(), kMaxUnfinishedHandOvers);
+  WaitFor([&] { return peers.front()->state() == QLocalSocket::UnconnectedState; });
+  EXPECT_EQ(peers.front()->state(), QLocalSocket::UnconnectedState);
+  EXPECT_EQ(peers.back()->state(), QLocalSocket::ConnectedState);
+
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    HandOverResult r = HandOverToRunningCopy({{HandOverRequest::Kind::Text, "a.ico|"}}, server.Path(), kTestPatienceMs);
+    ::_exit(r == HandOverResult::HandedOver ? 0 : 3);
+  }
+  int status = -1;
+  WaitFor([&] { return ::waitpid(pid, &status, WNOHANG) == pid; });
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  ASSERT_FALSE(got.empty());
+  EXPECT_EQ(got.front(), "a.ico|");
 }
 
 TEST_F(InstanceTest, SecondStartHandsItsFilesToTheFirstAndEnds) {

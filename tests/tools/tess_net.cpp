@@ -1,8 +1,8 @@
 // tess-net: the program's own download and mail routines without windows, for the tests.
 //
-//   tess-net fetch URL OUT [user=U] [password=P] [timeout=MS] [max=BYTES]
+//   tess-net fetch URL OUT [user=U] [password=P] [timeout=MS] [max=BYTES] [deadline=MS]
 //   tess-net mail server=HOST:PORT from=A to=B subject=S body=FILE [attach=FILE]... [timeout=MS]
-//   tess-net favicon SITE PAGE [temp=DIR]
+//   tess-net favicon SITE PAGE [temp=DIR] [deadline=MS]
 //   tess-net addon-list FILE
 //
 // favicon runs the favourites-icon routine and prints the files it would open, one a line, in
@@ -12,7 +12,8 @@
 // address when it names none).
 //
 // fetch writes the file to OUT as it arrives (under a temporary name that replaces OUT only
-// when the whole file came); max lowers the size limit so tests can reach it.
+// when the whole file came); max lowers the size limit and deadline the time a whole download
+// may take, so tests can reach them.
 //
 // Exit 0 on success, 1 with the error on standard error (2 for a wrong command line).
 #include <cstdio>
@@ -36,10 +37,10 @@ namespace {
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: tess-net fetch URL OUT [user=U] [password=P] [timeout=MS] [max=BYTES]\n"
+               "usage: tess-net fetch URL OUT [user=U] [password=P] [timeout=MS] [max=BYTES] [deadline=MS]\n"
                "       tess-net mail server=HOST:PORT from=A to=B subject=S body=FILE [attach=FILE]... "
                "[timeout=MS]\n"
-               "       tess-net favicon SITE PAGE [temp=DIR]\n"
+               "       tess-net favicon SITE PAGE [temp=DIR] [deadline=MS]\n"
                "       tess-net addon-list FILE\n");
   return 2;
 }
@@ -70,6 +71,8 @@ int Fetch(const std::vector<std::string>& args) {
       timeout = std::atoi(value.c_str());
     else if (Option(args[i], "max", &value))
       limits.maxBytes = std::atoll(value.c_str());
+    else if (Option(args[i], "deadline", &value))
+      limits.totalMs = std::atoll(value.c_str());
     else
       return Usage();
   }
@@ -131,10 +134,11 @@ int Mail(const std::vector<std::string>& args) {
 // Downloads without a window; nothing is ever started.
 class PlainNetServices : public TNetServices {
  public:
+  FetchLimits limits;
   bool Fetch(const std::string& url, const std::string& user, const std::string& password, std::vector<uint8_t>& data,
              std::string& error) override {
     data.clear();
-    return FetchInternetFile(error, url, user, password, kInternetTimeoutMs, std::nullopt, data, "");
+    return FetchInternetFile(error, url, user, password, kInternetTimeoutMs, std::nullopt, data, "", {}, limits);
   }
   bool Start(const std::string&, const std::vector<std::string>&) override { return false; }
 };
@@ -142,13 +146,15 @@ class PlainNetServices : public TNetServices {
 int Favicon(const std::vector<std::string>& args) {
   if (args.size() < 2) return Usage();
   std::string temp = UserTempFolder(), value;
+  PlainNetServices net;
   for (size_t i = 2; i < args.size(); ++i) {
     if (Option(args[i], "temp", &value))
       temp = value;
+    else if (Option(args[i], "deadline", &value))
+      net.limits.totalMs = std::atoll(value.c_str());
     else
       return Usage();
   }
-  PlainNetServices net;
   std::string alert = FetchFavoritesIcons(net, args[0], args[1], temp, DefaultFtpPassword(Registry::User()),
                                           [](const std::string& file) { std::printf("%s\n", file.c_str()); });
   std::fflush(stdout);

@@ -5,7 +5,6 @@
 // installer's full path last; the compiler's message on standard error and exit 1 on failure.
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -31,12 +30,11 @@ int main(int argc, char** argv) {
     return 1;
   }
   try {
-    auto stream = std::make_shared<std::ifstream>(script, std::ios::binary);
-    if (!*stream) throw EInOutError(ioFileNotFound, "Cannot open " + script, script);
+    TScriptLineReader reader = MakeScriptFileReader(script);
     std::string folder = std::filesystem::absolute(script).parent_path().string();
     SetDefaultSetupOutputDir(folder + "/");
-    std::string output = CompileSetupScript(folder, MakeTextFileReader(stream), programDir, {},
-                                            [](const std::string& line) { std::cout << line << "\n"; });
+    std::string output =
+        CompileSetupScript(folder, reader, programDir, {}, [](const std::string& line) { std::cout << line << "\n"; });
     std::cout << output << std::endl;
     return 0;
   } catch (const std::exception& e) {
