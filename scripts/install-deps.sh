@@ -23,10 +23,13 @@ packages=(
 
 command -v npm >/dev/null && { [ -d "$(npm root -g)/ani-cursor" ] || timeout 300 npm install -g --silent ani-cursor@0.0.5 >/dev/null 2>&1 || true; }
 # One query for every package: a second start with everything present answers at once.
-installed=$(dpkg-query -W -f='${Package} ${Status}\n' "${packages[@]}" 2>/dev/null | awk '/install ok installed/ {print $1}' || true)
+declare -A installed=()
+while read -r name; do
+  installed[$name]=1
+done < <(dpkg-query -W -f='${Package} ${Status}\n' "${packages[@]}" 2>/dev/null | awk '/install ok installed/ {print $1}' || true)
 missing=()
 for p in "${packages[@]}"; do
-  grep -qxF "$p" <<<"$installed" || missing+=("$p")
+  [ -n "${installed[$p]:-}" ] || missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
