@@ -375,7 +375,8 @@ RasterImage ReadPng(const uint8_t* data, size_t size) {
   if (failed) throw EInvalidImage(std::string("Invalid PNG file: ") + errors.message);
   if (frame.width <= 0 || frame.height <= 0) throw EInvalidImage("Invalid PNG file: empty image");
   image.frames.push_back(std::move(frame));
-  return image;
+  // `image` names the heap state's picture: returned as it is, it would be copied whole.
+  return std::move(image);
 }
 
 std::vector<uint8_t> WritePng(const RasterImage& image, const std::string&) {
