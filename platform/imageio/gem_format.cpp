@@ -36,7 +36,7 @@ RasterImage ReadGem(const uint8_t* data, size_t size) {
   if (version > 3 || headerWords < 8 || planes < 1 || planes > 8 || patternLength < 1 || patternLength > 8)
     in.Fail("not a GEM bit image");
   if (static_cast<size_t>(headerWords) * 2 > size) in.Fail("the header is cut short");
-  CheckImageSize(width, height, "GEM image");
+  CheckImageSize(width, height, "GEM");
 
   RasterImage image;
   image.bitsPerPixel = planes;

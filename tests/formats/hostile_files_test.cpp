@@ -179,6 +179,7 @@ TEST(HostileFiles, CostTheirPictureOnceOrAreRefusedFirst) {
   std::vector<Case> cases = {
       {"zeros.png", ZeroPng(8192), "0 8192 8192 32 0 0", "", int64_t{8192} * 8192 * 4},
       {"lines.img", RepeatedLinesGem(8192), "0 8192 8192 16 0 0", "", int64_t{8192} * 8192 * 4},
+      {"widest.img", RepeatedLinesGem(65535), "", "GEM image too large: 65535 x 65535", 0},
       {"one run.sgi", SharedRunSgi(8192), "", "insufficient image data", 0},
       {"page.wpg", HugePageWpg(), "0 4096 4096 257 0 0", "", int64_t{4096} * 4096 * 4},
       {"two frames.avi", EmptyRle8Clip(8192, 2), "",
