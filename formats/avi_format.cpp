@@ -34,18 +34,21 @@ class TAviFormat : public TFileFormat {
     // Delays are kept in 1/60 s.
     const int32_t delay = std::max(1, MulDiv(reader->FrameTime(), 60, 1000));
     TFormatReadResult result;
-    TImageBudget budget;
     const int frames = std::min(reader->FrameCount(), kMaxAnimationSteps);
+    // The frames all become images of the document: a clip whose frames cannot all be held is
+    // refused from its index, before seconds go into decoding frames that would be dropped.
+    const int64_t frameBytes = int64_t{reader->Width()} * reader->Height() * 4;
+    if (frameBytes > 0 && frames > kMaxImageBytes / frameBytes)
+      throw Exception(UnableToOpen(
+          file, "its " + std::to_string(frames) + " frames of " + std::to_string(reader->Width()) + " x " +
+                    std::to_string(reader->Height()) + " pixels need more than " +
+                    std::to_string(kMaxImageBytes / (1024 * 1024)) + " MiB of memory, the most one file may take."));
     // Each frame has its own time limit in the reader; the whole clip has this one, so that
     // thousands of slow frames cannot hold the program for hours.
     const auto deadline = std::chrono::steady_clock::now() + kReadTime;
     for (int n = 0; n < frames; ++n) {
       if (std::chrono::steady_clock::now() > deadline) {
         result.Problem = "reading stopped at frame " + std::to_string(n + 1) + ": the clip takes too long to decode";
-        break;
-      }
-      if (!budget.TakeImage(reader->Width(), reader->Height())) {
-        result.Problem = "frame " + std::to_string(n + 1) + ": " + ImageBudgetExceeded();
         break;
       }
       LogPalette palette;
@@ -56,9 +59,9 @@ class TAviFormat : public TFileFormat {
         result.Problem = e.what();
         break;
       }
-      std::unique_ptr<tMultiRec> record =
-          doc.MakeRecord(frame.width, frame.height, palette.count > 0 ? 256 : kColors24Bit);
-      FrameToBitmap(frame, record->Image);
+      TBitmap32 picture;
+      FrameToBitmap(std::move(frame), picture);
+      std::unique_ptr<tMultiRec> record = doc.MakeRecord(std::move(picture), palette.count > 0 ? 256 : kColors24Bit);
       record->Palette = palette.count > 0 ? palette : doc.DocPalette;
       record->Delay = delay;
       doc.Images.Append(std::move(record));

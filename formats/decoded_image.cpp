@@ -25,9 +25,8 @@ std::vector<uint8_t> ReadFileHead(const std::string& file, int64_t maxBytes) {
   return bytes;
 }
 
-tMultiRec& AppendDecodedImage(TImageDocument& doc, const TBitmap32& image, int32_t colors, const LogPalette* palette) {
-  std::unique_ptr<tMultiRec> record = doc.MakeRecord(image.Width(), image.Height(), colors);
-  record->Image = image;
+tMultiRec& AppendDecodedImage(TImageDocument& doc, TBitmap32 image, int32_t colors, const LogPalette* palette) {
+  std::unique_ptr<tMultiRec> record = doc.MakeRecord(std::move(image), colors);
   if (palette != nullptr) {
     record->Palette = *palette;
     doc.DocPalette = *palette;

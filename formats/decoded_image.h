@@ -21,8 +21,9 @@ std::vector<uint8_t> ReadBoundedFile(const std::string& file, int64_t maxBytes);
 // At most maxBytes from the start of the file (the first line of a text file).
 std::vector<uint8_t> ReadFileHead(const std::string& file, int64_t maxBytes);
 // Makes the picture the document's one image with the colour code and, when given, the
-// palette (which the program-wide and the document palette take as well).
-tMultiRec& AppendDecodedImage(TImageDocument& doc, const TBitmap32& image, int32_t colors, const LogPalette* palette);
+// palette (which the program-wide and the document palette take as well). A picture moved in
+// is kept without a copy.
+tMultiRec& AppendDecodedImage(TImageDocument& doc, TBitmap32 image, int32_t colors, const LogPalette* palette);
 // The colour table of a black-and-white format: two entries, the colour of a clear bit first.
 // Writers that keep a monochrome image's palette (icons) then write the colours the file meant.
 LogPalette BlackAndWhitePalette(bool setBitIsBlack);

@@ -186,10 +186,18 @@ std::unique_ptr<tMultiRec> TImageDocument::MakeRecord(int32_t width, int32_t hei
   return r;
 }
 
+std::unique_ptr<tMultiRec> TImageDocument::MakeRecord(TBitmap32&& picture, int32_t colorCount) const {
+  std::unique_ptr<tMultiRec> r = MakeRecord(0, 0, colorCount);
+  r->Width = picture.Width();
+  r->Height = picture.Height();
+  r->Image = std::move(picture);
+  return r;
+}
+
 void TImageDocument::ShowImage(const tMultiRec& record) {
-  Canvas.Assign(record.Image);
-  CurrentWidth = Canvas.Width();
-  CurrentHeight = Canvas.Height();
+  if (KeepsCanvas) Canvas.Assign(record.Image);
+  CurrentWidth = record.Image.Width();
+  CurrentHeight = record.Image.Height();
   DepthIndex = DepthIndexOf(record.Colors);
   view_->CanvasChanged();
 }
@@ -284,7 +292,8 @@ void TImageDocument::RenumberImages() {
 
 void TImageDocument::StoreCurrentImage() {
   tMultiRec* r = Current();
-  if (r == nullptr) return;
+  // Without a working copy the record is the image.
+  if (r == nullptr || !KeepsCanvas) return;
   r->Image.Assign(Canvas);
   // The record is not shown anywhere: the canvas's change handler stays with the canvas.
   r->Image.OnChange = nullptr;

@@ -210,11 +210,18 @@ class TImageDocument {
   void StoreCurrentImage();
   void ImageListChanged(int32_t /*unused*/) {}
 
-  // Loads the canvas from a record and sets the current depth index (no list change).
+  // Loads the canvas from a record and sets the current depth index (no list change). With
+  // KeepsCanvas false the canvas stays empty and only the sizes and depth follow.
   void ShowImage(const tMultiRec& record);
+  // False for a document that is only looked at, never edited (the listing of a file): its
+  // canvas, a working copy of the current image, would double what opening a large picture
+  // costs.
+  bool KeepsCanvas = true;
   // A new record as readers and NewMultiIcon make it: bitmap sized and cleared to the paper
   // colour with alpha 0, palette from the system palette, a random UniqueId.
   std::unique_ptr<tMultiRec> MakeRecord(int32_t width, int32_t height, int32_t colorCount) const;
+  // A record holding a decoded picture, taken over without a copy.
+  std::unique_ptr<tMultiRec> MakeRecord(TBitmap32&& picture, int32_t colorCount) const;
   TColor32 TransparentPaper() const { return services_->PaperColor() & 0x00FFFFFF; }
 
  protected:

@@ -29,6 +29,16 @@ void FrameToBitmap(const ImageFrame& frame, TBitmap32& bitmap) {
   if (!frame.pixels.empty()) std::copy(frame.pixels.begin(), frame.pixels.end(), bitmap.Bits());
 }
 
+void FrameToBitmap(ImageFrame&& frame, TBitmap32& bitmap) {
+  if (frame.pixels.empty()) {
+    bitmap.SetSize(frame.width, frame.height);
+  } else {
+    bitmap.AdoptPixels(frame.width, frame.height, std::move(frame.pixels));
+  }
+  frame.width = frame.height = 0;
+  frame.pixels.clear();
+}
+
 uint32_t PackSaveOptions(const std::string& fileName, const TSaveOptionPages& p) {
   const std::string ext = UpperExtension(fileName);
   auto bit = [](bool b) { return b ? 1u : 0u; };
@@ -167,12 +177,14 @@ ImageDamage ReadRasterDocument(TImageDocument& doc, const std::string& path, con
                          : alpha                   ? kColors32Bit
                                                    : kColors24Bit;
   for (ImageFrame& frame : image.frames) {
-    std::unique_ptr<tMultiRec> record = doc.MakeRecord(frame.width, frame.height, colors);
     // A file without alpha and without a transparent colour is opaque whatever its decoder
     // left in the alpha bytes.
     if (!alpha && !image.options.transparent)
       for (TColor32& c : frame.pixels) c |= 0xFF000000u;
-    FrameToBitmap(frame, record->Image);
+    // The record takes the decoded pixels over: a picture at the size cap is held once.
+    TBitmap32 picture;
+    FrameToBitmap(std::move(frame), picture);
+    std::unique_ptr<tMultiRec> record = doc.MakeRecord(std::move(picture), colors);
     // Without a colour table of its own an image takes the document's palette.
     record->Palette = image.palette.count > 0 ? image.palette : doc.DocPalette;
     if (doc.DocKind == dkAnimation) record->Delay = std::max(1, TicksOfGifDelay(frame.delay));

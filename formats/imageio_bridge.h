@@ -17,6 +17,8 @@ int DepthIndexOfBits(int bits);
 RasterImage BitmapToRasterImage(const TBitmap32& bitmap, int bits);
 ImageFrame BitmapToFrame(const TBitmap32& bitmap);
 void FrameToBitmap(const ImageFrame& frame, TBitmap32& bitmap);
+// Hands the frame's pixels to the bitmap without a copy (the frame is left empty).
+void FrameToBitmap(ImageFrame&& frame, TBitmap32& bitmap);
 
 // The save-options word the save selector hands to Save As: a flag per format in bits 24 to
 // 29 and the options of the chosen format below it.

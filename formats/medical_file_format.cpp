@@ -53,7 +53,7 @@ class TMedicalFormat : public TFileFormat {
     for (size_t i = 0; i < slice.Pixels.size(); ++i) out[i] = 0xFF000000u | slice.Pixels[i] * 0x010101u;
     doc.DocKind = dkIcon;
     const LogPalette grey = GreyPalette();
-    AppendDecodedImage(doc, image, 256, &grey);
+    AppendDecodedImage(doc, std::move(image), 256, &grey);
     return {1, false, {}, {}};
   }
 };

@@ -32,7 +32,7 @@ class TMetafileFormat : public TFileFormat {
       RefuseFile(file, e.what());
     }
     doc.DocKind = dkIcon;
-    AppendDecodedImage(doc, picture.Image, kColors24Bit, nullptr);
+    AppendDecodedImage(doc, std::move(picture.Image), kColors24Bit, nullptr);
     TFormatReadResult result{1, !picture.Damage.empty(), {}, {}};
     if (result.Damaged)
       result.Warning = result.Problem = std::filesystem::path(file).filename().string() + ": " + picture.Damage;

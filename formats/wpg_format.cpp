@@ -338,9 +338,9 @@ TBitmap32 PlayWpg(const uint8_t* data, size_t size, const TMetafileLimits& limit
     throw EInvalidImage("Invalid WPG file: its records are damaged");
   if (!painter.device) throw EInvalidImage("Invalid WPG file: it has no page");
   if (painter.figures == 0 && painter.bitmaps == 1 && painter.firstBitmap) {
-    const ImageFrame& frame = painter.firstBitmap->First();
-    TBitmap32 own(frame.width, frame.height);
-    std::copy(frame.pixels.begin(), frame.pixels.end(), own.Bits());
+    ImageFrame& frame = painter.firstBitmap->First();
+    TBitmap32 own;
+    own.AdoptPixels(frame.width, frame.height, std::move(frame.pixels));
     return own;
   }
   TMetafilePicture picture = painter.device->Finish({}, 1, "WPG");
@@ -367,7 +367,7 @@ class TWpgFormat : public TFileFormat {
       RefuseFile(file, e.what());
     }
     doc.DocKind = dkIcon;
-    AppendDecodedImage(doc, picture, kColors24Bit, nullptr);
+    AppendDecodedImage(doc, std::move(picture), kColors24Bit, nullptr);
     return TFormatReadResult{1, false, {}, {}};
   }
 

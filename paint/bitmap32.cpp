@@ -113,6 +113,22 @@ bool TBitmap32::SetDimensions(int width, int height) {
 
 void TBitmap32::SetSize(int width, int height) { SetDimensions(width, height); }
 
+void TBitmap32::AdoptPixels(int width, int height, std::vector<TColor32>&& pixels) {
+  if (width < 1 || height < 1 || pixels.size() != static_cast<size_t>(width) * static_cast<size_t>(height))
+    throw Exception("The pixels do not fill a picture of " + std::to_string(width) + " x " + std::to_string(height));
+  if (width > kMaxImageSide || height > kMaxImageSide || static_cast<int64_t>(width) * height * 4 > kMaxImageBytes) {
+    SetDimensions(0, 0);
+    throw EOutOfMemory("Can't allocate the DIB handle (" + std::to_string(width) + " x " + std::to_string(height) +
+                       ")");
+  }
+  pixels_ = std::move(pixels);
+  width_ = width;
+  height_ = height;
+  NotifyHandleChange();
+  NotifyChange();
+  NotifyResize();
+}
+
 void TBitmap32::Clear(TColor32 color) {
   std::fill(pixels_.begin(), pixels_.end(), color);
   NotifyChange();

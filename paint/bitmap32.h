@@ -140,6 +140,10 @@ class TBitmap32 : public TBitmap32Fields {
   // or kMaxImageBytes (or out of memory) the bitmap is left empty, the change and resize
   // notifications are sent and EOutOfMemory is raised.
   void SetSize(int width, int height);
+  // Takes over width x height pixels (rows from the top) without copying them: a decoded
+  // picture at the size cap costs as much again as a copy. The same caps and notifications
+  // as SetSize; a count that does not match the size raises Exception.
+  void AdoptPixels(int width, int height, std::vector<TColor32>&& pixels);
   void SetSizeFrom(const TBitmap32& other) { SetSize(other.Width(), other.Height()); }
   // As SetSize; gives false when the size was already the one asked for.
   bool SetDimensions(int width, int height);

@@ -1,8 +1,8 @@
 // Encapsulated PostScript (".EPS", ".EPSF", ".EPI"). An EPS file is a program: Ghostscript runs
 // it in its safe mode into a bitmap in the program's temporary folder, which is read and
-// deleted. The run has a time limit and a page cap (no side above 65,535 pixels, no bitmap above
-// 256 MiB); past them Ghostscript is killed and the open says so. DOS EPS files (a binary header
-// before the PostScript, with an optional preview) give their PostScript section.
+// deleted. The run has a time limit, a memory limit and a page cap (no side above 65,535
+// pixels, no bitmap above 256 MiB); past them Ghostscript is stopped and the open says so. DOS EPS files (a binary
+// header before the PostScript, with an optional preview) give their PostScript section.
 //
 // Writing needs no Ghostscript: EPSF-3.0 with the picture as 8-bit samples in hexadecimal, grey
 // through `image` when every colour is grey, else RGB through `colorimage`. The bounding box is
@@ -15,7 +15,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -36,6 +38,11 @@ namespace {
 constexpr double kDefaultTimeLimit = 20;  // seconds; a real picture takes well under one
 // A 24-bit bitmap of the largest picture the program takes, with its headers.
 constexpr int64_t kMaxBitmapBytes = kMaxImageBytes / 4 * 3 + (int64_t{1} << 20);
+// Ghostscript's address space: it draws a large page in bands of at most kBandBytes, and a
+// PostScript program that allocates without end stops with a VM error at this size instead
+// of taking the machine's memory.
+constexpr int64_t kMaxGhostscriptMemory = int64_t{512} << 20;
+constexpr int64_t kBandBytes = int64_t{16} << 20;
 
 [[noreturn]] void Refuse(const std::string& what) { throw EInvalidImage("Invalid EPS file: " + what); }
 
@@ -52,6 +59,14 @@ std::string_view PostScriptOf(const uint8_t* data, size_t size) {
   return text;
 }
 
+// A side of a page in whole points; sides beyond any integer (1e308, infinity) in exponent form.
+std::string PointsText(double points) {
+  if (points < 1e15) return std::to_string(static_cast<int64_t>(points));
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3g", points);
+  return text;
+}
+
 // The page the bounding box comment asks for, in points, refused beyond the cap before any
 // program runs. A file without one renders on Ghostscript's default page.
 void CheckBoundingBox(std::string_view ps) {
@@ -64,8 +79,7 @@ void CheckBoundingBox(std::string_view ps) {
       const double width = std::ceil(urx - llx), height = std::ceil(ury - lly);
       if (!(width >= 1 && height >= 1)) Refuse("its bounding box is empty");
       if (width > kMaxImageSide || height > kMaxImageSide || width * height * 4 > kMaxImageBytes)
-        Refuse("its page of " + std::to_string(int64_t(width)) + " x " + std::to_string(int64_t(height)) +
-               " points is too large");
+        Refuse("its page of " + PointsText(width) + " x " + PointsText(height) + " points is too large");
       return;
     }
     at = ps.find("%%BoundingBox:", at + 14);
@@ -120,6 +134,8 @@ RunEnd RunCapped(const std::string& program, const std::vector<std::string>& arg
     const rlim_t cpu = static_cast<rlim_t>(std::ceil(seconds)) + 1;
     const rlimit cpuLimit = {cpu, cpu};
     ::setrlimit(RLIMIT_CPU, &cpuLimit);
+    const rlimit memory = {static_cast<rlim_t>(kMaxGhostscriptMemory), static_cast<rlim_t>(kMaxGhostscriptMemory)};
+    ::setrlimit(RLIMIT_AS, &memory);
     ::execv(program.c_str(), argv.data());
     ::_exit(127);
   }
@@ -140,6 +156,54 @@ RunEnd RunCapped(const std::string& program, const std::vector<std::string>& arg
   }
   if (WIFSIGNALED(status) && (WTERMSIG(status) == SIGXCPU)) return RunEnd::TimedOut;
   return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? RunEnd::Finished : RunEnd::Failed;
+}
+
+// The binary pixmap Ghostscript drew ("P6", width, height, 255, then RGB rows from the top),
+// read a band of rows at a time into the picture: the file of a page at the size cap is as
+// large as the picture, and holding it whole beside the picture would double the cost.
+ImageFrame ReadDrawnPixmap(const std::string& path) {
+  BinaryFile in(path, BinaryFile::Mode::Read);
+  uint8_t head[512];
+  const size_t got = in.ReadSome(head, sizeof head);
+  size_t at = 0;
+  // The next number of the header, past white space and comments.
+  auto number = [&]() -> int64_t {
+    for (;;) {
+      while (at < got && std::isspace(head[at])) ++at;
+      if (at < got && head[at] == '#') {
+        while (at < got && head[at] != '\n') ++at;
+        continue;
+      }
+      break;
+    }
+    int64_t v = 0;
+    const size_t first = at;
+    while (at < got && std::isdigit(head[at]) && v <= kMaxImageBytes) v = v * 10 + (head[at++] - '0');
+    if (at == first || at >= got) Refuse("Ghostscript's drawing could not be read");
+    return v;
+  };
+  if (got < 2 || head[0] != 'P' || head[1] != '6') Refuse("Ghostscript's drawing could not be read");
+  at = 2;
+  const int64_t width = number(), height = number(), maxValue = number();
+  CheckImageSize(width, height, "EPS");
+  if (maxValue != 255 || !std::isspace(head[at])) Refuse("Ghostscript's drawing could not be read");
+  const int64_t start = static_cast<int64_t>(at) + 1;
+  const size_t rowBytes = static_cast<size_t>(width) * 3;
+  if (in.Size() - start < static_cast<int64_t>(rowBytes) * height) Refuse("Ghostscript's drawing is cut short");
+  in.Seek(start);
+  ImageFrame frame(static_cast<int>(width), static_cast<int>(height));
+  const int bandRows =
+      static_cast<int>(std::clamp<int64_t>((int64_t{4} << 20) / static_cast<int64_t>(rowBytes), 1, height));
+  std::vector<uint8_t> band(rowBytes * static_cast<size_t>(bandRows));
+  for (int y = 0; y < height; y += bandRows) {
+    const int rows = std::min<int>(bandRows, static_cast<int>(height) - y);
+    in.Read(band.data(), rowBytes * static_cast<size_t>(rows));
+    TColor32* out = frame.pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(width);
+    const uint8_t* p = band.data();
+    for (size_t i = 0, n = static_cast<size_t>(rows) * static_cast<size_t>(width); i < n; ++i, p += 3)
+      out[i] = MakeColor32(p[0], p[1], p[2], 255);
+  }
+  return frame;
 }
 
 std::string Points(double v) {
@@ -168,12 +232,13 @@ RasterImage RenderEps(const uint8_t* data, size_t size, double timeLimitSeconds)
   const std::string stem =
       JoinFsPath(folder, "eps" + std::to_string(::getpid()) + "_" + std::to_string(counter.fetch_add(1)));
   TemporaryFiles files;
-  files.paths = {stem + ".eps", stem + ".bmp"};
+  files.paths = {stem + ".eps", stem + ".ppm"};
   WriteFileAtomically(files.paths[0], std::vector<uint8_t>(ps.begin(), ps.end()));
-  const RunEnd end = RunCapped(gs,
-                               {"-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-dEPSCrop", "-r72", "-sDEVICE=bmp16m",
-                                "-sOutputFile=" + files.paths[1], files.paths[0]},
-                               timeLimitSeconds);
+  const RunEnd end = RunCapped(
+      gs,
+      {"-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-dEPSCrop", "-r72", "-dMaxBitmap=" + std::to_string(kBandBytes),
+       "-sDEVICE=ppmraw", "-sOutputFile=" + files.paths[1], files.paths[0]},
+      timeLimitSeconds);
   if (end == RunEnd::TimedOut)
     throw EInvalidImage("Ghostscript did not finish the PostScript picture within " +
                         std::to_string(static_cast<int>(std::lround(timeLimitSeconds))) + " seconds and was stopped");
@@ -181,8 +246,7 @@ RasterImage RenderEps(const uint8_t* data, size_t size, double timeLimitSeconds)
   if (end != RunEnd::Finished || error || bitmapSize == 0)
     throw EInvalidImage("Ghostscript could not draw the PostScript picture");
   if (bitmapSize > static_cast<uintmax_t>(kMaxBitmapBytes)) Refuse("its page is too large");
-  const std::vector<uint8_t> bitmap = ReadFileBytes(files.paths[1]);
-  RasterImage image = ReadBmp(bitmap.data(), bitmap.size());
+  RasterImage image(ReadDrawnPixmap(files.paths[1]), 24);
   image.dpiX = image.dpiY = 72;
   image.compression = "postscript";
   return image;

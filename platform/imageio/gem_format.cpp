@@ -36,7 +36,7 @@ RasterImage ReadGem(const uint8_t* data, size_t size) {
   if (version > 3 || headerWords < 8 || planes < 1 || planes > 8 || patternLength < 1 || patternLength > 8)
     in.Fail("not a GEM bit image");
   if (static_cast<size_t>(headerWords) * 2 > size) in.Fail("the header is cut short");
-  CheckImageSize(width, height, "GEM image");
+  CheckImageSize(width, height, "GEM");
 
   RasterImage image;
   image.bitsPerPixel = planes;
@@ -74,10 +74,12 @@ RasterImage ReadGem(const uint8_t* data, size_t size) {
 
   in.Seek(static_cast<uint64_t>(headerWords) * 2);
   const size_t lineBytes = (static_cast<size_t>(width) + 7) / 8;
-  // One scan line's planes; the picture's colour indices grow a row at a time, so a tiny file
-  // that claims a huge picture costs no more memory than the rows it really gives.
+  // One scan line's planes, decoded straight into the picture's rows. The picture is made
+  // when the first line is whole, so a header alone claiming a huge picture costs nothing.
   std::vector<uint8_t> line(lineBytes * planes);
-  std::vector<uint8_t> indices;
+  TColor32 opaque[256];
+  for (int i = 0; i < colours; ++i) opaque[i] = image.palette.Color32(i) | 0xFF000000u;
+  ImageFrame frame;
   int rows = 0;
   bool cut = false;
   while (rows < height && !cut) {
@@ -124,25 +126,26 @@ RasterImage ReadGem(const uint8_t* data, size_t size) {
           for (int k = 0; k < count; ++k) put(bits[k]);
         } else {
           const uint8_t fill = (op & 0x80) ? 0xFF : 0x00;
-          for (int k = 0; k < (op & 0x7F); ++k) put(fill);
+          for (int k = 0; k < (op & 0x7F) && x < lineBytes; ++k) put(fill);
         }
       }
     }
-    if (cut) break;
-    for (int r = 0; r < repeat && rows < height; ++r, ++rows)
-      for (int px = 0; px < width; ++px) {
-        const size_t byte = static_cast<size_t>(px) / 8;
-        const int bit = 7 - px % 8;
-        int index = 0;
-        for (int plane = 0; plane < planes; ++plane) index |= ((line[lineBytes * plane + byte] >> bit) & 1) << plane;
-        indices.push_back(static_cast<uint8_t>(index));
-      }
+    if (cut || repeat == 0) continue;
+    if (frame.pixels.empty()) frame = ImageFrame(width, height, opaque[0]);
+    TColor32* row = frame.pixels.data() + static_cast<size_t>(rows) * width;
+    for (int px = 0; px < width; ++px) {
+      const size_t byte = static_cast<size_t>(px) / 8;
+      const int bit = 7 - px % 8;
+      int index = 0;
+      for (int plane = 0; plane < planes; ++plane) index |= ((line[lineBytes * plane + byte] >> bit) & 1) << plane;
+      row[px] = opaque[index];
+    }
+    // A repeated line is the same pixels again.
+    for (++rows; --repeat > 0 && rows < height; ++rows)
+      std::copy_n(row, width, frame.pixels.data() + static_cast<size_t>(rows) * width);
   }
   if (rows == 0) in.Fail("the file is cut short (0 of " + std::to_string(height) + " rows read)");
   if (rows < height) image.damage = EndedEarly(rows, height);
-
-  ImageFrame frame(width, height, image.palette.Color32(0) | 0xFF000000u);
-  for (size_t i = 0; i < indices.size(); ++i) frame.pixels[i] = image.palette.Color32(indices[i]) | 0xFF000000u;
   image.frames.push_back(std::move(frame));
   return image;
 }

@@ -87,32 +87,41 @@ class RecompressedPixelData {
   // or memory runs out, leaving `png` as it was.
   static bool Apply(std::vector<uint8_t>& png, int level) {
     size_t first = 0, end = 0;
-    std::vector<uint8_t> stream;
-    if (!GatherPixelData(png, first, end, stream)) return false;
+    std::vector<Span> stream;
+    if (!FindPixelData(png, first, end, stream)) return false;
     std::vector<uint8_t> rows;
     if (!Inflate(stream, rows)) return false;
     libdeflate_compressor* compressor = libdeflate_alloc_compressor(level);
     if (!compressor) return false;
-    std::vector<uint8_t> packed(libdeflate_zlib_compress_bound(compressor, rows.size()));
-    const size_t n = libdeflate_zlib_compress(compressor, rows.data(), rows.size(), packed.data(), packed.size());
+    // Left uncleared: only the bytes the compressor writes are ever touched, and for a
+    // picture at the size cap the bound is hundreds of megabytes.
+    const size_t bound = libdeflate_zlib_compress_bound(compressor, rows.size());
+    const std::unique_ptr<uint8_t[]> packed(new uint8_t[bound]);
+    const size_t n = libdeflate_zlib_compress(compressor, rows.data(), rows.size(), packed.get(), bound);
     libdeflate_free_compressor(compressor);
     if (n == 0) return false;
-    packed.resize(n);
-    std::vector<uint8_t> out(png.begin(), png.begin() + static_cast<std::ptrdiff_t>(first));
+    std::vector<uint8_t>().swap(rows);
     // One chunk holds at most 2^31 - 1 bytes.
     constexpr size_t kMaxChunk = size_t{1} << 30;
-    for (size_t at = 0; at < packed.size(); at += kMaxChunk)
-      AppendChunk(out, "IDAT", packed.data() + at, std::min(kMaxChunk, packed.size() - at));
+    std::vector<uint8_t> out;
+    out.reserve(first + n + (n / kMaxChunk + 1) * 12 + (png.size() - end));
+    out.assign(png.begin(), png.begin() + static_cast<std::ptrdiff_t>(first));
+    for (size_t at = 0; at < n; at += kMaxChunk)
+      AppendChunk(out, "IDAT", packed.get() + at, std::min(kMaxChunk, n - at));
     out.insert(out.end(), png.begin() + static_cast<std::ptrdiff_t>(end), png.end());
     png.swap(out);
     return true;
   }
 
  private:
+  struct Span {
+    const uint8_t* data;
+    size_t size;
+  };
+
   // The pixel data chunks, which follow one another: where the first starts, where the last
-  // ends and their joined contents.
-  static bool GatherPixelData(const std::vector<uint8_t>& png, size_t& first, size_t& end,
-                              std::vector<uint8_t>& stream) {
+  // ends and their contents in order, read where they lie.
+  static bool FindPixelData(const std::vector<uint8_t>& png, size_t& first, size_t& end, std::vector<Span>& stream) {
     size_t pos = 8;
     bool seen = false, done = false;
     while (png.size() - pos >= 12) {
@@ -123,8 +132,7 @@ class RecompressedPixelData {
         if (done) return false;
         if (!seen) first = pos;
         seen = true;
-        stream.insert(stream.end(), png.begin() + static_cast<std::ptrdiff_t>(pos + 8),
-                      png.begin() + static_cast<std::ptrdiff_t>(pos + 8 + length));
+        stream.push_back({png.data() + pos + 8, length});
         end = pos + 12 + length;
       } else if (seen) {
         done = true;
@@ -134,26 +142,34 @@ class RecompressedPixelData {
     return seen && pos == png.size();
   }
 
-  static bool Inflate(const std::vector<uint8_t>& stream, std::vector<uint8_t>& rows) {
+  static bool Inflate(const std::vector<Span>& stream, std::vector<uint8_t>& rows) {
     constexpr size_t kStep = size_t{1} << 30;  // what one call of zlib takes or gives at most
     z_stream z{};
     if (inflateInit(&z) != Z_OK) return false;
     // Stored blocks: the rows are a little smaller than the stream.
-    rows.resize(stream.size() + 64);
-    size_t in = 0, out = 0;
+    size_t total = 0;
+    for (const Span& span : stream) total += span.size;
+    rows.resize(total + 64);
+    size_t chunk = 0, in = 0, out = 0;
     int result = Z_OK;
     while (result == Z_OK) {
+      while (chunk < stream.size() && in == stream[chunk].size) {
+        ++chunk;
+        in = 0;
+      }
       if (out == rows.size()) rows.resize(rows.size() * 2);
-      z.next_in = const_cast<Bytef*>(stream.data() + in);
-      z.avail_in = static_cast<uInt>(std::min(kStep, stream.size() - in));
+      const bool haveInput = chunk < stream.size();
+      z.next_in = haveInput ? const_cast<Bytef*>(stream[chunk].data + in) : nullptr;
+      z.avail_in = haveInput ? static_cast<uInt>(std::min(kStep, stream[chunk].size - in)) : 0;
       z.next_out = rows.data() + out;
       z.avail_out = static_cast<uInt>(std::min(kStep, rows.size() - out));
       const size_t gaveIn = z.avail_in, gaveOut = z.avail_out;
       result = inflate(&z, Z_NO_FLUSH);
       in += gaveIn - z.avail_in;
       out += gaveOut - z.avail_out;
-      // Out of room is not an error; out of input before the end is.
-      if (result == Z_BUF_ERROR && out == rows.size()) result = Z_OK;
+      // Out of room is not an error, nor the end of one chunk; out of input before the end is.
+      if (result == Z_BUF_ERROR && (out == rows.size() || (haveInput && z.avail_in == 0))) result = Z_OK;
+      if (result == Z_OK && !haveInput && gaveOut == z.avail_out) result = Z_BUF_ERROR;
     }
     inflateEnd(&z);
     rows.resize(out);
@@ -375,7 +391,8 @@ RasterImage ReadPng(const uint8_t* data, size_t size) {
   if (failed) throw EInvalidImage(std::string("Invalid PNG file: ") + errors.message);
   if (frame.width <= 0 || frame.height <= 0) throw EInvalidImage("Invalid PNG file: empty image");
   image.frames.push_back(std::move(frame));
-  return image;
+  // `image` names the heap state's picture: returned as it is, it would be copied whole.
+  return std::move(image);
 }
 
 std::vector<uint8_t> WritePng(const RasterImage& image, const std::string&) {

@@ -4,6 +4,8 @@
 // bits; 16-bit samples keep their high byte. Only read.
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "platform/imageio/byte_reader.h"
 #include "platform/imageio/image_codecs.h"
@@ -47,6 +49,25 @@ bool UnpackRow(const uint8_t* p, size_t n, int bpc, int width, uint8_t* out) {
   return true;
 }
 
+// The bytes of the file that the run-length rows' spans cover, each byte counted once however
+// many rows share it; spans outside the file count nothing.
+uint64_t RunBytesCovered(const uint8_t* data, size_t size, size_t rows) {
+  std::vector<std::pair<uint64_t, uint64_t>> spans;
+  spans.reserve(rows);
+  for (size_t i = 0; i < rows; ++i) {
+    const uint64_t start = BE32(data + kHeaderSize + 4 * i), length = BE32(data + kHeaderSize + 4 * (rows + i));
+    if (start <= size && length <= size - start && length > 0) spans.emplace_back(start, start + length);
+  }
+  std::sort(spans.begin(), spans.end());
+  uint64_t covered = 0, reached = 0;
+  for (const auto& [from, to] : spans) {
+    if (to <= reached) continue;
+    covered += to - std::max(from, reached);
+    reached = to;
+  }
+  return covered;
+}
+
 }  // namespace
 
 RasterImage ReadSgi(const uint8_t* data, size_t size) {
@@ -71,30 +92,44 @@ RasterImage ReadSgi(const uint8_t* data, size_t size) {
   CheckImageSize(width, height, "SGI");
 
   const int64_t rows = int64_t{height} * channels;
+  const int64_t samples = int64_t{width} * height * channels;
   const size_t rowBytes = static_cast<size_t>(width) * bpc;
   if (storage == 1) {
-    // The two tables must be in the file before anything of the picture's size is allocated;
-    // each row costs at least one run per 127 samples.
+    // The two tables must be in the file before anything of the picture's size is allocated.
     const uint64_t tables = kHeaderSize + 8 * static_cast<uint64_t>(rows);
     if (tables > size) in.Fail("the row tables are cut short");
-    CheckDataCanFill(static_cast<int64_t>(size) * 127, int64_t{width} * height * channels, "SGI");
+    // Rows may share their runs, so what the rows can give is bounded by the bytes their runs
+    // cover, not by the size of the file: a table of rows all naming one run is a few bytes
+    // claiming the whole picture. A run of two samples' bytes gives at most 127 samples.
+    const uint64_t covered = RunBytesCovered(data, size, static_cast<size_t>(rows));
+    const int64_t provable = static_cast<int64_t>(covered / (2 * static_cast<uint64_t>(bpc))) * 127;
+    if (samples > kFreeShortArea && provable < samples / kMinDataShare)
+      in.Fail("insufficient image data: the rows' runs cover " + std::to_string(covered) +
+              " bytes, which give at most " + std::to_string(provable) + " of the picture's " +
+              std::to_string(samples) + " samples");
   } else {
-    CheckDataCanFill(static_cast<int64_t>(size) / bpc, int64_t{width} * height * channels, "SGI");
+    CheckDataCanFill(static_cast<int64_t>(size) / bpc, samples, "SGI");
   }
 
   RasterImage image;
   image.bitsPerPixel = 8 * bpc * channels;
   image.grayscale = channels <= 2;
   image.compression = storage == 1 ? "rle" : "none";
-  // Samples of one channel, rows from the top; unread samples stay 0 (alpha opaque below).
-  std::vector<std::vector<uint8_t>> planes(static_cast<size_t>(channels),
-                                           std::vector<uint8_t>(static_cast<size_t>(width) * height));
+  // Each channel's rows go straight into the picture's pixels, one row of samples at a time;
+  // samples never read stay 0 and alpha opaque.
+  ImageFrame frame(width, height);
+  std::vector<uint8_t> samplesOfRow(static_cast<size_t>(width));
   // Rows counted from the bottom, as stored: a row is whole when every channel has it.
   int rowsWhole = height;
   std::string trouble;
   for (int z = 0; z < channels; ++z) {
+    // Grey goes to red, green and blue; the second of two channels and the fourth are alpha.
+    const TColor32 mask =
+        channels <= 2 ? (z == 0 ? 0x00FFFFFFu : 0xFF000000u) : (z == 3 ? 0xFF000000u : 0x00FF0000u >> (8 * z));
+    const TColor32 spread =
+        channels <= 2 ? (z == 0 ? 0x00010101u : 0x01000000u) : (z == 3 ? 0x01000000u : 0x00010000u >> (8 * z));
     for (int r = 0; r < height; ++r) {
-      uint8_t* out = planes[static_cast<size_t>(z)].data() + static_cast<size_t>(height - 1 - r) * width;
+      uint8_t* out = samplesOfRow.data();
       bool ok = true;
       if (storage == 0) {
         const uint64_t at = kHeaderSize + (static_cast<uint64_t>(z) * height + r) * rowBytes;
@@ -121,27 +156,17 @@ RasterImage ReadSgi(const uint8_t* data, size_t size) {
         rowsWhole = std::min(rowsWhole, r);
         break;
       }
+      TColor32* pixels = frame.pixels.data() + static_cast<size_t>(height - 1 - r) * width;
+      for (int x = 0; x < width; ++x) pixels[x] = (pixels[x] & ~mask) | out[x] * spread;
     }
   }
   if (rowsWhole == 0) in.Fail(trouble + " (0 of " + std::to_string(height) + " rows read)");
-  if (rowsWhole < height) image.damage = {trouble, rowsWhole, height};
-
-  ImageFrame frame(width, height);
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) {
-      const size_t i = static_cast<size_t>(y) * width + x;
-      uint8_t r, g, b, a = 255;
-      if (channels <= 2) {
-        r = g = b = planes[0][i];
-        if (channels == 2) a = planes[1][i];
-      } else {
-        r = planes[0][i], g = planes[1][i], b = planes[2][i];
-        if (channels == 4) a = planes[3][i];
-      }
-      // Rows that the damage left unread stay opaque black.
-      if (height - 1 - y >= rowsWhole) a = 255;
-      frame.At(x, y) = (TColor32{a} << 24) | (TColor32{r} << 16) | (TColor32{g} << 8) | b;
-    }
+  if (rowsWhole < height) {
+    image.damage = {trouble, rowsWhole, height};
+    // Rows that the damage left unread stay opaque.
+    for (int y = 0; y < height - rowsWhole; ++y)
+      for (int x = 0; x < width; ++x) frame.At(x, y) |= 0xFF000000u;
+  }
   image.frames.push_back(std::move(frame));
   return image;
 }

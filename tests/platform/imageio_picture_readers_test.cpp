@@ -207,6 +207,19 @@ TEST(SgiReader, DamagedAndHostileFilesSayWhatIsWrong) {
     b.resize(4096);
     cases.push_back({"huge picture, tiny file", b, "can give at most"});
   }
+  {
+    // Every row of a 2048 x 2048 picture names the same run of 2048 samples: a file of 32 KiB
+    // whose runs can give 4 KiB of samples, however many rows repeat them.
+    auto b = SgiHeader(1, 1, 2048, 2048, 1);
+    const uint32_t tables = 512 + 8 * 2048;
+    b.resize(tables);
+    for (size_t r = 0; r < 2048; ++r) {
+      PutBE32(b, 512 + 4 * r, tables);
+      PutBE32(b, 512 + 4 * 2048 + 4 * r, 34);
+    }
+    for (int k = 0; k < 17; ++k) b.insert(b.end(), {uint8_t(k < 16 ? 127 : 16), 90});
+    cases.push_back({"rows naming one run", b, "insufficient image data"});
+  }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const std::string error = ReadError(ReadSgi, c.bytes);
@@ -498,6 +511,8 @@ TEST(EpsReader, HostileProgramsAndFilesAreStopped) {
        "did not finish the PostScript picture within 1 seconds and was stopped", 1},
       {"huge page", bytes("%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 70000 10\nshowpage\n"), "too large"},
       {"page over 256 MiB", bytes("%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 9000 9000\nshowpage\n"), "too large"},
+      {"a page beyond any integer", bytes("%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 1e308 1e308\nshowpage\n"),
+       "its page of 1e+308 x 1e+308 points is too large"},
       {"not PostScript", bytes("GIF89a......"), "not an Encapsulated PostScript file"},
       {"a failing program", bytes("%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 10 10\nnosuchoperator\n"),
        "Ghostscript could not draw"},
@@ -519,6 +534,22 @@ TEST(EpsReader, HostileProgramsAndFilesAreStopped) {
   }
   // Neither the program nor its bitmap stays behind.
   EXPECT_EQ(FilesIn(UserTempFolder()), before);
+}
+
+// Ghostscript's memory is capped as well as its time: a program that allocates without end
+// stops with Ghostscript's memory error long before its time is up, instead of taking
+// gigabytes meanwhile.
+TEST(EpsReader, AProgramThatAllocatesWithoutEndRunsOutOfMemory) {
+  REQUIRE_PROGRAM("gs");
+  const std::string hog =
+      "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 10 10\n"
+      "-2 vmreclaim /a [ 0 1 1000 { pop 4000000 array } for ] def showpage\n";
+  try {
+    RenderEps(reinterpret_cast<const uint8_t*>(hog.data()), hog.size(), 120.0);
+    ADD_FAILURE() << "read";
+  } catch (const EInvalidImage& e) {
+    EXPECT_NE(std::string(e.what()).find("Ghostscript could not draw"), std::string::npos) << e.what();
+  }
 }
 
 TEST(EpsReader, WithoutGhostscriptTheMessageNamesIt) {

@@ -30,6 +30,7 @@ namespace {
 int List(const std::string& path) {
   TStandaloneFormatServices services;
   TImageDocument doc(services);
+  doc.KeepsCanvas = false;
   ReadImageFile(doc, path);
   int index = 0;
   for (tMultiRec* r = doc.Images.Head(); r != nullptr; r = r->Next) {
