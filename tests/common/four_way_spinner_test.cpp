@@ -3,7 +3,6 @@
 
 #include "common/four_way_spinner.h"
 
-#include <QtCore/qtestsupport_core.h>
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -11,6 +10,7 @@
 #include <QMouseEvent>
 #include <vector>
 
+#include "tests/support/event_wait.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -86,7 +86,7 @@ TEST(FourWaySpinner, HeldButtonRepeatsUntilReleased) {
   spinner.SetRepeat(20, 10);
   Clicks spy(spinner);
   Press(&spinner, {3, 16});
-  ASSERT_TRUE(QTest::qWaitFor([&] { return spy.seen.size() > 2; }, kTestPatienceMs));
+  ASSERT_TRUE(WaitForEvents([&] { return spy.seen.size() > 2; }));
   Press(&spinner, {3, 16}, QEvent::MouseButtonRelease);
   const size_t held = spy.seen.size();
   for (SpinDirection d : spy.seen) EXPECT_EQ(d, SpinDirection::Left);
@@ -103,7 +103,7 @@ TEST(SpinStepCoalescer, QuickClicksAddUpToOneMove) {
   EXPECT_TRUE(spy.seen.empty());
   EXPECT_EQ(steps.PendingX(), 1);
   EXPECT_EQ(steps.PendingY(), 1);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !spy.seen.empty(); }, kTestPatienceMs));
+  ASSERT_TRUE(WaitForEvents([&] { return !spy.seen.empty(); }));
   ASSERT_EQ(spy.seen.size(), 1u);
   EXPECT_EQ(spy.seen[0], std::make_pair(1, 1));
   EXPECT_FALSE(steps.Pending());

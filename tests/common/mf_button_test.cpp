@@ -1,6 +1,5 @@
 #include "common/mf_button.h"
 
-#include <QtCore/qtestsupport_core.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -10,6 +9,7 @@
 #include "common/shared_helpers.h"
 #include "paint/patterns.h"
 #include "tests/common/control_test_helpers.h"
+#include "tests/support/event_wait.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -343,12 +343,10 @@ TEST(MFButton, PressedBitmapFaceHoldsWithoutPausingThePaint) {
   f.button.RenderFace();  // returns at once: no nested wait inside the paint
   EXPECT_EQ(f.At(10, 10), clLime) << "the pressed picture stays up after a quick click";
   // The timer puts the rest picture back.
-  EXPECT_TRUE(QTest::qWaitFor(
-      [&] {
-        f.button.RenderFace();
-        return f.At(10, 10) == clRed;
-      },
-      kTestPatienceMs));
+  EXPECT_TRUE(WaitForEvents([&] {
+    f.button.RenderFace();
+    return f.At(10, 10) == clRed;
+  }));
 }
 
 TEST(MFButton, TransparentBitmapWithoutCapturedBackgroundCopiesNothing) {

@@ -3,7 +3,6 @@
 // window with a scripted dialog, "Wipe" recording the transition's frames.
 #include "editor/frame_effects.h"
 
-#include <QtCore/qtestsupport_core.h>
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -19,6 +18,7 @@
 #include "paint/freetype_text.h"
 #include "platform/random.h"
 #include "tests/editor/document_window_fixture.h"
+#include "tests/support/event_wait.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -477,7 +477,7 @@ TEST(FrameEffectsButton, WipeRecordsEachTransitionStep) {
   std::vector<TBitmap32> screens;
   f.MyPicShow1->OnAfterNewFrame = nullptr;
   f.smEffectsBtnClick();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !f.MyPicShow1->Busy; }, kTestPatienceMs));
+  ASSERT_TRUE(WaitForEvents([&] { return !f.MyPicShow1->Busy; }));
   const int added = f.doc.ImageCount() - 5;
   EXPECT_GT(added, 1);
   EXPECT_TRUE(f.MyPicShow1->isHidden());
@@ -517,7 +517,7 @@ TEST(FrameEffectsButton, ClosingOrAnotherEffectStopsARunningWipe) {
     const int count = f.doc.ImageCount();
     // The run winds down through its worker; once it has ended, with every step it queued
     // handled, not one more frame has come.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.MyPicShow1->Busy; }, kTestPatienceMs));
+    ASSERT_TRUE(WaitForEvents([&] { return !f.MyPicShow1->Busy; }));
     QApplication::processEvents();
     EXPECT_EQ(f.doc.ImageCount(), count);
     // Closing the window while a run goes.

@@ -3,7 +3,6 @@
 
 #include "editor/test_icon_form.h"
 
-#include <QtCore/qtestsupport_core.h>
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -17,6 +16,7 @@
 #include "platform/messages.h"
 #include "platform/registry.h"
 #include "shell/screen_cursors.h"
+#include "tests/support/event_wait.h"
 #include "tests/support/test_support.h"
 
 TEST(TestIconForm, ACursorKeepsItsHotSpotAndAnAnimationItsFramesAndRates) {
@@ -58,7 +58,7 @@ TEST(TestIconForm, ThePointerCoversTheProgramWhileShownAndCycles) {
   form.show();
   ASSERT_NE(QApplication::overrideCursor(), nullptr);
   EXPECT_EQ(QApplication::overrideCursor()->hotSpot(), QPoint(1, 2));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return form.CursorFrame() != 0; }, kTestPatienceMs));
+  ASSERT_TRUE(WaitForEvents([&] { return form.CursorFrame() != 0; }));
   EXPECT_EQ(form.CursorFrame(), 1);
   EXPECT_EQ(QApplication::overrideCursor()->hotSpot(), QPoint(3, 4));
   form.hide();

@@ -3,7 +3,6 @@
 
 #include "publish/create_icon_form.h"
 
-#include <QtCore/qtestsupport_core.h>
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -22,6 +21,7 @@
 #include "platform/registry.h"
 #include "publish/publish_commands.h"
 #include "shell/main_form.h"
+#include "tests/support/event_wait.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -189,7 +189,7 @@ TEST_F(AssistantDocumentTest, TheFirstActivationShowsTheAssistant) {
   AnswerAssistant(true);
   form.show();
   form.activateWindow();
-  EXPECT_TRUE(QTest::qWaitFor([&] { return answered; }, kTestPatienceMs));
+  EXPECT_TRUE(WaitForEvents([&] { return answered; }));
   QApplication::processEvents();
   ExpectAssistantDocument(form);
   EXPECT_FALSE(form.ShowCreateIcon);

@@ -46,6 +46,7 @@
 #include "shell/window_placement.h"
 #include "shell/wzd_popup_form.h"
 #include "tests/common/dialog_test_helpers.h"
+#include "tests/support/event_wait.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -778,7 +779,7 @@ TEST(HelpMenu, ItemsReachTheirWindows) {
       const QList<TWzdPopupForm*> list = form.findChildren<TWzdPopupForm*>();
       return list.size() == i && !list.back()->Memo1->text().isEmpty();
     };
-    ASSERT_TRUE(QTest::qWaitFor(settled, kTestPatienceMs));
+    ASSERT_TRUE(WaitForEvents(settled));
     const QList<TWzdPopupForm*> assistants = form.findChildren<TWzdPopupForm*>();
     ASSERT_EQ(assistants.size(), i);
     EXPECT_EQ(assistants.back()->Memo1->text(), "No Assistant Selected");

@@ -52,8 +52,8 @@ bool RunningUnderCi();
 // How long a test waits for an event it needs (a file on disk, a reply, a child's end, a
 // window shown) before it gives up: far above what any of them takes, even on a busy machine.
 // A test never relies on something happening within a shorter time; only a case about a
-// time-out uses a short limit, and that against something that never ends. Event-loop waits
-// use QTest::qWaitFor(done, kTestPatienceMs).
+// time-out uses a short limit, and that against something that never ends. Widget tests wait
+// on the event loop with WaitForEvents (event_wait.h).
 inline constexpr int kTestPatienceMs = 60000;
 
 // Checks done() every few milliseconds until it holds (true) or kTestPatienceMs pass (false).
