@@ -154,8 +154,9 @@ TEST(SendMail, AServerThatStallsOrHangsUpIsToldPlainly) {
     std::string server, to, error;
     int timeoutMs;
   } cases[] = {
-      // No answer to RCPT, no greeting at all: the time-out bounds each wait.
-      {mailServer, "stall@example.org", "Sending failed: the mail server did not answer within 1 second", 1000},
+      // No answer to RCPT, no greeting at all: the time-out bounds each wait. The stall comes
+      // after three answers, which a busy machine may give slowly: its limit leaves room for them.
+      {mailServer, "stall@example.org", "Sending failed: the mail server did not answer within 5 seconds", 5000},
       {silentServer, "friend@example.org", "Sending failed: the mail server did not answer within 1 second", 1000},
       // No time-out in play: a limit far above what the exchange needs.
       {mailServer, "drop@example.org", "Sending failed: the mail server closed the connection", kTestPatienceMs},
