@@ -123,6 +123,7 @@ struct AviReader::Impl {
   // costs one packet per frame.
   int cursor = -1;
   bool demuxerAtCursor = false;
+  bool gifPictures = false;  // GIF chunks under no codec tag
   ImageFrame cached;
   LogPalette cachedPalette;
 
@@ -187,6 +188,12 @@ struct AviReader::Impl {
     timeBase = stream->time_base;
     if (timeBase.num <= 0 || timeBase.den <= 0) Bad("the video stream has no frame rate");
 
+    // ffmpeg's own AVI writer stores GIF pictures under no codec tag, which its reader then
+    // takes for raw pixels (and cannot decode): such a clip's first chunk is a GIF file.
+    gifPictures = stream->codecpar->codec_id == AV_CODEC_ID_RAWVIDEO && stream->codecpar->codec_tag == 0 &&
+                  FirstChunkIsGif();
+    if (gifPictures) stream->codecpar->codec_id = AV_CODEC_ID_GIF;
+
     video = OpenDecoder(stream, "video");
     if (audioIndex >= 0) {
       try {
@@ -200,6 +207,41 @@ struct AviReader::Impl {
 
     CountFrames(fileSize);
     if (frames.empty()) Bad("the clip holds no frames");
+    // Only the first GIF chunk holds the screen and its colours; every later one draws over
+    // the pictures before it, so decoding always starts at the first.
+    if (gifPictures)
+      for (size_t i = 1; i < frames.size(); ++i) frames[i].key = false;
+  }
+
+  // Looks at the first video chunk through a reader of its own, so that the clip's reader
+  // stays where it is.
+  bool FirstChunkIsGif() {
+    AVFormatContext* peek = Av().avformat_alloc_context();
+    if (!peek) throw EOutOfMemory();
+    peek->interrupt_callback = {&Impl::Interrupt, this};
+    AVDictionary* options = nullptr;
+    Av().av_dict_set(&options, "protocol_whitelist", "file", 0);
+    Av().av_dict_set(&options, "format_whitelist", "avi", 0);
+    const int opened = Av().avformat_open_input(&peek, path.c_str(), Av().av_find_input_format("avi"), &options);
+    Av().av_dict_free(&options);
+    if (opened < 0) return false;  // freed by the failed open
+    bool gif = false;
+    PacketPtr packet(Av().av_packet_alloc());
+    if (!packet) {
+      Av().avformat_close_input(&peek);
+      throw EOutOfMemory();
+    }
+    while (Av().av_read_frame(peek, packet.get()) >= 0) {
+      const bool mine = packet->stream_index == videoIndex && packet->size > 0;
+      if (mine)
+        gif = packet->size >= 6 && (std::memcmp(packet->data, "GIF87a", 6) == 0 ||
+                                    std::memcmp(packet->data, "GIF89a", 6) == 0);
+      Av().av_packet_unref(packet.get());
+      if (mine) break;
+    }
+    Av().avformat_close_input(&peek);
+    CheckClock();
+    return gif;
   }
 
   AVCodecContext* OpenDecoder(AVStream* stream, const char* kind) {

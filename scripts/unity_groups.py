@@ -29,7 +29,8 @@ for name in LIBRARIES + ['apps']:
 TARGETS['tess-paint'] = [('tests/tools/paint_ops', False), ('tests/tools/tess_paint.cpp', False)]
 # Files other targets also compile: a group name is a property of the file, so these stay alone.
 SHARED = {'tests/formats/module_fixtures.cpp', 'tests/formats/icon_fixtures.cpp', 'tests/formats/picker_fixtures.cpp',
-          'tests/formats/pil_pictures.cpp', 'tests/platform/net_loopback.cpp', 'tests/platform/avi_clips.cpp'}
+          'tests/formats/pil_pictures.cpp', 'tests/formats/hostile_files.cpp', 'tests/platform/net_loopback.cpp',
+          'tests/platform/avi_clips.cpp'}
 
 KEYWORDS = {'const', 'constexpr', 'static', 'inline', 'struct', 'class', 'enum', 'union', 'typedef', 'using',
             'template', 'typename', 'unsigned', 'signed', 'int', 'long', 'short', 'char', 'bool', 'float', 'double',

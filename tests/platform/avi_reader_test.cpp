@@ -203,6 +203,30 @@ TEST(AviReaderTest, FfmpegClipsMatchFfmpegsOwnDecode) {
   }
 }
 
+// ffmpeg's AVI writer stores GIF pictures under no codec tag, so ffmpeg's own reader takes them
+// for raw pixels and fails; the same pictures written as a GIF file are the reference. Read
+// backwards, every frame needs the ones before it.
+TEST(AviReaderTest, GifPicturesUnderNoCodecTagAreDecoded) {
+  REQUIRE_PROGRAM("ffmpeg");
+  TempDir dir;
+  const std::string clip = dir.File("gif.avi"), gif = dir.File("same.gif"), raw = dir.File("same.rgba");
+  const std::string source = "ffmpeg -v error -y -f lavfi -i testsrc=size=48x32:rate=8:duration=1 -c:v gif -pix_fmt rgb8 ";
+  ASSERT_EQ(RunCommand(source + "'" + clip + "'"), 0);
+  ASSERT_EQ(RunCommand(source + "'" + gif + "'"), 0);
+  ASSERT_EQ(RunCommand("ffmpeg -v error -y -i '" + gif + "' -vsync 0 -f rawvideo -pix_fmt rgba '" + raw + "'"), 0);
+  const std::vector<uint8_t> want = ReadBytes(raw);
+
+  AviReader reader(clip);
+  ASSERT_EQ(reader.FrameCount(), 8);
+  ASSERT_EQ(want.size(), size_t{48} * 32 * 4 * 8);
+  for (int f = 7; f >= 0; --f) {
+    const std::vector<uint8_t> got = ToRgba(reader.ReadFrame(f), true);
+    ASSERT_EQ(got.size(), want.size() / 8);
+    EXPECT_TRUE(std::equal(got.begin(), got.end(), want.begin() + static_cast<std::ptrdiff_t>(f * got.size())))
+        << "frame " << f;
+  }
+}
+
 TEST(AviReaderTest, HostileClipsEndCleanly) {
   TempDir dir;
   auto readAll = [](const std::string& path) {
