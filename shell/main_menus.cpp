@@ -176,6 +176,8 @@ void TMainForm::BuildFrame() {
   CoolBar1->AddBand(EPanel7, true);
   CoolBar1->AddBand(EPanel4, true);
   CoolBar1->AddBand(EPanel9, true);
+  // The option panels come and go with the tool: their band takes the rest of its line.
+  CoolBar1->SetStretches(EPanel9, true);
   EPanel4->installEventFilter(this);
   EPanel9->installEventFilter(this);
   column->addWidget(CoolBar1);

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
@@ -68,6 +69,11 @@ std::optional<int> OptionPanelPickers::ShadowStyle(QPoint at) {
 }
 
 namespace {
+
+// The width "Fill Image:"'s picture list is built with.
+constexpr int kFillImageEditWidth = 100;
+// The height of one line of option panels.
+constexpr int kRowLineHeight = 27;
 
 QWidget* MakePanel(QWidget* parent, const char* name, int width) {
   auto* p = new QWidget(parent);
@@ -222,6 +228,7 @@ void TOptionPanels::BuildFixedRow(QWidget* row, QLineEdit* edit7) {
 
 void TOptionPanels::BuildPanels(QWidget* row, QComboBox* edit2In, QComboBox* edit3In, QWidget* cutPanel) {
   row_ = row;
+  row->installEventFilter(this);
   TransPanel = MakePanel(row, "TransPanel", 175);
   MakeLabel(TransPanel, "Label5", "Intensity:", 4, 52);
   trackbar5 = MakeSlider(TransPanel, "trackbar5", 0, 255, 255, 58, 112);
@@ -236,7 +243,7 @@ void TOptionPanels::BuildPanels(QWidget* row, QComboBox* edit2In, QComboBox* edi
   edit3 = edit3In ? edit3In : new QComboBox(FillPanel);
   edit3->setParent(FillPanel);
   edit3->setObjectName("edit3");
-  edit3->setGeometry(384, 3, 100, 22);
+  edit3->setGeometry(384, 3, kFillImageEditWidth, 22);
   SpeedButton27 = MakeButton(FillPanel, "SpeedButton27", "...", "Select an image to paint with", 0, 24);
   SpeedButton28 = MakeButton(FillPanel, "SpeedButton28", "A", "Use to specify how to paint the image", 0, 24);
 
@@ -418,26 +425,69 @@ std::vector<std::string> TOptionPanels::ShownPanels() const {
   return out;
 }
 
+bool TOptionPanels::eventFilter(QObject* watched, QEvent* event) {
+  // The band hands the row a new width when the window changes size: the panels follow.
+  if (watched == row_ && event->type() == QEvent::Resize && !layingRow_) {
+    auto* resize = static_cast<QResizeEvent*>(event);
+    if (resize->size().width() != resize->oldSize().width()) LayoutRow();
+  }
+  return QObject::eventFilter(watched, event);
+}
+
 void TOptionPanels::LayoutRow() {
+  if (layingRow_) return;
+  layingRow_ = true;
+  LayPanels();
+  layingRow_ = false;
+}
+
+void TOptionPanels::LayPanels() {
   static const std::map<std::string, int> kWidths = {
       {"TransPanel", 175}, {"CutPanel", 175},   {"FillPanel", 420},   {"PolygonPanel", 210},
       {"RRPanel", 150},    {"RectPanel", 90},   {"Panel3dstyle", 90}, {"Shadowpanel", 230},
-      {"LinePanel", 300},  {"Fadepanel", 150},  {"clonepanel", 100},  {"Channelpanel", 180},
+      {"LinePanel", 300},  {"Fadepanel", 150},  {"clonepanel", 130},  {"Channelpanel", 180},
       {"ImagePanel", 360}, {"BrushPanel", 120}, {"RotatePanel", 150}, {"dirpanel", 120}};
+  // With "Fill Image:" showing, the fill panel needs room for the picture list at its built
+  // width and its two buttons beside it.
+  const int fillWidth = Label13->isHidden() ? kWidths.at("FillPanel") : edit3->x() + kFillImageEditWidth + 60;
   std::vector<PanelSlot> shown;
+  int widest = 0;
   for (const std::string& name : ShownPanels()) {
     const bool fills = name == "FillPanel" || name == "ImagePanel" || name == "clonepanel" || name == "Channelpanel";
-    shown.push_back({name, kWidths.at(name), fills});
+    shown.push_back({name, name == "FillPanel" ? fillWidth : kWidths.at(name), fills});
+    widest = std::max(widest, shown.back().Width);
   }
-  const int rowWidth = std::max(row_->width(), 600);
+  // The row takes the width its band gives it (the rest of the tool bar's line) and wraps the
+  // panels that do not fit onto further lines, so no panel is cut off at its edge.
+  row_->setMinimumWidth(widest);
+  const int rowWidth = row_->width();
+  std::vector<std::vector<PanelSlot>> lines(1);
+  int used = 0;
+  for (const PanelSlot& slot : shown) {
+    if (!lines.back().empty() && used + slot.Width > rowWidth) {
+      lines.emplace_back();
+      used = 0;
+    }
+    lines.back().push_back(slot);
+    used += slot.Width;
+  }
   fadeRightOfTrans_ = false;
-  int transRight = -1;
-  for (const PanelPlace& p : PlacePanels(shown, rowWidth)) {
-    QWidget* w = Panel(p.Name);
-    w->setGeometry(p.Left, 0, p.Width, 27);
-    if (p.Name == "TransPanel") transRight = p.Left + p.Width;
-    if (p.Name == "Fadepanel" && transRight >= 0 && p.Left >= transRight) fadeRightOfTrans_ = true;
+  for (size_t line = 0; line < lines.size(); ++line) {
+    int transRight = -1;
+    for (const PanelPlace& p : PlacePanels(lines[line], rowWidth)) {
+      QWidget* w = Panel(p.Name);
+      w->setGeometry(p.Left, static_cast<int>(line) * kRowLineHeight, p.Width, kRowLineHeight);
+      if (p.Name == "TransPanel") transRight = p.Left + p.Width;
+      if (p.Name == "Fadepanel" && transRight >= 0 && p.Left >= transRight) fadeRightOfTrans_ = true;
+    }
   }
+  const int height = static_cast<int>(lines.size()) * kRowLineHeight;
+  row_->setMinimumHeight(height);
+  // Back to fewer lines, the row gives the room back (the tool bar may still make it taller
+  // to match a neighbour on its line).
+  if (row_->height() < height || (lines.size() < rowLines_ && row_->height() > height))
+    row_->resize(row_->width(), height);
+  rowLines_ = lines.size();
   // The image edits grow with their panel; their two buttons follow 2 pixels apart.
   for (auto [panel, edit, b1, b2] : {std::tuple{FillPanel, edit3, SpeedButton27, SpeedButton28},
                                      std::tuple{ImagePanel, edit2, ImageBrowseButton, ImageAdvBtn}}) {
@@ -447,7 +497,7 @@ void TOptionPanels::LayoutRow() {
   }
   if (!SpinEdit11->isHidden()) {
     QWidget* anchor = fadeRightOfTrans_ ? Fadepanel : TransPanel;
-    SpinEdit11->move(anchor->x() + anchor->width() + 6, 2);
+    SpinEdit11->move(anchor->x() + anchor->width() + 6, anchor->y() + 2);
     SpinEdit11->raise();
   }
 }
