@@ -75,6 +75,21 @@ constexpr int kFillImageEditWidth = 100;
 // The height of one line of option panels.
 constexpr int kRowLineHeight = 27;
 
+// Widens each caption of a panel that its text does not fit in this font, moving what lies to
+// its right along and widening the panel by as much, so no caption is cut short.
+void FitCaptions(QWidget* panel) {
+  QList<QLabel*> labels = panel->findChildren<QLabel*>(Qt::FindDirectChildrenOnly);
+  std::sort(labels.begin(), labels.end(), [](QLabel* a, QLabel* b) { return a->x() < b->x(); });
+  for (QLabel* label : labels) {
+    const int missing = label->sizeHint().width() - label->width();
+    if (missing <= 0) continue;
+    for (QWidget* w : panel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+      if (w != label && w->x() > label->x()) w->move(w->x() + missing, w->y());
+    label->resize(label->width() + missing, label->height());
+    panel->resize(panel->width() + missing, panel->height());
+  }
+}
+
 QWidget* MakePanel(QWidget* parent, const char* name, int width) {
   auto* p = new QWidget(parent);
   p->setObjectName(name);
@@ -250,7 +265,7 @@ void TOptionPanels::BuildPanels(QWidget* row, QComboBox* edit2In, QComboBox* edi
   PolygonPanel = MakePanel(row, "PolygonPanel", 210);
   MakeLabel(PolygonPanel, "Label2", "# of Sides:", 4, 58);
   SpinEdit2 = MakeSpin(PolygonPanel, "SpinEdit2", 3, 50, 10, 62);
-  Label3 = MakeLabel(PolygonPanel, "Label3", "Radius %:", 114, 46);
+  Label3 = MakeLabel(PolygonPanel, "Label3", "Radius %:", 114, 44);
   SpinEdit3 = MakeSpin(PolygonPanel, "SpinEdit3", 1, 100, 50, 158);
 
   RRPanel = MakePanel(row, "RRPanel", 150);
@@ -348,6 +363,11 @@ void TOptionPanels::BuildPanels(QWidget* row, QComboBox* edit2In, QComboBox* edi
              {"ImagePanel", ImagePanel},     {"BrushPanel", BrushPanel},   {"RotatePanel", RotatePanel},
              {"dirpanel", dirpanel}};
 
+  for (auto& [name, panel] : panels_) {
+    FitCaptions(panel);
+    builtWidths_[name] = panel->width();
+  }
+
   connect(trackbar5, &QSlider::valueChanged, this, [this] { TrackBar5Change(); });
   connect(Trackbar4, &QSlider::sliderReleased, this, [this] { TrackBar4Change(); });
   connect(TrackBar3, &QSlider::valueChanged, this, [this] { TrackBar3Change(); });
@@ -442,20 +462,27 @@ void TOptionPanels::LayoutRow() {
 }
 
 void TOptionPanels::LayPanels() {
-  static const std::map<std::string, int> kWidths = {
-      {"TransPanel", 175}, {"CutPanel", 175},   {"FillPanel", 420},   {"PolygonPanel", 210},
-      {"RRPanel", 150},    {"RectPanel", 90},   {"Panel3dstyle", 90}, {"Shadowpanel", 230},
-      {"LinePanel", 300},  {"Fadepanel", 150},  {"clonepanel", 130},  {"Channelpanel", 180},
-      {"ImagePanel", 360}, {"BrushPanel", 120}, {"RotatePanel", 150}, {"dirpanel", 120}};
   // With "Fill Image:" showing, the fill panel needs room for the picture list at its built
   // width and its two buttons beside it.
-  const int fillWidth = Label13->isHidden() ? kWidths.at("FillPanel") : edit3->x() + kFillImageEditWidth + 60;
+  const int fillWidth =
+      std::max(builtWidths_.at("FillPanel"), Label13->isHidden() ? 0 : edit3->x() + kFillImageEditWidth + 60);
   std::vector<PanelSlot> shown;
   int widest = 0;
   for (const std::string& name : ShownPanels()) {
     const bool fills = name == "FillPanel" || name == "ImagePanel" || name == "clonepanel" || name == "Channelpanel";
-    shown.push_back({name, name == "FillPanel" ? fillWidth : kWidths.at(name), fills});
+    shown.push_back({name, name == "FillPanel" ? fillWidth : builtWidths_.at(name), fills});
     widest = std::max(widest, shown.back().Width);
+  }
+  // The radius box sits 6 pixels right of the fade panel that follows the Intensity panel (of
+  // the Intensity panel without one): it takes its room in the row like a panel.
+  constexpr const char* kRadiusSlot = "SpinEdit11";
+  if (!SpinEdit11->isHidden()) {
+    auto at = [&shown](const char* name) {
+      return std::find_if(shown.begin(), shown.end(), [name](const PanelSlot& s) { return s.Name == name; });
+    };
+    auto anchor =
+        at("TransPanel") != shown.end() && at("Fadepanel") != shown.end() ? at("Fadepanel") : at("TransPanel");
+    shown.insert(anchor == shown.end() ? anchor : anchor + 1, {kRadiusSlot, 6 + SpinEdit11->width(), false});
   }
   // The row takes the width its band gives it (the rest of the tool bar's line) and wraps the
   // panels that do not fit onto further lines, so no panel is cut off at its edge.
@@ -471,14 +498,15 @@ void TOptionPanels::LayPanels() {
     lines.back().push_back(slot);
     used += slot.Width;
   }
-  fadeRightOfTrans_ = false;
   for (size_t line = 0; line < lines.size(); ++line) {
-    int transRight = -1;
+    const int top = static_cast<int>(line) * kRowLineHeight;
     for (const PanelPlace& p : PlacePanels(lines[line], rowWidth)) {
-      QWidget* w = Panel(p.Name);
-      w->setGeometry(p.Left, static_cast<int>(line) * kRowLineHeight, p.Width, kRowLineHeight);
-      if (p.Name == "TransPanel") transRight = p.Left + p.Width;
-      if (p.Name == "Fadepanel" && transRight >= 0 && p.Left >= transRight) fadeRightOfTrans_ = true;
+      if (p.Name == kRadiusSlot) {
+        SpinEdit11->move(p.Left + 6, top + 2);
+        SpinEdit11->raise();
+      } else {
+        Panel(p.Name)->setGeometry(p.Left, top, p.Width, kRowLineHeight);
+      }
     }
   }
   const int height = static_cast<int>(lines.size()) * kRowLineHeight;
@@ -494,11 +522,6 @@ void TOptionPanels::LayPanels() {
     edit->resize(std::max(40, ImageEditWidth(panel->width(), edit->x())), edit->height());
     b1->move(edit->x() + edit->width() + 2, b1->y());
     b2->move(b1->x() + b1->width() + 2, b2->y());
-  }
-  if (!SpinEdit11->isHidden()) {
-    QWidget* anchor = fadeRightOfTrans_ ? Fadepanel : TransPanel;
-    SpinEdit11->move(anchor->x() + anchor->width() + 6, anchor->y() + 2);
-    SpinEdit11->raise();
   }
 }
 

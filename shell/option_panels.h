@@ -265,9 +265,9 @@ class TOptionPanels : public QObject {
   StylePickers* stylePickers_ = &plainStylePickers_;
   QWidget* row_ = nullptr;
   bool pointerWithFloating_ = false;
-  bool fadeRightOfTrans_ = false;
   bool settingIntensity_ = false;
   bool layingRow_ = false;
   size_t rowLines_ = 1;
   std::map<std::string, QWidget*> panels_;
+  std::map<std::string, int> builtWidths_;  // each panel's own width, its captions fitted
 };

@@ -1,6 +1,6 @@
 // The tool option band in a main window of ordinary sizes: for every tool, variant and state
 // the visibility rules know, each control they show is shown and lies wholly inside its panel,
-// its band and the window, so nothing of it is cut off.
+// its band and the window, and each caption shows its whole text, so nothing is cut off.
 
 #include <gtest/gtest.h>
 
@@ -8,10 +8,10 @@
 #include <QComboBox>
 #include <QDir>
 #include <QImage>
-#include <QPainter>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPainter>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QToolButton>
@@ -42,11 +42,19 @@ std::vector<ShownControls> ControlTable() {
   return {
       {"TransPanel", &V::TransPanel, one(&P::TransPanel)},
       {"FillPanel", &V::FillPanel, one(&P::FillPanel)},
-      {"Fill Style", &V::FillStyle, [](P& p) { return std::vector<QWidget*>{p.Label8, p.ComboBox4}; }},
+      {"Fill Style", &V::FillStyle,
+       [](P& p) {
+         return std::vector<QWidget*>{p.Label8, p.ComboBox4};
+       }},
       {"Fill Image", &V::FillImage,
-       [](P& p) { return std::vector<QWidget*>{p.Label13, p.edit3, p.SpeedButton27, p.SpeedButton28}; }},
+       [](P& p) {
+         return std::vector<QWidget*>{p.Label13, p.edit3, p.SpeedButton27, p.SpeedButton28};
+       }},
       {"PolygonPanel", &V::PolygonPanel, one(&P::PolygonPanel)},
-      {"Radius %", &V::PolygonRadius, [](P& p) { return std::vector<QWidget*>{p.Label3, p.SpinEdit3}; }},
+      {"Radius %", &V::PolygonRadius,
+       [](P& p) {
+         return std::vector<QWidget*>{p.Label3, p.SpinEdit3};
+       }},
       {"RRPanel", &V::RRPanel, one(&P::RRPanel)},
       {"RectPanel", &V::RectPanel, one(&P::RectPanel)},
       {"Panel3dstyle", &V::Panel3dstyle, one(&P::Panel3dstyle)},
@@ -57,14 +65,19 @@ std::vector<ShownControls> ControlTable() {
       {"clonepanel", &V::clonepanel, one(&P::clonepanel)},
       {"Channelpanel", &V::Channelpanel, one(&P::Channelpanel)},
       {"ImagePanel", &V::ImagePanel,
-       [](P& p) { return std::vector<QWidget*>{p.ImagePanel, p.edit2, p.ImageBrowseButton, p.ImageAdvBtn}; }},
+       [](P& p) {
+         return std::vector<QWidget*>{p.ImagePanel, p.edit2, p.ImageBrowseButton, p.ImageAdvBtn};
+       }},
       {"BrushPanel", &V::BrushPanel, one(&P::BrushPanel)},
       {"RotatePanel", &V::RotatePanel, one(&P::RotatePanel)},
       {"CutPanel", &V::CutPanel, one(&P::CutPanel)},
       {"fontpanel", &V::fontpanel, one(&P::fontpanel)},
       {"Only Water", &V::srcheckbox2, [](P& p) { return std::vector<QWidget*>{p.srcheckbox2}; }},
       {"Use Home Position", &V::SRCheckBox3, [](P& p) { return std::vector<QWidget*>{p.SRCheckBox3}; }},
-      {"Hollow / Solid", &V::RadioPair, [](P& p) { return std::vector<QWidget*>{p.radiobutton2, p.RadioButton1}; }},
+      {"Hollow / Solid", &V::RadioPair,
+       [](P& p) {
+         return std::vector<QWidget*>{p.radiobutton2, p.RadioButton1};
+       }},
   };
 }
 
@@ -112,8 +125,8 @@ std::string Clipping(QWidget* w, QWidget* window) {
     if (!up->rect().contains(inUp)) {
       std::ostringstream s;
       s << w->objectName().toStdString() << " at " << inUp.x() << "," << inUp.y() << " " << inUp.width() << "x"
-        << inUp.height() << " leaves " << up->objectName().toStdString() << " (" << up->width() << "x"
-        << up->height() << ")";
+        << inUp.height() << " leaves " << up->objectName().toStdString() << " (" << up->width() << "x" << up->height()
+        << ")";
       return s.str();
     }
     if (up == window) break;
@@ -180,6 +193,16 @@ TEST_P(OptionBandWindowTest, EveryShownPanelLiesWhollyInsideTheBandAndTheWindow)
         if (child->isHidden()) continue;
         if (!panel->rect().contains(child->geometry()) && ++failures <= 20)
           ADD_FAILURE() << s.name << ": " << child->objectName().toStdString() << " leaves " << name;
+        // A caption shows its whole text, and nothing lies over it.
+        auto* label = qobject_cast<QLabel*>(child);
+        if (!label) continue;
+        if (label->width() < label->sizeHint().width() && ++failures <= 20)
+          ADD_FAILURE() << s.name << ": \"" << label->text().toStdString() << "\" is cut short";
+        for (QWidget* other : panel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+          if (other != label && !other->isHidden() && other->geometry().intersects(label->geometry()) &&
+              ++failures <= 20)
+            ADD_FAILURE() << s.name << ": " << other->objectName().toStdString() << " covers \""
+                          << label->text().toStdString() << "\"";
       }
     }
   }
@@ -220,7 +243,7 @@ TEST(OptionBandScreenshots, SixToolsInANarrowWindow) {
     int tool, tag, fillStyle;
   };
   const Shot shots[] = {{"Fill, style Image", 9, 0, 3}, {"Eraser: Channel Erase", 10, 2, 0}, {"Line: Arrow", 4, 1, 0},
-                        {"Paint with Image", 0, 4, 0},  {"Circle: Star", 3, 2, 0},          {"Clip art", 13, 0, 0}};
+                        {"Paint with Image", 0, 4, 0},  {"Circle: Star", 3, 2, 0},           {"Clip art", 13, 0, 0}};
   std::vector<QImage> bands;
   for (const Shot& s : shots) {
     PanelRuleInputs in;
