@@ -101,6 +101,8 @@ TColorForm::TColorForm(int colors, int currentIndex, QWidget* parent) : QDialog(
     s->setRange(0, 255);
     s->setFocusPolicy(Qt::NoFocus);
     s->setGeometry(196, y, 170, 16);
+    // The caption's accelerator belongs to its bar: shown underlined, never as "&".
+    l->setBuddy(s);
     connect(s, &QScrollBar::sliderReleased, this, [this] { BarRelease(); });
     return s;
   };

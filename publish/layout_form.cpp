@@ -207,7 +207,9 @@ void TLayoutform::BuildForm() {
   job->addWidget(Label13, 0, 1);
   job->addWidget(new QLabel("Using:"), 1, 0);
   job->addWidget(Label14, 1, 1);
-  job->addWidget(new QLabel("&Copies:"), 2, 0);
+  auto* copiesLabel = new QLabel("&Copies:");
+  copiesLabel->setBuddy(SpinEdit2);
+  job->addWidget(copiesLabel, 2, 0);
   job->addWidget(SpinEdit2, 2, 1);
 
   BitBtn5 = new QPushButton("Se&tup...");

@@ -31,6 +31,9 @@ class TCoolBar : public QFrame {
   void SetBandBreak(int band, bool startsRow);
   void SetBandVisible(int band, bool visible);
   void SetBandVisible(QWidget* control, bool visible);
+  // A panel that stretches takes the rest of its line when it is the last band of the line,
+  // as the last band of a rebar does; it is never made narrower than its minimum width.
+  void SetStretches(QWidget* control, bool stretches);
 
   void SetBackgroundBitmap(const QPixmap& pixmap);
   const QPixmap& BackgroundBitmap() const { return background_; }
@@ -44,8 +47,11 @@ class TCoolBar : public QFrame {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void LayBands();
   Qt::Orientation orientation_;
   std::vector<Band> bands_;
   QPixmap background_;
+  std::vector<QWidget*> stretching_;
   bool laying_ = false;
+  bool resizedWhileLaying_ = false;
 };

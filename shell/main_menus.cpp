@@ -176,6 +176,8 @@ void TMainForm::BuildFrame() {
   CoolBar1->AddBand(EPanel7, true);
   CoolBar1->AddBand(EPanel4, true);
   CoolBar1->AddBand(EPanel9, true);
+  // The option panels come and go with the tool: their band takes the rest of its line.
+  CoolBar1->SetStretches(EPanel9, true);
   EPanel4->installEventFilter(this);
   EPanel9->installEventFilter(this);
   column->addWidget(CoolBar1);
@@ -867,8 +869,16 @@ void TMainForm::resizeEvent(QResizeEvent* event) { QMainWindow::resizeEvent(even
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
   if (MDIArea_ && watched == MDIArea_->viewport() &&
       (event->type() == QEvent::ChildAdded || event->type() == QEvent::ChildRemoved)) {
-    // The area counts its windows only after this event has passed.
-    QTimer::singleShot(0, this, [this] { ShowOptionBands(); });
+    // The area counts its windows only after this event has passed (and a new one is only
+    // built by then).
+    QTimer::singleShot(0, this, [this] {
+      ShowOptionBands();
+      // A document window's system menu claims Ctrl+W for its Close, the key of Image >
+      // Skew/Shear, and a key claimed twice does nothing at all: only the menus' keys act.
+      for (QMdiSubWindow* sub : MDIArea_->subWindowList())
+        if (QMenu* menu = sub->systemMenu())
+          for (QAction* a : menu->actions()) a->setShortcuts({});
+    });
     return false;
   }
   if ((watched == EPanel4 || watched == EPanel9) && event->type() == QEvent::Resize && !resizingPanels_) {

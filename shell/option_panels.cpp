@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
@@ -68,6 +69,26 @@ std::optional<int> OptionPanelPickers::ShadowStyle(QPoint at) {
 }
 
 namespace {
+
+// The width "Fill Image:"'s picture list is built with.
+constexpr int kFillImageEditWidth = 100;
+// The height of one line of option panels.
+constexpr int kRowLineHeight = 27;
+
+// Widens each caption of a panel that its text does not fit in this font, moving what lies to
+// its right along and widening the panel by as much, so no caption is cut short.
+void FitCaptions(QWidget* panel) {
+  QList<QLabel*> labels = panel->findChildren<QLabel*>(Qt::FindDirectChildrenOnly);
+  std::sort(labels.begin(), labels.end(), [](QLabel* a, QLabel* b) { return a->x() < b->x(); });
+  for (QLabel* label : labels) {
+    const int missing = label->sizeHint().width() - label->width();
+    if (missing <= 0) continue;
+    for (QWidget* w : panel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+      if (w != label && w->x() > label->x()) w->move(w->x() + missing, w->y());
+    label->resize(label->width() + missing, label->height());
+    panel->resize(panel->width() + missing, panel->height());
+  }
+}
 
 QWidget* MakePanel(QWidget* parent, const char* name, int width) {
   auto* p = new QWidget(parent);
@@ -222,6 +243,7 @@ void TOptionPanels::BuildFixedRow(QWidget* row, QLineEdit* edit7) {
 
 void TOptionPanels::BuildPanels(QWidget* row, QComboBox* edit2In, QComboBox* edit3In, QWidget* cutPanel) {
   row_ = row;
+  row->installEventFilter(this);
   TransPanel = MakePanel(row, "TransPanel", 175);
   MakeLabel(TransPanel, "Label5", "Intensity:", 4, 52);
   trackbar5 = MakeSlider(TransPanel, "trackbar5", 0, 255, 255, 58, 112);
@@ -236,14 +258,14 @@ void TOptionPanels::BuildPanels(QWidget* row, QComboBox* edit2In, QComboBox* edi
   edit3 = edit3In ? edit3In : new QComboBox(FillPanel);
   edit3->setParent(FillPanel);
   edit3->setObjectName("edit3");
-  edit3->setGeometry(384, 3, 100, 22);
+  edit3->setGeometry(384, 3, kFillImageEditWidth, 22);
   SpeedButton27 = MakeButton(FillPanel, "SpeedButton27", "...", "Select an image to paint with", 0, 24);
   SpeedButton28 = MakeButton(FillPanel, "SpeedButton28", "A", "Use to specify how to paint the image", 0, 24);
 
   PolygonPanel = MakePanel(row, "PolygonPanel", 210);
   MakeLabel(PolygonPanel, "Label2", "# of Sides:", 4, 58);
   SpinEdit2 = MakeSpin(PolygonPanel, "SpinEdit2", 3, 50, 10, 62);
-  Label3 = MakeLabel(PolygonPanel, "Label3", "Radius %:", 114, 46);
+  Label3 = MakeLabel(PolygonPanel, "Label3", "Radius %:", 114, 44);
   SpinEdit3 = MakeSpin(PolygonPanel, "SpinEdit3", 1, 100, 50, 158);
 
   RRPanel = MakePanel(row, "RRPanel", 150);
@@ -341,6 +363,11 @@ void TOptionPanels::BuildPanels(QWidget* row, QComboBox* edit2In, QComboBox* edi
              {"ImagePanel", ImagePanel},     {"BrushPanel", BrushPanel},   {"RotatePanel", RotatePanel},
              {"dirpanel", dirpanel}};
 
+  for (auto& [name, panel] : panels_) {
+    FitCaptions(panel);
+    builtWidths_[name] = panel->width();
+  }
+
   connect(trackbar5, &QSlider::valueChanged, this, [this] { TrackBar5Change(); });
   connect(Trackbar4, &QSlider::sliderReleased, this, [this] { TrackBar4Change(); });
   connect(TrackBar3, &QSlider::valueChanged, this, [this] { TrackBar3Change(); });
@@ -418,37 +445,83 @@ std::vector<std::string> TOptionPanels::ShownPanels() const {
   return out;
 }
 
+bool TOptionPanels::eventFilter(QObject* watched, QEvent* event) {
+  // The band hands the row a new width when the window changes size: the panels follow.
+  if (watched == row_ && event->type() == QEvent::Resize && !layingRow_) {
+    auto* resize = static_cast<QResizeEvent*>(event);
+    if (resize->size().width() != resize->oldSize().width()) LayoutRow();
+  }
+  return QObject::eventFilter(watched, event);
+}
+
 void TOptionPanels::LayoutRow() {
-  static const std::map<std::string, int> kWidths = {
-      {"TransPanel", 175}, {"CutPanel", 175},   {"FillPanel", 420},   {"PolygonPanel", 210},
-      {"RRPanel", 150},    {"RectPanel", 90},   {"Panel3dstyle", 90}, {"Shadowpanel", 230},
-      {"LinePanel", 300},  {"Fadepanel", 150},  {"clonepanel", 100},  {"Channelpanel", 180},
-      {"ImagePanel", 360}, {"BrushPanel", 120}, {"RotatePanel", 150}, {"dirpanel", 120}};
+  if (layingRow_) return;
+  layingRow_ = true;
+  LayPanels();
+  layingRow_ = false;
+}
+
+void TOptionPanels::LayPanels() {
+  // With "Fill Image:" showing, the fill panel needs room for the picture list at its built
+  // width and its two buttons beside it.
+  const int fillWidth =
+      std::max(builtWidths_.at("FillPanel"), Label13->isHidden() ? 0 : edit3->x() + kFillImageEditWidth + 60);
   std::vector<PanelSlot> shown;
+  int widest = 0;
   for (const std::string& name : ShownPanels()) {
     const bool fills = name == "FillPanel" || name == "ImagePanel" || name == "clonepanel" || name == "Channelpanel";
-    shown.push_back({name, kWidths.at(name), fills});
+    shown.push_back({name, name == "FillPanel" ? fillWidth : builtWidths_.at(name), fills});
+    widest = std::max(widest, shown.back().Width);
   }
-  const int rowWidth = std::max(row_->width(), 600);
-  fadeRightOfTrans_ = false;
-  int transRight = -1;
-  for (const PanelPlace& p : PlacePanels(shown, rowWidth)) {
-    QWidget* w = Panel(p.Name);
-    w->setGeometry(p.Left, 0, p.Width, 27);
-    if (p.Name == "TransPanel") transRight = p.Left + p.Width;
-    if (p.Name == "Fadepanel" && transRight >= 0 && p.Left >= transRight) fadeRightOfTrans_ = true;
+  // The radius box sits 6 pixels right of the fade panel that follows the Intensity panel (of
+  // the Intensity panel without one): it takes its room in the row like a panel.
+  constexpr const char* kRadiusSlot = "SpinEdit11";
+  if (!SpinEdit11->isHidden()) {
+    auto at = [&shown](const char* name) {
+      return std::find_if(shown.begin(), shown.end(), [name](const PanelSlot& s) { return s.Name == name; });
+    };
+    auto anchor =
+        at("TransPanel") != shown.end() && at("Fadepanel") != shown.end() ? at("Fadepanel") : at("TransPanel");
+    shown.insert(anchor == shown.end() ? anchor : anchor + 1, {kRadiusSlot, 6 + SpinEdit11->width(), false});
   }
+  // The row takes the width its band gives it (the rest of the tool bar's line) and wraps the
+  // panels that do not fit onto further lines, so no panel is cut off at its edge.
+  row_->setMinimumWidth(widest);
+  const int rowWidth = row_->width();
+  std::vector<std::vector<PanelSlot>> lines(1);
+  int used = 0;
+  for (const PanelSlot& slot : shown) {
+    if (!lines.back().empty() && used + slot.Width > rowWidth) {
+      lines.emplace_back();
+      used = 0;
+    }
+    lines.back().push_back(slot);
+    used += slot.Width;
+  }
+  for (size_t line = 0; line < lines.size(); ++line) {
+    const int top = static_cast<int>(line) * kRowLineHeight;
+    for (const PanelPlace& p : PlacePanels(lines[line], rowWidth)) {
+      if (p.Name == kRadiusSlot) {
+        SpinEdit11->move(p.Left + 6, top + 2);
+        SpinEdit11->raise();
+      } else {
+        Panel(p.Name)->setGeometry(p.Left, top, p.Width, kRowLineHeight);
+      }
+    }
+  }
+  const int height = static_cast<int>(lines.size()) * kRowLineHeight;
+  row_->setMinimumHeight(height);
+  // Back to fewer lines, the row gives the room back (the tool bar may still make it taller
+  // to match a neighbour on its line).
+  if (row_->height() < height || (lines.size() < rowLines_ && row_->height() > height))
+    row_->resize(row_->width(), height);
+  rowLines_ = lines.size();
   // The image edits grow with their panel; their two buttons follow 2 pixels apart.
   for (auto [panel, edit, b1, b2] : {std::tuple{FillPanel, edit3, SpeedButton27, SpeedButton28},
                                      std::tuple{ImagePanel, edit2, ImageBrowseButton, ImageAdvBtn}}) {
     edit->resize(std::max(40, ImageEditWidth(panel->width(), edit->x())), edit->height());
     b1->move(edit->x() + edit->width() + 2, b1->y());
     b2->move(b1->x() + b1->width() + 2, b2->y());
-  }
-  if (!SpinEdit11->isHidden()) {
-    QWidget* anchor = fadeRightOfTrans_ ? Fadepanel : TransPanel;
-    SpinEdit11->move(anchor->x() + anchor->width() + 6, 2);
-    SpinEdit11->raise();
   }
 }
 

@@ -253,6 +253,8 @@ class TOptionPanels : public QObject {
   void BuildFixedRow(QWidget* epanel4, QLineEdit* edit7);
   void BuildPanels(QWidget* epanel9, QComboBox* edit2, QComboBox* edit3, QWidget* cutPanel);
   void LayoutRow();
+  void LayPanels();
+  bool eventFilter(QObject* watched, QEvent* event) override;
   QPoint BelowButton(QWidget* button) const;
   void Copy3DStyle();
   OptionPanelHost plainHost_;
@@ -263,7 +265,9 @@ class TOptionPanels : public QObject {
   StylePickers* stylePickers_ = &plainStylePickers_;
   QWidget* row_ = nullptr;
   bool pointerWithFloating_ = false;
-  bool fadeRightOfTrans_ = false;
   bool settingIntensity_ = false;
+  bool layingRow_ = false;
+  size_t rowLines_ = 1;
   std::map<std::string, QWidget*> panels_;
+  std::map<std::string, int> builtWidths_;  // each panel's own width, its captions fitted
 };

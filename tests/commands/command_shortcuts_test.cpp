@@ -10,9 +10,11 @@
 #include <QMenu>
 #include <QTest>
 #include <filesystem>
+#include <map>
 
 #include "commands/document_commands.h"
 #include "commands/formats_bridge.h"
+#include "commands/image_transform_commands.h"
 #include "commands/main_form_commands.h"
 #include "editor/child_form.h"
 #include "platform/messages.h"
@@ -156,4 +158,35 @@ TEST(CommandShortcuts, UndoShortcutFollowsTheStrokesAndTheSwitchBetweenDocuments
   EXPECT_TRUE(w.form->MenuItem("Save1")->isEnabled());
   w.Press(Qt::Key_Z);
   EXPECT_NE(drawn->doc.Canvas.Pixel(5, 2), stroke);
+}
+
+// Image > Skew/Shear's Ctrl+W acts while a document window has the focus: no document's own
+// window menu claims a key the menus use, with one document or several.
+TEST(CommandShortcuts, NoKeyIsClaimedTwiceAndCtrlWSkews) {
+  ShortcutWindow w;
+  int skews = 0;
+  InstallTransformDialogs(*w.form, *w.commands,
+                          {{}, [&skews](const TBitmap32&, const TBitmap32&) -> std::optional<TBitmap32> {
+                             ++skews;
+                             return {};
+                           },
+                           {}});
+  for (int i = 0; i < 2; ++i) w.form->MenuItem("New1ImageFavicon1")->trigger();
+  QApplication::processEvents();
+  ASSERT_EQ(w.form->MDIChildCount(), 2);
+
+  std::map<QKeySequence, std::vector<std::string>> claims;
+  for (QAction* a : w.form->findChildren<QAction*>())
+    for (const QKeySequence& key : a->shortcuts())
+      claims[key].push_back(a->objectName().isEmpty() ? a->text().toStdString() : a->objectName().toStdString());
+  for (const auto& [key, actions] : claims)
+    EXPECT_EQ(actions.size(), 1u) << key.toString().toStdString() << " is claimed by " << ::testing::PrintToString(actions);
+
+  TChildForm* child = w.Active();
+  ASSERT_NE(child, nullptr);
+  child->setFocus();
+  QApplication::processEvents();
+  QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : w.form, Qt::Key_W, Qt::ControlModifier);
+  QApplication::processEvents();
+  EXPECT_EQ(skews, 1);
 }

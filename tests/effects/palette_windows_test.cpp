@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QToolButton>
+#include <map>
 #include <sstream>
 
 #include "common/app_palette.h"
@@ -265,6 +266,33 @@ TEST_F(PaletteWindows, SaveAsksBeforeOverwritingAndLoadGoesByExtension) {
   form.LoadPalClick();
   EXPECT_EQ(At(5), (PaletteEntry{1, 2, 3, 0}));
   EXPECT_EQ(At(6), PaletteEntry{});
+}
+
+
+// The captions of a window that would show their accelerator's "&": a label only turns "&x"
+// into an underlined letter when it has a buddy to give the key to.
+std::vector<std::string> LabelsShowingAmpersand(QWidget& window) {
+  std::vector<std::string> out;
+  for (QLabel* l : window.findChildren<QLabel*>()) {
+    QString caption = l->text();
+    caption.replace("&&", "");
+    if (caption.contains('&') && !l->buddy() && l->textFormat() != Qt::RichText) out.push_back(l->text().toStdString());
+  }
+  return out;
+}
+
+TEST_F(PaletteWindows, AcceleratorCaptionsShowNoAmpersand) {
+  for (int colors : {16, 256}) {
+    TColorForm form(colors);
+    EXPECT_EQ(LabelsShowingAmpersand(form), std::vector<std::string>{}) << colors;
+    // Each bar's key moves to that bar.
+    std::map<QString, QWidget*> buddies;
+    for (QLabel* l : form.findChildren<QLabel*>()) buddies[l->text()] = l->buddy();
+    EXPECT_EQ(buddies["&Red:"], form.RedBar);
+    EXPECT_EQ(buddies["&Green:"], form.GreenBar);
+    EXPECT_EQ(buddies["&Blue:"], form.BlueBar);
+    EXPECT_EQ(buddies["Bright&ness:"], form.BrightBar);
+  }
 }
 
 }  // namespace

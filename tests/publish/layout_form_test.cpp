@@ -55,6 +55,27 @@ class FakeLayout : public TPageLayoutWindow {
   int Execute() override { return onExecute(); }
 };
 
+
+// The captions of a window that would show their accelerator's "&": a label only turns "&x"
+// into an underlined letter when it has a buddy to give the key to.
+std::vector<std::string> LabelsShowingAmpersand(QWidget& window) {
+  std::vector<std::string> out;
+  for (QLabel* l : window.findChildren<QLabel*>()) {
+    QString caption = l->text();
+    caption.replace("&&", "");
+    if (caption.contains('&') && !l->buddy() && l->textFormat() != Qt::RichText) out.push_back(l->text().toStdString());
+  }
+  return out;
+}
+
+TEST(LayoutForm, AcceleratorCaptionsShowNoAmpersand) {
+  MainWithDocuments m({kRed});
+  TLayoutform w(*m.form, m.form);
+  EXPECT_EQ(LabelsShowingAmpersand(w), std::vector<std::string>{});
+  for (QLabel* l : w.findChildren<QLabel*>())
+    if (l->text() == "&Copies:") EXPECT_EQ(l->buddy(), w.SpinEdit2);
+}
+
 }  // namespace
 
 TEST(PrintCommand, PaperIsWhiteOnlyWhileTheLayoutIsOpen) {

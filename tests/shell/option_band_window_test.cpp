@@ -1,0 +1,282 @@
+// The tool option band in a main window of ordinary sizes: for every tool, variant and state
+// the visibility rules know, each control they show is shown and lies wholly inside its panel,
+// its band and the window, and each caption shows its whole text, so nothing is cut off.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QImage>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPainter>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QToolButton>
+#include <cstdlib>
+#include <functional>
+#include <sstream>
+
+#include "common/sr_checkbox.h"
+#include "platform/messages.h"
+#include "platform/registry.h"
+#include "shell/main_form.h"
+#include "shell/option_panels.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+// The controls each answer of the rules stands for.
+struct ShownControls {
+  const char* what;
+  bool PanelVisibility::*flag;
+  std::function<std::vector<QWidget*>(TOptionPanels&)> controls;
+};
+
+std::vector<ShownControls> ControlTable() {
+  using V = PanelVisibility;
+  using P = TOptionPanels;
+  auto one = [](QWidget* P::*w) { return [w](P& p) { return std::vector<QWidget*>{p.*w}; }; };
+  return {
+      {"TransPanel", &V::TransPanel, one(&P::TransPanel)},
+      {"FillPanel", &V::FillPanel, one(&P::FillPanel)},
+      {"Fill Style", &V::FillStyle,
+       [](P& p) {
+         return std::vector<QWidget*>{p.Label8, p.ComboBox4};
+       }},
+      {"Fill Image", &V::FillImage,
+       [](P& p) {
+         return std::vector<QWidget*>{p.Label13, p.edit3, p.SpeedButton27, p.SpeedButton28};
+       }},
+      {"PolygonPanel", &V::PolygonPanel, one(&P::PolygonPanel)},
+      {"Radius %", &V::PolygonRadius,
+       [](P& p) {
+         return std::vector<QWidget*>{p.Label3, p.SpinEdit3};
+       }},
+      {"RRPanel", &V::RRPanel, one(&P::RRPanel)},
+      {"RectPanel", &V::RectPanel, one(&P::RectPanel)},
+      {"Panel3dstyle", &V::Panel3dstyle, one(&P::Panel3dstyle)},
+      {"LinePanel", &V::LinePanel, one(&P::LinePanel)},
+      {"Shadowpanel", &V::Shadowpanel, one(&P::Shadowpanel)},
+      {"Fadepanel", &V::Fadepanel, one(&P::Fadepanel)},
+      {"SpinEdit11", &V::SpinEdit11, [](P& p) { return std::vector<QWidget*>{p.SpinEdit11}; }},
+      {"clonepanel", &V::clonepanel, one(&P::clonepanel)},
+      {"Channelpanel", &V::Channelpanel, one(&P::Channelpanel)},
+      {"ImagePanel", &V::ImagePanel,
+       [](P& p) {
+         return std::vector<QWidget*>{p.ImagePanel, p.edit2, p.ImageBrowseButton, p.ImageAdvBtn};
+       }},
+      {"BrushPanel", &V::BrushPanel, one(&P::BrushPanel)},
+      {"RotatePanel", &V::RotatePanel, one(&P::RotatePanel)},
+      {"CutPanel", &V::CutPanel, one(&P::CutPanel)},
+      {"fontpanel", &V::fontpanel, one(&P::fontpanel)},
+      {"Only Water", &V::srcheckbox2, [](P& p) { return std::vector<QWidget*>{p.srcheckbox2}; }},
+      {"Use Home Position", &V::SRCheckBox3, [](P& p) { return std::vector<QWidget*>{p.SRCheckBox3}; }},
+      {"Hollow / Solid", &V::RadioPair,
+       [](P& p) {
+         return std::vector<QWidget*>{p.radiobutton2, p.RadioButton1};
+       }},
+  };
+}
+
+// Every situation the rules tell apart: each tool code (and none) with each button variant,
+// plain and in the states that bring panels of their own.
+struct Situation {
+  std::string name;
+  PanelRuleInputs in;
+};
+
+std::vector<Situation> Situations() {
+  struct State {
+    const char* name;
+    void (*set)(PanelRuleInputs&);
+  };
+  const State states[] = {
+      {"plain", [](PanelRuleInputs&) {}},
+      {"fill style Image", [](PanelRuleInputs& i) { i.FillStyleIndex = 3; }},
+      {"typing", [](PanelRuleInputs& i) { i.Typing = true; }},
+      {"floating", [](PanelRuleInputs& i) { i.Floating = i.Selection = true; }},
+      {"selection outline", [](PanelRuleInputs& i) { i.Selection = true; }},
+      {"gradient fill", [](PanelRuleInputs& i) { i.GradientFill = true; }},
+      {"from centre", [](PanelRuleInputs& i) { i.DrawFromCenter = true; }},
+  };
+  std::vector<Situation> out;
+  for (int tool = -1; tool <= 17; ++tool)
+    for (int tag = 0; tag <= 8; ++tag)
+      for (const State& s : states) {
+        PanelRuleInputs in;
+        in.Tool = tool;
+        in.Tag = tag;
+        s.set(in);
+        std::ostringstream name;
+        name << "tool " << tool << " variant " << tag << " " << s.name;
+        out.push_back({name.str(), in});
+      }
+  return out;
+}
+
+// Where `w` is not wholly inside one of its ancestors up to the window; empty when it is.
+std::string Clipping(QWidget* w, QWidget* window) {
+  const QRect own(QPoint(0, 0), w->size());
+  for (QWidget* up = w->parentWidget(); up; up = up->parentWidget()) {
+    const QRect inUp(w->mapTo(up, QPoint(0, 0)), w->size());
+    if (!up->rect().contains(inUp)) {
+      std::ostringstream s;
+      s << w->objectName().toStdString() << " at " << inUp.x() << "," << inUp.y() << " " << inUp.width() << "x"
+        << inUp.height() << " leaves " << up->objectName().toStdString() << " (" << up->width() << "x" << up->height()
+        << ")";
+      return s.str();
+    }
+    if (up == window) break;
+  }
+  return {};
+}
+
+// The width the window opens with and the width it has when the panels are checked.
+struct Widths {
+  int open, checked;
+};
+
+class OptionBandWindowTest : public ::testing::TestWithParam<Widths> {
+ protected:
+  void SetUp() override { Registry::SetUserFile(dir.File("registry.conf")); }
+  TempDir dir;
+  ScriptedMessages messages;
+};
+
+TEST_P(OptionBandWindowTest, EveryShownPanelLiesWhollyInsideTheBandAndTheWindow) {
+  const int windowWidth = GetParam().checked;
+  TMainForm form({"tessarine"});
+  form.DontSaveSettings = true;
+  form.resize(GetParam().open, 600);
+  form.show();
+  // An open document window brings the option bands up.
+  auto* doc = new QWidget;
+  form.MDIArea()->addSubWindow(doc)->show();
+  QApplication::processEvents();
+  if (windowWidth != GetParam().open) {
+    // With the widest panels up, so that the narrower window must take room back.
+    PanelRuleInputs in;
+    in.Tool = 9;
+    in.FillStyleIndex = 3;
+    form.OptionPanels->ApplyVisibility(ComputePanelVisibility(in), false);
+    form.resize(windowWidth, 600);
+    QApplication::processEvents();
+  }
+  ASSERT_EQ(form.width(), windowWidth);
+  ASSERT_TRUE(form.EPanel9->isVisible());
+
+  TOptionPanels& panels = *form.OptionPanels;
+  const std::vector<ShownControls> table = ControlTable();
+  int failures = 0;
+  for (const Situation& s : Situations()) {
+    const PanelVisibility v = ComputePanelVisibility(s.in);
+    panels.ApplyVisibility(v, s.in.Tool == 6 && s.in.Floating);
+    QApplication::processEvents();
+    for (const ShownControls& c : table) {
+      if (!(v.*c.flag)) continue;
+      for (QWidget* w : c.controls(panels)) {
+        std::string fault;
+        if (!w->isVisible())
+          fault = "not visible";
+        else
+          fault = Clipping(w, &form);
+        if (!fault.empty() && ++failures <= 20) ADD_FAILURE() << s.name << ": " << c.what << ": " << fault;
+      }
+    }
+    // Whatever else a shown panel holds is inside it too.
+    for (const std::string& name : panels.ShownPanels()) {
+      QWidget* panel = panels.Panel(name);
+      for (QWidget* child : panel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (child->isHidden()) continue;
+        if (!panel->rect().contains(child->geometry()) && ++failures <= 20)
+          ADD_FAILURE() << s.name << ": " << child->objectName().toStdString() << " leaves " << name;
+        // A caption shows its whole text, and nothing lies over it.
+        auto* label = qobject_cast<QLabel*>(child);
+        if (!label) continue;
+        if (label->width() < label->sizeHint().width() && ++failures <= 20)
+          ADD_FAILURE() << s.name << ": \"" << label->text().toStdString() << "\" is cut short";
+        for (QWidget* other : panel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+          if (other != label && !other->isHidden() && other->geometry().intersects(label->geometry()) &&
+              ++failures <= 20)
+            ADD_FAILURE() << s.name << ": " << other->objectName().toStdString() << " covers \""
+                          << label->text().toStdString() << "\"";
+      }
+    }
+  }
+  EXPECT_EQ(failures, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowWidths, OptionBandWindowTest,
+                         ::testing::Values(Widths{800, 800}, Widths{1600, 1600}, Widths{1600, 800}),
+                         [](const ::testing::TestParamInfo<Widths>& info) {
+                           return "opened_" + std::to_string(info.param.open) + "_checked_" +
+                                  std::to_string(info.param.checked);
+                         });
+
+}  // namespace
+
+namespace {
+
+// The option band as a user sees it in an 800 pixel window, for the tools whose panels lay
+// past its first 300 pixels, stacked into one picture with each tool's name above its band.
+// tests/shell/screenshot_option_band.sh keeps it (TESS_SCREENSHOT_DIR).
+TEST(OptionBandScreenshots, SixToolsInANarrowWindow) {
+  TempDir dir;
+  ScriptedMessages messages;
+  Registry::SetUserFile(dir.File("registry.conf"));
+  const char* wanted = std::getenv("TESS_SCREENSHOT_DIR");
+  const QString out = wanted && *wanted ? QString(wanted) : QString::fromStdString(dir.File("shots"));
+  QDir().mkpath(out);
+
+  TMainForm form({"tessarine"});
+  form.DontSaveSettings = true;
+  form.resize(800, 600);
+  form.show();
+  form.MDIArea()->addSubWindow(new QWidget)->show();
+  QApplication::processEvents();
+
+  struct Shot {
+    const char* name;
+    int tool, tag, fillStyle;
+  };
+  const Shot shots[] = {{"Fill, style Image", 9, 0, 3}, {"Eraser: Channel Erase", 10, 2, 0}, {"Line: Arrow", 4, 1, 0},
+                        {"Paint with Image", 0, 4, 0},  {"Circle: Star", 3, 2, 0},           {"Clip art", 13, 0, 0}};
+  std::vector<QImage> bands;
+  for (const Shot& s : shots) {
+    PanelRuleInputs in;
+    in.Tool = s.tool;
+    in.Tag = s.tag;
+    in.FillStyleIndex = s.fillStyle;
+    form.OptionPanels->ComboBox4->setCurrentIndex(s.fillStyle);
+    form.OptionPanels->ApplyVisibility(ComputePanelVisibility(form.OptionPanels->RuleInputs(in)), false);
+    QApplication::processEvents();
+    // What the window shows of the band: anything past the window's edge is left out.
+    const QRect band = QRect(form.EPanel9->mapTo(&form, QPoint(0, 0)), form.EPanel9->size()) & form.rect();
+    const QImage picture = form.grab(band).toImage();
+    ASSERT_FALSE(picture.isNull()) << s.name;
+    bands.push_back(picture);
+  }
+  const int caption = 16;
+  int height = 0;
+  for (const QImage& b : bands) height += caption + b.height() + 4;
+  QImage sheet(form.width(), height, QImage::Format_ARGB32);
+  sheet.fill(Qt::white);
+  QPainter painter(&sheet);
+  int y = 0;
+  for (size_t i = 0; i < bands.size(); ++i) {
+    painter.setPen(Qt::black);
+    painter.drawText(QRect(4, y, sheet.width() - 8, caption), Qt::AlignVCenter, shots[i].name);
+    y += caption;
+    painter.drawImage(0, y, bands[i]);
+    painter.setPen(Qt::red);
+    painter.drawRect(0, y, bands[i].width() - 1, bands[i].height() - 1);
+    y += bands[i].height() + 4;
+  }
+  painter.end();
+  EXPECT_TRUE(sheet.save(out + "/option_band_800.png"));
+}
+
+}  // namespace
