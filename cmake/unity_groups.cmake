@@ -841,7 +841,7 @@ tess_unity_group(test_publish 1
   tests/publish/publish_commands_test.cpp
 )
 tess_unity_group(test_publish 2
-  tests/publish/layout_form_test.cpp
+  tests/publish/print_output_test.cpp
   tests/publish/setup_compile_file_test.cpp
   tests/publish/setup_compiler_test.cpp
   tests/publish/slide_form_test.cpp
