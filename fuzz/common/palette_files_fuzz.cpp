@@ -15,6 +15,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (p.count != 256) __builtin_trap();
   } catch (const EInOutError&) {
   }
-  ParseLutPaletteFile(bytes);
+  try {
+    ParseLutPaletteFile(bytes);
+  } catch (const EInOutError&) {  // an empty table is reported as a short read
+  }
   return 0;
 }
