@@ -10,9 +10,12 @@
 #include <cmath>
 #include <csetjmp>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <new>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "platform/binary_file.h"
@@ -76,133 +79,347 @@ struct PngLayout {
 
 enum class PngResult { Written, NoMemory, Failed };
 
-// libpng filters the rows and hands them to zlib; zlib's higher levels take seconds on
-// pictures of few colours, so libpng writes the filtered rows uncompressed and libdeflate
-// compresses them again at the same level (at each level its output is as small as zlib's or
-// smaller, in a fraction of the time). Everything but the pixel data stays as libpng wrote it,
-// and the pixel data carries the very rows libpng filtered.
-class RecompressedPixelData {
+// Appends one chunk: length, type, data and the CRC of type and data.
+void AppendChunk(std::vector<uint8_t>& out, const char* type, const uint8_t* data, size_t length) {
+  const uint8_t head[8] = {uint8_t(length >> 24), uint8_t(length >> 16), uint8_t(length >> 8), uint8_t(length),
+                           uint8_t(type[0]),      uint8_t(type[1]),      uint8_t(type[2]),     uint8_t(type[3])};
+  out.insert(out.end(), head, head + 8);
+  if (length > 0) out.insert(out.end(), data, data + length);
+  uLong crc = crc32(0L, head + 4, 4);
+  if (length > 0) crc = crc32(crc, data, static_cast<uInt>(length));
+  const uint8_t tail[4] = {uint8_t(crc >> 24), uint8_t(crc >> 16), uint8_t(crc >> 8), uint8_t(crc)};
+  out.insert(out.end(), tail, tail + 4);
+}
+
+// Gives row y of the picture in PNG's own layout (packed indices, RGB or RGBA bytes).
+using RowSource = std::function<void(int y, uint8_t* row)>;
+
+// The pixel data of a PNG, made row by row. Rows are filtered here, the way libpng chooses
+// (one filter asked for, or for 8-bit colour rows the one whose bytes sum smallest as signed
+// values), so the stream carries exactly the rows libpng would have filtered. libpng stays
+// the writer of the header chunks; what it cannot do well is compress: zlib's higher levels
+// take seconds on pictures of few colours. Pictures of up to kWholeBytes filtered bytes are
+// compressed in one piece by libdeflate (as small as zlib at the same level, in a fraction of
+// the time); larger ones go through zlib in pieces compressed side by side, so a picture at
+// the size cap never needs a second copy of itself.
+class PixelDataWriter {
  public:
-  // `png` is a whole file written with compression level 0; false when it is not as expected
-  // or memory runs out, leaving `png` as it was.
-  static bool Apply(std::vector<uint8_t>& png, int level) {
-    size_t first = 0, end = 0;
-    std::vector<Span> stream;
-    if (!FindPixelData(png, first, end, stream)) return false;
-    std::vector<uint8_t> rows;
-    if (!Inflate(stream, rows)) return false;
-    libdeflate_compressor* compressor = libdeflate_alloc_compressor(level);
-    if (!compressor) return false;
-    // Left uncleared: only the bytes the compressor writes are ever touched, and for a
-    // picture at the size cap the bound is hundreds of megabytes.
-    const size_t bound = libdeflate_zlib_compress_bound(compressor, rows.size());
-    const std::unique_ptr<uint8_t[]> packed(new uint8_t[bound]);
-    const size_t n = libdeflate_zlib_compress(compressor, rows.data(), rows.size(), packed.get(), bound);
-    libdeflate_free_compressor(compressor);
-    if (n == 0) return false;
-    std::vector<uint8_t>().swap(rows);
-    // One chunk holds at most 2^31 - 1 bytes.
-    constexpr size_t kMaxChunk = size_t{1} << 30;
-    std::vector<uint8_t> out;
-    out.reserve(first + n + (n / kMaxChunk + 1) * 12 + (png.size() - end));
-    out.assign(png.begin(), png.begin() + static_cast<std::ptrdiff_t>(first));
-    for (size_t at = 0; at < n; at += kMaxChunk)
-      AppendChunk(out, "IDAT", packed.get() + at, std::min(kMaxChunk, n - at));
-    out.insert(out.end(), png.begin() + static_cast<std::ptrdiff_t>(end), png.end());
-    png.swap(out);
-    return true;
+  PixelDataWriter(const PngLayout& layout, const RowSource& source) : layout_(layout), source_(source) {
+    channels_ = layout.colorType == PNG_COLOR_TYPE_RGB_ALPHA ? 4 : layout.colorType == PNG_COLOR_TYPE_RGB ? 3 : 1;
+    pixelBits_ = layout.bitDepth * channels_;
+    step_ = std::max(1, pixelBits_ / 8);
+    filters_ = ChosenFilters();
+  }
+
+  // Appends the IDAT chunks to `out`; false (with `problem`) when compression fails.
+  bool Append(std::vector<uint8_t>& out, std::string& problem) {
+    const int level = layout_.compression >= 0 ? std::min(layout_.compression, 9) : 6;
+    uint64_t total = 0;
+    ForEachPassRow([&](int, int passWidth, int) { total += 1 + RowBytes(passWidth); });
+    if (level > 0 && total <= kWholeBytes) return AppendWhole(out, level, static_cast<size_t>(total), problem);
+    return AppendStreamed(out, level, problem);
   }
 
  private:
-  struct Span {
-    const uint8_t* data;
-    size_t size;
+  static constexpr uint64_t kWholeBytes = uint64_t{16} << 20;
+  static constexpr size_t kChunkBytes = size_t{1} << 20;
+  static constexpr size_t kPieceBytes = size_t{4} << 20;
+
+  enum Filter : uint8_t { kNone = 1, kSub = 2, kUp = 4, kAvg = 8, kPaeth = 16 };
+
+  // libpng's choice: one filter asked for, else none for palette rows and rows of fewer than
+  // 8 bits, else all of them tried; filters needing a row above or a pixel before are dropped
+  // for a picture one row high or one pixel wide.
+  uint8_t ChosenFilters() const {
+    static constexpr uint8_t kOne[] = {kNone, kSub, kUp, kAvg, kPaeth};
+    uint8_t f = layout_.filter >= 0 && layout_.filter <= 4 ? kOne[layout_.filter]
+                : layout_.colorType == PNG_COLOR_TYPE_PALETTE || layout_.bitDepth < 8
+                    ? uint8_t{kNone}
+                    : uint8_t{kNone | kSub | kUp | kAvg | kPaeth};
+    if (layout_.height == 1) f &= uint8_t(~(kUp | kAvg | kPaeth));
+    if (layout_.width == 1) f &= uint8_t(~(kSub | kAvg | kPaeth));
+    return f ? f : uint8_t{kNone};
+  }
+
+  size_t RowBytes(int width) const { return (static_cast<size_t>(width) * pixelBits_ + 7) / 8; }
+
+  // Calls visit(y, passWidth, pass) for every row written, pass by pass when interlaced
+  // (pass -1 when not); empty passes are skipped as libpng skips them.
+  template <typename Visit>
+  void ForEachPassRow(Visit visit) const {
+    if (!layout_.interlace) {
+      for (int y = 0; y < layout_.height; ++y) visit(y, layout_.width, -1);
+      return;
+    }
+    for (int pass = 0; pass < 7; ++pass) {
+      const int width = (layout_.width - kStartX[pass] + kStepX[pass] - 1) / kStepX[pass];
+      if (width <= 0 || layout_.height <= kStartY[pass]) continue;
+      for (int y = kStartY[pass]; y < layout_.height; y += kStepY[pass]) visit(y, width, pass);
+    }
+  }
+
+  struct RowRef {
+    int y, width, pass;
   };
 
-  // The pixel data chunks, which follow one another: where the first starts, where the last
-  // ends and their contents in order, read where they lie.
-  static bool FindPixelData(const std::vector<uint8_t>& png, size_t& first, size_t& end, std::vector<Span>& stream) {
-    size_t pos = 8;
-    bool seen = false, done = false;
-    while (png.size() - pos >= 12) {
-      const size_t length = GetBE32(png.data() + pos);
-      if (length > png.size() - pos - 12) return false;
-      const bool pixels = std::memcmp(png.data() + pos + 4, "IDAT", 4) == 0;
-      if (pixels) {
-        if (done) return false;
-        if (!seen) first = pos;
-        seen = true;
-        stream.push_back({png.data() + pos + 8, length});
-        end = pos + 12 + length;
-      } else if (seen) {
-        done = true;
-      }
-      pos += 12 + length;
-    }
-    return seen && pos == png.size();
+  std::vector<RowRef> AllRows() const {
+    std::vector<RowRef> rows;
+    ForEachPassRow([&](int y, int width, int pass) { rows.push_back({y, width, pass}); });
+    return rows;
   }
 
-  static bool Inflate(const std::vector<Span>& stream, std::vector<uint8_t>& rows) {
-    constexpr size_t kStep = size_t{1} << 30;  // what one call of zlib takes or gives at most
+  // The row as the pass holds it, unfiltered, in `raw`; `source` is scratch of a full row.
+  void RawRow(const RowRef& r, uint8_t* source, uint8_t* raw) const {
+    source_(r.y, source);
+    if (r.pass < 0)
+      std::memcpy(raw, source, RowBytes(r.width));
+    else
+      PickPassPixels(source, raw, r.pass, r.width);
+  }
+
+  // Filters rows [begin, end), handing each filtered row (its filter byte first) to `take`.
+  // A range that starts inside a pass takes the row above from the row before it.
+  template <typename Take>
+  void FilterRows(const std::vector<RowRef>& rows, size_t begin, size_t end, Take take) const {
+    const size_t full = RowBytes(layout_.width);
+    std::vector<uint8_t> source(full), raw(full), previous(full, 0), trial(full + 1), best(full + 1);
+    if (begin > 0 && begin < end && rows[begin - 1].pass == rows[begin].pass)
+      RawRow(rows[begin - 1], source.data(), previous.data());
+    for (size_t i = begin; i < end; ++i) {
+      const RowRef& r = rows[i];
+      if (i > begin && rows[i - 1].pass != r.pass) std::fill(previous.begin(), previous.end(), 0);  // a new pass
+      RawRow(r, source.data(), raw.data());
+      const size_t n = RowBytes(r.width);
+      FilterOne(raw.data(), previous.data(), n, trial.data(), best.data());
+      take(best.data(), n + 1);
+      std::swap(raw, previous);
+    }
+  }
+
+  // The pixels of one full row that belong to an interlace pass, packed.
+  void PickPassPixels(const uint8_t* row, uint8_t* out, int pass, int width) const {
+    if (pixelBits_ >= 8) {
+      const size_t bytes = static_cast<size_t>(pixelBits_ / 8);
+      for (int i = 0; i < width; ++i)
+        std::memcpy(out + i * bytes, row + static_cast<size_t>(kStartX[pass] + i * kStepX[pass]) * bytes, bytes);
+      return;
+    }
+    std::memset(out, 0, RowBytes(width));
+    const int bits = pixelBits_, mask = (1 << bits) - 1;
+    for (int i = 0; i < width; ++i) {
+      const int x = kStartX[pass] + i * kStepX[pass];
+      const int value = (row[x * bits / 8] >> (8 - bits - (x * bits) % 8)) & mask;
+      out[i * bits / 8] |= static_cast<uint8_t>(value << (8 - bits - (i * bits) % 8));
+    }
+  }
+
+  static uint32_t Cost(const uint8_t* p, size_t n) {
+    uint32_t sum = 0;
+    for (size_t i = 0; i < n; ++i) sum += p[i] < 128 ? p[i] : 256 - p[i];
+    return sum;
+  }
+
+  // Filters `row` into `best` (type byte first); `trial` is scratch of the same size.
+  void FilterOne(const uint8_t* row, const uint8_t* above, size_t n, uint8_t* trial, uint8_t* best) const {
+    uint64_t mins = UINT64_MAX;
+    bool chosen = false;
+    const bool only = (filters_ & (filters_ - 1)) == 0;
+    for (const uint8_t f : {kNone, kSub, kUp, kAvg, kPaeth}) {
+      if (!(filters_ & f)) continue;
+      uint8_t* d = chosen ? trial : best;
+      Apply(f, row, above, n, d);
+      if (only) return;
+      const uint64_t sum = Cost(d + 1, n);
+      if (!chosen || sum < mins) {
+        mins = sum;
+        if (chosen) std::memcpy(best, trial, n + 1);
+        chosen = true;
+      }
+    }
+  }
+
+  void Apply(uint8_t f, const uint8_t* row, const uint8_t* above, size_t n, uint8_t* d) const {
+    const size_t bpp = static_cast<size_t>(step_);
+    uint8_t* o = d + 1;
+    switch (f) {
+      case kNone:
+        d[0] = 0;
+        std::memcpy(o, row, n);
+        break;
+      case kSub:
+        d[0] = 1;
+        for (size_t i = 0; i < n; ++i) o[i] = uint8_t(row[i] - (i >= bpp ? row[i - bpp] : 0));
+        break;
+      case kUp:
+        d[0] = 2;
+        for (size_t i = 0; i < n; ++i) o[i] = uint8_t(row[i] - above[i]);
+        break;
+      case kAvg:
+        d[0] = 3;
+        for (size_t i = 0; i < n; ++i) o[i] = uint8_t(row[i] - ((i >= bpp ? row[i - bpp] : 0) + above[i]) / 2);
+        break;
+      default:
+        d[0] = 4;
+        for (size_t i = 0; i < n; ++i) {
+          const int a = i >= bpp ? row[i - bpp] : 0, b = above[i], c = i >= bpp ? above[i - bpp] : 0;
+          const int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+          o[i] = uint8_t(row[i] - (pa <= pb && pa <= pc ? a : pb <= pc ? b : c));
+        }
+        break;
+    }
+  }
+
+  bool AppendWhole(std::vector<uint8_t>& out, int level, size_t total, std::string& problem) {
+    const std::vector<RowRef> refs = AllRows();
+    std::vector<uint8_t> rows;
+    rows.reserve(total);
+    FilterRows(refs, 0, refs.size(), [&](const uint8_t* row, size_t n) { rows.insert(rows.end(), row, row + n); });
+    libdeflate_compressor* compressor = libdeflate_alloc_compressor(level);
+    if (!compressor) throw std::bad_alloc();
+    const size_t bound = libdeflate_zlib_compress_bound(compressor, rows.size());
+    // Left uncleared: only the bytes the compressor writes are ever read.
+    std::unique_ptr<uint8_t[]> packed;
+    try {
+      packed.reset(new uint8_t[bound]);
+    } catch (...) {
+      libdeflate_free_compressor(compressor);
+      throw;
+    }
+    const size_t n = libdeflate_zlib_compress(compressor, rows.data(), rows.size(), packed.get(), bound);
+    libdeflate_free_compressor(compressor);
+    if (n == 0) {
+      problem = "the pixel data could not be compressed";
+      return false;
+    }
+    out.reserve(out.size() + n + (n / kChunkBytes + 2) * 12);
+    for (size_t at = 0; at < n; at += kChunkBytes) AppendChunk(out, "IDAT", packed.get() + at, std::min(kChunkBytes, n - at));
+    return true;
+  }
+
+  // One piece of a large picture's pixel data: raw deflate of its filtered rows, ended on a
+  // byte boundary without closing the stream (or closing it, for the last piece), so the
+  // pieces joined make one stream; with its own checksum to combine.
+  struct Piece {
+    size_t begin = 0, end = 0;
+    std::vector<uint8_t> packed;
+    uLong adler = 1;
+    size_t length = 0;
+    bool ok = true;
+  };
+
+  void Compress(const std::vector<RowRef>& rows, Piece& piece, int level, bool last) const {
     z_stream z{};
-    if (inflateInit(&z) != Z_OK) return false;
-    // Stored blocks: the rows are a little smaller than the stream.
-    size_t total = 0;
-    for (const Span& span : stream) total += span.size;
-    rows.resize(total + 64);
-    size_t chunk = 0, in = 0, out = 0;
-    int result = Z_OK;
-    while (result == Z_OK) {
-      while (chunk < stream.size() && in == stream[chunk].size) {
-        ++chunk;
-        in = 0;
-      }
-      if (out == rows.size()) rows.resize(rows.size() * 2);
-      const bool haveInput = chunk < stream.size();
-      z.next_in = haveInput ? const_cast<Bytef*>(stream[chunk].data + in) : nullptr;
-      z.avail_in = haveInput ? static_cast<uInt>(std::min(kStep, stream[chunk].size - in)) : 0;
-      z.next_out = rows.data() + out;
-      z.avail_out = static_cast<uInt>(std::min(kStep, rows.size() - out));
-      const size_t gaveIn = z.avail_in, gaveOut = z.avail_out;
-      result = inflate(&z, Z_NO_FLUSH);
-      in += gaveIn - z.avail_in;
-      out += gaveOut - z.avail_out;
-      // Out of room is not an error, nor the end of one chunk; out of input before the end is.
-      if (result == Z_BUF_ERROR && (out == rows.size() || (haveInput && z.avail_in == 0))) result = Z_OK;
-      if (result == Z_OK && !haveInput && gaveOut == z.avail_out) result = Z_BUF_ERROR;
+    if (deflateInit2(&z, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+      piece.ok = false;
+      return;
     }
-    inflateEnd(&z);
-    rows.resize(out);
-    return result == Z_STREAM_END;
+    // zlib's own levels 7 to 9 search chains of up to 4096 matches, which on a picture of a
+    // few colours costs many times level 6; a shorter chain keeps most of the gain.
+    if (level >= 7) deflateTune(&z, 32, 258, 258, 128);
+    try {
+      std::vector<uint8_t> chunk(kChunkBytes);
+      auto pump = [&](const uint8_t* data, size_t n, int flush) {
+        z.next_in = const_cast<Bytef*>(data);
+        z.avail_in = static_cast<uInt>(n);
+        int result = Z_OK;
+        do {
+          z.next_out = chunk.data();
+          z.avail_out = static_cast<uInt>(chunk.size());
+          result = deflate(&z, flush);
+          if (result == Z_STREAM_ERROR) piece.ok = false;
+          piece.packed.insert(piece.packed.end(), chunk.data(), chunk.data() + (chunk.size() - z.avail_out));
+        } while (piece.ok && (z.avail_in > 0 || z.avail_out == 0));
+      };
+      FilterRows(rows, piece.begin, piece.end, [&](const uint8_t* row, size_t n) {
+        piece.adler = adler32(piece.adler, row, static_cast<uInt>(n));
+        piece.length += n;
+        if (piece.ok) pump(row, n, Z_NO_FLUSH);
+      });
+      if (piece.ok) pump(nullptr, 0, last ? Z_FINISH : Z_SYNC_FLUSH);
+    } catch (const std::bad_alloc&) {
+      piece.ok = false;
+    }
+    deflateEnd(&z);
   }
 
-  static void AppendChunk(std::vector<uint8_t>& out, const char* type, const uint8_t* data, size_t length) {
-    const uint8_t head[8] = {uint8_t(length >> 24), uint8_t(length >> 16), uint8_t(length >> 8), uint8_t(length),
-                             uint8_t(type[0]),      uint8_t(type[1]),      uint8_t(type[2]),     uint8_t(type[3])};
-    out.insert(out.end(), head, head + 8);
-    out.insert(out.end(), data, data + length);
-    uLong crc = crc32(0L, head + 4, 4);
-    crc = crc32(crc, data, static_cast<uInt>(length));
-    const uint8_t tail[4] = {uint8_t(crc >> 24), uint8_t(crc >> 16), uint8_t(crc >> 8), uint8_t(crc)};
-    out.insert(out.end(), tail, tail + 4);
+  // Large pictures: pieces of about kPieceBytes filtered bytes compressed side by side by
+  // zlib, a few at a time, and written in order as each group ends, so memory holds a few
+  // pieces and the file, never a copy of the picture.
+  bool AppendStreamed(std::vector<uint8_t>& out, int level, std::string& problem) const {
+    const std::vector<RowRef> rows = AllRows();
+    std::vector<Piece> pieces;
+    size_t bytes = 0, begin = 0;
+    for (size_t i = 0; i < rows.size(); ++i) {
+      bytes += 1 + RowBytes(rows[i].width);
+      if (bytes >= kPieceBytes || i + 1 == rows.size()) {
+        Piece piece;
+        piece.begin = begin;
+        piece.end = i + 1;
+        pieces.push_back(std::move(piece));
+        begin = i + 1;
+        bytes = 0;
+      }
+    }
+    if (pieces.empty()) pieces.push_back(Piece{});
+    const size_t workers = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
+    std::vector<uint8_t> stream = {0x78, uint8_t(level >= 7 ? 0xDA : level >= 6 ? 0x9C : level >= 2 ? 0x5E : 0x01)};
+    uLong adler = 1;
+    auto flush = [&](bool final) {
+      while (stream.size() >= kChunkBytes || (final && !stream.empty())) {
+        const size_t n = std::min(kChunkBytes, stream.size());
+        AppendChunk(out, "IDAT", stream.data(), n);
+        stream.erase(stream.begin(), stream.begin() + static_cast<std::ptrdiff_t>(n));
+      }
+    };
+    for (size_t first = 0; first < pieces.size(); first += workers) {
+      const size_t last = std::min(pieces.size(), first + workers);
+      std::vector<std::thread> threads;
+      size_t here = last;  // pieces from here on are compressed on this thread
+      for (size_t k = first + 1; k < last; ++k) {
+        try {
+          threads.emplace_back([&, k] { Compress(rows, pieces[k], level, k + 1 == pieces.size()); });
+        } catch (const std::system_error&) {
+          here = k;
+          break;
+        }
+      }
+      Compress(rows, pieces[first], level, first + 1 == pieces.size());
+      for (size_t k = here; k < last; ++k) Compress(rows, pieces[k], level, k + 1 == pieces.size());
+      for (std::thread& t : threads) t.join();
+      for (size_t k = first; k < last; ++k) {
+        Piece& piece = pieces[k];
+        if (!piece.ok) {
+          problem = "the pixel data could not be compressed";
+          return false;
+        }
+        adler = adler32_combine(adler, piece.adler, static_cast<z_off_t>(piece.length));
+        stream.insert(stream.end(), piece.packed.begin(), piece.packed.end());
+        std::vector<uint8_t>().swap(piece.packed);
+        flush(false);
+      }
+    }
+    const uint8_t tail[4] = {uint8_t(adler >> 24), uint8_t(adler >> 16), uint8_t(adler >> 8), uint8_t(adler)};
+    stream.insert(stream.end(), tail, tail + 4);
+    flush(true);
+    return true;
   }
+
+  static constexpr int kStartX[7] = {0, 4, 0, 2, 0, 1, 0};
+  static constexpr int kStartY[7] = {0, 0, 4, 0, 2, 0, 1};
+  static constexpr int kStepX[7] = {8, 8, 4, 4, 2, 2, 1};
+  static constexpr int kStepY[7] = {8, 8, 8, 4, 4, 2, 2};
+
+  const PngLayout& layout_;
+  const RowSource& source_;
+  int channels_ = 1;
+  int pixelBits_ = 8;
+  int step_ = 1;
+  uint8_t filters_ = kNone;
 };
 
-// The one libpng set-up of the program: the write and information structures, the error
-// bridge, the header and the rows; the bytes go to `out`. Nothing that throws runs while
-// libpng may jump.
-PngResult EncodePngRows(const PngLayout& layout, png_bytep* rows, std::vector<uint8_t>& out, std::string& problem) {
-  // Room for the uncompressed rows, so the file does not grow by copies as libpng writes.
-  const int channels = layout.colorType == PNG_COLOR_TYPE_RGB_ALPHA ? 4
-                       : layout.colorType == PNG_COLOR_TYPE_RGB     ? 3
-                                                                    : 1;
-  const size_t raw = (static_cast<size_t>(layout.width) * channels * layout.bitDepth / 8 + 2) *
-                     static_cast<size_t>(layout.height) * (layout.interlace ? 2 : 1);
-  try {
-    out.reserve(raw + raw / 64 + 4096);
-  } catch (const std::bad_alloc&) {
-    return PngResult::NoMemory;
-  }
+// libpng writes the signature and the chunks before the pixel data into `out`; nothing that
+// throws runs while libpng may jump.
+PngResult WriteHeaderChunks(const PngLayout& layout, std::vector<uint8_t>& out, std::string& problem) {
   ErrorState errors;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &errors, OnError, OnWarning);
   if (!png) return PngResult::NoMemory;
@@ -224,27 +441,24 @@ PngResult EncodePngRows(const PngLayout& layout, png_bytep* rows, std::vector<ui
     if (layout.dpiX > 0 && layout.dpiY > 0)
       png_set_pHYs(png, info, static_cast<png_uint_32>(std::lround(layout.dpiX / 0.0254)),
                    static_cast<png_uint_32>(std::lround(layout.dpiY / 0.0254)), PNG_RESOLUTION_METER);
-    png_set_compression_level(png, 0);  // compressed again afterwards, at the level asked
-    static constexpr int kFilters[] = {PNG_FILTER_NONE, PNG_FILTER_SUB, PNG_FILTER_UP, PNG_FILTER_AVG,
-                                       PNG_FILTER_PAETH};
-    if (layout.filter >= 0 && layout.filter <= 4) png_set_filter(png, PNG_FILTER_TYPE_BASE, kFilters[layout.filter]);
     png_write_info(png, info);
-    if (layout.interlace) png_set_interlace_handling(png);
-    png_write_image(png, rows);
-    png_write_end(png, nullptr);
   }
   png_destroy_write_struct(&png, &info);
   if (failed) {
     problem = errors.message;
     return PngResult::Failed;
   }
-  // libpng's default level is zlib's.
-  const int level = layout.compression >= 0 ? std::min(layout.compression, 9) : 6;
+  return PngResult::Written;
+}
+
+// The whole file: libpng's header chunks, the pixel data made from `source`, the end chunk.
+PngResult EncodePng(const PngLayout& layout, const RowSource& source, std::vector<uint8_t>& out, std::string& problem) {
   try {
-    if (!RecompressedPixelData::Apply(out, level)) {
-      problem = "the pixel data could not be compressed";
-      return PngResult::Failed;
-    }
+    const PngResult header = WriteHeaderChunks(layout, out, problem);
+    if (header != PngResult::Written) return header;
+    PixelDataWriter pixels(layout, source);
+    if (!pixels.Append(out, problem)) return PngResult::Failed;
+    AppendChunk(out, "IEND", nullptr, 0);
   } catch (const std::bad_alloc&) {
     return PngResult::NoMemory;
   }
@@ -409,32 +623,32 @@ std::vector<uint8_t> WritePng(const RasterImage& image, const std::string&) {
   if (bits <= 8) indexed = IndexFrame(image, frame, bits, o.transparent ? &transparentIndex : nullptr);
   const TColor32 key = o.transparentColor & 0xFFFFFF;
 
-  // Rows in PNG's own layout, prepared before libpng runs so nothing throws inside it.
+  // Rows in PNG's own layout, made one at a time as the writer asks for them.
   const size_t rowBytes = bits <= 8 ? (static_cast<size_t>(w) * bits + 7) / 8 : static_cast<size_t>(w) * (bits / 8);
-  std::vector<uint8_t> raster(rowBytes * h, 0);
-  for (int y = 0; y < h; ++y) {
-    uint8_t* row = raster.data() + rowBytes * y;
-    for (int x = 0; x < w; ++x) {
-      if (bits <= 8) {
-        int shift = 8 - bits - (x * bits) % 8;
+  const RowSource source = [&](int y, uint8_t* row) {
+    if (bits <= 8) {
+      std::memset(row, 0, rowBytes);
+      for (int x = 0; x < w; ++x) {
+        const int shift = 8 - bits - (x * bits) % 8;
         row[(x * bits) / 8] |= static_cast<uint8_t>(indexed.At(x, y) << shift);
-      } else {
-        TColor32 c = frame.At(x, y);
-        uint8_t* p = row + static_cast<size_t>(x) * (bits / 8);
-        p[0] = RedOf(c);
-        p[1] = GreenOf(c);
-        p[2] = BlueOf(c);
-        if (bits == 32) {
-          uint8_t a = image.bitsPerPixel >= 32 ? AlphaOf(c) : 255;
-          if (o.transparent && (c & 0xFFFFFF) == key) a = 0;
-          p[3] = a;
-        }
+      }
+      return;
+    }
+    const TColor32* line = frame.pixels.data() + static_cast<size_t>(y) * w;
+    for (int x = 0; x < w; ++x) {
+      const TColor32 c = line[x];
+      uint8_t* p = row + static_cast<size_t>(x) * (bits / 8);
+      p[0] = RedOf(c);
+      p[1] = GreenOf(c);
+      p[2] = BlueOf(c);
+      if (bits == 32) {
+        uint8_t a = image.bitsPerPixel >= 32 ? AlphaOf(c) : 255;
+        if (o.transparent && (c & 0xFFFFFF) == key) a = 0;
+        p[3] = a;
       }
     }
-  }
+  };
 
-  std::vector<png_bytep> rows(h);
-  for (int y = 0; y < h; ++y) rows[y] = raster.data() + rowBytes * y;
   PngLayout layout;
   layout.width = w;
   layout.height = h;
@@ -458,7 +672,7 @@ std::vector<uint8_t> WritePng(const RasterImage& image, const std::string&) {
   layout.filter = o.pngFilter;
   std::vector<uint8_t> out;
   std::string problem;
-  switch (EncodePngRows(layout, rows.data(), out, problem)) {
+  switch (EncodePng(layout, source, out, problem)) {
     case PngResult::Written:
       break;
     case PngResult::NoMemory:
@@ -474,21 +688,17 @@ void WritePngFile(const std::string& file, const ImageFrame& picture, uint32_t t
   const bool alpha = keyed || keepAlpha;
   const int w = picture.width, h = picture.height;
   const size_t channels = alpha ? 4 : 3;
-  const size_t rowBytes = static_cast<size_t>(w) * channels;
   const TColor32 key = transparentColour & 0xFFFFFF;
-  std::vector<uint8_t> raster(rowBytes * static_cast<size_t>(h));
-  for (int y = 0; y < h; ++y) {
-    uint8_t* p = raster.data() + rowBytes * static_cast<size_t>(y);
+  const RowSource source = [&](int y, uint8_t* p) {
+    const TColor32* line = picture.pixels.data() + static_cast<size_t>(y) * w;
     for (int x = 0; x < w; ++x, p += channels) {
-      const TColor32 c = picture.At(x, y);
+      const TColor32 c = line[x];
       p[0] = RedOf(c);
       p[1] = GreenOf(c);
       p[2] = BlueOf(c);
       if (alpha) p[3] = keyed && (c & 0xFFFFFF) == key ? 0 : keepAlpha ? AlphaOf(c) : 255;
     }
-  }
-  std::vector<png_bytep> rows(static_cast<size_t>(h));
-  for (int y = 0; y < h; ++y) rows[static_cast<size_t>(y)] = raster.data() + rowBytes * static_cast<size_t>(y);
+  };
   // A suggested palette for viewers of few colours: a 6 x 7 x 6 colour cube and greys. An RGB
   // file gets no transparency chunk: with a zero value it would make black transparent.
   PngLayout layout;
@@ -506,7 +716,7 @@ void WritePngFile(const std::string& file, const ImageFrame& picture, uint32_t t
   std::vector<uint8_t> bytes;
   std::string problem;
   // Encoded in memory first, so a failure leaves no file behind.
-  if (w < 1 || h < 1 || EncodePngRows(layout, rows.data(), bytes, problem) != PngResult::Written)
+  if (w < 1 || h < 1 || EncodePng(layout, source, bytes, problem) != PngResult::Written)
     throw Exception("Error Writing PNG File!");
   std::unique_ptr<AtomicFileWriter> writer;
   try {

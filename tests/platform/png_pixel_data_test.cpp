@@ -43,7 +43,7 @@ std::vector<uint8_t> FilteredRows(const std::vector<Chunk>& chunks) {
   std::vector<uint8_t> stream;
   for (const Chunk& c : chunks)
     if (c.type == "IDAT") stream.insert(stream.end(), c.data.begin(), c.data.end());
-  std::vector<uint8_t> rows(64 << 20);
+  std::vector<uint8_t> rows(96 << 20);
   uLongf size = rows.size();
   EXPECT_EQ(uncompress(rows.data(), &size, stream.data(), stream.size()), Z_OK);
   rows.resize(size);
@@ -142,6 +142,32 @@ TEST(PngPixelData, CarriesLibpngsFilteredRowsAtEveryLevel) {
           ASSERT_EQ(back.First().At(x, y), want) << x << "," << y;
         }
     }
+}
+
+// Pictures too large to compress in one piece go through zlib in pieces compressed side by
+// side; the joined stream must still be one valid stream of libpng's filtered rows, its
+// checksum right (uncompress checks it), at the stored level and at the highest.
+TEST(PngPixelData, LargePicturesAreOneStreamOfTheSameRows) {
+  struct Case {
+    int w, h, bits;
+    bool interlace;
+  } cases[] = {{2600, 1700, 32, false}, {2100, 2100, 32, true}};
+  uint32_t seed = 40;
+  for (const Case& c : cases) {
+    RasterImage image = Picture(c.w, c.h, c.bits, 2, seed++);
+    image.options.pngInterlace = c.interlace;
+    // The reference's level does not change its filtered rows; the fastest keeps the test short.
+    const std::vector<uint8_t> reference = FilteredRows(Chunks(LibpngFile(image, c.bits == 32, 1, c.interlace)));
+    for (int level : {0, 9}) {
+      image.options.pngCompression = level;
+      const std::vector<uint8_t> ours = WritePng(image, ".png");
+      const std::vector<Chunk> chunks = Chunks(ours);
+      EXPECT_EQ(FilteredRows(chunks), reference) << c.w << "x" << c.h << " level " << level;
+      EXPECT_EQ(chunks.back().type, "IEND");
+      const RasterImage back = ReadPng(ours.data(), ours.size());
+      ASSERT_EQ(back.First().pixels, image.First().pixels) << c.w << "x" << c.h << " level " << level;
+    }
+  }
 }
 
 }  // namespace
