@@ -4,6 +4,7 @@
 // RLE for 4 and 8 bits.
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 #include <utility>
 
@@ -67,32 +68,30 @@ int WrittenBits(const RasterImage& image, bool core) {
 }
 
 void PackRow(const IndexedPixels* indexed, const ImageFrame& frame, int bits, int y, uint8_t* row) {
-  for (int x = 0; x < frame.width; ++x) {
-    switch (bits) {
-      case 1:
-        row[x >> 3] |= static_cast<uint8_t>((indexed->At(x, y) & 1) << (7 - (x & 7)));
-        break;
-      case 4:
-        row[x >> 1] |= static_cast<uint8_t>((indexed->At(x, y) & 15) << ((x & 1) ? 0 : 4));
-        break;
-      case 8:
-        row[x] = indexed->At(x, y);
-        break;
-      case 24: {
-        TColor32 c = frame.At(x, y);
-        row[3 * x] = BlueOf(c);
-        row[3 * x + 1] = GreenOf(c);
-        row[3 * x + 2] = RedOf(c);
-        break;
+  const int w = frame.width;
+  const TColor32* line = frame.pixels.data() + static_cast<size_t>(y) * w;
+  switch (bits) {
+    case 1:
+      for (int x = 0; x < w; ++x) row[x >> 3] |= static_cast<uint8_t>((indexed->At(x, y) & 1) << (7 - (x & 7)));
+      break;
+    case 4:
+      for (int x = 0; x < w; ++x) row[x >> 1] |= static_cast<uint8_t>((indexed->At(x, y) & 15) << ((x & 1) ? 0 : 4));
+      break;
+    case 8:
+      for (int x = 0; x < w; ++x) row[x] = indexed->At(x, y);
+      break;
+    case 24:
+      for (int x = 0; x < w; ++x, row += 3) {
+        const TColor32 c = line[x];
+        row[0] = BlueOf(c);
+        row[1] = GreenOf(c);
+        row[2] = RedOf(c);
       }
-      default: {
-        TColor32 c = frame.At(x, y);
-        row[4 * x] = BlueOf(c);
-        row[4 * x + 1] = GreenOf(c);
-        row[4 * x + 2] = RedOf(c);
-        row[4 * x + 3] = AlphaOf(c);
-      }
-    }
+      break;
+    default:
+      // 0xAARRGGBB on this little-endian CPU is B, G, R, A in memory: the row as it stands.
+      std::memcpy(row, line, static_cast<size_t>(w) * 4);
+      break;
   }
 }
 
@@ -196,25 +195,23 @@ std::vector<uint8_t> WriteBmp(const RasterImage& image, const std::string& exten
   const uint32_t paletteBytes = static_cast<uint32_t>(colors * (core ? 3 : 4));
   const size_t stride = DibRowBytes(frame.width, bits);
 
+  // Run-length rows are encoded first, their size unknown; plain rows are packed straight into
+  // the file once its header is written, with room for all of it taken at once.
   ByteWriter pixels;
   if (rle) {
+    pixels.Bytes().reserve(static_cast<size_t>(frame.width) * frame.height / 4 + 64);
     for (int y = frame.height - 1; y >= 0; --y)
       EncodeRleRow(indexed.indices.data() + static_cast<size_t>(y) * frame.width, frame.width, bits == 4, pixels);
-    pixels.Bytes().back() = 1;  // the last end-of-line becomes the end of the bitmap
-  } else {
-    std::vector<uint8_t> row(stride);
-    for (int y = frame.height - 1; y >= 0; --y) {
-      std::fill(row.begin(), row.end(), 0);
-      PackRow(&indexed, frame, bits, y, row.data());
-      pixels.Append(row.data(), row.size());
-    }
+    if (!pixels.Bytes().empty()) pixels.Bytes().back() = 1;  // the last end-of-line ends the bitmap
   }
+  const size_t pixelBytes = rle ? pixels.Size() : stride * static_cast<size_t>(frame.height);
 
   const uint32_t offset = 14 + headerSize + paletteBytes;
   ByteWriter out;
+  out.Bytes().reserve(offset + pixelBytes);
   out.U8('B');
   out.U8('M');
-  out.U32(static_cast<uint32_t>(offset + pixels.Size()));
+  out.U32(static_cast<uint32_t>(offset + pixelBytes));
   out.U32(0);
   out.U32(offset);
   out.U32(headerSize);
@@ -230,7 +227,7 @@ std::vector<uint8_t> WriteBmp(const RasterImage& image, const std::string& exten
     out.U16(1);
     out.U16(static_cast<uint16_t>(bits));
     out.U32(rle ? (bits == 8 ? kDibRle8 : kDibRle4) : kDibRgb);
-    out.U32(static_cast<uint32_t>(pixels.Size()));
+    out.U32(static_cast<uint32_t>(pixelBytes));
     out.S32(ppm(image.dpiX));
     out.S32(ppm(image.dpiY));
     out.U32(static_cast<uint32_t>(colors));
@@ -244,6 +241,14 @@ std::vector<uint8_t> WriteBmp(const RasterImage& image, const std::string& exten
     out.U8(e.red);
     if (!core) out.U8(0);
   }
-  out.Append(pixels.Bytes().data(), pixels.Size());
+  if (rle) {
+    out.Append(pixels.Bytes().data(), pixels.Size());
+  } else {
+    std::vector<uint8_t>& bytes = out.Bytes();
+    const size_t start = bytes.size();
+    bytes.resize(start + pixelBytes);  // zeros: the rows' padding and the bits packed into them
+    for (int y = frame.height - 1; y >= 0; --y)
+      PackRow(&indexed, frame, bits, y, bytes.data() + start + static_cast<size_t>(frame.height - 1 - y) * stride);
+  }
   return std::move(out.Bytes());
 }
