@@ -98,10 +98,11 @@ using RowSource = std::function<void(int y, uint8_t* row)>;
 // (one filter asked for, or for 8-bit colour rows the one whose bytes sum smallest as signed
 // values), so the stream carries exactly the rows libpng would have filtered. libpng stays
 // the writer of the header chunks; what it cannot do well is compress: zlib's higher levels
-// take seconds on pictures of few colours. Pictures of up to kWholeBytes filtered bytes are
-// compressed in one piece by libdeflate (as small as zlib at the same level, in a fraction of
-// the time); larger ones go through zlib in pieces compressed side by side, so a picture at
-// the size cap never needs a second copy of itself.
+// take seconds on pictures of few colours, and one zlib stream keeps one core busy. Tiny
+// pictures are compressed in one piece by libdeflate; the rest go through zlib in pieces
+// compressed side by side, each ended on a byte boundary so that the pieces joined are one
+// stream (the window starts afresh with each piece, which costs little at these sizes). No
+// picture, however large, needs a second copy of itself.
 class PixelDataWriter {
  public:
   PixelDataWriter(const PngLayout& layout, const RowSource& source) : layout_(layout), source_(source) {
@@ -121,9 +122,10 @@ class PixelDataWriter {
   }
 
  private:
-  static constexpr uint64_t kWholeBytes = uint64_t{16} << 20;
+  static constexpr uint64_t kWholeBytes = uint64_t{128} << 10;
   static constexpr size_t kChunkBytes = size_t{1} << 20;
   static constexpr size_t kPieceBytes = size_t{4} << 20;
+  static constexpr size_t kMinPieceBytes = size_t{64} << 10;
 
   enum Filter : uint8_t { kNone = 1, kSub = 2, kUp = 4, kAvg = 8, kPaeth = 16 };
 
@@ -342,16 +344,20 @@ class PixelDataWriter {
     deflateEnd(&z);
   }
 
-  // Large pictures: pieces of about kPieceBytes filtered bytes compressed side by side by
-  // zlib, a few at a time, and written in order as each group ends, so memory holds a few
-  // pieces and the file, never a copy of the picture.
+  // Pieces of a share of the picture (kMinPieceBytes to kPieceBytes filtered bytes) are
+  // compressed side by side by zlib, a few at a time, and written in order as each group
+  // ends, so memory holds a few pieces and the file, never a copy of the picture.
   bool AppendStreamed(std::vector<uint8_t>& out, int level, std::string& problem) const {
     const std::vector<RowRef> rows = AllRows();
+    const size_t workers = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
+    uint64_t all = 0;
+    for (const RowRef& r : rows) all += 1 + RowBytes(r.width);
+    const size_t pieceBytes = static_cast<size_t>(std::clamp<uint64_t>(all / workers + 1, kMinPieceBytes, kPieceBytes));
     std::vector<Piece> pieces;
     size_t bytes = 0, begin = 0;
     for (size_t i = 0; i < rows.size(); ++i) {
       bytes += 1 + RowBytes(rows[i].width);
-      if (bytes >= kPieceBytes || i + 1 == rows.size()) {
+      if (bytes >= pieceBytes || i + 1 == rows.size()) {
         Piece piece;
         piece.begin = begin;
         piece.end = i + 1;
@@ -361,7 +367,6 @@ class PixelDataWriter {
       }
     }
     if (pieces.empty()) pieces.push_back(Piece{});
-    const size_t workers = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
     std::vector<uint8_t> stream = {0x78, uint8_t(level >= 7 ? 0xDA : level >= 6 ? 0x9C : level >= 2 ? 0x5E : 0x01)};
     uLong adler = 1;
     auto flush = [&](bool final) {
