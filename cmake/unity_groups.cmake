@@ -668,6 +668,7 @@ tess_unity_group(test_formats 1
   tests/formats/collection_file_test.cpp
   tests/formats/medical_open_test.cpp
   tests/formats/medical_scanners_test.cpp
+  tests/formats/metafile_blend_test.cpp
   tests/formats/metafile_text_test.cpp
   tests/formats/open_import_road_test.cpp
   tests/formats/setup_layout_test.cpp

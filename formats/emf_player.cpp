@@ -31,6 +31,7 @@ enum EmfRecord : uint32_t {
   kSetViewportExt = 11,
   kSetViewportOrg = 12,
   kEof = 14,
+  kSetPixelV = 15,
   kSetMapMode = 17,
   kSetBkMode = 18,
   kSetPolyFillMode = 19,
@@ -54,6 +55,7 @@ enum EmfRecord : uint32_t {
   kArc = 45,
   kChord = 46,
   kPie = 47,
+  kSelectPalette = 48,
   kCreatePalette = 49,
   kLineTo = 54,
   kArcTo = 55,
@@ -87,10 +89,14 @@ enum EmfRecord : uint32_t {
   kSetTextColor = 24,
   kExtTextOutA = 83,
   kExtTextOutW = 84,
+  kAlphaBlend = 114,
+  kGradientFill = 118,
 };
 
 // The distances of a text give an x and a y per character.
 constexpr uint32_t kTextVertical = 0x2000;
+// The stock object that selects the default palette.
+constexpr uint32_t kDefaultPalette = 0x8000000Fu;
 
 class TEmfPlayer {
  public:
@@ -99,7 +105,34 @@ class TEmfPlayer {
   // One whole record, its type and size included.
   void Play(uint32_t type, const TRecordView& record) {
     r_ = &record;
-    if (!Dispatch(type)) ++picture_.Skipped;
+    if (Dispatch(type)) return;
+    ++picture_.Skipped;
+    if (DrawsUnknownFigure(type)) ++picture_.Undrawn;
+  }
+
+  // Records that draw what the player has no drawing for: angle arcs, flood fills, poly-draws,
+  // region fills, frames and inversions, masked, parallelogram and transparent blits, and the
+  // rarer text records.
+  static bool DrawsUnknownFigure(uint32_t type) {
+    switch (type) {
+      case 41:   // angle arc
+      case 53:   // flood fill
+      case 56:   // poly-draw
+      case 71:   // fill region
+      case 72:   // frame region
+      case 73:   // invert region
+      case 74:   // paint region
+      case 78:   // masked blit
+      case 79:   // parallelogram blit
+      case 92:   // poly-draw, 16-bit points
+      case 96:   // poly-text
+      case 97:   // poly-text, wide
+      case 108:  // small text
+      case 116:  // transparent blit
+        return true;
+      default:
+        return false;
+    }
   }
 
  private:
@@ -291,7 +324,7 @@ class TEmfPlayer {
       case kCreateDibPatternBrush: {
         if (!Need(32)) return false;
         // Patterns are filled with their average colour.
-        auto bitmap = DecodeRecordBitmap(r_->Data(), r_->Size(), U(16), U(24));
+        auto bitmap = DecodeRecordBitmap(r_->Data(), r_->Size(), U(16), U(24), Palette(U(12)));
         if (bitmap) device_.Charge(int64_t{bitmap->Width()} * bitmap->Height());
         TMetaBrush brush{kBrushSolid, bitmap ? AverageColor(*bitmap) : 0x808080u, 0};
         return device_.PutObject(U(8), {TMetaObjectKind::Brush, {}, brush});
@@ -308,8 +341,22 @@ class TEmfPlayer {
       case kExtTextOutW:
         return ExtTextOut(type == kExtTextOutW);
       case kCreatePalette:
-        if (Need(12)) device_.PutObject(U(8), {TMetaObjectKind::Other, {}, {}});
-        return false;
+        return CreatePalette();
+      case kSelectPalette:
+        if (!Need(12)) return false;
+        if (U(8) == kDefaultPalette)
+          device_.SelectDefaultPalette();
+        else
+          device_.SelectPalette(U(8));
+        return true;
+      case kAlphaBlend:
+        return AlphaBlend();
+      case kGradientFill:
+        return GradientFill();
+      case kSetPixelV:
+        if (!Need(20)) return false;
+        device_.SetPixel(Pt(8), U(16));
+        return true;
       case kMoveTo:
       case kLineTo:
         if (!Need(16)) return false;
@@ -405,10 +452,9 @@ class TEmfPlayer {
         return Blt(type == kStretchBlt);
       case kStretchDiBits:
         if (!Need(80)) return false;
-        return Bitmap(U(48), U(56), S(32), S(36), S(40), S(44), Pt(24), Pt(72), U(68), true);
+        return Bitmap(U(48), U(56), U(64), S(32), S(36), S(40), S(44), Pt(24), Pt(72), U(68), true);
       case kSetDiBitsToDevice:
-        if (!Need(76)) return false;
-        return Bitmap(U(48), U(56), S(32), S(36), S(40), S(44), Pt(24), Pt(40), cmSrcCopy, true);
+        return SetDiBitsToDevice();
       default:
         return false;
     }
@@ -472,17 +518,120 @@ class TEmfPlayer {
       return true;
     }
     const double sw = stretched ? S(100) : size.X, sh = stretched ? S(104) : size.Y;
-    return Bitmap(U(84), U(92), S(44), S(48), sw, sh, dest, size, U(40), false);
+    return Bitmap(U(84), U(92), U(80), S(44), S(48), sw, sh, dest, size, U(40), false);
   }
 
-  bool Bitmap(uint32_t headerAt, uint32_t bitsAt, double sx, double sy, double sw, double sh, TDPoint dest,
-              TDPoint size, uint32_t rop, bool fromBottom) {
-    auto bitmap = DecodeRecordBitmap(r_->Data(), r_->Size(), headerAt, bitsAt);
+  // The palette a bitmap's colour table indexes, for the colour use that says it does.
+  const std::vector<TColor32>* Palette(uint32_t usage) const {
+    return usage == kDibPalColors ? &device_.PaletteColors() : nullptr;
+  }
+
+  static int Clamped(double v) { return static_cast<int>(std::clamp(v, -1e9, 1e9)); }
+
+  bool Bitmap(uint32_t headerAt, uint32_t bitsAt, uint32_t usage, double sx, double sy, double sw, double sh,
+              TDPoint dest, TDPoint size, uint32_t rop, bool fromBottom) {
+    auto bitmap = DecodeRecordBitmap(r_->Data(), r_->Size(), headerAt, bitsAt, Palette(usage));
     if (!bitmap || !device_.Charge(int64_t{bitmap->Width()} * bitmap->Height())) return false;
     const bool bottomUp = fromBottom && DibBottomUp(r_->Data(), r_->Size(), headerAt);
-    auto i = [](double v) { return static_cast<int>(std::clamp(v, -1e9, 1e9)); };
-    const int top = RowFromTop(*bitmap, i(sy), i(sh), bottomUp);
-    device_.DrawBitmap(*bitmap, i(sx), top, i(sw), i(sh), dest, size, rop);
+    const int top = RowFromTop(*bitmap, Clamped(sy), Clamped(sh), bottomUp);
+    device_.DrawBitmap(*bitmap, Clamped(sx), top, Clamped(sw), Clamped(sh), dest, size, rop);
+    return true;
+  }
+
+  // The slot, then a logical palette: its version, the count of entries and the entries (red,
+  // green, blue and flags).
+  bool CreatePalette() {
+    if (!Need(16)) return false;
+    const size_t count = GetLE16(r_->Data() + 14);
+    if (count > (r_->Size() - 16) / 4) return false;
+    TMetaObject palette{TMetaObjectKind::Palette, {}, {}};
+    for (size_t i = 0; i < count; ++i) {
+      const uint8_t* e = r_->Data() + 16 + 4 * i;
+      palette.Colors.push_back(TColor32{e[0]} << 16 | TColor32{e[1]} << 8 | e[2]);
+    }
+    return device_.PutObject(U(8), palette);
+  }
+
+  // Bounds, destination point, source rectangle, the bitmap's header and bits, colour use, then
+  // the band the bits hold: its first scan line and the count of lines. The rest of the bitmap
+  // comes in other records; this one draws the part of the source rectangle in its band.
+  bool SetDiBitsToDevice() {
+    if (!Need(76)) return false;
+    const uint32_t headerAt = U(48), startScan = U(68), scans = U(72);
+    if (headerAt > r_->Size() || r_->Size() - headerAt < 12) return false;
+    const bool core = GetLE32(r_->Data() + headerAt) == 12;
+    if (!core && r_->Size() - headerAt < 16) return false;
+    const int64_t height = core ? GetLE16(r_->Data() + headerAt + 6) : GetLE32s(r_->Data() + headerAt + 8);
+    const bool bottomUp = height > 0;
+    const int64_t rows = std::abs(height);
+    if (scans == 0 || startScan >= rows) return true;  // a band outside the bitmap draws nothing
+    const int64_t bandRows = std::min<int64_t>(scans, rows - startScan);
+    // The band as a bitmap of its own: the header says the band's height.
+    std::vector<uint8_t> band(r_->Data(), r_->Data() + r_->Size());
+    if (core)
+      PutLE16(band.data() + headerAt + 6, static_cast<uint16_t>(bandRows));
+    else
+      PutLE32(band.data() + headerAt + 8, static_cast<uint32_t>(bottomUp ? bandRows : -bandRows));
+    auto bitmap = DecodeRecordBitmap(band.data(), band.size(), headerAt, U(56), Palette(U(64)));
+    if (!bitmap || !device_.Charge(int64_t{bitmap->Width()} * bitmap->Height())) return false;
+    // Lines of the whole bitmap counted from its first one (the bottom line of a bottom-up
+    // bitmap): the source rectangle's and the band's.
+    const int64_t sx = Clamped(S(32)), sy = Clamped(S(36)), sw = Clamped(S(40)), sh = Clamped(S(44));
+    const int64_t from = std::max<int64_t>(sy, startScan), to = std::min<int64_t>(sy + sh, startScan + bandRows);
+    if (from >= to || sw <= 0) return true;
+    const TDPoint dest = Pt(24);
+    // The line nearest the top of the source rectangle, its place in the band and in the destination.
+    const int64_t topLine = bottomUp ? to - 1 : from;
+    const int64_t bandTop = bottomUp ? startScan + bandRows - 1 - topLine : topLine - startScan;
+    const int64_t destTop = bottomUp ? sy + sh - 1 - topLine : topLine - sy;
+    device_.DrawBitmap(*bitmap, static_cast<int>(sx), static_cast<int>(bandTop), static_cast<int>(sw),
+                       static_cast<int>(to - from), {dest.X, dest.Y + static_cast<double>(destTop)},
+                       {static_cast<double>(sw), static_cast<double>(to - from)}, cmSrcCopy);
+    return true;
+  }
+
+  // Destination, the blend (operation, flags, constant alpha, alpha format), source origin,
+  // the source's transform and background, colour use, bitmap header and bits, source size.
+  bool AlphaBlend() {
+    if (!Need(108)) return false;
+    const uint8_t* blend = r_->Data() + 40;
+    auto bitmap = DecodeRecordBitmap(r_->Data(), r_->Size(), U(84), U(92), Palette(U(80)));
+    if (!bitmap || !device_.Charge(int64_t{bitmap->Width()} * bitmap->Height())) return false;
+    constexpr uint8_t kSourceAlpha = 1;
+    device_.AlphaBlend(*bitmap, Clamped(S(44)), Clamped(S(48)), Clamped(S(100)), Clamped(S(104)), Pt(24), Pt(32),
+                       blend[2], (blend[3] & kSourceAlpha) != 0);
+    return true;
+  }
+
+  // Bounds, the counts of vertices and of shapes, the mode (0 rectangles shaded across, 1
+  // rectangles shaded down, 2 triangles); the vertices (x, y, then red, green, blue and alpha
+  // in 16 bits each), then the shapes as vertex indices, two a rectangle, three a triangle.
+  bool GradientFill() {
+    if (!Need(36)) return false;
+    const uint64_t vertexCount = U(24), shapeCount = U(28);
+    const uint32_t mode = U(32);
+    if (mode > 2 || vertexCount > (r_->Size() - 36) / 16) return false;
+    const size_t shapesAt = 36 + 16 * static_cast<size_t>(vertexCount);
+    const size_t shapeBytes = mode == 2 ? 12 : 8;
+    if (shapeCount > (r_->Size() - shapesAt) / shapeBytes) return false;
+    std::vector<TGradientVertex> vertices;
+    for (size_t i = 0; i < vertexCount; ++i) {
+      const uint8_t* v = r_->Data() + 36 + 16 * i;
+      // The colours' high bytes.
+      vertices.push_back(
+          {{static_cast<double>(GetLE32s(v)), static_cast<double>(GetLE32s(v + 4))}, v[9], v[11], v[13]});
+    }
+    std::vector<std::array<uint32_t, 3>> triangles;
+    for (size_t i = 0; i < shapeCount; ++i) {
+      const size_t at = shapesAt + shapeBytes * i;
+      if (mode == 2) {
+        triangles.push_back({U(at), U(at + 4), U(at + 8)});
+      } else if (U(at) < vertexCount && U(at + 4) < vertexCount) {
+        device_.GradientRect(vertices[U(at)], vertices[U(at + 4)], mode == 1);
+        if (device_.Spent()) return true;
+      }
+    }
+    if (!triangles.empty()) device_.GradientFill(vertices, triangles);
     return true;
   }
 

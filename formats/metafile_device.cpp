@@ -5,6 +5,7 @@
 #include <numbers>
 #include <string>
 
+#include "platform/default_palettes.h"
 #include "platform/imageio/raster_image.h"
 
 namespace {
@@ -246,6 +247,24 @@ void TMetafileDevice::SelectStockObject(uint32_t stock) {
   if ((stock >= 10 && stock <= 14) || stock == 16 || stock == 17) state_.Font = TMetaFont{};
 }
 
+void TMetafileDevice::SelectPalette(size_t index) {
+  if (index < objects_.size() && objects_[index].Kind == TMetaObjectKind::Palette)
+    state_.Palette = std::make_shared<const std::vector<TColor32>>(objects_[index].Colors);
+}
+
+const std::vector<TColor32>& TMetafileDevice::PaletteColors() const {
+  if (state_.Palette && !state_.Palette->empty()) return *state_.Palette;
+  // The default palette: the twenty colours a palette display keeps for itself.
+  static const std::vector<TColor32> kDefault = [] {
+    std::vector<TColor32> colors;
+    const PaletteEntries& system = StaticSystemPalette();
+    for (int i : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 246, 247, 248, 249, 250, 251, 252, 253, 254, 255})
+      colors.push_back(TColor32{system[i].red} << 16 | TColor32{system[i].green} << 8 | system[i].blue);
+    return colors;
+  }();
+  return kDefault;
+}
+
 void TMetafileDevice::DeleteObject(size_t index) {
   if (index < objects_.size()) objects_[index] = TMetaObject{};
 }
@@ -423,7 +442,30 @@ void TMetafileDevice::Filled(const Draw& draw) {
     canvas_.Pen = pen;
     canvas_.Brush = brush;
   }
+  WithDashGaps(draw);
+}
+
+template <typename Draw>
+void TMetafileDevice::WithDashGaps(const Draw& draw) {
+  const TPenStyle style = canvas_.Pen.Style;
+  if (style != psDash && style != psDot && style != psDashDot && style != psDashDotDot) return draw();
+  // The canvas would paint a dashed pen's gaps with the brush. Here the figure is filled first,
+  // then its outline drawn solid in the background colour when the background is opaque, then
+  // the dashes over it, with the gaps left alone.
+  const TPen pen = canvas_.Pen;
+  const TBrush brush = canvas_.Brush;
+  canvas_.Pen.Style = psClear;
+  if (brush.Style != bsClear) draw();
+  canvas_.Brush.Style = bsClear;
+  if (state_.OpaqueBack) {
+    canvas_.Pen = pen;
+    canvas_.Pen.Style = psSolid;
+    canvas_.Pen.Color = state_.BackColor & 0xFFFFFF;
+    draw();
+  }
+  canvas_.Pen = pen;
   draw();
+  canvas_.Brush = brush;
 }
 
 void TMetafileDevice::Stroke(const std::vector<TDPoint>& picturePoints) {
@@ -434,7 +476,7 @@ void TMetafileDevice::Stroke(const std::vector<TDPoint>& picturePoints) {
   points.reserve(picturePoints.size());
   for (const TDPoint& p : picturePoints) points.push_back(Round(p));
   // A line builds no region over its box: only what its pen steps along or examines counts.
-  if (!Spent() && SpendOutline(points, false)) canvas_.Polyline(points);
+  if (!Spent() && SpendOutline(points, false)) WithDashGaps([&] { canvas_.Polyline(points); });
 }
 
 void TMetafileDevice::AddToPath(const std::vector<TDPoint>& picturePoints, bool continueFigure, bool closed) {
@@ -616,8 +658,27 @@ void TMetafileDevice::Rectangle(TDPoint a, TDPoint b) {
   Filled([&] { canvas_.Rectangle(std::min(p.X, q.X), std::min(p.Y, q.Y), std::max(p.X, q.X), std::max(p.Y, q.Y)); });
 }
 
+std::vector<TDPoint> TMetafileDevice::TurnedRoundRect(TDPoint a, TDPoint b, TDPoint corner) const {
+  const double l = std::min(a.X, b.X), r = std::max(a.X, b.X), t = std::min(a.Y, b.Y), btm = std::max(a.Y, b.Y);
+  const double rx = std::min(std::abs(corner.X) / 2, (r - l) / 2), ry = std::min(std::abs(corner.Y) / 2, (btm - t) / 2);
+  // The quarter ellipses of the corners, anticlockwise from the top right one.
+  const TDPoint centres[] = {{r - rx, t + ry}, {l + rx, t + ry}, {l + rx, btm - ry}, {r - rx, btm - ry}};
+  constexpr int kSteps = 32;
+  std::vector<TDPoint> points;
+  for (int q = 0; q < 4; ++q)
+    for (int i = 0; i <= kSteps; ++i) {
+      const double angle = std::numbers::pi / 2 * (q + double(i) / kSteps);
+      points.push_back(ToPicture({centres[q].X + rx * std::cos(angle), centres[q].Y - ry * std::sin(angle)}));
+    }
+  return points;
+}
+
 void TMetafileDevice::RoundRect(TDPoint a, TDPoint b, TDPoint corner) {
   if (measuring_) return Rectangle(a, b);
+  if (Turned()) {
+    if (pathOpen_) return AddToPath(TurnedRoundRect(a, b, corner), false, true);
+    return FillPolygons({TurnedRoundRect(a, b, corner)}, true);
+  }
   const TPoint p = Pixel(a), q = Pixel(b);
   if (pathOpen_ || Far(p) || Far(q)) return Rectangle(a, b);
   const TDPoint c = {std::abs(corner.X * LogicalScale().X * mapping_.ScaleX),
@@ -674,7 +735,37 @@ std::vector<TDPoint> TMetafileDevice::ArcPoints(TDPoint a, TDPoint b, TDPoint st
   return out;
 }
 
+std::vector<TDPoint> TMetafileDevice::TurnedArcPoints(TDPoint a, TDPoint b, TDPoint start, TDPoint end) const {
+  const double cx = (a.X + b.X) / 2, cy = (a.Y + b.Y) / 2;
+  const double rx = std::max(std::abs(b.X - a.X) / 2, 1e-9), ry = std::max(std::abs(b.Y - a.Y) / 2, 1e-9);
+  const double t0 = std::atan2(-(start.Y - cy) / ry, (start.X - cx) / rx);
+  double t1 = std::atan2(-(end.Y - cy) / ry, (end.X - cx) / rx);
+  if (!std::isfinite(t0) || !std::isfinite(t1)) return {};
+  if (t1 <= t0) t1 += 2 * std::numbers::pi;
+  // As many steps as the arc's length on the picture wants.
+  const TDPoint p = ToPicture(a), q = ToPicture(b);
+  const double reach = std::min(std::hypot(q.X - p.X, q.Y - p.Y), 1e6);
+  const int steps = static_cast<int>(std::clamp((t1 - t0) * reach / 4, 2.0, 512.0));
+  std::vector<TDPoint> out;
+  for (int i = 0; i <= steps; ++i) {
+    const double t = t0 + (t1 - t0) * i / steps;
+    out.push_back(ToPicture({cx + rx * std::cos(t), cy - ry * std::sin(t)}));
+  }
+  return out;
+}
+
 void TMetafileDevice::ArcFigure(TArcKind kind, TDPoint a, TDPoint b, TDPoint start, TDPoint end) {
+  if (Turned()) {
+    // Found in logical units, where the arc runs anticlockwise unless the direction says
+    // otherwise; the transform then carries any mirroring to the picture.
+    if (state_.Clockwise) std::swap(start, end);
+    std::vector<TDPoint> points = TurnedArcPoints(a, b, start, end);
+    if (kind == TArcKind::Pie) points.insert(points.begin(), ToPicture({(a.X + b.X) / 2, (a.Y + b.Y) / 2}));
+    if (pathOpen_) return AddToPath(points, false, kind != TArcKind::Arc);
+    if (measuring_) return Measure(points, HalfPen());
+    if (kind == TArcKind::Arc) return Stroke(points);
+    return FillPolygons({points}, true);
+  }
   // The device turns anticlockwise on the picture; a mirrored mapping or a clockwise direction
   // turns the other way, which is the same arc from the end radial to the start radial.
   const bool mirrored = (LogicalScale().X * mapping_.ScaleX < 0) != (LogicalScale().Y * mapping_.ScaleY < 0);
@@ -706,7 +797,7 @@ void TMetafileDevice::ArcFigure(TArcKind kind, TDPoint a, TDPoint b, TDPoint sta
   if (kind != TArcKind::Chord && !Spend(0, tested * kSweepCost)) return;
   switch (kind) {
     case TArcKind::Arc:
-      canvas_.Arc(x1, y1, x2, y2, s.X, s.Y, e.X, e.Y);
+      WithDashGaps([&] { canvas_.Arc(x1, y1, x2, y2, s.X, s.Y, e.X, e.Y); });
       break;
     case TArcKind::Pie:
       Filled([&] { canvas_.Pie(x1, y1, x2, y2, s.X, s.Y, e.X, e.Y); });
@@ -777,6 +868,126 @@ void TMetafileDevice::DrawBitmap(TBitmap32& bitmap, int sx, int sy, int sw, int 
   canvas_.StretchBlt(p.X, p.Y, dw, dh, from, sx, sy, sw, sh, rop);
 }
 
+bool TMetafileDevice::Writable(int x, int y) const {
+  return x >= 0 && y >= 0 && x < bitmap_.Width() && y < bitmap_.Height() &&
+         (!state_.Clip || state_.Clip->Contains(x, y));
+}
+
+void TMetafileDevice::AlphaBlend(const TBitmap32& bitmap, int sx, int sy, int sw, int sh, TDPoint dest,
+                                 TDPoint destSize, int constantAlpha, bool perPixel) {
+  // A source rectangle outside the bitmap blends nothing.
+  if (bitmap.Empty() || sw <= 0 || sh <= 0 || sx < 0 || sy < 0 || sw > bitmap.Width() - sx || sh > bitmap.Height() - sy)
+    return;
+  if (measuring_) return MeasureLogicalBox(dest, {dest.X + destSize.X, dest.Y + destSize.Y});
+  const TPoint p = Pixel(dest), q = Pixel({dest.X + destSize.X, dest.Y + destSize.Y});
+  const int dw = q.X - p.X, dh = q.Y - p.Y;
+  if (dw == 0 || dh == 0 || !SpendBox({p, q}, kBlitCost)) return;
+  const int x0 = std::max(std::min(p.X, q.X), 0), x1 = std::min(std::max(p.X, q.X), bitmap_.Width());
+  const int y0 = std::max(std::min(p.Y, q.Y), 0), y1 = std::min(std::max(p.Y, q.Y), bitmap_.Height());
+  const uint32_t sca = static_cast<uint32_t>(std::clamp(constantAlpha, 0, 255));
+  auto scaled = [](uint32_t v, uint32_t by) { return (v * by + 127) / 255; };
+  for (int y = y0; y < y1; ++y) {
+    // A destination pixel takes the source pixel its centre falls on (mirrored with a negative size).
+    const int row = sy + std::clamp(static_cast<int>(std::floor((y + 0.5 - p.Y) / dh * sh)), 0, sh - 1);
+    TColor32* out = bitmap_.ScanLine(y);
+    for (int x = x0; x < x1; ++x) {
+      if (!Writable(x, y)) continue;
+      const int column = sx + std::clamp(static_cast<int>(std::floor((x + 0.5 - p.X) / dw * sw)), 0, sw - 1);
+      const TColor32 s = bitmap.Pixel(column, row);
+      // The source's weight, and what is left of the picture under it.
+      const uint32_t alpha = perPixel ? scaled(s >> 24, sca) : sca;
+      const TColor32 d = out[x];
+      TColor32 mixed = d & 0xFF000000u;
+      for (int shift : {16, 8, 0}) {
+        const uint32_t sc = (s >> shift) & 0xFF, dc = (d >> shift) & 0xFF;
+        // Per-pixel sources come with their colours multiplied by their alpha already.
+        const uint32_t v = (perPixel ? scaled(sc, sca) : scaled(sc, alpha)) + scaled(dc, 255 - alpha);
+        mixed |= std::min<uint32_t>(v, 255) << shift;
+      }
+      out[x] = mixed;
+    }
+  }
+}
+
+void TMetafileDevice::GradientFill(const std::vector<TGradientVertex>& vertices,
+                                   const std::vector<std::array<uint32_t, 3>>& triangles) {
+  for (const auto& triangle : triangles) {
+    if (triangle[0] >= vertices.size() || triangle[1] >= vertices.size() || triangle[2] >= vertices.size()) continue;
+    const TGradientVertex* v[3] = {&vertices[triangle[0]], &vertices[triangle[1]], &vertices[triangle[2]]};
+    TDPoint p[3];
+    for (int i = 0; i < 3; ++i) {
+      p[i] = ToPicture(v[i]->Point);
+      if (!std::isfinite(p[i].X) || !std::isfinite(p[i].Y)) return;
+      p[i] = {std::clamp(p[i].X, -kFar, kFar), std::clamp(p[i].Y, -kFar, kFar)};
+    }
+    if (measuring_) {
+      Measure({p[0], p[1], p[2]}, 0);
+      continue;
+    }
+    const double area = (p[1].X - p[0].X) * (p[2].Y - p[0].Y) - (p[1].Y - p[0].Y) * (p[2].X - p[0].X);
+    if (area == 0) continue;
+    if (!SpendBox({Round(p[0]), Round(p[1]), Round(p[2])})) return;
+    const int x0 = std::max(0, static_cast<int>(std::floor(std::min({p[0].X, p[1].X, p[2].X}))));
+    const int x1 = std::min(bitmap_.Width(), static_cast<int>(std::ceil(std::max({p[0].X, p[1].X, p[2].X}))));
+    const int y0 = std::max(0, static_cast<int>(std::floor(std::min({p[0].Y, p[1].Y, p[2].Y}))));
+    const int y1 = std::min(bitmap_.Height(), static_cast<int>(std::ceil(std::max({p[0].Y, p[1].Y, p[2].Y}))));
+    for (int y = y0; y < y1; ++y) {
+      TColor32* out = bitmap_.ScanLine(y);
+      for (int x = x0; x < x1; ++x) {
+        // The pixel's centre in the triangle's own coordinates: each corner's weight.
+        const double cx = x + 0.5, cy = y + 0.5;
+        double w[3];
+        for (int i = 0; i < 3; ++i) {
+          const TDPoint& a = p[(i + 1) % 3];
+          const TDPoint& b = p[(i + 2) % 3];
+          w[i] = ((b.X - a.X) * (cy - a.Y) - (b.Y - a.Y) * (cx - a.X)) / area;
+        }
+        if (w[0] < 0 || w[1] < 0 || w[2] < 0 || !Writable(x, y)) continue;
+        auto mix = [&](uint8_t TGradientVertex::*channel) {
+          const double value = w[0] * (v[0]->*channel) + w[1] * (v[1]->*channel) + w[2] * (v[2]->*channel);
+          return static_cast<TColor32>(std::clamp(std::lround(value), 0L, 255L));
+        };
+        // Written by the device: the alpha byte stays as the picture has it.
+        out[x] = (out[x] & 0xFF000000u) | mix(&TGradientVertex::R) << 16 | mix(&TGradientVertex::G) << 8 |
+                 mix(&TGradientVertex::B);
+      }
+    }
+  }
+}
+
+void TMetafileDevice::GradientRect(const TGradientVertex& a, const TGradientVertex& b, bool vertical) {
+  if (Turned()) {
+    // Turned, the rectangle is two triangles whose corners carry the colours of their sides.
+    TGradientVertex across = b, down = a;  // the top right and bottom left corners
+    across.Point = {b.Point.X, a.Point.Y};
+    down.Point = {a.Point.X, b.Point.Y};
+    if (vertical) std::swap(across, down), std::swap(across.Point, down.Point);
+    return GradientFill({a, across, b, down}, {{0, 1, 2}, {0, 2, 3}});
+  }
+  if (measuring_) return Measure({ToPicture(a.Point), ToPicture(b.Point)}, 0);
+  const TPoint p = Pixel(a.Point), q = Pixel(b.Point);
+  if (!SpendBox({p, q})) return;
+  // The colours run from the first corner's side to the other's, whichever way the corners lie.
+  const int from = vertical ? p.Y : p.X, to = vertical ? q.Y : q.X;
+  const int length = to - from;
+  if (length == 0 || (vertical ? p.X == q.X : p.Y == q.Y)) return;
+  const int x0 = std::max(std::min(p.X, q.X), 0), x1 = std::min(std::max(p.X, q.X), bitmap_.Width());
+  const int y0 = std::max(std::min(p.Y, q.Y), 0), y1 = std::min(std::max(p.Y, q.Y), bitmap_.Height());
+  for (int y = y0; y < y1; ++y) {
+    TColor32* out = bitmap_.ScanLine(y);
+    for (int x = x0; x < x1; ++x) {
+      if (!Writable(x, y)) continue;
+      // Steps from the first corner's side: 0 there, and one short of the length at the far side.
+      const int64_t step = length > 0 ? (vertical ? y : x) - from : from - 1 - (vertical ? y : x);
+      const int64_t span = std::abs(length);
+      auto mix = [&](uint8_t first, uint8_t second) {
+        return static_cast<TColor32>(first + (int64_t{second} - first) * step / span);
+      };
+      out[x] = (out[x] & 0xFF000000u) | mix(a.R, b.R) << 16 | mix(a.G, b.G) << 8 | mix(a.B, b.B);
+    }
+  }
+}
+
 TFont TMetafileDevice::TextFont() const {
   const TMetaFont& m = state_.Font;
   TFont font;
@@ -838,7 +1049,7 @@ void TMetafileDevice::Text(TDPoint reference, std::u32string_view chars, const s
   }
   // Measuring needs only the box: the advances, not the glyphs.
   const TMeasuredRun run = measuring_ ? MeasureTextRun(font, em, chars, dx ? &advances : nullptr)
-                                  : RenderTextRun(font, em, chars, dx ? &advances : nullptr);
+                                      : RenderTextRun(font, em, chars, dx ? &advances : nullptr);
   const double angle = font.Orientation / 10.0 * std::numbers::pi / 180.0;
   const TDPoint along{std::cos(angle), -std::sin(angle)}, down{std::sin(angle), std::cos(angle)};
   const double width = run.Width, cell = run.Ascent + run.Descent;
@@ -910,6 +1121,11 @@ TMetafilePicture TMetafileDevice::Finish(TMetafilePicture picture, int records, 
     throw EInvalidImage(std::string("Invalid ") + kind + " file: " + picture.Damage);
   if (Spent())
     picture.Damage = "the picture draws too much; records after the " + std::to_string(records) + "th were not drawn";
+  if (picture.Damage.empty() && picture.Undrawn > 0)
+    picture.Damage = std::to_string(picture.Undrawn) +
+                     (picture.Undrawn == 1 ? " figure of a kind this reader cannot draw is"
+                                           : " figures of kinds this reader cannot draw are") +
+                     " left out";
   picture.Image = TakePicture();
   picture.Work = work_;
   return picture;

@@ -57,7 +57,7 @@ struct TDRect {
   TDPoint A, B;
 };
 
-enum class TMetaObjectKind : uint8_t { Free, Pen, Brush, Font, Region, Other };
+enum class TMetaObjectKind : uint8_t { Free, Pen, Brush, Font, Region, Palette, Other };
 
 struct TMetaObject {
   TMetaObject() = default;
@@ -67,7 +67,8 @@ struct TMetaObject {
   TMetaPen Pen;
   TMetaBrush Brush;
   TMetaFont Font;
-  std::vector<TDRect> Rects;  // a region's
+  std::vector<TDRect> Rects;     // a region's
+  std::vector<TColor32> Colors;  // a palette's, 0xRRGGBB
 };
 
 // Text alignment bits of the records.
@@ -94,6 +95,15 @@ struct TMetaState {
   std::shared_ptr<const TRegion> Clip;
   // The EMF world transform (eM11, eM12, eM21, eM22, eDx, eDy), applied before the window.
   std::array<double, 6> World{1, 0, 0, 1, 0, 0};
+  // The selected logical palette (null: the default palette), which bitmaps whose colour
+  // tables hold palette indices look their colours up in.
+  std::shared_ptr<const std::vector<TColor32>> Palette;
+};
+
+// A corner of a gradient: a logical point and its colour.
+struct TGradientVertex {
+  TDPoint Point;
+  uint8_t R = 0, G = 0, B = 0;
 };
 
 // How logical units reach the picture. Window-to-viewport modes scale by the extents; the fixed
@@ -171,6 +181,11 @@ class TMetafileDevice {
   void SelectObject(size_t index);
   void SelectStockObject(uint32_t stock);
   void DeleteObject(size_t index);
+  // Palettes: a palette object made the selected one (an index that holds none is ignored), or
+  // the default palette again; the colours of the selected one, 0xRRGGBB.
+  void SelectPalette(size_t index);
+  void SelectDefaultPalette() { state_.Palette.reset(); }
+  const std::vector<TColor32>& PaletteColors() const;
 
   // Logical to picture coordinates.
   TDPoint ToPicture(TDPoint p) const;
@@ -208,6 +223,17 @@ class TMetafileDevice {
   // A device-independent bitmap: pixels top row first; the source rectangle in those rows,
   // the destination in logical units.
   void DrawBitmap(TBitmap32& bitmap, int sx, int sy, int sw, int sh, TDPoint dest, TDPoint destSize, uint32_t rop);
+  // The same bitmap blended over the picture: each source pixel weighs constantAlpha / 255,
+  // times its own alpha when perPixel (its colour then already multiplied by that alpha).
+  void AlphaBlend(const TBitmap32& bitmap, int sx, int sy, int sw, int sh, TDPoint dest, TDPoint destSize,
+                  int constantAlpha, bool perPixel);
+  // Triangles over logical vertices (indices into them), the colours of each pixel
+  // interpolated between the corners' colours.
+  void GradientFill(const std::vector<TGradientVertex>& vertices,
+                    const std::vector<std::array<uint32_t, 3>>& triangles);
+  // A rectangle between two logical corners whose colour runs from the first corner's to the
+  // second's across it (left to right, or top to bottom when vertical).
+  void GradientRect(const TGradientVertex& a, const TGradientVertex& b, bool vertical);
 
  private:
   // The finished picture, opaque.
@@ -254,6 +280,19 @@ class TMetafileDevice {
   std::vector<TDPoint> Flatten(const std::vector<TDPoint>& bezier, TDPoint start) const;
   std::vector<TDPoint> EllipsePoints(TDPoint a, TDPoint b) const;
   std::vector<TDPoint> ArcPoints(TDPoint a, TDPoint b, TDPoint start, TDPoint end) const;
+  // The same through a turning world transform: the arc is found in logical units, then each
+  // point is carried to the picture.
+  std::vector<TDPoint> TurnedArcPoints(TDPoint a, TDPoint b, TDPoint start, TDPoint end) const;
+  std::vector<TDPoint> TurnedRoundRect(TDPoint a, TDPoint b, TDPoint corner) const;
+  // True when the world transform mirrors: arcs then turn the other way on the picture.
+  bool WorldMirrors() const { return state_.World[0] * state_.World[3] - state_.World[1] * state_.World[2] < 0; }
+  // A pixel of the picture that a figure may write: on the picture and inside the clip.
+  bool Writable(int x, int y) const;
+  // Runs `draw`, which draws a figure with the canvas's pen and brush, so that a dashed pen's
+  // gaps take the background colour when the background is opaque and stay as they were when
+  // it is transparent.
+  template <typename Draw>
+  void WithDashGaps(const Draw& draw);
   void AddToPath(const std::vector<TDPoint>& picturePoints, bool continueFigure, bool closed);
 
   TBitmap32 bitmap_;

@@ -3,13 +3,15 @@
 // records, else the box of their figures, at 96 units an inch) and enhanced metafiles (EMF).
 // The picture has the size of the placeable box or the EMF frame at 96 dots per inch, on
 // white, shrunk to fit kMaxMetafileSide when larger; a WMF whose records draw beyond its window
-// shows the box of what they draw in that picture. Shapes, pens, brushes, paths and
-// device-independent bitmaps are drawn, clipped by the rectangles the records intersect,
+// shows the box of what they draw in that picture. Shapes, pens, brushes, paths, text,
+// device-independent bitmaps (also in bands, and with palette-indexed colour tables), alpha
+// blends and gradient fills are drawn, clipped by the rectangles the records intersect,
 // exclude and move and by EMF regions and clip paths (kept with the saved states), and placed
-// by the EMF world transform (turned rectangles and ellipses become polygons); text waits
-// for the text engine, and records the player does not know are skipped. A file that is not a
+// by the EMF world transform (turned rectangles, ellipses, arcs and rounded corners become
+// polygons); records the player does not know are skipped. A file that is not a
 // metafile or whose structure is broken raises EInvalidImage naming the damage; bad values
-// inside a record end that record only.
+// inside a record end that record only. Figures of kinds the player cannot draw are left out
+// and the damage note counts them.
 
 #include <cstddef>
 #include <cstdint>
@@ -34,6 +36,9 @@ struct TMetafilePicture {
   std::string Damage;
   // Records passed over: text, and kinds the player does not draw.
   int Skipped = 0;
+  // Of those, records that draw something of a kind the player cannot draw (flood fills, region
+  // fills, masked and parallelogram blits...): the picture lacks it, and Damage says so.
+  int Undrawn = 0;
   // The drawing work counted against the budget (TMetafileLimits::WorkBudget).
   int64_t Work = 0;
 };

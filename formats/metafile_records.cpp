@@ -18,8 +18,48 @@ bool DibBottomUp(const uint8_t* data, size_t size, size_t headerAt) {
   return GetLE32s(data + headerAt + 8) > 0;
 }
 
-std::optional<TBitmap32> DecodeRecordBitmap(const uint8_t* data, size_t size, size_t headerAt, uint32_t bitsAt) {
+namespace {
+
+// The bitmap at headerAt again, its colour table of palette indices turned into the colours
+// they index: header, table and pixels, the pixels' offset in bitsAt. Nothing when the table
+// or the pixels lie outside the data.
+std::optional<std::vector<uint8_t>> WithPaletteColors(const uint8_t* data, size_t size, size_t headerAt,
+                                                      uint32_t* bitsAt, const std::vector<TColor32>& palette) {
+  const uint32_t headerBytes = GetLE32(data + headerAt);
+  const bool core = headerBytes == 12;
+  if (headerBytes < 12 || (!core && headerBytes < 16) || headerBytes > size - headerAt) return std::nullopt;
+  const unsigned bits = GetLE16(data + headerAt + (core ? 10 : 14));
+  if (bits == 0 || bits > 8) return std::nullopt;
+  uint32_t count = 1u << bits;
+  if (!core && headerBytes >= 36) {
+    const uint32_t used = GetLE32(data + headerAt + 32);
+    if (used != 0 && used < count) count = used;
+  }
+  const size_t tableAt = headerAt + headerBytes;
+  if (size - tableAt < size_t{count} * 2) return std::nullopt;
+  const size_t pixelsAt = *bitsAt != 0 ? *bitsAt : tableAt + size_t{count} * 2;
+  if (pixelsAt > size || palette.empty()) return std::nullopt;
+  std::vector<uint8_t> out(data + headerAt, data + tableAt);
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint16_t index = GetLE16(data + tableAt + 2 * size_t{i});
+    const TColor32 c = palette[index < palette.size() ? index : 0];
+    out.insert(out.end(), {static_cast<uint8_t>(c), static_cast<uint8_t>(c >> 8), static_cast<uint8_t>(c >> 16)});
+    if (!core) out.push_back(0);
+  }
+  *bitsAt = static_cast<uint32_t>(out.size());
+  out.insert(out.end(), data + pixelsAt, data + size);
+  return out;
+}
+
+}  // namespace
+
+std::optional<TBitmap32> DecodeRecordBitmap(const uint8_t* data, size_t size, size_t headerAt, uint32_t bitsAt,
+                                            const std::vector<TColor32>* palette) {
   if (headerAt > size || size - headerAt < 12) return std::nullopt;
+  if (palette != nullptr) {
+    auto colored = WithPaletteColors(data, size, headerAt, &bitsAt, *palette);
+    if (colored) return DecodeRecordBitmap(colored->data(), colored->size(), 0, bitsAt);
+  }
   try {
     Dib dib = ParseDib(data, size, headerAt, bitsAt, "metafile bitmap");
     const int w = dib.header.width, h = dib.header.height;

@@ -44,7 +44,12 @@ class TRecordView {
 // The bitmap whose information header is at headerAt and whose pixels are at bitsAt (0: right
 // behind the colour table), top row first. Nothing for damaged or oversized bitmaps: the
 // record that carries one draws nothing.
-std::optional<TBitmap32> DecodeRecordBitmap(const uint8_t* data, size_t size, size_t headerAt, uint32_t bitsAt);
+// A colour table given as palette indices (the records' DIB_PAL_COLORS use) holds 16-bit
+// indices into `palette` (0xRRGGBB colours) instead of colours.
+std::optional<TBitmap32> DecodeRecordBitmap(const uint8_t* data, size_t size, size_t headerAt, uint32_t bitsAt,
+                                            const std::vector<TColor32>* palette = nullptr);
+// The colour use of a bitmap record that says its table holds palette indices.
+inline constexpr uint32_t kDibPalColors = 1;
 
 // The rows of a bottom-up bitmap are counted from its last row: y of a source rectangle of
 // height h in such a bitmap, as a row from the top.

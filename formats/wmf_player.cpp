@@ -21,6 +21,7 @@ enum WmfRecord : uint16_t {
   kEof = 0x0000,
   kSaveDc = 0x001E,
   kCreatePalette = 0x00F7,
+  kSelectPalette = 0x0234,
   kSetBkMode = 0x0102,
   kSetMapMode = 0x0103,
   kSetRop2 = 0x0104,
@@ -81,7 +82,28 @@ class TWmfPlayer {
   // One record: its function and parameter words.
   void Play(uint16_t function, const TRecordView& params) {
     p_ = &params;
-    if (!Dispatch(function)) ++picture_.Skipped;
+    if (Dispatch(function)) return;
+    ++picture_.Skipped;
+    if (DrawsUnknownFigure(function)) ++picture_.Undrawn;
+  }
+
+  // Records that draw what the player has no drawing for: flood fills, region fills, frames and
+  // inversions, device-dependent bitmaps and formatted text.
+  static bool DrawsUnknownFigure(uint16_t function) {
+    switch (function) {
+      case 0x0419:  // flood fill
+      case 0x0548:  // flood fill, extended
+      case 0x0228:  // fill region
+      case 0x0429:  // frame region
+      case 0x012A:  // invert region
+      case 0x012B:  // paint region
+      case 0x0922:  // bitmap blit
+      case 0x0B23:  // bitmap stretch
+      case 0x062F:  // formatted text
+        return true;
+      default:
+        return false;
+    }
   }
 
  private:
@@ -248,7 +270,9 @@ class TWmfPlayer {
       case kDibCreatePatternBrush: {
         if (!Need(2)) return false;
         // Patterns are filled with their average colour (which measuring does not need).
-        auto bitmap = device_.Measuring() ? std::nullopt : DecodeRecordBitmap(p_->Data(), p_->Size(), 4, 0);
+        auto bitmap = device_.Measuring()
+                          ? std::nullopt
+                          : DecodeRecordBitmap(p_->Data(), p_->Size(), 4, 0, Palette(GetLE16(p_->Data() + 2)));
         if (bitmap) device_.Charge(int64_t{bitmap->Width()} * bitmap->Height());
         TMetaBrush brush{kBrushSolid, bitmap ? AverageColor(*bitmap) : 0x808080, 0};
         return device_.AddObject({TMetaObjectKind::Brush, {}, brush});
@@ -275,10 +299,22 @@ class TWmfPlayer {
         return TextOut();
       case kExtTextOut:
         return ExtTextOut();
-      case kCreatePalette:
-        // They hold a slot of the table that later indices count with.
-        device_.AddObject({TMetaObjectKind::Other, {}, {}});
-        return false;
+      case kCreatePalette: {
+        // A slot of the table that later indices count with, whatever it holds: the start word,
+        // the count of entries, then the entries (red, green, blue and flags).
+        TMetaObject palette{TMetaObjectKind::Palette, {}, {}};
+        const bool whole = Need(2) && (p_->Size() - 4) / 4 >= GetLE16(p_->Data() + 2);
+        for (size_t i = 0; whole && i < GetLE16(p_->Data() + 2); ++i) {
+          const uint8_t* e = p_->Data() + 4 + 4 * i;
+          palette.Colors.push_back(TColor32{e[0]} << 16 | TColor32{e[1]} << 8 | e[2]);
+        }
+        device_.AddObject(palette);
+        return whole;
+      }
+      case kSelectPalette:
+        if (!Need(1)) return false;
+        device_.SelectPalette(GetLE16(p_->Data()));
+        return true;
       case kMoveTo:
         if (!Need(2)) return false;
         device_.MoveTo(Pt(1, 0));
@@ -331,7 +367,7 @@ class TWmfPlayer {
         // Raster operation, colour use, source height, width, y, x, destination height, width,
         // y, x, then the bitmap. Source rows count from the bitmap's bottom when it is stored so.
         if (!Need(11)) return false;
-        return Bitmap(22, 6, 5, 4, 3, Pt(10, 9), {P(8), P(7)}, true, GetLE32(p_->Data()));
+        return Bitmap(22, 6, 5, 4, 3, Pt(10, 9), {P(8), P(7)}, true, GetLE32(p_->Data()), GetLE16(p_->Data() + 4));
       case kDibStretchBlt:
         // Without a bitmap the record fills with the brush, and a reserved word comes in.
         if (p_->Size() == 22) return Pat(7, 8, 9, 10);
@@ -343,7 +379,7 @@ class TWmfPlayer {
         return Bitmap(16, 3, 2, 5, 4, Pt(7, 6), {P(5), P(4)}, false, GetLE32(p_->Data()));
       case kSetDibToDevice:
         if (!Need(9)) return false;
-        return Bitmap(18, 4, 3, 6, 5, Pt(8, 7), {P(6), P(5)}, true, cmSrcCopy);
+        return Bitmap(18, 4, 3, 6, 5, Pt(8, 7), {P(6), P(5)}, true, cmSrcCopy, GetLE16(p_->Data()));
       default:
         return false;
     }
@@ -364,14 +400,19 @@ class TWmfPlayer {
     return true;
   }
 
+  // The palette a bitmap's colour table indexes, for the colour use that says it does.
+  const std::vector<TColor32>* Palette(uint32_t usage) const {
+    return usage == kDibPalColors ? &device_.PaletteColors() : nullptr;
+  }
+
   // A bitmap record with the bitmap at byte `dibAt`; the source rectangle's words by index.
   bool Bitmap(size_t dibAt, size_t sx, size_t sy, size_t sw, size_t sh, TDPoint dest, TDPoint size, bool fromBottom,
-              uint32_t rop) {
+              uint32_t rop, uint32_t usage = 0) {
     if (device_.Measuring()) {
       device_.MeasureLogicalBox(dest, {dest.X + size.X, dest.Y + size.Y});
       return true;
     }
-    auto bitmap = DecodeRecordBitmap(p_->Data(), p_->Size(), dibAt, 0);
+    auto bitmap = DecodeRecordBitmap(p_->Data(), p_->Size(), dibAt, 0, Palette(usage));
     if (!bitmap || !device_.Charge(int64_t{bitmap->Width()} * bitmap->Height())) return false;
     const bool bottomUp = fromBottom && DibBottomUp(p_->Data(), p_->Size(), dibAt);
     const int w = static_cast<int>(P(sw)), h = static_cast<int>(P(sh));

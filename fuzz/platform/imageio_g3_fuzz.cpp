@@ -1,5 +1,6 @@
-// Fax files as the open decodes them: raw Group 3 streams (line count, width found from the
-// lines, damaged lines) and whatever picture a signature announces instead.
+// Fax files as the open decodes them: raw Group 3 streams, one- or two-dimensional, and Group 4
+// pages (line count, width found from the lines or tried, damaged lines) and whatever picture a
+// signature announces instead.
 #include <cstddef>
 #include <cstdint>
 

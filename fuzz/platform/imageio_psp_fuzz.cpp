@@ -1,5 +1,5 @@
-// Paint Shop Pro pictures (blocks, layers laid over each other, composites, run-length and
-// deflated channels) as the open decodes them.
+// Paint Shop Pro pictures (blocks of both layouts, layers laid over each other, composites,
+// run-length, deflated and JPEG channels, JPEG composites) as the open decodes them.
 #include <cstddef>
 #include <cstdint>
 

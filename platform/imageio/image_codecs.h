@@ -44,10 +44,11 @@ std::vector<uint8_t> WriteGif(const RasterImage& image, const std::string& exten
 
 RasterImage ReadTiff(const uint8_t* data, size_t size);
 std::vector<uint8_t> WriteTiff(const RasterImage& image, const std::string& extension);
-// A raw Group 3 fax stream without any header: lines of 1728 pixels unless they code more.
+// A raw fax stream without any header: Group 3 lines, coded alone or two-dimensionally, of 1728
+// pixels unless they code more; or a Group 4 page of a fax machine's width.
 RasterImage ReadRawFax(const uint8_t* data, size_t size);
 // ".FAX": a picture of any type this layer knows by its signature (a TIFF fax as a rule), else
-// a raw Group 3 stream.
+// a raw fax stream.
 RasterImage ReadFax(const uint8_t* data, size_t size);
 
 // Read only: Photoshop's merged picture, and Photo-CD's base picture of 768 x 512.

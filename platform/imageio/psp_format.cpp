@@ -1,7 +1,9 @@
 // Paint Shop Pro pictures (".PSP", ".PSPIMAGE"), little-endian: a 32-byte signature, the
 // file's major and minor version, then blocks, each "~BK\0", a 16-bit kind and the 32-bit
 // length of its body. Bodies begin with information chunks that give their own size first, so
-// later versions' extra fields are stepped over. Read here:
+// later versions' extra fields are stepped over. Version 3 files (major version 3) differ: the
+// block header gives the size of the body's information chunk before the body's length, the
+// chunks have no size of their own, and a layer's name takes a fixed 256 bytes. Read here:
 // - the image attributes (size, compression, bit depth) and the colour table;
 // - the layer bank: each raster layer's rectangle, opacity, blend mode and visibility, and its
 //   channels (red, green, blue, or one channel of indices or grey, and a transparency mask);
@@ -9,8 +11,9 @@
 // The composite, when the file has one, is the picture (it already holds every blend mode);
 // otherwise the visible raster layers are laid over each other by their opacity (Normal mode).
 // Channels are stored raw, in the format's own run-length code or deflated, rows padded to
-// whole 32-bit words. Version 3 files (an older block header and chunks without sizes) and
-// JPEG composites are refused by name. Only read.
+// whole 32-bit words; a JPEG composite is a JPEG stream in its own block, and in a file whose
+// layers are JPEG-compressed each channel's data is a JPEG picture of the channel's rectangle.
+// Both go through the JPEG reader. Only read.
 
 #include <zlib.h>
 
@@ -47,9 +50,12 @@ constexpr int kMaxChannels = 16;
 
 struct TBlock {
   uint16_t Kind = 0;
-  size_t Body = 0;    // offset of the body
-  size_t Length = 0;  // bytes of the body
+  size_t Body = 0;     // offset of the body
+  size_t Length = 0;   // bytes of the body
+  size_t Initial = 0;  // version 3: bytes of the body's information chunk
 };
+
+constexpr int kJpegCompression = 3;
 
 struct TRect32 {
   int64_t Left = 0, Top = 0, Right = 0, Bottom = 0;
@@ -65,6 +71,33 @@ struct TChannel {
   int Rows = 0;
 };
 
+// The size a JPEG stream's frame header gives, found by walking its marker segments; false
+// when no frame header comes before the data ends. Read before decoding, so that a stream
+// claiming another size than its place costs nothing.
+bool JpegFrameSize(const uint8_t* p, size_t n, int64_t* width, int64_t* height) {
+  if (n < 4 || p[0] != 0xFF || p[1] != 0xD8) return false;
+  size_t at = 2;
+  while (at + 4 <= n) {
+    if (p[at] != 0xFF) return false;
+    const uint8_t marker = p[at + 1];
+    if (marker == 0xFF) {
+      ++at;
+      continue;
+    }
+    const size_t length = size_t{p[at + 2]} << 8 | p[at + 3];
+    // Start-of-frame markers, all but the Huffman table, arithmetic conditioning and JPG ones.
+    if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
+      if (length < 7 || at + 9 > n) return false;
+      *height = int64_t{p[at + 5]} << 8 | p[at + 6];
+      *width = int64_t{p[at + 7]} << 8 | p[at + 8];
+      return true;
+    }
+    if (length < 2) return false;
+    at += 2 + length;
+  }
+  return false;
+}
+
 class TPspReader {
  public:
   TPspReader(const uint8_t* data, size_t size) : data_(data), size_(size), in_(data, size, "Paint Shop Pro") {}
@@ -73,7 +106,8 @@ class TPspReader {
     if (size_ < kSignatureSize + 4 || std::memcmp(data_, kSignature, sizeof kSignature - 1) != 0)
       in_.Fail("not a Paint Shop Pro picture");
     const int major = GetLE16(data_ + kSignatureSize);
-    if (major < 4) in_.Fail("version " + std::to_string(major) + " files are not supported");
+    if (major < 3) in_.Fail("version " + std::to_string(major) + " files are not supported");
+    v3_ = major == 3;
     size_t at = kSignatureSize + 4;
     bool attributes = false;
     while (at < size_) {
@@ -97,7 +131,7 @@ class TPspReader {
     RasterImage image;
     image.bitsPerPixel = depth_ <= 8 ? depth_ : 24;
     image.grayscale = grey_;
-    image.compression = compression_ == 0 ? "none" : compression_ == 1 ? "rle" : "lz77";
+    image.compression = compression_ == 0 ? "none" : compression_ == 1 ? "rle" : compression_ == 2 ? "lz77" : "jpeg";
     image.dpiX = image.dpiY = dpi_;
     if (composite_) {
       image.frames.push_back(std::move(*composite_));
@@ -122,11 +156,13 @@ class TPspReader {
   // broken header marks the file damaged.
   std::optional<TBlock> NextBlock(size_t at, size_t end) {
     if (at >= end) return std::nullopt;
-    if (end - at < 10 || std::memcmp(data_ + at, "~BK\0", 4) != 0) {
-      Damage(end - at < 10 ? "the file is cut short" : "a block header is broken");
+    const size_t header = v3_ ? 14 : 10;
+    if (end - at < header || std::memcmp(data_ + at, "~BK\0", 4) != 0) {
+      Damage(end - at < header ? "the file is cut short" : "a block header is broken");
       return std::nullopt;
     }
-    TBlock block{GetLE16(data_ + at + 4), at + 10, GetLE32(data_ + at + 6)};
+    TBlock block{GetLE16(data_ + at + 4), at + header, GetLE32(data_ + at + header - 4),
+                 v3_ ? GetLE32(data_ + at + 6) : 0};
     // A block running past its container is read as far as it goes: a cut file still shows
     // the rows it holds.
     if (block.Length > end - block.Body) {
@@ -140,17 +176,26 @@ class TPspReader {
     if (trouble_.empty()) trouble_ = what;
   }
 
-  // The information chunk at the start of a body: its size, checked against the body.
+  // The information chunk at the start of a body: its size, checked against the body. `least`
+  // counts the size field of later versions, which version 3 chunks lack.
   size_t Chunk(const TBlock& block, size_t least) const {
+    if (v3_) {
+      if (block.Initial + 4 < least || block.Initial > block.Length) in_.Fail("an information chunk has a bad size");
+      return block.Initial;
+    }
     if (block.Length < 4) in_.Fail("a block is too short for its information");
     const size_t chunk = GetLE32(data_ + block.Body);
     if (chunk < least || chunk > block.Length) in_.Fail("an information chunk has a bad size");
     return chunk;
   }
 
+  // Where a chunk's fields are counted from: its size field, or in version 3, which has none,
+  // four bytes before the chunk, so that each field has the same offset in both.
+  const uint8_t* Fields(const TBlock& block) const { return data_ + block.Body - (v3_ ? 4 : 0); }
+
   void ReadAttributes(const TBlock& block) {
     Chunk(block, 42);
-    const uint8_t* p = data_ + block.Body;
+    const uint8_t* p = Fields(block);
     const int32_t width = static_cast<int32_t>(GetLE32(p + 4)), height = static_cast<int32_t>(GetLE32(p + 8));
     double resolution = 0;
     std::memcpy(&resolution, p + 12, 8);
@@ -159,9 +204,7 @@ class TPspReader {
     depth_ = GetLE16(p + 23);
     grey_ = p[31] != 0;
     CheckImageSize(width, height, "Paint Shop Pro");
-    if (compression_ > 2)
-      in_.Fail(compression_ == 3 ? "JPEG-compressed layers are not supported"
-                                 : "compression " + std::to_string(compression_) + " is unknown");
+    if (compression_ > kJpegCompression) in_.Fail("compression " + std::to_string(compression_) + " is unknown");
     if (depth_ != 1 && depth_ != 4 && depth_ != 8 && depth_ != 24)
       in_.Fail(std::to_string(depth_) + "-bit pictures are not supported");
     width_ = width, height_ = height;
@@ -180,7 +223,7 @@ class TPspReader {
 
   std::vector<TColor32> ReadPalette(const TBlock& block) {
     const size_t chunk = Chunk(block, 8);
-    const uint32_t count = GetLE32(data_ + block.Body + 4);
+    const uint32_t count = GetLE32(Fields(block) + 4);
     if (count > 256 || uint64_t{count} * 4 > block.Length - chunk) in_.Fail("the colour table is cut short");
     std::vector<TColor32> palette;
     for (uint32_t i = 0; i < count; ++i) {
@@ -202,7 +245,7 @@ class TPspReader {
       if (block->Kind != kChannelBlock) continue;
       if (++seen > kMaxChannels) in_.Fail("a layer has too many channels");
       const size_t chunk = Chunk(*block, 16);
-      const uint8_t* p = data_ + block->Body;
+      const uint8_t* p = Fields(*block);
       const uint64_t packed = GetLE32(p + 4), unpacked = GetLE32(p + 8);
       TChannel channel;
       channel.Bitmap = GetLE16(p + 12);
@@ -217,13 +260,16 @@ class TPspReader {
       if (decoded_ > kMaxDecodedBytes) in_.Fail("its layers hold too many pixels");
       const uint64_t available = block->Length - chunk;
       const bool cut = packed > available;
-      const uint8_t* source = p + chunk;
+      const uint8_t* source = data_ + block->Body + chunk;
       const size_t sourceSize = static_cast<size_t>(std::min(packed, available));
       // Neither code makes more than a few hundred bytes of one: a larger claim is a lie.
-      if (compression != 0 && unpacked / 1100 > packed + 1) in_.Fail("a channel claims more than its data can hold");
+      if ((compression == 1 || compression == 2) && unpacked / 1100 > packed + 1)
+        in_.Fail("a channel claims more than its data can hold");
       if (compression == 0 && unpacked > packed) in_.Fail("a channel is shorter than its rectangle");
       channel.Bytes.assign(static_cast<size_t>(unpacked), 0);
-      const size_t made = Unpack(source, sourceSize, compression, channel.Bytes);
+      const size_t made = compression == kJpegCompression ? UnpackJpeg(source, sourceSize, width, height, channel.Type,
+                                                                       channel.Stride, channel.Bytes)
+                                                          : Unpack(source, sourceSize, compression, channel.Bytes);
       channel.Rows = static_cast<int>(std::min<uint64_t>(made / channel.Stride, height));
       if (cut || channel.Rows < height) Damage(cut ? "the file is cut short" : "a channel's data ends early");
       channels.push_back(std::move(channel));
@@ -269,6 +315,33 @@ class TPspReader {
     return made;
   }
 
+  // A JPEG channel: the picture must have the channel's size; a colour channel takes its own
+  // component, any other the first (a grey picture has one). Bytes made, as Unpack gives them:
+  // none when the picture cannot be read, the rows read when it is cut short.
+  size_t UnpackJpeg(const uint8_t* p, size_t n, int64_t width, int64_t height, uint16_t type, int64_t stride,
+                    std::vector<uint8_t>& out) {
+    int64_t jpegWidth = 0, jpegHeight = 0;
+    if (!JpegFrameSize(p, n, &jpegWidth, &jpegHeight) || jpegWidth != width || jpegHeight != height) {
+      Damage("a JPEG channel's picture is not the size of its rectangle");
+      return 0;
+    }
+    RasterImage picture;
+    try {
+      picture = ReadJpeg(p, n);
+    } catch (const EInvalidImage& e) {
+      Damage(std::string("a JPEG channel cannot be read: ") + e.what());
+      return 0;
+    }
+    if (picture.Width() != width || picture.Height() != height) return 0;
+    const int shift = type == kChannelGreen ? 8 : type == kChannelBlue ? 0 : 16;
+    const int64_t rows = picture.damage.Damaged() ? std::clamp<int64_t>(picture.damage.rowsRead, 0, height) : height;
+    for (int64_t y = 0; y < rows; ++y)
+      for (int64_t x = 0; x < width; ++x)
+        out[static_cast<size_t>(y * stride + x)] =
+            static_cast<uint8_t>(picture.First().At(static_cast<int>(x), static_cast<int>(y)) >> shift);
+    return static_cast<size_t>(rows * stride);
+  }
+
   // A pixel of the channels at (x, y) of their rectangle.
   TColor32 PixelOf(const std::vector<TChannel>& channels, int bits, const std::vector<TColor32>& palette, int64_t x,
                    int64_t y) const {
@@ -303,7 +376,7 @@ class TPspReader {
   }
 
   void ReadLayers(const TBlock& bank) {
-    size_t at = bank.Body;
+    size_t at = bank.Body + std::min(bank.Initial, bank.Length);
     const size_t end = bank.Body + bank.Length;
     while (at < end) {
       const std::optional<TBlock> block = NextBlock(at, end);
@@ -315,10 +388,10 @@ class TPspReader {
 
   void ReadLayer(const TBlock& block) {
     const size_t info = Chunk(block, 4 + 2);
-    const uint8_t* p = data_ + block.Body;
-    const size_t nameLength = GetLE16(p + 4);
-    const size_t fixed = 6 + nameLength;
-    if (fixed + 1 + 32 + 3 > info) in_.Fail("a layer's information is cut short");
+    const uint8_t* p = Fields(block);
+    // The offset of the layer type: behind the name, its length first or 256 bytes in version 3.
+    const size_t fixed = v3_ ? 4 + 256 : 6 + size_t{GetLE16(p + 4)};
+    if (fixed + 1 + 32 + 3 > info + (v3_ ? 4 : 0)) in_.Fail("a layer's information is cut short");
     const int type = p[fixed];
     auto rect = [&](size_t off) {
       const uint8_t* r = p + off;
@@ -328,10 +401,14 @@ class TPspReader {
     const TRect32 saved = rect(fixed + 17);
     const int opacity = p[fixed + 33];
     const bool visible = p[fixed + 35] & 1;
-    // The bitmap information chunk: its size, the bitmap and channel counts.
-    if (block.Length - info < 8) in_.Fail("a layer's bitmap information is cut short");
-    const size_t bitmapInfo = GetLE32(p + info);
-    if (bitmapInfo < 8 || bitmapInfo > block.Length - info) in_.Fail("a layer's bitmap information has a bad size");
+    // The bitmap information chunk: its size, the bitmap and channel counts (in version 3
+    // the layer's information ends with the counts).
+    size_t bitmapInfo = 0;
+    if (!v3_) {
+      if (block.Length - info < 8) in_.Fail("a layer's bitmap information is cut short");
+      bitmapInfo = GetLE32(data_ + block.Body + info);
+      if (bitmapInfo < 8 || bitmapInfo > block.Length - info) in_.Fail("a layer's bitmap information has a bad size");
+    }
     // Raster layers (1) and floating selections (2) hold pixels; other kinds are drawn only
     // into the composite.
     if (type != 1 && type != 2) return;
@@ -383,21 +460,28 @@ class TPspReader {
       at = block->Body + block->Length;
       if (block->Kind != kCompositeAttributes) continue;
       Chunk(*block, 24);
-      const uint8_t* p = data_ + block->Body;
+      const uint8_t* p = Fields(*block);
       const int64_t width = static_cast<int32_t>(GetLE32(p + 4)), height = static_cast<int32_t>(GetLE32(p + 8));
       const int bits = GetLE16(p + 12), compression = GetLE16(p + 14), kind = GetLE16(p + 22);
       // Kind 0 is the full picture; the others are thumbnails.
       if (kind != 0 || width != width_ || height != height_) continue;
-      if (compression > 2 || (bits != 1 && bits != 4 && bits != 8 && bits != 24)) continue;
-      // The composite's own colour table and channels follow its attributes, up to the next
-      // composite's attributes.
+      if (compression > kJpegCompression || (bits != 1 && bits != 4 && bits != 8 && bits != 24)) continue;
+      // The composite's own colour table and channels (or JPEG block) follow its attributes, up
+      // to the next composite's attributes.
       std::vector<TColor32> palette = palette_;
+      std::optional<TBlock> jpeg;
       size_t next = at;
       while (next < end) {
         const std::optional<TBlock> part = NextBlock(next, end);
         if (!part || part->Kind == kCompositeAttributes) break;
         if (part->Kind == kColorBlock) palette = ReadPalette(*part);
+        if (part->Kind == kJpegBlock && !jpeg) jpeg = part;
         next = part->Body + part->Length;
+      }
+      if (compression == kJpegCompression) {
+        if (jpeg) ReadJpegComposite(*jpeg);
+        at = next;
+        continue;
       }
       const std::vector<TChannel> channels = ReadChannels(at, next, width, height, bits, compression);
       if (channels.empty()) continue;
@@ -414,9 +498,39 @@ class TPspReader {
     }
   }
 
+  // The JPEG block of a composite: its information (size, the JPEG stream's length, the
+  // picture's size unpacked and its kind), then the stream, a picture of the image's size.
+  void ReadJpegComposite(const TBlock& block) {
+    const size_t chunk = Chunk(block, 14);
+    const uint64_t length = GetLE32(Fields(block) + 4);
+    const size_t available = block.Length - chunk;
+    if (length > available) Damage("the file is cut short");
+    const uint8_t* stream = data_ + block.Body + chunk;
+    const size_t streamSize = static_cast<size_t>(std::min<uint64_t>(length, available));
+    int64_t jpegWidth = 0, jpegHeight = 0;
+    if (!JpegFrameSize(stream, streamSize, &jpegWidth, &jpegHeight) || jpegWidth != width_ || jpegHeight != height_) {
+      Damage("the JPEG composite is not the size of the picture");
+      return;
+    }
+    RasterImage picture;
+    try {
+      picture = ReadJpeg(stream, streamSize);
+    } catch (const EInvalidImage& e) {
+      Damage(std::string("the JPEG composite cannot be read: ") + e.what());
+      return;
+    }
+    if (picture.Width() != width_ || picture.Height() != height_) return;
+    if (picture.damage.Damaged()) Damage(picture.damage.what);
+    rowsRead_ = std::max(rowsRead_, picture.damage.Damaged() ? picture.damage.rowsRead : height_);
+    ImageFrame frame = std::move(picture.frames.front());
+    for (TColor32& c : frame.pixels) c |= 0xFF000000u;
+    composite_ = std::move(frame);
+  }
+
   const uint8_t* data_;
   size_t size_;
   ByteReader in_;
+  bool v3_ = false;
   int width_ = 0, height_ = 0, depth_ = 24, compression_ = 0;
   bool grey_ = false;
   double dpi_ = 0;

@@ -26,6 +26,12 @@ struct MemoryFile {
   // Raw fax: the last line that ended before the width, and the pixels it had (-1: none did).
   int64_t shortLine = -1;
   uint32_t shortLinePixels = 0;
+  int64_t shortLineBefore = -1;  // the one before it
+  uint32_t shortLineBeforePixels = 0;
+  // Raw fax: code words the decoder could not follow, and the last thing it warned of.
+  uint32_t badCodes = 0;
+  std::string lastFaxWarning;
+  bool faxDataEnded = false;  // the decoder met the end of the data
 };
 
 tmsize_t ReadProc(thandle_t h, void* buffer, tmsize_t count) {
@@ -73,11 +79,19 @@ int OnError(TIFF*, void* user, const char* module, const char* format, va_list a
   return 1;
 }
 int OnWarning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+// The fax decoder reports a code word it cannot follow as an error and goes on with the line.
+int OnFaxError(TIFF* tif, void* user, const char* module, const char* format, va_list args) {
+  auto* f = static_cast<MemoryFile*>(user);
+  if (std::strncmp(format, "Bad code word", 13) == 0) ++f->badCodes;
+  return OnError(tif, user, module, format, args);
+}
 // The fax decoder says when a line codes another length than the width: "... (got n, expected m)".
 int OnFaxWarning(TIFF*, void* user, const char*, const char* format, va_list args) {
   char text[300];
   std::vsnprintf(text, sizeof text, format, args);
   auto* f = static_cast<MemoryFile*>(user);
+  f->lastFaxWarning = text;
+  if (std::strncmp(text, "Premature EOF", 13) == 0) f->faxDataEnded = true;
   if (const char* got = std::strstr(text, "got "))
     f->longestLine = std::max<uint32_t>(f->longestLine, static_cast<uint32_t>(std::strtoul(got + 4, nullptr, 10)));
   // The decoder fills a line that ended early with white and goes on.
@@ -85,6 +99,8 @@ int OnFaxWarning(TIFF*, void* user, const char*, const char* format, va_list arg
     const char* at = std::strstr(text, "at line ");
     const char* got = std::strstr(text, "got ");
     if (at != nullptr) {
+      f->shortLineBefore = f->shortLine;
+      f->shortLineBeforePixels = f->shortLinePixels;
       f->shortLine = static_cast<int64_t>(std::strtoul(at + 8, nullptr, 10));
       f->shortLinePixels = got != nullptr ? static_cast<uint32_t>(std::strtoul(got + 4, nullptr, 10)) : 0;
     }
@@ -97,10 +113,11 @@ struct TiffCloser {
 };
 
 std::unique_ptr<TIFF, TiffCloser> OpenMemory(MemoryFile& file, const char* mode,
-                                             TIFFErrorHandlerExtR onWarning = OnWarning) {
+                                             TIFFErrorHandlerExtR onWarning = OnWarning,
+                                             TIFFErrorHandlerExtR onError = OnError) {
   TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
   TIFFOpenOptionsSetMaxSingleMemAlloc(options, static_cast<tmsize_t>(kMaxImageBytes));
-  TIFFOpenOptionsSetErrorHandlerExtR(options, OnError, &file);
+  TIFFOpenOptionsSetErrorHandlerExtR(options, onError, &file);
   TIFFOpenOptionsSetWarningHandlerExtR(options, onWarning, &file);
   TIFF* tif = TIFFClientOpenExt("memory", mode, &file, ReadProc, WriteProc, SeekProc, CloseProc, SizeProc, MapProc,
                                 UnmapProc, options);
@@ -417,12 +434,16 @@ std::vector<uint8_t> WriteTiff(const RasterImage& image, const std::string&) {
 
 namespace {
 
-// Lines of a raw Group 3 stream: each begins with an end-of-line code (at least 11 zero bits
-// and a one); two codes with nothing between them end the page.
-// The lines of a raw fax page (each starts with an end-of-line code), up to its end-of-page
-// mark. codeAfterLastEnd tells, for a page without that mark, whether any code bit follows
-// the last end-of-line code: the last line has begun (padding is all zero bits).
-uint32_t FaxLineCount(const uint8_t* data, size_t size, bool* codeAfterLastEnd) {
+// How a raw fax stream codes its lines. Group 3 streams begin each line with an end-of-line
+// code; in two-dimensional coding a tag bit after that code says whether the line is coded alone
+// or against the line above. Group 4 streams have no end-of-line codes, only an end mark.
+enum class FaxCoding { OneD, TwoD, Group4 };
+
+// The lines of a raw Group 3 page (each starts with an end-of-line code, followed by a tag bit
+// in two-dimensional coding), up to its end-of-page mark: two codes with nothing between them.
+// codeAfterLastEnd tells, for a page without that mark, whether any code bit follows the last
+// end-of-line code: the last line has begun (padding is all zero bits).
+uint32_t FaxLineCount(const uint8_t* data, size_t size, bool tagBit, bool* codeAfterLastEnd) {
   uint32_t lines = 0, zeros = 0;
   uint64_t lastEnd = 0;
   *codeAfterLastEnd = false;
@@ -436,6 +457,10 @@ uint32_t FaxLineCount(const uint8_t* data, size_t size, bool* codeAfterLastEnd) 
         }
         ++lines;
         lastEnd = bit + 1;
+        if (tagBit) {
+          ++lastEnd;
+          ++bit;
+        }
         *codeAfterLastEnd = false;
       } else {
         *codeAfterLastEnd = lines > 0;
@@ -449,7 +474,7 @@ uint32_t FaxLineCount(const uint8_t* data, size_t size, bool* codeAfterLastEnd) 
 }
 
 // The stream as the single strip of a one-page bilevel TIFF, white as 0.
-std::vector<uint8_t> WrapRawFax(const uint8_t* data, size_t size, uint32_t width, uint32_t height) {
+std::vector<uint8_t> WrapRawFax(const uint8_t* data, size_t size, uint32_t width, uint32_t height, FaxCoding coding) {
   std::vector<uint8_t> tiff = {'I', 'I', 42, 0, 8, 0, 0, 0};
   const uint16_t kEntries = 9;
   const uint32_t dataAt = 8 + 2 + kEntries * 12 + 4;
@@ -463,77 +488,180 @@ std::vector<uint8_t> WrapRawFax(const uint8_t* data, size_t size, uint32_t width
     put32(1);
     put32(value);  // a short value sits in the low half, as little-endian files keep it
   };
+  const bool group4 = coding == FaxCoding::Group4;
   put16(kEntries);
   entry(TIFFTAG_IMAGEWIDTH, 4, width);
   entry(TIFFTAG_IMAGELENGTH, 4, height);
   entry(TIFFTAG_BITSPERSAMPLE, 3, 1);
-  entry(TIFFTAG_COMPRESSION, 3, COMPRESSION_CCITTFAX3);
+  entry(TIFFTAG_COMPRESSION, 3, group4 ? COMPRESSION_CCITTFAX4 : COMPRESSION_CCITTFAX3);
   entry(TIFFTAG_PHOTOMETRIC, 3, PHOTOMETRIC_MINISWHITE);
   entry(TIFFTAG_STRIPOFFSETS, 4, dataAt);
   entry(TIFFTAG_ROWSPERSTRIP, 4, height);
   entry(TIFFTAG_STRIPBYTECOUNTS, 4, static_cast<uint32_t>(size));
-  entry(TIFFTAG_GROUP3OPTIONS, 4, 0);
+  if (group4)
+    entry(TIFFTAG_GROUP4OPTIONS, 4, 0);
+  else
+    entry(TIFFTAG_GROUP3OPTIONS, 4, coding == FaxCoding::TwoD ? GROUP3OPT_2DENCODING : 0);
   put32(0);
   tiff.insert(tiff.end(), data, data + size);
   return tiff;
 }
 
-// Decodes `height` lines of `width`; rows gives how many came out whole.
-ImageFrame DecodeRawFax(const uint8_t* data, size_t size, uint32_t width, uint32_t height, bool lastLineBegun,
-                        uint32_t* rows, uint32_t* longestLine, bool* lastLineCut) {
-  const std::vector<uint8_t> tiffBytes = WrapRawFax(data, size, width, height);
+struct FaxPage {
+  ImageFrame frame;
+  uint32_t height = 0;
+  uint32_t rows = 0;         // rows that came out whole
+  uint32_t longestLine = 0;  // the most pixels a line coded beyond the width
+  uint32_t badCodes = 0;     // code words the decoder could not follow
+  bool lastLineCut = false;
+};
+
+// Decodes `height` lines of `width`.
+FaxPage DecodeRawFax(const uint8_t* data, size_t size, uint32_t width, uint32_t height, FaxCoding coding,
+                     bool lastLineBegun) {
+  const std::vector<uint8_t> tiffBytes = WrapRawFax(data, size, width, height, coding);
   MemoryFile file;
   file.input = tiffBytes.data();
   file.size = tiffBytes.size();
-  auto tif = OpenMemory(file, "rm", OnFaxWarning);
+  auto tif = OpenMemory(file, "rm", OnFaxWarning, OnFaxError);
   if (!tif) throw EInvalidImage("Invalid fax file: " + file.error);
-  ImageFrame frame(static_cast<int>(width), static_cast<int>(height), 0xFFFFFFFFu);
+  FaxPage page;
+  page.height = height;
+  page.frame = ImageFrame(static_cast<int>(width), static_cast<int>(height), 0xFFFFFFFFu);
   std::vector<uint8_t> line(static_cast<size_t>(TIFFScanlineSize(tif.get())));
   if (line.size() < (width + 7) / 8) throw EInvalidImage("Invalid fax file: bad line size");
-  *rows = 0;
   for (uint32_t y = 0; y < height; ++y) {
     if (TIFFReadScanline(tif.get(), line.data(), y) < 0) break;
     for (uint32_t x = 0; x < width; ++x)
-      if ((line[x / 8] >> (7 - x % 8)) & 1) frame.At(static_cast<int>(x), static_cast<int>(y)) = 0xFF000000u;
-    *rows = y + 1;
+      if ((line[x / 8] >> (7 - x % 8)) & 1) page.frame.At(static_cast<int>(x), static_cast<int>(y)) = 0xFF000000u;
+    page.rows = y + 1;
   }
-  *longestLine = file.longestLine;
+  page.longestLine = file.longestLine;
+  page.badCodes = file.badCodes;
   // The file ends inside its last line, unless that line has no pixels at all after lines that
   // had some (an end-of-line code with nothing after it, as a page without its end mark has).
   // A page without its end mark whose last line is not closed by an end-of-line code may have
   // lost the rest of that line, and the lines after it: its decoder may even make a whole line
   // of the part that is left.
-  *lastLineCut = (file.shortLine == static_cast<int64_t>(height) - 1 && (file.shortLinePixels > 0 || height == 1)) ||
-                 lastLineBegun;
-  return frame;
+  // Lines narrower than the page, all of one width, are whole: the last is cut only when it is
+  // shorter than the line above.
+  const bool narrowPage = height >= 2 && file.shortLineBefore == static_cast<int64_t>(height) - 2 &&
+                          file.shortLineBeforePixels == file.shortLinePixels;
+  page.lastLineCut = (file.shortLine == static_cast<int64_t>(height) - 1 && (file.shortLinePixels > 0 || height == 1) &&
+                      !narrowPage) ||
+                     lastLineBegun;
+  return page;
+}
+
+// A Group 3 page: lines of 1728 pixels unless they code more.
+FaxPage DecodeGroup3(const uint8_t* data, size_t size, FaxCoding coding) {
+  constexpr uint32_t kFaxWidth = 1728;
+  bool lastLineBegun = false;
+  const uint32_t height = FaxLineCount(data, size, coding == FaxCoding::TwoD, &lastLineBegun);
+  if (height == 0) return {};
+  CheckImageSize(kFaxWidth, height, "fax");
+  FaxPage page = DecodeRawFax(data, size, kFaxWidth, height, coding, lastLineBegun);
+  if (page.longestLine > kFaxWidth) {
+    CheckImageSize(page.longestLine, height, "fax");
+    page = DecodeRawFax(data, size, page.longestLine, height, coding, lastLineBegun);
+  }
+  return page;
+}
+
+bool Clean(const FaxPage& page) { return page.height > 0 && page.rows == page.height && page.badCodes == 0; }
+
+// The rows of a Group 4 page of `width` before its end mark. A Group 4 stream says nothing of its
+// width, so it is tried at the page widths of fax machines; a wrong width soon gives code words
+// the decoder cannot follow. Returns false unless the page decodes without those, to its end
+// mark or to the end of the data (cut: the last row is incomplete).
+bool CountGroup4Rows(const uint8_t* data, size_t size, uint32_t width, uint32_t* rows, bool* cut) {
+  // Every row takes at least one bit.
+  const uint64_t most = std::min<uint64_t>(
+      {uint64_t{size} * 8, static_cast<uint64_t>(kMaxImageSide), static_cast<uint64_t>(kMaxImageBytes) / 4 / width});
+  if (most == 0) return false;
+  const std::vector<uint8_t> tiffBytes = WrapRawFax(data, size, width, static_cast<uint32_t>(most), FaxCoding::Group4);
+  MemoryFile file;
+  file.input = tiffBytes.data();
+  file.size = tiffBytes.size();
+  auto tif = OpenMemory(file, "rm", OnFaxWarning, OnFaxError);
+  if (!tif) return false;
+  std::vector<uint8_t> line(static_cast<size_t>(TIFFScanlineSize(tif.get())));
+  for (uint32_t y = 0; y < most; ++y) {
+    file.lastFaxWarning.clear();
+    file.faxDataEnded = false;
+    if (TIFFReadScanline(tif.get(), line.data(), y) < 0 || file.badCodes > 0) return false;
+    const std::string& warning = file.lastFaxWarning;
+    if (warning.empty()) continue;
+    // The data ended inside this row (the decoder fills the rest of it with white).
+    if (file.faxDataEnded) {
+      *cut = true;
+      *rows = y + 1;
+      return true;
+    }
+    // The end mark reads as a line that ends before its first pixel.
+    *rows = y;
+    *cut = false;
+    return y > 0 && warning.rfind("Premature EOL", 0) == 0 && warning.find("(got 0,") != std::string::npos;
+  }
+  return false;
+}
+
+FaxPage DecodeGroup4(const uint8_t* data, size_t size) {
+  for (uint32_t width : {1728u, 2048u, 2432u, 3456u, 4096u, 4864u}) {
+    uint32_t rows = 0;
+    bool cut = false;
+    if (!CountGroup4Rows(data, size, width, &rows, &cut)) continue;
+    FaxPage page = DecodeRawFax(data, size, width, rows, FaxCoding::Group4, false);
+    page.lastLineCut = cut;
+    return page;
+  }
+  return {};
 }
 
 }  // namespace
 
 RasterImage ReadRawFax(const uint8_t* data, size_t size) {
-  constexpr uint32_t kFaxWidth = 1728;
-  bool lastLineBegun = false;
-  const uint32_t height = FaxLineCount(data, size, &lastLineBegun);
-  if (height == 0) throw EInvalidImage("Invalid fax file: no fax lines found");
-  CheckImageSize(kFaxWidth, height, "fax");
-  uint32_t rows = 0, longest = 0;
-  bool lastLineCut = false;
-  ImageFrame frame = DecodeRawFax(data, size, kFaxWidth, height, lastLineBegun, &rows, &longest, &lastLineCut);
-  if (longest > kFaxWidth) {
-    CheckImageSize(longest, height, "fax");
-    frame = DecodeRawFax(data, size, longest, height, lastLineBegun, &rows, &longest, &lastLineCut);
+  // Most fax streams code every line alone; a stream without end-of-line codes is tried as Group
+  // 4, and one whose lines those rules cannot follow as two-dimensional Group 3. Of the two Group 3
+  // readings, the one with the most rows, then the fewest code words it cannot follow, wins.
+  FaxCoding coding = FaxCoding::OneD;
+  FaxPage page = DecodeGroup3(data, size, FaxCoding::OneD);
+  if (page.height == 0) {
+    page = DecodeGroup4(data, size);
+    coding = FaxCoding::Group4;
+  } else if (!Clean(page)) {
+    FaxPage twoD = DecodeGroup3(data, size, FaxCoding::TwoD);
+    if (twoD.height > 0 &&
+        (page.height == 0 || twoD.rows > page.rows || (twoD.rows == page.rows && twoD.badCodes < page.badCodes))) {
+      page = std::move(twoD);
+      coding = FaxCoding::TwoD;
+    }
   }
-  if (rows < height)
-    throw EInvalidImage("Invalid fax file: the fax data is damaged (" + std::to_string(rows) + " of " +
-                        std::to_string(height) + " rows read)");
-  RasterImage image(std::move(frame), 1);
-  if (lastLineCut) image.damage = EndedEarly(static_cast<int>(height) - 1, static_cast<int>(height));
+  if (page.height == 0) throw EInvalidImage("Invalid fax file: no fax lines found");
+  if (page.rows < page.height)
+    throw EInvalidImage("Invalid fax file: the fax data is damaged (" + std::to_string(page.rows) + " of " +
+                        std::to_string(page.height) + " rows read)");
+  const int height = static_cast<int>(page.height);
+  RasterImage image(std::move(page.frame), 1);
+  if (page.lastLineCut) image.damage = EndedEarly(height - 1, height);
   // A fax line's set bits are black (the stream is read as a page whose 0 is white).
   image.palette.count = 2;
   image.palette.entries[0] = {255, 255, 255, 0};
   image.palette.entries[1] = {0, 0, 0, 0};
-  image.compression = "group3";
-  image.options.tiffCompression = TiffCompression::Group3_1D;
+  switch (coding) {
+    case FaxCoding::OneD:
+      image.compression = "group3";
+      image.options.tiffCompression = TiffCompression::Group3_1D;
+      break;
+    case FaxCoding::TwoD:
+      image.compression = "group3";
+      image.options.tiffCompression = TiffCompression::Group3_2D;
+      break;
+    case FaxCoding::Group4:
+      image.compression = "group4";
+      image.options.tiffCompression = TiffCompression::Group4;
+      break;
+  }
   image.dpiX = image.dpiY = 72;
   return image;
 }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -350,6 +351,104 @@ TEST(FaxReader, RawGroup3AndTiffFaxesAgreeWithImageMagick) {
     const std::string magickName = std::string(c.output) + path;
     EXPECT_EQ(MaxDifference(OurRgb(ours), MagickRgbCrop(magickName, c.width, c.height)), 0);
   }
+}
+
+namespace {
+
+// The coded lines of a one-strip TIFF, as a fax modem would pass them on.
+std::vector<uint8_t> StripOf(const std::string& tiffPath) {
+  std::string raw;
+  EXPECT_EQ(
+      RunCommand("/usr/bin/python3 -c \"import sys; from PIL import Image; im = Image.open(sys.argv[1]); "
+                 "d = open(sys.argv[1], 'rb').read(); "
+                 "sys.stdout.buffer.write(b''.join(d[o:o + n] for o, n in zip(im.tag_v2[273], im.tag_v2[279])))\" '" +
+                     tiffPath + "'",
+                 &raw),
+      0);
+  return {raw.begin(), raw.end()};
+}
+
+// A Group 3 page's end mark: six end-of-line codes, each with its tag bit in two-dimensional
+// coding, from the next byte on.
+void AppendEndOfPage(std::vector<uint8_t>& bytes, bool tagBit) {
+  std::vector<bool> bits;
+  for (int i = 0; i < 6; ++i) {
+    bits.insert(bits.end(), 11, false);
+    bits.push_back(true);
+    if (tagBit) bits.push_back(true);
+  }
+  for (size_t i = 0; i < bits.size(); i += 8) {
+    uint8_t byte = 0;
+    for (size_t j = 0; j < 8; ++j) byte = uint8_t(byte << 1 | (i + j < bits.size() && bits[i + j] ? 1 : 0));
+    bytes.push_back(byte);
+  }
+}
+
+}  // namespace
+
+TEST(FaxReader, TwoDimensionalAndGroup4StreamsAgreeWithFax2tiff) {
+  REQUIRE_PROGRAM("convert");
+  REQUIRE_PROGRAM("tiffcp");
+  REQUIRE_PROGRAM("fax2tiff");
+  if (!HavePil()) GTEST_SKIP() << "python3-pil is not installed";
+  TempDir dir;
+  struct Case {
+    const char* make;   // convert arguments of the picture
+    const char* codec;  // tiffcp's coding of the lines
+    int width, height;  // of the page read
+    const char* fax2tiff;
+  };
+  const Case cases[] = {
+      // Narrower lines are padded to the fax width.
+      {"rose: -resize 300x", "g3:2d", 1728, 197, "-2"},
+      {"-size 2000x30 xc:white -fill black -draw 'rectangle 100,5 1990,20' -draw 'circle 600,15 610,25'", "g3:2d", 2000,
+       30, "-2"},
+      {"-size 1728x40 xc:white -fill black -draw 'rectangle 100,5 1000,20' -draw 'circle 1500,20 1510,30'", "g4", 1728,
+       40, "-4"},
+      {"rose: -resize 2048x20! -threshold 50%", "g4", 2048, 20, "-4"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.make) + " " + c.codec);
+    const std::string name = dir.File("p" + std::to_string(n++));
+    Converted(std::string(c.make) + " -monochrome -compress Group4", "tiff:", name + ".tif");
+    ASSERT_EQ(RunCommand("tiffcp -c " + std::string(c.codec) + " -r 100000 '" + name + ".tif' '" + name + "-" +
+                         c.codec + ".tif'"),
+              0);
+    std::vector<uint8_t> stream = StripOf(name + "-" + c.codec + ".tif");
+    ASSERT_FALSE(stream.empty());
+    if (std::string(c.codec) != "g4") AppendEndOfPage(stream, true);
+    WriteBytes(name + ".fax", stream);
+
+    const RasterImage ours = ReadImageFile(name + ".fax");
+    ExpectRead(ours, c.width, c.height);
+    EXPECT_FALSE(ours.damage.Damaged()) << ours.damage.Describe();
+    EXPECT_EQ(ours.options.tiffCompression,
+              std::string(c.codec) == "g4" ? TiffCompression::Group4 : TiffCompression::Group3_2D);
+    ASSERT_EQ(RunCommand("fax2tiff -M " + std::string(c.fax2tiff) + " -X " + std::to_string(c.width) + " -o '" + name +
+                         "-ref.tif' '" + name + ".fax' 2>/dev/null"),
+              0);
+    std::vector<uint8_t> theirs = PilRgb(name + "-ref.tif");
+    ASSERT_GE(theirs.size(), size_t(c.width) * c.height * 3);
+    theirs.resize(size_t(c.width) * c.height * 3);  // its page may go on with the end mark's empty lines
+    EXPECT_EQ(MaxDifference(OurRgb(ours), theirs), 0);
+    // The picture is not blank: the coding was followed, not skipped.
+    EXPECT_NE(std::count(ours.First().pixels.begin(), ours.First().pixels.end(), 0xFF000000u), 0);
+  }
+
+  // Cut inside a line: the rows before it are kept and the cut is told. Without end-of-line codes or
+  // at no fax width, nothing is read.
+  std::vector<uint8_t> g4 = StripOf(dir.File("p2-g4.tif"));
+  ASSERT_GT(g4.size(), 20u);
+  g4.resize(g4.size() / 2);
+  const RasterImage cut = ReadFax(g4.data(), g4.size());
+  EXPECT_TRUE(cut.damage.Damaged());
+  EXPECT_GT(cut.Height(), 1);
+  EXPECT_LT(cut.Height(), 40);
+  const std::vector<uint8_t> narrow = StripOf(dir.File("p0-g3:2d.tif"));
+  std::vector<uint8_t> notFax = narrow;
+  for (size_t i = 0; i < notFax.size(); ++i) notFax[i] = uint8_t(i * 37 + 11) | 0x11;  // no long zero runs
+  EXPECT_THROW(ReadFax(notFax.data(), notFax.size()), EInvalidImage);
 }
 
 TEST(FaxReader, DamagedStreamsAreReportedAndWritingGivesTiff) {

@@ -21,12 +21,24 @@ using TBytes = std::vector<uint8_t>;
 
 void Add(TBytes& to, const TBytes& more) { to.insert(to.end(), more.begin(), more.end()); }
 
-TBytes Block(uint16_t kind, const TBytes& body) {
+// A block; `initial` >= 0 makes a version 3 header, which gives the size of the body's
+// information chunk before the body's length.
+TBytes Block(uint16_t kind, const TBytes& body, int initial = -1) {
   TBytes b = {'~', 'B', 'K', 0};
   AppendLE16(b, kind);
+  if (initial >= 0) AppendLE32(b, static_cast<uint32_t>(initial));
   AppendLE32(b, static_cast<uint32_t>(body.size()));
   Add(b, body);
   return b;
+}
+
+// Version 3 chunks have no size field: the chunk without its first four bytes, in a block
+// whose header gives the chunk's size.
+TBytes OldBlock(uint16_t kind, const TBytes& chunk, const TBytes& rest = {}) {
+  TBytes body(chunk.begin() + 4, chunk.end());
+  const int initial = static_cast<int>(body.size());
+  Add(body, rest);
+  return Block(kind, body, initial);
 }
 
 TBytes Signature(int major = 6) {
@@ -38,9 +50,9 @@ TBytes Signature(int major = 6) {
   return b;
 }
 
-TBytes Attributes(int width, int height, int compression, int depth, bool grey = false) {
+TBytes Attributes(int width, int height, int compression, int depth, bool grey = false, bool v3 = false) {
   TBytes c;
-  AppendLE32(c, 46);
+  AppendLE32(c, v3 ? 42 : 46);
   AppendLE32(c, static_cast<uint32_t>(width));
   AppendLE32(c, static_cast<uint32_t>(height));
   const double dpi = 72;
@@ -56,16 +68,20 @@ TBytes Attributes(int width, int height, int compression, int depth, bool grey =
   AppendLE32(c, 0);
   AppendLE32(c, 0);
   AppendLE16(c, 1);
-  AppendLE32(c, 1);
+  if (v3) return OldBlock(0, c);
+  AppendLE32(c, 1);  // the graphic contents, since version 4
   return Block(0, c);
 }
 
 // Colours with red in the low byte, stored blue, green, red and a spare byte.
-TBytes Palette(const std::vector<uint32_t>& rgb) {
+TBytes Palette(const std::vector<uint32_t>& rgb, bool v3 = false) {
   TBytes c;
   AppendLE32(c, 8);
   AppendLE32(c, static_cast<uint32_t>(rgb.size()));
-  for (uint32_t v : rgb) Add(c, {uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v), 0});
+  TBytes entries;
+  for (uint32_t v : rgb) Add(entries, {uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v), 0});
+  if (v3) return OldBlock(2, c, entries);
+  Add(c, entries);
   return Block(2, c);
 }
 
@@ -106,7 +122,7 @@ TBytes Deflated(const TBytes& raw) {
 // A channel of width x height samples of `bits` (rows padded to 32-bit words), the value of
 // each given by `sample`.
 TBytes Channel(int bitmap, int type, int width, int height, int bits, int compression,
-               const std::function<int(int, int)>& sample) {
+               const std::function<int(int, int)>& sample, bool v3 = false) {
   const size_t stride = (size_t(width) * bits + 31) / 32 * 4;
   TBytes raw(stride * height, 0);
   for (int y = 0; y < height; ++y)
@@ -126,7 +142,20 @@ TBytes Channel(int bitmap, int type, int width, int height, int bits, int compre
   AppendLE32(c, static_cast<uint32_t>(raw.size()));
   AppendLE16(c, static_cast<uint16_t>(bitmap));
   AppendLE16(c, static_cast<uint16_t>(type));
+  if (v3) return OldBlock(5, c, packed);
   Add(c, packed);
+  return Block(5, c);
+}
+
+// A channel whose data is a JPEG stream.
+TBytes JpegChannel(int bitmap, int type, const TBytes& jpeg, uint32_t unpacked) {
+  TBytes c;
+  AppendLE32(c, 16);
+  AppendLE32(c, static_cast<uint32_t>(jpeg.size()));
+  AppendLE32(c, unpacked);
+  AppendLE16(c, static_cast<uint16_t>(bitmap));
+  AppendLE16(c, static_cast<uint16_t>(type));
+  Add(c, jpeg);
   return Block(5, c);
 }
 
@@ -136,6 +165,28 @@ struct TLayerSpec {
   bool visible = true;
   int type = 1;
 };
+
+// A version 3 layer: the name in 256 bytes, type, rectangles, opacity, blend mode, visibility,
+// protection, link group, the mask's rectangles and flags, the blend ranges, then the counts
+// of bitmaps and channels, all in the information chunk.
+TBytes OldLayer(const TLayerSpec& l, const std::vector<TBytes>& channels) {
+  TBytes info(4, 0);  // where a size would be
+  const std::string name = "Background";
+  Add(info, TBytes(name.begin(), name.end()));
+  info.resize(4 + 256, 0);
+  info.push_back(static_cast<uint8_t>(l.type));
+  for (int round = 0; round < 2; ++round)
+    for (int v : {l.left, l.top, l.right, l.bottom}) AppendLE32(info, static_cast<uint32_t>(v));
+  Add(info, {uint8_t(l.opacity), 0, uint8_t(l.visible ? 1 : 0), 0, 0});
+  Add(info, TBytes(32 + 3, 0));  // mask rectangles and flags
+  AppendLE16(info, 5);
+  Add(info, TBytes(40, 0xEE));  // blend ranges
+  AppendLE16(info, 1);
+  AppendLE16(info, static_cast<uint16_t>(channels.size()));
+  TBytes rest;
+  for (const TBytes& c : channels) Add(rest, c);
+  return OldBlock(4, info, rest);
+}
 
 TBytes Layer(const TLayerSpec& l, const std::vector<TBytes>& channels) {
   TBytes info;
@@ -190,27 +241,31 @@ constexpr int kWidth = 23, kHeight = 11;
 
 // A 24-bit file: an opaque background, a half-opaque layer with a transparency mask at
 // (5, 2)-(17, 9) and a hidden layer that would paint everything black.
-TBytes LayeredFile(int compression) {
-  TBytes file = Signature();
-  Add(file, Attributes(kWidth, kHeight, compression, 24));
+// A version 3 file has the same layers in its own layout.
+TBytes LayeredFile(int compression, bool v3 = false) {
+  TBytes file = Signature(v3 ? 3 : 6);
+  Add(file, Attributes(kWidth, kHeight, compression, 24, false, v3));
   auto rgb = [&](int w, int h, const std::function<int(int, int)>& r, const std::function<int(int, int)>& g,
                  const std::function<int(int, int)>& b) {
-    return std::vector<TBytes>{Channel(0, 1, w, h, 8, compression, r), Channel(0, 2, w, h, 8, compression, g),
-                               Channel(0, 3, w, h, 8, compression, b)};
+    return std::vector<TBytes>{Channel(0, 1, w, h, 8, compression, r, v3), Channel(0, 2, w, h, 8, compression, g, v3),
+                               Channel(0, 3, w, h, 8, compression, b, v3)};
   };
-  TBytes bank = Layer({0, 0, kWidth, kHeight}, rgb(kWidth, kHeight, Red, Green, Blue));
+  auto layer = [&](const TLayerSpec& l, const std::vector<TBytes>& channels) {
+    return v3 ? OldLayer(l, channels) : Layer(l, channels);
+  };
+  TBytes bank = layer({0, 0, kWidth, kHeight}, rgb(kWidth, kHeight, Red, Green, Blue));
   std::vector<TBytes> upper = rgb(
       12, 7, [](int, int) { return 200; }, [](int, int) { return 0; }, [](int x, int) { return x * 20; });
-  upper.push_back(Channel(1, 0, 12, 7, 8, compression, Cover));
+  upper.push_back(Channel(1, 0, 12, 7, 8, compression, Cover, v3));
   TLayerSpec middle{5, 2, 17, 9};
   middle.opacity = 128;
-  Add(bank, Layer(middle, upper));
+  Add(bank, layer(middle, upper));
   TLayerSpec hidden{0, 0, kWidth, kHeight};
   hidden.visible = false;
-  Add(bank, Layer(hidden, rgb(
+  Add(bank, layer(hidden, rgb(
                               kWidth, kHeight, [](int, int) { return 0; }, [](int, int) { return 0; },
                               [](int, int) { return 0; })));
-  Add(file, Block(3, bank));
+  Add(file, v3 ? Block(3, bank, 0) : Block(3, bank));
   return file;
 }
 
@@ -253,18 +308,19 @@ std::string ReadError(const TBytes& bytes) {
 
 TEST(PspReader, VisibleLayersAreLaidOverEachOtherInEachCompression) {
   TempDir dir;
-  for (int compression : {0, 1, 2}) {
-    SCOPED_TRACE(compression);
-    const std::string path = dir.File("layers.PspImage");
-    WriteBytes(path, LayeredFile(compression));
-    const RasterImage image = ReadImageFile(path);
-    ASSERT_EQ(image.Width(), kWidth);
-    ASSERT_EQ(image.Height(), kHeight);
-    EXPECT_EQ(image.bitsPerPixel, 24);
-    EXPECT_DOUBLE_EQ(image.dpiX, 72);
-    EXPECT_FALSE(image.damage.Damaged());
-    ExpectNear(image, Expected, 1);
-  }
+  for (const bool v3 : {false, true})
+    for (int compression : {0, 1, 2}) {
+      SCOPED_TRACE(std::to_string(compression) + (v3 ? " version 3" : ""));
+      const std::string path = dir.File("layers.PspImage");
+      WriteBytes(path, LayeredFile(compression, v3));
+      const RasterImage image = ReadImageFile(path);
+      ASSERT_EQ(image.Width(), kWidth);
+      ASSERT_EQ(image.Height(), kHeight);
+      EXPECT_EQ(image.bitsPerPixel, 24);
+      EXPECT_DOUBLE_EQ(image.dpiX, 72);
+      EXPECT_FALSE(image.damage.Damaged());
+      ExpectNear(image, Expected, 1);
+    }
   // The picture is known by its signature whatever its name.
   const TBytes bytes = LayeredFile(0);
   const ImageFileType* type = DetectImageFileType(bytes.data(), bytes.size());
@@ -300,18 +356,22 @@ TEST(PspReader, IndexedAndGreyLayersAtEachDepth) {
   struct Case {
     int bits;
     bool grey;
+    bool v3 = false;
   };
-  for (const Case c : {Case{1, true}, Case{4, false}, Case{8, false}, Case{8, true}}) {
-    SCOPED_TRACE(std::to_string(c.bits) + (c.grey ? " grey" : " indexed"));
+  for (const Case c :
+       {Case{1, true}, Case{4, false}, Case{8, false}, Case{8, true}, Case{4, false, true}, Case{8, true, true}}) {
+    SCOPED_TRACE(std::to_string(c.bits) + (c.grey ? " grey" : " indexed") + (c.v3 ? " version 3" : ""));
     const int levels = 1 << c.bits;
     auto value = [&](int x, int y) { return (x * 7 + y * 3) % levels; };
-    TBytes file = Signature(5);
-    Add(file, Attributes(13, 4, 1, c.bits, c.grey));
+    TBytes file = Signature(c.v3 ? 3 : 5);
+    Add(file, Attributes(13, 4, 1, c.bits, c.grey, c.v3));
     std::vector<uint32_t> colours;
     for (int i = 0; i < levels; ++i) colours.push_back(uint32_t(255 - i) | uint32_t(i) << 8 | 0x400000u);
-    if (!c.grey) Add(file, Palette(colours));
+    if (!c.grey) Add(file, Palette(colours, c.v3));
     // A layer off the canvas' left edge: its first two columns are cut away.
-    Add(file, Block(3, Layer({-2, 0, 13, 4}, {Channel(0, 0, 15, 4, c.bits, 1, value)})));
+    const TLayerSpec spec{-2, 0, 13, 4};
+    const TBytes channel = Channel(0, 0, 15, 4, c.bits, 1, value, c.v3);
+    Add(file, c.v3 ? Block(3, OldLayer(spec, {channel}), 0) : Block(3, Layer(spec, {channel})));
     const RasterImage image = ReadPsp(file.data(), file.size());
     ASSERT_EQ(image.Width(), 13);
     EXPECT_EQ(image.grayscale, c.grey);
@@ -339,14 +399,30 @@ TEST(PspReader, DamagedAndHostileFilesSayWhatIsWrong) {
   std::vector<Case> cases;
   cases.push_back({"other file", TBytes(100, 'x'), "not a Paint Shop Pro picture"});
   {
-    TBytes b = Signature(3);
+    TBytes b = Signature(2);
     Add(b, Attributes(4, 4, 0, 24));
-    cases.push_back({"version 3", b, "version 3 files are not supported"});
+    cases.push_back({"version 2", b, "version 2 files are not supported"});
   }
   {
     TBytes b = Signature();
+    Add(b, Attributes(4, 4, 4, 24));
+    cases.push_back({"unknown compression", b, "compression 4 is unknown"});
+  }
+  {
+    // A version 3 layer whose information chunk is too small for its fields.
+    TBytes b = Signature(3);
+    Add(b, Attributes(4, 4, 0, 24, false, true));
+    TBytes layer = OldLayer({0, 0, 4, 4}, {Channel(0, 1, 4, 4, 8, 0, Red, true)});
+    PutLE32(layer.data() + 6, 200);
+    Add(b, Block(3, layer, 0));
+    cases.push_back({"version 3 layer chunk", b, "layer's information is cut short"});
+  }
+  {
+    // JPEG layers whose channel is no JPEG stream: the layer is read as far as it goes, and said.
+    TBytes b = Signature();
     Add(b, Attributes(4, 4, 3, 24));
-    cases.push_back({"JPEG layers", b, "JPEG-compressed layers"});
+    Add(b, Block(3, Layer({0, 0, 4, 4}, {JpegChannel(0, 1, TBytes(40, 0x55), 16)})));
+    cases.push_back({"JPEG channel not JPEG", b, "JPEG channel's picture is not the size of its rectangle"});
   }
   {
     TBytes b = Signature();
@@ -431,4 +507,99 @@ TEST(PspReader, DamagedAndHostileFilesSayWhatIsWrong) {
   const TBytes cut(good.begin(), good.end() - 5);
   const RasterImage image = ReadPsp(cut.data(), cut.size());
   ExpectNear(image, Expected, 1);
+}
+
+namespace {
+
+// The samples python3-pil decodes from a picture file, in its mode ("RGB" or "L").
+TBytes PilSamples(const std::string& path, const char* mode) {
+  std::string raw;
+  EXPECT_EQ(RunCommand(std::string("/usr/bin/python3 -c \"import sys; from PIL import Image; "
+                                   "sys.stdout.buffer.write(Image.open(sys.argv[1]).convert('") +
+                           mode + "').tobytes())\" '" + path + "'",
+                       &raw),
+            0);
+  return {raw.begin(), raw.end()};
+}
+
+// The JPEG block of a composite: its information (size, the stream's length, the unpacked size
+// and the kind of picture), then the stream.
+TBytes JpegBlock(const TBytes& jpeg) {
+  TBytes c;
+  AppendLE32(c, 14);
+  AppendLE32(c, static_cast<uint32_t>(jpeg.size()));
+  AppendLE32(c, 0);
+  AppendLE16(c, 0);
+  Add(c, jpeg);
+  return Block(18, c);
+}
+
+}  // namespace
+
+// JPEG composites and JPEG-compressed layers go through the program's JPEG reader; the pictures
+// are the JPEG streams as python3-pil decodes them.
+TEST(PspReader, JpegCompositesAndLayersAgreeWithPil) {
+  REQUIRE_PROGRAM("convert");
+  if (RunCommand("/usr/bin/python3 -c 'import PIL' 2>/dev/null") != 0) GTEST_SKIP() << "python3-pil is not installed";
+  TempDir dir;
+  const std::string colour = dir.File("rose.jpg");
+  ASSERT_EQ(RunCommand("convert rose: -quality 85 '" + colour + "'"), 0);
+  constexpr int kW = 70, kH = 46;
+  const TBytes rgb = PilSamples(colour, "RGB");
+  ASSERT_EQ(rgb.size(), size_t(kW) * kH * 3);
+  auto near = [](const TBytes& want, int samples) {
+    return [&want, samples](int x, int y) {
+      const size_t at = (size_t(y) * kW + x) * samples;
+      return samples == 3 ? MakeColor32(want[at], want[at + 1], want[at + 2]) : MakeColor32(want[at], 0, 0);
+    };
+  };
+
+  // A composite: layers that would give a flat colour, then the JPEG composite (after a JPEG
+  // thumbnail of another size).
+  TBytes file = Signature();
+  Add(file, Attributes(kW, kH, 2, 24));
+  Add(file, Block(3, Layer({0, 0, kW, kH}, {Channel(0, 1, kW, kH, 8, 2, [](int, int) { return 9; })})));
+  const TBytes stream = ReadBytes(colour);
+  Add(file, CompositeBank({Composite(10, 7, 24, 3, 1, {JpegBlock(TBytes(30, 0))}),
+                           Composite(kW, kH, 24, 3, 0, {JpegBlock(stream)})}));
+  RasterImage image = ReadPsp(file.data(), file.size());
+  ASSERT_EQ(image.Width(), kW);
+  EXPECT_FALSE(image.damage.Damaged()) << image.damage.Describe();
+  ExpectNear(image, near(rgb, 3), 0);
+
+  // Layers whose channels are JPEG pictures of one channel each: red, green and blue.
+  TBytes layers = Signature();
+  Add(layers, Attributes(kW, kH, 3, 24));
+  std::vector<TBytes> channels;
+  std::vector<TBytes> grey;
+  const char* names[] = {"R", "G", "B"};
+  for (int i = 0; i < 3; ++i) {
+    const std::string path = dir.File(std::string(names[i]) + ".jpg");
+    ASSERT_EQ(RunCommand("convert rose: -channel " + std::string(names[i]) + " -separate -quality 85 '" + path + "'"),
+              0);
+    grey.push_back(PilSamples(path, "L"));
+    ASSERT_EQ(grey.back().size(), size_t(kW) * kH);
+    channels.push_back(JpegChannel(0, 1 + i, ReadBytes(path), 72 * kH));  // rows padded to 72 bytes
+  }
+  Add(layers, Block(3, Layer({0, 0, kW, kH}, channels)));
+  image = ReadPsp(layers.data(), layers.size());
+  ASSERT_EQ(image.Width(), kW);
+  EXPECT_EQ(image.compression, "jpeg");
+  EXPECT_FALSE(image.damage.Damaged()) << image.damage.Describe();
+  ExpectNear(
+      image,
+      [&](int x, int y) {
+        const size_t at = size_t(y) * kW + x;
+        return MakeColor32(grey[0][at], grey[1][at], grey[2][at]);
+      },
+      0);
+
+  // A JPEG composite cut short: the rows it holds are shown over the rest and the cut is said.
+  TBytes cut = Signature();
+  Add(cut, Attributes(kW, kH, 2, 24));
+  Add(cut, CompositeBank({Composite(kW, kH, 24, 3, 0, {JpegBlock(stream)})}));
+  cut.resize(cut.size() - stream.size() / 2);
+  image = ReadPsp(cut.data(), cut.size());
+  EXPECT_TRUE(image.damage.Damaged());
+  EXPECT_EQ(image.Width(), kW);
 }
