@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -17,6 +18,7 @@
 #include "commands/image_transform_commands.h"
 #include "commands/main_form_commands.h"
 #include "editor/child_form.h"
+#include "editor/document_dialogs.h"
 #include "platform/messages.h"
 #include "shell/main_form.h"
 #include "tests/support/test_support.h"
@@ -31,9 +33,14 @@ struct ShortcutWindow {
   TDocumentCommands* commands = nullptr;
   std::vector<std::string> saveRequests;  // the documents the save dialog was asked for
   std::string answer;                     // what the save dialog answers
+  std::vector<std::string> dialogs;       // the document dialogs shown (the palette question)
 
   ShortcutWindow() {
     form->DontSaveSettings = true;
+    SetDocumentDialogRunner([this](QDialog& d) {
+      dialogs.push_back(d.windowTitle().toStdString());
+      return int(mrOk);
+    });
     commands = &InstallDocumentCommands(*form);
     commands->ChooseSaveAsFile = [this](TChildForm& child) {
       saveRequests.push_back(child.Caption().toStdString());
@@ -46,6 +53,7 @@ struct ShortcutWindow {
     QApplication::processEvents();
   }
   ~ShortcutWindow() {
+    SetDocumentDialogRunner(nullptr);
     for (DocumentWindow* d : form->DocumentWindows())
       if (auto* child = dynamic_cast<TChildForm*>(d)) child->doc.Modified = false;
     delete form;
@@ -93,6 +101,7 @@ TEST(CommandShortcuts, CtrlSSavesAFreshlyDrawnDocumentAndCtrlEClosesIt) {
   w.answer = dir.File("drawn.ico");
   w.Press(Qt::Key_S);
   ASSERT_EQ(w.saveRequests.size(), 1u);
+  EXPECT_EQ(w.dialogs, std::vector<std::string>{"Save Options"}) << "a paletted icon asks for its palette";
   EXPECT_TRUE(fs::exists(w.answer));
   EXPECT_FALSE(child->DocumentModified());
 
@@ -190,3 +199,4 @@ TEST(CommandShortcuts, NoKeyIsClaimedTwiceAndCtrlWSkews) {
   QApplication::processEvents();
   EXPECT_EQ(skews, 1);
 }
+
