@@ -9,6 +9,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPointer>
 #include <QTest>
 #include <filesystem>
 #include <map>
@@ -19,6 +20,7 @@
 #include "commands/main_form_commands.h"
 #include "editor/child_form.h"
 #include "editor/document_dialogs.h"
+#include "editor/img_view32.h"
 #include "platform/messages.h"
 #include "shell/main_form.h"
 #include "tests/support/test_support.h"
@@ -200,3 +202,21 @@ TEST(CommandShortcuts, NoKeyIsClaimedTwiceAndCtrlWSkews) {
   EXPECT_EQ(skews, 1);
 }
 
+// Ctrl+F4 closes the active document, from its canvas too, and leaves the other one open.
+TEST(CommandShortcuts, CtrlF4ClosesTheActiveDocument) {
+  ShortcutWindow w;
+  w.form->MenuItem("New1ImageFavicon1")->trigger();
+  TChildForm* first = w.Active();
+  w.form->MenuItem("New1ImageFavicon1")->trigger();
+  TChildForm* second = w.Active();
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, first);
+  QPointer<TChildForm> closed(second);
+  second->ImgView321->setFocus();
+  QApplication::processEvents();
+  QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : w.form, Qt::Key_F4, Qt::ControlModifier);
+  QApplication::processEvents();
+  EXPECT_TRUE(closed.isNull());
+  ASSERT_EQ(w.form->MDIChildCount(), 1);
+  EXPECT_EQ(w.Active(), first);
+}
