@@ -34,6 +34,7 @@
 #include "common/merge_image_form.h"
 #include "common/new_icon_form.h"
 #include "common/progress_report.h"
+#include "common/shadw_form.h"
 #include "common/stampref_form.h"
 #include "editor/add_frame_form.h"
 #include "editor/author_form.h"
@@ -42,39 +43,53 @@
 #include "editor/hot_spot_form.h"
 #include "editor/set_grid_form.h"
 #include "editor/test_icon_form.h"
+#include "editor/undo_list_form.h"
 #include "effects/add_filter_form.h"
 #include "effects/ani_effect_form.h"
 #include "effects/background_form.h"
+#include "effects/button_form.h"
 #include "effects/char_form.h"
+#include "effects/clipart_form.h"
 #include "effects/color_form.h"
+#include "effects/color_palette.h"
 #include "effects/effects_form.h"
 #include "effects/fill_palette.h"
 #include "effects/grad_form.h"
+#include "effects/gradient_form.h"
 #include "effects/label_form.h"
+#include "effects/line_width_palette.h"
 #include "effects/object3d_form.h"
 #include "effects/rotate_form.h"
 #include "effects/shadow_form.h"
 #include "effects/skew_form.h"
 #include "effects/warp_form.h"
+#include "platform/messages.h"
 #include "publish/bitmap_form.h"
 #include "publish/convert_form.h"
 #include "publish/create_icon_form.h"
 #include "publish/layout_form.h"
+#include "publish/slide_form.h"
 #include "shell/about_box.h"
 #include "shell/address_form.h"
+#include "shell/fzy_form.h"
+#include "shell/help_window.h"
 #include "shell/http_form.h"
 #include "shell/int_wait_form.h"
 #include "shell/main_form.h"
 #include "shell/pref_form.h"
 #include "shell/smtp_form.h"
 #include "shell/tip_form.h"
+#include "shell/wzd_popup_form.h"
 #include "tests/support/caption_checks.h"
 #include "tests/support/test_support.h"
 #include "viewer/about_form.h"
 #include "viewer/export_dialogs.h"
+#include "viewer/viewer_form.h"
+#include "viewer/viewer_skin.h"
 
 TEST(WindowCaptions, NoLabelOrPanelShowsAnAcceleratorsAmpersand) {
   TempDir dir;
+  ScriptedMessages messages;  // a window that reports an empty folder does so here
   auto main = std::make_unique<TMainForm>(std::vector<std::string>{"tessarine"});
   main->DontSaveSettings = true;
   TDocumentCommands& commands = InstallDocumentCommands(*main);
@@ -142,6 +157,18 @@ TEST(WindowCaptions, NoLabelOrPanelShowsAnAcceleratorsAmpersand) {
       {"TLayoutform", [&] { return std::make_unique<TLayoutform>(*main); }},
       {"TCreateIconForm", [] { return std::make_unique<TCreateIconForm>(); }},
       {"TBitMapForm", [&] { return std::make_unique<TBitMapForm>(main.get(), &commands); }},
+      {"TSlideForm", [] { return std::make_unique<TSlideForm>(DefaultSlideFormHost()); }},
+      {"TWzdPopupForm", [&] { return std::make_unique<TWzdPopupForm>(DefaultWzdPopupHost(*main)); }},
+      {"TUndoListForm", [&] { return std::make_unique<TUndoListForm>(child->doc.Undo); }},
+      {"TColorPalette", [] { return std::make_unique<TColorPalette>(); }},
+      {"TButtonForm", [] { return std::make_unique<TButtonForm>(); }},
+      {"TGradientform", [] { return std::make_unique<TGradientform>(); }},
+      {"TLineWidthPalette", [&] { return std::make_unique<TLineWidthPalette>(dir.Path()); }},
+      {"TClipartform", [] { return std::make_unique<TClipartform>(QStringList{}); }},
+      {"TShadwForm", [] { return std::make_unique<TShadwForm>(); }},
+      {"TfzyForm", [] { return std::make_unique<TfzyForm>(); }},
+      {"THelpWindow", [&] { return std::make_unique<THelpWindow>(QString::fromStdString(dir.Path())); }},
+      {"viewer TForm1", [&] { return std::make_unique<TForm1>(dir.Path(), ViewerSkin{}); }},
       {"viewer TForm2", [] { return std::make_unique<TForm2>(); }},
       {"viewer Taboutform",
        [] { return std::make_unique<Taboutform>(nullptr, "About", "someone", "today", QImage(32, 32, QImage::Format_ARGB32)); }},
