@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 
 #include "browse/pick_icon_form.h"
 #include "commands/command_editor_services.h"
@@ -334,7 +335,7 @@ void TDocumentCommands::MRUFileList1MRUItemClick(const std::string& file) {
   }
 }
 
-bool TDocumentCommands::SaveDocumentAs(TChildForm& form, const std::string& file) {
+bool TDocumentCommands::SaveDocumentAs(TChildForm& form, const std::string& file, bool saveAs) {
   if (UsesImageSave(form, file)) {
     TWindowSaveHost host(
         form, [this](const std::string& f) { AddToMru(f, false); },
@@ -349,12 +350,23 @@ bool TDocumentCommands::SaveDocumentAs(TChildForm& form, const std::string& file
     if (!DocumentWriterOf(file))
       throw Exception("Unable to save " + fs::path(file).filename().string() +
                       ": documents cannot be saved in this file type.");
+    // An icon document's 16- and 256-colour images ask which palette to write with, whatever
+    // writer takes the file.
+    std::optional<TWindowSaveHost> paletteHost;
+    std::optional<TImageSave> palette;
+    if (form.doc.DocKind == dkIcon) {
+      paletteHost.emplace(form, [](const std::string&) {}, [](const std::string&) {});
+      palette.emplace(form.doc, SaveSettings(), &*paletteHost);
+      ConnectImageSave(*palette, form);
+      palette->PaletteChoice();
+    }
     // Saving over the document's own file keeps the old one first; a library keeps the file
     // it replaces on Save As too.
     if (file == form.Caption().toStdString() || form.doc.DocKind == dkLibrary) SaveBackup(file, SaveSettings());
     if (!ResolveReadOnly(file)) return false;
     form.ApplyToolChange();
     form.doc.StoreCurrentImage();
+    if (palette) palette->OptimizePalettesBeforeWriting(file, saveAs);
     WriteDocumentFile(form.doc, file);
     form.SetCaption(QString::fromStdString(file));
     form.doc.FileName = file;
@@ -398,7 +410,9 @@ bool TDocumentCommands::SaveByKind(TChildForm& form) {
     if (file.empty()) return false;
     return SaveDocumentAs(form, file);
   }
-  return SaveDocumentAs(form, caption);
+  // Save over a file that is gone is a Save As.
+  std::error_code gone;
+  return SaveDocumentAs(form, caption, !fs::exists(caption, gone));
 }
 
 bool TDocumentCommands::Save1Click() {

@@ -80,7 +80,8 @@ class TDocumentCommands : public QObject {
 
   // Writes a document to a file by its kind; on success the caption becomes the file and
   // Modified is cleared, on failure the error is shown and the document stays modified.
-  bool SaveDocumentAs(TChildForm& form, const std::string& file);
+  // `saveAs` false: Save over the document's own file.
+  bool SaveDocumentAs(TChildForm& form, const std::string& file, bool saveAs = true);
   // Save by kind as the close query and Save use it.
   bool SaveByKind(TChildForm& form);
 

@@ -10,6 +10,7 @@
 #include "commands/save_dialogs.h"
 #include "common/app_palette.h"
 #include "editor/child_form.h"
+#include "editor/document_dialogs.h"
 #include "editor/editor_services.h"
 #include "formats/imageio_bridge.h"
 #include "platform/imageio/image_file_types.h"
@@ -77,7 +78,7 @@ void TWindowSaveHost::ShowSaveOptionsDialog(TSaveOptionsAnswer& answer) {
   dialog.spSkinCheckRadioBox2->setChecked(!answer.UseDefaultPalette);
   dialog.spSkinCheckRadioBox1->setVisible(answer.ShowDoNotPrompt);
   dialog.spSkinBevel2->setVisible(answer.ShowDoNotPrompt);
-  dialog.exec();
+  RunDocumentDialog(dialog);
   answer.DoNotPromptAgain = dialog.spSkinCheckRadioBox1->isChecked();
   answer.UseDefaultPalette = dialog.spSkinCheckRadioBox3->isChecked();
   answer.UseWindows16 = dialog.spSkinCheckRadioBox4->isChecked();

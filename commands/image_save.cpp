@@ -157,6 +157,12 @@ bool TImageSave::PaletteChoice() {
   return true;
 }
 
+void TImageSave::OptimizePalettesBeforeWriting(const std::string& file, bool saveAs) {
+  const std::string ext = UpperExtension(file);
+  const bool iconFile = ext == ".ICO" || ext == ".CUR";
+  if (!settings_.OptPal && (saveAs || iconFile)) OptimizePalettes(iconFile);
+}
+
 void TImageSave::OptimizePalettes(bool showInCanvas) {
   bool changed = false;
   for (auto& record : doc_.Images) {

@@ -110,6 +110,14 @@ class TImageSave {
   // on failure, including a type no writer takes.
   void WritePicture(const std::string& file);
 
+  // The palette step of Save and Save As, for the types the formats library writes itself
+  // (icons, cursors and the other document types): the Save Options dialog for a 16- or
+  // 256-colour image while PalPrompt is on (true when it was shown) ...
+  bool PaletteChoice();
+  // ... and, once the write is confirmed, with OptPal clear, each 16- and 256-colour image's
+  // own optimised palette: on Save for icon and cursor files, on Save As for every type.
+  void OptimizePalettesBeforeWriting(const std::string& file, bool saveAs);
+
   // The dither of the Dithering menu: 0 none, 1 Burkes, 2 Bayer, 3 Floyd-Steinberg, 4 median.
   int Dithermethod = 0;
 
@@ -129,7 +137,6 @@ class TImageSave {
   WriteResult WriteStep(const WriteRequest& request);
   // Writes the animation by the file's extension; false when no animation writer takes it.
   bool WriteAnimationFile(const std::string& name, bool gifTransparency, bool& written);
-  bool PaletteChoice();
   void OptimizePalettes(bool showInCanvas);
   void Backup(const std::string& file);
   bool ResolveReadOnly(const std::string& file);

@@ -4,6 +4,7 @@
 #include <QCursor>
 #include <QFileInfo>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QProcess>
 #include <QSlider>
 #include <QToolButton>
@@ -374,6 +375,22 @@ void TSelectionCommandSet::ShowClipboard1Click() {
 
 namespace {
 TSelectionCommandSet* lastInstalled = nullptr;
+
+// The tool box takes its buttons' mouse presses for itself, so no clicked signal follows a
+// press by the user: this filter, installed after the tool box's, sees each press first and
+// sets the outline's scale back before the tool box handles it.
+class TToolPressWatcher : public QObject {
+ public:
+  explicit TToolPressWatcher(TDocumentCommands& commands) : QObject(&commands), commands_(commands) {}
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+      if (TChildForm* child = commands_.ActiveChild()) child->FloatScale = 1.0;
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  TDocumentCommands& commands_;
+};
 }  // namespace
 
 TSelectionCommandSet* InstalledSelectionCommands() { return lastInstalled; }
@@ -470,11 +487,14 @@ TSelectionCommandSet& InstallSelectionCommands(TMainForm& form, TDocumentCommand
     QObject::connect(nudge, &TFourWaySpinner::Clicked, &commands,
                      [set](SpinDirection d) { set->OvcFourWaySpinner3Click(d); });
   }
-  // Any tool button sets the outline's scale back.
+  // Any tool button sets the outline's scale back, pressed by the user or clicked by a command.
+  auto* watcher = new TToolPressWatcher(commands);
   for (const auto& [name, button] : form.ToolBoxButtons)
-    if (button)
+    if (button) {
+      button->installEventFilter(watcher);
       QObject::connect(button, &QToolButton::clicked, &commands, [&commands] {
         if (TChildForm* child = commands.ActiveChild()) child->FloatScale = 1.0;
       });
+    }
   return *set;
 }

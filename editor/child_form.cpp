@@ -8,11 +8,13 @@
 #include <QMouseEvent>
 #include <QToolButton>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QImage>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPainter>
+#include <QPixmap>
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTimer>
@@ -85,6 +87,20 @@ class PreviewPane : public QWidget {
   TChildForm& form_;
 };
 
+// The zoom toggle's glyph: a magnifying glass.
+QIcon MagnifierGlyph() {
+  QPixmap glyph(16, 16);
+  glyph.fill(Qt::transparent);
+  QPainter painter(&glyph);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(QPen(QColor(40, 40, 40), 1.5));
+  painter.setBrush(QColor(200, 225, 255));
+  painter.drawEllipse(QRectF(1.5, 1.5, 9, 9));
+  painter.setPen(QPen(QColor(40, 40, 40), 3, Qt::SolidLine, Qt::RoundCap));
+  painter.drawLine(QPointF(10, 10), QPointF(14, 14));
+  return QIcon(glyph);
+}
+
 }  // namespace
 
 TChildForm::TChildForm(QWidget* parent) : QWidget(parent) {
@@ -109,6 +125,19 @@ TChildForm::TChildForm(QWidget* parent) : QWidget(parent) {
   slider1 = new QScrollBar(Qt::Vertical, left);
   slider1->setRange(1, 30);
   slider1->setFixedHeight(93);
+  slider1->setObjectName("slider1");
+  // Beside the slider: the factor it shows ("4 x Magnify") and the toggle to 1 and back.
+  Label3 = new QLabel("Magnify", left);
+  Label3->setObjectName("Label3");
+  Label1 = new QLabel("1", left);
+  Label1->setObjectName("Label1");
+  Label2 = new QLabel("x", left);
+  Label2->setObjectName("Label2");
+  SpeedButton20 = new QToolButton(left);
+  SpeedButton20->setObjectName("SpeedButton20");
+  SpeedButton20->setToolTip("Toggles Magnification between 1 and the last level used");
+  SpeedButton20->setIcon(MagnifierGlyph());
+  SpeedButton20->setFixedSize(24, 24);
   PaintBox2 = new PreviewPane(*this, left);
   PaintBox2->setObjectName("PaintBox2");
   SpeedButton29 = new QToolButton(left);
@@ -128,7 +157,23 @@ TChildForm::TChildForm(QWidget* parent) : QWidget(parent) {
   previewButtons->addWidget(SpeedButton1);
   leftLayout->addWidget(SizeLabel);
   leftLayout->addWidget(ColorLabel);
-  leftLayout->addWidget(slider1);
+  auto* factor = new QHBoxLayout();
+  factor->setContentsMargins(0, 0, 0, 0);
+  factor->setSpacing(2);
+  factor->addWidget(Label1);
+  factor->addWidget(Label2);
+  factor->addStretch();
+  auto* zoomControls = new QVBoxLayout();
+  zoomControls->setContentsMargins(0, 0, 0, 0);
+  zoomControls->addWidget(Label3);
+  zoomControls->addLayout(factor);
+  zoomControls->addWidget(SpeedButton20);
+  zoomControls->addStretch();
+  auto* zoomRow = new QHBoxLayout();
+  zoomRow->setContentsMargins(0, 0, 0, 0);
+  zoomRow->addWidget(slider1);
+  zoomRow->addLayout(zoomControls, 1);
+  leftLayout->addLayout(zoomRow);
   leftLayout->addLayout(previewButtons);
   leftLayout->addWidget(PaintBox2);
   leftLayout->addStretch();
@@ -208,6 +253,7 @@ TChildForm::TChildForm(QWidget* parent) : QWidget(parent) {
     }
   };
   connect(slider1, &QScrollBar::valueChanged, this, [this] { Slider1Change(); });
+  connect(SpeedButton20, &QToolButton::clicked, this, [this] { SpeedButton20Click(); });
   connect(ImgView321->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { ImgView321Scroll(); });
   connect(ImgView321->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { ImgView321Scroll(); });
   connect(SpeedButton29, &QToolButton::clicked, PaintBox2, [this] { PaintBox2->update(); });
@@ -414,6 +460,7 @@ void TChildForm::Slider1Change() {
   int p = slider1->value();
   if (p > 1) SavedZoom = p;
   Magnification = float(p);
+  Label1->setText(QString::number(p));
   ImgView321->SetScale(p);
   ZoomLayers();
   RsRuler1->SetScale(p * 100.0);

@@ -53,7 +53,11 @@ class TChildForm : public QWidget, public DocumentWindow, public TToolState, pub
   TImgView32* ImgView321 = nullptr;
   TImageStrip* PaintBox3 = nullptr;
   QScrollBar* GaugeBar1 = nullptr;
-  QScrollBar* slider1 = nullptr;
+  QScrollBar* slider1 = nullptr;          // the magnification, 1..30
+  QToolButton* SpeedButton20 = nullptr;   // toggles between 1 and the last magnification
+  QLabel* Label1 = nullptr;               // the magnification factor,
+  QLabel* Label2 = nullptr;               // "x",
+  QLabel* Label3 = nullptr;               // "Magnify"
   QLabel* SizeLabel = nullptr;
   QLabel* ColorLabel = nullptr;
   QLabel* Label12 = nullptr;

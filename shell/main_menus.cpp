@@ -285,7 +285,10 @@ void TMainForm::BuildMenus() {
   AddItem(file, "Save1", "&Save", QKeySequence("Ctrl+S"));
   AddItem(file, "SaveAs1", "Save &As", QKeySequence("Ctrl+Alt+S"));
   AddItem(file, "SaveAsPalmPilotDateBookicon1", "Save As Palm Pilot DateBook icon");
-  AddItem(file, "Close2", "&Close", QKeySequence("Ctrl+E"));
+  // Ctrl+F4 also closes the active document, as in any window of several documents; the
+  // documents' own system menus claim no keys (their Ctrl+W is Image > Skew/Shear's).
+  AddItem(file, "Close2", "&Close", QKeySequence("Ctrl+E"))
+      ->setShortcuts({QKeySequence("Ctrl+E"), QKeySequence("Ctrl+F4")});
   AddItem(file, "CloseAll1", "C&lose All");
   file->addSeparator();
   QMenu* acquire = AddMenu(file, "Acquire2", "Acquire");

@@ -34,6 +34,11 @@ void CutShape(TToolContext& ctx, const std::function<void(TBitmap32& copy)>& dra
   canvas.NotifyChange();
 }
 
+namespace {
+// The gradient style of the fill picture the outlines make for themselves.
+constexpr int kFillPictureStyle = 19;
+}  // namespace
+
 void FillStyledOutline(TToolContext& ctx, const std::function<void(TBitmap32& mask)>& outline) {
   TBitmap32& canvas = ctx.Canvas();
   TToolState& s = ctx.State;
@@ -42,7 +47,7 @@ void FillStyledOutline(TToolContext& ctx, const std::function<void(TBitmap32& ma
   if (!canvas.Texture) {
     // The fill picture: a gradient the brush's size, made once.
     auto picture = std::make_unique<TBitmap32>(s.CursorTip);
-    picture->GradientStyle = 19;
+    picture->GradientStyle = kFillPictureStyle;
     const int cx = picture->GradientCenterX, cy = picture->GradientCenterY;
     r.FillGradient(*picture, *picture, Color32ToWinColor(s.PrimaryColor), Color32ToWinColor(s.SecondaryColor),
                    int(Round(cx / 110.0 * tools.LineWidth)), int(Round(cy / 100.0 * tools.LineWidth)));
@@ -64,6 +69,18 @@ void FillStyledOutline(TToolContext& ctx, const std::function<void(TBitmap32& ma
   settings.FillAlpha = tools.FillAlpha;
   settings.PaperColor = Color32ToWinColor(tools.PaperColor);
   settings.StyleCanvas = &canvas;
+  // A canvas with no fill style of its own (no gradient chosen, no pattern on) would lay an
+  // empty, black surface over the outline: the outline takes the fill picture's gradient
+  // from the left colour to the right one instead.
+  TBitmap32 pictureStyle;
+  if (canvas.GradientStyle <= 0 && !canvas.TextureFill) {
+    const TBitmap32& from = *canvas.Texture;
+    pictureStyle.GradientStyle = from.GradientStyle > 0 ? from.GradientStyle : kFillPictureStyle;
+    pictureStyle.GradientAngle = from.GradientAngle;
+    pictureStyle.GradientCenterX = from.GradientCenterX;
+    pictureStyle.GradientCenterY = from.GradientCenterY;
+    settings.StyleCanvas = &pictureStyle;
+  }
   settings.PrimaryColor = s.PrimaryColor;
   settings.SecondaryColor = s.SecondaryColor;
   const bool inside = e.X1 >= 0 && e.Y1 >= 0 && e.X1 < p.Width() && e.Y1 < p.Height();

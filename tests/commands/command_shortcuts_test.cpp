@@ -5,9 +5,11 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPointer>
 #include <QTest>
 #include <filesystem>
 #include <map>
@@ -17,6 +19,8 @@
 #include "commands/image_transform_commands.h"
 #include "commands/main_form_commands.h"
 #include "editor/child_form.h"
+#include "editor/document_dialogs.h"
+#include "editor/img_view32.h"
 #include "platform/messages.h"
 #include "shell/main_form.h"
 #include "tests/support/test_support.h"
@@ -31,9 +35,14 @@ struct ShortcutWindow {
   TDocumentCommands* commands = nullptr;
   std::vector<std::string> saveRequests;  // the documents the save dialog was asked for
   std::string answer;                     // what the save dialog answers
+  std::vector<std::string> dialogs;       // the document dialogs shown (the palette question)
 
   ShortcutWindow() {
     form->DontSaveSettings = true;
+    SetDocumentDialogRunner([this](QDialog& d) {
+      dialogs.push_back(d.windowTitle().toStdString());
+      return int(mrOk);
+    });
     commands = &InstallDocumentCommands(*form);
     commands->ChooseSaveAsFile = [this](TChildForm& child) {
       saveRequests.push_back(child.Caption().toStdString());
@@ -46,6 +55,7 @@ struct ShortcutWindow {
     QApplication::processEvents();
   }
   ~ShortcutWindow() {
+    SetDocumentDialogRunner(nullptr);
     for (DocumentWindow* d : form->DocumentWindows())
       if (auto* child = dynamic_cast<TChildForm*>(d)) child->doc.Modified = false;
     delete form;
@@ -93,6 +103,7 @@ TEST(CommandShortcuts, CtrlSSavesAFreshlyDrawnDocumentAndCtrlEClosesIt) {
   w.answer = dir.File("drawn.ico");
   w.Press(Qt::Key_S);
   ASSERT_EQ(w.saveRequests.size(), 1u);
+  EXPECT_EQ(w.dialogs, std::vector<std::string>{"Save Options"}) << "a paletted icon asks for its palette";
   EXPECT_TRUE(fs::exists(w.answer));
   EXPECT_FALSE(child->DocumentModified());
 
@@ -189,4 +200,23 @@ TEST(CommandShortcuts, NoKeyIsClaimedTwiceAndCtrlWSkews) {
   QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : w.form, Qt::Key_W, Qt::ControlModifier);
   QApplication::processEvents();
   EXPECT_EQ(skews, 1);
+}
+
+// Ctrl+F4 closes the active document, from its canvas too, and leaves the other one open.
+TEST(CommandShortcuts, CtrlF4ClosesTheActiveDocument) {
+  ShortcutWindow w;
+  w.form->MenuItem("New1ImageFavicon1")->trigger();
+  TChildForm* first = w.Active();
+  w.form->MenuItem("New1ImageFavicon1")->trigger();
+  TChildForm* second = w.Active();
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, first);
+  QPointer<TChildForm> closed(second);
+  second->ImgView321->setFocus();
+  QApplication::processEvents();
+  QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : w.form, Qt::Key_F4, Qt::ControlModifier);
+  QApplication::processEvents();
+  EXPECT_TRUE(closed.isNull());
+  ASSERT_EQ(w.form->MDIChildCount(), 1);
+  EXPECT_EQ(w.Active(), first);
 }

@@ -7,7 +7,9 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QCheckBox>
 #include <QPushButton>
+#include <QRadioButton>
 
 #include "commands/document_commands.h"
 #include "commands/formats_bridge.h"
@@ -96,4 +98,66 @@ TEST(DocumentDialogCommands, SaveOptionsShowItsTextsAndHideClose) {
   EXPECT_TRUE(dialog.CancelButton->isHidden());
   EXPECT_EQ(dialog.CancelButton->text(), "Close");
   EXPECT_EQ(TMediaform::kHelpContext, 3320);
+}
+
+// A new user saving a 16- or 256-colour icon is asked which palette to write with, on Save As
+// and again on Save (the prompt stays on while "Do not prompt me again" is not offered); a
+// true-colour icon is not asked. The colours drawn are the colours written.
+TEST(DocumentDialogCommands, SavingAPalettedIconAsksForThePaletteWithFreshSettings) {
+  struct Case {
+    int colorIndex;
+    const char* name;
+    int asked;
+  } cases[] = {{1, "sixteen.ico", 2}, {2, "many.ico", 2}, {2, "many.cur", 2}, {1, "sixteen.bmp", 2}, {4, "deep.ico", 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    ScriptedMessages messages;
+    messages.defaultAnswer = mrYes;  // "Replace existing"
+    auto* form = new TMainForm({"tessarine"});
+    form->DontSaveSettings = true;
+    TDocumentCommands& commands = InstallDocumentCommands(*form);
+    form->show();
+    ASSERT_TRUE(form->PalPrompt) << "the palette question is on for a new user";
+    const std::string file = dir.File(c.name);
+    commands.ChooseSaveAsFile = [&](TChildForm&) { return file; };
+
+    int asked = 0;
+    SetDocumentDialogRunner([&](QDialog& d) {
+      auto* options = dynamic_cast<TMediaform*>(&d);
+      if (!options) return int(mrCancel);
+      ++asked;
+      EXPECT_TRUE(options->spSkinCheckRadioBox2->isChecked()) << "optimise, as the settings say";
+      EXPECT_TRUE(options->spSkinCheckRadioBox1->isHidden());
+      return int(mrOk);
+    });
+    TChildForm* child = commands.NewFile("", 16, 16, c.colorIndex, nkMultiIcon);
+    ASSERT_NE(child, nullptr);
+    QApplication::processEvents();
+    const TColor32 red = 0xFFFF0000u, navy = 0xFF000080u, white = 0xFFFFFFFFu;
+    for (int x = 0; x < 16; ++x)
+      for (int y = 0; y < 16; ++y) child->doc.Canvas.SetPixel(x, y, x < 5 ? red : y < 8 ? navy : white);
+    child->doc.StoreCurrentImage();
+    child->doc.Modified = true;
+    EXPECT_TRUE(commands.Save1Click());  // untitled: Save As
+    child->doc.Modified = true;
+    EXPECT_TRUE(commands.Save1Click());  // over its own file
+    SetDocumentDialogRunner(nullptr);
+    EXPECT_EQ(asked, c.asked);
+    EXPECT_TRUE(form->PalPrompt);
+    EXPECT_TRUE(messages.alerts.empty()) << messages.alerts[0].text;
+
+    Document back;
+    ReadDocumentFile(file, back);
+    ASSERT_GE(back.ImageCount(), 1);
+    const TBitmap32& written = back.Images[0]->Image;
+    for (auto [x, y, want] : {std::tuple{1, 1, red}, {9, 2, navy}, {12, 13, white}})
+      EXPECT_EQ(written.Pixel(x, y) | 0xFF000000u, want) << x << "," << y;
+
+    child->doc.Modified = false;
+    form->MDIArea()->closeAllSubWindows();
+    QApplication::processEvents();
+    delete form;
+    QApplication::processEvents();
+  }
 }

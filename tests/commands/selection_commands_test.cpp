@@ -387,3 +387,59 @@ TEST_F(SelectionCommandsWindow, ExtractWithNothingSelectedAndWithAnotherToolDown
 }
 
 }  // namespace
+// The selection panel's two spinners are wholly on screen in a narrow and a wide window, and
+// a press on the parts of the second one scales and turns a region selection's outline, or
+// resizes a rectangle by one image pixel.
+TEST_F(SelectionCommandsWindow, BothSpinnersOfTheSelectionPanelAreReachable) {
+  auto press = [](QWidget* w, QPoint at) {
+    QMouseEvent down(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent up(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &down);
+    QApplication::sendEvent(w, &up);
+    QApplication::processEvents();
+  };
+  for (int width : {800, 1600}) {
+    SCOPED_TRACE(width);
+    form->resize(width, 700);
+    QApplication::processEvents();
+    child->SetMagnification(2);
+    Choose("SelectorTool", svRegion);
+    child->PaintBox1MouseDown(Qt::LeftButton, 0, 4, 4);
+    for (auto [x, y] : {std::pair{24, 4}, {24, 20}, {4, 20}}) child->PaintBox1MouseMove(0, x, y);
+    child->PaintBox1MouseUp(Qt::LeftButton, 0, 4, 20);
+    QApplication::processEvents();
+    ASSERT_NE(child->Selection, nullptr);
+    ASSERT_EQ(child->Selection->Kind, bkRegion);
+
+    TFourWaySpinner* spinners[2] = {};
+    for (int i = 0; i < 2; ++i) {
+      const QString name = QString("OvcFourWaySpinner%1").arg(i + 1);
+      auto* s = spinners[i] = form->CutPanel->findChild<TFourWaySpinner*>(name);
+      ASSERT_NE(s, nullptr) << name.toStdString();
+      ASSERT_TRUE(s->isVisible()) << name.toStdString();
+      // Nothing it sits in cuts it off, and nothing covers its middle.
+      const QRect r(s->mapTo(form, QPoint(0, 0)), s->size());
+      for (QWidget* a = s->parentWidget(); a && a != form; a = a->parentWidget())
+        EXPECT_TRUE(QRect(a->mapTo(form, QPoint(0, 0)), a->size()).contains(r))
+            << name.toStdString() << " cut off by " << a->objectName().toStdString();
+      EXPECT_EQ(form->childAt(r.center()), s) << name.toStdString();
+    }
+    EXPECT_NE(spinners[0]->toolTip(), spinners[1]->toolTip());
+
+    const double angle = child->FloatAngle;
+    TFourWaySpinner* resize = spinners[1];
+    press(resize, QPoint(resize->width() / 2, 2));  // up: larger
+    EXPECT_DOUBLE_EQ(child->FloatScale, 1.05);
+    press(resize, QPoint(resize->width() - 2, resize->height() / 2));  // right: a degree on
+    EXPECT_DOUBLE_EQ(child->FloatAngle, angle + 1);
+    EXPECT_EQ(child->Selection->Kind, bkRegion);
+    Run("Delete1");
+
+    // A rectangle grows by one image pixel (the magnification in view pixels).
+    Select(svRectangle, 4, 4, 20, 12);
+    const float right = child->Selection->Location().Right;
+    press(resize, QPoint(resize->width() - 2, resize->height() / 2));
+    EXPECT_EQ(child->Selection->Location().Right, right + 2);
+    Run("Delete1");
+  }
+}

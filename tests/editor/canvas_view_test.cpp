@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -202,6 +203,45 @@ TEST(CanvasView, DraggingThePreviewScrollsTheCanvasAndTheRulers) {
   view->SetScroll(8, 64);
   EXPECT_EQ(w.form->RsRuler1->Start(), -8);
   EXPECT_EQ(w.form->RsRuler2->Start(), -64);
+}
+
+// The left panel shows the factor beside the slider, and its toggle goes to 1 and back to the
+// last level with the scroll position the window had there.
+TEST(CanvasView, ZoomToggleAndMagnificationReadoutInTheLeftPanel) {
+  Window w(128, 128);
+  TChildForm& f = *w.form;
+  auto* toggle = f.EPanel1->findChild<QToolButton*>("SpeedButton20");
+  ASSERT_NE(toggle, nullptr);
+  EXPECT_FALSE(toggle->toolTip().isEmpty());
+  auto shown = [&](const char* name) {
+    auto* label = f.EPanel1->findChild<QLabel*>(name);
+    if (!label || !label->isVisible()) return QString("(hidden)");
+    EXPECT_TRUE(f.EPanel1->rect().contains(QRect(label->mapTo(f.EPanel1, QPoint(0, 0)), label->size()))) << name;
+    return label->text();
+  };
+  EXPECT_TRUE(toggle->isVisible());
+  EXPECT_TRUE(f.EPanel1->rect().contains(QRect(toggle->mapTo(f.EPanel1, QPoint(0, 0)), toggle->size())));
+  EXPECT_EQ(shown("Label2"), "x");
+  EXPECT_EQ(shown("Label3"), "Magnify");
+
+  f.slider1->setValue(6);
+  EXPECT_EQ(shown("Label1"), "6");
+  f.ImgView321->SetScroll(120, 60);
+  const int scrollX = f.ImgView321->ScrollX(), scrollY = f.ImgView321->ScrollY();
+  ASSERT_GT(scrollX, 0);
+  ASSERT_GT(scrollY, 0);
+
+  toggle->click();
+  EXPECT_EQ(f.Magnification, 1.0f);
+  EXPECT_EQ(f.slider1->value(), 1);
+  EXPECT_EQ(shown("Label1"), "1");
+
+  toggle->click();
+  EXPECT_EQ(f.Magnification, 6.0f);
+  EXPECT_EQ(shown("Label1"), "6");
+  EXPECT_EQ(f.ImgView321->ScrollX(), scrollX);
+  EXPECT_EQ(f.ImgView321->ScrollY(), scrollY);
+  EXPECT_EQ(f.RsRuler1->Start(), -scrollX);
 }
 
 TEST(CanvasMenu, UnitsRulersGuideLinesAndPreviewPanel) {

@@ -164,6 +164,29 @@ print('ok' if len(changed) > 100 and not outside and len(colours) > 2 else (len(
             "ok\n");
 }
 
+// With the settings of a fresh installation (no fill style chosen) the gradient outlines run
+// from the left colour to the right one: every changed pixel is a mix of red and blue, and
+// both ends of the ramp show.
+TEST_F(ShapeToolsTessPaint, GradientOutlinesWithFreshSettingsRunFromTheLeftColourToTheRight) {
+  for (const std::string step : {"rectangle-tool variant=gradient-rectangle points=5,5;30,30",
+                                 "line-tool variant=gradient-line points=5,20;35,20"}) {
+    SCOPED_TRACE(step);
+    const std::string out =
+        Paint(dir, "outline.png", "new:40x40:#ffffffff", {step + " width=3 color=#ff0000 color2=#0000ff"});
+    EXPECT_EQ(Check(dir, R"(
+im = px(sys.argv[1])
+changed = [im.getpixel((x, y)) for x in range(40) for y in range(40) if im.getpixel((x, y)) != (255, 255, 255, 255)]
+unmixed = [p for p in changed if p[1] != 0 or abs(p[0] + p[2] - 255) > 2 or p[3] != 255]
+reddest = max((p[0] for p in changed), default=0)
+bluest = max((p[2] for p in changed), default=0)
+print('ok' if len(changed) > 60 and not unmixed and reddest > 200 and bluest > 200
+      else (len(changed), unmixed[:5], reddest, bluest))
+)",
+                    {out}),
+              "ok\n");
+  }
+}
+
 TEST_F(ShapeToolsTessPaint, ASoftOnePixelBorderRectangleDrawsItsFourSidesNotADiagonal) {
   const std::string out =
       Paint(dir, "border.png", "new:40x30:#ffffffff",

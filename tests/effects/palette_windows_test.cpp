@@ -14,6 +14,7 @@
 #include "effects/color_form.h"
 #include "effects/color_palette.h"
 #include "effects/palette_colors.h"
+#include "tests/support/caption_checks.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -266,19 +267,6 @@ TEST_F(PaletteWindows, SaveAsksBeforeOverwritingAndLoadGoesByExtension) {
   form.LoadPalClick();
   EXPECT_EQ(At(5), (PaletteEntry{1, 2, 3, 0}));
   EXPECT_EQ(At(6), PaletteEntry{});
-}
-
-
-// The captions of a window that would show their accelerator's "&": a label only turns "&x"
-// into an underlined letter when it has a buddy to give the key to.
-std::vector<std::string> LabelsShowingAmpersand(QWidget& window) {
-  std::vector<std::string> out;
-  for (QLabel* l : window.findChildren<QLabel*>()) {
-    QString caption = l->text();
-    caption.replace("&&", "");
-    if (caption.contains('&') && !l->buddy() && l->textFormat() != Qt::RichText) out.push_back(l->text().toStdString());
-  }
-  return out;
 }
 
 TEST_F(PaletteWindows, AcceleratorCaptionsShowNoAmpersand) {

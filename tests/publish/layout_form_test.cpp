@@ -32,6 +32,7 @@
 #include "shell/document_window.h"
 #include "shell/main_form.h"
 #include "tests/publish/main_with_documents.h"
+#include "tests/support/caption_checks.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -54,19 +55,6 @@ class FakeLayout : public TPageLayoutWindow {
   void SetDocumentName(const QString& n) override { name = n; }
   int Execute() override { return onExecute(); }
 };
-
-
-// The captions of a window that would show their accelerator's "&": a label only turns "&x"
-// into an underlined letter when it has a buddy to give the key to.
-std::vector<std::string> LabelsShowingAmpersand(QWidget& window) {
-  std::vector<std::string> out;
-  for (QLabel* l : window.findChildren<QLabel*>()) {
-    QString caption = l->text();
-    caption.replace("&&", "");
-    if (caption.contains('&') && !l->buddy() && l->textFormat() != Qt::RichText) out.push_back(l->text().toStdString());
-  }
-  return out;
-}
 
 TEST(LayoutForm, AcceleratorCaptionsShowNoAmpersand) {
   MainWithDocuments m({kRed});

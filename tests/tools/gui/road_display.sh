@@ -57,21 +57,29 @@ focus_titled() { wait_until titled_has_keyboard "$1" || road_fail "no window '$1
 titled_gone() { [ -z "$(titled_window "$1")" ]; }
 wait_gone() { wait_until titled_gone "$1" || road_fail "the window '$1' did not close"; }
 
-# Ctrl+S to the main window, then the replace question answered with its default button (Yes)
-# once it holds the keyboard, until the checksum of file $1 is no longer $2.
+# Ctrl+S to the main window, then each question that comes answered with its default button
+# once it holds the keyboard (the palette question of a 16- or 256-colour icon with Continue,
+# the replace question with Yes), until the checksum of file $1 is no longer $2.
 save_with_keys() {
   _saved_file=$1 _saved_was=$2
   focus_main
   xdotool key ctrl+s
-  wait_until changed_or_asked || road_fail "Ctrl+S neither saved nor asked"
-  if ! file_changed; then
-    focus_titled '^Save$'
-    xdotool key Return
-    wait_until file_changed || road_fail "the file was not saved"
-  fi
+  _answered=0
+  while ! file_changed; do
+    wait_until changed_or_asked || road_fail "Ctrl+S neither saved nor asked"
+    for _question in '^Save Options$' '^Save$'; do
+      [ -n "$(titled_window "$_question")" ] || continue
+      focus_titled "$_question"
+      xdotool key Return
+      wait_gone "$_question"
+      _answered=$((_answered + 1))
+      break
+    done
+    [ "$_answered" -le 2 ] || road_fail "the file was not saved"
+  done
 }
 file_changed() { [ "$(md5sum "$_saved_file" | cut -d' ' -f1)" != "$_saved_was" ]; }
-changed_or_asked() { file_changed || [ -n "$(titled_window '^Save$')" ]; }
+changed_or_asked() { file_changed || [ -n "$(titled_window '^Save$')" ] || [ -n "$(titled_window '^Save Options$')" ]; }
 
 mkdir -p "$work/config" "$work/data" "$work/cache"
 mkdir -m 700 -p "$work/run"
