@@ -327,14 +327,14 @@ tess_unity_group(shell 3
   shell/main_menus.cpp
   shell/main_preferences.cpp
   shell/main_timer.cpp
-  shell/menu_state.cpp
   shell/mru_file_list.cpp
   shell/option_panel_rules.cpp
   shell/option_panels.cpp
   shell/option_panels_install.cpp
+  shell/option_panels_mask.cpp
 )
 tess_unity_group(shell 4
-  shell/option_panels_mask.cpp
+  shell/menu_state.cpp
   shell/pref_choosers.cpp
   shell/pref_form.cpp
   shell/pref_form_apply.cpp
@@ -672,6 +672,7 @@ tess_unity_group(test_formats 1
   tests/formats/metafile_text_test.cpp
   tests/formats/open_import_road_test.cpp
   tests/formats/setup_layout_test.cpp
+  tests/formats/tool_libraries_test.cpp
 )
 tess_unity_group(test_formats 2
   tests/formats/medical_slice_test.cpp

@@ -63,6 +63,23 @@ void TImgView32::scrollContentsBy(int, int) { viewport()->update(); }
 
 QImage TImgView32::RenderBuffer(int width, int height) const {
   TBitmap32 buffer(std::max(1, width), std::max(1, height));
+  Render(buffer);
+  QImage image(buffer.Width(), buffer.Height(), QImage::Format_ARGB32);
+  CopyToScreenImage(buffer, image);
+  return image;
+}
+
+void TImgView32::CopyToScreenImage(const TBitmap32& buffer, QImage& image) {
+  for (int y = 0; y < buffer.Height(); ++y) {
+    auto* dst = reinterpret_cast<TColor32*>(image.scanLine(y));
+    const TColor32* src = buffer.ScanLine(y);
+    // Device drawing of the layers leaves alpha 0; the screen shows every pixel.
+    for (int x = 0; x < buffer.Width(); ++x) dst[x] = src[x] | 0xFF000000u;
+  }
+}
+
+void TImgView32::Render(TBitmap32& buffer) const {
+  // Every pixel of the buffer is written, so a buffer kept from the last paint needs no clearing.
   const int Z = scale_, H = ScrollX(), V = ScrollY();
   const int iw = bitmap_ ? bitmap_->Width() : 0, ih = bitmap_ ? bitmap_->Height() : 0;
   const TColor32 paper = (PaperColor & 0x00FFFFFFu) | 0xFF000000u;
@@ -102,14 +119,6 @@ QImage TImgView32::RenderBuffer(int width, int height) const {
     }
   }
   PaintObjectLayers(buffer);
-  QImage image(buffer.Width(), buffer.Height(), QImage::Format_ARGB32);
-  for (int y = 0; y < buffer.Height(); ++y) {
-    auto* dst = reinterpret_cast<TColor32*>(image.scanLine(y));
-    const TColor32* src = buffer.ScanLine(y);
-    // Device drawing of the layers leaves alpha 0; the screen shows every pixel.
-    for (int x = 0; x < buffer.Width(); ++x) dst[x] = src[x] | 0xFF000000u;
-  }
-  return image;
 }
 
 void TImgView32::PaintObjectLayers(TBitmap32& buffer) const {
@@ -194,8 +203,13 @@ void TImgView32::FollowLayerCursor(bool taken) {
 void TImgView32::paintEvent(QPaintEvent*) {
   if (OnBeforePaint) OnBeforePaint();
   QPainter painter(viewport());
-  QImage buffer = RenderBuffer(viewport()->width(), viewport()->height());
-  painter.drawImage(0, 0, buffer);
+  // The buffers of the last paint are kept: a repaint of the same size allocates nothing.
+  const int w = std::max(1, viewport()->width()), h = std::max(1, viewport()->height());
+  if (paintBuffer_.Width() != w || paintBuffer_.Height() != h) paintBuffer_.SetSize(w, h);
+  if (paintImage_.width() != w || paintImage_.height() != h) paintImage_ = QImage(w, h, QImage::Format_ARGB32);
+  Render(paintBuffer_);
+  CopyToScreenImage(paintBuffer_, paintImage_);
+  painter.drawImage(0, 0, paintImage_);
   for (auto& layer : Layers)
     if (layer) layer(painter);
   if (layerFailure_) QTimer::singleShot(0, this, [this] { ShowLayerFailures(); });

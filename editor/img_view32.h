@@ -80,6 +80,9 @@ class TImgView32 : public QAbstractScrollArea {
  private:
   void UpdateScrollBars();
   void PaintObjectLayers(TBitmap32& buffer) const;
+  // Renders the view into buffer, at the buffer's size.
+  void Render(TBitmap32& buffer) const;
+  static void CopyToScreenImage(const TBitmap32& buffer, QImage& image);
   void FollowLayerCursor(bool taken);
   TBitmap32* bitmap_ = nullptr;
   mutable std::exception_ptr layerFailure_;
@@ -89,4 +92,6 @@ class TImgView32 : public QAbstractScrollArea {
   bool toolHasPointer_ = false;
   QCursor cursorBeforeLayers_;
   int scale_ = 1;
+  TBitmap32 paintBuffer_;
+  QImage paintImage_;
 };

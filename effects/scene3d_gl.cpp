@@ -1,11 +1,10 @@
 #include "effects/scene3d_gl.h"
 
-#include <GL/osmesa.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
+#include "effects/scene3d_libraries.h"
 #include "platform/errors.h"
 
 namespace {
@@ -69,25 +68,26 @@ TOffscreenGL::TOffscreenGL(int width, int height) {
   if (width < 1 || height < 1 || width > kMaxOffscreenSide || height > kMaxOffscreenSide)
     throw Exception("The 3D picture's size is out of range.");
   // 32-bit colour in the byte order of our pixels, a 32-bit depth buffer, no stencil or accumulation.
-  context_ = OSMesaCreateContextExt(OSMESA_BGRA, 32, 0, 0, nullptr);
-  if (!context_) context_ = OSMesaCreateContextExt(OSMESA_BGRA, 24, 0, 0, nullptr);
+  context_ = Scene3DLibraries().OSMesaCreateContextExt(OSMESA_BGRA, 32, 0, 0, nullptr);
+  if (!context_) context_ = Scene3DLibraries().OSMesaCreateContextExt(OSMESA_BGRA, 24, 0, 0, nullptr);
   if (!context_) throw Exception("No off-screen OpenGL context could be made.");
   Resize(width, height);
-  if (!gl_.Load([](const char* name) { return reinterpret_cast<void*>(OSMesaGetProcAddress(name)); })) {
-    OSMesaDestroyContext(static_cast<OSMesaContext>(context_));
+  if (!gl_.Load(
+          [](const char* name) { return reinterpret_cast<void*>(Scene3DLibraries().OSMesaGetProcAddress(name)); })) {
+    Scene3DLibraries().OSMesaDestroyContext(static_cast<OSMesaContext>(context_));
     throw Exception("The off-screen OpenGL library lacks a function the 3D scene needs.");
   }
 }
 
 TOffscreenGL::~TOffscreenGL() {
-  if (OSMesaGetCurrentContext() == static_cast<OSMesaContext>(context_)) DoneCurrent();
-  OSMesaDestroyContext(static_cast<OSMesaContext>(context_));
+  if (Scene3DLibraries().OSMesaGetCurrentContext() == static_cast<OSMesaContext>(context_)) DoneCurrent();
+  Scene3DLibraries().OSMesaDestroyContext(static_cast<OSMesaContext>(context_));
 }
 
 void TOffscreenGL::Resize(int width, int height) {
   width = std::clamp(width, 1, kMaxOffscreenSide);
   height = std::clamp(height, 1, kMaxOffscreenSide);
-  const bool current = OSMesaGetCurrentContext() == static_cast<OSMesaContext>(context_);
+  const bool current = Scene3DLibraries().OSMesaGetCurrentContext() == static_cast<OSMesaContext>(context_);
   width_ = width;
   height_ = height;
   buffer_.assign(size_t(width) * size_t(height), 0);
@@ -95,14 +95,14 @@ void TOffscreenGL::Resize(int width, int height) {
 }
 
 bool TOffscreenGL::MakeCurrent() {
-  return OSMesaMakeCurrent(static_cast<OSMesaContext>(context_), buffer_.data(), GL_UNSIGNED_BYTE, width_, height_) ==
-         GL_TRUE;
+  return Scene3DLibraries().OSMesaMakeCurrent(static_cast<OSMesaContext>(context_), buffer_.data(), GL_UNSIGNED_BYTE,
+                                              width_, height_) == GL_TRUE;
 }
 
-void TOffscreenGL::DoneCurrent() { OSMesaMakeCurrent(nullptr, nullptr, GL_UNSIGNED_BYTE, 0, 0); }
+void TOffscreenGL::DoneCurrent() { Scene3DLibraries().OSMesaMakeCurrent(nullptr, nullptr, GL_UNSIGNED_BYTE, 0, 0); }
 
 std::vector<uint32_t> TOffscreenGL::Pixels() {
-  if (OSMesaGetCurrentContext() == static_cast<OSMesaContext>(context_)) gl_.Finish();
+  if (Scene3DLibraries().OSMesaGetCurrentContext() == static_cast<OSMesaContext>(context_)) gl_.Finish();
   std::vector<uint32_t> out(buffer_.size());
   const size_t w = size_t(width_);
   for (int y = 0; y < height_; ++y)

@@ -1,11 +1,10 @@
 #include "effects/scene3d_text.h"
 
-#include <GL/glu.h>
-
 #include <array>
 #include <cmath>
 #include <deque>
 
+#include "effects/scene3d_libraries.h"
 #include "paint/freetype_faces.h"
 #include "paint/glyph_outlines.h"
 
@@ -99,29 +98,30 @@ TGlyphMesh BuildGlyphMesh(const std::string& faceName, int weight, bool italic, 
   }
   if (mesh.Contours.empty()) return mesh;
 
-  GLUtesselator* tess = gluNewTess();
+  const TScene3DLibraries& glu = Scene3DLibraries();
+  GLUtesselator* tess = glu.gluNewTess();
   if (!tess) return mesh;
   TessSink sink;
-  gluTessCallback(tess, GLU_TESS_BEGIN_DATA, reinterpret_cast<void(APIENTRY*)()>(&OnBegin));
-  gluTessCallback(tess, GLU_TESS_VERTEX_DATA, reinterpret_cast<void(APIENTRY*)()>(&OnVertex));
-  gluTessCallback(tess, GLU_TESS_END_DATA, reinterpret_cast<void(APIENTRY*)()>(&OnEnd));
-  gluTessCallback(tess, GLU_TESS_COMBINE_DATA, reinterpret_cast<void(APIENTRY*)()>(&OnCombine));
-  gluTessCallback(tess, GLU_TESS_ERROR_DATA, reinterpret_cast<void(APIENTRY*)()>(&OnError));
-  gluTessProperty(tess, GLU_TESS_WINDING_RULE, GLU_TESS_WINDING_ODD);
-  gluTessNormal(tess, 0, 0, 1);
+  glu.gluTessCallback(tess, GLU_TESS_BEGIN_DATA, reinterpret_cast<void(APIENTRY*)()>(&OnBegin));
+  glu.gluTessCallback(tess, GLU_TESS_VERTEX_DATA, reinterpret_cast<void(APIENTRY*)()>(&OnVertex));
+  glu.gluTessCallback(tess, GLU_TESS_END_DATA, reinterpret_cast<void(APIENTRY*)()>(&OnEnd));
+  glu.gluTessCallback(tess, GLU_TESS_COMBINE_DATA, reinterpret_cast<void(APIENTRY*)()>(&OnCombine));
+  glu.gluTessCallback(tess, GLU_TESS_ERROR_DATA, reinterpret_cast<void(APIENTRY*)()>(&OnError));
+  glu.gluTessProperty(tess, GLU_TESS_WINDING_RULE, GLU_TESS_WINDING_ODD);
+  glu.gluTessNormal(tess, 0, 0, 1);
   std::deque<std::array<GLdouble, 3>> coords;
-  gluTessBeginPolygon(tess, &sink);
+  glu.gluTessBeginPolygon(tess, &sink);
   for (const auto& contour : mesh.Contours) {
-    gluTessBeginContour(tess);
+    glu.gluTessBeginContour(tess);
     for (const TGlyphVertex& v : contour) {
       coords.push_back({GLdouble(v.X), GLdouble(v.Y), 0.0});
       GLdouble* at = coords.back().data();
-      gluTessVertex(tess, at, at);
+      glu.gluTessVertex(tess, at, at);
     }
-    gluTessEndContour(tess);
+    glu.gluTessEndContour(tess);
   }
-  gluTessEndPolygon(tess);
-  gluDeleteTess(tess);
+  glu.gluTessEndPolygon(tess);
+  glu.gluDeleteTess(tess);
   if (!sink.Failed) mesh.Triangles = std::move(sink.Triangles);
   return mesh;
 }

@@ -1,16 +1,16 @@
 #include "publish/avi_play.h"
 
-#include <QAudioFormat>
-#include <QAudioSink>
 #include <QEvent>
-#include <QIODevice>
-#include <QMediaDevices>
 #include <QMoveEvent>
 #include <QMutex>
 #include <QPainter>
 #include <QPointer>
 #include <QResizeEvent>
 #include <QTimer>
+#include <dlfcn.h>
+#include <limits.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -38,113 +38,33 @@ class TTimerClock : public TPlayClock {
   QTimer timer_;
 };
 
-// Serves queued buffers to the sound output as it pulls; each buffer that has been handed
-// over whole is reported back on the user-interface thread.
-class TBufferQueue : public QIODevice {
- public:
-  explicit TBufferQueue(std::function<void()> done) : done_(std::move(done)) {}
-  void Push(std::vector<uint8_t> buffer) {
-    QMutexLocker lock(&mutex_);
-    queue_.push_back(std::move(buffer));
-  }
-  void Clear() {
-    QMutexLocker lock(&mutex_);
-    queue_.clear();
-    offset_ = 0;
-  }
-  bool isSequential() const override { return true; }
-  qint64 bytesAvailable() const override {
-    QMutexLocker lock(&mutex_);
-    qint64 n = 0;
-    for (const auto& b : queue_) n += static_cast<qint64>(b.size());
-    return n - offset_ + QIODevice::bytesAvailable();
-  }
-
- protected:
-  qint64 readData(char* data, qint64 max) override {
-    qint64 given = 0;
-    int finished = 0;
-    {
-      QMutexLocker lock(&mutex_);
-      while (given < max && !queue_.empty()) {
-        const auto& front = queue_.front();
-        const qint64 n = std::min<qint64>(max - given, static_cast<qint64>(front.size()) - offset_);
-        std::memcpy(data + given, front.data() + offset_, static_cast<size_t>(n));
-        given += n;
-        offset_ += n;
-        if (offset_ == static_cast<qint64>(front.size())) {
-          queue_.pop_front();
-          offset_ = 0;
-          ++finished;
-        }
-      }
-    }
-    for (int i = 0; i < finished; ++i) done_();
-    return given;
-  }
-  qint64 writeData(const char*, qint64) override { return -1; }
-
- private:
-  std::function<void()> done_;
-  mutable QMutex mutex_;
-  std::deque<std::vector<uint8_t>> queue_;
-  qint64 offset_ = 0;
-};
-
-class TSystemAudioDevice : public QObject, public TAudioDevice {
- public:
-  bool Open(int channels, int sampleRate) override {
-    Close();
-    const QAudioDevice output = QMediaDevices::defaultAudioOutput();
-    if (output.isNull()) return false;
-    QAudioFormat format;
-    format.setChannelCount(channels);
-    format.setSampleRate(sampleRate);
-    format.setSampleFormat(QAudioFormat::Int16);
-    if (!output.isFormatSupported(format)) return false;
-    QPointer<QObject> self(this);
-    queue_ = std::make_unique<TBufferQueue>([self, this] {
-      QMetaObject::invokeMethod(
-          this,
-          [self, this] {
-            if (self && BufferDone) BufferDone();
-          },
-          Qt::QueuedConnection);
-    });
-    queue_->open(QIODevice::ReadOnly);
-    sink_ = std::make_unique<QAudioSink>(output, format);
-    sink_->start(queue_.get());
-    return sink_->error() == QAudio::NoError;
-  }
-  void Write(std::vector<uint8_t> buffer) override {
-    if (queue_) queue_->Push(std::move(buffer));
-  }
-  void Pause() override {
-    if (sink_) sink_->suspend();
-  }
-  void Restart() override {
-    if (sink_) sink_->resume();
-  }
-  void Close() override {
-    if (sink_) sink_->stop();
-    sink_.reset();
-    if (queue_) queue_->Clear();
-    queue_.reset();
-  }
-  ~TSystemAudioDevice() override { Close(); }
-
- private:
-  std::unique_ptr<TBufferQueue> queue_;
-  std::unique_ptr<QAudioSink> sink_;
-};
-
 }  // namespace
 
 std::unique_ptr<TPlayClock> MakeTimerClock() { return std::make_unique<TTimerClock>(); }
 
 std::unique_ptr<TAudioDevice> MakeSystemAudioDevice() {
-  if (QMediaDevices::defaultAudioOutput().isNull()) return nullptr;
-  return std::make_unique<TSystemAudioDevice>();
+  // Qt Multimedia and the sound server's libraries behind it are a dozen shared objects: they
+  // live in the sound module beside the program, opened at the first clip played with sound
+  // rather than when the program starts. Without the module there is no sound, as without a
+  // device.
+  using Factory = TAudioDevice* (*)();
+  static const Factory make = []() -> Factory {
+    std::vector<std::string> places;
+    char self[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n > 0) {
+      const std::string program(self, size_t(n));
+      places.push_back(program.substr(0, program.rfind('/') + 1) + kSoundModuleName);
+    }
+#ifdef TESS_SOUND_MODULE
+    places.push_back(TESS_SOUND_MODULE);  // programs of the build tree outside its bin folder
+#endif
+    for (const std::string& place : places)
+      if (void* module = dlopen(place.c_str(), RTLD_NOW | RTLD_LOCAL))
+        if (void* factory = dlsym(module, kSoundFactoryName)) return reinterpret_cast<Factory>(factory);
+    return nullptr;
+  }();
+  return std::unique_ptr<TAudioDevice>(make ? make() : nullptr);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "paint/bitmap32.h"
+#include "publish/audio_device.h"
 
 class AviReader;
 class QTimer;
@@ -32,20 +33,8 @@ class TPlayClock {
 };
 std::unique_ptr<TPlayClock> MakeTimerClock();
 
-// A sound output taking 16-bit PCM buffers in order; it calls BufferDone on the user-
-// interface thread as each queued buffer finishes playing.
-class TAudioDevice {
- public:
-  virtual ~TAudioDevice() = default;
-  virtual bool Open(int channels, int sampleRate) = 0;
-  virtual void Write(std::vector<uint8_t> buffer) = 0;
-  virtual void Pause() = 0;
-  virtual void Restart() = 0;
-  // Drops what is queued and closes the device.
-  virtual void Close() = 0;
-  std::function<void()> BufferDone;
-};
-// The system's sound output through Qt Multimedia; nullptr when there is no device.
+// The system's sound output through Qt Multimedia (in the sound module, see audio_device.h);
+// nullptr when there is no device or no module.
 std::unique_ptr<TAudioDevice> MakeSystemAudioDevice();
 using TAudioDeviceFactory = std::function<std::unique_ptr<TAudioDevice>()>;
 

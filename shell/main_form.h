@@ -148,8 +148,9 @@ class TMainForm : public QMainWindow, public MainSettings {
   // Options > "Set Preferences...".
   void SetPreferences1Click();
   void ShowGrid1Click();
-  // The inputs of the menu state rules as the window sees them now.
-  MenuStateInputs CurrentMenuInputs() const;
+  // The inputs of the menu state rules as the window sees them now. The clipboard is asked only
+  // when askClipboard and a command whose rule reads it is installed (else clip is false).
+  MenuStateInputs CurrentMenuInputs(bool askClipboard = true) const;
   // Whether the clipboard holds a bitmap; replaceable for tests.
   std::function<bool()> ClipboardHasBitmap;
 

@@ -604,12 +604,18 @@ void TMainForm::BuildMenus() {
 
 // ---------------------------------------------------------------- menu state
 
-MenuStateInputs TMainForm::CurrentMenuInputs() const {
+MenuStateInputs TMainForm::CurrentMenuInputs(bool askClipboard) const {
   MenuStateInputs in;
   in.open = MDIChildCount() > 0;
   DocumentWindow* doc = ActiveDocument();
   in.active = doc != nullptr;
-  in.clip = ClipboardHasBitmap && ClipboardHasBitmap();
+  if (askClipboard && ClipboardHasBitmap) {
+    const std::set<std::string>& readers = ClipboardCommands();
+    const bool wanted = std::any_of(readers.begin(), readers.end(), [this](const std::string& name) {
+      return CommandAvailable(QString::fromStdString(name));
+    });
+    in.clip = wanted && ClipboardHasBitmap();
+  }
   auto pointer = ToolBoxButtons.find("PointerTool");
   in.selector = pointer != ToolBoxButtons.end() && pointer->second->isChecked();
   if (doc) {
@@ -759,7 +765,15 @@ void TMainForm::SetButtonBar(int size) {
   PanelWidths[0] = EPanel7->width();
 }
 
-void TMainForm::UpdateToolButtons() { ApplyButtonStates(MainMenuState(CurrentMenuInputs())); }
+void TMainForm::UpdateToolButtons() {
+  // Runs once per installed command while the commands go in: the clipboard is asked only when
+  // a button's rule reads it (none does today).
+  const std::set<std::string>& readers = ClipboardCommands();
+  const bool askClipboard = std::any_of(ToolButtons.begin(), ToolButtons.end(), [&](QToolButton* b) {
+    return b && readers.count(b->property("command").toString().toStdString()) != 0;
+  });
+  ApplyButtonStates(MainMenuState(CurrentMenuInputs(askClipboard)));
+}
 
 void TMainForm::ApplyButtonStates(const MenuState& st) {
   // A button is enabled when its menu item would be: the same rules, and an installed command.

@@ -61,3 +61,27 @@ MenuState MainMenuState(const MenuStateInputs& in, const std::map<std::string, b
   }
   return st;
 }
+
+const std::set<std::string>& ClipboardCommands() {
+  // Read off the rules themselves, so a rule that starts reading the clipboard is never missed:
+  // the items whose state differs with the clipboard alone, whatever is open.
+  static const std::set<std::string> names = [] {
+    std::set<std::string> out;
+    for (int open = 0; open < 2; ++open)
+      for (int active = 0; active < 2; ++active)
+        for (int selector = 0; selector < 2; ++selector) {
+          MenuStateInputs in;
+          in.open = open, in.active = active, in.selector = selector;
+          in.clip = false;
+          const MenuState without = MainMenuState(in);
+          in.clip = true;
+          const MenuState with = MainMenuState(in);
+          for (const auto& [name, on] : with.enabled) {
+            auto other = without.enabled.find(name);
+            if (other == without.enabled.end() || other->second != on) out.insert(name);
+          }
+        }
+    return out;
+  }();
+  return names;
+}

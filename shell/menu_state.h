@@ -4,6 +4,7 @@
 // applies the result to its menu items by name.
 
 #include <map>
+#include <set>
 #include <string>
 
 struct MenuStateInputs {
@@ -33,3 +34,8 @@ struct MenuState {
 // items' current states: "Crop" and "16.7 Million Colors" keep theirs when no document
 // window is active.
 MenuState MainMenuState(const MenuStateInputs& in, const std::map<std::string, bool>& previous = {});
+
+// The items whose rule reads the clipboard. Asking the clipboard is a round trip to the display
+// server (who owns the selection, what it offers), so the window asks only when one of these is
+// installed or on a button.
+const std::set<std::string>& ClipboardCommands();

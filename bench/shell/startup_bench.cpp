@@ -10,10 +10,13 @@
 #include <QMainWindow>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <vector>
 
 #include "bench/support/bench_home.h"
+#include "bench/support/peer_ratio.h"
 #include "bench/support/widget_bench_main.h"
 #include "platform/registry.h"
 #include "shell/instance.h"
@@ -132,6 +135,71 @@ bool StartFirstCopy(QProcess& first, const fs::path& program) {
 }
 
 }  // namespace
+
+// The whole first start against a plain Qt main window's (tess-bare-window), each from exec
+// until its window is shown and its event loop runs, alternating (see peer_ratio.h).
+static void BM_FirstStartVersusBareWindow(benchmark::State& state) {
+  App();
+  fs::path program = fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "bin/tessarine";
+  if (!fs::exists(program)) {
+    state.SkipWithError("tessarine not built");
+    return;
+  }
+  auto ours = [&] {
+    QProcess first;
+    if (!StartFirstCopy(first, program)) state.SkipWithError("the first start ended");
+    first.terminate();
+    first.waitForFinished(10000);
+  };
+  // Our side is timed to the hand-over answered; the quit after it is not counted.
+  auto timedOurs = [&] {
+    QElapsedTimer t;
+    QProcess first;
+    t.start();
+    const bool started = StartFirstCopy(first, program);
+    const double seconds = t.nsecsElapsed() / 1e9;
+    first.terminate();
+    first.waitForFinished(10000);
+    return started ? seconds : -1.0;
+  };
+  auto bare = [] {
+    QElapsedTimer t;
+    QProcess peer;
+    t.start();
+    peer.start(TESS_BARE_WINDOW, QStringList{});
+    bool shown = false;
+    while (!shown && peer.waitForReadyRead(10000)) shown = peer.readAll().contains("shown");
+    const double seconds = t.nsecsElapsed() / 1e9;
+    peer.terminate();
+    peer.waitForFinished(10000);
+    return shown ? seconds : -1.0;
+  };
+  for (auto _ : state) ours();
+  // Rounds of one start each side: a start is long enough to time alone.
+  std::vector<double> ratios, mine, theirs;
+  for (int round = 0; round < 7; ++round) {
+    const double a = timedOurs(), b = bare();
+    if (a <= 0 || b <= 0) {
+      state.SkipWithError("a start failed");
+      return;
+    }
+    ratios.push_back(a / b);
+    mine.push_back(a);
+    theirs.push_back(b);
+  }
+  auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  };
+  TPeerRatio r;
+  r.median = median(ratios);
+  r.low = *std::min_element(ratios.begin(), ratios.end());
+  r.high = *std::max_element(ratios.begin(), ratios.end());
+  r.oursSeconds = median(mine);
+  r.peerSeconds = median(theirs);
+  ReportPeerRatio(state, "bare_window", r);
+}
+BENCHMARK(BM_FirstStartVersusBareWindow)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Quit without documents: the close request (as Exit, the window's close box or the end of
 // the session make it) to the end of the process. Settings and recent files are written.

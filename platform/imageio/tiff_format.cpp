@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "platform/imageio/image_codecs.h"
+#include "platform/imageio/tiff_library.h"
 
 namespace {
 
@@ -109,19 +110,19 @@ int OnFaxWarning(TIFF*, void* user, const char*, const char* format, va_list arg
 }
 
 struct TiffCloser {
-  void operator()(TIFF* tif) const { TIFFClose(tif); }
+  void operator()(TIFF* tif) const { TiffLibrary().TIFFClose(tif); }
 };
 
 std::unique_ptr<TIFF, TiffCloser> OpenMemory(MemoryFile& file, const char* mode,
                                              TIFFErrorHandlerExtR onWarning = OnWarning,
                                              TIFFErrorHandlerExtR onError = OnError) {
-  TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
-  TIFFOpenOptionsSetMaxSingleMemAlloc(options, static_cast<tmsize_t>(kMaxImageBytes));
-  TIFFOpenOptionsSetErrorHandlerExtR(options, onError, &file);
-  TIFFOpenOptionsSetWarningHandlerExtR(options, onWarning, &file);
-  TIFF* tif = TIFFClientOpenExt("memory", mode, &file, ReadProc, WriteProc, SeekProc, CloseProc, SizeProc, MapProc,
-                                UnmapProc, options);
-  TIFFOpenOptionsFree(options);
+  TIFFOpenOptions* options = TiffLibrary().TIFFOpenOptionsAlloc();
+  TiffLibrary().TIFFOpenOptionsSetMaxSingleMemAlloc(options, static_cast<tmsize_t>(kMaxImageBytes));
+  TiffLibrary().TIFFOpenOptionsSetErrorHandlerExtR(options, onError, &file);
+  TiffLibrary().TIFFOpenOptionsSetWarningHandlerExtR(options, onWarning, &file);
+  TIFF* tif = TiffLibrary().TIFFClientOpenExt("memory", mode, &file, ReadProc, WriteProc, SeekProc, CloseProc, SizeProc,
+                                              MapProc, UnmapProc, options);
+  TiffLibrary().TIFFOpenOptionsFree(options);
   return std::unique_ptr<TIFF, TiffCloser>(tif);
 }
 
@@ -157,25 +158,26 @@ std::string CompressionName(uint16_t c) {
 ImageFrame ReadPage(TIFF* tif, MemoryFile& file) {
   uint32_t width = 0, height = 0;
   uint16_t bps = 1, spp = 1, photometric = 0;
-  TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
-  TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
-  TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bps);
-  TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &spp);
-  TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric);
+  TiffLibrary().TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
+  TiffLibrary().TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
+  TiffLibrary().TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bps);
+  TiffLibrary().TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &spp);
+  TiffLibrary().TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric);
   CheckImageSize(width, height, "TIFF");
   char message[1024] = "";
-  if (!TIFFRGBAImageOK(tif, message)) throw EInvalidImage(std::string("Unsupported TIFF file: ") + message);
+  if (!TiffLibrary().TIFFRGBAImageOK(tif, message))
+    throw EInvalidImage(std::string("Unsupported TIFF file: ") + message);
   uint16_t planar = PLANARCONFIG_CONTIG, extraCount = 0;
   uint16_t* extra = nullptr;
-  TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
-  TIFFGetFieldDefaulted(tif, TIFFTAG_EXTRASAMPLES, &extraCount, &extra);
+  TiffLibrary().TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
+  TiffLibrary().TIFFGetFieldDefaulted(tif, TIFFTAG_EXTRASAMPLES, &extraCount, &extra);
   const bool straightAlpha = spp == 4 && extraCount == 1 && extra && extra[0] == EXTRASAMPLE_UNASSALPHA;
-  if (!TIFFIsTiled(tif) && photometric == PHOTOMETRIC_RGB && bps == 8 && planar == PLANARCONFIG_CONTIG &&
-      (spp == 3 || straightAlpha) && TIFFScanlineSize64(tif) == static_cast<uint64_t>(width) * spp) {
+  if (!TiffLibrary().TIFFIsTiled(tif) && photometric == PHOTOMETRIC_RGB && bps == 8 && planar == PLANARCONFIG_CONTIG &&
+      (spp == 3 || straightAlpha) && TiffLibrary().TIFFScanlineSize64(tif) == static_cast<uint64_t>(width) * spp) {
     ImageFrame frame(static_cast<int>(width), static_cast<int>(height));
     std::vector<uint8_t> line(static_cast<size_t>(width) * spp);
     for (uint32_t y = 0; y < height; ++y) {
-      if (TIFFReadScanline(tif, line.data(), y, 0) < 0)
+      if (TiffLibrary().TIFFReadScanline(tif, line.data(), y, 0) < 0)
         throw EInvalidImage("Invalid TIFF file: " +
                             (file.error.empty() ? std::string("cannot decode the image") : file.error));
       for (uint32_t x = 0; x < width; ++x) {
@@ -186,7 +188,7 @@ ImageFrame ReadPage(TIFF* tif, MemoryFile& file) {
     return frame;
   }
   std::vector<uint32_t> raster(static_cast<size_t>(width) * height);
-  if (!TIFFReadRGBAImageOriented(tif, width, height, raster.data(), ORIENTATION_TOPLEFT, 0))
+  if (!TiffLibrary().TIFFReadRGBAImageOriented(tif, width, height, raster.data(), ORIENTATION_TOPLEFT, 0))
     throw EInvalidImage("Invalid TIFF file: " +
                         (file.error.empty() ? std::string("cannot decode the image") : file.error));
   ImageFrame frame(static_cast<int>(width), static_cast<int>(height));
@@ -213,12 +215,12 @@ RasterImage ReadTiff(const uint8_t* data, size_t size) {
   uint32_t width = 0, height = 0;
   uint16_t bps = 1, spp = 1, compression = COMPRESSION_NONE, photometric = 0, unit = RESUNIT_INCH;
   float xres = 0, yres = 0;
-  TIFFGetField(tif.get(), TIFFTAG_IMAGEWIDTH, &width);
-  TIFFGetField(tif.get(), TIFFTAG_IMAGELENGTH, &height);
-  TIFFGetFieldDefaulted(tif.get(), TIFFTAG_BITSPERSAMPLE, &bps);
-  TIFFGetFieldDefaulted(tif.get(), TIFFTAG_SAMPLESPERPIXEL, &spp);
-  TIFFGetFieldDefaulted(tif.get(), TIFFTAG_COMPRESSION, &compression);
-  TIFFGetField(tif.get(), TIFFTAG_PHOTOMETRIC, &photometric);
+  TiffLibrary().TIFFGetField(tif.get(), TIFFTAG_IMAGEWIDTH, &width);
+  TiffLibrary().TIFFGetField(tif.get(), TIFFTAG_IMAGELENGTH, &height);
+  TiffLibrary().TIFFGetFieldDefaulted(tif.get(), TIFFTAG_BITSPERSAMPLE, &bps);
+  TiffLibrary().TIFFGetFieldDefaulted(tif.get(), TIFFTAG_SAMPLESPERPIXEL, &spp);
+  TiffLibrary().TIFFGetFieldDefaulted(tif.get(), TIFFTAG_COMPRESSION, &compression);
+  TiffLibrary().TIFFGetField(tif.get(), TIFFTAG_PHOTOMETRIC, &photometric);
   CheckImageSize(width, height, "TIFF");
 
   RasterImage image;
@@ -231,7 +233,7 @@ RasterImage ReadTiff(const uint8_t* data, size_t size) {
       break;
     case COMPRESSION_CCITTFAX3: {
       uint32_t t4 = 0;
-      TIFFGetField(tif.get(), TIFFTAG_GROUP3OPTIONS, &t4);
+      TiffLibrary().TIFFGetField(tif.get(), TIFFTAG_GROUP3OPTIONS, &t4);
       image.options.tiffCompression =
           (t4 & GROUP3OPT_2DENCODING) ? TiffCompression::Group3_2D : TiffCompression::Group3_1D;
       break;
@@ -255,8 +257,9 @@ RasterImage ReadTiff(const uint8_t* data, size_t size) {
     default:
       break;
   }
-  if (TIFFGetField(tif.get(), TIFFTAG_XRESOLUTION, &xres) && TIFFGetField(tif.get(), TIFFTAG_YRESOLUTION, &yres)) {
-    TIFFGetFieldDefaulted(tif.get(), TIFFTAG_RESOLUTIONUNIT, &unit);
+  if (TiffLibrary().TIFFGetField(tif.get(), TIFFTAG_XRESOLUTION, &xres) &&
+      TiffLibrary().TIFFGetField(tif.get(), TIFFTAG_YRESOLUTION, &yres)) {
+    TiffLibrary().TIFFGetFieldDefaulted(tif.get(), TIFFTAG_RESOLUTIONUNIT, &unit);
     double f = unit == RESUNIT_CENTIMETER ? 2.54 : 1.0;
     image.dpiX = xres * f;
     image.dpiY = yres * f;
@@ -270,7 +273,7 @@ RasterImage ReadTiff(const uint8_t* data, size_t size) {
   }
   if (photometric == PHOTOMETRIC_PALETTE && bps <= 8) {
     uint16_t *r = nullptr, *g = nullptr, *b = nullptr;
-    if (TIFFGetField(tif.get(), TIFFTAG_COLORMAP, &r, &g, &b)) {
+    if (TiffLibrary().TIFFGetField(tif.get(), TIFFTAG_COLORMAP, &r, &g, &b)) {
       image.palette.count = 1 << bps;
       for (int i = 0; i < image.palette.count; ++i)
         image.palette.entries[i] = {uint8_t(r[i] >> 8), uint8_t(g[i] >> 8), uint8_t(b[i] >> 8), 0};
@@ -283,7 +286,7 @@ RasterImage ReadTiff(const uint8_t* data, size_t size) {
   int64_t bytes = int64_t(image.frames[0].pixels.size()) * 4;
   while (int(image.frames.size()) < kMaxTiffPages) {
     file.error.clear();
-    if (!TIFFReadDirectory(tif.get())) break;
+    if (!TiffLibrary().TIFFReadDirectory(tif.get())) break;
     const int page = int(image.frames.size()) + 1;
     try {
       ImageFrame frame = ReadPage(tif.get(), file);
@@ -359,12 +362,12 @@ std::vector<uint8_t> WriteTiff(const RasterImage& image, const std::string&) {
     auto tif = OpenMemory(file, "w");
     if (!tif) throw EInvalidImage("Error writing TIFF file: " + file.error);
     TIFF* t = tif.get();
-    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(w));
-    TIFFSetField(t, TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(h));
-    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, static_cast<uint16_t>(bits <= 8 ? bits : 8));
-    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, static_cast<uint16_t>(spp));
-    TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(t, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
+    TiffLibrary().TIFFSetField(t, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(w));
+    TiffLibrary().TIFFSetField(t, TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(h));
+    TiffLibrary().TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, static_cast<uint16_t>(bits <= 8 ? bits : 8));
+    TiffLibrary().TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, static_cast<uint16_t>(spp));
+    TiffLibrary().TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TiffLibrary().TIFFSetField(t, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
     uint16_t compression = COMPRESSION_NONE;
     switch (tc) {
       case TiffCompression::CcittHuffman:
@@ -392,16 +395,16 @@ std::vector<uint8_t> WriteTiff(const RasterImage& image, const std::string&) {
       case TiffCompression::None:
         break;
     }
-    TIFFSetField(t, TIFFTAG_COMPRESSION, compression);
+    TiffLibrary().TIFFSetField(t, TIFFTAG_COMPRESSION, compression);
     if (tc == TiffCompression::Group3_2D)
-      TIFFSetField(t, TIFFTAG_GROUP3OPTIONS, static_cast<uint32_t>(GROUP3OPT_2DENCODING));
+      TiffLibrary().TIFFSetField(t, TIFFTAG_GROUP3OPTIONS, static_cast<uint32_t>(GROUP3OPT_2DENCODING));
     if (tc == TiffCompression::Jpeg)
-      TIFFSetField(t, TIFFTAG_JPEGQUALITY, std::clamp(image.options.jpegQuality, 1, 100));
+      TiffLibrary().TIFFSetField(t, TIFFTAG_JPEGQUALITY, std::clamp(image.options.jpegQuality, 1, 100));
     std::vector<uint16_t> map[3];
     if (bilevel) {
-      TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+      TiffLibrary().TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
     } else if (bits <= 8) {
-      TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_PALETTE);
+      TiffLibrary().TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_PALETTE);
       for (auto& m : map) m.assign(static_cast<size_t>(1) << bits, 0);
       for (int i = 0; i < (1 << bits); ++i) {
         const PaletteEntry& e = indexed.palette.entries[i];
@@ -409,24 +412,24 @@ std::vector<uint8_t> WriteTiff(const RasterImage& image, const std::string&) {
         map[1][i] = static_cast<uint16_t>(e.green * 257);
         map[2][i] = static_cast<uint16_t>(e.blue * 257);
       }
-      TIFFSetField(t, TIFFTAG_COLORMAP, map[0].data(), map[1].data(), map[2].data());
+      TiffLibrary().TIFFSetField(t, TIFFTAG_COLORMAP, map[0].data(), map[1].data(), map[2].data());
     } else {
-      TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+      TiffLibrary().TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
       if (spp == 4) {
         uint16_t extra = EXTRASAMPLE_UNASSALPHA;
-        TIFFSetField(t, TIFFTAG_EXTRASAMPLES, 1, &extra);
+        TiffLibrary().TIFFSetField(t, TIFFTAG_EXTRASAMPLES, 1, &extra);
       }
     }
     if (image.dpiX > 0 && image.dpiY > 0) {
-      TIFFSetField(t, TIFFTAG_XRESOLUTION, static_cast<float>(image.dpiX));
-      TIFFSetField(t, TIFFTAG_YRESOLUTION, static_cast<float>(image.dpiY));
-      TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+      TiffLibrary().TIFFSetField(t, TIFFTAG_XRESOLUTION, static_cast<float>(image.dpiX));
+      TiffLibrary().TIFFSetField(t, TIFFTAG_YRESOLUTION, static_cast<float>(image.dpiY));
+      TiffLibrary().TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
     }
-    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(t, 0));
+    TiffLibrary().TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, TiffLibrary().TIFFDefaultStripSize(t, 0));
     for (int y = 0; y < h; ++y)
-      if (TIFFWriteScanline(t, raster.data() + rowBytes * y, static_cast<uint32_t>(y), 0) < 0)
+      if (TiffLibrary().TIFFWriteScanline(t, raster.data() + rowBytes * y, static_cast<uint32_t>(y), 0) < 0)
         throw EInvalidImage("Error writing TIFF file: " + file.error);
-    if (!TIFFWriteDirectory(t)) throw EInvalidImage("Error writing TIFF file: " + file.error);
+    if (!TiffLibrary().TIFFWriteDirectory(t)) throw EInvalidImage("Error writing TIFF file: " + file.error);
   }
   out.resize(file.size);
   return out;
@@ -528,10 +531,10 @@ FaxPage DecodeRawFax(const uint8_t* data, size_t size, uint32_t width, uint32_t 
   FaxPage page;
   page.height = height;
   page.frame = ImageFrame(static_cast<int>(width), static_cast<int>(height), 0xFFFFFFFFu);
-  std::vector<uint8_t> line(static_cast<size_t>(TIFFScanlineSize(tif.get())));
+  std::vector<uint8_t> line(static_cast<size_t>(TiffLibrary().TIFFScanlineSize(tif.get())));
   if (line.size() < (width + 7) / 8) throw EInvalidImage("Invalid fax file: bad line size");
   for (uint32_t y = 0; y < height; ++y) {
-    if (TIFFReadScanline(tif.get(), line.data(), y) < 0) break;
+    if (TiffLibrary().TIFFReadScanline(tif.get(), line.data(), y, 0) < 0) break;
     for (uint32_t x = 0; x < width; ++x)
       if ((line[x / 8] >> (7 - x % 8)) & 1) page.frame.At(static_cast<int>(x), static_cast<int>(y)) = 0xFF000000u;
     page.rows = y + 1;
@@ -585,11 +588,11 @@ bool CountGroup4Rows(const uint8_t* data, size_t size, uint32_t width, uint32_t*
   file.size = tiffBytes.size();
   auto tif = OpenMemory(file, "rm", OnFaxWarning, OnFaxError);
   if (!tif) return false;
-  std::vector<uint8_t> line(static_cast<size_t>(TIFFScanlineSize(tif.get())));
+  std::vector<uint8_t> line(static_cast<size_t>(TiffLibrary().TIFFScanlineSize(tif.get())));
   for (uint32_t y = 0; y < most; ++y) {
     file.lastFaxWarning.clear();
     file.faxDataEnded = false;
-    if (TIFFReadScanline(tif.get(), line.data(), y) < 0 || file.badCodes > 0) return false;
+    if (TiffLibrary().TIFFReadScanline(tif.get(), line.data(), y, 0) < 0 || file.badCodes > 0) return false;
     const std::string& warning = file.lastFaxWarning;
     if (warning.empty()) continue;
     // The data ended inside this row (the decoder fills the rest of it with white).

@@ -100,3 +100,28 @@ TEST(TessPaintScene3d, TheObjectToolTakesThePictureWhereTheMaskIsWhiteAndLeavesT
 }
 
 }  // namespace
+
+// Mesa (with LLVM behind it) and GLU are opened at the first 3D picture, not at start: a run
+// without a 3D step maps neither, a run with one maps both (the loader's own trace, in a fresh
+// process each).
+TEST(TessPaintScene3d, MesaAndGluAreMappedOnlyByARunThatDrawsIn3D) {
+  TempDir dir;
+  struct Case {
+    std::vector<std::string> steps;
+    bool mapped;
+  };
+  const std::vector<Case> cases = {{{}, false},
+                                   {{"pencil points=1,1;5,5 color=#ff0000"}, false},
+                                   {{"3d-scene kind=sphere sides=12"}, true},
+                                   {{"3d-scene kind=text"}, true}};
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"new:20x20:#808080", dir.File("out.bmp")};
+    args.insert(args.end(), c.steps.begin(), c.steps.end());
+    SCOPED_TRACE(c.steps.empty() ? "no step" : c.steps[0]);
+    const auto [code, trace] = RunCommandJoined("LD_DEBUG=libs " + QuotedCommand(TESS_PAINT, args));
+    ASSERT_EQ(code, 0) << trace.substr(trace.size() > 2000 ? trace.size() - 2000 : 0);
+    ASSERT_NE(trace.find("calling init: "), std::string::npos) << "no loader trace";
+    EXPECT_EQ(trace.find("libOSMesa.so") != std::string::npos, c.mapped);
+    EXPECT_EQ(trace.find("libGLU.so") != std::string::npos, c.mapped);
+  }
+}

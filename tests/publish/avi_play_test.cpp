@@ -7,6 +7,8 @@
 
 #include <QCoreApplication>
 #include <QPainter>
+#include <fstream>
+#include <sstream>
 
 #include "common/app_palette.h"
 #include "platform/avi_reader.h"
@@ -421,3 +423,19 @@ TEST(AviPlayTest, NoDeviceNoSampleSizeOrSoundOffIsSilent) {
 }
 
 }  // namespace
+
+// The system's sound output lives in the sound module, which alone links Qt Multimedia: asking
+// for the device opens the module (the device itself may be missing on a machine without a
+// sound server), and the module brings Qt Multimedia with it.
+TEST(SystemSound, AskingForTheSystemDeviceOpensTheSoundModule) {
+  auto mapped = [](const std::string& name) {
+    std::ifstream maps("/proc/self/maps");
+    std::stringstream text;
+    text << maps.rdbuf();
+    return text.str().find(name) != std::string::npos;
+  };
+  std::unique_ptr<TAudioDevice> device = MakeSystemAudioDevice();
+  EXPECT_TRUE(mapped(kSoundModuleName));
+  EXPECT_TRUE(mapped("libQt6Multimedia"));
+  if (device) EXPECT_NO_THROW(device->Close());
+}

@@ -276,6 +276,32 @@ TEST_F(MainFormTest, MenuStateOnTheWindow) {
   form.MDIArea()->closeAllSubWindows();
 }
 
+// Asking the clipboard is a round trip to the display server: installing the ~110 commands at
+// start used to ask once per command.
+TEST_F(MainFormTest, TheClipboardIsAskedOncePerRefreshAndOnlyWhileAPasteCommandIsInstalled) {
+  TMainForm form({"tessarine"});
+  int asked = 0;
+  form.ClipboardHasBitmap = [&] {
+    ++asked;
+    return true;
+  };
+  for (const char* name : {"Save1", "SaveAs1", "Undo2", "Cut1", "Copy1", "SelectAll1", "Rotate1"})
+    form.SetCommand(name, [] {});
+  form.RefreshCommandStates();
+  EXPECT_EQ(asked, 0) << "no installed command reads the clipboard";
+  EXPECT_FALSE(form.MenuItem("Paste1")->isEnabled());
+
+  for (const char* name : {"Paste1", "PasteasnewImage1", "Pastetrans", "Invert1", "Clear1"})
+    form.SetCommand(name, [] {});
+  EXPECT_EQ(asked, 0) << "the upper buttons' rules do not read it";
+  form.RefreshCommandStates();
+  EXPECT_EQ(asked, 1);
+  EXPECT_TRUE(form.MenuItem("Paste1")->isEnabled());
+  EXPECT_TRUE(form.MenuItem("PasteasnewImage1")->isEnabled());
+  form.MenuBarMainMenuItemClick();
+  EXPECT_EQ(asked, 2);
+}
+
 TEST_F(MainFormTest, ButtonsAndToolListsFollowTheirMenuItems) {
   TMainForm form({"tessarine"});
   form.SetButtonBar(1);

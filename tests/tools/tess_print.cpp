@@ -207,6 +207,9 @@ int main(int argc, char** argv) {
   form->resize(1000, 760);
   form->show();
   QApplication::processEvents();
+  // Nobody sees these windows: painting each document window again as every next one opens
+  // over it was most of a many-file run. The page is laid out from the documents, not the screen.
+  form->setUpdatesEnabled(false);
   std::string error;
   for (; i < argc && error.empty(); ++i) {
     const int before = form->MDIChildCount();
