@@ -128,6 +128,11 @@ TMainForm::TMainForm(std::vector<std::string> argv, QWidget* parent) : QMainWind
   resize(800, 600);
   ProgramDir = ProgramFolder();
   Trace = StartSwitchOf(Arguments) == StartSwitch::Trace;
+  // Names are taken against the folder the program was started in, as a later start hands
+  // its names over: the files open under their full names (caption, Save in place), and the
+  // dialogs that move the process's folder before they are opened do not matter.
+  const std::string startFolder = QDir::currentPath().toStdString();
+  for (size_t i = 1; i < Arguments.size(); ++i) Arguments[i] = AbsoluteArgument(Arguments[i], startFolder);
   ClipboardHasBitmap = [] {
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     return data && data->hasImage();

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QToolButton>
+#include <filesystem>
 
 #include "commands/document_commands.h"
 #include "commands/formats_bridge.h"
@@ -18,6 +19,8 @@
 #include "platform/messages.h"
 #include "shell/main_form.h"
 #include "tests/support/test_support.h"
+
+namespace fs = std::filesystem;
 
 TEST(MainFormCommands, OpenDrawUndoSaveThroughTheMainWindow) {
   TempDir dir;
@@ -139,4 +142,31 @@ TEST(MainFormCommands, CanvasMenuSettingsReachTheMainWindowAndBack) {
   EXPECT_FALSE(form->AutoResize);
   EXPECT_EQ(form->bkColor, 0x00FF00);
   delete form;
+}
+
+TEST(MainFormCommands, ARelativeNameOnTheCommandLineKeepsTheStartingFolder) {
+  TempDir dir;
+  TempDir elsewhere;
+  ScriptedMessages messages;
+  Document made;
+  for (int size : {16, 24, 32}) made.AddImage(size, size, 32);
+  WriteDocumentFile(made, dir.File("multi.ico"));
+  const fs::path before = fs::current_path();
+  fs::current_path(dir.Path());
+  auto* form = new TMainForm({"tessarine", "multi.ico"});
+  // Dialogs move the process's folder about before the files are opened.
+  fs::current_path(elsewhere.Path());
+  form->DontSaveSettings = true;
+  InstallDocumentCommands(*form);
+  form->show();
+  form->FormActivate();
+  QApplication::processEvents();
+  fs::current_path(before);
+  ASSERT_EQ(form->MDIChildCount(), 1) << (messages.alerts.empty() ? "" : messages.alerts.front().text);
+  auto* child = dynamic_cast<TChildForm*>(form->ActiveDocument());
+  ASSERT_NE(child, nullptr);
+  EXPECT_EQ(child->DocumentCaption().toStdString(), dir.File("multi.ico"));
+  EXPECT_EQ(child->doc.FileName, dir.File("multi.ico"));
+  delete form;
+  QApplication::processEvents();
 }
