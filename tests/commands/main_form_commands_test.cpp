@@ -9,6 +9,7 @@
 #include <QMdiSubWindow>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProcess>
 #include <QToolButton>
 #include <filesystem>
 
@@ -17,7 +18,11 @@
 #include "commands/main_form_commands.h"
 #include "editor/child_form.h"
 #include "platform/messages.h"
+#include "shell/app_entry.h"
+#include "shell/handover.h"
+#include "shell/instance.h"
 #include "shell/main_form.h"
+#include "tests/support/event_wait.h"
 #include "tests/support/test_support.h"
 
 namespace fs = std::filesystem;
@@ -167,6 +172,58 @@ TEST(MainFormCommands, ARelativeNameOnTheCommandLineKeepsTheStartingFolder) {
   ASSERT_NE(child, nullptr);
   EXPECT_EQ(child->DocumentCaption().toStdString(), dir.File("multi.ico"));
   EXPECT_EQ(child->doc.FileName, dir.File("multi.ico"));
+  delete form;
+  QApplication::processEvents();
+}
+
+TEST(MainFormCommands, ADamagedIconHandedToTheRunningCopyIsReportedAsFileOpenReportsIt) {
+  const fs::path program = fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "bin/tessarine";
+  if (!fs::exists(program)) GTEST_SKIP() << "editor not built: " << program;
+  TempDir dir;
+  TempDir runtime;
+  fs::permissions(runtime.Path(), fs::perms::owner_all);
+  // One image whose bytes lie past the end of the file.
+  WriteBytes(dir.File("damaged.ico"), {0, 0, 1, 0, 1, 0, 16, 16, 0, 0, 1, 0, 32, 0, 40, 0, 0, 0, 0xE8, 3, 0, 0});
+  ScriptedMessages messages;
+  auto* form = new TMainForm({"tessarine"});
+  form->DontSaveSettings = true;
+  TDocumentCommands& commands = InstallDocumentCommands(*form);
+  form->show();
+  QApplication::processEvents();
+
+  commands.ChooseFilesToOpen = [&] { return QStringList{QString::fromStdString(dir.File("damaged.ico"))}; };
+  commands.ToolButton2Click();
+  ASSERT_EQ(messages.alerts.size(), 1u);
+  const ScriptedMessages::Shown byOpen = messages.alerts.front();
+  messages.alerts.clear();
+
+  // The running copy is this process; the later start is the program, named relatively.
+  const char* oldRuntime = std::getenv("XDG_RUNTIME_DIR");
+  const std::string savedRuntime = oldRuntime ? oldRuntime : "";
+  setenv("XDG_RUNTIME_DIR", runtime.Path().c_str(), 1);
+  {
+    TInstanceServer server;
+    ASSERT_TRUE(server.Listen());
+    bool shown = false;
+    server.SetHandler([&](const HandOverRequest& r) {
+      ReceiveHandOver(*form, r);
+      if (r.kind == HandOverRequest::Kind::Show) shown = true;
+    });
+    QProcess second;
+    second.setWorkingDirectory(QString::fromStdString(dir.Path()));
+    second.start(QString::fromStdString(program.string()), {"damaged.ico"});
+    ASSERT_TRUE(second.waitForStarted(kTestPatienceMs));
+    EXPECT_TRUE(WaitForEvents([&] { return second.state() == QProcess::NotRunning && shown; }));
+    EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
+  }
+  if (oldRuntime)
+    setenv("XDG_RUNTIME_DIR", savedRuntime.c_str(), 1);
+  else
+    unsetenv("XDG_RUNTIME_DIR");
+  ASSERT_EQ(messages.alerts.size(), 1u);
+  EXPECT_EQ(messages.alerts.front().caption, byOpen.caption);
+  EXPECT_EQ(messages.alerts.front().text, byOpen.text);
+  EXPECT_EQ(form->MDIChildCount(), 0);
   delete form;
   QApplication::processEvents();
 }
