@@ -837,7 +837,12 @@ void TSelectorDialog::SpeedButton1Click() {
 
 void TSelectorDialog::CreateDirectoryFolder1Click() {
   TDirForm form(this);
-  form.Edit1->setText(LocationBox->text());
+  // The folder alone, ending in "/": a location typed with its mask keeps the mask in the
+  // box, and a name typed after the folder makes a folder inside it.
+  std::string start = LocationBox->text().toStdString();
+  if (HasWildcards(start)) start = ExtractFolder(start);
+  if (!start.empty() && start.back() != '/') start += '/';
+  form.Edit1->setText(Q(start));
   if (RunChild(form) != QDialog::Accepted) return;
   std::string folder = form.Edit1->text().toStdString();
   if (folder.empty()) return;
