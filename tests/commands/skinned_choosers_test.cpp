@@ -409,12 +409,21 @@ TEST_F(SkinnedOpenCommandsTest, ViewAndSizeSurviveARestart) {
     });
   };
   {
-    // Nothing stored: the dialog takes the main window's size.
+    // Nothing stored: the dialog opens at the size it has in this run (here its default size,
+    // which earlier tests of this process may have changed), whatever the main window's.
+    {
+      WindowScript reset([](TspOpenPictureDlgForm& f) {
+        f.resize(550, 290);
+        f.reject();
+      });
+      ChooseFilesToOpen({.Filter = "Icons|*.ico", .InitialDir = dir_.Path()});
+    }
+    form->resize(1500, 940);
     auto script = open(true, 3, QSize(640, 400));
     form->RunCommand("Open1");
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].style, 2);
-    EXPECT_EQ(seen[0].size, form->size());
+    EXPECT_EQ(seen[0].size, QSize(550, 290));
     EXPECT_EQ(form->MDIArea()->subWindowList().size(), 1);
   }
   EXPECT_EQ(form->winfileview, 3);
