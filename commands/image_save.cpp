@@ -289,7 +289,7 @@ TImageSave::WriteResult TImageSave::WriteStep(const WriteRequest& r) {
   // 24-bit picture the paper colour becomes fully transparent; a 32-bit picture keeps its own
   // alpha alone, so an opaque paper-coloured pixel stays opaque.
   if (ext == ".PNG" && pngTransparent && depth >= 3) {
-    WritePngFile(r.file, image.First(), pngAlpha ? kNoTransparentColour : settings_.PaperColor, pngAlpha);
+    WritePngFile(r.file, image.First(), pngAlpha ? kNoTransparentColour : settings_.PaperColor, pngAlpha, &o);
     return WriteResult::Written;
   }
   WriteImageFile(r.file, image);
