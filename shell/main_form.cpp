@@ -93,6 +93,10 @@ class TMainFormServices : public MainWindowServices {
   bool AlwaysCenter() const override { return form_.AlwaysCenter; }
   std::array<int, 4> WindowAdjust() const override { return form_.WindowAdjust; }
   bool UseMFStyle() const override { return form_.UseMFStyle; }
+  QImage ActiveDocumentImage() const override {
+    const DocumentWindow* document = form_.ActiveDocument();
+    return document ? document->CanvasImage() : QImage();
+  }
   int WinFileView() const override { return form_.winfileview; }
   void SetWinFileView(int style) override { form_.winfileview = style; }
   std::optional<std::string> ChooseOpenFile(const std::string& title, const std::string& filter,

@@ -13,11 +13,16 @@
 #include <QToolButton>
 #include <filesystem>
 
+#include "browse/save_option_strip.h"
+#include "browse/selector_dialog.h"
 #include "commands/document_commands.h"
+#include "commands/file_choosers.h"
+#include "common/jpg_form.h"
 #include "commands/formats_bridge.h"
 #include "commands/main_form_commands.h"
 #include "editor/child_form.h"
 #include "platform/messages.h"
+#include "platform/registry.h"
 #include "shell/app_entry.h"
 #include "shell/handover.h"
 #include "shell/instance.h"
@@ -226,4 +231,45 @@ TEST(MainFormCommands, ADamagedIconHandedToTheRunningCopyIsReportedAsFileOpenRep
   EXPECT_EQ(form->MDIChildCount(), 0);
   delete form;
   QApplication::processEvents();
+}
+
+TEST(MainFormCommands, TheSaveSelectorsJpegPreviewShowsTheActiveDocument) {
+  TempDir dir;
+  ScriptedMessages messages;
+  auto* form = new TMainForm({"tessarine"});
+  form->DontSaveSettings = true;
+  form->UseMFStyle = true;
+  InstallDocumentCommands(*form);
+  form->show();
+  QApplication::processEvents();
+  Document made;
+  tMultiRec& image = made.AddImage(32, 32, 32);
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x) image.Image.SetPixel(x, y, MakeColor32(uint8_t(x * 8), uint8_t(y * 8), 128));
+  WriteDocumentFile(made, dir.File("shown.ico"));
+  form->OpenImageFile(dir.File("shown.ico"), std::vector<int>(901, -1));
+  QApplication::processEvents();
+  ASSERT_EQ(form->MDIChildCount(), 1);
+
+  QSize shown;
+  QString size;
+  SetFileChooserRunner([&](QDialog& d) {
+    auto* save = dynamic_cast<TSaveSelectorDialog*>(&d);
+    if (!save || !save->OptionStrip()) return int(QDialog::Rejected);
+    save->show();
+    std::unique_ptr<Tjpgform> preview = save->OptionStrip()->PrepareJpegPreview();
+    shown = preview->Picture().size();
+    if (preview->Label1->isVisibleTo(preview.get())) size = preview->Label1->text();
+    return int(QDialog::Rejected);
+  });
+  ChooseFileToSave({.Parent = form, .Title = "Save Icon", .Filter = "JPG|*.JPG", .InitialDir = dir.Path(),
+                    .FileName = "shown.jpg"});
+  SetFileChooserRunner(nullptr);
+  EXPECT_EQ(shown, QSize(32, 32));
+  EXPECT_TRUE(size.startsWith("File size: ")) << size.toStdString();
+  for (DocumentWindow* d : form->DocumentWindows())
+    if (auto* child = dynamic_cast<TChildForm*>(d)) child->doc.Modified = false;
+  delete form;
+  QApplication::processEvents();
+  RegIniFile(kSettingsKey).EraseSection("Browser");
 }
