@@ -807,7 +807,8 @@ void TSelectorDialog::FNameChange() {
   // A path the program puts in the box (a clicked file, the caller's proposal) is cut to its
   // name; a typed one is kept whole, or every "/" typed would empty the box. A new extension
   // alone (a file type or tab chosen) is no new path.
-  const bool extensionOnly = !shownName_.empty() && SelectorChangeExtension(shownName_, SelectorExtension(text)) == text;
+  const bool extensionOnly =
+      !shownName_.empty() && SelectorChangeExtension(shownName_, SelectorExtension(text)) == text;
   if (twin_.nameBoxKeepsFileNameOnly && !typed && !extensionOnly) text = SelectorFileNamePart(text);
   if (Q(text) != FName->text()) {
     int cursor = FName->cursorPosition();

@@ -8,14 +8,13 @@
 #include <QTest>
 #include <filesystem>
 
-#include "fake_save_host.h"
-
 #include "browse/save_option_strip.h"
 #include "browse/selector_dialog.h"
 #include "browse/selector_preview.h"
 #include "browse/skin_picture_dialog.h"
 #include "browse/tree_file_list.h"
 #include "common/main_window_services.h"
+#include "fake_save_host.h"
 #include "platform/imageio/image_file_types.h"
 #include "platform/messages.h"
 #include "platform/registry.h"
@@ -320,9 +319,10 @@ TEST(FileChoosers, ATypedPathInTheSaveSelectorIsTakenWhole) {
       if (save->result() != QDialog::Accepted) save->reject();
       return save->result();
     });
-    TSaveChoice choice =
-        ChooseFileToSave({.Title = "Save Icon", .Filter = "Bitmap File|*.BMP|Icon File|*.ICO",
-                          .InitialDir = dir.File("shown"), .FileName = "logo.bmp"});
+    TSaveChoice choice = ChooseFileToSave({.Title = "Save Icon",
+                                           .Filter = "Bitmap File|*.BMP|Icon File|*.ICO",
+                                           .InitialDir = dir.File("shown"),
+                                           .FileName = "logo.bmp"});
     EXPECT_EQ(choice.FileName, c.expected) << c.typed;
     EXPECT_EQ(messages.alerts.size(), c.reported ? 1u : 0u) << c.typed;
   }

@@ -1,13 +1,15 @@
 // The commands installed in the real main window: its open hook, its menu items and its Undo,
 // Redo and Save buttons follow the active document.
 
+#include "commands/main_form_commands.h"
+
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QApplication>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QLineEdit>
 #include <QMenu>
 #include <QProcess>
 #include <QToolButton>
@@ -17,9 +19,8 @@
 #include "browse/selector_dialog.h"
 #include "commands/document_commands.h"
 #include "commands/file_choosers.h"
-#include "common/jpg_form.h"
 #include "commands/formats_bridge.h"
-#include "commands/main_form_commands.h"
+#include "common/jpg_form.h"
 #include "editor/child_form.h"
 #include "platform/messages.h"
 #include "platform/registry.h"
@@ -262,8 +263,8 @@ TEST(MainFormCommands, TheSaveSelectorsJpegPreviewShowsTheActiveDocument) {
     if (preview->Label1->isVisibleTo(preview.get())) size = preview->Label1->text();
     return int(QDialog::Rejected);
   });
-  ChooseFileToSave({.Parent = form, .Title = "Save Icon", .Filter = "JPG|*.JPG", .InitialDir = dir.Path(),
-                    .FileName = "shown.jpg"});
+  ChooseFileToSave(
+      {.Parent = form, .Title = "Save Icon", .Filter = "JPG|*.JPG", .InitialDir = dir.Path(), .FileName = "shown.jpg"});
   SetFileChooserRunner(nullptr);
   EXPECT_EQ(shown, QSize(32, 32));
   EXPECT_TRUE(size.startsWith("File size: ")) << size.toStdString();
