@@ -95,8 +95,15 @@ TAniPreviewResult LoadAniPreview(const uint8_t* data, size_t size, TColor32 pape
       step.Colors = shown.Colors;
     } else {
       if (read >= c.frames.size()) {
-        result.Errors.push_back("step " + std::to_string(i + 1) + " needs frame " + std::to_string(read + 1) + " of " +
-                                std::to_string(c.frames.size()));
+        // The frame as the file names it: its sequence entry (counted from 0, as the file
+        // counts), else the next stored one.
+        const std::string frames = std::to_string(c.frames.size()) + (c.frames.size() == 1 ? " frame" : " frames");
+        if (c.hasSeq && i < c.seq.size())
+          result.Errors.push_back("step " + std::to_string(i + 1) + " names frame " + std::to_string(c.seq[i]) +
+                                  ", but the file has " + frames);
+        else
+          result.Errors.push_back("step " + std::to_string(i + 1) + " needs frame " + std::to_string(read + 1) +
+                                  ", but the file has " + frames);
         result.Frames.resize(i);
         break;
       }

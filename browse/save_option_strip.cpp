@@ -6,6 +6,7 @@
 #include "common/bitmap32_qt.h"
 #include "common/error_report.h"
 #include "common/jpg_form.h"
+#include "common/main_window_services.h"
 #include "paint/bitmap32.h"
 #include "platform/imageio/image_codecs.h"
 #include "platform/imageio/image_file_types.h"
@@ -199,7 +200,18 @@ TSaveStripChoice TSaveOptionStrip::Choice(const std::string& fileName) const {
 
 std::unique_ptr<Tjpgform> TSaveOptionStrip::PrepareJpegPreview() {
   auto form = std::make_unique<Tjpgform>(window());
-  const TBitmap32* image = ActiveImage ? ActiveImage() : nullptr;
+  // Without a picture of its own the strip shows the active document's.
+  TBitmap32 active;
+  const TBitmap32* image = nullptr;
+  if (ActiveImage) {
+    image = ActiveImage();
+  } else if (MainWindow()) {
+    const QImage picture = MainWindow()->ActiveDocumentImage();
+    if (!picture.isNull()) {
+      AssignFromImage(active, picture);
+      image = &active;
+    }
+  }
   if (image == nullptr || image->Empty()) return form;
   RasterImage raster = BitmapToRasterImage(*image, 24);
   raster.options.jpegQuality = SpinEdit2->value();

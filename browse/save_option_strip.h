@@ -59,7 +59,8 @@ class TSaveOptionStrip : public QWidget {
   TSaveStripChoice Choice(const std::string& fileName) const;
 
   // The JPEG preview: the displayed picture of the active document window (null when there
-  // is none), encoded with the JPG page's settings and shown with the encoded size.
+  // is none), encoded with the JPG page's settings and shown with the encoded size. Unset,
+  // the main window's active document gives the picture.
   std::function<const TBitmap32*()> ActiveImage;
   void BitBtn2Click();
   // The preview window filled as BitBtn2Click shows it; the caller shows and frees it.

@@ -470,6 +470,7 @@ void TSelectorDialog::OkButtonClick() {
     WarningBeep();
     return;
   }
+  if (twin_.nameBoxKeepsFileNameOnly && !NameFolderExists()) return;
   accept();
 }
 
@@ -767,6 +768,22 @@ std::string TSelectorDialog::PathOfName(const std::string& name) const {
   return JoinPath(TreeFileList1->Directory(), name);
 }
 
+bool TSelectorDialog::NameFolderExists() {
+  const std::string name = FName->text().toStdString();
+  if (name.find('/') == std::string::npos) return true;
+  // The Save selector joins a relative name to the location shown, as its result will.
+  std::string location = LocationBox->text().toStdString();
+  if (location.empty()) location = TreeFileList1->Directory();
+  const std::string path = name[0] == '/' ? name : JoinPath(location, name);
+  const std::string folder = fs::path(path).parent_path().string();
+  std::error_code ec;
+  if (folder.empty() || fs::is_directory(folder, ec)) return true;
+  AlertMessage("Invalid Location",
+               folder + " " + "is not a valid location!\rA location must point to an existing DOS directory.");
+  FName->setFocus();
+  return false;
+}
+
 void TSelectorDialog::UpdateDeleteButton() { UpdateDeleteButton(FName->text().toStdString()); }
 
 void TSelectorDialog::UpdateDeleteButton(const std::string& name) {
@@ -779,20 +796,26 @@ void TSelectorDialog::UpdateDeleteButton(const std::string& name) {
 void TSelectorDialog::FNameChange() {
   if (namingFile_) return;
   namingFile_ = true;
+  const bool typed = FName->isModified();
   std::string text = FName->text().toStdString();
   if (!text.empty() && text[0] == '*') text.clear();
+  // The tab respells the extension in the box; the name keeps the spelling it came with.
   if (twin_.nameBoxKeepsFileNameOnly) ExtensionChosen(SelectorExtension(text));
   UpdateDeleteButton(text);
   int caseItem = UpperCase2->isChecked() ? 1 : LowerCase2->isChecked() ? 0 : 2;
   text = SelectorNameInCase(text, caseItem);
   // A path the program puts in the box (a clicked file, the caller's proposal) is cut to its
-  // name; a typed one is kept whole, or every "/" typed would empty the box.
-  if (twin_.nameBoxKeepsFileNameOnly && !FName->isModified()) text = SelectorFileNamePart(text);
+  // name; a typed one is kept whole, or every "/" typed would empty the box. A new extension
+  // alone (a file type or tab chosen) is no new path.
+  const bool extensionOnly =
+      !shownName_.empty() && SelectorChangeExtension(shownName_, SelectorExtension(text)) == text;
+  if (twin_.nameBoxKeepsFileNameOnly && !typed && !extensionOnly) text = SelectorFileNamePart(text);
   if (Q(text) != FName->text()) {
     int cursor = FName->cursorPosition();
     FName->setText(Q(text));
     FName->setCursorPosition(std::min<int>(cursor, static_cast<int>(FName->text().size())));
   }
+  shownName_ = text;
   namingFile_ = false;
 }
 
@@ -815,7 +838,12 @@ void TSelectorDialog::SpeedButton1Click() {
 
 void TSelectorDialog::CreateDirectoryFolder1Click() {
   TDirForm form(this);
-  form.Edit1->setText(LocationBox->text());
+  // The folder alone, ending in "/": a location typed with its mask keeps the mask in the
+  // box, and a name typed after the folder makes a folder inside it.
+  std::string start = LocationBox->text().toStdString();
+  if (HasWildcards(start)) start = ExtractFolder(start);
+  if (!start.empty() && start.back() != '/') start += '/';
+  form.Edit1->setText(Q(start));
   if (RunChild(form) != QDialog::Accepted) return;
   std::string folder = form.Edit1->text().toStdString();
   if (folder.empty()) return;

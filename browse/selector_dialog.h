@@ -230,6 +230,8 @@ class TSelectorDialog : public QDialog {
 
   bool FileTypeBoxHasFocus() const;
   std::string NameBoxPath() const;
+  // Save: false, after telling the user, when the folder a typed path names does not exist.
+  bool NameFolderExists();
   // A name of the name box as a path: a bare name is a file of the listed folder.
   std::string PathOfName(const std::string& name) const;
   void UpdateDeleteButton();
@@ -254,6 +256,9 @@ class TSelectorDialog : public QDialog {
   std::string filterText_;
   bool shown_ = false;
   bool namingFile_ = false;
+  // The name box's text as FNameChange left it: a later change of its extension alone (a
+  // file type or format tab chosen) keeps the folder a typed path has.
+  std::string shownName_;
   bool sizingHeader_ = false;
   QActionGroup* listCaseGroup_ = nullptr;
   QActionGroup* nameCaseGroup_ = nullptr;

@@ -491,7 +491,11 @@ void TSelectorPreview::ListModuleIcons(const std::string& fileName, bool refresh
     if (i > 0 && t.Group != list.Tiles[i - 1].Group) grid.WrapIfFull(BoxWidth());
     TMFImage* tile = AddTile(grid.X, grid.Y, 36, 36, t.Picture, t.Tag, true);
     tile->SetStretch(t.Width > 32 || t.Height > 32);
-    if (!SaveMode && !refresh) tile->SetTransparent(true);
+    if (!SaveMode && !refresh) {
+      // The picture is already on the background: that colour is the one to leave out.
+      tile->SetTransparentColor(BackgroundColor);
+      tile->SetTransparent(true);
+    }
     if (i == 0) FirstTileTag = t.Tag;
     grid.Advance(BoxWidth());
   }

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "common/dialog_background.h"
+#include "common/message_boxes.h"
 #include "common/shared_helpers.h"
 #include "platform/folders.h"
 
@@ -217,6 +218,13 @@ void TspOpenDlgForm::AcceptFile() {
   QString typed = NameEdit->text();
   if (saveMode_) {
     if (!typed.isEmpty() && JoinPath(FileList->Folder(), typed.toStdString()).find('*') == std::string::npos) {
+      // A typed path names its own folder; one that is not there is no place to save in.
+      const std::string folder = fs::path(TypedPath()).parent_path().string();
+      if (!folder.empty() && !IsFolder(folder)) {
+        AlertMessage("Invalid Location",
+                     folder + " " + "is not a valid location!\rA location must point to an existing DOS directory.");
+        return;
+      }
       ResultText = TypedPath();
       accept();
     }
@@ -244,6 +252,15 @@ void TspOpenDlgForm::AcceptFile() {
 void TspOpenDlgForm::NameEditEnter() {
   QString text = NameEdit->text();
   if (text.contains('*')) {
+    // "folder/*.ani" opens the folder and lists by the mask, as each alone would.
+    const int slash = text.lastIndexOf('/');
+    if (slash >= 0) {
+      std::string folder = text.left(slash + 1).toStdString();
+      folder = folder[0] == '/' ? folder : JoinPath(FileList->Folder(), folder);
+      if (!IsFolder(folder) || !FileList->SetFolder(folder)) return;
+      text = text.mid(slash + 1);
+      NameEdit->setText(text);
+    }
     FileList->SetMask(text);
     return;
   }

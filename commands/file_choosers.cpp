@@ -89,7 +89,7 @@ std::vector<std::string> ChooseFilesToOpen(const FileChooserRequest& request) {
     TOpenSelectorDialog dialog(request.Parent);
     dialog.setWindowTitle(QString::fromStdString(request.Title));
     dialog.InitialDir = request.InitialDir;
-    dialog.Filter = SelectorFilterOf(request.Filter);
+    dialog.Filter = request.SelectorFilter.empty() ? SelectorFilterOf(request.Filter) : request.SelectorFilter;
     dialog.MultiSelect = request.MultiSelect;
     if (!request.FileName.empty()) dialog.FName->setText(QString::fromStdString(request.FileName));
     if (Run(dialog) != QDialog::Accepted) return chosen;
@@ -119,7 +119,7 @@ TSaveChoice ChooseFileToSave(const FileChooserRequest& request) {
     TSaveSelectorDialog dialog(request.Parent);
     dialog.setWindowTitle(QString::fromStdString(request.Title));
     dialog.InitialDir = request.InitialDir;
-    dialog.Filter = SelectorFilterOf(request.Filter);
+    dialog.Filter = request.SelectorFilter.empty() ? SelectorFilterOf(request.Filter) : request.SelectorFilter;
     dialog.FName->setText(QString::fromStdString(request.FileName));
     if (Run(dialog) != QDialog::Accepted || dialog.FileName.empty()) return choice;
     choice.FileName = dialog.FileName;

@@ -21,7 +21,10 @@ enum class TChooserSize { KeptThisRun, BrowserWindow, BrowserWindowReadOnly };
 struct FileChooserRequest {
   QWidget* Parent = nullptr;
   std::string Title{};
-  std::string Filter{};      // "Description|masks separated by ;|..."
+  std::string Filter{};  // "Description|masks separated by ;|..."
+  // The selectors' own file types ("Description|masks separated by blanks|.ext;..."), where
+  // a caller's default extensions differ from those made from Filter; empty: made from Filter.
+  std::string SelectorFilter{};
   std::string InitialDir{};  // where the dialog starts
   std::string FileName{};    // a proposed name (save)
   bool MultiSelect = false;

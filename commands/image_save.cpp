@@ -48,6 +48,13 @@ const char* kImageFilter =
     "*.WPG;*.EPS|Icon File (ICO)|*.ICO|Cursor File (CUR)|*.CUR|Animated Cursor File (ANI)|*.ANI|Unix Files "
     "(XBM,XPM,WBMP)|*.XBM;*.XPM;*.WBMP|Bitmap File (BMP)|*.Bmp|BitMap File (PCX)|*.Pcx|BitMap File (JPG)|*.JPG|BitMap "
     "File (PNG)|*.Png|BitMap File (TIF)|*.Tif|BitMap File (GIF)|*.GIF|All files (*.*)|*.*";
+// The save selector's own list: its first entry names an icon, so an icon is proposed as one
+// (made from the list above, the first entry would propose a bitmap).
+const char* kImageSelectorFilter =
+    "Image files|*.BMP *.PCX *.JPG *.PNG *.ICO *.CUR *.TIF *.TGA *.GIF|.ICO;Icon File (ICO)|*.ICO|.ICO;Cursor File "
+    "(CUR)|*.CUR|.CUR;Animated Cursor File (ANI)|*.ANI *.GIF *.AVI|.ANI;Unix Files (XBM,XPM,WBMP)|*.XBM *.XPM "
+    "*.WBMP|.XPM;Bitmap File (BMP)|*.Bmp|.BMP;BitMap File (PCX)|*.Pcx|.PCX;BitMap File (JPG)|*.JPG|.JPG;BitMap File "
+    "(PNG)|*.Png|.PNG;BitMap File (TIF)|*.Tif|.TIF;BitMap File (GIF)|*.GIF|.GIF;All files (*.*)|*.*;";
 const char* kAnimationFilter =
     "Animation files|*.ANI;*.AVI;*.GIF;*.TIF;*.BMP|Video Files (AVI)|*.AVI|Animated GIF (GIF)|*.GIF|Bitmap "
     "(BMP)|*.BMP|All files (*.*)|*.*";
@@ -124,6 +131,7 @@ TSaveChoice TImageSave::Choose(const TSaveDialogRequest& request) { return host_
 TSaveChoice TPlainSaveHost::ChooseSaveFile(const TSaveDialogRequest& request) {
   return ChooseFileToSave({.Title = request.Title,
                            .Filter = request.Filter,
+                           .SelectorFilter = request.SelectorFilter,
                            .InitialDir = request.InitialDir,
                            .FileName = request.FileName});
 }
@@ -287,7 +295,7 @@ TImageSave::WriteResult TImageSave::WriteStep(const WriteRequest& r) {
   // 24-bit picture the paper colour becomes fully transparent; a 32-bit picture keeps its own
   // alpha alone, so an opaque paper-coloured pixel stays opaque.
   if (ext == ".PNG" && pngTransparent && depth >= 3) {
-    WritePngFile(r.file, image.First(), pngAlpha ? kNoTransparentColour : settings_.PaperColor, pngAlpha);
+    WritePngFile(r.file, image.First(), pngAlpha ? kNoTransparentColour : settings_.PaperColor, pngAlpha, &o);
     return WriteResult::Written;
   }
   WriteImageFile(r.file, image);
@@ -360,6 +368,7 @@ bool TImageSave::SaveImageAs(int mode, const std::string& given) {
     TSaveDialogRequest request;
     request.Title = "Save Icon";
     request.Filter = kImageFilter;
+    request.SelectorFilter = kImageSelectorFilter;
     request.FileName = FilePart(doc_.FileName).empty() ? doc_.FileName : FilePart(doc_.FileName);
     request.InitialDir = StartFolder();
     choice = Choose(request);

@@ -29,6 +29,9 @@ struct TSaveChoice {
 struct TSaveDialogRequest {
   std::string Title;
   std::string Filter;  // "Description|*.A;*.B|..."
+  // The file types of the program's own save selector ("Description|*.A *.B|.A;..."), when
+  // they differ from those made from Filter; empty: made from Filter.
+  std::string SelectorFilter;
   std::string FileName;
   std::string InitialDir;
 };

@@ -29,12 +29,12 @@ SkinnedChooserState& State() {
 
 constexpr int kMaxSide = 16384;
 
-// Where File > Open's dialog stands when the browser's Window setting has no value: over the
-// main window.
-std::array<int, 4> ParentRect(const QWidget* parent) {
-  if (!parent) return {0, 0, 0, 0};
+// Where File > Open's dialog stands when the browser's Window setting has no value: at the
+// main window's corner, at the size the dialog has now (none yet: its default size).
+std::array<int, 4> UnstoredWindow(const QWidget* parent, int width, int height) {
+  if (!parent) return {0, 0, width, height};
   const QWidget* w = parent->window();
-  return {w->x(), w->y(), w->width(), w->height()};
+  return {w->x(), w->y(), width, height};
 }
 
 // A picture dialog whose window runs through the chooser runner, and that remembers whether
@@ -54,7 +54,7 @@ class RunnableDialog : public Dialog {
     // (the test tools) the dialog's own from the last call stands in.
     if (MainWindow()) this->ViewStyle = MainWindow()->WinFileView();
     if (size_ != TChooserSize::KeptThisRun) {
-      window_ = ReadBrowserWindow(ParentRect(request.Parent));
+      window_ = ReadBrowserWindow(UnstoredWindow(request.Parent, this->DialogWidth, this->DialogHeight));
       // A size the user's settings spoil (none, negative, absurd) gives the default window.
       const bool usable = window_[2] > 0 && window_[3] > 0 && window_[2] <= kMaxSide && window_[3] <= kMaxSide;
       this->DialogWidth = usable ? window_[2] : 0;

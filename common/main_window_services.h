@@ -73,6 +73,8 @@ class MainWindowServices {
   // plain dialogs (Options > File Selector > "Enhanced Style"), and the panel colour their
   // preview pane and column header are painted in (invalid: the dialog's own).
   virtual bool UseMFStyle() const { return false; }
+  // The picture of the active document window (its canvas); null without one.
+  virtual QImage ActiveDocumentImage() const { return {}; }
   virtual QColor Memo1Color() const { return {}; }
   // The workspace colour the user set (bkColor) and the main window's own workspace colour
   // before any setting; invalid where no main window keeps them.

@@ -44,6 +44,10 @@ void TMFImage::SetTransparent(bool value) {
   transparent_ = value;
   update();
 }
+void TMFImage::SetTransparentColor(std::optional<TColor32> color) {
+  transparentColor_ = color;
+  update();
+}
 void TMFImage::SetTile(bool value) {
   tile_ = value;
   if (value) autoSize_ = false;
@@ -226,7 +230,7 @@ void TMFImage::DrawPicture(const Box& box) {
   TBitmap32 whiteKeyed, blackKeyed;
   const bool keyed = transparent_ && bitmap;
   if (keyed) {
-    const TColor32 key = bitmap->PixelColor(0, 0) & 0xFFFFFF;
+    const TColor32 key = (transparentColor_ ? *transparentColor_ : bitmap->PixelColor(0, 0)) & 0xFFFFFF;
     whiteKeyed.SetSize(pw, ph);
     blackKeyed.SetSize(pw, ph);
     for (int y = 0; y < ph; ++y)

@@ -3,6 +3,8 @@
 // whose outline is the picture itself: pixels of the picture's top-left colour are see-through
 // and ignore the mouse, and BitMapDown is shown while the button is held.
 
+#include <optional>
+
 #include "common/neo_graphic_control.h"
 #include "paint/form_bitmap.h"
 #include "paint/picture.h"
@@ -61,6 +63,10 @@ class TMFImage : public TNeoGraphicControl {
   void SetTile(bool value);
   bool Transparent() const { return transparent_; }
   void SetTransparent(bool value);
+  // The colour a transparent picture leaves out: its top-left pixel's unless one is given
+  // (a picture already composed on a known background keys that, so an opaque corner pixel
+  // does not take its colour out of the whole picture).
+  void SetTransparentColor(std::optional<TColor32> color);
   uint8_t Pattern() const { return pattern_; }
   // Pattern 1 also turns Transparent on.
   void SetPattern(uint8_t pattern);
@@ -114,6 +120,7 @@ class TMFImage : public TNeoGraphicControl {
   TMFImageType shape_ = TMFImageType::mfDepressed;
   bool tile_ = false;
   bool transparent_ = false;
+  std::optional<TColor32> transparentColor_;
   uint8_t pattern_ = 0;
   TColor color_ = 0xC0C0C0;
   TColor penColor_ = 0x000000;

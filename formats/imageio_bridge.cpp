@@ -93,11 +93,10 @@ void SetPictureWriteOptions(const std::string& ext, const TPictureSaveSettings& 
   } else if (ext == ".PNG") {
     o.pngFilter = 2;
     o.pngCompression = 9;
-    if (!s.Transparent) {
-      o.pngInterlace = s.UseWord ? (word & 1) != 0 : s.Interlace;
-      int level = PngLevelOfChoice(s.UseWord ? static_cast<int>((word >> 1) & 0x0F) : 2);
-      if (level >= 0) o.pngCompression = level;
-    }
+    // Transparent or not, the file gets every choice of the PNG tab.
+    o.pngInterlace = s.UseWord ? (word & 1) != 0 : s.Interlace;
+    int level = PngLevelOfChoice(s.UseWord ? static_cast<int>((word >> 1) & 0x0F) : 2);
+    if (level >= 0) o.pngCompression = level;
   } else if (ext == ".JPG") {
     if (s.UseWord) {
       o.jpegProgressive = (word & 1) != 0;

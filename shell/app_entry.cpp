@@ -14,6 +14,7 @@
 
 #include "common/app_palette.h"
 #include "common/dialog_message_service.h"
+#include "common/error_report.h"
 #include "common/shared_helpers.h"
 #include "paint/freetype_text.h"
 #include "platform/registry.h"
@@ -40,15 +41,26 @@ std::vector<HandOverRequest> HandOverRequestsOf(const std::vector<std::string>& 
   return requests;
 }
 
+}  // namespace
+
 void ReceiveHandOver(TMainForm& form, const HandOverRequest& request) {
   std::vector<int> indices(101, 0);
   indices[0] = -1;  // no image chosen: libraries and executables show the icon picker
+  // Each name is reported on its own, as File > Open reports it; the later start has ended
+  // and cannot tell the user, and one bad file does not keep the others shut.
+  auto open = [&](const std::string& name) {
+    try {
+      form.OpenImageFile(name, indices);
+    } catch (...) {
+      ShowExceptionMessage(std::current_exception());
+    }
+  };
   switch (request.kind) {
     case HandOverRequest::Kind::Text:
-      for (const std::string& name : SplitHandOverText(request.payload)) form.OpenImageFile(name, indices);
+      for (const std::string& name : SplitHandOverText(request.payload)) open(name);
       break;
     case HandOverRequest::Kind::OpenUrl:
-      for (const std::string& line : SplitOpenUrlMacro(request.payload)) form.OpenImageFile(line, indices);
+      for (const std::string& line : SplitOpenUrlMacro(request.payload)) open(line);
       break;
     case HandOverRequest::Kind::Show:
       if (form.isMinimized()) form.showNormal();
@@ -58,6 +70,8 @@ void ReceiveHandOver(TMainForm& form, const HandOverRequest& request) {
       break;
   }
 }
+
+namespace {
 
 // A request to end (session end, kill) closes the main window the normal way, so documents
 // are asked about and the settings and recent files are kept. The signal handler only

@@ -7,10 +7,15 @@
 #include <vector>
 
 class TMainForm;
+struct HandOverRequest;
 
 // The whole program; returns the process's exit code. installCommands puts the document
 // commands into the main window right after it is made, before it opens any file.
 int RunTessarine(int argc, char** argv, const std::function<void(TMainForm&)>& installCommands = {});
+
+// What the running copy does with a request a later start handed over: opens the names
+// (reporting each that fails), or comes to the front.
+void ReceiveHandOver(TMainForm& form, const HandOverRequest& request);
 
 // "/r": erases the settings section with its subkeys and says so.
 void ResetSettingsSwitch();

@@ -265,7 +265,12 @@ void TInstanceServer::OnReadyRead(Connection* c) {
         c->ended = true;
         c->buffer.clear();
         if (c->deadline) c->deadline->stop();
-        queue_.push_back({{HandOverRequest::Kind::Show, {}}, c->socket});
+        queue_.push_back({{HandOverRequest::Kind::Show, {}}});
+        // The later start ends as soon as its names are here: what opening them does (a
+        // question, an import window, a file that will not open) is this copy's business,
+        // and it may take as long as the user does.
+        socket->write(&kDoneByte, 1);
+        socket->flush();
         break;
       }
       const auto requestKind = static_cast<HandOverRequest::Kind>(kind);
@@ -274,7 +279,7 @@ void TInstanceServer::OnReadyRead(Connection* c) {
       if (requestKind == HandOverRequest::Kind::Text) c->names += CutHandOverText(payload, room);
       if (requestKind == HandOverRequest::Kind::OpenUrl) c->names += CutOpenUrlMacro(payload, room);
       const bool cut = payload.size() != sent;
-      queue_.push_back({{requestKind, std::move(payload)}, nullptr});
+      queue_.push_back({{requestKind, std::move(payload)}});
       if (cut) return CutOff(c);
     }
   }
@@ -292,10 +297,6 @@ void TInstanceServer::ProcessQueue() {
       } catch (...) {
         // The handler reports its own failures; one bad name must not stop the others.
       }
-    }
-    if (p.ackTo) {
-      p.ackTo->write(&kDoneByte, 1);
-      p.ackTo->flush();
     }
   }
   processing_ = false;

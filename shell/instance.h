@@ -97,7 +97,6 @@ class TInstanceServer : public QObject {
   std::vector<std::unique_ptr<Connection>> connections_;
   struct Pending {
     HandOverRequest request;
-    QPointer<QLocalSocket> ackTo;  // set on the last request of a connection
   };
   std::deque<Pending> queue_;
   bool processing_ = false;
@@ -109,6 +108,7 @@ class TInstanceServer : public QObject {
 enum class HandOverResult { NoRunningCopy, HandedOver, Failed };
 
 // The second start's end: hands the texts to the copy listening at path
-// (InstanceSocketPath() when empty) and waits until it has opened them all.
+// (InstanceSocketPath() when empty) and waits until it has taken them (not until they are
+// opened).
 HandOverResult HandOverToRunningCopy(const std::vector<HandOverRequest>& requests, const std::string& path = {},
                                      int timeoutMs = 300000);

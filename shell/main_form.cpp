@@ -93,6 +93,10 @@ class TMainFormServices : public MainWindowServices {
   bool AlwaysCenter() const override { return form_.AlwaysCenter; }
   std::array<int, 4> WindowAdjust() const override { return form_.WindowAdjust; }
   bool UseMFStyle() const override { return form_.UseMFStyle; }
+  QImage ActiveDocumentImage() const override {
+    const DocumentWindow* document = form_.ActiveDocument();
+    return document ? document->CanvasImage() : QImage();
+  }
   int WinFileView() const override { return form_.winfileview; }
   void SetWinFileView(int style) override { form_.winfileview = style; }
   std::optional<std::string> ChooseOpenFile(const std::string& title, const std::string& filter,
@@ -128,6 +132,11 @@ TMainForm::TMainForm(std::vector<std::string> argv, QWidget* parent) : QMainWind
   resize(800, 600);
   ProgramDir = ProgramFolder();
   Trace = StartSwitchOf(Arguments) == StartSwitch::Trace;
+  // Names are taken against the folder the program was started in, as a later start hands
+  // its names over: the files open under their full names (caption, Save in place), and the
+  // dialogs that move the process's folder before they are opened do not matter.
+  const std::string startFolder = QDir::currentPath().toStdString();
+  for (size_t i = 1; i < Arguments.size(); ++i) Arguments[i] = AbsoluteArgument(Arguments[i], startFolder);
   ClipboardHasBitmap = [] {
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     return data && data->hasImage();

@@ -688,7 +688,8 @@ std::vector<uint8_t> WritePng(const RasterImage& image, const std::string&) {
   return out;
 }
 
-void WritePngFile(const std::string& file, const ImageFrame& picture, uint32_t transparentColour, bool keepAlpha) {
+void WritePngFile(const std::string& file, const ImageFrame& picture, uint32_t transparentColour, bool keepAlpha,
+                  const ImageOptions* options) {
   const bool keyed = transparentColour != kNoTransparentColour;
   const bool alpha = keyed || keepAlpha;
   const int w = picture.width, h = picture.height;
@@ -718,6 +719,11 @@ void WritePngFile(const std::string& file, const ImageFrame& picture, uint32_t t
     layout.palette[i] = {v, v, v};
   }
   layout.paletteCount = 256;
+  if (options) {
+    layout.interlace = options->pngInterlace;
+    layout.compression = std::clamp(options->pngCompression, 0, 9);
+    layout.filter = options->pngFilter;
+  }
   std::vector<uint8_t> bytes;
   std::string problem;
   // Encoded in memory first, so a failure leaves no file behind.

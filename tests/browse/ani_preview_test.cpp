@@ -60,6 +60,21 @@ TEST(AniPreviewTest, StepsFollowRateAndSequence) {
   }
 }
 
+TEST(AniPreviewTest, AMissingFrameIsNamedAsTheFileNamesIt) {
+  struct Case {
+    AniSpec spec;
+    std::string error;
+  } cases[] = {
+      {{2, {}, {0, 99}, Frames(1), {}}, "step 2 names frame 99, but the file has 1 frame"},
+      {{4, {}, {}, Frames(2), {}}, "step 3 needs frame 3, but the file has 2 frames"},
+  };
+  for (const Case& c : cases) {
+    const auto bytes = AniFile(c.spec);
+    const TAniPreviewResult r = LoadAniPreview(bytes.data(), bytes.size(), 0);
+    EXPECT_EQ(r.Errors, std::vector<std::string>{c.error});
+  }
+}
+
 TEST(AniPreviewTest, DamagedOrForeignDataReadsWhatItCan) {
   const auto good = AniFile({3, {6, 6, 12}, {}, Frames(3), {}});
   EXPECT_FALSE(LoadAniPreview(good.data(), 3, 0).IsRiff);

@@ -308,6 +308,30 @@ TEST_F(OpenSelectorTest, DeleteAsksAndCreateFolderMakesParents) {
   EXPECT_TRUE(fs::is_directory(target));
 }
 
+TEST_F(OpenSelectorTest, CreateFolderStartsWithTheFolderOfAMaskedLocation) {
+  ScriptedMessages script;
+  Show("All|*.*");
+  // A location shown as typed with its mask, and one that is the folder alone.
+  for (const std::string& location : {dir_.Path() + "/sub/*.*", dir_.Path() + "/sub"}) {
+    dialog_.LocationBox->setText(QString::fromStdString(location));
+    ASSERT_TRUE(dialog_.LocationBoxExit());
+    dialog_.LocationBox->setText(QString::fromStdString(location));
+    std::string start;
+    dialog_.RunChildDialog = [&start](QDialog& child) {
+      auto* form = dynamic_cast<TDirForm*>(&child);
+      if (!form) return int(QDialog::Rejected);
+      start = form->Edit1->text().toStdString();
+      form->Edit1->setText(form->Edit1->text() + "made");  // a name typed after it
+      return int(QDialog::Accepted);
+    };
+    dialog_.CreateDirectoryFolder1Click();
+    EXPECT_EQ(start, dir_.Path() + "/sub/") << location;
+    EXPECT_TRUE(fs::is_directory(dir_.Path() + "/sub/made")) << location;
+    fs::remove(dir_.Path() + "/sub/made");
+  }
+  EXPECT_TRUE(script.alerts.empty());
+}
+
 TEST_F(OpenSelectorTest, SearchListsMatchesOfEverySubFolder) {
   Show();
   dialog_.RunChildDialog = [this](QDialog& child) {
@@ -377,7 +401,7 @@ TEST_F(SaveSelectorTest, TypedPathIsTakenWholeAndARelativeOneStartsAtTheShownFol
     std::string typed, saved;
     bool existing;  // the delete button follows the typed path
   } cases[] = {
-      {shown + "/x/sub/name.ico", shown + "/x/sub/name.ico", false},
+      {shown + "/sub/name.ico", shown + "/sub/name.ico", false},
       {"sub/name.ico", shown + "/sub/name.ico", false},
       {"sub/d.ico", shown + "/sub/d.ico", true},
   };

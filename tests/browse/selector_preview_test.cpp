@@ -414,6 +414,33 @@ TEST_F(SelectorPreviewTest, ShellIconsStandInWhenNoGroupIsFound) {
   EXPECT_FALSE(messages_.alerts.empty());
 }
 
+TEST_F(SelectorPreviewTest, LibraryTilesShowTheirOpaqueColoursWhateverTheCorner) {
+  TStandaloneFormatServices services;
+  TImageDocument doc(services);
+  // Opaque yellow everywhere, the corner included, with a blue middle; and the same image
+  // whose corner pixel is transparent.
+  for (bool transparentCorner : {false, true}) {
+    auto record = fixtures::PatternRecord(32, 32, 256, 1);
+    for (int y = 0; y < 32; ++y)
+      for (int x = 0; x < 32; ++x)
+        record->Image.SetPixel(x, y, x >= 12 && x < 20 && y >= 12 && y < 20 ? 0xFF0000FFu : 0xFFFFFF00u);
+    if (transparentCorner) record->Image.SetPixel(0, 0, 0x00000000u);
+    doc.Images.Append(std::move(record));
+  }
+  ASSERT_TRUE(WriteIconLibrary(doc, dir_.File("yellow.icl"), {}, messages_));
+  auto pane = Pane(false, 200);
+  pane->BackgroundColor = 0xFF808080u;
+  pane->ShowFile(dir_.File("yellow.icl"));
+  const auto& tiles = pane->Tiles();
+  ASSERT_EQ(tiles.size(), 2u);
+  for (size_t i = 0; i < tiles.size(); ++i) {
+    const QImage shown = tiles[i]->grab().toImage();
+    // The tile draws its 32 x 32 picture inside its 36 x 36 frame; sample well inside.
+    EXPECT_EQ(shown.pixel(8, 8) & 0xFFFFFF, 0xFFFF00u) << "tile " << i;
+    EXPECT_EQ(shown.pixel(18, 18) & 0xFFFFFF, 0x0000FFu) << "tile " << i;
+  }
+}
+
 TEST_F(SelectorPreviewTest, ActualSizeListingOfALibrary) {
   TStandaloneFormatServices services;
   TImageDocument doc(services);

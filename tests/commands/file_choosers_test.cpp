@@ -4,6 +4,9 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QTabBar>
+#include <QTest>
+#include <filesystem>
 
 #include "browse/save_option_strip.h"
 #include "browse/selector_dialog.h"
@@ -11,10 +14,14 @@
 #include "browse/skin_picture_dialog.h"
 #include "browse/tree_file_list.h"
 #include "common/main_window_services.h"
+#include "fake_save_host.h"
+#include "platform/imageio/image_file_types.h"
 #include "platform/messages.h"
 #include "platform/registry.h"
 #include "tests/formats/icon_fixtures.h"
 #include "tests/support/test_support.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -234,6 +241,91 @@ TEST(FileChoosers, SaveSelectorNamesSelectTheFormatTabAndTheStripGivesTheWord) {
     }
   }
   EXPECT_TRUE(messages.alerts.empty());
+  RegIniFile(kSettingsKey).EraseSection("Browser");
+}
+
+TEST(FileChoosers, SaveAsOfAnIconProposesAnIconInTheSaveSelector) {
+  TempDir dir;
+  FakeMainWindow main(true);
+  ScriptedMessages messages;
+  messages.defaultAnswer = mrNo;
+  MainSettings settings;
+  settings.UseMFStyle = true;
+  settings.SaveImageDir = dir.Path();
+  settings.SavePrompt = false;
+  settings.SaveBackUp = false;
+  settings.PalPrompt = false;
+  for (int images : {1, 3}) {
+    Document doc;
+    doc.DocKind = dkIcon;
+    for (int i = 0; i < images; ++i) doc.AddImage(16 << (i % 2), 16 << (i % 2), 32);
+    doc.LoadImageIntoCanvas(0);
+    doc.FileName = dir.File("multi.ico");
+    std::string name, tab, firstType;
+    ChooserScript script([&](QDialog& d) {
+      auto* save = dynamic_cast<TSaveSelectorDialog*>(&d);
+      if (!save || !save->OptionStrip()) return int(QDialog::Rejected);
+      save->show();
+      name = save->FName->text().toStdString();
+      TSaveOptionStrip* strip = save->OptionStrip();
+      tab = strip->TabSet1->tabText(strip->TabSet1->currentIndex()).toStdString();
+      firstType = save->FilterList->itemText(0).toStdString();
+      save->accept();
+      return save->result();
+    });
+    TFakeSaveHost host;
+    host.OnChooseSaveFile = [](const TSaveDialogRequest& request) { return TPlainSaveHost().ChooseSaveFile(request); };
+    std::string written;
+    host.OnWriteDocumentFile = [&](Document&, const std::string& file) {
+      written = file;
+      return true;
+    };
+    TImageSave(doc, settings, &host).SaveImageAs(0, "");
+    EXPECT_EQ(UpperExtension(name), ".ICO") << images << " " << name;
+    EXPECT_EQ(tab, "ICO") << images;
+    EXPECT_EQ(firstType, "Image files") << images;
+    EXPECT_EQ(UpperExtension(written), ".ICO") << images << " " << written;
+  }
+  RegIniFile(kSettingsKey).EraseSection("Browser");
+}
+
+TEST(FileChoosers, ATypedPathInTheSaveSelectorIsTakenWhole) {
+  TempDir dir;
+  fs::create_directories(dir.File("shown"));
+  fs::create_directories(dir.File("other/folder"));
+  FakeMainWindow main(true);
+  // The first file type is BMP, so a typed ".ico" also turns the format tab.
+  // typed: what the user types over the proposed name; expected: the name given back ("" when
+  // the dialog stays open and is cancelled after the message).
+  struct Case {
+    std::string typed, expected;
+    bool reported;
+  } cases[] = {
+      {dir.File("other/folder/saved.ico"), dir.File("other/folder/saved.ico"), false},
+      {"../other/folder/rel.ico", dir.File("shown/../other/folder/rel.ico"), false},
+      {"plain.ico", dir.File("shown/plain.ico"), false},
+      {dir.File("missing/saved.ico"), "", true},
+  };
+  for (const Case& c : cases) {
+    ScriptedMessages messages;
+    ChooserScript script([&](QDialog& d) {
+      auto* save = dynamic_cast<TSaveSelectorDialog*>(&d);
+      if (!save) return int(QDialog::Rejected);
+      save->show();
+      save->FName->setFocus();
+      save->FName->selectAll();
+      QTest::keyClicks(save->FName, QString::fromStdString(c.typed));
+      QTest::keyClick(save->FName, Qt::Key_Return);
+      if (save->result() != QDialog::Accepted) save->reject();
+      return save->result();
+    });
+    TSaveChoice choice = ChooseFileToSave({.Title = "Save Icon",
+                                           .Filter = "Bitmap File|*.BMP|Icon File|*.ICO",
+                                           .InitialDir = dir.File("shown"),
+                                           .FileName = "logo.bmp"});
+    EXPECT_EQ(choice.FileName, c.expected) << c.typed;
+    EXPECT_EQ(messages.alerts.size(), c.reported ? 1u : 0u) << c.typed;
+  }
   RegIniFile(kSettingsKey).EraseSection("Browser");
 }
 

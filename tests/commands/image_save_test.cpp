@@ -280,6 +280,61 @@ TEST_F(ImageSaveTest, SaveAsTakesTheWholeOptionWordOfTheSelector) {
   }
 }
 
+// The first zlib stream's level and whether the file is interlaced, as pngcheck reports them.
+struct PngTraits {
+  bool interlaced = false;
+  bool stored = false;  // no compression: every block stored as it is
+};
+PngTraits PngCheck(const std::string& file) {
+  std::string out;
+  RunCommand("pngcheck -v '" + file + "' 2>&1", &out);
+  PngTraits t;
+  t.interlaced = out.find("interlaced") != std::string::npos && out.find("non-interlaced") == std::string::npos;
+  t.stored = out.find("zlib: deflated, 32K window, superfast compression") != std::string::npos;
+  EXPECT_NE(out.find("No errors detected"), std::string::npos) << out;
+  return t;
+}
+
+TEST_F(ImageSaveTest, TransparentPngKeepsTheOtherChoicesOfItsTab) {
+  REQUIRE_PROGRAM("pngcheck");
+  settings.UseMFStyle = true;
+  // depth: 256 colours (a palette file) and 32 bits (the program's own PNG writer).
+  for (int colors : {256, 32}) {
+    for (bool interlace : {true, false}) {
+      for (int compression : {0, 2}) {
+        SCOPED_TRACE(std::to_string(colors) + " colours, interlace " + std::to_string(interlace) + ", compression " +
+                     std::to_string(compression));
+        Document picture;
+        picture.DocKind = dkIcon;
+        tMultiRec& img = picture.AddImage(40, 30, colors);
+        for (int y = 0; y < 30; ++y)
+          for (int x = 0; x < 40; ++x) img.Image.SetPixel(x, y, MakeColor32(uint8_t(x * 6), uint8_t(y * 8), 90));
+        picture.LoadImageIntoCanvas(0);
+        picture.FileName = dir.File("Untitled1");
+        TSaveOptionPages png;
+        png.PngInterlace = interlace;
+        png.PngCompression = compression;
+        png.PngTransparent = true;
+        const std::string file = dir.File("t" + std::to_string(colors) + ".png");
+        host.OnChooseSaveFile = [&](const TSaveDialogRequest&) {
+          TSaveChoice choice;
+          choice.FileName = file;
+          choice.SaveOptions = PackSaveOptions(file, png);
+          choice.FromSelector = true;
+          choice.ShowSaveOptions = true;
+          return choice;
+        };
+        messages.defaultAnswer = mrYes;  // replace the file of the case before
+        ASSERT_TRUE(TImageSave(picture, settings, &host).SaveImageAs(0));
+        messages.defaultAnswer = mrNo;
+        const PngTraits t = PngCheck(file);
+        EXPECT_EQ(t.interlaced, interlace);
+        EXPECT_EQ(t.stored, compression == 0);
+      }
+    }
+  }
+}
+
 TEST_F(ImageSaveTest, SaveAsStartsInTheLastFolderButNeverTheProgramsOwn) {
   MakeDocument(1, 8, 8, 257, dkIcon);
   std::vector<std::string> started;

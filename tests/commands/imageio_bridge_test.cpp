@@ -71,10 +71,10 @@ TEST(SaveOptionsWord, WriterOptionsFollowTheWordOrTheSettings) {
   EXPECT_TRUE(png.pngInterlace);
   EXPECT_EQ(png.pngCompression, 4);
   EXPECT_EQ(png.pngFilter, 2);
-  // A transparent PNG is written at the highest level, not interlaced, whatever the page says.
+  // A transparent PNG keeps the page's other choices.
   const ImageOptions transparentPng = fromWord("x.png", true);
-  EXPECT_FALSE(transparentPng.pngInterlace);
-  EXPECT_EQ(transparentPng.pngCompression, 9);
+  EXPECT_TRUE(transparentPng.pngInterlace);
+  EXPECT_EQ(transparentPng.pngCompression, 4);
 
   TPictureSaveSettings settings;
   settings.Interlace = true;

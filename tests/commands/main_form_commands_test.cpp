@@ -1,23 +1,37 @@
 // The commands installed in the real main window: its open hook, its menu items and its Undo,
 // Redo and Save buttons follow the active document.
 
+#include "commands/main_form_commands.h"
+
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QApplication>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QLineEdit>
 #include <QMenu>
+#include <QProcess>
 #include <QToolButton>
+#include <filesystem>
 
+#include "browse/save_option_strip.h"
+#include "browse/selector_dialog.h"
 #include "commands/document_commands.h"
+#include "commands/file_choosers.h"
 #include "commands/formats_bridge.h"
-#include "commands/main_form_commands.h"
+#include "common/jpg_form.h"
 #include "editor/child_form.h"
 #include "platform/messages.h"
+#include "platform/registry.h"
+#include "shell/app_entry.h"
+#include "shell/handover.h"
+#include "shell/instance.h"
 #include "shell/main_form.h"
+#include "tests/support/event_wait.h"
 #include "tests/support/test_support.h"
+
+namespace fs = std::filesystem;
 
 TEST(MainFormCommands, OpenDrawUndoSaveThroughTheMainWindow) {
   TempDir dir;
@@ -139,4 +153,124 @@ TEST(MainFormCommands, CanvasMenuSettingsReachTheMainWindowAndBack) {
   EXPECT_FALSE(form->AutoResize);
   EXPECT_EQ(form->bkColor, 0x00FF00);
   delete form;
+}
+
+TEST(MainFormCommands, ARelativeNameOnTheCommandLineKeepsTheStartingFolder) {
+  TempDir dir;
+  TempDir elsewhere;
+  ScriptedMessages messages;
+  Document made;
+  for (int size : {16, 24, 32}) made.AddImage(size, size, 32);
+  WriteDocumentFile(made, dir.File("multi.ico"));
+  const fs::path before = fs::current_path();
+  fs::current_path(dir.Path());
+  auto* form = new TMainForm({"tessarine", "multi.ico"});
+  // Dialogs move the process's folder about before the files are opened.
+  fs::current_path(elsewhere.Path());
+  form->DontSaveSettings = true;
+  InstallDocumentCommands(*form);
+  form->show();
+  form->FormActivate();
+  QApplication::processEvents();
+  fs::current_path(before);
+  ASSERT_EQ(form->MDIChildCount(), 1) << (messages.alerts.empty() ? "" : messages.alerts.front().text);
+  auto* child = dynamic_cast<TChildForm*>(form->ActiveDocument());
+  ASSERT_NE(child, nullptr);
+  EXPECT_EQ(child->DocumentCaption().toStdString(), dir.File("multi.ico"));
+  EXPECT_EQ(child->doc.FileName, dir.File("multi.ico"));
+  delete form;
+  QApplication::processEvents();
+}
+
+TEST(MainFormCommands, ADamagedIconHandedToTheRunningCopyIsReportedAsFileOpenReportsIt) {
+  const fs::path program = fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "bin/tessarine";
+  if (!fs::exists(program)) GTEST_SKIP() << "editor not built: " << program;
+  TempDir dir;
+  TempDir runtime;
+  fs::permissions(runtime.Path(), fs::perms::owner_all);
+  // One image whose bytes lie past the end of the file.
+  WriteBytes(dir.File("damaged.ico"), {0, 0, 1, 0, 1, 0, 16, 16, 0, 0, 1, 0, 32, 0, 40, 0, 0, 0, 0xE8, 3, 0, 0});
+  ScriptedMessages messages;
+  auto* form = new TMainForm({"tessarine"});
+  form->DontSaveSettings = true;
+  TDocumentCommands& commands = InstallDocumentCommands(*form);
+  form->show();
+  QApplication::processEvents();
+
+  commands.ChooseFilesToOpen = [&] { return QStringList{QString::fromStdString(dir.File("damaged.ico"))}; };
+  commands.ToolButton2Click();
+  ASSERT_EQ(messages.alerts.size(), 1u);
+  const ScriptedMessages::Shown byOpen = messages.alerts.front();
+  messages.alerts.clear();
+
+  // The running copy is this process; the later start is the program, named relatively.
+  const char* oldRuntime = std::getenv("XDG_RUNTIME_DIR");
+  const std::string savedRuntime = oldRuntime ? oldRuntime : "";
+  setenv("XDG_RUNTIME_DIR", runtime.Path().c_str(), 1);
+  {
+    TInstanceServer server;
+    ASSERT_TRUE(server.Listen());
+    bool shown = false;
+    server.SetHandler([&](const HandOverRequest& r) {
+      ReceiveHandOver(*form, r);
+      if (r.kind == HandOverRequest::Kind::Show) shown = true;
+    });
+    QProcess second;
+    second.setWorkingDirectory(QString::fromStdString(dir.Path()));
+    second.start(QString::fromStdString(program.string()), {"damaged.ico"});
+    ASSERT_TRUE(second.waitForStarted(kTestPatienceMs));
+    EXPECT_TRUE(WaitForEvents([&] { return second.state() == QProcess::NotRunning && shown; }));
+    EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
+  }
+  if (oldRuntime)
+    setenv("XDG_RUNTIME_DIR", savedRuntime.c_str(), 1);
+  else
+    unsetenv("XDG_RUNTIME_DIR");
+  ASSERT_EQ(messages.alerts.size(), 1u);
+  EXPECT_EQ(messages.alerts.front().caption, byOpen.caption);
+  EXPECT_EQ(messages.alerts.front().text, byOpen.text);
+  EXPECT_EQ(form->MDIChildCount(), 0);
+  delete form;
+  QApplication::processEvents();
+}
+
+TEST(MainFormCommands, TheSaveSelectorsJpegPreviewShowsTheActiveDocument) {
+  TempDir dir;
+  ScriptedMessages messages;
+  auto* form = new TMainForm({"tessarine"});
+  form->DontSaveSettings = true;
+  form->UseMFStyle = true;
+  InstallDocumentCommands(*form);
+  form->show();
+  QApplication::processEvents();
+  Document made;
+  tMultiRec& image = made.AddImage(32, 32, 32);
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x) image.Image.SetPixel(x, y, MakeColor32(uint8_t(x * 8), uint8_t(y * 8), 128));
+  WriteDocumentFile(made, dir.File("shown.ico"));
+  form->OpenImageFile(dir.File("shown.ico"), std::vector<int>(901, -1));
+  QApplication::processEvents();
+  ASSERT_EQ(form->MDIChildCount(), 1);
+
+  QSize shown;
+  QString size;
+  SetFileChooserRunner([&](QDialog& d) {
+    auto* save = dynamic_cast<TSaveSelectorDialog*>(&d);
+    if (!save || !save->OptionStrip()) return int(QDialog::Rejected);
+    save->show();
+    std::unique_ptr<Tjpgform> preview = save->OptionStrip()->PrepareJpegPreview();
+    shown = preview->Picture().size();
+    if (preview->Label1->isVisibleTo(preview.get())) size = preview->Label1->text();
+    return int(QDialog::Rejected);
+  });
+  ChooseFileToSave(
+      {.Parent = form, .Title = "Save Icon", .Filter = "JPG|*.JPG", .InitialDir = dir.Path(), .FileName = "shown.jpg"});
+  SetFileChooserRunner(nullptr);
+  EXPECT_EQ(shown, QSize(32, 32));
+  EXPECT_TRUE(size.startsWith("File size: ")) << size.toStdString();
+  for (DocumentWindow* d : form->DocumentWindows())
+    if (auto* child = dynamic_cast<TChildForm*>(d)) child->doc.Modified = false;
+  delete form;
+  QApplication::processEvents();
+  RegIniFile(kSettingsKey).EraseSection("Browser");
 }

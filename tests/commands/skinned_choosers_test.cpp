@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QPushButton>
+#include <QTest>
 #include <algorithm>
 #include <filesystem>
 #include <set>
@@ -24,6 +25,8 @@
 #include "tests/common/dialog_test_helpers.h"
 #include "tests/formats/icon_fixtures.h"
 #include "tests/support/test_support.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -159,6 +162,56 @@ TEST_F(SkinnedChoosersTest, SaveGivesTheTypedNameInTheFolderShown) {
   EXPECT_EQ(choice.FileName, dir_.File("typed.ico"));
   EXPECT_FALSE(choice.FromSelector);
   EXPECT_EQ(script.titles, (std::vector<std::string>{"Save Icon"}));
+}
+
+TEST_F(SkinnedChoosersTest, SaveTakesATypedPathWholeAndReportsAMissingFolder) {
+  fs::create_directories(dir_.File("shown"));
+  fs::create_directories(dir_.File("other/folder"));
+  // typed: what the user types before Save; expected: "" when the dialog stays open.
+  struct Case {
+    std::string typed, expected;
+    bool reported;
+  } cases[] = {
+      {dir_.File("other/folder/saved.ico"), dir_.File("other/folder/saved.ico"), false},
+      {"../other/folder/rel.ico", dir_.File("shown/../other/folder/rel.ico"), false},
+      {dir_.File("missing/saved.ico"), "", true},
+  };
+  for (const Case& c : cases) {
+    ScriptedMessages messages;
+    WindowScript script([&](TspOpenPictureDlgForm& form) {
+      form.NameEdit->setText(QString::fromStdString(c.typed));
+      form.OpenButton->click();
+      if (form.result() != QDialog::Accepted) form.reject();
+    });
+    TSaveChoice choice = ChooseFileToSave(
+        {.Title = "Save Icon", .Filter = "Icon File|*.ico", .InitialDir = dir_.File("shown"), .FileName = "logo.ico"});
+    EXPECT_EQ(choice.FileName, c.expected) << c.typed;
+    EXPECT_EQ(messages.alerts.size(), c.reported ? 1u : 0u) << c.typed;
+  }
+}
+
+TEST_F(SkinnedChoosersTest, SaveTakesAFolderAndAMaskTypedAtOnce) {
+  fs::create_directories(dir_.File("shown"));
+  fs::create_directories(dir_.File("anims"));
+  WriteText(dir_.File("anims/walk.ani"), "x");
+  WriteText(dir_.File("anims/still.ico"), "x");
+  std::string folder, mask;
+  bool listed = false, stillListed = true;
+  WindowScript script([&](TspOpenPictureDlgForm& form) {
+    form.NameEdit->setText(QString::fromStdString(dir_.File("anims") + "/*.ani"));
+    QTest::keyClick(form.NameEdit, Qt::Key_Return);
+    form.FileList->WaitForListing(kTestPatienceMs);
+    folder = form.FileList->Folder();
+    mask = form.FileList->Mask().toStdString();
+    listed = form.FileList->FindItem("walk.ani") >= 0;
+    stillListed = form.FileList->FindItem("still.ico") >= 0;
+    form.reject();
+  });
+  ChooseFileToSave({.Title = "Save", .Filter = "All|*.*", .InitialDir = dir_.File("shown"), .FileName = "x.ani"});
+  EXPECT_EQ(folder, dir_.File("anims"));
+  EXPECT_EQ(mask, "*.ani");
+  EXPECT_TRUE(listed);
+  EXPECT_FALSE(stillListed);
 }
 
 TEST_F(SkinnedChoosersTest, ViewStyleAndSizeCarryOverToTheNextChooser) {
@@ -356,12 +409,21 @@ TEST_F(SkinnedOpenCommandsTest, ViewAndSizeSurviveARestart) {
     });
   };
   {
-    // Nothing stored: the dialog takes the main window's size.
+    // Nothing stored: the dialog opens at the size it has in this run (here its default size,
+    // which earlier tests of this process may have changed), whatever the main window's.
+    {
+      WindowScript reset([](TspOpenPictureDlgForm& f) {
+        f.resize(550, 290);
+        f.reject();
+      });
+      ChooseFilesToOpen({.Filter = "Icons|*.ico", .InitialDir = dir_.Path()});
+    }
+    form->resize(1500, 940);
     auto script = open(true, 3, QSize(640, 400));
     form->RunCommand("Open1");
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].style, 2);
-    EXPECT_EQ(seen[0].size, form->size());
+    EXPECT_EQ(seen[0].size, QSize(550, 290));
     EXPECT_EQ(form->MDIArea()->subWindowList().size(), 1);
   }
   EXPECT_EQ(form->winfileview, 3);

@@ -252,6 +252,8 @@ TEST_F(InstanceTest, RequestsArriveInOrderAndTheSenderWaits) {
   WaitFor([&] { return ::waitpid(pid, &status, WNOHANG) == pid; });
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
+  // The sender ends once the names are here; they are opened from the event loop after.
+  WaitFor([&] { return got.size() == 3u; });
   ASSERT_EQ(got.size(), 3u);
   EXPECT_EQ(got[0], std::make_pair('T', std::string("a.ico|b.ico|")));
   EXPECT_EQ(got[1], std::make_pair('U', std::string("c.ico\nd.ico")));
@@ -456,6 +458,34 @@ TEST_F(InstanceTest, SecondStartHandsItsFilesToTheFirstAndEnds) {
   EXPECT_EQ(second.exitCode(), 0);
   EXPECT_TRUE(opened.empty());
   EXPECT_EQ(shows, 2);
+}
+
+TEST_F(InstanceTest, SecondStartEndsWellOnceTheNamesAreTakenWhateverOpeningThemDoes) {
+  std::string program = EditorProgram();
+  if (!fs::exists(program)) GTEST_SKIP() << "editor not built: " << program;
+  TInstanceServer first;
+  ASSERT_TRUE(first.Listen());
+  QProcess second;
+  // Opening the names takes as long as the user does (an import window, a question): here
+  // until the second start has ended, whichever comes first.
+  bool endedWhileOpening = false;
+  std::vector<std::string> opened;
+  first.SetHandler([&](const HandOverRequest& r) {
+    if (r.kind != HandOverRequest::Kind::Text) return;
+    for (const std::string& n : SplitHandOverText(r.payload)) opened.push_back(n);
+    WaitFor([&] { return second.state() == QProcess::NotRunning; });
+    endedWhileOpening = second.state() == QProcess::NotRunning;
+  });
+  TempDir work;
+  second.setWorkingDirectory(QString::fromStdString(work.Path()));
+  second.start(QString::fromStdString(program), {"clip.avi"});
+  ASSERT_TRUE(second.waitForStarted(kTestPatienceMs));
+  WaitFor([&] { return second.state() == QProcess::NotRunning; });
+  ASSERT_EQ(second.state(), QProcess::NotRunning);
+  EXPECT_TRUE(endedWhileOpening);
+  EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
+  EXPECT_EQ(opened, (std::vector<std::string>{work.File("clip.avi")}));
 }
 
 TEST(InstancePeer, SameUserIsRecognised) {
