@@ -267,6 +267,9 @@ TChildForm::TChildForm(QWidget* parent) : QWidget(parent) {
   doc.UndoLevels = std::max(2, tools.UndoLevels);
   doc.UndoOn = tools.UndoOn;
   StartFromToolBox(tools);
+  // The clip-art stamp lays the preview's picture: it starts as the main window's current one.
+  StampLayer = Host().ClipartStamp();
+  StampLayer.OnChange = nullptr;
   CurrentTool = DrawingTool;
   ToolVariant = tools.Variant;
   slider1->setValue(std::clamp(tools.Magnify, 1, 30));
