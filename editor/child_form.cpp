@@ -496,6 +496,8 @@ void TChildForm::Activate() {
     }
   }
   Host().HandBackTool(CurrentTool, ToolVariant);
+  // The option row shows the options of the tool handed back, not of the one it replaced.
+  ShowToolPanels();
   SetToolCursor();
   if (!tools.PaintImageFile.empty() && ToolVariant == bvPaintWithImage) LoadPaintImage(tools.PaintImageFile);
   UpdateUndoButtons();
@@ -547,6 +549,12 @@ void TChildForm::ApplyToolChange() {
   if (changed) UpdateUndoButtons();
   FollowToolBox(tools);
   if (tools.Tool != CloneTool) DropCloneSource(*this, doc.Canvas, Host());
+  ShowToolPanels();
+  RefreshView();
+}
+
+void TChildForm::ShowToolPanels() {
+  const ToolBoxState& tools = Host().Tools();
   PanelRuleInputs panels;
   panels.Tool = tools.Tool;
   panels.Tag = tools.Variant;
@@ -559,7 +567,6 @@ void TChildForm::ApplyToolChange() {
   // stands alone).
   auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget());
   if (!frame || !frame->mdiArea() || frame->mdiArea()->activeSubWindow() == frame) Host().ShowToolPanels(panels);
-  RefreshView();
 }
 
 bool TChildForm::SelectionScroll(AutoScrollState& state) const {
