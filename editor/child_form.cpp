@@ -250,6 +250,9 @@ TChildForm::TChildForm(QWidget* parent) : QWidget(parent) {
     RefreshView();
   });
   doc.OnCanvasReplaced = [this] {
+    // The clip-art preview hovered over the image that was shown; the canvas now shows
+    // another, which holds no such stamp. It comes back when the pointer moves over it.
+    stampAt_.reset();
     UpdateLabels();
     RefreshView();
   };
