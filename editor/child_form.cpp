@@ -259,6 +259,7 @@ TChildForm::TChildForm(QWidget* parent) : QWidget(parent) {
   doc.OnApplyToolChange = [this] { ApplyToolChange(); };
   ImgView321->Layers.push_back([this](QPainter& painter) { PaintBrushCursor(painter); });
   ImgView321->Layers.push_back([this](QPainter& painter) { PaintStampPreview(painter); });
+  ImgView321->viewport()->installEventFilter(this);
   ImgView321->Layers.push_back([this](QPainter& painter) { PaintFlash(painter); });
   ImgView321->OnBeforePaint = [this] { SetLayerViewFields(); };
   doc.Canvas.OnChange = [this] { ImgView321->viewport()->update(); };
@@ -1054,6 +1055,14 @@ void TChildForm::SetBackgroundColorClick() {
 void TChildForm::ShowPreviewPanelClick() { EPanel1->setVisible(ShowPreviewPanel1->isChecked()); }
 
 bool TChildForm::eventFilter(QObject* watched, QEvent* event) {
+  if (ImgView321 && watched == ImgView321->viewport()) {
+    // Off the canvas the clip-art preview no longer stands where a click would stamp.
+    if (event->type() == QEvent::Leave && stampAt_) {
+      stampAt_.reset();
+      ImgView321->viewport()->update();
+    }
+    return false;
+  }
   if (event->type() == QEvent::MouseButtonRelease) {
     auto* e = static_cast<QMouseEvent*>(event);
     if (e->button() == Qt::RightButton) {

@@ -291,6 +291,13 @@ TEST(ImageButtons, AfterAStampTheNewImagesCanvasShowsOnlyWhatItHolds) {
   icon->PaintBox1MouseUp(Qt::LeftButton, 0, view(8), view(8));
   icon->PaintBox1MouseMove(Qt::NoModifier, view(9), view(9));
   ASSERT_TRUE(icon->StampPreviewAt().has_value()) << "the next stamp hovers under the pointer";
+  // The pointer leaves the canvas for the strip's buttons: the preview goes with it.
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(icon->ImgView321->viewport(), &leave);
+  EXPECT_FALSE(icon->StampPreviewAt().has_value());
+  // Back over the canvas; "+" is pressed with a key, the pointer still there.
+  icon->PaintBox1MouseMove(Qt::NoModifier, view(9), view(9));
+  ASSERT_TRUE(icon->StampPreviewAt().has_value());
 
   SetDocumentDialogRunner([](QDialog& d) {
     auto& f = dynamic_cast<TNewIconForm&>(d);
