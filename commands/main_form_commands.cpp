@@ -234,6 +234,11 @@ class TMainFormHost : public EditorHost {
     EditorHost::SetStampImageIndex(index);
     form_.StampImageIndex = index;
   }
+  // The tool box's preview holds the picture as turned or inverted last.
+  TBitmap32 ClipartStamp() override {
+    if (form_.ClipartControls && !form_.ClipartControls->StampLayer.Empty()) return form_.ClipartControls->StampLayer;
+    return EditorHost::ClipartStamp();
+  }
   void ShapeSettingsStepped() override {
     const ToolBoxState& t = EditorHost::Tools();
     form_.Polycount = t.PolyCount;

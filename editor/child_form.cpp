@@ -296,12 +296,16 @@ TChildForm::TChildForm(QWidget* parent) : QWidget(parent) {
     RefreshView();
   });
   doc.OnCanvasReplaced = [this] {
+    // The clip-art preview hovered over the image that was shown; the canvas now shows
+    // another, which holds no such stamp. It comes back when the pointer moves over it.
+    stampAt_.reset();
     UpdateLabels();
     RefreshView();
   };
   doc.OnApplyToolChange = [this] { ApplyToolChange(); };
   ImgView321->Layers.push_back([this](QPainter& painter) { PaintBrushCursor(painter); });
   ImgView321->Layers.push_back([this](QPainter& painter) { PaintStampPreview(painter); });
+  ImgView321->viewport()->installEventFilter(this);
   ImgView321->Layers.push_back([this](QPainter& painter) { PaintFlash(painter); });
   ImgView321->OnBeforePaint = [this] { SetLayerViewFields(); };
   doc.Canvas.OnChange = [this] { ImgView321->viewport()->update(); };
@@ -313,6 +317,9 @@ TChildForm::TChildForm(QWidget* parent) : QWidget(parent) {
   doc.UndoLevels = std::max(2, tools.UndoLevels);
   doc.UndoOn = tools.UndoOn;
   StartFromToolBox(tools);
+  // The clip-art stamp lays the preview's picture: it starts as the main window's current one.
+  StampLayer = Host().ClipartStamp();
+  StampLayer.OnChange = nullptr;
   CurrentTool = DrawingTool;
   ToolVariant = tools.Variant;
   slider1->setValue(std::clamp(tools.Magnify, 1, 30));
@@ -540,6 +547,8 @@ void TChildForm::Activate() {
     }
   }
   Host().HandBackTool(CurrentTool, ToolVariant);
+  // The option row shows the options of the tool handed back, not of the one it replaced.
+  ShowToolPanels();
   SetToolCursor();
   if (!tools.PaintImageFile.empty() && ToolVariant == bvPaintWithImage) LoadPaintImage(tools.PaintImageFile);
   UpdateUndoButtons();
@@ -591,6 +600,12 @@ void TChildForm::ApplyToolChange() {
   if (changed) UpdateUndoButtons();
   FollowToolBox(tools);
   if (tools.Tool != CloneTool) DropCloneSource(*this, doc.Canvas, Host());
+  ShowToolPanels();
+  RefreshView();
+}
+
+void TChildForm::ShowToolPanels() {
+  const ToolBoxState& tools = Host().Tools();
   PanelRuleInputs panels;
   panels.Tool = tools.Tool;
   panels.Tag = tools.Variant;
@@ -603,7 +618,6 @@ void TChildForm::ApplyToolChange() {
   // stands alone).
   auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget());
   if (!frame || !frame->mdiArea() || frame->mdiArea()->activeSubWindow() == frame) Host().ShowToolPanels(panels);
-  RefreshView();
 }
 
 bool TChildForm::SelectionScroll(AutoScrollState& state) const {
@@ -1088,6 +1102,14 @@ void TChildForm::SetBackgroundColorClick() {
 void TChildForm::ShowPreviewPanelClick() { EPanel1->setVisible(ShowPreviewPanel1->isChecked()); }
 
 bool TChildForm::eventFilter(QObject* watched, QEvent* event) {
+  if (ImgView321 && watched == ImgView321->viewport()) {
+    // Off the canvas the clip-art preview no longer stands where a click would stamp.
+    if (event->type() == QEvent::Leave && stampAt_) {
+      stampAt_.reset();
+      ImgView321->viewport()->update();
+    }
+    return false;
+  }
   if (event->type() == QEvent::MouseButtonRelease) {
     auto* e = static_cast<QMouseEvent*>(event);
     if (e->button() == Qt::RightButton) {

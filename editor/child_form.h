@@ -189,6 +189,9 @@ class TChildForm : public QWidget, public DocumentWindow, public TToolState, pub
   void SetCloseAnswered(bool answered) override { closeAnswered_ = answered; }
 
   void ApplyToolChange();
+  // The tool box's option row shows this window's state for the tool box's tool (only when
+  // this window is the active one).
+  void ShowToolPanels();
   // Makes an image pixel blink on the canvas for a moment (the hot spot being set).
   void FlashPixel(int x, int y) override;
   // The pixel blinking now, if any, and the blink's phase: 0 and 2 show the cell inverted, 1

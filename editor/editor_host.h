@@ -153,6 +153,13 @@ class EditorHost {
   virtual bool TakeStampRequest() { return false; }
   // The stamp event chose the clip-art image it will place next.
   virtual void SetStampImageIndex(int index) { Tools().StampImageIndex = index; }
+  // The clip-art picture the stamp lays next, which a new document window's preview starts
+  // with: the current one of the clip-art list, empty when the list has none.
+  virtual TBitmap32 ClipartStamp() {
+    const ToolBoxState& t = Tools();
+    if (!t.ClipartList || t.StampImageIndex < 0 || size_t(t.StampImageIndex) >= t.ClipartList->size()) return {};
+    return (*t.ClipartList)[size_t(t.StampImageIndex)].Bitmap;
+  }
   // F5 to F10 over a document window stepped the shape settings (PolyCount, RoundRect,
   // ShadowPercent, ShadeValue of Tools()); the main window keeps them.
   virtual void ShapeSettingsStepped() {}

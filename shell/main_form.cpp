@@ -587,6 +587,11 @@ void TMainForm::LoadClipart() {
   colors.Palette = AppPalette().get();
   colors.ScreenColors = ScreenColors();
   LoadClipartFromLibrary(Bitmap32List2, StampImageIndex, library, 0, true, colors);
+  // The tool box's preview holds it (shown once the clip-art tool is chosen).
+  if (ClipartControls && StampImageIndex >= 0 && size_t(StampImageIndex) < Bitmap32List2.size()) {
+    ClipartControls->StampLayer = Bitmap32List2[size_t(StampImageIndex)].Bitmap;
+    ClipartControls->StampLayer.OnChange = nullptr;
+  }
 }
 
 void TMainForm::LoadSettings() {

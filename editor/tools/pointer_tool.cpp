@@ -9,9 +9,10 @@
 
 namespace {
 
+// Where the image point lies on the screen: the middle of its cell, where a user aims.
 TPoint ViewPoint(const TToolContext& ctx) {
   const int m = std::max(1, ctx.View.ViewMagnification());
-  return {ctx.Event.X * m - ctx.View.ViewScrollX(), ctx.Event.Y * m - ctx.View.ViewScrollY()};
+  return {ctx.Event.X * m + m / 2 - ctx.View.ViewScrollX(), ctx.Event.Y * m + m / 2 - ctx.View.ViewScrollY()};
 }
 
 TMouseButton LayerButton(int button) {

@@ -4,6 +4,11 @@
 
 #include "commands/clipart_commands.h"
 
+// Ahead of Qt's headers, whose "slots" keyword is a member's name there.
+// clang-format off
+#include "formats/icon_library.h"
+// clang-format on
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -15,19 +20,23 @@
 #include <QToolButton>
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 
 #include "commands/document_commands.h"
 #include "commands/main_form_commands.h"
 #include "editor/child_form.h"
+#include "editor/img_view32.h"
 #include "editor/tools/floating_layer.h"
 #include "formats/clipart_file.h"
 #include "paint/bitmap_layer.h"
 #include "platform/messages.h"
+#include "platform/registry.h"
 #include "shell/clipart_controls.h"
 #include "shell/main_form.h"
 #include "shell/option_panels.h"
 #include "shell/tool_box.h"
 #include "tests/common/dialog_test_helpers.h"
+#include "tests/formats/icon_fixtures.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -204,6 +213,67 @@ TEST_F(ClipartTool, ThePanelSavesAndLoadsTheActiveDocumentsStamp) {
   EXPECT_EQ(active->Stamp().Pixel(4, 2), 0x80112233u);
   EXPECT_EQ(active->StampLayer.Width(), 5);
   EXPECT_TRUE(active->CustomStamp);
+}
+
+// A fresh session stamps with the first icon of the clip-art library at once: the document
+// window's preview (the picture the next dab lays) starts as the main window's current clip
+// art, without the library window ever being opened.
+TEST(ClipartFreshSession, TheFirstClickStampsTheLibrarysFirstIcon) {
+  TempDir dir;
+  fixtures::BmpImage icon(8, 8, 24);
+  icon.pixels.assign(64, 0x00FF0000u);  // red, every pixel opaque
+  icon.andBits.assign(64, 0);
+  LibraryImage image;
+  image.data = icon.Bytes();
+  image.width = image.height = 8;
+  image.colors = 257;
+  image.bitCount = 24;
+  const std::string library = dir.File("clip.icl");
+  WriteBytes(library, BuildDocumentLibrary({image}));
+  RegIniFile ini(kCompanyKey);
+  ini.WriteString("Tessarine7", "LibraryFile", library);
+  struct Forget {
+    RegIniFile& ini;
+    ~Forget() { ini.DeleteKey("Tessarine7", "LibraryFile"); }
+  } forget{ini};
+
+  ScriptedMessages messages;
+  auto form = std::make_unique<TMainForm>(std::vector<std::string>{"tessarine"});
+  form->DontSaveSettings = true;
+  TDocumentCommands& commands = InstallDocumentCommands(*form);
+  form->resize(1000, 760);
+  form->show();
+  ASSERT_EQ(form->Bitmap32List2.size(), 1u);
+  // The tool box's preview shows it too.
+  EXPECT_EQ(form->ClipartControls->StampLayer.Width(), 8);
+  commands.NewFile("fresh", 32, 32, 4, 0);
+  QApplication::processEvents();
+  TChildForm* child = commands.ActiveChild();
+  ASSERT_NE(child, nullptr);
+  child->doc.Canvas.Clear(0xFFFFFFFFu);
+  child->doc.StoreCurrentImage();
+  form->ToolBox->OpenClipartLibrary = [] {};  // the window a press on the arrow opens stays shut
+  QToolButton* stampTool = form->ToolBoxButtons["StampTool"];
+  const QPointF on(5, 5);
+  QMouseEvent press(QEvent::MouseButtonPress, on, stampTool->mapToGlobal(on), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+  QMouseEvent release(QEvent::MouseButtonRelease, on, stampTool->mapToGlobal(on), Qt::LeftButton, Qt::NoButton,
+                      Qt::NoModifier);
+  QApplication::sendEvent(stampTool, &press);
+  QApplication::sendEvent(stampTool, &release);
+  QApplication::processEvents();
+  ASSERT_EQ(child->CurrentTool, 13);
+
+  child->SetMagnification(4);
+  const int x = 16 * 4 + 2 - child->ImgView321->ScrollX(), y = 16 * 4 + 2 - child->ImgView321->ScrollY();
+  child->PaintBox1MouseDown(Qt::LeftButton, 0, x, y);
+  child->PaintBox1MouseUp(Qt::LeftButton, 0, x, y);
+  // The 8 x 8 picture centred on (16, 16).
+  for (int i : {12, 16, 19}) EXPECT_EQ(child->doc.Canvas.Pixel(i, i), 0xFFFF0000u) << i;
+  for (int i : {11, 20}) EXPECT_EQ(child->doc.Canvas.Pixel(i, i), 0xFFFFFFFFu) << i;
+  child->doc.Modified = false;
+  form->MDIArea()->closeAllSubWindows();
+  QApplication::processEvents();
 }
 
 }  // namespace

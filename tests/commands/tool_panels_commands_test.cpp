@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 #include <QToolButton>
 
+#include "commands/document_commands.h"
 #include "commands/main_form_commands.h"
 #include "common/mf_button.h"
 #include "editor/child_form.h"
@@ -20,6 +21,7 @@
 #include "shell/color_bar.h"
 #include "shell/main_form.h"
 #include "shell/option_panels.h"
+#include "shell/tool_box.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -39,7 +41,7 @@ class ToolPanelsCommandsTest : public ::testing::Test {
   void SetUp() override {
     form = new TMainForm({"tessarine"});
     form->DontSaveSettings = true;
-    InstallDocumentCommands(*form);
+    commands = &InstallDocumentCommands(*form);
     form->show();
     for (auto [name, depth] : {std::pair{"true colour", 4}, std::pair{"two colours", 0}, std::pair{"palette", 2}}) {
       auto* child = dynamic_cast<TChildForm*>(form->NewFile(name, 16, 16, depth, 0));
@@ -60,6 +62,7 @@ class ToolPanelsCommandsTest : public ::testing::Test {
   static void Click(QToolButton* b) { ClickToolButton(b); }
   ScriptedMessages messages;
   TMainForm* form = nullptr;
+  TDocumentCommands* commands = nullptr;
   std::vector<TChildForm*> children;
 };
 
@@ -133,6 +136,41 @@ TEST_F(ToolPanelsCommandsTest, BrushSizeZeroMakesTheSmallestTip) {
 
 // The pen band with the width control comes with the first document, whatever made it, and
 // a width chosen there paints that wide.
+// A new window starts with the paint brush and hands it to the tool box: the option row shows
+// the brush's options, the very row choosing the brush by hand shows, whatever tool was down.
+TEST_F(ToolPanelsCommandsTest, ANewWindowsToolBringsItsOwnOptions) {
+  commands->AskNewImage = [](const std::string&, int& w, int& h, int& depth) {
+    w = h = 32;
+    depth = 2;
+    return true;
+  };
+  // A press on a tool opens neither its variant menu nor the clip-art library.
+  form->ToolBox->RunMenu = [](QMenu&, QPoint) {};
+  form->ToolBox->OpenClipartLibrary = [] {};
+  TOptionPanels& panels = *form->OptionPanels;
+  struct Case {
+    const char* tool;
+    int tag;
+  };
+  for (const Case& c : {Case{"CloneTool", 0}, Case{"filltool", 0}, Case{"EraseTool", 2}, Case{"StampTool", 0},
+                        Case{"RectangleTool", 1}}) {
+    form->ToolBoxButtons[c.tool]->setProperty("Tag", c.tag);
+    Click(form->ToolBoxButtons[c.tool]);
+    const std::vector<std::string> before = panels.ShownPanels();
+    form->RunCommand("NewIcon1");
+    QApplication::processEvents();
+    TChildForm* fresh = commands->ActiveChild();
+    ASSERT_NE(fresh, nullptr) << c.tool;
+    children.push_back(fresh);
+    ASSERT_TRUE(form->ToolBoxButtons["DrawingTool"]->isChecked()) << c.tool;
+    EXPECT_EQ(panels.Tool, int(DrawingTool)) << c.tool;
+    const std::vector<std::string> shown = panels.ShownPanels();
+    EXPECT_NE(shown, before) << c.tool;
+    Click(form->ToolBoxButtons["DrawingTool"]);
+    EXPECT_EQ(shown, panels.ShownPanels()) << c.tool;
+  }
+}
+
 TEST(ToolPanelsWithDocuments, TheWidthControlShowsOnceADocumentIsOpenAndPaintsThatWide) {
   ScriptedMessages messages;
   auto* form = new TMainForm({"tessarine"});

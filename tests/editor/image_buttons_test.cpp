@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QImage>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QToolButton>
+#include <algorithm>
 
 #include "common/dup_form.h"
 #include "common/new_icon_form.h"
@@ -16,6 +18,7 @@
 #include "editor/document_dialogs.h"
 #include "editor/editor_host.h"
 #include "editor/image_command_links.h"
+#include "editor/img_view32.h"
 #include "formats/ico_format.h"
 #include "platform/messages.h"
 #include "tests/support/test_support.h"
@@ -264,4 +267,71 @@ TEST(ImageButtons, SendListsTheOtherWindowsAndCopiesOrMerges) {
   EXPECT_TRUE(sender->doc.Modified);
   EXPECT_TRUE(sender->doc.CanUndo());
   EXPECT_EQ(library->doc.ImageCount(), 1);
+}
+
+// A stamp laid on the second image, then "+": the new image comes up blank on the canvas (the
+// preview of the next stamp does not linger over it), and what is written is every image as
+// the canvas and the strip showed it.
+TEST(ImageButtons, AfterAStampTheNewImagesCanvasShowsOnlyWhatItHolds) {
+  Windows w;
+  TChildForm* icon = w.Open("/tmp/two.ico", dkIcon, {32, 16}, kColors32Bit, 0xFFFFFFFFu);
+  icon->LoadImageIntoCanvas(1);
+  TBitmap32 red(4, 4);
+  red.Clear(0xFFFF0000u);
+  TClipartList list{{red, 0}};
+  w.host.Tools().ClipartList = &list;
+  w.host.Tools().Tool = StampTool;
+  w.host.Tools().Variant = 0;
+  icon->ApplyToolChange();
+  icon->StampLayer = red;
+  icon->StampLayerShown = true;
+  icon->SetMagnification(4);
+  auto view = [](int image) { return image * 4 + 2; };
+  icon->PaintBox1MouseDown(Qt::LeftButton, 0, view(8), view(8));
+  icon->PaintBox1MouseUp(Qt::LeftButton, 0, view(8), view(8));
+  icon->PaintBox1MouseMove(Qt::NoModifier, view(9), view(9));
+  ASSERT_TRUE(icon->StampPreviewAt().has_value()) << "the next stamp hovers under the pointer";
+  // The pointer leaves the canvas for the strip's buttons: the preview goes with it.
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(icon->ImgView321->viewport(), &leave);
+  EXPECT_FALSE(icon->StampPreviewAt().has_value());
+  // Back over the canvas; "+" is pressed with a key, the pointer still there.
+  icon->PaintBox1MouseMove(Qt::NoModifier, view(9), view(9));
+  ASSERT_TRUE(icon->StampPreviewAt().has_value());
+
+  SetDocumentDialogRunner([](QDialog& d) {
+    auto& f = dynamic_cast<TNewIconForm&>(d);
+    f.ComboBox1->setCurrentIndex(2);  // 32 x 32
+    f.ComboBox2->setCurrentIndex(2);  // 256 colours
+    return int(mrOk);
+  });
+  icon->AddBtnClick();
+  ASSERT_EQ(icon->doc.ImageCount(), 3);
+  const tMultiRec* made = icon->doc.Current();
+  ASSERT_EQ(made->Width, 32);
+  EXPECT_EQ(made->Colors, 256);
+  EXPECT_FALSE(icon->StampPreviewAt().has_value());
+  const QImage shown = icon->ImgView321->grab().toImage();
+  const int at = 8 * icon->ImgView321->Scale() + 1 - icon->ImgView321->ScrollX();
+  EXPECT_NE(shown.pixel(at, 8 * icon->ImgView321->Scale() + 1 - icon->ImgView321->ScrollY()) & 0xFFFFFF, 0xFF0000u);
+  const TBitmap32& canvas = icon->doc.Canvas;
+  ASSERT_EQ(canvas.Width(), made->Image.Width());
+  EXPECT_TRUE(std::equal(canvas.Bits(), canvas.Bits() + 32 * 32, made->Image.Bits()));
+
+  TempDir dir;
+  WriteIconFile(icon->doc, dir.File("three.ico"));
+  TImageDocument back;
+  LoadIconFile(back, dir.File("three.ico"));
+  ASSERT_EQ(back.ImageCount(), 3);
+  struct Want {
+    int side;
+    TColor32 at88, at00;
+  };
+  const Want want[] = {{32, 0x00000000u, 0x00000000u}, {32, 0xFFFFFFFFu, 0xFFFFFFFFu}, {16, 0xFFFF0000u, 0xFFFFFFFFu}};
+  for (int i = 0; i < 3; ++i) {
+    const TBitmap32& b = back.Images.At(i)->Image;
+    ASSERT_EQ(b.Width(), want[i].side) << i;
+    EXPECT_EQ(b.Pixel(8, 8) & (want[i].at88 >> 24 ? 0xFFFFFFFFu : 0xFF000000u), want[i].at88) << i;
+    EXPECT_EQ(b.Pixel(0, 0) & (want[i].at00 >> 24 ? 0xFFFFFFFFu : 0xFF000000u), want[i].at00) << i;
+  }
 }

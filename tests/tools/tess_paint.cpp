@@ -37,6 +37,7 @@
 #include "paint/strokes.h"
 #include "platform/errors.h"
 #include "platform/random.h"
+#include "shell/settings.h"
 #include "tests/tools/scripted_stroke.h"
 #include "tests/tools/tess_files.h"
 #include "tests/tools/tess_paint_ops.h"
@@ -698,6 +699,10 @@ int main(int argc, char** argv) {
     bool frames = false;
     for (int i = 3; i < argc; ++i) frames = frames || std::string(argv[i]).rfind("frame-effect", 0) == 0;
     Open(sheet, argv[1], frames);
+    // The image shows as a new document window shows it, at the magnification of a fresh
+    // installation: the pointer's points then fall where a user's do, between the handles of
+    // a selection rather than on them.
+    sheet.view.ZoomStep(MainSettings().Magnify);
     sheet.state.StartFromToolBox(Tools());
     for (int i = 3; i < argc; ++i) RunStep(sheet, argv[i]);
     // The run ends as choosing another tool does: a curve kept for editing is drawn, what
