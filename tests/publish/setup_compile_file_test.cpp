@@ -2,10 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDialog>
+#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QTextBlock>
+#include <QTimer>
 #include <QWidget>
+#include <functional>
 
+#include "common/dialog_message_service.h"
 #include "platform/messages.h"
 #include "publish/setup_compiler.h"
 #include "tests/publish/setup_fixture.h"
@@ -35,6 +41,47 @@ TEST(SetupCompileFile, CompilesTheMemoShowsProgressAndNamesTheInstaller) {
   ASSERT_EQ(messages.progress.size(), 1u);
   EXPECT_FALSE(messages.progress[0]->statuses.empty());
   EXPECT_TRUE(window.isEnabled());
+}
+
+// The success message is the program's own alert, owned by the main window: it answers its
+// keys like every other message box.
+TEST(SetupCompileFile, TheSuccessMessageClosesWithReturnAndEscape) {
+  SetupFixture f;
+  QWidget window;
+  QPlainTextEdit memo(&window);
+  memo.setPlainText(Script(SetupFixture::Minimal()));
+  window.show();
+  DialogMessageService service;
+  service.CreateAlertDialog(&window);
+  SetMessageService(&service);
+  struct Restore {
+    ~Restore() { SetMessageService(nullptr); }
+  } restore;
+  for (int key : {Qt::Key_Return, Qt::Key_Escape}) {
+    SCOPED_TRACE(key);
+    bool seen = false, enabled = false, closedByKey = false;
+    QWidget* box = service.AlertDialog();
+    std::function<void()> answer = [&] {
+      if (!box->isVisible()) {
+        QTimer::singleShot(5, answer);  // the compile's progress window comes first
+        return;
+      }
+      seen = true;
+      enabled = box->isEnabled();
+      QWidget* target = box->focusWidget() ? box->focusWidget() : box;
+      QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+      QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+      QApplication::sendEvent(target, &press);
+      QApplication::sendEvent(target, &release);
+      closedByKey = !box->isVisible();
+      if (!closedByKey) static_cast<QDialog*>(box)->done(0);  // so a failing run ends
+    };
+    QTimer::singleShot(5, answer);
+    CompileFile(&window, &memo, f.scripts.File("Setup.ini"), false, f.program.Path());
+    EXPECT_TRUE(seen);
+    EXPECT_TRUE(enabled);
+    EXPECT_TRUE(closedByKey);
+  }
 }
 
 TEST(SetupCompileFile, AnErrorSelectsItsLineAndStopKeepsTheEarlierOutput) {
