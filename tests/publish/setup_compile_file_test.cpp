@@ -9,6 +9,7 @@
 #include <QTextBlock>
 #include <QTimer>
 #include <QWidget>
+#include <filesystem>
 #include <functional>
 
 #include "common/dialog_message_service.h"
@@ -84,7 +85,7 @@ TEST(SetupCompileFile, TheSuccessMessageClosesWithReturnAndEscape) {
   }
 }
 
-TEST(SetupCompileFile, AnErrorSelectsItsLineAndStopKeepsTheEarlierOutput) {
+TEST(SetupCompileFile, AnErrorSelectsItsLineAndStopLeavesNoInstaller) {
   SetupFixture f;
   ScriptedMessages messages;
   QWidget window;
@@ -110,12 +111,12 @@ TEST(SetupCompileFile, AnErrorSelectsItsLineAndStopKeepsTheEarlierOutput) {
   EXPECT_THROW(CompileFile(&window, &memo, f.scripts.File("Setup.ini"), false, f.program.Path()), ESetupCompilerError);
   EXPECT_EQ(memo.textCursor().position(), before);
 
-  // From a file; then Stop in the progress window leaves that output alone.
+  // From a file; then Stop in the progress window takes that installer away with it.
   WriteText(f.scripts.File("Setup.ini"), Script(SetupFixture::Minimal()).toStdString());
   std::string out = CompileFile(&window, nullptr, f.scripts.File("Setup.ini"), true, f.program.Path());
-  std::vector<uint8_t> first = ReadBytes(out);
+  ASSERT_TRUE(std::filesystem::exists(out));
   WriteText(f.scripts.File("Setup.ini"), Script(SetupFixture::Minimal()).toStdString() + "AppCopyright=new\n");
   messages.cancelAfterSteps = 3;
   EXPECT_THROW(CompileFile(&window, nullptr, f.scripts.File("Setup.ini"), true, f.program.Path()), ESetupCompilerError);
-  EXPECT_EQ(ReadBytes(out), first);
+  EXPECT_FALSE(std::filesystem::exists(out));
 }
