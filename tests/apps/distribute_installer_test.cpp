@@ -193,3 +193,28 @@ TEST(DistributeIcons, AFailedCompileRemovesTheEarlierInstallerAndSaysSo) {
   ASSERT_FALSE(messages.alerts.empty());
   EXPECT_EQ(messages.alerts.back().text.find("earlier compile"), std::string::npos) << messages.alerts.back().text;
 }
+
+// With the files installed one by one, no collection program is installed, so neither the
+// menu nor the desktop gets an entry that would start it.
+TEST(DistributeIcons, FilesInstalledOneByOneGetNoEntriesThatStartNothing) {
+  TempDir work;
+  ScriptedMessages messages;
+  WriteText(work.File("Readme.txt"), "Hello\n");
+  fs::create_directories(work.File("out"));
+  RunDistributeIcons(work.File("registry.conf"), [&](TSlideForm& slide) {
+    slide.AddFile(work.File("Readme.txt"));
+    slide.Edit1->setText(QString::fromStdString(work.File("out/Files.exe")));
+    slide.CheckBox4->setChecked(false);
+    EXPECT_TRUE(slide.CheckBox3->isChecked());  // the desktop entry is asked for
+  });
+  const std::string installer = work.File("out/setup.exe");
+  ASSERT_TRUE(fs::exists(installer)) << (messages.alerts.empty() ? "" : messages.alerts.back().text);
+
+  InstallerHome home;
+  const std::string app = home.root.File("Icons");
+  std::string err;
+  ASSERT_EQ(home.Run({installer, "--silent", "--dir", app}, &err), 0) << err;
+  EXPECT_TRUE(fs::exists(app + "/Readme.txt"));
+  EXPECT_FALSE(fs::exists(app + "/Files.exe"));
+  for (const std::string& path : home.Everything()) EXPECT_NE(fs::path(path).extension(), ".desktop") << path;
+}
