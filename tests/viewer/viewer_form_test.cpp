@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDeadlineTimer>
 #include <QLabel>
@@ -12,7 +13,11 @@
 #include <QPushButton>
 #include <QTimer>
 #include <filesystem>
+#include <functional>
 
+#include "browse/dir_selector_dialog.h"
+#include "browse/tree_file_entry.h"
+#include "browse/tree_file_list.h"
 #include "formats/collection_file.h"
 #include "platform/imageio/image_file_types.h"
 #include "platform/messages.h"
@@ -254,7 +259,9 @@ TEST(ViewerForm, ExportWritesBaseNamesAndConvertsIconsToCursors) {
   EXPECT_EQ(ReadBytes(out.File("dest/Hand.ICO")), Text("keep"));
 }
 
-TEST(ViewerForm, ExportFolderIsMadeOnlyAfterTheUserConfirms) {
+// The collection's export folder is made before the folder choice, even when the user then
+// cancels, so that the selector opens in it; the selector shows names as they are.
+TEST(ViewerForm, ExportFolderIsMadeAndTheSelectorOpensInIt) {
   ScriptedMessages messages;
   TempDir dir;
   CollectionTrailer trailer;
@@ -268,7 +275,47 @@ TEST(ViewerForm, ExportFolderIsMadeOnlyAfterTheUserConfirms) {
   };
   form.SpeedButton1Click();
   EXPECT_EQ(offered.toStdString(), dir.File("not/yet"));
-  EXPECT_FALSE(fs::exists(dir.File("not")));
+  EXPECT_TRUE(fs::is_directory(dir.File("not/yet")));
+  EXPECT_TRUE(messages.alerts.empty());
+
+  // The program's own selector: it opens in the folder just made, and shows what is there as
+  // it is named.
+  form.SelectDirectory = nullptr;
+  struct Shown {
+    bool seen = false;
+    std::string folder;
+    std::vector<std::string> names;
+  };
+  auto runSelector = [&] {
+    Shown shown;
+    std::function<void()> look = [&] {
+      auto* selector = dynamic_cast<TDirSelectorDialog*>(QApplication::activeModalWidget());
+      if (!selector || !selector->isVisible()) {
+        QTimer::singleShot(5, look);
+        return;
+      }
+      tspskintreefilelist& list = *selector->TreeFileList1;
+      shown.seen = true;
+      shown.folder = fs::path(list.Directory()).lexically_normal().string();
+      for (int i = 0; i < list.ItemCount(); ++i)
+        shown.names.push_back(ApplyTextCase(list.GetItemName(i), list.TextCase()));
+      selector->reject();
+    };
+    QTimer::singleShot(5, look);
+    form.SpeedButton1Click();
+    return shown;
+  };
+  const std::string wanted = fs::path(dir.File("not/yet")).lexically_normal().string();
+  fs::remove_all(dir.File("not"));
+  Shown shown = runSelector();
+  ASSERT_TRUE(shown.seen);
+  EXPECT_EQ(shown.folder, wanted);
+  fs::create_directories(dir.File("not/yet/MixedCase"));
+  shown = runSelector();
+  ASSERT_TRUE(shown.seen);
+  EXPECT_NE(std::find(shown.names.begin(), shown.names.end(), "MixedCase"), shown.names.end())
+      << testing::PrintToString(shown.names);
+
   form.SelectDirectory = [](const QString&, QString&) { return true; };
   form.RunDialog = [](QDialog&) { return int(QDialog::Accepted); };
   form.ListBox1->selectAll();
