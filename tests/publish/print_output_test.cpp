@@ -90,6 +90,21 @@ TEST(PrintOutput, PdfCopiesMatchTheExportedPage) {
   EXPECT_NE(Output("pdfinfo " + dir.File("sheet.pdf")).find("576 x 360"), std::string::npos);
 }
 
+// grid=N prints grid lines N pixels apart whatever N is, also the size the dialog starts with.
+TEST(PrintOutput, GridKeyAlwaysPrintsGridLines) {
+  ASSERT_TRUE(HaveProgram("/usr/bin/python3"));
+  TempDir dir;
+  const std::string picture = MakePicture(dir, "red.png");
+  Output(std::string(TESS_PRINT) + " transparent=no " + dir.File("plain.png") + " " + picture);
+  for (const char* size : {"3", "7"}) {
+    SCOPED_TRACE(std::string("grid=") + size);
+    const std::string page = dir.File(std::string("grid") + size + ".png");
+    Output(std::string(TESS_PRINT) + " transparent=no grid=" + size + " " + page + " " + picture);
+    const Difference d = Parse(Output(Checks() + "diff " + dir.File("plain.png") + " " + page));
+    EXPECT_GT(d.worst, 0) << "no grid lines";
+  }
+}
+
 TEST(PrintOutput, ErrorsEndWithExitOne) {
   TempDir dir;
   const std::string picture = MakePicture(dir, "red.png");
