@@ -157,6 +157,7 @@ void TDirSelectorDialog::ReadSettings() {
     TreeFileList1->setPalette(pal);
   }
   int textCase = std::clamp(ini.ReadInteger(kBrowserSection, "TextCase", 1), 0, 3);
+  if (style_.namesAsTheyAre) textCase = tcNone;
   // Without listing: the caller lists once everything is set.
   bool enabled = TreeFileList1->isEnabled();
   TreeFileList1->setEnabled(false);

@@ -16,8 +16,9 @@ class QToolButton;
 class tspskintreefilelist;
 
 struct DirSelectorStyle {
-  bool alwaysCentre = false;   // centre on the screen whatever the settings say
-  bool storeWindowPos = true;  // read and write WindowPos
+  bool alwaysCentre = false;    // centre on the screen whatever the settings say
+  bool storeWindowPos = true;   // read and write WindowPos
+  bool namesAsTheyAre = false;  // list names in their own case, whatever TextCase says
 };
 
 class TDirSelectorDialog : public QDialog {

@@ -60,6 +60,13 @@ struct FocusSyncOff {
   ~FocusSyncOff() { c.SkipFocusSync = false; }
 };
 
+// The pixel as it shows on the paper, opaque.
+TColor32 OverPaper(TColor32 c, TColor32 paper) {
+  const int a = AlphaOf(c);
+  auto mix = [a](int over, int under) { return uint8_t((over * a + under * (255 - a) + 127) / 255); };
+  return MakeColor32(mix(RedOf(c), RedOf(paper)), mix(GreenOf(c), GreenOf(paper)), mix(BlueOf(c), BlueOf(paper)));
+}
+
 }  // namespace
 
 TBitmap32 DoubleSizeShadowPicture(const TBitmap32& image) {
@@ -106,6 +113,14 @@ void ComposeShadow(TBitmap32& canvas, const ShadowAnswer& answer, bool depth32, 
       if (depth32 && AlphaOf(row[x]) == 0) {
         const TColor32 a = behind.Pixel(x, y) & 0xFF000000u;
         if (a != 0) row[x] = (answer.color & 0x00FFFFFFu) | a;
+      }
+      if (!depth32) {
+        // An image without alpha keeps only a mask, which would show every faint shadow pixel
+        // as a solid one. Each pixel shows as the preview shows it, on the paper, where the
+        // shadow is at least half there, and is transparent elsewhere.
+        const uint8_t a = AlphaOf(row[x]);
+        if (a != 0 && a != 255) row[x] = a >= 128 ? OverPaper(row[x], paper) : clearPaper;
+        continue;
       }
       // Alpha 1 marks screen-inverting pixels in this program's icons; a shadow pixel is not one.
       if (AlphaOf(row[x]) == 1) row[x] = (row[x] & 0x00FFFFFFu) | 0x02000000u;

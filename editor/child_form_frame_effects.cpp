@@ -81,7 +81,9 @@ void TChildForm::StartFrameTransition(const TFrameEffectsSettings& settings) {
   MyPicShow1->OnAfterNewFrame = [this](TBitmap32&, TBitmap32& screen) { MyPicShow1AfterNewFrame(screen); };
   MyPicShow1->OnComplete = [this] { MyPicShow1Complete(); };
   MyPicShow1->Clear();
-  MyPicShow1->update();
+  // The run starts from what the control shows (its paint buffer): repainted now it is the
+  // To frame or the paper, not whatever an earlier run or an unpainted buffer left there.
+  MyPicShow1->RepaintNow();
   MyPicShow1->Execute();
 }
 

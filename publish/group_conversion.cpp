@@ -34,7 +34,17 @@ std::string ReasonOf(std::exception_ptr error) {
   try {
     std::rethrow_exception(error);
   } catch (const std::exception& e) {
-    std::string text = ExceptionMessageText(e);
+    // A reason is one line of the report: the message's line breaks (a file's name set below
+    // its text) become one blank.
+    std::string text;
+    for (char c : ExceptionMessageText(e)) {
+      const bool lineBreak = c == '\r' || c == '\n';
+      if (!lineBreak)
+        text += c;
+      else if (!text.empty() && text.back() != ' ')
+        text += ' ';
+    }
+    while (!text.empty() && text.back() == ' ') text.pop_back();
     return text.empty() ? "unknown error" : text;
   } catch (...) {
     return "unknown error";
@@ -45,7 +55,36 @@ std::string ReasonOf(std::exception_ptr error) {
 struct SourcePicture {
   ImageFrame frame;
   bool icon = false;
+  // Pixels of it do not show (an icon's mask, a picture's alpha channel).
+  bool transparent = false;
 };
+
+// Icons keep their transparent pixels in the paper colour, so that a keyed format finds them.
+void PaintTransparentPaper(ImageFrame& frame, TColor32 paper) {
+  for (TColor32& c : frame.pixels)
+    if (AlphaOf(c) == 0) c = paper & 0x00FFFFFFu;
+}
+
+bool HasTransparency(const ImageFrame& frame) {
+  return std::any_of(frame.pixels.begin(), frame.pixels.end(), [](TColor32 c) { return AlphaOf(c) != 255; });
+}
+
+TColor32 OverPaper(TColor32 c, TColor32 paper) {
+  const int a = AlphaOf(c);
+  auto mix = [a](int over, int under) { return static_cast<uint8_t>((over * a + under * (255 - a) + 127) / 255); };
+  return MakeColor32(mix(RedOf(c), RedOf(paper)), mix(GreenOf(c), GreenOf(paper)), mix(BlueOf(c), BlueOf(paper)));
+}
+
+// A format without transparency shows the picture as it would stand on the paper.
+void FlattenOnPaper(ImageFrame& frame, TColor32 paper) {
+  for (TColor32& c : frame.pixels) c = OverPaper(c, paper);
+}
+
+// A keyed format has pixels that show or do not: those at least half opaque show, as they
+// would stand on the paper; the rest are transparent.
+void SplitTransparency(ImageFrame& frame, TColor32 paper) {
+  for (TColor32& c : frame.pixels) c = AlphaOf(c) >= 128 ? OverPaper(c, paper) : (paper & 0x00FFFFFFu);
+}
 
 SourcePicture ReadSource(const std::string& path, TColor32 paper) {
   SourcePicture source;
@@ -74,18 +113,19 @@ SourcePicture ReadSource(const std::string& path, TColor32 paper) {
     source.frame = ImageFrame(head->Image.Width(), head->Image.Height());
     std::copy(head->Image.Bits(), head->Image.Bits() + source.frame.pixels.size(), source.frame.pixels.begin());
     source.icon = IsIconSource(path);
+    source.transparent = source.icon || HasTransparency(source.frame);
     return source;
   }
   RasterImage image = ::ReadImageFile(path);
   if (image.frames.empty() || image.Width() <= 0 || image.Height() <= 0) throw Exception("the file holds no image");
   source.frame = std::move(image.frames.front());
+  // A picture with no pixel that shows at all has no real alpha channel (a 32-bit bitmap
+  // whose fourth byte is unused): it is opaque.
+  std::vector<TColor32>& pixels = source.frame.pixels;
+  if (std::all_of(pixels.begin(), pixels.end(), [](TColor32 c) { return AlphaOf(c) == 0; }))
+    for (TColor32& c : pixels) c |= 0xFF000000u;
+  source.transparent = HasTransparency(source.frame);
   return source;
-}
-
-// Icons keep their transparent pixels in the paper colour, so that a keyed format finds them.
-void PaintTransparentPaper(ImageFrame& frame, TColor32 paper) {
-  for (TColor32& c : frame.pixels)
-    if (AlphaOf(c) == 0) c = paper & 0x00FFFFFFu;
 }
 
 int IconColorCode(ConvertColors colors) {
@@ -103,8 +143,8 @@ int IconColorCode(ConvertColors colors) {
   return 32;
 }
 
-// The icon of the chosen size: colour resampled smoothly (Lanczos3), an icon's transparency
-// scaled with hard edges (nearest pixel); pictures without a mask are opaque.
+// The icon of the chosen size: colour resampled smoothly (Lanczos3), transparency scaled with
+// hard edges (nearest pixel); pictures without a mask or alpha channel are opaque.
 TBitmap32 IconPicture(const SourcePicture& source, int width, int height) {
   TBitmap32 icon;
   icon.SetSize(width, height);
@@ -115,7 +155,7 @@ TBitmap32 IconPicture(const SourcePicture& source, int width, int height) {
     const int sy = static_cast<int>(static_cast<int64_t>(y) * src.height / height);
     for (int x = 0; x < width; ++x) {
       const int sx = static_cast<int>(static_cast<int64_t>(x) * src.width / width);
-      const uint8_t alpha = source.icon ? AlphaOf(src.At(sx, sy)) : 255;
+      const uint8_t alpha = source.transparent ? AlphaOf(src.At(sx, sy)) : 255;
       TColor32& c = out[static_cast<size_t>(y) * width + x];
       c = (c & 0x00FFFFFFu) | (static_cast<TColor32>(alpha) << 24);
     }
@@ -148,6 +188,7 @@ int GroupConversionReport::Converted() const {
 std::string GroupConversionReport::Summary() const {
   const std::string counts = std::to_string(Converted()) + " of " + std::to_string(total);
   if (emptyList) return "no files to convert";
+  if (destinationRefused) return "cannot create the destination folder " + destination + ": nothing converted";
   if (cancelled) return "cancelled: converted 0 of " + std::to_string(total);
   if (stopped) return "stopped after " + counts;
   return "converted " + counts;
@@ -234,13 +275,16 @@ LogPalette ReducePictureColors(PixelView picture, ConvertColors colors, DitherMe
 }
 
 std::string ConversionDestination(const std::string& wanted, const std::string& fallback) {
-  std::error_code ec;
-  if (!wanted.empty()) {
-    fs::create_directories(wanted, ec);
-    if (fs::is_directory(wanted, ec)) return wanted;
-  }
-  fs::create_directories(fallback, ec);
+  if (MakeDestination(wanted)) return wanted;
+  MakeDestination(fallback);
   return fallback;
+}
+
+bool MakeDestination(const std::string& folder) {
+  if (folder.empty()) return false;
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  return fs::is_directory(folder, ec);
 }
 
 GroupConversionReport ConvertGroup(const std::vector<std::string>& files, GroupConversionChoices choices,
@@ -251,8 +295,16 @@ GroupConversionReport ConvertGroup(const std::vector<std::string>& files, GroupC
     report.emptyList = true;
     return report;
   }
-  choices.destination = ConversionDestination(
-      choices.destination, choices.fallbackDestination.empty() ? DocumentsFolder() : choices.fallbackDestination);
+  if (choices.refuseUnmadeDestination) {
+    if (!MakeDestination(choices.destination)) {
+      report.destinationRefused = true;
+      report.destination = choices.destination;
+      return report;
+    }
+  } else {
+    choices.destination = ConversionDestination(
+        choices.destination, choices.fallbackDestination.empty() ? DocumentsFolder() : choices.fallbackDestination);
+  }
   report.destination = choices.destination;
   const ConvertColors colors = EffectiveColors(choices.type, choices.colors);
 
@@ -329,13 +381,22 @@ GroupConversionReport ConvertGroup(const std::vector<std::string>& files, GroupC
             if (palette.count > 0) record->Palette = palette;
             WriteSingleIcon(doc, entry.target, record.get());
           } else {
+            // PNG keeps the alpha channel and GIF a transparent colour; the other types show
+            // the picture on the paper, so a transparent background never turns black or
+            // takes the colour of the picture.
+            const bool keyed = source.transparent && choices.type == ConvertType::Gif;
+            if (source.transparent && choices.type != ConvertType::Png) {
+              if (keyed)
+                SplitTransparency(source.frame, choices.paperColor);
+              else
+                FlattenOnPaper(source.frame, choices.paperColor);
+            }
             LogPalette palette = ReducePictureColors(source.frame.View(), colors, choices.dither, fixed);
             if (i == 0) firstPalette = palette;
-            const bool keyed = source.icon && choices.type == ConvertType::Gif;
-            if (source.icon) PaintTransparentPaper(source.frame, choices.paperColor);
+            if (source.transparent) PaintTransparentPaper(source.frame, choices.paperColor);
             checkStop();
             if (choices.type == ConvertType::Png) {
-              WritePngFile(entry.target, source.frame, choices.paperColor & 0x00FFFFFFu);
+              WritePngFile(entry.target, source.frame, choices.paperColor & 0x00FFFFFFu, source.transparent);
             } else {
               RasterImage out(std::move(source.frame), BitsOfColors(colors));
               // The palette is the reduction's, so the writer maps without changing a colour;

@@ -35,6 +35,9 @@ struct GroupConversionChoices {
   // Where files go when the destination cannot be made (the picture-save folder, else the
   // documents folder).
   std::string fallbackDestination;
+  // A destination that cannot be made ends the run before anything is written, instead of
+  // falling back (the command line, where the user named the folder to write into).
+  bool refuseUnmadeDestination = false;
   // Transparent pixels of icons are written in this colour (GIF's transparent colour, PNG's
   // transparent colour).
   TColor32 paperColor = 0xFFFFFFFF;
@@ -55,9 +58,12 @@ struct GroupConversionReport {
   bool stopped = false;                       // Stop was confirmed before the end
   bool cancelled = false;                     // Cancel at the replace question: nothing done
   bool emptyList = false;                     // nothing to convert: the list was empty
+  bool destinationRefused = false;            // the destination could not be made: nothing done
   std::string destination;                    // the folder actually written to
   int Converted() const;
-  bool AllConverted() const { return !stopped && !cancelled && !emptyList && Converted() == total; }
+  bool AllConverted() const {
+    return !stopped && !cancelled && !emptyList && !destinationRefused && Converted() == total;
+  }
   // "converted n of m" or "stopped after n of m" (and "cancelled: nothing converted").
   std::string Summary() const;
   // The closing message's text: where the files are, the count and each failure's reason.
@@ -84,6 +90,8 @@ LogPalette ReducePictureColors(PixelView picture, ConvertColors colors, DitherMe
 // The destination for a run: the folder given, made with its parents; when it cannot be
 // made, the fallback folder (the user's picture-save folder, else the documents folder).
 std::string ConversionDestination(const std::string& wanted, const std::string& fallback);
+// Makes the folder with its parents; false when it is not a folder afterwards (or is empty).
+bool MakeDestination(const std::string& folder);
 
 // Runs the conversion of files. Messages, the replace question and the progress window go
 // through messages; Stop is seen after every file and between the steps of each.

@@ -3,6 +3,7 @@
 #include <strings.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -38,6 +39,12 @@ std::string Literal(const std::string& s) {
   std::string out;
   for (char c : s) out += c == '{' ? std::string("{{") : std::string(1, c);
   return out;
+}
+
+// The last component of a path, whichever separator it uses.
+std::string FileNamePart(const std::string& path) {
+  const size_t slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 [[noreturn]] void Refuse(const std::string& text) { throw EInstallerScriptError(text); }
@@ -89,9 +96,15 @@ std::vector<std::string> InstallerScriptLines(const TInstallerScriptValues& v) {
   for (const std::string& file : v.Files)
     lines.push_back("Source: " + Quote(file) + "; DestDir: \"{app}\"; Flags: isreadme");
   lines.push_back("[Icons]");
+  // The menu and desktop entries start the collection program; when the files are installed
+  // one by one there is no such program, and an entry would start nothing.
+  const bool installsProgram = std::any_of(v.Files.begin(), v.Files.end(), [&](const std::string& file) {
+    return strcasecmp(FileNamePart(file).c_str(), v.ExeName.c_str()) == 0;
+  });
   const std::string target = "; Filename: " + Quote("{app}\\" + Literal(v.ExeName)) + "; WorkingDir: \"{app}\"";
-  lines.push_back("Name: " + Quote("{group}\\" + Literal(v.Group)) + target);
-  if (v.DesktopIcon) lines.push_back("Name: " + Quote("{userdesktop}\\" + Literal(v.Group)) + target);
+  if (installsProgram) lines.push_back("Name: " + Quote("{group}\\" + Literal(v.Group)) + target);
+  if (installsProgram && v.DesktopIcon)
+    lines.push_back("Name: " + Quote("{userdesktop}\\" + Literal(v.Group)) + target);
   if (v.Uninstaller) {
     lines.push_back("[UninstallDelete]");
     lines.push_back("Type: filesandordirs; Name: \"{app}\"");

@@ -80,6 +80,17 @@ void CreateInstaller(TMainForm& form, const TSlideForm& dialog, const TSlideForm
   }
   SetDefaultSetupOutputDir(WithSlash(targetPath.parent_path().string()));
   const std::string script = InstallerScriptPath();
+  // A failed compile takes the installer of an earlier one with it; the user is told, so that
+  // nobody hands out a setup.exe that does not hold these files.
+  const std::filesystem::path oldInstaller = targetPath.parent_path() / "setup.exe";
+  std::error_code ec;
+  const bool hadInstaller = std::filesystem::exists(oldInstaller, ec);
+  auto removedNote = [&] {
+    std::error_code gone;
+    return hadInstaller && !std::filesystem::exists(oldInstaller, gone)
+               ? "\rThe installer of an earlier compile was removed: " + oldInstaller.string()
+               : std::string();
+  };
   try {
     WriteScript(script, lines);
     std::vector<uint8_t> bytes = ReadFileBytes(script);
@@ -89,9 +100,9 @@ void CreateInstaller(TMainForm& form, const TSlideForm& dialog, const TSlideForm
   } catch (const ESetupCompilerError& e) {
     std::string text = "The installer could not be made:\r" + std::string(e.what());
     if (e.LineNumber > 0) text += "\r(line " + std::to_string(e.LineNumber) + " of " + script + ")";
-    AlertMessage(kCaption, text);
+    AlertMessage(kCaption, text + removedNote());
   } catch (const std::exception& e) {
-    AlertMessage(kCaption, std::string("The installer could not be made:\r") + e.what());
+    AlertMessage(kCaption, std::string("The installer could not be made:\r") + e.what() + removedNote());
   }
 }
 

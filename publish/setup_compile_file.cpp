@@ -30,12 +30,10 @@ TScriptLineReader CompilerReadScriptProcEdit(QPlainTextEdit* memo) {
 
 TScriptLineReader CompilerReadScriptProcFile(const std::string& fileName) { return MakeScriptFileReader(fileName); }
 
-}  // namespace
-
-std::string CompileFile(QWidget* mainWindow, QPlainTextEdit* memo, const std::string& fileName, bool fromFile,
-                        const std::string& programDir) {
-  TScriptLineReader reader = fromFile ? CompilerReadScriptProcFile(fileName) : CompilerReadScriptProcEdit(memo);
-  std::string folder = std::filesystem::path(fileName).parent_path().string();
+// Compiles with the main window disabled and the hourglass up; both are restored on every
+// path before the caller shows anything.
+std::string RunCompile(QWidget* mainWindow, QPlainTextEdit* memo, const std::string& folder, TScriptLineReader& reader,
+                       bool fromFile, const std::string& programDir, const std::string& caption) {
   QApplication::setOverrideCursor(Qt::WaitCursor);
   if (mainWindow) mainWindow->setEnabled(false);
   struct Restore {
@@ -45,7 +43,6 @@ std::string CompileFile(QWidget* mainWindow, QPlainTextEdit* memo, const std::st
       QApplication::restoreOverrideCursor();
     }
   } restore{mainWindow};
-  const std::string caption = "Create Distribution File";
   std::unique_ptr<ProgressReporter> progress = Messages().BeginProgress(caption);
   auto status = [&](const std::string& text) {
     if (!text.empty()) progress->SetStatus(caption, text);
@@ -67,7 +64,19 @@ std::string CompileFile(QWidget* mainWindow, QPlainTextEdit* memo, const std::st
     }
     throw;
   }
-  progress.reset();
+  return output;
+}
+
+}  // namespace
+
+std::string CompileFile(QWidget* mainWindow, QPlainTextEdit* memo, const std::string& fileName, bool fromFile,
+                        const std::string& programDir) {
+  TScriptLineReader reader = fromFile ? CompilerReadScriptProcFile(fileName) : CompilerReadScriptProcEdit(memo);
+  std::string folder = std::filesystem::path(fileName).parent_path().string();
+  const std::string caption = "Create Distribution File";
+  std::string output = RunCompile(mainWindow, memo, folder, reader, fromFile, programDir, caption);
+  // The window is enabled again first: the message box belongs to it and would otherwise stay
+  // disabled, deaf to OK, Return and Escape.
   AlertMessage(caption, "The icons have been successfully compiled and the result has been stored in the file:\r\"" +
                             output + "\"");
   return output;

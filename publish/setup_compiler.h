@@ -188,6 +188,9 @@ class TSetupCompiler {
  private:
   friend class TSetupOutputWriter;
   void Reset();
+  // Removes the installer and the disk, messages and data files an earlier compile left in
+  // OutputDir, each only when its bytes show this compiler wrote it.
+  void DeleteOldOutput();
   void ReportStatus(const std::string& text, bool withTime = false);
   void CallIdle();
   [[noreturn]] void RaiseCompileError(const std::string& text);
@@ -228,6 +231,7 @@ class TSetupCompiler {
   bool needRegSvr_ = false;
   int lineNumber_ = 0;
   std::string scriptFolder_;
+  bool outputDirKnown_ = false;  // OutputDir holds the full path of the output folder
 };
 
 // Runs one compile with the callbacks installed and gives the installer's full path.

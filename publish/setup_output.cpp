@@ -92,7 +92,42 @@ bool WrittenBySetupCompiler(const std::string& path) {
   }
 }
 
+// True when the file is an installer this compiler made: its last bytes are the loader table,
+// and the size the table records is the file's.
+bool IsOurInstaller(const std::string& path) {
+  try {
+    BinaryFile file(path, BinaryFile::Mode::Read);
+    const int64_t size = file.Size();
+    if (size < static_cast<int64_t>(kLoaderTableSize) || size > int64_t{UINT32_MAX}) return false;
+    uint8_t tail[kLoaderTableSize];
+    file.Seek(size - static_cast<int64_t>(kLoaderTableSize));
+    file.Read(tail, sizeof tail);
+    return std::memcmp(tail, "rDlPtS02", 8) == 0 && GetLE32(tail + 8) == kLoaderTableId &&
+           GetLE32(tail + 12) == static_cast<uint32_t>(size);
+  } catch (const Exception&) {
+    return false;
+  }
+}
+
 }  // namespace
+
+void TSetupCompiler::DeleteOldOutput() {
+  const std::string base = OutputBaseFilename + ".";
+  std::error_code ec;
+  for (fs::directory_iterator it(OutputDir, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    std::error_code kindError;
+    if (!it->is_regular_file(kindError)) continue;
+    const bool installer = strcasecmp(name.c_str(), (base + "exe").c_str()) == 0;
+    const bool numbered = name.size() > base.size() && strncasecmp(name.c_str(), base.c_str(), base.size()) == 0 &&
+                          name.find_first_not_of("0123456789", base.size()) == std::string::npos;
+    const bool part =
+        numbered || strcasecmp(name.c_str(), "SETUP.MSG") == 0 || strcasecmp(name.c_str(), "SETUP.0") == 0;
+    if (installer ? !IsOurInstaller(it->path().string()) : !part || !WrittenBySetupCompiler(it->path().string()))
+      continue;
+    if (::unlink(it->path().c_str()) == 0) ReportStatus("Deleting " + name + " from output directory");
+  }
+}
 
 // Writes the output files of one compile under temporary names; Commit puts them in place.
 class TSetupOutputWriter {
@@ -318,6 +353,7 @@ void TSetupOutputWriter::Commit() {
 
 void TSetupCompiler::ReadScript(const std::string& scriptFolder) {
   Reset();
+  outputDirKnown_ = false;
   scriptFolder_ = fs::absolute(scriptFolder.empty() ? "." : scriptFolder).lexically_normal().string();
   outputFileName_.clear();
   ReportStatus("*** Starting compile.", true);
@@ -358,6 +394,7 @@ void TSetupCompiler::ReadScript(const std::string& scriptFolder) {
   // Relative folders are taken from the script's folder; the process's folder stays as it is.
   SourceDir = WithSlash(FullPathFrom(scriptFolder_, SourceDir));
   OutputDir = FullPathFrom(scriptFolder_, OutputDir.empty() ? "." : OutputDir);
+  outputDirKnown_ = true;
 
   struct Attachment {
     int directive;
@@ -407,15 +444,22 @@ void TSetupCompiler::ReadScript(const std::string& scriptFolder) {
 }
 
 void TSetupCompiler::Compile(const std::string& scriptFolder) {
-  ReadScript(scriptFolder);
-  // The output folder is made only for a script that read without error.
-  std::error_code ec;
-  fs::create_directories(OutputDir, ec);
-  if (ec) throw EInOutError(IoCodeFromErrno(ec.value()), {}, OutputDir);
-  OutputDir = WithSlash(OutputDir);
+  try {
+    ReadScript(scriptFolder);
+    // The output folder is made only for a script that read without error.
+    std::error_code ec;
+    fs::create_directories(OutputDir, ec);
+    if (ec) throw EInOutError(IoCodeFromErrno(ec.value()), {}, OutputDir);
+    OutputDir = WithSlash(OutputDir);
 
-  ReportStatus("Creating setup files");
-  TSetupOutputWriter(*this).Write();
+    ReportStatus("Creating setup files");
+    TSetupOutputWriter(*this).Write();
+  } catch (...) {
+    // The installer of an earlier compile would pass for this one's result; once the output
+    // folder is known it goes with the failed compile.
+    if (outputDirKnown_) DeleteOldOutput();
+    throw;
+  }
   ReportStatus("");
   ReportStatus("*** Finished.", true);
 }

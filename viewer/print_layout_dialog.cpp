@@ -1,6 +1,9 @@
 #include "viewer/print_layout_dialog.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -281,6 +284,17 @@ void tKELprintdialog::BitBtn3Click() {
     accept();
     return;
   }
+  bool askedForFile = false;
+  if (printer_.outputFormat() == QPrinter::PdfFormat && printer_.outputFileName().isEmpty()) {
+    const QFileInfo named(name_.section('/', -1));
+    const QString suggested = QDir::home().filePath(named.completeBaseName() + ".pdf");
+    const QString file = ChoosePdfFile
+                             ? ChoosePdfFile(suggested)
+                             : QFileDialog::getSaveFileName(this, "Print to File", suggested, "PDF file (*.pdf)");
+    if (file.isEmpty()) return;  // the window stays
+    printer_.setOutputFileName(file);
+    askedForFile = true;
+  }
   if (!Layout.Items.empty()) {
     const int dpi = std::max(1, printer_.resolution());
     const QRect page = printer_.pageLayout().paintRectPixels(dpi);
@@ -289,6 +303,11 @@ void tKELprintdialog::BitBtn3Click() {
     Layout.PrinterRect(item, page.width(), page.height(), x, y, w, h);
     for (int copy = 0; copy < copies; ++copy)
       if (!prtit(picture_, x, y, w, h)) break;
+  }
+  if (askedForFile) {
+    // The next print asks for its own file rather than replacing this one.
+    printer_.setOutputFileName(QString());
+    printer_.setOutputFormat(QPrinter::PdfFormat);
   }
   accept();
 }

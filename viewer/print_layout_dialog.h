@@ -5,6 +5,7 @@
 
 #include <QDialog>
 #include <QImage>
+#include <functional>
 #include <vector>
 
 class QCheckBox;
@@ -54,6 +55,10 @@ class tKELprintdialog : public QDialog {
   QSlider* TrackBar1 = nullptr;
   TPrintLayout Layout;
   int Current = 0;  // index of the current item
+
+  // Asks for the PDF file a print to a PDF printer without one goes to; empty: cancelled.
+  // Default: the platform's save dialog.
+  std::function<QString(const QString& suggested)> ChoosePdfFile;
 
   void BitBtn3Click();  // Print
   void SetupButtonClick();

@@ -37,19 +37,31 @@ void TForm1::SpeedButton1Click() {
   if (Entries.empty()) return;
   QString folder = ExportFolder.empty() ? QFileInfo(QString::fromStdString(CollectionPath)).absolutePath()
                                         : QString::fromUtf8(ExportFolder.c_str());
+  // The collection's export folder is made before the choice, so that the selector opens in
+  // it; it stays when the user then cancels.
+  if (!ExportFolder.empty()) {
+    try {
+      int32_t code = 0;
+      ForceFolder(ExportFolder, code);
+    } catch (const std::exception& e) {
+      ShowExceptionMessage(e);
+    }
+  }
   bool confirmed = false;
   if (SelectDirectory) {
     confirmed = SelectDirectory("Select a Destination Directory", folder);
   } else {
-    // The viewer has no settings of its own for the dialog: always centred, rectangle not kept.
+    // The viewer has no settings of its own for the dialog: always centred, rectangle not kept,
+    // names shown as they are.
     std::string chosen = folder.toStdString();
-    confirmed = ::SelectDirectory("Select a Destination Directory", chosen, true, false, DirSelectorStyle{true, false});
+    confirmed =
+        ::SelectDirectory("Select a Destination Directory", chosen, true, false, DirSelectorStyle{true, false, true});
     if (confirmed) folder = QString::fromStdString(chosen);
   }
   if (!confirmed) return;
   const std::string destination = folder.toStdString();
   try {
-    // Only the folder the user confirmed is created.
+    // A folder the user typed into the selector may not exist yet.
     int32_t code = 0;
     ForceFolder(destination, code);
   } catch (const std::exception& e) {

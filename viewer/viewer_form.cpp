@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QProcess>
 #include <QPushButton>
 #include <QScrollBar>
@@ -597,6 +598,13 @@ QImage TForm1::ShownPicture() {
 }
 
 QPrinter& TForm1::Printer() {
-  if (!printer_) printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+  if (!printer_) {
+    printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    // Colour, as the editor asks: a queue without a driver description would otherwise get
+    // its pages in grey.
+    printer_->setColorMode(QPrinter::Color);
+    // Without a printer the pictures go to a PDF file, as text does through the print dialog.
+    if (QPrinterInfo::defaultPrinter().isNull()) printer_->setOutputFormat(QPrinter::PdfFormat);
+  }
   return *printer_;
 }

@@ -163,3 +163,58 @@ TEST(DistributeIcons, RefusedValuesAndFailedCompilesAreReported) {
       EXPECT_NE(messages.alerts.back().text.find(words), std::string::npos) << messages.alerts.back().text;
   }
 }
+
+TEST(DistributeIcons, AFailedCompileRemovesTheEarlierInstallerAndSaysSo) {
+  TempDir work;
+  ScriptedMessages messages;
+  WriteText(work.File("Readme.txt"), "Hello\n");
+  WriteText(work.File("Say \"hi\".txt"), "quoted\n");
+  auto distribute = [&](const std::string& file) {
+    messages.alerts.clear();
+    RunDistributeIcons(work.File("registry.conf"), [&](TSlideForm& slide) {
+      slide.Edit1->setText(QString::fromStdString(work.File("Viewer.Exe")));
+      slide.CheckBox4->setChecked(false);
+      slide.AddFile(work.File(file));
+    });
+  };
+  const std::string installer = work.File("setup.exe");
+  distribute("Readme.txt");
+  ASSERT_TRUE(fs::exists(installer));
+
+  distribute("Say \"hi\".txt");
+  EXPECT_FALSE(fs::exists(installer));
+  ASSERT_FALSE(messages.alerts.empty());
+  const std::string said = messages.alerts.back().text;
+  EXPECT_NE(said.find("The installer could not be made"), std::string::npos) << said;
+  EXPECT_NE(said.find("The installer of an earlier compile was removed: " + installer), std::string::npos) << said;
+
+  // Without an earlier installer there is nothing to tell.
+  distribute("Say \"hi\".txt");
+  ASSERT_FALSE(messages.alerts.empty());
+  EXPECT_EQ(messages.alerts.back().text.find("earlier compile"), std::string::npos) << messages.alerts.back().text;
+}
+
+// With the files installed one by one, no collection program is installed, so neither the
+// menu nor the desktop gets an entry that would start it.
+TEST(DistributeIcons, FilesInstalledOneByOneGetNoEntriesThatStartNothing) {
+  TempDir work;
+  ScriptedMessages messages;
+  WriteText(work.File("Readme.txt"), "Hello\n");
+  fs::create_directories(work.File("out"));
+  RunDistributeIcons(work.File("registry.conf"), [&](TSlideForm& slide) {
+    slide.AddFile(work.File("Readme.txt"));
+    slide.Edit1->setText(QString::fromStdString(work.File("out/Files.exe")));
+    slide.CheckBox4->setChecked(false);
+    EXPECT_TRUE(slide.CheckBox3->isChecked());  // the desktop entry is asked for
+  });
+  const std::string installer = work.File("out/setup.exe");
+  ASSERT_TRUE(fs::exists(installer)) << (messages.alerts.empty() ? "" : messages.alerts.back().text);
+
+  InstallerHome home;
+  const std::string app = home.root.File("Icons");
+  std::string err;
+  ASSERT_EQ(home.Run({installer, "--silent", "--dir", app}, &err), 0) << err;
+  EXPECT_TRUE(fs::exists(app + "/Readme.txt"));
+  EXPECT_FALSE(fs::exists(app + "/Files.exe"));
+  for (const std::string& path : home.Everything()) EXPECT_NE(fs::path(path).extension(), ".desktop") << path;
+}

@@ -61,9 +61,12 @@ TEST(DecorationCommands, ShadowGoesUnderTheImageAtTheLayersOffset) {
       ComposeShadow(canvas, a, depth32, paper);
       // The shadow layer's pixel (x + 1, y + 1) lies under canvas pixel (x, y).
       EXPECT_EQ(canvas.Pixel(0, 0), kRed);  // the image hides the shadow
-      EXPECT_EQ(canvas.Pixel(1, 0), 0xC80000FFu);
-      EXPECT_EQ(canvas.Pixel(0, 1), 0xC80000FFu);
-      EXPECT_EQ(canvas.Pixel(3, 3), 0x020000FFu);  // alpha 1 is never left behind
+      // Below 32 bits the image keeps only a mask: a shadow pixel at least half there shows
+      // as on the paper, opaque; a fainter one goes.
+      const TColor32 shade = depth32 ? 0xC80000FFu : 0xFF0000C8u;
+      EXPECT_EQ(canvas.Pixel(1, 0), shade);
+      EXPECT_EQ(canvas.Pixel(0, 1), shade);
+      EXPECT_EQ(canvas.Pixel(3, 3), depth32 ? 0x020000FFu : 0x00000000u);  // alpha 1 is never left behind
       // Outside the silhouette: the paper, clear, on 32-bit; the shadow colour, clear, else.
       EXPECT_EQ(canvas.Pixel(2, 0), depth32 ? 0x00000000u : 0x000000FFu);
       // Half-transparent image pixels: opaque, mixed with the shadow only below 32 bits.

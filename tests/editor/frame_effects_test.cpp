@@ -501,6 +501,58 @@ TEST(FrameEffectsButton, WipeRecordsEachTransitionStep) {
   EXPECT_EQ(doc.WorkFrameRecord(), doc.Images[2]);
 }
 
+// The transition starts from what the control shows once it is cleared: the To frame
+// stretched over it when From and To differ, else the paper colour; never the last frame of
+// an earlier run or an unpainted black. Each run's first frame shows only the From picture
+// (red) growing over that start; the second run starts again from progress 0.
+TEST(FrameEffectsButton, AWipeStartsFromTheToFrameOrThePaper) {
+  ScriptedDialog dialog;
+  AnimationWindow w;
+  TChildForm& f = *w.form;
+  f.MyPicShow1->Threaded = false;
+  f.MyPicShow1->Delay = 0;
+  w.host.Tools().PaperColor = 0xFF00C000u;
+  const TColor32 red = 0xFFFF0000u, blue = 0xFF0000FFu;
+  f.doc.Images[2]->Image.Clear(red);
+  f.doc.Images[3]->Image.Clear(blue);
+  const tMultiRec* blueFrame = f.doc.Images[3];
+  f.ShowDocument(2);
+  int grow = 0;
+  while (std::string(TransitionCaption(grow + 1)) != "Grow") ++grow;
+  struct Case {
+    const char* what;
+    int to;
+    TColor32 start;
+  } cases[] = {{"From 3 To the blue frame", 0, blue}, {"From 3 To 3", 3, 0xFF00C000u}};
+  for (const Case& c : cases) {
+    for (int run = 1; run <= 2; ++run) {
+      SCOPED_TRACE(std::string(c.what) + ", run " + std::to_string(run));
+      TFrameEffectsSettings s = Settings("Wipe", 3, 8);
+      s.To = c.to;
+      // Each run puts its frames before the blue frame.
+      for (int i = 0; c.to == 0 && i < f.doc.ImageCount(); ++i)
+        if (f.doc.Images[size_t(i)] == blueFrame) s.To = i + 1;
+      s.WipeStyle = grow + 1;
+      dialog.answer = s;
+      const int before = f.doc.ImageCount();
+      f.smEffectsBtnClick();
+      ASSERT_TRUE(WaitForEvents([&] { return !f.MyPicShow1->Busy; }));
+      ASSERT_GT(f.doc.ImageCount(), before);
+      // The frames of this run go right after From, the first of them first.
+      const TBitmap32& first = Frame(f.doc, 3);
+      int startPixels = 0;
+      for (int y = 0; y < first.Height(); ++y)
+        for (int x = 0; x < first.Width(); ++x) {
+          const TColor32 p = first.Pixel(x, y) | 0xFF000000u;
+          ASSERT_TRUE(p == red || p == c.start) << std::hex << p << " at " << x << "," << y;
+          startPixels += p == c.start;
+        }
+      EXPECT_GT(startPixels, first.Width() * first.Height() / 2);
+      f.ShowDocument(2);
+    }
+  }
+}
+
 TEST(FrameEffectsButton, ClosingOrAnotherEffectStopsARunningWipe) {
   ScriptedDialog dialog;
   {

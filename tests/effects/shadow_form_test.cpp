@@ -141,6 +141,49 @@ TEST(ShadowForm, DirectionsAndDragPlaceTheShadow) {
   EXPECT_EQ(layers.Items(0), &s);  // back behind the image
 }
 
+// An icon without alpha keeps only a mask: the committed shadow is what the preview shows
+// where the preview's shadow is at least half there, and transparent (the paper) elsewhere;
+// never an opaque patch of the shadow colour where the preview shows a faint one.
+TEST(ShadowForm, OnAMaskedIconTheResultLooksLikeThePreview) {
+  TBitmap32 image(16, 16);
+  image.Clear(0x00FFFFFF);
+  for (int y = 4; y < 12; ++y)
+    for (int x = 4; x < 12; ++x) image.SetPixel(x, y, 0xFF20A040);
+  TShadowform f;
+  f.Prepare({&image, 0xFFFFFFFF});
+  f.show();
+  QApplication::processEvents();
+  f.GaugeBar1->setValue(6);
+  f.ComboBox1->setCurrentIndex(4);  // Top Left
+  f.GaugeBar2->setValue(4);
+  QApplication::processEvents();
+  const ShadowAnswer answer = f.Answer();
+  const QImage preview = f.ImgView321->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  TBitmap32 canvas(16, 16);
+  ComposeShadow(canvas, answer, false, 0xFFFFFFFF);
+  const int left = int(answer.viewX), top = int(answer.viewY);
+  int shaded = 0, faint = 0;
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) {
+      SCOPED_TRACE(std::to_string(x) + "," + std::to_string(y));
+      const TColor32 c = canvas.Pixel(x, y);
+      const QRgb p = preview.pixel(left + x, top + y);
+      if (AlphaOf(c) == 255) {
+        EXPECT_NEAR(RedOf(c), qRed(p), 2);
+        EXPECT_NEAR(GreenOf(c), qGreen(p), 2);
+        EXPECT_NEAR(BlueOf(c), qBlue(p), 2);
+        shaded += qRed(p) < 250 && (x < 4 || y < 4);
+      } else {
+        ASSERT_EQ(AlphaOf(c), 0) << "a mask has no half-transparent pixel";
+        // Black on white: the preview's shadow is less than half there.
+        EXPECT_GE(qRed(p), 126);
+        faint += qRed(p) < 250;
+      }
+    }
+  EXPECT_GT(shaded, 0) << "the shadow is kept where the preview shows it";
+  EXPECT_GT(faint, 0) << "the fuzzy edge of the preview reaches past the mask's shadow";
+}
+
 TEST(ShadowForm, ZoomRecentresAndBelowTwoGoesBackToOne) {
   ShownDialog d;
   TShadowform& f = d.dialog;

@@ -10,6 +10,11 @@
       every colour of every OUT is one of FIRST's colours
   conversion_check.py transparent OUT yes|no
       whether OUT (a GIF) marks a colour transparent
+  conversion_check.py circle DIR
+      writes circle.png: a red disc with soft edges on a transparent background
+  conversion_check.py background COLORS OUT transparent|RRGGBB
+      OUT (converted from circle.png) keeps the disc, and its corners are transparent or the
+      colour given
 
 Prints one line per problem and exits 1 when there was any.
 """
@@ -17,7 +22,7 @@ Prints one line per problem and exits 1 when there was any.
 import subprocess
 import sys
 
-from PIL import Image
+from PIL import Image, ImageDraw
 
 WINDOWS16 = {(0, 0, 0), (128, 0, 0), (0, 128, 0), (128, 128, 0), (0, 0, 128), (128, 0, 128), (0, 128, 128),
              (192, 192, 192), (128, 128, 128), (255, 0, 0), (0, 255, 0), (255, 255, 0), (0, 0, 255),
@@ -46,6 +51,52 @@ def make(folder):
     open(folder + "/damaged.png", "wb").write(data[:70])
 
 
+def circle(folder):
+    big = Image.new("RGBA", (192, 192), (0, 0, 0, 0))
+    ImageDraw.Draw(big).ellipse((24, 24, 168, 168), fill=(230, 20, 30, 255))
+    big.resize((48, 48), Image.LANCZOS).save(folder + "/circle.png")
+
+
+def open_output(out, colors):
+    if out.lower().endswith(".pcx") and colors in ("16", "16win"):
+        # Pillow reads the colours of 4-plane PCX files wrongly; ImageMagick reads them
+        # as the format defines them (but turns one-bit ones over, so not those).
+        png = out + ".check.png"
+        subprocess.run(["convert", out, png], check=True)
+        got = Image.open(png)
+    else:
+        got = Image.open(out)
+    got.load()
+    return got
+
+
+def background(colors, out, expected):
+    try:
+        got = open_output(out, colors).convert("RGBA")
+    except Exception as e:  # noqa: BLE001 - any failure to open is the finding
+        return [f"{out}: does not open: {e}"]
+    w, h = got.size
+    problems = []
+    paper_rgb = None if expected == "transparent" else tuple(int(expected[i:i + 2], 16) for i in (0, 2, 4))
+    for corner in ((0, 0), (w - 1, 0), (0, h - 1), (w - 1, h - 1)):
+        r, g, b, a = got.getpixel(corner)
+        if expected == "transparent":
+            if a != 0:
+                problems.append(f"{out}: corner {corner} is ({r}, {g}, {b}, {a}), expected transparent")
+        elif a != 255 or max(abs(x - y) for x, y in zip((r, g, b), paper_rgb)) > 16:
+            # JPEG's loss and a two-colour palette built from the disc's soft edge move the
+            # paper a little.
+            problems.append(f"{out}: corner {corner} is ({r}, {g}, {b}, {a}), expected {expected} opaque")
+    paper = got.getpixel((0, 0))
+    for spot in ((w // 2, h // 2), (w // 2, h // 4), (w // 4, h // 2)):
+        r, g, b, a = got.getpixel(spot)
+        if a != 255 or (r, g, b, a) == paper:
+            problems.append(f"{out}: the disc is lost at {spot}: ({r}, {g}, {b}, {a})")
+        elif colors != "2" and not (r >= 128 and g < 100 and b < 100):
+            problems.append(f"{out}: the disc is not red at {spot}: ({r}, {g}, {b})")
+    return problems
+
+
 def colours(image):
     """The colours of the pixels that show (fully transparent ones hold the paper colour)."""
     return {(r, g, b) for r, g, b, a in image.convert("RGBA").getdata() if a != 0}
@@ -67,15 +118,7 @@ def check(colors, size_text, pairs):
     limit = {"2": 2, "16": 16, "16win": 16, "256": 256, "24": None}[colors]
     for src, out in pairs:
         try:
-            if out.lower().endswith(".pcx") and colors in ("16", "16win"):
-                # Pillow reads the colours of 4-plane PCX files wrongly; ImageMagick reads them
-                # as the format defines them (but turns one-bit ones over, so not those).
-                png = out + ".check.png"
-                subprocess.run(["convert", out, png], check=True)
-                got = Image.open(png)
-            else:
-                got = Image.open(out)
-            got.load()
+            got = open_output(out, colors)
         except Exception as e:  # noqa: BLE001 - any failure to open is the finding
             problems.append(f"{out}: does not open: {e}")
             continue
@@ -127,9 +170,14 @@ def main(argv):
     if argv[1] == "make":
         make(argv[2])
         return 0
+    if argv[1] == "circle":
+        circle(argv[2])
+        return 0
     if argv[1] == "check":
         rest = argv[4:]
         problems = check(argv[2], argv[3], list(zip(rest[0::2], rest[1::2])))
+    elif argv[1] == "background":
+        problems = background(argv[2], argv[3], argv[4])
     elif argv[1] == "palette":
         problems = palette(argv[2], argv[3:])
     else:

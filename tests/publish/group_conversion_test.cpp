@@ -123,15 +123,71 @@ TEST_F(GroupConversion, FirstPaletteModeMapsEveryLaterFileToTheFirstFilesColours
   EXPECT_NE(RunCommand(kChecker + " palette " + Quoted(out + "/alpha.bmp") + " " + Quoted(out + "/photo.bmp")), 0);
 }
 
-TEST_F(GroupConversion, OnlyIconsGiveTransparentGifs) {
+TEST_F(GroupConversion, OnlySourcesWithTransparencyGiveTransparentGifs) {
   const std::string out = dir.File("out");
-  ASSERT_EQ(Convert("case=lower gif " + Quoted(out) + Sources({"multi.ico", "eight.bmp", "alpha.png"})).code, 0);
-  for (const auto& [file, expected] :
-       {std::pair{"multi.gif", "yes"}, std::pair{"eight.gif", "no"}, std::pair{"alpha.gif", "no"}}) {
+  ASSERT_EQ(
+      Convert("case=lower gif " + Quoted(out) + Sources({"multi.ico", "eight.bmp", "alpha.png", "photo.jpg"})).code, 0);
+  for (const auto& [file, expected] : {std::pair{"multi.gif", "yes"}, std::pair{"eight.gif", "no"},
+                                       std::pair{"alpha.gif", "yes"}, std::pair{"photo.gif", "no"}}) {
     std::string problems;
     EXPECT_EQ(RunCommand(kChecker + " transparent " + Quoted(out + "/" + file) + " " + expected, &problems), 0)
         << problems;
   }
+}
+
+// A disc on a transparent background keeps its background transparent where the type holds
+// transparency and stands on the paper (white) elsewhere, at every colour choice; the disc
+// itself is never lost to the background.
+TEST_F(GroupConversion, TransparentBackgroundsStayTransparentOrBecomePaper) {
+  ASSERT_EQ(RunCommand(kChecker + " circle " + Quoted(dir.Path())), 0);
+  const std::pair<const char*, const char*> types[] = {{"bmp", "ffffff"},     {"gif", "transparent"}, {"jpg", "ffffff"},
+                                                       {"pcx", "ffffff"},     {"png", "transparent"}, {"tif", "ffffff"},
+                                                       {"ico", "transparent"}};
+  for (const auto& [type, background] : types) {
+    for (const char* colors : {"2", "16", "16win", "256", "24"}) {
+      SCOPED_TRACE(std::string(type) + " colors=" + colors);
+      const std::string out = dir.File(std::string("out-") + type + "-" + colors);
+      const ToolRun run = Convert(std::string("case=lower size=32 colors=") + colors + " " + type + " " + Quoted(out) +
+                                  Sources({"circle.png"}));
+      ASSERT_EQ(run.code, 0) << run.output;
+      const ConvertType t = type == std::string("gif")   ? ConvertType::Gif
+                            : type == std::string("jpg") ? ConvertType::Jpg
+                                                         : ConvertType::Bmp;
+      const std::string effective = t == ConvertType::Bmp ? colors : t == ConvertType::Gif ? "256" : "24";
+      std::string problems;
+      EXPECT_EQ(
+          RunCommand(kChecker + " background " + effective + " " + Quoted(out + "/circle." + type) + " " + background,
+                     &problems),
+          0)
+          << problems;
+    }
+  }
+}
+
+TEST_F(GroupConversion, ADestinationThatCannotBeMadeIsRefusedAndNothingIsWritten) {
+  WriteBytes(dir.File("blocker"), {1});  // a file where a folder of the path would have to be
+  const std::string home = dir.File("home");
+  fs::create_directories(home);
+  const std::string out = dir.File("blocker/out");
+  ToolRun run;
+  run.code = RunCommand("HOME=" + Quoted(home) + " " + TESS_ROUNDTRIP + " --convert case=lower bmp " + Quoted(out) +
+                            Sources({"photo.jpg"}) + " 2>&1",
+                        &run.output);
+  EXPECT_EQ(run.code, 1);
+  EXPECT_NE(run.output.find("cannot create the destination folder " + out), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("converted"), std::string::npos) << run.output;
+  for (const auto& e : fs::recursive_directory_iterator(home)) EXPECT_NE(e.path().stem().string(), "photo") << e.path();
+  for (const auto& e : fs::directory_iterator(dir.Path()))
+    EXPECT_NE(e.path().filename().string(), "photo.bmp") << e.path();
+}
+
+TEST_F(GroupConversion, AFailureReasonIsOneLine) {
+  const std::string missing = dir.File("in/nonexist.png");
+  const ToolRun run = Convert("case=lower bmp " + Quoted(dir.File("out")) + " " + Quoted(missing));
+  EXPECT_EQ(run.code, 1);
+  EXPECT_NE(run.output.find("failed " + missing + ": File not found! " + missing + "\n"), std::string::npos)
+      << run.output;
+  EXPECT_EQ(run.output.find('\r'), std::string::npos) << run.output;
 }
 
 TEST_F(GroupConversion, NothingIsOverwrittenWithoutTheAnswerYes) {

@@ -50,7 +50,7 @@ TEST(InstallerScript, LinesFollowTheBoxesAndQuoteValues) {
   v.DesktopIcon = false;
   v.Folder = "My {Icons}";
   v.Group = "Say \"hi\" {now}";
-  v.Files = {"/c/a \"b\".ico"};
+  v.Files = {"/c/a \"b\".ico", "/c/VIEWER.exe"};
   lines = InstallerScriptLines(v);
   EXPECT_EQ(lines[5], "DefaultDirName={pf}\\My {{Icons}");
   EXPECT_EQ(lines[6], "DefaultGroupName=Say \"hi\" {{now}");
@@ -61,6 +61,30 @@ TEST(InstallerScript, LinesFollowTheBoxesAndQuoteValues) {
       std::find(lines.begin(), lines.end(), "Source: \"/c/a \"\"b\"\".ico\"; DestDir: \"{app}\"; Flags: isreadme"),
       lines.end());
   EXPECT_EQ(std::find(lines.begin(), lines.end(), "[UninstallDelete]"), lines.end());
+}
+
+// Files installed one by one (no collection program among them) get no menu or desktop entry:
+// it would start a program the installer never puts there.
+TEST(InstallerScript, EntriesOnlyForTheProgramTheInstallerInstalls) {
+  TempDir program;
+  TInstallerScriptValues v = Defaults(program.Path() + "/");
+  v.Files = {"/c/a.ico", "/c/Readme.txt"};
+  v.ExeName = "Files.exe";
+  std::vector<std::string> lines = InstallerScriptLines(v);
+  auto icons = std::find(lines.begin(), lines.end(), "[Icons]");
+  ASSERT_NE(icons, lines.end());
+  EXPECT_EQ(*(icons + 1), "[UninstallDelete]");
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                          [](const std::string& l) { return l.find("Files.exe") != std::string::npos; }),
+            0);
+
+  v.Files.push_back("/out/files.EXE");
+  lines = InstallerScriptLines(v);
+  icons = std::find(lines.begin(), lines.end(), "[Icons]");
+  ASSERT_NE(icons, lines.end());
+  EXPECT_EQ(*(icons + 1), "Name: \"{group}\\Divevaziduze\"; Filename: \"{app}\\Files.exe\"; WorkingDir: \"{app}\"");
+  EXPECT_EQ(*(icons + 2),
+            "Name: \"{userdesktop}\\Divevaziduze\"; Filename: \"{app}\\Files.exe\"; WorkingDir: \"{app}\"");
 }
 
 TEST(InstallerScript, RefusesValuesThatWouldChangeTheScript) {

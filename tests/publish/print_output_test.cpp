@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "tests/support/private_print_scheduler.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -63,60 +64,6 @@ std::string PdfPages(const std::string& pdf) {
   return at == std::string::npos ? std::string() : info.substr(at, info.find('\n', at) - at);
 }
 
-// A print scheduler of the test's own: configuration, spool and socket in a temporary folder,
-// one raw queue whose backend (a script in the private ServerBin) keeps each job's data and
-// title as files.
-class PrivateScheduler {
- public:
-  TempDir dir;
-  std::string socket = dir.File("cups.sock");
-  std::string jobs = dir.File("jobs");
-  std::string Start() {
-    namespace fs = std::filesystem;
-    for (const char* d : {"root", "bin/backend", "bin/filter", "bin/daemon", "cache", "state", "spool", "log", "jobs"})
-      fs::create_directories(dir.File(d));
-    WriteText(dir.File("root/cupsd.conf"), "Listen " + socket +
-                                               "\nLogLevel warn\nWebInterface No\nBrowsing No\n"
-                                               "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n");
-    WriteText(dir.File("root/cups-files.conf"),
-              "ServerRoot " + dir.File("root") + "\nServerBin " + dir.File("bin") +
-                  "\nDataDir /usr/share/cups\nCacheDir " + dir.File("cache") + "\nStateDir " + dir.File("state") +
-                  "\nRequestRoot " + dir.File("spool") + "\nTempDir " + dir.File("spool") + "\nAccessLog " +
-                  dir.File("log/access_log") + "\nErrorLog " + dir.File("log/error_log") + "\nPageLog " +
-                  dir.File("log/page_log") + "\nSandboxing relaxed\n");
-    const std::string backend = dir.File("bin/backend/tessfile");
-    WriteText(backend,
-              "#!/bin/sh\n"
-              "[ $# -eq 0 ] && { echo 'direct tessfile \"Unknown\" \"Test file\"'; exit 0; }\n"
-              "out=${DEVICE_URI#tessfile:}\n"
-              "printf '%s' \"$3\" > \"$out/job-$1.title\"\n"
-              "if [ -n \"$6\" ]; then cat \"$6\" > \"$out/job-$1.pdf\"; else cat > \"$out/job-$1.pdf\"; fi\n");
-    fs::permissions(backend, fs::perms::owner_all, fs::perm_options::replace);
-    fs::create_symlink("/usr/lib/cups/daemon/cups-exec", dir.File("bin/daemon/cups-exec"));
-    const std::string conf = dir.File("root/cupsd.conf"), files = dir.File("root/cups-files.conf");
-    pid_ = fork();
-    if (pid_ == 0) {
-      execl("/usr/sbin/cupsd", "cupsd", "-f", "-c", conf.c_str(), "-s", files.c_str(), nullptr);
-      _exit(127);
-    }
-    if (!PollUntil([&] { return fs::exists(socket); })) return "the scheduler did not start";
-    setenv("CUPS_SERVER", socket.c_str(), 1);
-    std::string out;
-    if (RunCommand("lpadmin -p tessq -E -v tessfile:" + jobs + " 2>&1", &out) != 0) return "lpadmin: " + out;
-    return {};
-  }
-  ~PrivateScheduler() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-    unsetenv("CUPS_SERVER");
-  }
-
- private:
-  pid_t pid_ = -1;
-};
-
 }  // namespace
 
 TEST(PrintOutput, PdfCopiesMatchTheExportedPage) {
@@ -141,6 +88,21 @@ TEST(PrintOutput, PdfCopiesMatchTheExportedPage) {
   // Paper and sheet keys: a landscape page of 8 x 5 inches at 50 DPI with every image of the file.
   Output(std::string(TESS_PRINT) + " paper=8x5 dpi=50 sheet=1 " + dir.File("sheet.pdf") + " " + picture);
   EXPECT_NE(Output("pdfinfo " + dir.File("sheet.pdf")).find("576 x 360"), std::string::npos);
+}
+
+// grid=N prints grid lines N pixels apart whatever N is, also the size the dialog starts with.
+TEST(PrintOutput, GridKeyAlwaysPrintsGridLines) {
+  ASSERT_TRUE(HaveProgram("/usr/bin/python3"));
+  TempDir dir;
+  const std::string picture = MakePicture(dir, "red.png");
+  Output(std::string(TESS_PRINT) + " transparent=no " + dir.File("plain.png") + " " + picture);
+  for (const char* size : {"3", "7"}) {
+    SCOPED_TRACE(std::string("grid=") + size);
+    const std::string page = dir.File(std::string("grid") + size + ".png");
+    Output(std::string(TESS_PRINT) + " transparent=no grid=" + size + " " + page + " " + picture);
+    const Difference d = Parse(Output(Checks() + "diff " + dir.File("plain.png") + " " + page));
+    EXPECT_GT(d.worst, 0) << "no grid lines";
+  }
 }
 
 TEST(PrintOutput, ErrorsEndWithExitOne) {

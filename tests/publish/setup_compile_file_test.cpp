@@ -2,10 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDialog>
+#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QTextBlock>
+#include <QTimer>
 #include <QWidget>
+#include <filesystem>
+#include <functional>
 
+#include "common/dialog_message_service.h"
 #include "platform/messages.h"
 #include "publish/setup_compiler.h"
 #include "tests/publish/setup_fixture.h"
@@ -37,7 +44,48 @@ TEST(SetupCompileFile, CompilesTheMemoShowsProgressAndNamesTheInstaller) {
   EXPECT_TRUE(window.isEnabled());
 }
 
-TEST(SetupCompileFile, AnErrorSelectsItsLineAndStopKeepsTheEarlierOutput) {
+// The success message is the program's own alert, owned by the main window: it answers its
+// keys like every other message box.
+TEST(SetupCompileFile, TheSuccessMessageClosesWithReturnAndEscape) {
+  SetupFixture f;
+  QWidget window;
+  QPlainTextEdit memo(&window);
+  memo.setPlainText(Script(SetupFixture::Minimal()));
+  window.show();
+  DialogMessageService service;
+  service.CreateAlertDialog(&window);
+  SetMessageService(&service);
+  struct Restore {
+    ~Restore() { SetMessageService(nullptr); }
+  } restore;
+  for (int key : {Qt::Key_Return, Qt::Key_Escape}) {
+    SCOPED_TRACE(key);
+    bool seen = false, enabled = false, closedByKey = false;
+    QWidget* box = service.AlertDialog();
+    std::function<void()> answer = [&] {
+      if (!box->isVisible()) {
+        QTimer::singleShot(5, answer);  // the compile's progress window comes first
+        return;
+      }
+      seen = true;
+      enabled = box->isEnabled();
+      QWidget* target = box->focusWidget() ? box->focusWidget() : box;
+      QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+      QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+      QApplication::sendEvent(target, &press);
+      QApplication::sendEvent(target, &release);
+      closedByKey = !box->isVisible();
+      if (!closedByKey) static_cast<QDialog*>(box)->done(0);  // so a failing run ends
+    };
+    QTimer::singleShot(5, answer);
+    CompileFile(&window, &memo, f.scripts.File("Setup.ini"), false, f.program.Path());
+    EXPECT_TRUE(seen);
+    EXPECT_TRUE(enabled);
+    EXPECT_TRUE(closedByKey);
+  }
+}
+
+TEST(SetupCompileFile, AnErrorSelectsItsLineAndStopLeavesNoInstaller) {
   SetupFixture f;
   ScriptedMessages messages;
   QWidget window;
@@ -63,12 +111,12 @@ TEST(SetupCompileFile, AnErrorSelectsItsLineAndStopKeepsTheEarlierOutput) {
   EXPECT_THROW(CompileFile(&window, &memo, f.scripts.File("Setup.ini"), false, f.program.Path()), ESetupCompilerError);
   EXPECT_EQ(memo.textCursor().position(), before);
 
-  // From a file; then Stop in the progress window leaves that output alone.
+  // From a file; then Stop in the progress window takes that installer away with it.
   WriteText(f.scripts.File("Setup.ini"), Script(SetupFixture::Minimal()).toStdString());
   std::string out = CompileFile(&window, nullptr, f.scripts.File("Setup.ini"), true, f.program.Path());
-  std::vector<uint8_t> first = ReadBytes(out);
+  ASSERT_TRUE(std::filesystem::exists(out));
   WriteText(f.scripts.File("Setup.ini"), Script(SetupFixture::Minimal()).toStdString() + "AppCopyright=new\n");
   messages.cancelAfterSteps = 3;
   EXPECT_THROW(CompileFile(&window, nullptr, f.scripts.File("Setup.ini"), true, f.program.Path()), ESetupCompilerError);
-  EXPECT_EQ(ReadBytes(out), first);
+  EXPECT_FALSE(std::filesystem::exists(out));
 }

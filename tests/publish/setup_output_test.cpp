@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "platform/byte_order.h"
 #include "publish/setup_compiler.h"
@@ -141,39 +142,70 @@ TEST(SetupOutput, ALinuxLoaderKeepsItsHeader) {
   EXPECT_EQ(t.TotalSize, bytes.size());
 }
 
-TEST(SetupOutput, AFailedCompileKeepsTheEarlierOutput) {
+// An installer left from an earlier compile would pass for the result of one that failed:
+// it goes, with the disk files of ours, as soon as the output folder is known; files that only
+// look like ours by name stay.
+TEST(SetupOutput, AFailedCompileLeavesNoInstallerOfAnEarlierOne) {
   SetupFixture f;
   f.Source("a.txt", "A");
   std::vector<std::string> good = With(SetupFixture::Minimal(), {"[Files]", "Source: a.txt; DestDir: {app}"});
-  std::string exe = f.Compile(good);
-  std::vector<uint8_t> before = ReadBytes(exe);
-  // An old disk file of ours from an earlier spanned compile, and a user's file that only
-  // looks like one by name.
-  WriteText(f.scripts.File("setup.7"), std::string("idska32\x1a", 8) + "0000");
-  WriteText(f.scripts.File("setup.8"), "my own notes");
-
-  ESetupCompilerError e = f.Fail(With(good, {"Source: missing.txt; DestDir: {app}"}));
-  EXPECT_EQ(e.LineNumber, 8);
-  EXPECT_EQ(ReadBytes(exe), before);
-  EXPECT_TRUE(fs::exists(f.scripts.File("setup.7")));
-
-  // Stopped from the idle callback: the same.
-  TSetupCompiler c;
-  c.ProgramDir = f.program.Path();
-  c.LineReader = MakeLinesReader(good);
-  int calls = 0;
-  c.IdleProc = [&]() {
-    if (++calls == 12) throw ESetupCompilerError("Stopped", 0);
+  struct Case {
+    const char* what;
+    std::function<void()> fail;
+    bool removed;
+  } cases[] = {
+      {"a missing source",
+       [&] { EXPECT_EQ(f.Fail(With(good, {"Source: missing.txt; DestDir: {app}"})).LineNumber, 8); }, true},
+      {"stopped from the idle callback",
+       [&] {
+         TSetupCompiler c;
+         c.ProgramDir = f.program.Path();
+         c.LineReader = MakeLinesReader(good);
+         c.StatusProc = [&](const std::string& text) { f.status.push_back(text); };
+         int calls = 0;
+         c.IdleProc = [&]() {
+           if (++calls == 12) throw ESetupCompilerError("Stopped", 0);
+         };
+         EXPECT_THROW(c.Compile(f.scripts.Path()), ESetupCompilerError);
+       },
+       true},
+      // Before the output folder is known nothing there is touched.
+      {"no AppName",
+       [&] {
+         f.Fail({"[Setup]", "Bits=32", "AppVerName=x", "DefaultDirName=x"});
+       },
+       false},
   };
-  EXPECT_THROW(c.Compile(f.scripts.Path()), ESetupCompilerError);
-  EXPECT_EQ(ReadBytes(exe), before);
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    std::string exe = f.Compile(good);
+    // An old disk file of ours from an earlier spanned compile, and a user's file that only
+    // looks like one by name.
+    WriteText(f.scripts.File("setup.7"), std::string("idska32\x1a", 8) + "0000");
+    WriteText(f.scripts.File("setup.8"), "my own notes");
+    f.status.clear();
+    k.fail();
+    EXPECT_EQ(fs::exists(exe), !k.removed);
+    EXPECT_EQ(fs::exists(f.scripts.File("setup.7")), !k.removed);
+    EXPECT_TRUE(fs::exists(f.scripts.File("setup.8")));
+    EXPECT_EQ(std::find(f.status.begin(), f.status.end(), "Deleting setup.exe from output directory") != f.status.end(),
+              k.removed);
+    fs::remove(f.scripts.File("setup.7"));
+  }
 
+  // A program of the user's own under the installer's name is not ours to delete.
+  fs::remove(f.scripts.File("setup.exe"));
+  WriteText(f.scripts.File("setup.exe"), "MZ my own program");
+  f.Fail(With(good, {"Source: missing.txt; DestDir: {app}"}));
+  const std::vector<uint8_t> own = ReadBytes(f.scripts.File("setup.exe"));
+  EXPECT_EQ(std::string(own.begin(), own.end()), "MZ my own program");
+
+  // Nothing but the results and the script's own files is left behind a good compile.
+  fs::remove(f.scripts.File("setup.exe"));
+  WriteText(f.scripts.File("setup.7"), std::string("idska32\x1a", 8) + "0000");
   f.status.clear();
   f.Compile(good);
-  EXPECT_FALSE(fs::exists(f.scripts.File("setup.7")));
-  EXPECT_TRUE(fs::exists(f.scripts.File("setup.8")));
   EXPECT_NE(std::find(f.status.begin(), f.status.end(), "Deleting setup.7 from output directory"), f.status.end());
-  // Nothing but the results and the script's own files is left behind.
   std::vector<std::string> names = Names(f.scripts.Path());
   EXPECT_EQ(names, (std::vector<std::string>{"a.txt", "setup.8", "setup.exe"}));
 }

@@ -83,6 +83,7 @@ GroupConversionChoices ParseChoices(std::vector<std::string>& args, int& replace
                               {"ico", ConvertType::Ico}},
                              "TYPE", args[i]);
   c.destination = args[i + 1];
+  c.refuseUnmadeDestination = true;
   args.erase(args.begin(), args.begin() + static_cast<std::ptrdiff_t>(i) + 2);
   if (c.nameCase < 0) c.nameCase = ReadFileNameCase();
   return c;
@@ -105,6 +106,10 @@ int RunConvertCommand(int argc, char** argv) {
   messages.defaultAnswer = replaceAnswer;
   messages.cancelAfterSteps = stopAfter;
   const GroupConversionReport report = ConvertGroup(args, choices, messages);
+  if (report.destinationRefused) {
+    std::fprintf(stderr, "tess-roundtrip: cannot create the destination folder %s\n", report.destination.c_str());
+    return 1;
+  }
   for (const GroupConversionEntry& e : report.entries) {
     if (e.outcome == GroupConversionEntry::Converted)
       std::printf("converted %s -> %s\n", e.source.c_str(), e.target.c_str());

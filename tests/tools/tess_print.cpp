@@ -110,7 +110,11 @@ std::string Drive(TLayoutform& layout, const std::map<std::string, std::string>&
   if (has("sheet") && keys.at("sheet") == "1") layout.SpeedButton10->click();
   if (has("all") && keys.at("all") == "1") layout.SpeedButton9->click();
   if (has("stretch") && keys.at("stretch") == "1") layout.StretchImg->click();
-  if (has("grid")) layout.SpinEdit1->setValue(Int("grid", keys.at("grid"), 3, 65530));
+  if (has("grid")) {
+    layout.SpinEdit1->setValue(Int("grid", keys.at("grid"), 3, 65530));
+    // A changed size ticks "Print with Grid Lines"; the size the box already shows must too.
+    if (!layout.CheckBox1->isChecked()) layout.CheckBox1->click();
+  }
   if (has("header")) {
     layout.Edit1->setText(QString::fromStdString(keys.at("header")));
     layout.CheckBox2->click();

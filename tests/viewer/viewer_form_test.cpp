@@ -2,20 +2,28 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDeadlineTimer>
+#include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QPushButton>
 #include <QTimer>
 #include <filesystem>
+#include <functional>
 
+#include "browse/dir_selector_dialog.h"
+#include "browse/tree_file_entry.h"
+#include "browse/tree_file_list.h"
 #include "formats/collection_file.h"
 #include "platform/imageio/image_file_types.h"
 #include "platform/messages.h"
+#include "tests/support/private_print_scheduler.h"
 #include "tests/support/test_support.h"
 #include "tests/viewer/icon_fixtures.h"
 #include "viewer/export_dialogs.h"
@@ -254,7 +262,9 @@ TEST(ViewerForm, ExportWritesBaseNamesAndConvertsIconsToCursors) {
   EXPECT_EQ(ReadBytes(out.File("dest/Hand.ICO")), Text("keep"));
 }
 
-TEST(ViewerForm, ExportFolderIsMadeOnlyAfterTheUserConfirms) {
+// The collection's export folder is made before the folder choice, even when the user then
+// cancels, so that the selector opens in it; the selector shows names as they are.
+TEST(ViewerForm, ExportFolderIsMadeAndTheSelectorOpensInIt) {
   ScriptedMessages messages;
   TempDir dir;
   CollectionTrailer trailer;
@@ -268,7 +278,47 @@ TEST(ViewerForm, ExportFolderIsMadeOnlyAfterTheUserConfirms) {
   };
   form.SpeedButton1Click();
   EXPECT_EQ(offered.toStdString(), dir.File("not/yet"));
-  EXPECT_FALSE(fs::exists(dir.File("not")));
+  EXPECT_TRUE(fs::is_directory(dir.File("not/yet")));
+  EXPECT_TRUE(messages.alerts.empty());
+
+  // The program's own selector: it opens in the folder just made, and shows what is there as
+  // it is named.
+  form.SelectDirectory = nullptr;
+  struct Shown {
+    bool seen = false;
+    std::string folder;
+    std::vector<std::string> names;
+  };
+  auto runSelector = [&] {
+    Shown shown;
+    std::function<void()> look = [&] {
+      auto* selector = dynamic_cast<TDirSelectorDialog*>(QApplication::activeModalWidget());
+      if (!selector || !selector->isVisible()) {
+        QTimer::singleShot(5, look);
+        return;
+      }
+      tspskintreefilelist& list = *selector->TreeFileList1;
+      shown.seen = true;
+      shown.folder = fs::path(list.Directory()).lexically_normal().string();
+      for (int i = 0; i < list.ItemCount(); ++i)
+        shown.names.push_back(ApplyTextCase(list.GetItemName(i), list.TextCase()));
+      selector->reject();
+    };
+    QTimer::singleShot(5, look);
+    form.SpeedButton1Click();
+    return shown;
+  };
+  const std::string wanted = fs::path(dir.File("not/yet")).lexically_normal().string();
+  fs::remove_all(dir.File("not"));
+  Shown shown = runSelector();
+  ASSERT_TRUE(shown.seen);
+  EXPECT_EQ(shown.folder, wanted);
+  fs::create_directories(dir.File("not/yet/MixedCase"));
+  shown = runSelector();
+  ASSERT_TRUE(shown.seen);
+  EXPECT_NE(std::find(shown.names.begin(), shown.names.end(), "MixedCase"), shown.names.end())
+      << testing::PrintToString(shown.names);
+
   form.SelectDirectory = [](const QString&, QString&) { return true; };
   form.RunDialog = [](QDialog&) { return int(QDialog::Accepted); };
   form.ListBox1->selectAll();
@@ -430,4 +480,80 @@ TEST(ViewerForm, SlideShowSkipsTextAndCloseStopsIt) {
   TForm1 textOnly(texts, TestSkin());
   textOnly.SpeedButton3Click();
   EXPECT_TRUE(textOnly.SlideStopped);
+}
+
+// Printing pictures through a print scheduler of the test's own (the printing library keeps
+// the first scheduler it reaches for the whole process, so one serves every case). A queue
+// without a driver description prints what it is given: the viewer asks for colour. Without a
+// default printer a picture goes into a PDF file the user names, as text does; each print asks
+// for its own file, and declining leaves the print window open.
+TEST(ViewerPrint, RawQueueInColourAndWithoutAPrinterAPdfFile) {
+  for (const char* tool : {"/usr/sbin/cupsd", "lpadmin", "lpstat", "pdftoppm"}) ASSERT_TRUE(HaveProgram(tool)) << tool;
+  unsetenv("PRINTER");
+  unsetenv("LPDEST");
+  PrivateScheduler cups;
+  ASSERT_EQ(cups.Start(), "");
+  ScriptedMessages messages;
+  TempDir dir;
+  auto path = MakeCollection(dir, {{"Red.ico", MakeIco(16, 16, 4, Solid(kRed))}});
+  auto centreOf = [&](const std::string& pdf) {
+    RunCommand("pdftoppm -png -r 20 -singlefile '" + pdf + "' '" + dir.File("page") + "' 2>/dev/null");
+    const QImage page(QString::fromStdString(dir.File("page.png")));
+    fs::remove(dir.File("page.png"));
+    return page.isNull() ? QColor() : page.pixelColor(page.width() / 2, page.height() / 2);
+  };
+  {
+    SCOPED_TRACE("the raw queue");
+    TForm1 form(path, TestSkin());
+    form.Printer().setPrinterName("tessq");
+    form.RunDialog = [](QDialog& d) {
+      if (auto* print = dynamic_cast<tKELprintdialog*>(&d)) {
+        print->StretchImg->click();
+        print->BitBtn3Click();
+      }
+      return int(QDialog::Accepted);
+    };
+    form.SpeedButton2Click();
+    EXPECT_TRUE(messages.alerts.empty()) << messages.alerts[0].text;
+    std::string completed;
+    ASSERT_TRUE(PollUntil([&] {
+      RunCommand("lpstat -W completed -o tessq", &completed);
+      return completed.find("tessq-1") != std::string::npos;
+    }));
+    const QColor centre = centreOf(cups.jobs + "/job-1.pdf");
+    EXPECT_TRUE(Near(centre, QColor(255, 0, 0))) << centre.name().toStdString();
+  }
+  {
+    SCOPED_TRACE("no default printer");
+    ASSERT_TRUE(QPrinterInfo::defaultPrinter().isNull());
+    TForm1 form(path, TestSkin());
+    std::vector<QString> offered;
+    QString answer = QString::fromStdString(dir.File("chosen.pdf"));
+    int printResult = -1;
+    form.RunDialog = [&](QDialog& d) {
+      if (auto* print = dynamic_cast<tKELprintdialog*>(&d)) {
+        print->ChoosePdfFile = [&](const QString& suggested) {
+          offered.push_back(suggested);
+          return answer;
+        };
+        print->StretchImg->click();
+        print->BitBtn3Click();
+        printResult = print->result();
+      }
+      return int(QDialog::Accepted);
+    };
+    form.SpeedButton2Click();
+    EXPECT_TRUE(messages.alerts.empty()) << messages.alerts[0].text;
+    ASSERT_EQ(offered.size(), 1u);
+    EXPECT_EQ(QFileInfo(offered[0]).fileName(), "Red.pdf");
+    EXPECT_EQ(printResult, int(QDialog::Accepted));
+    const QColor centre = centreOf(dir.File("chosen.pdf"));
+    EXPECT_TRUE(Near(centre, QColor(255, 0, 0))) << centre.name().toStdString();
+
+    answer.clear();
+    form.SpeedButton2Click();
+    EXPECT_EQ(offered.size(), 2u) << "a second print asks again";
+    EXPECT_NE(printResult, int(QDialog::Accepted)) << "declining keeps the window";
+    EXPECT_TRUE(messages.alerts.empty());
+  }
 }
