@@ -23,6 +23,7 @@
 #include "platform/imageio/image_file_types.h"
 #include "platform/imageio/png_writer.h"
 #include "platform/messages.h"
+#include "platform/quantize/quantize.h"
 
 namespace fs = std::filesystem;
 
@@ -606,11 +607,41 @@ bool TImageSave::WriteAviFile(const std::string& file) {
   format.height = doc_.Canvas.Height();
   format.rate = static_cast<uint32_t>(std::max(frames, 1));
   format.scale = static_cast<uint32_t>(std::max(seconds, 1));
-  // 16 and 256 colours use the program-wide palette; two-colour documents get their own two
-  // colours (the first two entries of the program-wide palette would turn white to maroon);
-  // 24-bit and 32-bit documents are written as 24-bit video.
+  // 16 and 256 colours use the program-wide palette; 24-bit and 32-bit documents are written
+  // as 24-bit video.
   format.bitsPerPixel = depth == 0 ? 1 : depth == 1 ? 4 : depth == 2 ? 8 : 24;
   if (depth == 1 || depth == 2) format.palette = AppPaletteOf(depth == 1 ? 16 : 256);
+  if (depth == 0) {
+    // Two-colour frames each have two colours of their own, and the clip has one palette for
+    // all of them. Frames that use two colours between them keep exactly those (the first two
+    // entries of the program-wide palette would turn white to maroon); more colours take the
+    // program-wide palette at 8 bits, which keeps every frame's picture.
+    std::vector<TColor32> all;
+    auto take = [&all](TColor32 c) {
+      c |= 0xFF000000u;
+      if (std::find(all.begin(), all.end(), c) == all.end()) all.push_back(c);
+      return all.size() <= 2;
+    };
+    auto fits = [&] {
+      for (const auto& record : doc_.Images) {
+        const TBitmap32& image = record->Image;
+        // A smaller frame is shown on black.
+        if ((image.Width() < format.width || image.Height() < format.height) && !take(0)) return false;
+        for (int y = 0; y < std::min(image.Height(), format.height); ++y)
+          for (int x = 0; x < std::min(image.Width(), format.width); ++x)
+            if (!take(image.Pixel(x, y))) return false;
+      }
+      return true;
+    };
+    if (fits()) {
+      if (all.empty()) all.push_back(0xFF000000u);
+      format.palette = BuildOptimizedPalette(all.data(), all.size(), 2);
+      format.palette.count = 2;
+    } else {
+      format.bitsPerPixel = 8;
+      format.palette = AppPaletteOf(256);
+    }
+  }
 
   auto progress = Messages().BeginProgress("Progress");
   const int n = doc_.ImageCount();

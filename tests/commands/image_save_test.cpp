@@ -595,6 +595,58 @@ TEST_F(ImageSaveTest, AviExportFollowsTheSpeedDialogAndKeepsModifiedWhenCancelle
   EXPECT_EQ(WalkAvi(file).frames, 3u);
 }
 
+// Two-colour frames with colours of their own, written as an uncompressed clip and decoded
+// by FFmpeg: every frame shows its own picture.
+TEST_F(ImageSaveTest, AviOfTwoColourFramesKeepsEveryFramesColours) {
+  REQUIRE_PROGRAM("ffmpeg");
+  const TColor32 grey = MakeColor32(128, 128, 128), red = MakeColor32(255, 0, 0), green = MakeColor32(0, 255, 0),
+                 blue = MakeColor32(0, 0, 255), black = MakeColor32(0, 0, 0), white = MakeColor32(255, 255, 255);
+  const struct Case {
+    const char* what;
+    std::vector<std::pair<TColor32, TColor32>> frames;  // background, rectangle
+    int bits;
+  } cases[] = {
+      // An animation of steps 0 1 2 1: a red, a green and a blue rectangle on grey.
+      {"four colours between the frames", {{grey, red}, {grey, green}, {grey, blue}, {grey, green}}, 8},
+      {"two colours, the second only in the second frame", {{white, white}, {white, black}, {black, white}}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Document animation;
+    animation.DocKind = dkAnimation;
+    for (const auto& [background, rectangle] : c.frames) {
+      tMultiRec& img = animation.AddImage(16, 12, 2);
+      for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 16; ++x) img.Image.SetPixel(x, y, x >= 3 && x < 11 && y >= 2 && y < 9 ? rectangle : background);
+    }
+    animation.LoadImageIntoCanvas(0);
+    ASSERT_EQ(animation.DepthIndex, 0);
+    host.OnAskAviSpeed = [](int& frames, int& seconds) {
+      frames = 25;
+      seconds = 2;
+      return true;
+    };
+    messages.Answer(mrNo);  // uncompressed
+    const std::string file = dir.File("two.avi"), raw = dir.File("two.rgb");
+    TImageSave saver(animation, settings, &host);
+    ASSERT_TRUE(saver.WriteAviFile(file));
+    EXPECT_EQ(WalkAvi(file).bits, static_cast<uint32_t>(c.bits));
+    ASSERT_EQ(RunCommand("ffmpeg -v error -y -i '" + file + "' -f rawvideo -pix_fmt rgb24 '" + raw + "'"), 0);
+    const std::vector<uint8_t> got = ReadBytes(raw);
+    ASSERT_EQ(got.size(), c.frames.size() * 16 * 12 * 3);
+    for (size_t f = 0; f < c.frames.size(); ++f) {
+      int wrong = 0;
+      for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 16; ++x) {
+          const TColor32 want = animation.Images[f]->Image.Pixel(x, y);
+          const uint8_t* p = &got[((f * 12 + size_t(y)) * 16 + size_t(x)) * 3];
+          if (MakeColor32(p[0], p[1], p[2]) != (want | 0xFF000000u)) ++wrong;
+        }
+      EXPECT_EQ(wrong, 0) << "frame " << f;
+    }
+  }
+}
+
 }  // namespace
 
 namespace {
