@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cerrno>
 #include <filesystem>
+#include <unordered_set>
 
 #include "commands/color_depth.h"
 #include "commands/dialog_start_folder.h"
@@ -56,6 +57,16 @@ const char* kStripExtensions[] = {".BMP", ".PNG", ".JPG", ".TIF", ".TGA", ".PCX"
 
 bool IsOneOf(const std::string& ext, std::initializer_list<const char*> list) {
   return std::any_of(list.begin(), list.end(), [&](const char* e) { return ext == e; });
+}
+
+// The number of distinct colours of a picture, counted up to `limit`.
+int CountColours(const ImageFrame& frame, int limit) {
+  std::unordered_set<TColor32> seen;
+  for (TColor32 c : frame.pixels) {
+    seen.insert(c & 0xFFFFFFu);
+    if (static_cast<int>(seen.size()) >= limit) break;
+  }
+  return static_cast<int>(seen.size());
 }
 
 bool IsStripExtension(const std::string& ext) {
@@ -225,11 +236,19 @@ TImageSave::WriteResult TImageSave::WriteStep(const WriteRequest& r) {
   // colour rule would turn every soft edge into a hard one.
   const bool pngAlpha = ext == ".PNG" && pngTransparent && depth == 4;
   if (pngAlpha) image.bitsPerPixel = 32;
+  // The frames of a paletted strip each have a palette of their own, which together may hold
+  // more colours than the document's depth. Without the program-wide palette to reduce them
+  // to, the strip takes the depth that keeps them all.
+  const bool ownPalette = !(depth != 0 && (settings_.OptPal || pngTransparent));
+  if (r.strip && ownPalette && depth <= 2) {
+    const int colours = CountColours(image.First(), 257);
+    while (image.bitsPerPixel < 24 && colours > (1 << image.bitsPerPixel))
+      image.bitsPerPixel = image.bitsPerPixel == 1 ? 4 : image.bitsPerPixel == 4 ? 8 : 24;
+  }
   const bool paletted = image.bitsPerPixel <= 8;
   // The program-wide palette is the colour table when the default palette is kept (and for
   // transparent PNGs); otherwise the writers build an optimised one.
-  if (paletted && depth != 0 && (settings_.OptPal || pngTransparent))
-    image.palette = AppPaletteOf(image.bitsPerPixel == 4 ? 16 : 256);
+  if (paletted && !ownPalette) image.palette = AppPaletteOf(image.bitsPerPixel == 4 ? 16 : 256);
   o.dither = DitherMethod::None;
   // Writers without colour tables still get the reduced colours when the palette is kept
   // (a 16-colour picture saved as JPEG by Save, or as a portable pixmap).
@@ -436,6 +455,9 @@ bool TImageSave::SaveAnimation() {
   std::error_code ec;
   if (!fs::exists(name, ec)) return SaveAnimationAs();
   if (settings_.SavePrompt && !AskYesNo("Save", "Replace existing: " + name + "?")) return false;
+  // The strip's question comes before anything is changed, so that Cancel leaves all as it was.
+  const int stripDirection = IsStripExtension(UpperExtension(name)) ? AskStripDirection() : 0;
+  if (stripDirection == mrCancel) return false;
   Backup(name);
   if (UpperExtension(name).empty()) name += ".GIF";
   if (!ResolveReadOnly(name)) return false;
@@ -444,7 +466,7 @@ bool TImageSave::SaveAnimation() {
   bool written = false;
   try {
     const bool gifTransparency = ext == ".GIF" && AskYesNo("GIF Format", kGifQuestion);
-    if (!WriteAnimationFile(name, gifTransparency, written)) AlertMessage("Save", kAnimationFormats);
+    if (!WriteAnimationFile(name, gifTransparency, written, stripDirection)) AlertMessage("Save", kAnimationFormats);
   } catch (const std::exception& e) {
     ShowExceptionMessage(e);
     written = false;
@@ -472,13 +494,15 @@ bool TImageSave::SaveAnimationTo(const std::string& chosen) {
   std::string name = chosen;
   if (UpperExtension(name).empty()) name += settings_.UseMFStyle ? ".ANI" : ".GIF";
   if (fs::exists(name, ec) && !AskYesNo("Save Animation", "Replace existing: " + name + "?")) return false;
+  const int stripDirection = IsStripExtension(UpperExtension(name)) ? AskStripDirection() : 0;
+  if (stripDirection == mrCancel) return false;
   if (!ResolveReadOnly(name)) return false;
   const std::string oldCaption = doc_.FileName;
   SetName(name);
   host_->AddToMru(name);
   bool written = false;
   try {
-    if (!WriteAnimationFile(name, false, written)) {
+    if (!WriteAnimationFile(name, false, written, stripDirection)) {
       if (settings_.UseMFStyle) {
         SetName(oldCaption);
         return SaveImageAs(3, name);
@@ -498,14 +522,22 @@ bool TImageSave::SaveAnimationTo(const std::string& chosen) {
   return written;
 }
 
-bool TImageSave::WriteAnimationFile(const std::string& name, bool gifTransparency, bool& written) {
+int TImageSave::AskStripDirection() {
+  return AskVerticalHorizontalOrCancel(
+      "Saving Animation as BMP",
+      "Note: All individual frames will be assembled into one\rcontinuous BMP file. This resulting BMP file will "
+      "no\rlonger be an animation so you may wish to resave\rit as an AVI or GIF file.\r\rDo you wish to assemble the "
+      "frames vertically or\rhorizontally?");
+}
+
+bool TImageSave::WriteAnimationFile(const std::string& name, bool gifTransparency, bool& written, int stripDirection) {
   const std::string ext = UpperExtension(name);
   if (ext == ".GIF") {
     written = WriteAnimatedGif(name, 0, gifTransparency);
   } else if (ext == ".AVI") {
     written = WriteAviFile(name);
   } else if (IsStripExtension(ext)) {
-    written = WriteFrameStrip(name);
+    written = WriteFrameStrip(name, stripDirection);
   } else if (ext == ".ANI") {
     if (!host_->WriteDocumentFile(doc_, name))
       throw Exception("Unable to save " + FilePart(name) + ": ANI files cannot be written in this version.");
@@ -563,12 +595,10 @@ bool TImageSave::WriteAnimatedGif(const std::string& file, uint32_t flags, bool 
   return !cancelled;
 }
 
-bool TImageSave::WriteFrameStrip(const std::string& file) {
-  const bool vertical = AskVerticalOrHorizontal(
-      "Saving Animation as BMP",
-      "Note: All individual frames will be assembled into one\rcontinuous BMP file. This resulting BMP file will "
-      "no\rlonger be an animation so you may wish to resave\rit as an AVI or GIF file.\r\rDo you wish to assemble the "
-      "frames vertically or\rhorizontally?");
+bool TImageSave::WriteFrameStrip(const std::string& file, int direction) {
+  if (direction == 0) direction = AskStripDirection();
+  if (direction == mrCancel) return false;
+  const bool vertical = direction == mrYes;
   doc_.StoreCurrentImage();
   const int n = doc_.ImageCount(), w = doc_.Canvas.Width(), h = doc_.Canvas.Height();
   if (!FrameStripFits(n, w, h, vertical)) {

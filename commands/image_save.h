@@ -104,7 +104,8 @@ class TImageSave {
   bool SaveAnimationTo(const std::string& name);
   // flags: bit 0 transparent, bit 4 interlaced. True when every frame was written.
   bool WriteAnimatedGif(const std::string& file, uint32_t flags, bool transparent);
-  bool WriteFrameStrip(const std::string& file);
+  // direction: mrYes vertical, mrNo horizontal, 0 asks the user first (Cancel writes nothing).
+  bool WriteFrameStrip(const std::string& file, int direction = 0);
   bool WriteAviFile(const std::string& file);
   // The write step without questions (no transparency; options from the settings); raises
   // on failure, including a type no writer takes.
@@ -128,7 +129,11 @@ class TImageSave {
   };
   WriteResult WriteStep(const WriteRequest& request);
   // Writes the animation by the file's extension; false when no animation writer takes it.
-  bool WriteAnimationFile(const std::string& name, bool gifTransparency, bool& written);
+  // stripDirection: the answer to the strip question when it was asked already.
+  bool WriteAnimationFile(const std::string& name, bool gifTransparency, bool& written, int stripDirection = 0);
+  // Asks whether the frames of a strip go one above the other (mrYes), side by side (mrNo),
+  // or not at all (mrCancel).
+  static int AskStripDirection();
   bool PaletteChoice();
   void OptimizePalettes(bool showInCanvas);
   void Backup(const std::string& file);
