@@ -318,6 +318,23 @@ void TImageSave::WritePicture(const std::string& file) {
   if (WriteStep(request) == WriteResult::NoWriter) throw Exception(kOnlyFormats);
 }
 
+bool TImageSave::IsUnsavedType(const std::string& file, bool saveAs) {
+  const std::string ext = UpperExtension(file);
+  if (ext.empty()) return false;
+  return saveAs ? IsOneOf(ext, {".PSD", ".CUT", ".DXF", ".DICOM"})
+                : std::string(".PSD.CUT.DXF.DICOM").find(ext) != std::string::npos;
+}
+
+bool TImageSave::RefuseUnsavedType(const std::string& file, bool saveAs) {
+  if (!IsUnsavedType(file, saveAs)) return false;
+  const std::string ext = UpperExtension(file);
+  if (saveAs && (ext == ".DXF" || ext == ".DICOM"))
+    AlertMessage("Save As", kOnlyFormats);
+  else
+    AlertMessage("Warning", "Sorry, at this time Tessarine is unable to save " + ext + " format files.");
+  return true;
+}
+
 bool TImageSave::SaveImage() {
   host_->FlattenLayers();
   struct ToolChangeAtEnd {
@@ -326,10 +343,7 @@ bool TImageSave::SaveImage() {
   } atEnd{this};
   const std::string name = doc_.FileName;
   const std::string ext = UpperExtension(name);
-  if (!ext.empty() && std::string(".PSD.CUT.DXF.DICOM").find(ext) != std::string::npos) {
-    AlertMessage("Warning", "Sorry, at this time Tessarine is unable to save " + ext + " format files.");
-    return false;
-  }
+  if (RefuseUnsavedType(name, false)) return false;
   std::error_code ec;
   if (!fs::exists(name, ec)) return doc_.DocKind == dkIcon ? SaveImageAs(0) : SaveAnimationAs();
   // After a Save As to a picture the window still holds every image; the user decides
@@ -387,10 +401,7 @@ bool TImageSave::SaveImageAs(int mode, const std::string& given) {
       name += extensions[settings_.Deffileext];
   }
   const std::string ext = UpperExtension(name);
-  if (ext == ".PSD" || ext == ".CUT") {
-    AlertMessage("Warning", "Sorry, at this time Tessarine is unable to save " + ext + " format files.");
-    return false;
-  }
+  if ((ext == ".PSD" || ext == ".CUT") && RefuseUnsavedType(name, true)) return false;
   if (name.empty()) return false;
   PaletteChoice();
   settings_.SaveImageDir = fs::path(name).parent_path().string();

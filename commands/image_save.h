@@ -102,6 +102,12 @@ class TImageSave {
   bool SaveAnimationAs();
   // Save As of an animation under a name already chosen.
   bool SaveAnimationTo(const std::string& name);
+  // The picture types the program reads but never writes. Save refuses every extension that
+  // is a part of ".PSD.CUT.DXF.DICOM" with the "unable to save" warning; Save As refuses
+  // .PSD and .CUT that way and answers .DXF and .DICOM with the types it writes. True when
+  // the name was refused (the user has been told).
+  static bool RefuseUnsavedType(const std::string& file, bool saveAs);
+  static bool IsUnsavedType(const std::string& file, bool saveAs);
   // flags: bit 0 transparent, bit 4 interlaced. True when every frame was written.
   bool WriteAnimatedGif(const std::string& file, uint32_t flags, bool transparent);
   // direction: mrYes vertical, mrNo horizontal, 0 asks the user first (Cancel writes nothing).
