@@ -794,12 +794,12 @@ tess_unity_group(test_commands 6
   tests/commands/file_op_test.cpp
   tests/commands/image_save_read_only_types_test.cpp
   tests/commands/import_handover_test.cpp
-  tests/commands/main_form_commands_test.cpp
   tests/commands/module_save_test.cpp
   tests/commands/open_draw_save_test.cpp
+  tests/commands/preferences_documents_test.cpp
 )
 tess_unity_group(test_commands 7
-  tests/commands/preferences_documents_test.cpp
+  tests/commands/main_form_commands_test.cpp
   tests/commands/save_backup_test.cpp
   tests/commands/scan_dialogs_test.cpp
   tests/commands/transform_road_test.cpp

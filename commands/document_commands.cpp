@@ -15,6 +15,7 @@
 #include "commands/file_choosers.h"
 #include "commands/formats_bridge.h"
 #include "commands/image_file_registration.h"
+#include "commands/image_save.h"
 #include "common/app_palette.h"
 #include "common/error_report.h"
 #include "common/message_boxes.h"
@@ -336,6 +337,9 @@ void TDocumentCommands::MRUFileList1MRUItemClick(const std::string& file) {
 }
 
 bool TDocumentCommands::SaveDocumentAs(TChildForm& form, const std::string& file, bool saveAs) {
+  // Animations and libraries saved under a picture type the program only reads get the
+  // picture Save As's answer, as icon documents do.
+  if (form.doc.DocKind != dkIcon && TImageSave::RefuseUnsavedType(file, saveAs)) return false;
   if (UsesImageSave(form, file)) {
     TWindowSaveHost host(
         form, [this](const std::string& f) { AddToMru(f, false); },
@@ -387,7 +391,9 @@ bool TDocumentCommands::SaveDocumentAs(TChildForm& form, const std::string& file
 bool TDocumentCommands::SaveByKind(TChildForm& form) {
   const std::string caption = form.Caption().toStdString();
   std::error_code exists;
-  if (UsesImageSave(form, caption) && fs::exists(caption, exists)) {
+  // Save refuses the types it only reads before it looks for the file.
+  const bool refused = form.doc.DocKind == dkIcon && TImageSave::IsUnsavedType(caption, false);
+  if (refused || (UsesImageSave(form, caption) && fs::exists(caption, exists))) {
     TWindowSaveHost host(
         form, [this](const std::string& f) { AddToMru(f, false); },
         [this](const std::string& f) { std::erase(MRUFileList1, f); });

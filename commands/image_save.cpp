@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cerrno>
 #include <filesystem>
+#include <unordered_set>
 
 #include "commands/color_depth.h"
 #include "commands/dialog_start_folder.h"
@@ -23,6 +24,7 @@
 #include "platform/imageio/image_file_types.h"
 #include "platform/imageio/png_writer.h"
 #include "platform/messages.h"
+#include "platform/quantize/quantize.h"
 
 namespace fs = std::filesystem;
 
@@ -62,6 +64,16 @@ const char* kStripExtensions[] = {".BMP", ".PNG", ".JPG", ".TIF", ".TGA", ".PCX"
 
 bool IsOneOf(const std::string& ext, std::initializer_list<const char*> list) {
   return std::any_of(list.begin(), list.end(), [&](const char* e) { return ext == e; });
+}
+
+// The number of distinct colours of a picture, counted up to `limit`.
+int CountColours(const ImageFrame& frame, int limit) {
+  std::unordered_set<TColor32> seen;
+  for (TColor32 c : frame.pixels) {
+    seen.insert(c & 0xFFFFFFu);
+    if (static_cast<int>(seen.size()) >= limit) break;
+  }
+  return static_cast<int>(seen.size());
 }
 
 bool IsStripExtension(const std::string& ext) {
@@ -238,11 +250,19 @@ TImageSave::WriteResult TImageSave::WriteStep(const WriteRequest& r) {
   // colour rule would turn every soft edge into a hard one.
   const bool pngAlpha = ext == ".PNG" && pngTransparent && depth == 4;
   if (pngAlpha) image.bitsPerPixel = 32;
+  // The frames of a paletted strip each have a palette of their own, which together may hold
+  // more colours than the document's depth. Without the program-wide palette to reduce them
+  // to, the strip takes the depth that keeps them all.
+  const bool ownPalette = !(depth != 0 && (settings_.OptPal || pngTransparent));
+  if (r.strip && ownPalette && depth <= 2) {
+    const int colours = CountColours(image.First(), 257);
+    while (image.bitsPerPixel < 24 && colours > (1 << image.bitsPerPixel))
+      image.bitsPerPixel = image.bitsPerPixel == 1 ? 4 : image.bitsPerPixel == 4 ? 8 : 24;
+  }
   const bool paletted = image.bitsPerPixel <= 8;
   // The program-wide palette is the colour table when the default palette is kept (and for
   // transparent PNGs); otherwise the writers build an optimised one.
-  if (paletted && depth != 0 && (settings_.OptPal || pngTransparent))
-    image.palette = AppPaletteOf(image.bitsPerPixel == 4 ? 16 : 256);
+  if (paletted && !ownPalette) image.palette = AppPaletteOf(image.bitsPerPixel == 4 ? 16 : 256);
   o.dither = DitherMethod::None;
   // Writers without colour tables still get the reduced colours when the palette is kept
   // (a 16-colour picture saved as JPEG by Save, or as a portable pixmap).
@@ -312,6 +332,23 @@ void TImageSave::WritePicture(const std::string& file) {
   if (WriteStep(request) == WriteResult::NoWriter) throw Exception(kOnlyFormats);
 }
 
+bool TImageSave::IsUnsavedType(const std::string& file, bool saveAs) {
+  const std::string ext = UpperExtension(file);
+  if (ext.empty()) return false;
+  return saveAs ? IsOneOf(ext, {".PSD", ".CUT", ".DXF", ".DICOM"})
+                : std::string(".PSD.CUT.DXF.DICOM").find(ext) != std::string::npos;
+}
+
+bool TImageSave::RefuseUnsavedType(const std::string& file, bool saveAs) {
+  if (!IsUnsavedType(file, saveAs)) return false;
+  const std::string ext = UpperExtension(file);
+  if (saveAs && (ext == ".DXF" || ext == ".DICOM"))
+    AlertMessage("Save As", kOnlyFormats);
+  else
+    AlertMessage("Warning", "Sorry, at this time Tessarine is unable to save " + ext + " format files.");
+  return true;
+}
+
 bool TImageSave::SaveImage() {
   host_->FlattenLayers();
   struct ToolChangeAtEnd {
@@ -320,10 +357,7 @@ bool TImageSave::SaveImage() {
   } atEnd{this};
   const std::string name = doc_.FileName;
   const std::string ext = UpperExtension(name);
-  if (!ext.empty() && std::string(".PSD.CUT.DXF.DICOM").find(ext) != std::string::npos) {
-    AlertMessage("Warning", "Sorry, at this time Tessarine is unable to save " + ext + " format files.");
-    return false;
-  }
+  if (RefuseUnsavedType(name, false)) return false;
   std::error_code ec;
   if (!fs::exists(name, ec)) return doc_.DocKind == dkIcon ? SaveImageAs(0) : SaveAnimationAs();
   // After a Save As to a picture the window still holds every image; the user decides
@@ -382,10 +416,7 @@ bool TImageSave::SaveImageAs(int mode, const std::string& given) {
       name += extensions[settings_.Deffileext];
   }
   const std::string ext = UpperExtension(name);
-  if (ext == ".PSD" || ext == ".CUT") {
-    AlertMessage("Warning", "Sorry, at this time Tessarine is unable to save " + ext + " format files.");
-    return false;
-  }
+  if ((ext == ".PSD" || ext == ".CUT") && RefuseUnsavedType(name, true)) return false;
   if (name.empty()) return false;
   PaletteChoice();
   settings_.SaveImageDir = fs::path(name).parent_path().string();
@@ -450,6 +481,9 @@ bool TImageSave::SaveAnimation() {
   std::error_code ec;
   if (!fs::exists(name, ec)) return SaveAnimationAs();
   if (settings_.SavePrompt && !AskYesNo("Save", "Replace existing: " + name + "?")) return false;
+  // The strip's question comes before anything is changed, so that Cancel leaves all as it was.
+  const int stripDirection = IsStripExtension(UpperExtension(name)) ? AskStripDirection() : 0;
+  if (stripDirection == mrCancel) return false;
   Backup(name);
   if (UpperExtension(name).empty()) name += ".GIF";
   if (!ResolveReadOnly(name)) return false;
@@ -458,7 +492,7 @@ bool TImageSave::SaveAnimation() {
   bool written = false;
   try {
     const bool gifTransparency = ext == ".GIF" && AskYesNo("GIF Format", kGifQuestion);
-    if (!WriteAnimationFile(name, gifTransparency, written)) AlertMessage("Save", kAnimationFormats);
+    if (!WriteAnimationFile(name, gifTransparency, written, stripDirection)) AlertMessage("Save", kAnimationFormats);
   } catch (const std::exception& e) {
     ShowExceptionMessage(e);
     written = false;
@@ -486,13 +520,15 @@ bool TImageSave::SaveAnimationTo(const std::string& chosen) {
   std::string name = chosen;
   if (UpperExtension(name).empty()) name += settings_.UseMFStyle ? ".ANI" : ".GIF";
   if (fs::exists(name, ec) && !AskYesNo("Save Animation", "Replace existing: " + name + "?")) return false;
+  const int stripDirection = IsStripExtension(UpperExtension(name)) ? AskStripDirection() : 0;
+  if (stripDirection == mrCancel) return false;
   if (!ResolveReadOnly(name)) return false;
   const std::string oldCaption = doc_.FileName;
   SetName(name);
   host_->AddToMru(name);
   bool written = false;
   try {
-    if (!WriteAnimationFile(name, false, written)) {
+    if (!WriteAnimationFile(name, false, written, stripDirection)) {
       if (settings_.UseMFStyle) {
         SetName(oldCaption);
         return SaveImageAs(3, name);
@@ -512,14 +548,22 @@ bool TImageSave::SaveAnimationTo(const std::string& chosen) {
   return written;
 }
 
-bool TImageSave::WriteAnimationFile(const std::string& name, bool gifTransparency, bool& written) {
+int TImageSave::AskStripDirection() {
+  return AskVerticalHorizontalOrCancel(
+      "Saving Animation as BMP",
+      "Note: All individual frames will be assembled into one\rcontinuous BMP file. This resulting BMP file will "
+      "no\rlonger be an animation so you may wish to resave\rit as an AVI or GIF file.\r\rDo you wish to assemble the "
+      "frames vertically or\rhorizontally?");
+}
+
+bool TImageSave::WriteAnimationFile(const std::string& name, bool gifTransparency, bool& written, int stripDirection) {
   const std::string ext = UpperExtension(name);
   if (ext == ".GIF") {
     written = WriteAnimatedGif(name, 0, gifTransparency);
   } else if (ext == ".AVI") {
     written = WriteAviFile(name);
   } else if (IsStripExtension(ext)) {
-    written = WriteFrameStrip(name);
+    written = WriteFrameStrip(name, stripDirection);
   } else if (ext == ".ANI") {
     if (!host_->WriteDocumentFile(doc_, name))
       throw Exception("Unable to save " + FilePart(name) + ": ANI files cannot be written in this version.");
@@ -577,12 +621,10 @@ bool TImageSave::WriteAnimatedGif(const std::string& file, uint32_t flags, bool 
   return !cancelled;
 }
 
-bool TImageSave::WriteFrameStrip(const std::string& file) {
-  const bool vertical = AskVerticalOrHorizontal(
-      "Saving Animation as BMP",
-      "Note: All individual frames will be assembled into one\rcontinuous BMP file. This resulting BMP file will "
-      "no\rlonger be an animation so you may wish to resave\rit as an AVI or GIF file.\r\rDo you wish to assemble the "
-      "frames vertically or\rhorizontally?");
+bool TImageSave::WriteFrameStrip(const std::string& file, int direction) {
+  if (direction == 0) direction = AskStripDirection();
+  if (direction == mrCancel) return false;
+  const bool vertical = direction == mrYes;
   doc_.StoreCurrentImage();
   const int n = doc_.ImageCount(), w = doc_.Canvas.Width(), h = doc_.Canvas.Height();
   if (!FrameStripFits(n, w, h, vertical)) {
@@ -621,11 +663,41 @@ bool TImageSave::WriteAviFile(const std::string& file) {
   format.height = doc_.Canvas.Height();
   format.rate = static_cast<uint32_t>(std::max(frames, 1));
   format.scale = static_cast<uint32_t>(std::max(seconds, 1));
-  // 16 and 256 colours use the program-wide palette; two-colour documents get their own two
-  // colours (the first two entries of the program-wide palette would turn white to maroon);
-  // 24-bit and 32-bit documents are written as 24-bit video.
+  // 16 and 256 colours use the program-wide palette; 24-bit and 32-bit documents are written
+  // as 24-bit video.
   format.bitsPerPixel = depth == 0 ? 1 : depth == 1 ? 4 : depth == 2 ? 8 : 24;
   if (depth == 1 || depth == 2) format.palette = AppPaletteOf(depth == 1 ? 16 : 256);
+  if (depth == 0) {
+    // Two-colour frames each have two colours of their own, and the clip has one palette for
+    // all of them. Frames that use two colours between them keep exactly those (the first two
+    // entries of the program-wide palette would turn white to maroon); more colours take the
+    // program-wide palette at 8 bits, which keeps every frame's picture.
+    std::vector<TColor32> all;
+    auto take = [&all](TColor32 c) {
+      c |= 0xFF000000u;
+      if (std::find(all.begin(), all.end(), c) == all.end()) all.push_back(c);
+      return all.size() <= 2;
+    };
+    auto fits = [&] {
+      for (const auto& record : doc_.Images) {
+        const TBitmap32& image = record->Image;
+        // A smaller frame is shown on black.
+        if ((image.Width() < format.width || image.Height() < format.height) && !take(0)) return false;
+        for (int y = 0; y < std::min(image.Height(), format.height); ++y)
+          for (int x = 0; x < std::min(image.Width(), format.width); ++x)
+            if (!take(image.Pixel(x, y))) return false;
+      }
+      return true;
+    };
+    if (fits()) {
+      if (all.empty()) all.push_back(0xFF000000u);
+      format.palette = BuildOptimizedPalette(all.data(), all.size(), 2);
+      format.palette.count = 2;
+    } else {
+      format.bitsPerPixel = 8;
+      format.palette = AppPaletteOf(256);
+    }
+  }
 
   auto progress = Messages().BeginProgress("Progress");
   const int n = doc_.ImageCount();

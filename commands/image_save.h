@@ -105,9 +105,16 @@ class TImageSave {
   bool SaveAnimationAs();
   // Save As of an animation under a name already chosen.
   bool SaveAnimationTo(const std::string& name);
+  // The picture types the program reads but never writes. Save refuses every extension that
+  // is a part of ".PSD.CUT.DXF.DICOM" with the "unable to save" warning; Save As refuses
+  // .PSD and .CUT that way and answers .DXF and .DICOM with the types it writes. True when
+  // the name was refused (the user has been told).
+  static bool RefuseUnsavedType(const std::string& file, bool saveAs);
+  static bool IsUnsavedType(const std::string& file, bool saveAs);
   // flags: bit 0 transparent, bit 4 interlaced. True when every frame was written.
   bool WriteAnimatedGif(const std::string& file, uint32_t flags, bool transparent);
-  bool WriteFrameStrip(const std::string& file);
+  // direction: mrYes vertical, mrNo horizontal, 0 asks the user first (Cancel writes nothing).
+  bool WriteFrameStrip(const std::string& file, int direction = 0);
   bool WriteAviFile(const std::string& file);
   // The write step without questions (no transparency; options from the settings); raises
   // on failure, including a type no writer takes.
@@ -139,7 +146,11 @@ class TImageSave {
   };
   WriteResult WriteStep(const WriteRequest& request);
   // Writes the animation by the file's extension; false when no animation writer takes it.
-  bool WriteAnimationFile(const std::string& name, bool gifTransparency, bool& written);
+  // stripDirection: the answer to the strip question when it was asked already.
+  bool WriteAnimationFile(const std::string& name, bool gifTransparency, bool& written, int stripDirection = 0);
+  // Asks whether the frames of a strip go one above the other (mrYes), side by side (mrNo),
+  // or not at all (mrCancel).
+  static int AskStripDirection();
   void OptimizePalettes(bool showInCanvas);
   void Backup(const std::string& file);
   bool ResolveReadOnly(const std::string& file);

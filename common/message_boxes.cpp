@@ -30,6 +30,10 @@ bool AskVerticalOrHorizontal(const std::string& caption, const std::string& text
   return AskUser(caption, text, "Vertical", "Horizontal", "") == mrYes;
 }
 
+int AskVerticalHorizontalOrCancel(const std::string& caption, const std::string& text) {
+  return AskUser(caption, text, "Vertical", "Horizontal", "Cancel");
+}
+
 bool AskWithPicture(const std::string& caption, const std::string& text, const PictureView& picture) {
   return AskUser(caption, text, "&Yes", "&No", "", picture) == mrYes;
 }

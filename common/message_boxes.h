@@ -13,5 +13,7 @@ int AskUser(const std::string& caption, const std::string& text, const std::stri
             const std::string& noCaption, const std::string& cancelCaption, const PictureView& picture = {});
 bool AskYesNo(const std::string& caption, const std::string& text);
 bool AskVerticalOrHorizontal(const std::string& caption, const std::string& text);
+// The same question with Cancel besides: mrYes (Vertical), mrNo (Horizontal) or mrCancel.
+int AskVerticalHorizontalOrCancel(const std::string& caption, const std::string& text);
 bool AskWithPicture(const std::string& caption, const std::string& text, const PictureView& picture);
 int AskYesNoCancel(const std::string& caption, const std::string& text);

@@ -142,6 +142,13 @@ void LoadPaletteFile(const std::string& fileName) {
   PaletteHandle fresh;
   CreateSystemPalette(fresh);
   LogPalette base = fresh ? *fresh : LogPalette{};
+  // A display without a palette supplies no entries, and a new palette would be all black:
+  // the entries the file does not list keep the colours they had, so that a 16-entry file or
+  // a file that is no palette at all does not blank the user's palette.
+  if (ScreenColorCount() > 256 && AppPalette()) {
+    base.entries = AppPalette()->entries;
+    for (PaletteEntry& e : base.entries) e.flags = 0;
+  }
   LogPalette parsed = ParsePaletteFile(bytes, base);
   if (!fresh) fresh = std::make_shared<LogPalette>();
   *fresh = parsed;

@@ -67,6 +67,11 @@ uint32_t ImageSize(const TBitmap32& b, int32_t colors) {
 
 void PutDirectoryEntry(std::vector<uint8_t>& out, const TBitmap32& b, int32_t colors, uint16_t word1, uint16_t word2,
                        uint32_t offset, uint32_t size) {
+  // Each side is one byte, 0 standing for 256: a larger image would get an entry that
+  // disagrees with its bitmap.
+  if (b.Width() > 256 || b.Height() > 256)
+    throw EIconFormatError("An icon or cursor image can be at most 256 x 256 pixels, and this one is " +
+                           std::to_string(b.Width()) + " x " + std::to_string(b.Height()) + ".");
   out.push_back(static_cast<uint8_t>(b.Width()));
   out.push_back(static_cast<uint8_t>(b.Height()));
   const int bpp = BitsPerPixelOf(colors);

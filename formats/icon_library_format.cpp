@@ -1,4 +1,5 @@
-// Icon libraries (ICL, NIL, CUL): named icons, each of one image, in a resource-only module.
+// Icon libraries (ICL, NIL, CUL): named icon groups of one or more images in a resource-only
+// module.
 
 #include <filesystem>
 
@@ -48,7 +49,6 @@ class TIconLibraryFormat : public TFileFormat {
 
   void Write(TImageDocument& doc, const std::string& file) const override {
     std::vector<LibraryImage> images;
-    int key = 0;
     for (const auto& img : doc.Images) {
       // Each icon is encoded on its own scratch document: the encoder leaves the record's hot
       // spot and palette in the document it is given.
@@ -65,11 +65,21 @@ class TIconLibraryFormat : public TFileFormat {
       li.colors = img->Colors;
       li.planes = words.Word1;
       li.bitCount = words.Word2;
-      li.groupKey = key++;
+      // Images read from one group share their UniqueId and stay one group; a new image has
+      // an id of its own and so a group of its own.
+      li.groupKey = img->UniqueId;
       li.name = img->Name;
       images.push_back(std::move(li));
     }
     WriteFileAtomically(file, BuildDocumentLibrary(images));
+    // GroupSize: the image count on a group's last record, 0 on the others.
+    int run = 0;
+    for (tMultiRec* r = doc.Images.Head(); r != nullptr; r = r->Next) {
+      ++run;
+      const bool last = r->Next == nullptr || r->Next->UniqueId != r->UniqueId;
+      r->GroupSize = last ? run : 0;
+      if (last) run = 0;
+    }
   }
 };
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "formats/decoded_image.h"
 #include "formats/medical_scanners.h"
 
 namespace {
@@ -121,8 +122,20 @@ class DicomWalk {
           uint16_t n = 0;
           if (!source_.U16(pos, header_.LittleEndian, n)) return ValueTooLong();
           (tag == 0x00280010 ? header_.Rows : header_.Columns) = n;
+          (tag == 0x00280010 ? rowsSeen_ : columnsSeen_) = true;
           break;
         }
+        case 0x00280002:
+        case 0x00280006: {
+          uint16_t n = 0;
+          if (!source_.U16(pos, header_.LittleEndian, n)) return ValueTooLong();
+          (tag == 0x00280002 ? header_.SamplesPerPixel : header_.PlanarConfiguration) = n;
+          (tag == 0x00280002 ? samplesSeen_ : planarSeen_) = true;
+          break;
+        }
+        case 0x00280004:
+          Photometric(pos, e.length);
+          break;
         case 0x00280100:
           if (!BitsAllocated(pos)) return ValueTooLong();
           break;
@@ -222,6 +235,34 @@ class DicomWalk {
     }
   }
 
+  void Photometric(int64_t pos, uint32_t length) {
+    std::string raw;
+    if (length > 64 || !source_.Bytes(pos, length, raw)) return;
+    while (!raw.empty() && (raw.back() == '\0' || raw.back() == ' ')) raw.pop_back();
+    header_.Photometric = raw;
+  }
+
+  // What the slice reader cannot show, said before anything is read: a picture without a
+  // size, and colour other than 8-bit RGB or YBR_FULL.
+  void CheckPicture() {
+    if (!rowsSeen_ || !columnsSeen_) {
+      read_.Problem = "there is no picture in this file (its header gives no rows and columns)";
+      return;
+    }
+    const MedicalHeader& h = header_;
+    if (h.SamplesPerPixel == 1) return;
+    if (h.SamplesPerPixel != 3) {
+      read_.Problem = "pictures of " + std::to_string(h.SamplesPerPixel) + " samples per pixel cannot be shown";
+      return;
+    }
+    if (h.Photometric != "RGB" && h.Photometric != "YBR_FULL" && h.Photometric != "YBR_FULL_422")
+      read_.Problem = "colour pixel data in " + QuotedFileText(h.Photometric) + " cannot be shown";
+    else if (h.BitsAllocated != 8)
+      read_.Problem = "colour samples of " + std::to_string(h.BitsAllocated) + " bits cannot be shown";
+    else if (h.Photometric == "YBR_FULL_422" && h.PlanarConfiguration != 0)
+      read_.Problem = "YBR_FULL_422 pixel data stored plane by plane cannot be shown";
+  }
+
   bool BitsAllocated(int64_t pos) {
     uint16_t n = 0;
     if (!source_.U16(pos, header_.LittleEndian, n)) return false;
@@ -266,7 +307,10 @@ class DicomWalk {
     if (swapSmallValues_) {
       for (int32_t* v : {&header_.Columns, &header_.Rows, &header_.BitsAllocated, &header_.BitsStored})
         *v = Swapped(static_cast<uint16_t>(*v));
+      if (samplesSeen_) header_.SamplesPerPixel = Swapped(static_cast<uint16_t>(header_.SamplesPerPixel));
+      if (planarSeen_) header_.PlanarConfiguration = Swapped(static_cast<uint16_t>(header_.PlanarConfiguration));
     }
+    CheckPicture();
   }
 
   MedicalSource& source_;
@@ -281,6 +325,10 @@ class DicomWalk {
   bool syntaxLittleEndian_ = true;
   bool jpeg_ = false;
   bool swapSmallValues_ = false;
+  bool rowsSeen_ = false;
+  bool columnsSeen_ = false;
+  bool samplesSeen_ = false;
+  bool planarSeen_ = false;
 };
 
 }  // namespace

@@ -1,6 +1,6 @@
 // Medical scanner images, opened under the ".dicom" name whatever scanner wrote them: the
 // header says which format the file holds, and the first slice becomes one 256-colour grey
-// image. Nothing is written in these formats.
+// image (a 24-bit one for DICOM colour). Nothing is written in these formats.
 
 #include <string>
 
@@ -50,8 +50,14 @@ class TMedicalFormat : public TFileFormat {
     if (image.Width() != slice.Width || image.Height() != slice.Height)
       RefuseFile(file, "there is not enough memory for the image.");
     TColor32* out = image.Bits();
-    for (size_t i = 0; i < slice.Pixels.size(); ++i) out[i] = 0xFF000000u | slice.Pixels[i] * 0x010101u;
     doc.DocKind = dkIcon;
+    if (!slice.Rgb.empty()) {
+      for (size_t i = 0; i * 3 + 2 < slice.Rgb.size(); ++i)
+        out[i] = MakeColor32(slice.Rgb[i * 3], slice.Rgb[i * 3 + 1], slice.Rgb[i * 3 + 2]);
+      AppendDecodedImage(doc, std::move(image), kColors24Bit, nullptr);
+      return {1, false, {}, {}};
+    }
+    for (size_t i = 0; i < slice.Pixels.size(); ++i) out[i] = 0xFF000000u | slice.Pixels[i] * 0x010101u;
     const LogPalette grey = GreyPalette();
     AppendDecodedImage(doc, std::move(image), 256, &grey);
     return {1, false, {}, {}};

@@ -18,6 +18,11 @@ struct MedicalHeader {
   bool LittleEndian = false;
   int32_t BitsAllocated = 16;  // 8, 12 (packed) or 16
   int32_t BitsStored = 16;     // above 8: the samples are stretched onto 0..255
+  // DICOM colour: 3 samples per pixel, interleaved (planar 0) or one plane each (planar 1),
+  // as "RGB", "YBR_FULL" or "YBR_FULL_422" (two pixels in Y Y Cb Cr).
+  int32_t SamplesPerPixel = 1;
+  int32_t PlanarConfiguration = 0;
+  std::string Photometric;
 };
 
 // Pixel data whose coding the slice reader does not decode; such a header is read, but what

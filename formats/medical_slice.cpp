@@ -1,6 +1,7 @@
 #include "formats/medical_slice.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "formats/medical_scanners.h"
@@ -57,6 +58,50 @@ void Stretch(const Samples& sample, int64_t count, uint8_t* grey) {
   }
 }
 
+bool IsFullColour(const MedicalHeader& h) {
+  return (h.Photometric == "RGB" || h.Photometric == "YBR_FULL") &&
+         (h.PlanarConfiguration == 0 || h.PlanarConfiguration == 1);
+}
+
+// One channel of the YBR to RGB conversion: rounded half up and kept within a byte, in single
+// precision as the common DICOM toolkits compute it.
+uint8_t ChannelByte(float v) { return static_cast<uint8_t>(std::clamp(std::floor(v + 0.5f), 0.0f, 255.0f)); }
+
+void YbrToRgb(uint8_t y, uint8_t cb, uint8_t cr, uint8_t* rgb) {
+  constexpr auto kGreenFromBlue = static_cast<float>(-0.114 * 1.772 / 0.587);
+  constexpr auto kGreenFromRed = static_cast<float>(-0.299 * 1.402 / 0.587);
+  const float fy = y, fb = static_cast<float>(cb) - 128.0f, fr = static_cast<float>(cr) - 128.0f;
+  rgb[0] = ChannelByte(fy + 1.402f * fr);
+  rgb[1] = ChannelByte(fy + kGreenFromBlue * fb + kGreenFromRed * fr);
+  rgb[2] = ChannelByte(fy + 1.772f * fb);
+}
+
+// Red, green and blue of every pixel from the three samples as the header lays them out.
+std::vector<uint8_t> ColourSamples(const MedicalHeader& h, const std::vector<uint8_t>& bytes, int64_t count) {
+  std::vector<uint8_t> rgb(static_cast<size_t>(count) * 3);
+  const auto n = static_cast<size_t>(count);
+  const bool ybr = h.Photometric != "RGB";
+  for (size_t i = 0; i < n; ++i) {
+    uint8_t s[3];
+    if (h.Photometric == "YBR_FULL_422") {
+      // Two pixels share their blue and red differences: Y1 Y2 Cb Cr.
+      const uint8_t* pair = &bytes[i / 2 * 4];
+      s[0] = pair[i % 2];
+      s[1] = pair[2];
+      s[2] = pair[3];
+    } else if (h.PlanarConfiguration == 1) {
+      for (size_t k = 0; k < 3; ++k) s[k] = bytes[k * n + i];
+    } else {
+      for (size_t k = 0; k < 3; ++k) s[k] = bytes[i * 3 + k];
+    }
+    if (ybr)
+      YbrToRgb(s[0], s[1], s[2], &rgb[i * 3]);
+    else
+      std::copy_n(s, 3, &rgb[i * 3]);
+  }
+  return rgb;
+}
+
 }  // namespace
 
 MedicalSliceResult ReadMedicalSlice(const MedicalHeaderRead& header, int slice, bool force, MedicalSliceCache& cache,
@@ -79,7 +124,11 @@ MedicalSliceResult ReadMedicalSlice(const MedicalHeaderRead& header, MedicalSour
     return MedicalSliceResult::BadSize;
   const int64_t count = int64_t{h.Columns} * h.Rows;
   if (count * 4 > kMaxImageBytes) return MedicalSliceResult::BadSize;
-  const int64_t sliceBytes = (count * bits + 7) / 8;
+  const bool colour = h.SamplesPerPixel == 3;
+  const bool ybr422 = colour && h.Photometric == "YBR_FULL_422";
+  if (h.SamplesPerPixel != 1 && !(colour && bits == 8 && (ybr422 ? h.PlanarConfiguration == 0 : IsFullColour(h))))
+    return MedicalSliceResult::Unsupported;
+  const int64_t sliceBytes = ybr422 ? (count + 1) / 2 * 4 : colour ? count * 3 : (count * bits + 7) / 8;
   const int64_t start = h.ImageStart + sliceBytes * (int64_t{slice} - 1);
   if (h.ImageStart < 0 || start > pixels.Size() - sliceBytes) {
     ShowMedicalMessage(messages, "This file does not have enough data for the image size.");
@@ -93,7 +142,9 @@ MedicalSliceResult ReadMedicalSlice(const MedicalHeaderRead& header, MedicalSour
   MedicalGreySlice grey;
   grey.Width = h.Columns;
   grey.Height = h.Rows;
-  if (bits == 8) {
+  if (colour) {
+    grey.Rgb = ColourSamples(h, bytes, count);
+  } else if (bits == 8) {
     // Bytes are grey values as they stand, whatever the stored width claims.
     grey.Pixels = std::move(bytes);
   } else {

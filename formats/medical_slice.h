@@ -1,6 +1,7 @@
 #pragma once
 // One slice of a medical image as 8-bit grey values: 8-bit samples as they stand, 12-bit
 // packed and 16-bit samples stretched from their smallest to their largest value onto 0..255.
+// 8-bit DICOM colour (RGB, YBR_FULL, YBR_FULL_422) is read as red, green and blue.
 
 #include <cstdint>
 #include <string>
@@ -10,11 +11,13 @@
 
 class MessageService;
 
-// Top-down rows of Width grey values (0 black .. 255 white).
+// Top-down rows of Width grey values (0 black .. 255 white); a colour slice has its pixels
+// in Rgb instead, three bytes each (red, green, blue), and Pixels empty.
 struct MedicalGreySlice {
   int32_t Width = 0;
   int32_t Height = 0;
   std::vector<uint8_t> Pixels;
+  std::vector<uint8_t> Rgb;
 };
 
 enum class MedicalSliceResult {

@@ -1,5 +1,6 @@
 #include "formats/palm_icon_format.h"
 
+#include <cctype>
 #include <cstring>
 
 #include "formats/decoded_image.h"
@@ -16,6 +17,14 @@ TBitmap32 DecodePalmIcon(const uint8_t* data, size_t size, TColor32 blank, const
   if (digits > kMaxPalmLine)
     RefuseFile(file, "the icon line holds " + std::to_string(digits) + " characters, more than the " +
                          std::to_string(kMaxPalmLine) + " of the largest icon this program opens.");
+  // Every character stands for four pixels: one that is no hexadecimal digit means the text
+  // is no icon (any text file may carry the .TXT name), not four white pixels.
+  for (size_t i = start; i < lineEnd; ++i) {
+    if (std::isxdigit(static_cast<unsigned char>(text[i]))) continue;
+    RefuseFile(file, "its first line is no date-book icon: character " + std::to_string(i - start + 1) +
+                         " of the icon digits is " + QuotedFileText(std::string(1, text[i])) +
+                         ", not a hexadecimal digit, in the line " + QuotedFileText(std::string(text, lineEnd)) + ".");
+  }
   int side = 1;
   while (int64_t{side} * side < 4 * digits) ++side;
   // A line the file ends inside, with fewer digits than any square icon has (the writer gives
@@ -33,10 +42,7 @@ TBitmap32 DecodePalmIcon(const uint8_t* data, size_t size, TColor32 blank, const
   int64_t k = 0;
   for (size_t i = start; i < lineEnd; ++i) {
     const char c = text[i];
-    const int value = (c >= '0' && c <= '9')   ? c - '0'
-                      : (c >= 'A' && c <= 'F') ? c - 'A' + 10
-                      : (c >= 'a' && c <= 'f') ? c - 'a' + 10
-                                               : 0;
+    const int value = (c >= '0' && c <= '9') ? c - '0' : (c >= 'A' && c <= 'F') ? c - 'A' + 10 : c - 'a' + 10;
     for (int bit = 3; bit >= 0 && k < count; --bit, ++k) pixels[k] = (value >> bit) & 1 ? 0xFF000000u : 0xFFFFFFFFu;
   }
   return image;

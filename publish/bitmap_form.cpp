@@ -1050,6 +1050,14 @@ void TBitMapForm::BitBtn5Click() {
          "Pictures cannot be exported as " + e + " files: " + fs::path(name).filename().string() + " was not written.");
     return;
   }
+  // An icon's directory gives each side in one byte, 0 standing for 256: a larger picture
+  // cannot be an icon until it is cropped or made smaller.
+  if (e == ".ICO" && (picture_.Bitmap.Width() > 256 || picture_.Bitmap.Height() > 256)) {
+    Tell("Export", "An icon can be at most 256 x 256 pixels, and this picture is " +
+                       std::to_string(picture_.Bitmap.Width()) + " x " + std::to_string(picture_.Bitmap.Height()) +
+                       ": " + fs::path(name).filename().string() + " was not written.");
+    return;
+  }
   if (settings_.AddToMru) settings_.AddToMru(name);
   const int i = std::clamp(ComboBox2->currentIndex(), 0, 4);
   try {

@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Writes the fuzz seeds of small files that claim pictures at the size cap: the shapes of
 tests/formats/hostile_files_test.cpp, at sides that keep each fuzz run quick where the target
-decodes what it is given. Run from the repository's root: scripts/make_hostile_seeds.py"""
+decodes what it is given; and damaged files the readers refuse (a DICOM picture without a
+size, a date-book line of other characters). Run from the repository's root: scripts/make_hostile_seeds.py"""
 
 import struct
 import zlib
@@ -81,6 +82,30 @@ def empty_rle8_clip(side, frames):
     return riff_chunk(b"RIFF", body)
 
 
+def dicom_elements(elements, pixels):
+    """An implicit little-endian element list, as ACR-NEMA files hold it, ending in the pixel
+    data; padded past the size below which no scanner format is read."""
+    out = b""
+    for group, element, value in elements:
+        if isinstance(value, int):
+            value = struct.pack("<H", value)
+        out += struct.pack("<HHI", group, element, len(value)) + value
+    out += struct.pack("<HHI", 0x7FE0, 0x0010, len(pixels)) + pixels
+    return out + bytes(400)
+
+
+def ybr422_claiming(side):
+    """8-bit YBR_FULL_422 colour claiming side x side pixels with 8 bytes of them."""
+    return dicom_elements([(0x0008, 0x0060, b"OT"), (0x0028, 0x0002, 3), (0x0028, 0x0004, b"YBR_FULL_422"),
+                           (0x0028, 0x0010, side), (0x0028, 0x0011, side), (0x0028, 0x0100, 8),
+                           (0x0028, 0x0101, 8)], bytes(range(8)))
+
+
+def sizeless_dicom():
+    """Pixel data without rows and columns."""
+    return dicom_elements([(0x0008, 0x0060, b"OT"), (0x0028, 0x0100, 8), (0x0028, 0x0101, 8)], bytes(16))
+
+
 def main():
     seeds = {
         "fuzz_imageio_png/zeros_2048.png": zero_png(2048),
@@ -90,6 +115,9 @@ def main():
         "fuzz_eps_header/box_1e308.eps": box_eps("1e308 1e308"),
         "fuzz_wpg/page_65535.wpg": huge_page_wpg(),
         "fuzz_avi_reader/rle8_70_frames_1000.avi": empty_rle8_clip(1000, 70),
+        "fuzz_medical_header/ybr422_claiming_4096.dcm": ybr422_claiming(4096),
+        "fuzz_medical_header/no_rows_or_columns.dcm": sizeless_dicom(),
+        "fuzz_palm_icon/not_hex.txt": b"icon=ZZZQ\r\n",
     }
     for name, data in seeds.items():
         (SEEDS / name).write_bytes(data)

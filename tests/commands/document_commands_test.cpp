@@ -78,8 +78,8 @@ TEST(OpenDispatcher, RoutesByTheExactExtensionOnly) {
   EXPECT_NO_THROW(w.commands.OpenImageFile(dir.File("missing.ico")));
   EXPECT_EQ(w.commands.ChildForm, nullptr);
   EXPECT_EQ(w.commands.MRUFileList1.front(), dir.File("c.Cur"));
-  // Any text opens as a Palm date-book icon (here 2 characters: a 3 x 3 picture).
-  WriteText(dir.File("i.txt"), "xx");
+  // A text file opens as a Palm date-book icon (here 2 digits: a 3 x 3 picture).
+  WriteText(dir.File("i.txt"), "icon=F0");
   read.clear();
   EXPECT_NO_THROW(w.commands.OpenImageFile(dir.File("i.txt")));
   ASSERT_NE(w.commands.ChildForm, nullptr);

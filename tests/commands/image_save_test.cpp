@@ -570,6 +570,69 @@ TEST_F(ImageSaveTest, FrameStripAssemblesFramesWithinItsLimits) {
   EXPECT_FALSE(fs::exists(dir.File("big.bmp")));
 }
 
+// Records the window caption each time a question is asked.
+struct CaptionAtQuestion : ScriptedMessages {
+  explicit CaptionAtQuestion(const std::string& c) : caption(c) {}
+  int Ask(const std::string& c, const std::string& text, const std::string& yes, const std::string& no,
+          const std::string& cancel, const PictureView& picture) override {
+    seen.push_back(caption);
+    return ScriptedMessages::Ask(c, text, yes, no, cancel, picture);
+  }
+  const std::string& caption;
+  std::vector<std::string> seen;
+};
+
+// Two-colour frames each with colours of their own: the strip holds every frame as it is,
+// as PIL reads it, and the question comes before the window changes.
+TEST_F(ImageSaveTest, FrameStripKeepsEveryFramesColoursAndAsksBeforeAnythingChanges) {
+  REQUIRE_PROGRAM("/usr/bin/python3");
+  const TColor32 grey = MakeColor32(128, 128, 128), colours[] = {MakeColor32(255, 0, 0), MakeColor32(0, 255, 0),
+                                                                 MakeColor32(0, 0, 255), MakeColor32(0, 255, 0)};
+  doc.DocKind = dkAnimation;
+  for (TColor32 rectangle : colours) {
+    tMultiRec& img = doc.AddImage(16, 12, 2);
+    for (int y = 0; y < 12; ++y)
+      for (int x = 0; x < 16; ++x) img.Image.SetPixel(x, y, x >= 3 && x < 11 && y >= 2 && y < 9 ? rectangle : grey);
+  }
+  doc.LoadImageIntoCanvas(0);
+  ASSERT_EQ(doc.DepthIndex, 0);
+  doc.FileName = caption = dir.File("anim.ani");
+  doc.Modified = true;
+  const std::string file = dir.File("strip.bmp");
+
+  CaptionAtQuestion asked(caption);
+  asked.Answer(mrCancel);
+  EXPECT_FALSE(Saver().SaveAnimationTo(file));
+  ASSERT_EQ(asked.questions.size(), 1u);
+  EXPECT_EQ(asked.questions[0].caption, "Saving Animation as BMP");
+  EXPECT_EQ(asked.questions[0].cancelCaption, "Cancel");
+  EXPECT_EQ(caption, dir.File("anim.ani")) << "Cancel changes nothing";
+  EXPECT_EQ(doc.FileName, dir.File("anim.ani"));
+  EXPECT_TRUE(mru.empty());
+  EXPECT_TRUE(doc.Modified);
+  EXPECT_FALSE(fs::exists(file));
+
+  asked.Answer(mrNo);  // horizontally
+  EXPECT_TRUE(Saver().SaveAnimationTo(file));
+  EXPECT_EQ(asked.seen, (std::vector<std::string>{dir.File("anim.ani"), dir.File("anim.ani")}));
+  EXPECT_EQ(caption, file);
+  const QJsonObject pil = Pil(file);
+  EXPECT_EQ(pil["width"].toInt(), 64);
+  EXPECT_EQ(pil["height"].toInt(), 12);
+  EXPECT_EQ(ReadBytes(file).at(28), 4) << "four colours take four bits";
+  const std::vector<uint8_t> rgba = PilRgba(file, dir.File("strip.rgba"));
+  ASSERT_EQ(rgba.size(), 64u * 12 * 4);
+  for (int f = 0; f < 4; ++f) {
+    int wrong = 0;
+    for (int y = 0; y < 12; ++y)
+      for (int x = 0; x < 16; ++x) {
+        const uint8_t* p = &rgba[(size_t(y) * 64 + size_t(f * 16 + x)) * 4];
+        if (MakeColor32(p[0], p[1], p[2]) != doc.Images[size_t(f)]->Image.Pixel(x, y)) ++wrong;
+      }
+    EXPECT_EQ(wrong, 0) << "frame " << f;
+  }
+}
+
 struct AviFacts {
   uint32_t rate = 0, scale = 0, strfSize = 0, bits = 0, frames = 0;
   std::string handler;
@@ -648,6 +711,59 @@ TEST_F(ImageSaveTest, AviExportFollowsTheSpeedDialogAndKeepsModifiedWhenCancelle
   EXPECT_FALSE(saver.SaveAnimation());
   EXPECT_TRUE(doc.Modified);
   EXPECT_EQ(WalkAvi(file).frames, 3u);
+}
+
+// Two-colour frames with colours of their own, written as an uncompressed clip and decoded
+// by FFmpeg: every frame shows its own picture.
+TEST_F(ImageSaveTest, AviOfTwoColourFramesKeepsEveryFramesColours) {
+  REQUIRE_PROGRAM("ffmpeg");
+  const TColor32 grey = MakeColor32(128, 128, 128), red = MakeColor32(255, 0, 0), green = MakeColor32(0, 255, 0),
+                 blue = MakeColor32(0, 0, 255), black = MakeColor32(0, 0, 0), white = MakeColor32(255, 255, 255);
+  const struct Case {
+    const char* what;
+    std::vector<std::pair<TColor32, TColor32>> frames;  // background, rectangle
+    int bits;
+  } cases[] = {
+      // An animation of steps 0 1 2 1: a red, a green and a blue rectangle on grey.
+      {"four colours between the frames", {{grey, red}, {grey, green}, {grey, blue}, {grey, green}}, 8},
+      {"two colours, the second only in the second frame", {{white, white}, {white, black}, {black, white}}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Document animation;
+    animation.DocKind = dkAnimation;
+    for (const auto& [background, rectangle] : c.frames) {
+      tMultiRec& img = animation.AddImage(16, 12, 2);
+      for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 16; ++x)
+          img.Image.SetPixel(x, y, x >= 3 && x < 11 && y >= 2 && y < 9 ? rectangle : background);
+    }
+    animation.LoadImageIntoCanvas(0);
+    ASSERT_EQ(animation.DepthIndex, 0);
+    host.OnAskAviSpeed = [](int& frames, int& seconds) {
+      frames = 25;
+      seconds = 2;
+      return true;
+    };
+    messages.Answer(mrNo);  // uncompressed
+    const std::string file = dir.File("two.avi"), raw = dir.File("two.rgb");
+    TImageSave saver(animation, settings, &host);
+    ASSERT_TRUE(saver.WriteAviFile(file));
+    EXPECT_EQ(WalkAvi(file).bits, static_cast<uint32_t>(c.bits));
+    ASSERT_EQ(RunCommand("ffmpeg -v error -y -i '" + file + "' -f rawvideo -pix_fmt rgb24 '" + raw + "'"), 0);
+    const std::vector<uint8_t> got = ReadBytes(raw);
+    ASSERT_EQ(got.size(), c.frames.size() * 16 * 12 * 3);
+    for (size_t f = 0; f < c.frames.size(); ++f) {
+      int wrong = 0;
+      for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 16; ++x) {
+          const TColor32 want = animation.Images[f]->Image.Pixel(x, y);
+          const uint8_t* p = &got[((f * 12 + size_t(y)) * 16 + size_t(x)) * 3];
+          if (MakeColor32(p[0], p[1], p[2]) != (want | 0xFF000000u)) ++wrong;
+        }
+      EXPECT_EQ(wrong, 0) << "frame " << f;
+    }
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <filesystem>
 #include <memory>
 
 #include "commands/decoded_image_open.h"
@@ -21,6 +22,8 @@
 #include "formats/xpm_format.h"
 #include "platform/messages.h"
 #include "tests/support/test_support.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -188,6 +191,57 @@ TEST_F(SmallFormatsOpen, SaveAsXpmAsksForTheNotationAndLeavesThePalettes) {
     EXPECT_EQ(back->doc.Canvas.Pixel(1, 0), 0xFF000000u) << name;
     EXPECT_EQ(back->doc.Canvas.Pixel(0, 0), name == std::string("x.xbm") ? 0xFFFFFFFFu : 0xFFFFFFFFu) << name;
   }
+}
+
+// The picture types the program reads but never writes: every kind of document gets the save
+// routine's own answer (Save: the "unable to save" warning, also before the file exists; Save
+// As: that warning for .PSD and .CUT, the list of written types for .DXF and .DICOM), and
+// nothing is written.
+TEST_F(SmallFormatsOpen, ReadOnlyPictureTypesAreRefusedWithTheSaveRoutinesText) {
+  TDocumentCommands commands(nullptr, nullptr);
+  SaveSettings().SavePrompt = false;
+  SaveSettings().SaveBackUp = false;
+  SaveSettings().PalPrompt = false;
+  commands.OpenImageFile(dir.File("a.xbm"));
+  std::unique_ptr<TChildForm> form(commands.ChildForm);
+  form->doc.Modified = true;
+  const std::string onlyFormats =
+      "You may only save images in *.ICO *.BMP *.PCX *.JPG *.PNG *.TIF *.TGA *.GIF\r*.EMF *.WMF *.EPS *.RLE *.DIB "
+      "*.PBM *.FAX formats.";
+  struct Case {
+    TDocKind kind;
+    const char* name;
+    const char* caption;
+    std::string text;
+  } cases[] = {
+      {dkIcon, "refuse.dicom", "Save As", onlyFormats},
+      {dkAnimation, "refuse.dicom", "Save As", onlyFormats},
+      {dkLibrary, "refuse.DICOM", "Save As", onlyFormats},
+      {dkLibrary, "refuse.dxf", "Save As", onlyFormats},
+      {dkAnimation, "refuse.psd", "Warning", "Sorry, at this time Tessarine is unable to save .PSD format files."},
+      {dkLibrary, "refuse.cut", "Warning", "Sorry, at this time Tessarine is unable to save .CUT format files."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " kind " + std::to_string(int(c.kind)));
+    form->doc.DocKind = c.kind;
+    messages.alerts.clear();
+    EXPECT_FALSE(commands.SaveDocumentAs(*form, dir.File(c.name)));
+    ASSERT_EQ(messages.alerts.size(), 1u);
+    EXPECT_EQ(messages.alerts[0].caption, c.caption);
+    EXPECT_EQ(messages.alerts[0].text, c.text);
+    EXPECT_FALSE(fs::exists(dir.File(c.name)));
+    EXPECT_TRUE(form->doc.Modified);
+  }
+  // Save of an icon document named after such a type refuses before looking for the file.
+  form->doc.DocKind = dkIcon;
+  form->SetCaption(QString::fromStdString(dir.File("gone.dicom")));
+  form->doc.FileName = dir.File("gone.dicom");
+  messages.alerts.clear();
+  EXPECT_FALSE(commands.SaveByKind(*form));
+  ASSERT_EQ(messages.alerts.size(), 1u);
+  EXPECT_EQ(messages.alerts[0].caption, "Warning");
+  EXPECT_EQ(messages.alerts[0].text, "Sorry, at this time Tessarine is unable to save .DICOM format files.");
+  EXPECT_FALSE(fs::exists(dir.File("gone.dicom")));
 }
 
 TEST_F(SmallFormatsOpen, PalmExportWithScriptedAnswers) {

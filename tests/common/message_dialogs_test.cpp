@@ -199,6 +199,8 @@ TEST_F(DialogServiceTest, QuestionsAnswerByTheirButtons) {
       {"no", [] { return int(AskYesNo("Q", "Delete?")); }, "NoButton", 0, 2},
       {"escape is No", [] { return int(AskYesNo("Q", "Delete?")); }, "escape", 0, 2},
       {"vertical", [] { return int(AskVerticalOrHorizontal("Q", "Which?")); }, "YesButton", 1, 2},
+      {"horizontal of three", [] { return AskVerticalHorizontalOrCancel("Q", "Which?"); }, "NoButton", mrNo, 3},
+      {"escape cancels the strip", [] { return AskVerticalHorizontalOrCancel("Q", "Which?"); }, "escape", mrCancel, 3},
       {"cancel", [] { return AskYesNoCancel("Q", "Save?"); }, "CancelButton", mrCancel, 3},
       {"escape is Cancel", [] { return AskYesNoCancel("Q", "Save?"); }, "escape", mrCancel, 3},
       {"no of three", [] { return AskYesNoCancel("Q", "Save?"); }, "NoButton", mrNo, 3},

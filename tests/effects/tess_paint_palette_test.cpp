@@ -221,6 +221,50 @@ for line in lines[3:]:
   ExpectTable(Drawn({"palette-load file=" + saved}), want, "loaded back");
 }
 
+// Files that list fewer entries than 256, or none, change only what they list: the rest of
+// the palette saved afterwards is the default palette, as python reads the saved file.
+TEST_F(TessPaintPalette, FilesListingFewEntriesLeaveTheOthersAsTheyWere) {
+  const std::string script = R"(import sys, struct
+d = sys.argv[1]
+with open(d + '/sixteen.pal', 'wb') as f:
+    f.write(b'JASC-PAL\r\n0100\r\n16\r\n' + b''.join(b'%d %d %d\r\n' % (i, 2 * i, 3 * i) for i in range(16)))
+entries = b''.join(bytes([200 - i, i, 7, 0]) for i in range(8))
+chunk = struct.pack('<HH', 0x300, 8) + entries
+with open(d + '/eight.pal', 'wb') as f:
+    f.write(b'RIFF' + struct.pack('<I', 4 + 8 + len(chunk)) + b'PAL data' + struct.pack('<I', len(chunk)) + chunk)
+with open(d + '/refused.pal', 'wb') as f:
+    f.write(b'JASC-PAL \r\n0100\r\n2\r\n1 2 3\r\n4 5 6\r\n')
+)";
+  WriteText(dir.File("few.py"), script);
+  ASSERT_EQ(RunCommand("/usr/bin/python3 " + dir.File("few.py") + " " + dir.Path()), 0);
+  const std::string reader = R"(import sys
+for line in open(sys.argv[1], 'rb').read().split(b'\r\n')[3:259]:
+    print(line.decode())
+)";
+  WriteText(dir.File("read.py"), reader);
+
+  const Table defaults = DefaultTable();
+  Table sixteen = defaults, eight = defaults;
+  for (int i = 0; i < 16; ++i) sixteen[size_t(i)] = {i, 2 * i, 3 * i};
+  for (int i = 0; i < 8; ++i) eight[size_t(i)] = {200 - i, i, 7};
+  const struct {
+    const char* file;
+    Table want;
+  } cases[] = {{"sixteen.pal", sixteen}, {"eight.pal", eight}, {"refused.pal", defaults}};
+  for (const auto& c : cases) {
+    const std::string saved = dir.File(std::string("saved-") + c.file);
+    const ToolRun r = RunTessPaint(
+        dir, {"new:4x4", dir.File("out.png"), "palette-load file=" + dir.File(c.file), "palette-save file=" + saved});
+    ASSERT_EQ(r.exitCode, 0) << c.file << ": " << r.err;
+    std::string out;
+    ASSERT_EQ(RunCommand("/usr/bin/python3 " + dir.File("read.py") + " " + saved, &out), 0) << out;
+    Table read{};
+    std::istringstream lines(out);
+    for (Rgb& e : read) lines >> e.r >> e.g >> e.b;
+    ExpectTable(read, c.want, c.file);
+  }
+}
+
 TEST_F(TessPaintPalette, BadFilesAndKeysAreErrors) {
   const struct {
     std::string step, named;

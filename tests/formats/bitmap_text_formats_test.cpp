@@ -263,6 +263,31 @@ TEST(PalmCodec, AFileCutInsideItsLineIsRefused) {
   }
 }
 
+// A line that holds anything but hexadecimal digits after its name is no icon: refused with
+// the character and the line, not read as white pixels.
+TEST(PalmCodec, ALineOfOtherCharactersIsRefusedWithTheLine) {
+  struct Case {
+    std::string text;
+    std::string named;  // in the refusal; empty: read
+  } cases[] = {
+      {"icon=ZZZQ\r\n", "character 1 of the icon digits is \"Z\", not a hexadecimal digit, in the line \"icon=ZZZQ\""},
+      {"F0F0G\r\n", "character 5 of the icon digits is \"G\""},
+      {"icon=F0 F0\r\n", "character 3 of the icon digits is \" \""},
+      {"Hello, world\n", "in the line \"Hello, world\""},
+      {"icon=f0a9\r\n", ""},
+  };
+  for (const Case& c : cases) {
+    const std::string why = RefusalOf(
+        [&] { DecodePalmIcon(reinterpret_cast<const uint8_t*>(c.text.data()), c.text.size(), 0, "/tmp/words.txt"); });
+    if (c.named.empty()) {
+      EXPECT_EQ(why, "") << c.text;
+      continue;
+    }
+    EXPECT_EQ(why.rfind("Unable to open words.txt: ", 0), 0u) << why;
+    EXPECT_NE(why.find(c.named), std::string::npos) << why;
+  }
+}
+
 TEST(PalmCodec, AnOverlongLineIsRefused) {
   std::string line(static_cast<size_t>(kMaxPalmLine) + 1, 'F');
   const std::string why = RefusalOf(

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "formats/format_services.h"
 #include "formats/ico_format.h"
 #include "icon_fixtures.h"
@@ -244,6 +246,40 @@ TEST_F(IcoWriterTest, FilesAreReplacedOnlyWhenComplete) {
   doc.DepthIndex = 1;
   EncodeIconFile(doc);
   EXPECT_EQ(services.AppPalette().count, 16);
+}
+
+// A directory entry gives each side in one byte (0 for 256): a larger image is refused by
+// every writer, and a file is never left with an entry that disagrees with its bitmap.
+TEST_F(IcoWriterTest, ImagesLargerThan256AreRefusedAnd256IsWrittenAsZero) {
+  REQUIRE_PROGRAM("/usr/bin/python3");
+  TempDir dir;
+  struct Case {
+    int w, h;
+    bool written;
+  } cases[] = {{400, 300, false}, {257, 16, false}, {16, 257, false}, {256, 256, true}, {256, 40, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h));
+    TImageDocument one{services};
+    one.Images.Append(PatternRecord(c.w, c.h, 32, 3));
+    const std::string file = dir.File("big.ico");
+    std::error_code ec;
+    std::filesystem::remove(file, ec);
+    if (!c.written) {
+      EXPECT_THROW(WriteIconFile(one, file), EIconFormatError);
+      EXPECT_THROW(WriteSingleIcon(one, file, one.Images.Head()), EIconFormatError);
+      EXPECT_FALSE(std::filesystem::exists(file));
+      continue;
+    }
+    WriteIconFile(one, file);
+    // PIL reads the size the bitmap has, with no warning about the directory.
+    std::string out;
+    EXPECT_EQ(RunCommand("/usr/bin/python3 -W error::UserWarning -c \"from PIL import Image; im = Image.open('" + file +
+                             "'); im.load(); print(im.size)\" 2>&1",
+                         &out),
+              0)
+        << out;
+    EXPECT_EQ(out, "(" + std::to_string(c.w) + ", " + std::to_string(c.h) + ")\n");
+  }
 }
 
 TEST_F(IcoWriterTest, CanvasIsWrittenWithTheDocumentDepthAndHotSpot) {

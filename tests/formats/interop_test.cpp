@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 
 #include "formats/ani_format.h"
@@ -383,7 +384,7 @@ TBitmap32 PilPicture(const TempDir& dir, const std::string& file) {
 
 // Black-and-white pictures (ImageMagick's WBMP, XBM, PBM, fax and bilevel TIFF, and a Palm icon
 // written by hand) saved as icons and cursors: Pillow reads them black and white, whatever
-// palette their reader left.
+// palette their reader left; the fax page, wider than any icon, is refused.
 TEST_F(InteropTest, BlackAndWhitePicturesStayBlackAndWhiteAsIcons) {
   REQUIRE_PROGRAM("convert");
   REQUIRE_PIL();
@@ -410,6 +411,13 @@ TEST_F(InteropTest, BlackAndWhitePicturesStayBlackAndWhiteAsIcons) {
     for (const char* ext : {".ico", ".cur"}) {
       SCOPED_TRACE(c.file + " as " + ext);
       const std::string out = c.file + ext;
+      // A fax line is 1728 pixels wide, more than an icon's directory can give.
+      if (c.file.ends_with(".fax")) {
+        const std::string said = Shell(Quote(std::string(TESS_ROUNDTRIP)) + " " + Quote(c.file) + " " + Quote(out), 1);
+        EXPECT_NE(said.find("at most 256 x 256 pixels, and this one is 1728 x 6"), std::string::npos) << said;
+        EXPECT_FALSE(std::filesystem::exists(out));
+        continue;
+      }
       Shell(Quote(std::string(TESS_ROUNDTRIP)) + " " + Quote(c.file) + " " + Quote(out));
       const std::vector<TBitmap32> pil = PilDecode(dir, out);
       ASSERT_EQ(pil.size(), 1u);

@@ -271,3 +271,48 @@ TEST(DicomHeader, TooShortForAnyScannerIsNoImage) {
   EXPECT_FALSE(read.Showable());
   EXPECT_TRUE(messages.alerts.empty());
 }
+
+// Pictures the header describes but the slice reader cannot show are refused by the header,
+// saying why; 8-bit RGB and YBR_FULL are shown.
+TEST(DicomHeader, ColourAndSizeItCannotShowAreProblems) {
+  struct Case {
+    const char* what;
+    int samples, bits, planar;
+    const char* photometric;
+    bool sized;
+    const char* problem;  // empty: showable
+  } cases[] = {
+      {"rgb", 3, 8, 0, "RGB", true, ""},
+      {"ybr planes", 3, 8, 1, "YBR_FULL ", true, ""},
+      {"no size", 1, 8, 0, "MONOCHROME2", false, "there is no picture in this file"},
+      {"wide colour", 3, 16, 0, "RGB", true, "colour samples of 16 bits cannot be shown"},
+      {"four samples", 4, 8, 0, "ARGB", true, "pictures of 4 samples per pixel cannot be shown"},
+      {"hsv", 3, 8, 0, "HSV", true, "colour pixel data in \"HSV\" cannot be shown"},
+      {"422 planes", 3, 8, 1, "YBR_FULL_422", true, "YBR_FULL_422 pixel data stored plane by plane"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TElements e{true, {}};
+    e.Text(0x0008, 0x0060, "OT").Us(0x0028, 0x0002, uint16_t(c.samples)).Text(0x0028, 0x0004, c.photometric);
+    e.Us(0x0028, 0x0006, uint16_t(c.planar));
+    if (c.sized) e.Us(0x0028, 0x0010, 2).Us(0x0028, 0x0011, 2);
+    e.Us(0x0028, 0x0100, uint16_t(c.bits)).Us(0x0028, 0x0101, uint16_t(c.bits));
+    const std::vector<uint8_t> pixels(size_t(4 * c.samples * c.bits / 8), 0x80);
+    e.Element(0x7FE0, 0x0010, uint32_t(pixels.size()));
+    e.Bytes.insert(e.Bytes.end(), pixels.begin(), pixels.end());
+    std::vector<uint8_t> bytes = e.Bytes;
+    bytes.resize(bytes.size() + 400, 0);
+    ScriptedMessages messages;
+    const MedicalHeaderRead read = ReadBytes(bytes, messages);
+    EXPECT_EQ(read.Showable(), *c.problem == 0) << read.Problem;
+    EXPECT_EQ(read.Problem.rfind(c.problem, 0), 0u) << read.Problem;
+    if (!read.Showable()) continue;
+    MedicalMemorySource source(bytes.data(), bytes.size());
+    MedicalSliceCache cache;
+    MedicalGreySlice slice;
+    ASSERT_EQ(ReadMedicalSlice(read, source, 1, true, cache, slice, messages), MedicalSliceResult::Read);
+    EXPECT_TRUE(slice.Pixels.empty());
+    // Mid-grey samples: grey RGB as they are, and Y 128 with no colour difference in YBR.
+    EXPECT_EQ(slice.Rgb, std::vector<uint8_t>(12, 0x80));
+  }
+}

@@ -1,5 +1,6 @@
 // Medical images through the format registry, as the open command and tess-roundtrip read
-// them: one 256-colour grey image, or a refusal naming the file and leaving nothing read.
+// them: one 256-colour grey image (24-bit for colour), or a refusal naming the file and
+// leaving nothing read.
 
 #include <gtest/gtest.h>
 
@@ -114,4 +115,79 @@ TEST(MedicalOpen, RoundTripToolReadsDicom) {
   WriteText(dir.File("bad.dicom"), std::string(200, 'x'));
   EXPECT_EQ(RunCommand(tool + " --list '" + dir.File("bad.dicom") + "' 2>&1", &log), 1);
   EXPECT_NE(log.find("bad.dicom"), std::string::npos) << log;
+}
+
+// python3-pydicom's own colour files read as pydicom reads them (YBR converted to RGB as its
+// convert_color_space does), and its files without a picture size are refused.
+TEST(MedicalOpen, PydicomsColourFilesHaveItsPixelsAndFilesWithoutSizeAreRefused) {
+  REQUIRE_PROGRAM("/usr/bin/python3");
+  TempDir dir;
+  const char* colour[] = {"SC_rgb_small_odd", "SC_rgb_jpeg_dcmd", "SC_ybr_full_422_uncompressed", "ExplVR_BigEnd"};
+  const char* sizeless[] = {"meta_missing_tsyntax", "nested_priv_SQ"};
+  std::string log;
+  const int copied = RunCommand(
+      "/usr/bin/python3 -c \"import shutil, sys\n"
+      "try:\n from pydicom.data import get_testdata_file\nexcept ImportError:\n sys.exit(3)\n"
+      "for n in sys.argv[2:]:\n shutil.copy(get_testdata_file(n + '.dcm'), sys.argv[1] + '/' + n + '.dicom')\" '" +
+          dir.Path() +
+          "' SC_rgb_small_odd SC_rgb_jpeg_dcmd SC_ybr_full_422_uncompressed ExplVR_BigEnd "
+          "meta_missing_tsyntax nested_priv_SQ 2>&1",
+      &log);
+  if (copied == 3) {
+    if (RunningUnderCi()) FAIL() << "checker missing under CI: python3-pydicom";
+    GTEST_SKIP() << "checker not installed: python3-pydicom";
+  }
+  ASSERT_EQ(copied, 0) << log;
+
+  for (const char* name : colour) {
+    SCOPED_TRACE(name);
+    const std::string file = dir.File(std::string(name) + ".dicom");
+    TStandaloneFormatServices services;
+    TImageDocument doc(services);
+    ScriptedMessages messages;
+    TFormatReadRequest request;
+    request.Messages = &messages;
+    ASSERT_NO_THROW(TFormatRegistry::Instance().ForFile(file)->Read(doc, file, request));
+    ASSERT_EQ(doc.ImageCount(), 1);
+    const tMultiRec& image = *doc.Images.Head();
+    EXPECT_EQ(image.Colors, kColors24Bit);
+    std::vector<uint8_t> rgb;
+    for (int y = 0; y < image.Image.Height(); ++y)
+      for (int x = 0; x < image.Image.Width(); ++x) {
+        const TColor32 c = image.Image.Pixel(x, y);
+        rgb.insert(rgb.end(), {RedOf(c), GreenOf(c), BlueOf(c)});
+      }
+    WriteBytes(file + ".rgb", rgb);
+    const std::string check = R"(import sys, warnings
+warnings.simplefilter('ignore')
+import numpy, pydicom
+from pydicom.pixel_data_handlers.util import convert_color_space
+ds = pydicom.dcmread(sys.argv[1])
+want = ds.pixel_array
+if ds.PhotometricInterpretation.startswith('YBR_FULL'):
+    want = convert_color_space(want, ds.PhotometricInterpretation, 'RGB')
+got = numpy.fromfile(sys.argv[1] + '.rgb', dtype=numpy.uint8)
+assert got.size == want.size, (got.size, want.shape)
+wrong = int((got != want.reshape(-1)).sum())
+assert wrong == 0, '%d samples differ' % wrong
+)";
+    WriteText(dir.File("check.py"), check);
+    EXPECT_EQ(RunCommand("/usr/bin/python3 '" + dir.File("check.py") + "' '" + file + "' 2>&1", &log), 0) << log;
+  }
+  for (const char* name : sizeless) {
+    SCOPED_TRACE(name);
+    const std::string file = dir.File(std::string(name) + ".dicom");
+    TStandaloneFormatServices services;
+    TImageDocument doc(services);
+    ScriptedMessages messages;
+    TFormatReadRequest request;
+    request.Messages = &messages;
+    try {
+      TFormatRegistry::Instance().ForFile(file)->Read(doc, file, request);
+      ADD_FAILURE() << "opened as " << doc.Images.Head()->Image.Width() << " x " << doc.Images.Head()->Image.Height();
+    } catch (const Exception& e) {
+      EXPECT_NE(std::string(e.what()).find("there is no picture in this file"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(doc.ImageCount(), 0);
+  }
 }

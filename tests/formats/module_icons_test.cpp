@@ -531,6 +531,17 @@ TEST(ModuleIconRules, NeProgramsReadAndTakeIconsBack) {
 }
 
 #ifdef TESS_ROUNDTRIP
+// The image counts of a module's icon groups in order, as wrestool lists them (a group
+// resource is 6 bytes plus 14 per image).
+std::vector<int> WrestoolGroupCounts(const std::string& file) {
+  std::string out;
+  EXPECT_EQ(RunCommand("wrestool -l --type=14 '" + file + "'", &out), 0) << out;
+  std::vector<int> counts;
+  for (size_t at = out.find("size="); at != std::string::npos; at = out.find("size=", at + 5))
+    counts.push_back((std::stoi(out.substr(at + 5)) - 6) / 14);
+  return counts;
+}
+
 // The test tool reads executables and libraries and writes libraries.
 TEST(ModuleRoundTrip, ToolReadsModulesAndWritesLibraries) {
   REQUIRE_MODULE_TOOLS();
@@ -541,8 +552,14 @@ TEST(ModuleRoundTrip, ToolReadsModulesAndWritesLibraries) {
   std::string out;
   ASSERT_EQ(RunCommand("'" + tool + "' '" + BuiltTestModules().dll32 + "' '" + icl + "' 2>&1", &out), 0) << out;
   ASSERT_EQ(RunCommand("wrestool -l '" + icl + "'", &out), 0);
-  // Written as Save writes a library: every image its own icon (8 groups, 8 icons).
-  EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 16) << out;
+  // The groups of the program are the groups of the library: 4 groups of 8 icons.
+  EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 12) << out;
+  const std::vector<int> groups = WrestoolGroupCounts(BuiltTestModules().dll32);
+  EXPECT_EQ(groups, (std::vector<int>{1, 1, 4, 2}));
+  EXPECT_EQ(WrestoolGroupCounts(icl), groups);
+  // A library copied from that library keeps them too.
+  ASSERT_EQ(RunCommand("'" + tool + "' '" + icl + "' '" + dir.File("copy.icl") + "' 2>&1", &out), 0) << out;
+  EXPECT_EQ(WrestoolGroupCounts(dir.File("copy.icl")), groups);
   ASSERT_EQ(RunCommand("'" + tool + "' --list '" + icl + "'", &out), 0);
   // Read as Open reads a library: its icons have no hot spot.
   EXPECT_EQ(out.substr(0, out.find('\n')), "0 32 32 32 0 0");

@@ -466,6 +466,43 @@ TEST_F(ImportWindowFixture, PasteAndCapturesReachTheWindowThroughTheHandOver) {
   }
 }
 
+// An icon holds at most 256 x 256 pixels: a larger picture is refused by name before anything
+// is written; 256 x 256 is written and PIL reads it without a warning.
+TEST_F(ImportWindowFixture, IcoExportOfAPictureLargerThanAnIconIsRefused) {
+  REQUIRE_PROGRAM("/usr/bin/python3");
+  struct Case {
+    const char* size;
+    bool written;
+  } cases[] = {{"400x300", false}, {"256x256", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.size);
+    const std::string picture = Convert(std::string("-size ") + c.size + " xc:red", std::string("p") + c.size + ".png");
+    const std::string out = dir.File(std::string("i") + c.size + ".ico");
+    std::string told;
+    Open(picture, [&](TBitMapForm& w) {
+      w.ChooseExportFile = [&] { return out; };
+      w.Tell = [&](const std::string&, const std::string& text) { told = text; };
+      w.ComboBox2->setCurrentIndex(3);
+      w.BitBtn5Click();
+      return int(irCancel);
+    });
+    EXPECT_EQ(fs::exists(out), c.written);
+    if (!c.written) {
+      EXPECT_NE(told.find("at most 256 x 256 pixels"), std::string::npos) << told;
+      EXPECT_NE(told.find(fs::path(out).filename().string()), std::string::npos) << told;
+      continue;
+    }
+    EXPECT_EQ(told, "");
+    std::string output;
+    EXPECT_EQ(RunCommand("/usr/bin/python3 -W error::UserWarning -c \"from PIL import Image; im = Image.open('" + out +
+                             "'); im.load(); print(im.size)\" 2>&1",
+                         &output),
+              0)
+        << output;
+    EXPECT_EQ(output, "(256, 256)\n");
+  }
+}
+
 TEST_F(ImportWindowFixture, ExportWritesEveryExtensionItTakes) {
   const std::string file = CellPicture(*this);
   struct Case {
