@@ -627,9 +627,9 @@ tess_unity_group(test_paint 2
   tests/paint/fill_gradient_test.cpp
   tests/paint/form_bitmap_test.cpp
   tests/paint/fuzzy_shapes_test.cpp
+  tests/paint/gradient_checksum_test.cpp
   tests/paint/polygon32_test.cpp
   tests/paint/shapes3d_golden_test.cpp
-  tests/paint/strokes_test.cpp
 )
 tess_unity_group(test_paint 3
   tests/paint/gradient_test.cpp
@@ -641,12 +641,13 @@ tess_unity_group(test_paint 3
   tests/paint/transfer_test.cpp
 )
 tess_unity_group(test_paint 4
-  tests/paint/tess_paint_dabs_test.cpp
-  tests/paint/tess_paint_lines_test.cpp
-)
-tess_unity_group(test_paint 5
+  tests/paint/strokes_test.cpp
   tests/paint/tess_paint_fills_test.cpp
   tests/paint/transition_frames_test.cpp
+)
+tess_unity_group(test_paint 5
+  tests/paint/tess_paint_dabs_test.cpp
+  tests/paint/tess_paint_lines_test.cpp
 )
 tess_unity_group(test_paint 6
   tests/paint/tess_paint_objects_test.cpp
