@@ -9,6 +9,7 @@
 #include "paint/colors.h"
 #include "paint/polygon32.h"
 #include "paint/region.h"
+#include "paint/scratch_surface.h"
 #include "paint/shade_helpers.h"
 #include "paint/transfer.h"
 
@@ -39,7 +40,8 @@ void EllipseButtonShadow(TBitmap32& b, int x1, int y1, int x2, int y2) {
 // ellipse, then a light-to-dark one over the ellipse shrunk by the band.
 void EllipseButtonFace(TBitmap32& b, int x1, int y1, int x2, int y2, TColor32 buttonColor, int alpha) {
   const TColor32 dark = shade::Lighten(buttonColor, -40), light = shade::Lighten(buttonColor, 40);
-  TBitmap32 scratch(x2 - x1, y2 - y1);
+  TScratchSurface surface(x2 - x1, y2 - y1);
+  TBitmap32& scratch = *surface;
   scratch.GradientStyle = 9;
   scratch.GradientAngle = 133;
   scratch.GradientCenterX = 55;
