@@ -25,12 +25,14 @@ constexpr int64_t kFigureCost = 256;
 constexpr int64_t kRowCost = 192;
 // One pixel that a wide pen's segment examines, one pixel of a pie tested against its angles,
 // one pixel of a hatched brush, one pixel of a block transfer through a raster operation, and
-// one edge crossing a row of a filled polygon (sorted and turned into spans).
+// one edge crossing a row of a filled polygon (sorted and turned into spans). Timed against
+// plain fills, so that a unit costs about as long whatever figure spends it: the budget then
+// bounds the time of any file, not only of files of cheap figures.
 constexpr int64_t kScanCost = 4;
-constexpr int64_t kSweepCost = 16;
-constexpr int64_t kPatternCost = 4;
+constexpr int64_t kSweepCost = 48;
+constexpr int64_t kPatternCost = 8;
 constexpr int64_t kBlitCost = 4;
-constexpr int64_t kCrossingCost = 48;
+constexpr int64_t kCrossingCost = 96;
 // Points a path may gather, and the flattened points of one curve record.
 constexpr size_t kMaxPathPoints = size_t{1} << 22;
 constexpr size_t kMaxCurvePoints = size_t{1} << 20;
@@ -838,7 +840,7 @@ void TMetafileDevice::Text(TDPoint reference, std::u32string_view chars, const s
   }
   // Measuring needs only the box: the advances, not the glyphs.
   const TMeasuredRun run = measuring_ ? MeasureTextRun(font, em, chars, dx ? &advances : nullptr)
-                                  : RenderTextRun(font, em, chars, dx ? &advances : nullptr);
+                                      : RenderTextRun(font, em, chars, dx ? &advances : nullptr);
   const double angle = font.Orientation / 10.0 * std::numbers::pi / 180.0;
   const TDPoint along{std::cos(angle), -std::sin(angle)}, down{std::sin(angle), std::cos(angle)};
   const double width = run.Width, cell = run.Ascent + run.Descent;
