@@ -50,9 +50,14 @@ void ComponentStyle(TCanvas& c, int style, int w, int h, TColor begin, TColor en
 
 // The linear styles draw 514 lines, three pixels wide, on a 256 x 256 scratch surface in
 // steps of colour and stretch it over the fill. Only the scratch rows the stretch reads are
-// drawn (a small fill reads few of them), straight from each line's row runs, and the
-// scratch is kept between calls. The scratch holds what a 24-bit surface would: device values
-// without alpha.
+// drawn (a small fill reads few of them), and the scratch is kept between calls. The scratch
+// holds what a 24-bit surface would: device values without alpha.
+//
+// The lines are two families of parallel segments whose starts step along a diagonal, and
+// which pixels a pen covers does not change when the segment moves by whole pixels: each
+// family's row runs are found once, for one segment from the origin, and every line takes
+// them shifted to its start (cut to the line's box within the scratch, as the canvas cuts a
+// wide segment).
 void LinearStyle(TCanvas& c, int style, int angle, int w, int h, int centerX, TColor begin, TColor end) {
   constexpr int kScratch = 256, kPenWidth = 3;
   double a = angle;
@@ -68,7 +73,6 @@ void LinearStyle(TCanvas& c, int style, int angle, int w, int h, int centerX, TC
   if (h > 2 * kScratch) std::fill(std::begin(needed), std::end(needed), true);
   auto value = [&](const Rgb& colour) { return c.DeviceValue(Truncated(colour)) & 0x00FFFFFF; };
   const double p = w >= 110 ? centerX * 100.0 / w : centerX * 100.0 / 110;
-  c.FillRect({0, 0, w, h});
   const double f = p > 50 ? 50 / p : 1 + (50 - p) / 100;
   const Rgb step{std::abs(start.r - goal.r) * f / 256, std::abs(start.g - goal.g) * f / 256,
                  std::abs(start.b - goal.b) * f / 256};
@@ -76,18 +80,37 @@ void LinearStyle(TCanvas& c, int style, int angle, int w, int h, int centerX, TC
   const uint32_t background = value(start);
   for (int y = 0; y < kScratch; ++y)
     if (needed[y]) std::fill(work.ScanLine(y), work.ScanLine(y) + kScratch, background);
-  // One line of the pen: the pixels of each needed row within the segment's box grown by the
-  // pen, as the canvas draws a wide segment.
-  auto line = [&](int x0, int y0, int x1, int y1, uint32_t v) {
-    const TWideSegment pen(x0, y0, x1, y1, kPenWidth);
-    const int64_t xFrom = std::max(std::min(x0, x1) - kPenWidth, 0),
-                  xTo = std::min(std::max(x0, x1) + kPenWidth, kScratch - 1);
+  // The row runs of the pen along (0, 0)-(dx, dy), by row from the box's top: first > last
+  // where the pen covers nothing.
+  struct Family {
+    int dx, dy, top;
+    std::vector<std::pair<int, int>> runs;
+  };
+  auto family = [](int dx, int dy) {
+    Family fam{dx, dy, std::min(0, dy) - kPenWidth, {}};
+    const TWideSegment pen(0, 0, dx, dy, kPenWidth);
+    for (int y = fam.top; y <= std::max(0, dy) + kPenWidth; ++y) {
+      int64_t first = 1, last = 0;
+      if (!pen.RowRun(y, std::min(0, dx) - kPenWidth, std::max(0, dx) + kPenWidth, first, last)) first = 1, last = 0;
+      fam.runs.emplace_back(int(first), int(last));
+    }
+    return fam;
+  };
+  const Family forward = family(int(256 * std::sin(theta)), int(-256 * std::cos(theta)));
+  const Family backward = family(int(256 * std::sin(theta + M_PI)), int(-256 * std::cos(theta + M_PI)));
+  // One line of the pen from (x0, y0): the pixels of each needed row within the segment's box
+  // grown by the pen, as the canvas draws a wide segment.
+  auto line = [&](const Family& fam, int x0, int y0, uint32_t v) {
+    const int x1 = x0 + fam.dx, y1 = y0 + fam.dy;
+    const int xFrom = std::max(std::min(x0, x1) - kPenWidth, 0),
+              xTo = std::min(std::max(x0, x1) + kPenWidth, kScratch - 1);
     const int yFrom = std::max(std::min(y0, y1) - kPenWidth, 0),
               yTo = std::min(std::max(y0, y1) + kPenWidth, kScratch - 1);
     for (int y = yFrom; y <= yTo; ++y) {
-      int64_t first, last;
-      if (needed[y] && pen.RowRun(y, xFrom, xTo, first, last))
-        std::fill(work.ScanLine(y) + first, work.ScanLine(y) + last + 1, v);
+      if (!needed[y]) continue;
+      const auto& run = fam.runs[size_t(y - y0 - fam.top)];
+      const int first = std::max(run.first + x0, xFrom), last = std::min(run.second + x0, xTo);
+      if (first <= last) std::fill(work.ScanLine(y) + first, work.ScanLine(y) + last + 1, v);
     }
   };
   Rgb cur = start;
@@ -96,13 +119,11 @@ void LinearStyle(TCanvas& c, int style, int angle, int w, int h, int centerX, TC
     v.g = std::clamp(v.g, 0.0, 255.0);
     v.b = std::clamp(v.b, 0.0, 255.0);
   };
-  const int dx1 = int(256 * std::sin(theta)), dy1 = int(-256 * std::cos(theta));
-  const int dx2 = int(256 * std::sin(theta + M_PI)), dy2 = int(-256 * std::cos(theta + M_PI));
   for (int i = -128; i <= 128; ++i) {
     const uint32_t v = value(cur);
     const int bx = a <= 90 ? 128 + i : 128 - i, by = 128 + i;
-    line(bx, by, bx + dx1, by + dy1, v);
-    line(bx, by, bx + dx2, by + dy2, v);
+    line(forward, bx, by, v);
+    line(backward, bx, by, v);
     if (style == 8) {
       if (i == 0) goal = start;
       StepToward(cur, goal, step);
@@ -111,6 +132,7 @@ void LinearStyle(TCanvas& c, int style, int angle, int w, int h, int centerX, TC
     StepToward(cur, goal, step);
     clamp(cur);
   }
+  // The stretch covers every pixel of the fill, so the fill is not painted first.
   c.StretchDraw({0, 0, w, h}, work);
 }
 
