@@ -136,6 +136,9 @@ void LinearStyle(TCanvas& c, int style, int angle, int w, int h, int centerX, TC
   c.StretchDraw({0, 0, w, h}, work);
 }
 
+// The rings are figures drawn one over another, so a pixel ends in the colour of the last
+// figure holding it. They are visited from the last: each paints only the pixels that the
+// later ones leave uncovered, so every pixel of the surface is written once.
 void RingStyle(TCanvas& c, int style, int w, int h, int cx, int cy, TColor begin, TColor end) {
   // The box is centred on the centre and reaches past the surface on the far side.
   auto extent = [](int size, int centre, int& lo, int& hi) {
@@ -154,23 +157,59 @@ void RingStyle(TCanvas& c, int style, int w, int h, int cx, int cy, TColor begin
   const Rgb b = Channels(begin), e = Channels(end);
   const Rgb step =
       n > 0 ? Rgb{std::abs(e.r - b.r) / n, std::abs(e.g - b.g) / n, std::abs(e.b - b.b) / n} : Rgb{0, 0, 0};
-  Rgb cur = e;
-  if (style != 5) {
-    c.Brush.Color = Truncated(cur);
-    c.Rectangle(0, 0, w + 1, h + 1);
-  }
   const double sx = style == 5 ? double(w) / h : 1, sy = style == 5 ? double(h) / w : 1;
   const int last = std::min(right - left, bottom - top) / 2;
+  // The figures in drawing order: the ground (without a pen the canvas fills a rectangle one
+  // pixel short on the right and bottom) and the rings, each with its colour.
+  struct Figure {
+    TRect box;  // the pixels' box, as the canvas fills it without a pen
+    int corner;
+    TColor color;
+  };
+  std::vector<Figure> figures;
+  Rgb cur = e;
+  if (style != 5) figures.push_back({{0, 0, w, h}, -1, Truncated(cur)});
   for (int k = 0; k <= last; ++k) {
-    c.Brush.Color = Truncated(cur);
     const int ix = int(k * sx), iy = int(k * sy);
-    if (style == 4)
-      c.RoundRect(left + ix, top + iy, right - ix, bottom - iy, k, k);
-    else if (style == 5)
-      c.Rectangle(left + ix, top + iy, right - ix, bottom - iy);
-    else
-      c.Ellipse(left + ix, top + iy, right - ix, bottom - iy);
+    const int x1 = left + ix, y1 = top + iy, x2 = right - ix, y2 = bottom - iy;
+    const TRect box{std::min(x1, x2), std::min(y1, y2), std::max(x1, x2) - 1, std::max(y1, y2) - 1};
+    figures.push_back({box, style == 4 ? k : style == 5 ? -1 : -2, Truncated(cur)});
     StepToward(cur, b, step);
+  }
+  const int width = c.Width(), height = c.Height();
+  // The uncovered pixels of each row so far (every row starts as one run of the surface).
+  std::vector<std::vector<TSpan>> open(size_t(std::max(height, 0)), std::vector<TSpan>{{0, width}});
+  for (auto f = figures.rbegin(); f != figures.rend(); ++f) {
+    const TRegion figure = f->corner == -1   ? TRegion::FromRect(f->box)
+                           : f->corner == -2 ? TRegion::Ellipse(f->box)
+                                             : TRegion::RoundRect(f->box, f->corner, f->corner);
+    TRegion part;
+    for (int y = std::max(figure.Top(), 0); y < std::min(figure.Bottom(), height); ++y) {
+      std::vector<TSpan>& row = open[size_t(y)];
+      if (row.empty()) continue;
+      std::vector<TSpan> painted, left;
+      for (const TSpan& s : figure.Row(y))
+        for (const TSpan& o : row) {
+          const int a = std::max(s.Left, o.Left), z = std::min(s.Right, o.Right);
+          if (a < z) painted.push_back({a, z});
+        }
+      if (painted.empty()) continue;
+      // What stays open: the open runs less the figure's spans.
+      for (const TSpan& o : row) {
+        int from = o.Left;
+        for (const TSpan& s : figure.Row(y)) {
+          if (s.Right <= from || s.Left >= o.Right) continue;
+          if (s.Left > from) left.push_back({from, s.Left});
+          from = std::max(from, s.Right);
+        }
+        if (from < o.Right) left.push_back({from, o.Right});
+      }
+      row = std::move(left);
+      part.AddRow(y, std::move(painted));
+    }
+    if (part.IsEmpty()) continue;
+    c.Brush.Color = f->color;
+    c.FillRegion(part);
   }
 }
 
