@@ -179,6 +179,7 @@ void RingStyle(TCanvas& c, int style, int w, int h, int cx, int cy, TColor begin
   const int width = c.Width(), height = c.Height();
   // The uncovered pixels of each row so far (every row starts as one run of the surface).
   std::vector<std::vector<TSpan>> open(size_t(std::max(height, 0)), std::vector<TSpan>{{0, width}});
+  std::vector<TSpan> remaining;
   for (auto f = figures.rbegin(); f != figures.rend(); ++f) {
     const TRegion figure = f->corner == -1   ? TRegion::FromRect(f->box)
                            : f->corner == -2 ? TRegion::Ellipse(f->box)
@@ -187,25 +188,25 @@ void RingStyle(TCanvas& c, int style, int w, int h, int cx, int cy, TColor begin
     for (int y = std::max(figure.Top(), 0); y < std::min(figure.Bottom(), height); ++y) {
       std::vector<TSpan>& row = open[size_t(y)];
       if (row.empty()) continue;
-      std::vector<TSpan> painted, left;
+      bool painted = false;
       for (const TSpan& s : figure.Row(y))
         for (const TSpan& o : row) {
           const int a = std::max(s.Left, o.Left), z = std::min(s.Right, o.Right);
-          if (a < z) painted.push_back({a, z});
+          if (a < z) part.AddRun(y, a, z), painted = true;
         }
-      if (painted.empty()) continue;
+      if (!painted) continue;
       // What stays open: the open runs less the figure's spans.
+      remaining.clear();
       for (const TSpan& o : row) {
         int from = o.Left;
         for (const TSpan& s : figure.Row(y)) {
           if (s.Right <= from || s.Left >= o.Right) continue;
-          if (s.Left > from) left.push_back({from, s.Left});
+          if (s.Left > from) remaining.push_back({from, s.Left});
           from = std::max(from, s.Right);
         }
-        if (from < o.Right) left.push_back({from, o.Right});
+        if (from < o.Right) remaining.push_back({from, o.Right});
       }
-      row = std::move(left);
-      part.AddRow(y, std::move(painted));
+      row.swap(remaining);
     }
     if (part.IsEmpty()) continue;
     c.Brush.Color = f->color;
