@@ -86,8 +86,13 @@ void LinearStyle(TCanvas& c, int style, int angle, int w, int h, int centerX, TC
     int dx, dy, top;
     std::vector<std::pair<int, int>> runs;
   };
-  auto family = [](int dx, int dy) {
-    Family fam{dx, dy, std::min(0, dy) - kPenWidth, {}};
+  // The last few families found are kept: a tool fills shape after shape at one angle.
+  thread_local std::vector<Family> kept;
+  auto family = [](int dx, int dy) -> const Family& {
+    for (const Family& f : kept)
+      if (f.dx == dx && f.dy == dy) return f;
+    if (kept.size() >= 4) kept.erase(kept.begin());
+    Family& fam = kept.emplace_back(Family{dx, dy, std::min(0, dy) - kPenWidth, {}});
     const TWideSegment pen(0, 0, dx, dy, kPenWidth);
     for (int y = fam.top; y <= std::max(0, dy) + kPenWidth; ++y) {
       int64_t first = 1, last = 0;
@@ -96,8 +101,12 @@ void LinearStyle(TCanvas& c, int style, int angle, int w, int h, int centerX, TC
     }
     return fam;
   };
+  // Copies: finding the second family may move the first.
   const Family forward = family(int(256 * std::sin(theta)), int(-256 * std::cos(theta)));
   const Family backward = family(int(256 * std::sin(theta + M_PI)), int(-256 * std::cos(theta + M_PI)));
+  std::vector<int> rows;  // the needed rows, in order
+  for (int y = 0; y < kScratch; ++y)
+    if (needed[y]) rows.push_back(y);
   // One line of the pen from (x0, y0): the pixels of each needed row within the segment's box
   // grown by the pen, as the canvas draws a wide segment.
   auto line = [&](const Family& fam, int x0, int y0, uint32_t v) {
@@ -106,8 +115,8 @@ void LinearStyle(TCanvas& c, int style, int angle, int w, int h, int centerX, TC
               xTo = std::min(std::max(x0, x1) + kPenWidth, kScratch - 1);
     const int yFrom = std::max(std::min(y0, y1) - kPenWidth, 0),
               yTo = std::min(std::max(y0, y1) + kPenWidth, kScratch - 1);
-    for (int y = yFrom; y <= yTo; ++y) {
-      if (!needed[y]) continue;
+    for (auto it = std::lower_bound(rows.begin(), rows.end(), yFrom); it != rows.end() && *it <= yTo; ++it) {
+      const int y = *it;
       const auto& run = fam.runs[size_t(y - y0 - fam.top)];
       const int first = std::max(run.first + x0, xFrom), last = std::min(run.second + x0, xTo);
       if (first <= last) std::fill(work.ScanLine(y) + first, work.ScanLine(y) + last + 1, v);
