@@ -33,6 +33,9 @@ constexpr int64_t kSweepCost = 48;
 constexpr int64_t kPatternCost = 8;
 constexpr int64_t kBlitCost = 4;
 constexpr int64_t kCrossingCost = 96;
+// One pixel of a glyph's em square: outlined, rendered as a mask and laid on the picture, each
+// far slower than a plain fill (a file of giant glyphs gets no more drawing than before).
+constexpr int64_t kGlyphCost = 8;
 // Points a path may gather, and the flattened points of one curve record.
 constexpr size_t kMaxPathPoints = size_t{1} << 22;
 constexpr size_t kMaxCurvePoints = size_t{1} << 20;
@@ -830,7 +833,7 @@ void TMetafileDevice::Text(TDPoint reference, std::u32string_view chars, const s
   if (em <= 0) return;
   // Every glyph is rendered over about an em square, whether or not it lands on the picture.
   const int64_t glyphs = static_cast<int64_t>(std::min<size_t>(chars.size(), size_t{1} << 20));
-  if (!Spend(em, glyphs * (int64_t{em} * em + kFigureCost))) return;
+  if (!Spend(em, glyphs * (kGlyphCost * em * em + kFigureCost))) return;
   std::vector<double> advances;
   if (dx) {
     const std::array<double, 6>& w = state_.World;
