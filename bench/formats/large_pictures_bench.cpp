@@ -19,8 +19,18 @@
 
 namespace {
 
+// Every file the runs make lives in one folder, removed when the program ends.
 std::string Scratch(const std::string& name) {
-  return "/tmp/tess_bench_large_" + std::to_string(::getpid()) + "_" + name;
+  struct Folder {
+    std::filesystem::path path = "/tmp/tess_bench_large_" + std::to_string(::getpid());
+    Folder() { std::filesystem::create_directories(path); }
+    ~Folder() {
+      std::error_code ignored;
+      std::filesystem::remove_all(path, ignored);
+    }
+  };
+  static const Folder folder;
+  return (folder.path / name).string();
 }
 
 // A photograph-like 4000 x 3000 JPEG (ImageMagick's plasma), made once.
