@@ -186,6 +186,17 @@ void RingStyle(TCanvas& c, int style, int w, int h, int cx, int cy, TColor begin
     StepToward(cur, b, step);
   }
   const int width = c.Width(), height = c.Height();
+  // On a small surface the overdraw costs less than finding what is left uncovered: the
+  // figures are drawn in turn.
+  if (int64_t{width} * height <= 128 * 128) {
+    for (const Figure& f : figures) {
+      c.Brush.Color = f.color;
+      c.FillRegion(f.corner == -1   ? TRegion::FromRect(f.box)
+                   : f.corner == -2 ? TRegion::Ellipse(f.box)
+                                    : TRegion::RoundRect(f.box, f.corner, f.corner));
+    }
+    return;
+  }
   // The uncovered pixels of each row so far (every row starts as one run of the surface).
   std::vector<std::vector<TSpan>> open(size_t(std::max(height, 0)), std::vector<TSpan>{{0, width}});
   std::vector<TSpan> remaining;
