@@ -13,15 +13,16 @@ tess_unity_group(platform 0
 )
 tess_unity_group(platform 1
   platform/messages.cpp
+  platform/pixel_memory.cpp
   platform/random.cpp
   platform/registry.cpp
   platform/scan.cpp
   platform/imageio/bmp_format.cpp
   platform/imageio/cut_format.cpp
   platform/imageio/dib.cpp
-  platform/imageio/eps_format.cpp
 )
 tess_unity_group(platform 2
+  platform/imageio/eps_format.cpp
   platform/imageio/fax_format.cpp
   platform/imageio/gem_format.cpp
   platform/imageio/gif_format.cpp
@@ -29,21 +30,21 @@ tess_unity_group(platform 2
   platform/imageio/metafile_format.cpp
   platform/imageio/pcd_format.cpp
   platform/imageio/pcx_format.cpp
-  platform/imageio/pic_format.cpp
 )
 tess_unity_group(platform 3
   platform/imageio/image_file_types.cpp
+  platform/imageio/pic_format.cpp
   platform/imageio/png_format.cpp
   platform/imageio/pnm_format.cpp
   platform/imageio/psd_format.cpp
   platform/imageio/rla_format.cpp
   platform/imageio/tga_format.cpp
   platform/imageio/wpg_writer.cpp
-  platform/net/curl_transfer.cpp
 )
 tess_unity_group(platform 4
   platform/imageio/psp_format.cpp
   platform/imageio/sgi_format.cpp
+  platform/net/curl_transfer.cpp
   platform/net/internet_address.cpp
   platform/net/mime_message.cpp
   platform/net/smtp_client.cpp
@@ -116,20 +117,20 @@ tess_unity_group(paint 5
 tess_unity_group(paint 6
   paint/polygon32.cpp
   paint/rubberband_layer.cpp
+  paint/scratch_surface.cpp
   paint/selection_shape.cpp
   paint/shapes.cpp
   paint/soft3d.cpp
   paint/soft3d_layer.cpp
   paint/stroke_curves.cpp
-  paint/styled_text.cpp
 )
 tess_unity_group(paint 7
   paint/region.cpp
   paint/soft3d_shapes.cpp
+  paint/styled_text.cpp
   paint/text_layout.cpp
   paint/text_seam.cpp
   paint/texture_fill.cpp
-  paint/transition_frames.cpp
 )
 tess_unity_group(paint 8
   paint/transfer.cpp
@@ -627,9 +628,9 @@ tess_unity_group(test_paint 2
   tests/paint/fill_gradient_test.cpp
   tests/paint/form_bitmap_test.cpp
   tests/paint/fuzzy_shapes_test.cpp
+  tests/paint/gradient_checksum_test.cpp
   tests/paint/polygon32_test.cpp
   tests/paint/shapes3d_golden_test.cpp
-  tests/paint/strokes_test.cpp
 )
 tess_unity_group(test_paint 3
   tests/paint/gradient_test.cpp
@@ -641,12 +642,13 @@ tess_unity_group(test_paint 3
   tests/paint/transfer_test.cpp
 )
 tess_unity_group(test_paint 4
-  tests/paint/tess_paint_dabs_test.cpp
-  tests/paint/tess_paint_lines_test.cpp
-)
-tess_unity_group(test_paint 5
+  tests/paint/strokes_test.cpp
   tests/paint/tess_paint_fills_test.cpp
   tests/paint/transition_frames_test.cpp
+)
+tess_unity_group(test_paint 5
+  tests/paint/tess_paint_dabs_test.cpp
+  tests/paint/tess_paint_lines_test.cpp
 )
 tess_unity_group(test_paint 6
   tests/paint/tess_paint_objects_test.cpp

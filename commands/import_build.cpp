@@ -201,7 +201,8 @@ TImportOutcome BuildImportedImage(TImageDocument& doc, const TImportPicture& pic
     appPalette.count = 256;
   }
   doc.Images.Clear();
-  tMultiRec& record = *doc.Images.Append(doc.MakeRecord(canvas.Width(), canvas.Height(), out.ColorCount));
+  // Made empty: the copy of the canvas is its first and only write of the picture.
+  tMultiRec& record = *doc.Images.Append(doc.MakeRecord(0, 0, out.ColorCount));
   record.Image.Assign(canvas);
   record.Palette = recordPalette;
   record.BytesInRes = 766;

@@ -11,8 +11,7 @@ Document::Document() {
 
 tMultiRec& Document::AddImage(int width, int height, int colors, int index, TColor32 paper) {
   auto img = std::make_unique<tMultiRec>();
-  img->Image.SetSize(width, height);
-  img->Image.Clear(paper & 0x00FFFFFFu);
+  img->Image.SetSize(width, height, paper & 0x00FFFFFFu);
   img->Width = width;
   img->Height = height;
   img->Colors = colors;
@@ -31,8 +30,7 @@ tMultiRec& Document::AddImage(int width, int height, int colors, int index, TCol
 void Document::LoadImageIntoCanvas(int index) {
   if (index < 0 || index >= ImageCount()) return;
   tMultiRec& img = *Images[static_cast<size_t>(index)];
-  Canvas.SetSize(img.Image.Width(), img.Image.Height());
-  std::copy(img.Image.Bits(), img.Image.Bits() + int64_t(img.Image.Width()) * img.Image.Height(), Canvas.Bits());
+  Canvas.CopyPixelsFrom(img.Image);
   current_ = index;
   DepthIndex = DepthIndexOf(img.Colors);
   DocPalette = img.Palette;
@@ -83,8 +81,7 @@ void Document::PushUndo() {
 }
 
 void Document::RestoreSnapshot(const tUndoRec& rec) {
-  Canvas.SetSize(rec.Bitmap.Width(), rec.Bitmap.Height());
-  std::copy(rec.Bitmap.Bits(), rec.Bitmap.Bits() + int64_t(rec.Width) * rec.Height, Canvas.Bits());
+  Canvas.CopyPixelsFrom(rec.Bitmap);
   DepthIndex = rec.DepthIndex;
   DocPalette = rec.Palette;
   if (tMultiRec* img = Current()) {

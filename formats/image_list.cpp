@@ -176,8 +176,7 @@ void TImageDocument::SetView(TDocumentView* view) { view_ = view != nullptr ? vi
 
 std::unique_ptr<tMultiRec> TImageDocument::MakeRecord(int32_t width, int32_t height, int32_t colorCount) const {
   auto r = std::make_unique<tMultiRec>();
-  r->Image.SetSize(width, height);
-  r->Image.Clear(TransparentPaper());
+  r->Image.SetSize(width, height, TransparentPaper());
   r->Palette = services_->SystemPalette();
   r->UniqueId = Random(934233) + 1;
   r->Width = width;

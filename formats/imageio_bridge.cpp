@@ -178,7 +178,9 @@ ImageDamage ReadRasterDocument(TImageDocument& doc, const std::string& path, con
   for (ImageFrame& frame : image.frames) {
     // A file without alpha and without a transparent colour is opaque whatever its decoder
     // left in the alpha bytes.
-    if (!alpha && !image.options.transparent)
+    // Most decoders give opaque pixels already: looking costs half of writing them again.
+    if (!alpha && !image.options.transparent &&
+        !std::all_of(frame.pixels.begin(), frame.pixels.end(), [](TColor32 c) { return c >= 0xFF000000u; }))
       for (TColor32& c : frame.pixels) c |= 0xFF000000u;
     // The record takes the decoded pixels over: a picture at the size cap is held once.
     TBitmap32 picture;
@@ -211,5 +213,35 @@ RasterImage DocumentToRasterImage(TImageDocument& doc, const std::string& path) 
 }
 
 void WriteRasterDocument(TImageDocument& doc, const std::string& path) {
-  WriteImageFile(path, DocumentToRasterImage(doc, path));
+  // The images lend their pixels to the frames written and take them back afterwards, also
+  // when the write fails: a picture at the size cap is not copied to be saved.
+  const tMultiRec* head = doc.Images.Head();
+  if (!head) throw EInvalidImage("There is no image to write");
+  RasterImage image;
+  image.bitsPerPixel = BitsPerPixelOf(head->Colors);
+  const bool animation = doc.Images.Count() > 1 && UpperExtension(path) == ".GIF";
+  std::vector<tMultiRec*> lenders;
+  for (tMultiRec* r = doc.Images.Head(); r != nullptr; r = animation ? r->Next : nullptr) {
+    ImageFrame frame;
+    if (!r->Image.Empty()) {
+      frame.width = r->Image.Width();
+      frame.height = r->Image.Height();
+      frame.pixels = r->Image.ReleasePixels();
+      lenders.push_back(r);
+    }
+    frame.delay = GifDelayOfTicks(r->Delay);
+    image.frames.push_back(std::move(frame));
+  }
+  image.options.gifLoop = animation;
+  struct GiveBack {
+    RasterImage& image;
+    std::vector<tMultiRec*>& lenders;
+    ~GiveBack() {
+      size_t next = 0;
+      for (ImageFrame& f : image.frames)
+        if (!f.pixels.empty() && next < lenders.size())
+          lenders[next++]->Image.AdoptPixels(f.width, f.height, std::move(f.pixels));
+    }
+  } giveBack{image, lenders};
+  WriteImageFile(path, image);
 }

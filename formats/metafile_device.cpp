@@ -26,12 +26,17 @@ constexpr int64_t kFigureCost = 256;
 constexpr int64_t kRowCost = 192;
 // One pixel that a wide pen's segment examines, one pixel of a pie tested against its angles,
 // one pixel of a hatched brush, one pixel of a block transfer through a raster operation, and
-// one edge crossing a row of a filled polygon (sorted and turned into spans).
+// one edge crossing a row of a filled polygon (sorted and turned into spans). Timed against
+// plain fills, so that a unit costs about as long whatever figure spends it: the budget then
+// bounds the time of any file, not only of files of cheap figures.
 constexpr int64_t kScanCost = 4;
-constexpr int64_t kSweepCost = 16;
-constexpr int64_t kPatternCost = 4;
+constexpr int64_t kSweepCost = 48;
+constexpr int64_t kPatternCost = 8;
 constexpr int64_t kBlitCost = 4;
-constexpr int64_t kCrossingCost = 48;
+constexpr int64_t kCrossingCost = 96;
+// One pixel of a glyph's em square: outlined, rendered as a mask and laid on the picture, each
+// far slower than a plain fill (a file of giant glyphs gets no more drawing than before).
+constexpr int64_t kGlyphCost = 8;
 // Points a path may gather, and the flattened points of one curve record.
 constexpr size_t kMaxPathPoints = size_t{1} << 22;
 constexpr size_t kMaxCurvePoints = size_t{1} << 20;
@@ -1039,7 +1044,7 @@ void TMetafileDevice::Text(TDPoint reference, std::u32string_view chars, const s
   if (em <= 0) return;
   // Every glyph is rendered over about an em square, whether or not it lands on the picture.
   const int64_t glyphs = static_cast<int64_t>(std::min<size_t>(chars.size(), size_t{1} << 20));
-  if (!Spend(em, glyphs * (int64_t{em} * em + kFigureCost))) return;
+  if (!Spend(em, glyphs * (kGlyphCost * em * em + kFigureCost))) return;
   std::vector<double> advances;
   if (dx) {
     const std::array<double, 6>& w = state_.World;

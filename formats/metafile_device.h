@@ -141,8 +141,10 @@ class TMetafileDevice {
   bool Spent() const { return work_ > budget_; }
   // The drawing work counted so far, in units of about one pixel filled.
   int64_t Work() const { return work_; }
-  // Counts work done outside the figures (decoding a record's bitmap); false once spent.
-  bool Charge(int64_t pixels) { return Spend(0, pixels); }
+  // Counts work done outside the figures (decoding a record's bitmap, each pixel far slower
+  // than one filled: a file of huge bitmaps gets no more decoding than before); false once
+  // spent.
+  bool Charge(int64_t pixels) { return Spend(0, pixels * 8); }
   // The end of playing after `records` records: the picture drawn, or, when the file broke
   // before anything was played, the error.
   TMetafilePicture Finish(TMetafilePicture picture, int records, const char* kind);

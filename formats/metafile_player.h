@@ -24,9 +24,10 @@ inline constexpr int kMaxMetafileSide = 4096;
 struct TMetafileLimits {
   int MaxSide = kMaxMetafileSide;
   // Drawing work allowed in all, in units of about one pixel filled: each figure counts the
-  // pixels it fills or examines and the rows of its region, so a file of many huge figures
-  // stops drawing after a few seconds instead of running for minutes.
-  int64_t WorkBudget = int64_t{1} << 31;
+  // pixels it fills or examines and the rows of its region. About five seconds of drawing on
+  // a busy machine, whatever the figures: a drawing of a hundred thousand large figures is
+  // played whole, while a file of endless huge figures stops instead of running for minutes.
+  int64_t WorkBudget = int64_t{1} << 34;
 };
 
 struct TMetafilePicture {

@@ -7,6 +7,7 @@
 
 #include "paint/bitmap32.h"
 #include "paint/colors.h"
+#include "paint/scratch_surface.h"
 #include "paint/shade_helpers.h"
 
 namespace {
@@ -131,7 +132,8 @@ void TBitmap32::DrawBevelShape(int x1, int y1, int x2, int y2, TColor32 faceColo
   shade::OrderCorners(x1, y1, x2, y2);
   const int style = BevelStyle;
   const int w = linewidth;
-  TBitmap32 s(x2 + 1 - x1, y2 + 1 - y1);
+  TScratchSurface scratch(x2 + 1 - x1, y2 + 1 - y1);
+  TBitmap32& s = *scratch;
   if (s.Empty() || style < 1 || style > 20) {
     NotifyChange();
     return;
@@ -164,7 +166,8 @@ void TBitmap32::DrawBevelShape(int x1, int y1, int x2, int y2, TColor32 faceColo
                         Color32ToWinColor(shapeColor), 255);
   }
 
-  TBitmap32 m(s.Width(), s.Height());
+  TScratchSurface mask(s.Width(), s.Height());
+  TBitmap32& m = *mask;
   BuildMask(m, s, *this, style, alpha, radiusPercent);
   shade::AlphaFromIntensity(s, m, uint32_t(std::clamp(alpha, 0, 255)));
 
@@ -173,7 +176,8 @@ void TBitmap32::DrawBevelShape(int x1, int y1, int x2, int y2, TColor32 faceColo
       if (*p == faceColor) *p &= 0x00FFFFFFu;
 
   if (gradientShade > 0 && GradientFill) {
-    TBitmap32 g(s.Width(), s.Height());
+    TScratchSurface gradient(s.Width(), s.Height());
+    TBitmap32& g = *gradient;
     TakeFillSettings(g, *this);
     g.DrawRectangleShape(0, 0, g.Width() - 1, g.Height() - 1, 0, Color32ToWinColor(kBlack), Color32ToWinColor(kWhite),
                          255);

@@ -14,6 +14,7 @@
 #include "platform/binary_file.h"
 #include "platform/byte_order.h"
 #include "platform/errors.h"
+#include "platform/pixel_memory.h"
 
 namespace {
 
@@ -87,18 +88,29 @@ TBitmap32::~TBitmap32() {
 bool TBitmap32::SetDimensions(int width, int height) {
   if (width < 1 || height < 1) width = height = 0;
   if (width == width_ && height == height_) return false;
+  Reallocate(width, height, [&] {
+    ReservePixels(pixels_, static_cast<size_t>(width) * height);
+    pixels_.assign(static_cast<size_t>(width) * height, 0);
+  });
+  return true;
+}
+
+// Frees the pixels, checks the caps, then lets fill make the new ones (a bad_alloc from it
+// leaves the bitmap empty); the change and resize notifications follow either way.
+void TBitmap32::Reallocate(int width, int height, const std::function<void()>& fill) {
   pixels_.clear();
   pixels_.shrink_to_fit();
   width_ = height_ = 0;
-  bool tooLarge = width > kMaxImageSide || height > kMaxImageSide ||
-                  static_cast<int64_t>(width) * height * 4 > kMaxImageBytes;
+  bool tooLarge =
+      width > kMaxImageSide || height > kMaxImageSide || static_cast<int64_t>(width) * height * 4 > kMaxImageBytes;
   bool failed = tooLarge;
   if (!tooLarge && width > 0) {
     try {
-      pixels_.assign(static_cast<size_t>(width) * height, 0);
+      fill();
       width_ = width;
       height_ = height;
     } catch (const std::bad_alloc&) {
+      pixels_.clear();
       failed = true;
     }
   }
@@ -108,7 +120,37 @@ bool TBitmap32::SetDimensions(int width, int height) {
   if (failed)
     throw EOutOfMemory("Can't allocate the DIB handle (" + std::to_string(width) + " x " + std::to_string(height) +
                        ")");
-  return true;
+}
+
+void TBitmap32::SetSize(int width, int height, TColor32 fill) {
+  if (width < 1 || height < 1) width = height = 0;
+  if (width == width_ && height == height_) {
+    Clear(fill);
+    return;
+  }
+  Reallocate(width, height, [&] {
+    ReservePixels(pixels_, static_cast<size_t>(width) * height);
+    pixels_.assign(static_cast<size_t>(width) * height, fill);
+  });
+}
+
+void TBitmap32::CopyPixelsFrom(const TBitmap32& other) {
+  if (&other == this) return;
+  if (other.width_ == width_ && other.height_ == height_) {
+    std::copy(other.pixels_.begin(), other.pixels_.end(), pixels_.begin());
+    return;
+  }
+  Reallocate(other.width_, other.height_, [&] {
+    ReservePixels(pixels_, other.pixels_.size());
+    pixels_.assign(other.pixels_.begin(), other.pixels_.end());
+  });
+}
+
+std::vector<TColor32> TBitmap32::ReleasePixels() {
+  std::vector<TColor32> out = std::move(pixels_);
+  pixels_.clear();
+  width_ = height_ = 0;
+  return out;
 }
 
 void TBitmap32::SetSize(int width, int height) { SetDimensions(width, height); }
@@ -209,9 +251,8 @@ void TBitmap32::Assign(const TBitmap32& other) {
   if (&other == this) return;
   HoldChanges();
   try {
-    SetSize(other.width_, other.height_);
+    CopyPixelsFrom(other);
     if (!other.Empty()) {
-      pixels_ = other.pixels_;
       DrawMode = other.DrawMode;
       MasterAlpha = other.MasterAlpha;
       OuterColor = other.OuterColor;

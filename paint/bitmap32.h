@@ -52,8 +52,8 @@ struct TBitmap32Fields {
   TPoint ArrowWings[2];
   TDrawMode DrawMode = dmOpaque;
   TFont Font;
-  uint32_t MasterAlpha = 255;   // extra alpha applied when blending this bitmap onto another
-  TColor32 OuterColor = 0;      // value of pixel reads outside the bitmap
+  uint32_t MasterAlpha = 255;  // extra alpha applied when blending this bitmap onto another
+  TColor32 OuterColor = 0;     // value of pixel reads outside the bitmap
   TColor32 PenColor = 0xFFFFFFFF;
   TStretchFilter StretchFilter = sfNearest;
   std::function<void()> OnHandleChanged;
@@ -114,7 +114,6 @@ struct TBitmap32Fields {
   int ColorizeMode = 0;
   int TextEdge = 0;
   bool KeepSource = false;
-
 };
 
 class TBitmap32 : public TBitmap32Fields {
@@ -147,6 +146,14 @@ class TBitmap32 : public TBitmap32Fields {
   void SetSizeFrom(const TBitmap32& other) { SetSize(other.Width(), other.Height()); }
   // As SetSize; gives false when the size was already the one asked for.
   bool SetDimensions(int width, int height);
+  // As SetSize, then every pixel is fill: a new picture is written once, not cleared first.
+  void SetSize(int width, int height, TColor32 fill);
+  // Takes the size and pixels of other and nothing else (no fields, no notification when the
+  // size stays); a new size sends the notifications of SetSize. The pixels are written once.
+  void CopyPixelsFrom(const TBitmap32& other);
+  // Hands the pixels over and leaves the bitmap empty (no notification): the counterpart of
+  // AdoptPixels, for lending a picture to code that takes pixel vectors.
+  std::vector<TColor32> ReleasePixels();
   void SetWidth(int w) { SetDimensions(w, height_); }
   void SetHeight(int h) { SetDimensions(width_, h); }
   void MakeEmpty() { SetDimensions(0, 0); }
@@ -398,14 +405,12 @@ class TBitmap32 : public TBitmap32Fields {
   void ColorizeBrush(TColor32 targetColor, TColor32 fillColor, TColor32 secondColor, int tolerance, int opacity);
   // The shape tools; corners inclusive and in any order.
   void DrawCircleShape(int x1, int y1, int x2, int y2, int width, TColor fillColor, TColor outlineColor, int alpha);
-  void DrawPolygonShape(int x1, int y1, int x2, int y2, TColor32 fillColor, TColor32 outlineColor, int sides,
-                        int alpha, int startAngle);
+  void DrawPolygonShape(int x1, int y1, int x2, int y2, TColor32 fillColor, TColor32 outlineColor, int sides, int alpha,
+                        int startAngle);
   void DrawStarShape(int x1, int y1, int x2, int y2, TColor32 fillColor, TColor32 outlineColor, int points,
                      int radiusPercent, int alpha);
-  void DrawRectangleShape(int x1, int y1, int x2, int y2, int width, TColor fillColor, TColor outlineColor,
-                          int alpha);
-  void DrawRoundRectShape(int x1, int y1, int x2, int y2, int width, TColor fillColor, TColor outlineColor,
-                          int alpha);
+  void DrawRectangleShape(int x1, int y1, int x2, int y2, int width, TColor fillColor, TColor outlineColor, int alpha);
+  void DrawRoundRectShape(int x1, int y1, int x2, int y2, int width, TColor fillColor, TColor outlineColor, int alpha);
   // The first count points (never more than given) as a polyline, or a closed polygon filled
   // white, with a solid device pen.
   void DrawPointPath(const std::vector<TPoint>& points, int count, int width, TColor color, bool filled);
@@ -464,11 +469,11 @@ class TBitmap32 : public TBitmap32Fields {
   // that master alpha, 0 and 1 write EdgeColor where the shape's mask has that alpha.
   // pictureFile is reserved for a picture face and ignored.
   void DrawBevelShape(int x1, int y1, int x2, int y2, TColor32 faceColor, TColor32 shapeColor,
-                      const std::string& pictureFile, int alpha, int radiusPercent, bool clearFace,
-                      int gradientShade);
+                      const std::string& pictureFile, int alpha, int radiusPercent, bool clearFace, int gradientShade);
   // ---- end of soft-edged shapes ----
 
  private:
+  void Reallocate(int width, int height, const std::function<void()>& fill);
   int width_ = 0;
   int height_ = 0;
   int changeHold_ = 0;

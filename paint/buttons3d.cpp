@@ -9,6 +9,7 @@
 #include "paint/colors.h"
 #include "paint/polygon32.h"
 #include "paint/region.h"
+#include "paint/scratch_surface.h"
 #include "paint/shade_helpers.h"
 #include "paint/transfer.h"
 
@@ -39,7 +40,8 @@ void EllipseButtonShadow(TBitmap32& b, int x1, int y1, int x2, int y2) {
 // ellipse, then a light-to-dark one over the ellipse shrunk by the band.
 void EllipseButtonFace(TBitmap32& b, int x1, int y1, int x2, int y2, TColor32 buttonColor, int alpha) {
   const TColor32 dark = shade::Lighten(buttonColor, -40), light = shade::Lighten(buttonColor, 40);
-  TBitmap32 scratch(x2 - x1, y2 - y1);
+  TScratchSurface surface(x2 - x1, y2 - y1);
+  TBitmap32& scratch = *surface;
   scratch.GradientStyle = 9;
   scratch.GradientAngle = 133;
   scratch.GradientCenterX = 55;
@@ -47,10 +49,12 @@ void EllipseButtonFace(TBitmap32& b, int x1, int y1, int x2, int y2, TColor32 bu
   const int w = scratch.Width(), h = scratch.Height();
   scratch.FillGradient(scratch, Color32ToWinColor(dark), Color32ToWinColor(light), 55 * w / 100, 50 * h / 100);
   const TRegion outer = TRegion::Ellipse({x1, y1, x2, y2});
+  // The scratch's pixels inside the clip, walked along the clip's spans.
   auto copyInto = [&](int left, int top, const TRegion& clip) {
-    for (int j = 0; j < h; ++j)
-      for (int i = 0; i < w; ++i)
-        if (clip.Contains(left + i, top + j)) b.SetPixelS(left + i, top + j, scratch.Pixel(i, j));
+    for (int y = std::max(top, clip.Top()); y < std::min(top + h, clip.Bottom()); ++y)
+      for (const TSpan& span : clip.Row(y))
+        for (int x = std::max(span.Left, left); x < std::min(span.Right, left + w); ++x)
+          b.SetPixelS(x, y, scratch.Pixel(x - left, y - top));
   };
   copyInto(x1, y1, outer);
   const int d = std::max(int(b.linewidth), 2);

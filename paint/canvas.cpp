@@ -568,37 +568,49 @@ void TCanvas::StretchBlt(int dx, int dy, int dw, int dh, const TCanvas& src, int
     mapY[y - y0] = static_cast<int>(std::clamp<int64_t>(sy + (2 * j + 1) * sh / (2LL * dh), INT32_MIN, INT32_MAX));
   }
   int srcW = src.Width(), srcH = src.Height();
-  // The common case, a plain copy between two 32-bit surfaces, goes row by row.
-  if (rop == cmSrcCopy && target_->Row32(0) && src.target_->Row32(0)) {
-    std::vector<std::vector<uint32_t>> rows(y1 - y0);
-    std::vector<std::vector<uint8_t>> inside(y1 - y0);
-    for (int y = y0; y < y1; ++y) {  // read everything first: source and target may be one
-      int py = mapY[y - y0];
-      auto& r = rows[y - y0];
-      auto& in = inside[y - y0];
-      r.resize(x1 - x0);
-      in.assign(x1 - x0, 0);
-      if (py < 0 || py >= srcH) continue;
-      const uint32_t* s = src.target_->Row32(py);
-      for (int x = x0; x < x1; ++x) {
-        int px = mapX[x - x0];
-        if (px < 0 || px >= srcW) continue;
-        r[x - x0] = s[px];
-        in[x - x0] = 1;
-      }
+  // The common case, a plain copy onto a 32-bit surface, goes row by row: a target row is
+  // built once for each source row it samples (one source read for each source column) and
+  // copied to every target row sampling the same source row.
+  if (rop == cmSrcCopy && target_->BitsPerPixel() == 32 && target_->Row32(0)) {
+    // The columns that fall inside the source: one run, since the mapping is monotonic.
+    int inFrom = x1, inTo = x0;
+    for (int x = x0; x < x1; ++x)
+      if (mapX[x - x0] >= 0 && mapX[x - x0] < srcW) inFrom = std::min(inFrom, x), inTo = std::max(inTo, x + 1);
+    if (inFrom >= inTo) return;
+    const bool source32 = src.target_->Row32(0) != nullptr;
+    // A transfer within one surface reads the pixels as they were before it.
+    std::vector<uint32_t> before;
+    if (source32 && src.target_->Row32(0) == target_->Row32(0)) {
+      before.resize(size_t(srcW) * srcH);
+      for (int y = 0; y < srcH; ++y) std::copy_n(src.target_->Row32(y), srcW, before.data() + size_t(y) * srcW);
     }
+    std::vector<uint32_t> row(size_t(inTo - inFrom));
+    int builtFor = -1;
     for (int y = y0; y < y1; ++y) {
+      const int py = mapY[y - y0];
+      if (py < 0 || py >= srcH) continue;
+      if (py != builtFor) {
+        const uint32_t* s = !before.empty() ? before.data() + size_t(py) * srcW
+                            : source32      ? src.target_->Row32(py)
+                                            : nullptr;
+        int lastX = -1;
+        uint32_t lastValue = 0;
+        for (int x = inFrom; x < inTo; ++x) {
+          const int px = mapX[x - x0];
+          if (px != lastX) lastValue = s ? s[px] : SourceValue(src, px, py), lastX = px;
+          row[size_t(x - inFrom)] = lastValue;
+        }
+        builtFor = py;
+      }
       uint32_t* d = target_->Row32(y);
-      const auto& r = rows[y - y0];
-      const auto& in = inside[y - y0];
       auto copy = [&](int a, int b) {
-        for (int x = a; x < b; ++x)
-          if (in[x - x0]) d[x] = r[x - x0];
+        a = std::max(a, inFrom), b = std::min(b, inTo);
+        if (a < b) std::copy(row.data() + (a - inFrom), row.data() + (b - inFrom), d + a);
       };
       if (!clip_) {
         copy(x0, x1);
       } else {
-        for (const TSpan& span : clip_->Row(y)) copy(std::max(span.Left, x0), std::min(span.Right, x1));
+        for (const TSpan& span : clip_->Row(y)) copy(span.Left, span.Right);
       }
     }
     Changed();

@@ -50,9 +50,14 @@ void ComponentStyle(TCanvas& c, int style, int w, int h, TColor begin, TColor en
 
 // The linear styles draw 514 lines, three pixels wide, on a 256 x 256 scratch surface in
 // steps of colour and stretch it over the fill. Only the scratch rows the stretch reads are
-// drawn (a small fill reads few of them), straight from each line's row runs, and the
-// scratch is kept between calls. The scratch holds what a 24-bit surface would: device values
-// without alpha.
+// drawn (a small fill reads few of them), and the scratch is kept between calls. The scratch
+// holds what a 24-bit surface would: device values without alpha.
+//
+// The lines are two families of parallel segments whose starts step along a diagonal, and
+// which pixels a pen covers does not change when the segment moves by whole pixels: each
+// family's row runs are found once, for one segment from the origin, and every line takes
+// them shifted to its start (cut to the line's box within the scratch, as the canvas cuts a
+// wide segment).
 void LinearStyle(TCanvas& c, int style, int angle, int w, int h, int centerX, TColor begin, TColor end) {
   constexpr int kScratch = 256, kPenWidth = 3;
   double a = angle;
@@ -68,7 +73,6 @@ void LinearStyle(TCanvas& c, int style, int angle, int w, int h, int centerX, TC
   if (h > 2 * kScratch) std::fill(std::begin(needed), std::end(needed), true);
   auto value = [&](const Rgb& colour) { return c.DeviceValue(Truncated(colour)) & 0x00FFFFFF; };
   const double p = w >= 110 ? centerX * 100.0 / w : centerX * 100.0 / 110;
-  c.FillRect({0, 0, w, h});
   const double f = p > 50 ? 50 / p : 1 + (50 - p) / 100;
   const Rgb step{std::abs(start.r - goal.r) * f / 256, std::abs(start.g - goal.g) * f / 256,
                  std::abs(start.b - goal.b) * f / 256};
@@ -76,18 +80,46 @@ void LinearStyle(TCanvas& c, int style, int angle, int w, int h, int centerX, TC
   const uint32_t background = value(start);
   for (int y = 0; y < kScratch; ++y)
     if (needed[y]) std::fill(work.ScanLine(y), work.ScanLine(y) + kScratch, background);
-  // One line of the pen: the pixels of each needed row within the segment's box grown by the
-  // pen, as the canvas draws a wide segment.
-  auto line = [&](int x0, int y0, int x1, int y1, uint32_t v) {
-    const TWideSegment pen(x0, y0, x1, y1, kPenWidth);
-    const int64_t xFrom = std::max(std::min(x0, x1) - kPenWidth, 0),
-                  xTo = std::min(std::max(x0, x1) + kPenWidth, kScratch - 1);
+  // The row runs of the pen along (0, 0)-(dx, dy), by row from the box's top: first > last
+  // where the pen covers nothing.
+  struct Family {
+    int dx, dy, top;
+    std::vector<std::pair<int, int>> runs;
+  };
+  // The last few families found are kept: a tool fills shape after shape at one angle.
+  thread_local std::vector<Family> kept;
+  auto family = [](int dx, int dy) -> const Family& {
+    for (const Family& f : kept)
+      if (f.dx == dx && f.dy == dy) return f;
+    if (kept.size() >= 4) kept.erase(kept.begin());
+    Family& fam = kept.emplace_back(Family{dx, dy, std::min(0, dy) - kPenWidth, {}});
+    const TWideSegment pen(0, 0, dx, dy, kPenWidth);
+    for (int y = fam.top; y <= std::max(0, dy) + kPenWidth; ++y) {
+      int64_t first = 1, last = 0;
+      if (!pen.RowRun(y, std::min(0, dx) - kPenWidth, std::max(0, dx) + kPenWidth, first, last)) first = 1, last = 0;
+      fam.runs.emplace_back(int(first), int(last));
+    }
+    return fam;
+  };
+  // Copies: finding the second family may move the first.
+  const Family forward = family(int(256 * std::sin(theta)), int(-256 * std::cos(theta)));
+  const Family backward = family(int(256 * std::sin(theta + M_PI)), int(-256 * std::cos(theta + M_PI)));
+  std::vector<int> rows;  // the needed rows, in order
+  for (int y = 0; y < kScratch; ++y)
+    if (needed[y]) rows.push_back(y);
+  // One line of the pen from (x0, y0): the pixels of each needed row within the segment's box
+  // grown by the pen, as the canvas draws a wide segment.
+  auto line = [&](const Family& fam, int x0, int y0, uint32_t v) {
+    const int x1 = x0 + fam.dx, y1 = y0 + fam.dy;
+    const int xFrom = std::max(std::min(x0, x1) - kPenWidth, 0),
+              xTo = std::min(std::max(x0, x1) + kPenWidth, kScratch - 1);
     const int yFrom = std::max(std::min(y0, y1) - kPenWidth, 0),
               yTo = std::min(std::max(y0, y1) + kPenWidth, kScratch - 1);
-    for (int y = yFrom; y <= yTo; ++y) {
-      int64_t first, last;
-      if (needed[y] && pen.RowRun(y, xFrom, xTo, first, last))
-        std::fill(work.ScanLine(y) + first, work.ScanLine(y) + last + 1, v);
+    for (auto it = std::lower_bound(rows.begin(), rows.end(), yFrom); it != rows.end() && *it <= yTo; ++it) {
+      const int y = *it;
+      const auto& run = fam.runs[size_t(y - y0 - fam.top)];
+      const int first = std::max(run.first + x0, xFrom), last = std::min(run.second + x0, xTo);
+      if (first <= last) std::fill(work.ScanLine(y) + first, work.ScanLine(y) + last + 1, v);
     }
   };
   Rgb cur = start;
@@ -96,13 +128,11 @@ void LinearStyle(TCanvas& c, int style, int angle, int w, int h, int centerX, TC
     v.g = std::clamp(v.g, 0.0, 255.0);
     v.b = std::clamp(v.b, 0.0, 255.0);
   };
-  const int dx1 = int(256 * std::sin(theta)), dy1 = int(-256 * std::cos(theta));
-  const int dx2 = int(256 * std::sin(theta + M_PI)), dy2 = int(-256 * std::cos(theta + M_PI));
   for (int i = -128; i <= 128; ++i) {
     const uint32_t v = value(cur);
     const int bx = a <= 90 ? 128 + i : 128 - i, by = 128 + i;
-    line(bx, by, bx + dx1, by + dy1, v);
-    line(bx, by, bx + dx2, by + dy2, v);
+    line(forward, bx, by, v);
+    line(backward, bx, by, v);
     if (style == 8) {
       if (i == 0) goal = start;
       StepToward(cur, goal, step);
@@ -111,9 +141,13 @@ void LinearStyle(TCanvas& c, int style, int angle, int w, int h, int centerX, TC
     StepToward(cur, goal, step);
     clamp(cur);
   }
+  // The stretch covers every pixel of the fill, so the fill is not painted first.
   c.StretchDraw({0, 0, w, h}, work);
 }
 
+// The rings are figures drawn one over another, so a pixel ends in the colour of the last
+// figure holding it. They are visited from the last: each paints only the pixels that the
+// later ones leave uncovered, so every pixel of the surface is written once.
 void RingStyle(TCanvas& c, int style, int w, int h, int cx, int cy, TColor begin, TColor end) {
   // The box is centred on the centre and reaches past the surface on the far side.
   auto extent = [](int size, int centre, int& lo, int& hi) {
@@ -132,23 +166,71 @@ void RingStyle(TCanvas& c, int style, int w, int h, int cx, int cy, TColor begin
   const Rgb b = Channels(begin), e = Channels(end);
   const Rgb step =
       n > 0 ? Rgb{std::abs(e.r - b.r) / n, std::abs(e.g - b.g) / n, std::abs(e.b - b.b) / n} : Rgb{0, 0, 0};
-  Rgb cur = e;
-  if (style != 5) {
-    c.Brush.Color = Truncated(cur);
-    c.Rectangle(0, 0, w + 1, h + 1);
-  }
   const double sx = style == 5 ? double(w) / h : 1, sy = style == 5 ? double(h) / w : 1;
   const int last = std::min(right - left, bottom - top) / 2;
+  // The figures in drawing order: the ground (without a pen the canvas fills a rectangle one
+  // pixel short on the right and bottom) and the rings, each with its colour.
+  struct Figure {
+    TRect box;  // the pixels' box, as the canvas fills it without a pen
+    int corner;
+    TColor color;
+  };
+  std::vector<Figure> figures;
+  Rgb cur = e;
+  if (style != 5) figures.push_back({{0, 0, w, h}, -1, Truncated(cur)});
   for (int k = 0; k <= last; ++k) {
-    c.Brush.Color = Truncated(cur);
     const int ix = int(k * sx), iy = int(k * sy);
-    if (style == 4)
-      c.RoundRect(left + ix, top + iy, right - ix, bottom - iy, k, k);
-    else if (style == 5)
-      c.Rectangle(left + ix, top + iy, right - ix, bottom - iy);
-    else
-      c.Ellipse(left + ix, top + iy, right - ix, bottom - iy);
+    const int x1 = left + ix, y1 = top + iy, x2 = right - ix, y2 = bottom - iy;
+    const TRect box{std::min(x1, x2), std::min(y1, y2), std::max(x1, x2) - 1, std::max(y1, y2) - 1};
+    figures.push_back({box, style == 4 ? k : style == 5 ? -1 : -2, Truncated(cur)});
     StepToward(cur, b, step);
+  }
+  const int width = c.Width(), height = c.Height();
+  // On a small surface the overdraw costs less than finding what is left uncovered: the
+  // figures are drawn in turn.
+  if (int64_t{width} * height <= 128 * 128) {
+    for (const Figure& f : figures) {
+      c.Brush.Color = f.color;
+      c.FillRegion(f.corner == -1   ? TRegion::FromRect(f.box)
+                   : f.corner == -2 ? TRegion::Ellipse(f.box)
+                                    : TRegion::RoundRect(f.box, f.corner, f.corner));
+    }
+    return;
+  }
+  // The uncovered pixels of each row so far (every row starts as one run of the surface).
+  std::vector<std::vector<TSpan>> open(size_t(std::max(height, 0)), std::vector<TSpan>{{0, width}});
+  std::vector<TSpan> remaining;
+  for (auto f = figures.rbegin(); f != figures.rend(); ++f) {
+    const TRegion figure = f->corner == -1   ? TRegion::FromRect(f->box)
+                           : f->corner == -2 ? TRegion::Ellipse(f->box)
+                                             : TRegion::RoundRect(f->box, f->corner, f->corner);
+    TRegion part;
+    for (int y = std::max(figure.Top(), 0); y < std::min(figure.Bottom(), height); ++y) {
+      std::vector<TSpan>& row = open[size_t(y)];
+      if (row.empty()) continue;
+      bool painted = false;
+      for (const TSpan& s : figure.Row(y))
+        for (const TSpan& o : row) {
+          const int a = std::max(s.Left, o.Left), z = std::min(s.Right, o.Right);
+          if (a < z) part.AddRun(y, a, z), painted = true;
+        }
+      if (!painted) continue;
+      // What stays open: the open runs less the figure's spans.
+      remaining.clear();
+      for (const TSpan& o : row) {
+        int from = o.Left;
+        for (const TSpan& s : figure.Row(y)) {
+          if (s.Right <= from || s.Left >= o.Right) continue;
+          if (s.Left > from) remaining.push_back({from, s.Left});
+          from = std::max(from, s.Right);
+        }
+        if (from < o.Right) remaining.push_back({from, o.Right});
+      }
+      row.swap(remaining);
+    }
+    if (part.IsEmpty()) continue;
+    c.Brush.Color = f->color;
+    c.FillRegion(part);
   }
 }
 

@@ -13,10 +13,12 @@
 #include <cmath>
 #include <csetjmp>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include "platform/byte_order.h"
 #include "platform/imageio/image_codecs.h"
+#include "platform/pixel_memory.h"
 
 namespace {
 
@@ -137,23 +139,32 @@ RasterImage ReadJpeg(const uint8_t* data, size_t size) {
   ImageFrame& frame = state->frame;
   frame.width = static_cast<int>(info.output_width);
   frame.height = static_cast<int>(info.output_height);
-  frame.pixels.assign(static_cast<size_t>(frame.width) * frame.height, 0xFF000000u);
+  // Each pixel is written once: rows are decoded into a line and appended (a line stays in
+  // the cache, while clearing the picture first would write all of it twice). Colour and grey
+  // come out opaque; rows the data did not reach are opaque black.
+  const size_t count = static_cast<size_t>(frame.width) * frame.height;
+  ReservePixels(frame.pixels, count);
   state->line.resize(static_cast<size_t>(frame.width) * 4);
   while (info.output_scanline < info.output_height) {
-    int y = static_cast<int>(info.output_scanline);
-    TColor32* row = frame.pixels.data() + static_cast<size_t>(y) * frame.width;
-    JSAMPROW target = cmyk ? state->line.data() : reinterpret_cast<JSAMPROW>(row);
+    JSAMPROW target = state->line.data();
     if (jpeg_read_scanlines(&info, &target, 1) != 1) break;
+    const uint8_t* p = state->line.data();
     if (cmyk) {
       // Adobe writes CMYK inverted; the usual reading.
-      const uint8_t* p = state->line.data();
       for (int x = 0; x < frame.width; ++x, p += 4)
-        row[x] = MakeColor32(uint8_t(p[0] * p[3] / 255), uint8_t(p[1] * p[3] / 255), uint8_t(p[2] * p[3] / 255));
+        frame.pixels.push_back(
+            MakeColor32(uint8_t(p[0] * p[3] / 255), uint8_t(p[1] * p[3] / 255), uint8_t(p[2] * p[3] / 255)));
+    } else {
+      const size_t at = frame.pixels.size();
+      frame.pixels.resize(at + static_cast<size_t>(frame.width));
+      TColor32* row = frame.pixels.data() + at;
+      std::memcpy(row, p, static_cast<size_t>(frame.width) * 4);
+      for (int x = 0; x < frame.width; ++x) row[x] |= 0xFF000000u;
     }
   }
+  frame.pixels.resize(count, 0xFF000000u);
   jpeg_finish_decompress(&info);
   jpeg_destroy_decompress(&info);
-  for (TColor32& c : frame.pixels) c |= 0xFF000000u;
   const JpegError& error = state->error;
   if (error.damage != 0 && error.lostDetailOnly)
     image.damage = {

@@ -2,8 +2,12 @@
 
 #include <algorithm>
 
-ImageFrame::ImageFrame(int w, int h, TColor32 fill)
-    : width(w), height(h), pixels(static_cast<size_t>(w) * static_cast<size_t>(h), fill) {}
+#include "platform/pixel_memory.h"
+
+ImageFrame::ImageFrame(int w, int h, TColor32 fill) : width(w), height(h) {
+  ReservePixels(pixels, static_cast<size_t>(w) * static_cast<size_t>(h));
+  pixels.assign(static_cast<size_t>(w) * static_cast<size_t>(h), fill);
+}
 
 std::string ImageDamage::Describe() const {
   return what + " (" + std::to_string(rowsRead) + " of " + std::to_string(rows) + " rows read)";

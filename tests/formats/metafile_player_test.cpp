@@ -313,6 +313,36 @@ TEST(MetafilePlayer, FilesCutBeforeTheirEndRecordAreDamaged) {
   for (const auto* whole : {&wholeWmf, &wholeEmf}) EXPECT_EQ(PlayMetafile(whole->data(), whole->size()).Damage, "");
 }
 
+// A drawing of about `records` figures up to 200 units on a side at pseudo-random places of a
+// 1024 x 1024 picture: rectangles and triangles in turn, filled and outlined, the last
+// two hundred of every hundred thousand filled red (what shows whether the end of the file
+// was drawn).
+std::vector<uint8_t> LargeFigures(int records) {
+  constexpr int kSide = 1024;
+  TWmfBuilder wmf(0, 0, kSide, kSide, 96, 2);
+  wmf.Brush(0, 0x3080C0).Select(0);
+  uint32_t seed = 11;
+  auto next = [&](int range) { return static_cast<int>((seed = seed * 1664525u + 1013904223u) >> 8) % range; };
+  for (int i = 0; i < records - 5; ++i) {
+    if (i == (records - 5) * 499 / 500) wmf.Brush(0, kRed).Select(1);
+    const int w = 8 + next(192), h = 8 + next(192);
+    const int l = next(kSide - w), t = next(kSide - h), r = l + w, b = t + h;
+    if (i % 2 == 0)
+      wmf.Box(0x041B, l, t, r, b);
+    else
+      wmf.Poly(0x0324, {l, t, r, t, l, b});
+  }
+  return wmf.Finish();
+}
+
+// The share of a picture's pixels in the colour.
+double ShareOf(int w, int h, TColor32 color, const std::function<TColor32(int, int)>& at) {
+  int64_t n = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) n += (at(x, y) & 0xFFFFFF) == (color & 0xFFFFFF);
+  return double(n) / (double(w) * h);
+}
+
 TEST(MetafilePlayer, HugeBoxesShrinkAndEndlessDrawingStops) {
   TWmfBuilder big(0, 0, 32000, 16000, 96);
   for (int i = 0; i < 40; ++i) big.Box(0x041B, 0, 0, 32000, 16000);
@@ -407,6 +437,24 @@ TEST(MetafilePlayer, HugePensScanOnlyThePicture) {
   EXPECT_NE(PlayEmf(bytes.data(), bytes.size(), small).Damage.find("draws too much"), std::string::npos);
 }
 
+// The default budget: a real drawing of a hundred thousand large figures is played whole,
+// while a file of endless figures each covering a picture at the size cap still stops.
+TEST(MetafilePlayer, TheDefaultBudgetPlaysLargeDrawingsAndStopsEndlessOnes) {
+  const std::vector<uint8_t> drawing = LargeFigures(100000);
+  const TMetafilePicture whole = PlayWmf(drawing.data(), drawing.size());
+  EXPECT_EQ(whole.Damage, "");
+  EXPECT_EQ(whole.Image.Width(), 1024);
+
+  TWmfBuilder endless(0, 0, kMaxMetafileSide, kMaxMetafileSide, 96);
+  endless.Brush(0, kBlue).Select(0);
+  for (int i = 0; i < 20000; ++i) endless.Box(0x041B, 0, 0, kMaxMetafileSide, kMaxMetafileSide);
+  const std::vector<uint8_t> bytes = endless.Finish();
+  const TMetafilePicture cut = PlayWmf(bytes.data(), bytes.size());
+  EXPECT_NE(cut.Damage.find("draws too much"), std::string::npos) << cut.Damage;
+  // What was drawn before the budget ran out is kept.
+  EXPECT_EQ(cut.Image.Pixel(1, 1), Argb(kBlue));
+}
+
 // libwmf's wmf2gd on a WMF: its picture, or a test failure. libwmf needs a font map even
 // without text, and gets one naming a system font.
 std::optional<RasterImage> Wmf2gd(const TempDir& dir, const std::vector<uint8_t>& wmf, const std::string& name) {
@@ -429,6 +477,24 @@ std::optional<RasterImage> Wmf2gd(const TempDir& dir, const std::vector<uint8_t>
     return std::nullopt;
   }
   return ReadImageFile(out);
+}
+
+// A hundred thousand large figures, drawn whole by both: the red figures at the file's end
+// cover as much of the picture in each.
+TEST(WmfPlayer, AHundredThousandLargeFiguresAgreeWithLibwmf) {
+  REQUIRE_PROGRAM("wmf2gd");
+  const std::vector<uint8_t> file = LargeFigures(100000);
+  TempDir dir;
+  const auto theirs = Wmf2gd(dir, file, "figures");
+  ASSERT_TRUE(theirs);
+  const ImageFrame& frame = theirs->First();
+  const TMetafilePicture ours = PlayWmf(file.data(), file.size());
+  EXPECT_EQ(ours.Damage, "");
+  const double mine = ShareOf(ours.Image.Width(), ours.Image.Height(), Argb(kRed),
+                              [&](int x, int y) { return ours.Image.Pixel(x, y); });
+  const double libwmf = ShareOf(frame.width, frame.height, Argb(kRed), [&](int x, int y) { return frame.At(x, y); });
+  EXPECT_GT(mine, 0.2);
+  EXPECT_NEAR(mine, libwmf, 0.03);
 }
 
 // libwmf as a second opinion on coarse things: where each fill lies and its colour inside. Its
