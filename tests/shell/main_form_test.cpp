@@ -217,8 +217,13 @@ TEST_F(MainFormTest, CommandLineFilesReachTheOpenRoutineWithTheirIconNumbers) {
   });
   form.show();
   QApplication::processEvents();
-  std::vector<std::pair<std::string, int>> expected{{"/t", -1},       {"a.icl", 3}, {"b.icl", -1},
-                                                    {"x.ico,abc", -1}, {"c.exe", 2},
+  // Relative names are taken from the folder the program started in.
+  const std::string here = std::filesystem::current_path().string() + "/";
+  std::vector<std::pair<std::string, int>> expected{{"/t", -1},
+                                                    {here + "a.icl", 3},
+                                                    {here + "b.icl", -1},
+                                                    {here + "x.ico,abc", -1},
+                                                    {here + "c.exe", 2},
                                                     {dir.File("odd,name.ico"), -1}};
   EXPECT_EQ(opened, expected);
   // The trace switch showed the start-up steps.
