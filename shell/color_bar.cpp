@@ -308,15 +308,16 @@ void TColorBar::SetCurrentColor(int target, TColor32 value) {
 }
 
 void TColorBar::RefreshRecentItems() {
-  const bool trueColor = AppPaletteSize() > 256;
-  const LogPalette& pal = BarPalette();
+  // Each item shows the slot's own colour, never its nearest palette entry: AppPaletteSize
+  // follows the active document (256 or 16 after New or Open), not the display, so a snapped
+  // item would show a colour that was never taken while choosing it still gives the one that
+  // was.
   for (int i = 0; i < ComboBox2->count() && i < 8; ++i) {
     QPixmap swatch(24, 12);
     if (!host_->HasDocument()) {
       swatch.fill(Qt::transparent);
     } else {
-      TColor32 c = form_.RecentColors[size_t(i)];
-      if (!trueColor) c = pal.Color32(pal.NearestIndex(c));
+      const TColor32 c = form_.RecentColors[size_t(i)];
       swatch.fill(QColor(RedOf(c), GreenOf(c), BlueOf(c)));
     }
     ComboBox2->setItemIcon(i, QIcon(swatch));

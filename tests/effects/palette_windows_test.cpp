@@ -1,19 +1,31 @@
+#include "effects/palette_windows.h"
+
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <map>
 #include <sstream>
 
+#include "commands/document_commands.h"
 #include "common/app_palette.h"
 #include "common/mf_button.h"
 #include "common/shared_helpers.h"
+#include "editor/child_form.h"
 #include "effects/color_form.h"
 #include "effects/color_palette.h"
 #include "effects/palette_colors.h"
+#include "formats/format_services.h"
+#include "platform/messages.h"
+#include "shell/color_bar.h"
+#include "shell/main_form.h"
 #include "tests/support/caption_checks.h"
 #include "tests/support/test_support.h"
 
@@ -280,6 +292,86 @@ TEST_F(PaletteWindows, AcceleratorCaptionsShowNoAmpersand) {
     EXPECT_EQ(buddies["&Green:"], form.GreenBar);
     EXPECT_EQ(buddies["&Blue:"], form.BlueBar);
     EXPECT_EQ(buddies["Bright&ness:"], form.BrightBar);
+  }
+}
+
+// The colour bar's recent-colours box shows the colour the user took. AppPaletteSize follows
+// the active document (256 or 16 after New or Open, whatever the display), so a box painted
+// with the nearest program-palette entry showed another colour than the one typed into the
+// drop-down: the default table's (55, 255, 55) or a colour cube's (0, 204, 102) for
+// (12, 200, 77).
+TEST(RecentColoursBox, ShowsTheExactColourTakenThroughTheDropDown) {
+  struct Case {
+    const char* what;
+    int displayBits;
+    int colorIndex;    // of the New dialog's colour list
+    bool cubePalette;  // a document opened with a palette holding a 6 x 6 x 6 cube
+    QRgb nearest;      // the program-palette entry nearest to the colour taken
+  };
+  const QRgb taken = qRgb(12, 200, 77);
+  struct Restore {
+    ~Restore() {
+      SetDisplayBitsPerPixel(0);
+      StartAppPalette();
+    }
+  } restore;
+  for (const Case& c : {Case{"true-colour display", 24, 3, false, qRgb(55, 255, 55)},
+                        Case{"256-colour display, cube palette", 8, 2, true, qRgb(0, 204, 102)},
+                        Case{"16-colour document", 24, 1, false, qRgb(0, 128, 128)}}) {
+    SCOPED_TRACE(c.what);
+    Default256Palette() = BuiltInDefault256Palette();
+    SetDisplayBitsPerPixel(c.displayBits);
+    StartAppPalette();
+    {
+      ScriptedMessages messages;
+      TMainForm form({"tessarine"});
+      form.DontSaveSettings = true;
+      TDocumentCommands& commands = InstallDocumentCommands(form);
+      InstallPaletteWindows(form, commands);
+      form.resize(1000, 760);
+      form.show();
+      TChildForm* child = commands.NewFile("swatch", 16, 16, c.colorIndex, nkMultiIcon);
+      ASSERT_NE(child, nullptr);
+      if (c.cubePalette) {
+        child->doc.DocPalette = StandardPalette256();
+        SetAppPaletteEntries(child->doc.DocPalette.entries, 256);
+      }
+      QApplication::processEvents();
+      ASSERT_LE(AppPaletteSize(), 256);
+      ASSERT_EQ(AppPalette()->Color32(AppPalette()->NearestIndex(0xFF0CC84Du)) | 0xFF000000u, c.nearest);
+
+      // The colour bar's palette button, then the three numbers typed into the drop-down.
+      bool typed = false;
+      QTimer::singleShot(0, &form, [&] {
+        TColorPalette* drop = TColorPalette::Instance();
+        if (!drop) return;
+        for (auto [edit, text] : {std::pair{drop->RedEdit, "12"}, {drop->GreenEdit, "200"}, {drop->BlueEdit, "77"}}) {
+          edit->selectAll();
+          QTest::keyClicks(edit, text);
+        }
+        typed = true;
+        drop->spSkinSpeedButton1->click();
+      });
+      ASSERT_TRUE(form.ColorBar->SpeedButton1->isEnabled());
+      form.ColorBar->SpeedButton1->click();
+      ASSERT_TRUE(typed);
+      ASSERT_EQ(form.RecentColors[0], 0xFF0CC84Du);
+      QApplication::processEvents();
+
+      auto count = [](const QImage& shot, QRgb colour) {
+        int n = 0;
+        for (int y = 0; y < shot.height(); ++y)
+          for (int x = 0; x < shot.width(); ++x) n += shot.pixel(x, y) == colour;
+        return n;
+      };
+      const QImage box = form.ComboBox2->grab().toImage().convertToFormat(QImage::Format_RGB32);
+      EXPECT_GE(count(box, taken), 100) << "closed box";
+      EXPECT_EQ(count(box, c.nearest), 0) << "closed box";
+      const QImage item = form.ComboBox2->itemIcon(0).pixmap(24, 12).toImage().convertToFormat(QImage::Format_RGB32);
+      EXPECT_EQ(count(item, taken), 24 * 12) << "list item";
+      child->doc.Modified = false;
+    }
+    QApplication::processEvents();
   }
 }
 
