@@ -25,6 +25,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 #include <set>
 
 #include "common/error_report.h"
@@ -114,10 +115,27 @@ bool ScreenHasGL() {
   return probe.create();
 }
 
+// The largest rectangle of `picture`'s shape that fits in `area`, centred in it.
+QRect FitCentred(QSize picture, QSize area) {
+  if (picture.isEmpty() || area.isEmpty()) return {};
+  const qint64 pw = picture.width(), ph = picture.height(), aw = area.width(), ah = area.height();
+  int w = int(aw), h = int(ah);
+  if (aw * ph <= ah * pw)
+    h = int(std::max<qint64>(1, (aw * ph * 2 + pw) / (2 * pw)));  // as wide as the area
+  else
+    w = int(std::max<qint64>(1, (ah * pw * 2 + ph) / (2 * ph)));  // as tall as the area
+  return {int((aw - w) / 2), int((ah - h) / 2), w, h};
+}
+
 }  // namespace
 
-// Panel2: the preview. On screen a GL widget fills it; without a screen context it shows the
-// picture Mesa drew on the scene's own off-screen preview context.
+// Panel2: the preview. It fills the black scroll box, and the scene shows in the largest
+// rectangle of the picture's shape that fits, centred. The picture keeps the size the creator
+// gives (six times the image), so its projection is the one OK renders with whatever the size
+// of the window; mouse positions are taken back to that picture's pixels, so a drag turns an
+// object as far at any size of the window. On screen a GL widget covers the shown rectangle and
+// draws straight at its size; without a screen context the picture Mesa drew on the scene's own
+// off-screen preview context is drawn scaled into it.
 class TScenePreview : public QWidget {
  public:
   TScenePreview(TObject3dForm& form, QWidget* parent) : QWidget(parent), form_(form) {
@@ -126,11 +144,19 @@ class TScenePreview : public QWidget {
       glWidget_ = new TSceneGLWidget(form.Scene, this);
       glWidget_->setAttribute(Qt::WA_TransparentForMouseEvents);
     } else {
-      offscreen_ = std::make_unique<TOffscreenGL>(std::max(1, width()), std::max(1, height()));
+      offscreen_ = std::make_unique<TOffscreenGL>(pictureSize_.width(), pictureSize_.height());
       form.Scene.InitRC(offscreen_.get());
     }
   }
   bool OnScreen() const { return glWidget_ != nullptr; }
+  QSize PictureSize() const { return pictureSize_; }
+  void SetPictureSize(QSize size) {
+    pictureSize_ = size.expandedTo(QSize(1, 1));
+    ResetProjection();
+    update();
+  }
+  // Where the picture shows on the panel.
+  QRect ShownRect() const { return FitCentred(pictureSize_, size()); }
   void Redraw() {
     if (glWidget_) {
       glWidget_->update();
@@ -141,49 +167,60 @@ class TScenePreview : public QWidget {
     picture_ = ImageOf(offscreen_->Pixels(), offscreen_->Width(), offscreen_->Height());
     update();
   }
-  // The projection follows the panel's size.
+  // The projection follows the picture's size (on screen: the shown rectangle, of the same shape).
   void ResetProjection() {
     if (offscreen_) {
-      offscreen_->Resize(std::max(1, width()), std::max(1, height()));
-      form_.Scene.UpdateArea(width(), height());
-    } else if (glWidget_ && glWidget_->context()) {
-      glWidget_->makeCurrent();
-      form_.Scene.UpdateArea(width(), height());
+      offscreen_->Resize(pictureSize_.width(), pictureSize_.height());
+      form_.Scene.UpdateArea(pictureSize_.width(), pictureSize_.height());
+    } else if (glWidget_) {
+      glWidget_->setGeometry(ShownRect());
+      if (glWidget_->context()) {
+        glWidget_->makeCurrent();
+        form_.Scene.UpdateArea(glWidget_->width(), glWidget_->height());
+      }
     }
   }
+  // The picture at its own size; the screen's GL drew it at the shown size.
   QImage Picture() const {
-    if (glWidget_) return glWidget_->grabFramebuffer();
-    return picture_;
+    if (!glWidget_) return picture_;
+    const QImage shown = glWidget_->grabFramebuffer();
+    if (shown.isNull() || shown.size() == pictureSize_) return shown;
+    return shown.scaled(pictureSize_, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
   }
 
  protected:
   void resizeEvent(QResizeEvent*) override {
-    if (glWidget_) glWidget_->setGeometry(rect());
-    ResetProjection();
+    if (glWidget_) glWidget_->setGeometry(ShownRect());
   }
   void paintEvent(QPaintEvent*) override {
-    if (glWidget_) return;
     QPainter p(this);
-    if (picture_.isNull())
-      p.fillRect(rect(), Qt::black);
-    else
-      p.drawImage(0, 0, picture_);
+    p.fillRect(rect(), Qt::black);
+    if (glWidget_ || picture_.isNull()) return;
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.drawImage(ShownRect(), picture_);
   }
   static TMouseShift Shift(const QMouseEvent* e) {
     return {bool(e->buttons() & Qt::LeftButton), bool(e->buttons() & Qt::RightButton)};
   }
-  void mousePressEvent(QMouseEvent* e) override {
-    form_.PreviewMouse(0, int(e->position().x()), int(e->position().y()), Shift(e));
+  // The pixel of the picture under a point of the panel; points beside the shown rectangle
+  // carry on past the picture's edges, so a drag that leaves it goes on smoothly.
+  QPoint PicturePoint(QPointF at) const {
+    const QRect shown = ShownRect();
+    if (shown.isEmpty()) return at.toPoint();
+    return {int(std::floor((at.x() - shown.x()) * pictureSize_.width() / shown.width())),
+            int(std::floor((at.y() - shown.y()) * pictureSize_.height() / shown.height()))};
   }
-  void mouseMoveEvent(QMouseEvent* e) override {
-    form_.PreviewMouse(1, int(e->position().x()), int(e->position().y()), Shift(e));
+  void Mouse(int kind, const QMouseEvent* e) {
+    const QPoint at = PicturePoint(e->position());
+    form_.PreviewMouse(kind, at.x(), at.y(), Shift(e));
   }
-  void mouseReleaseEvent(QMouseEvent* e) override {
-    form_.PreviewMouse(2, int(e->position().x()), int(e->position().y()), Shift(e));
-  }
+  void mousePressEvent(QMouseEvent* e) override { Mouse(0, e); }
+  void mouseMoveEvent(QMouseEvent* e) override { Mouse(1, e); }
+  void mouseReleaseEvent(QMouseEvent* e) override { Mouse(2, e); }
 
  private:
   TObject3dForm& form_;
+  QSize pictureSize_{192, 192};
   TSceneGLWidget* glWidget_ = nullptr;
   std::unique_ptr<TOffscreenGL> offscreen_;
   QImage picture_;
@@ -219,9 +256,11 @@ TObject3dForm::TObject3dForm(QWidget* owner) : QDialog(owner) {
   ScrollBox1 = new QScrollArea(this);
   ScrollBox1->setStyleSheet("QScrollArea { background: black; }");
   Panel2 = new TScenePreview(*this, nullptr);
-  Panel2->resize(192, 192);
+  // The panel fills the box and the picture is scaled into it, so nothing ever scrolls.
   ScrollBox1->setWidget(Panel2);
-  ScrollBox1->setWidgetResizable(false);
+  ScrollBox1->setWidgetResizable(true);
+  ScrollBox1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  ScrollBox1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
   // The objects.
   ListBox1 = new QListWidget(this);
@@ -480,7 +519,7 @@ bool TObject3dForm::PreviewOnScreen() const { return Panel2->OnScreen(); }
 
 QImage TObject3dForm::PreviewPicture() const { return Panel2->Picture(); }
 
-QSize TObject3dForm::PreviewSize() const { return Panel2->size(); }
+QSize TObject3dForm::PreviewSize() const { return Panel2->PictureSize(); }
 
 Tentity* TObject3dForm::Selected() const {
   if (SelectedIndex < 0 || SelectedIndex >= int(Objects.size())) return nullptr;
@@ -489,7 +528,7 @@ Tentity* TObject3dForm::Selected() const {
 
 void TObject3dForm::PrepareFor(const TBitmap32& canvas) {
   const int w = std::max(1, canvas.Width()), h = std::max(1, canvas.Height());
-  Panel2->resize(std::min(6 * w, 8192), std::min(6 * h, 8192));
+  Panel2->SetPictureSize(QSize(std::min(6 * w, 8192), std::min(6 * h, 8192)));
   Image1.Assign(canvas);
   Image2.Assign(canvas);
 }

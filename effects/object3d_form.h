@@ -41,7 +41,8 @@ class TObject3dForm : public QDialog {
   // ---- What the creator fills before showing.
   QComboBox* ComboBox3 = nullptr;  // "Font:"
   bool TextMode = false;           // the first object is a 3D text
-  // Panel2 at 6 x the image's size; Image1 and Image2 become copies of the canvas.
+  // The preview's picture at 6 x the image's size (shown scaled to fit Panel2); Image1 and
+  // Image2 become copies of the canvas.
   void PrepareFor(const TBitmap32& canvas);
   TBitmap32 Image1, Image2;  // the mask pass and the lit pass after OK
   void SetColorBtn(TColor32 color);
@@ -105,14 +106,15 @@ class TObject3dForm : public QDialog {
   void FontChange();      // ComboBox3
   void ExtrusionClick();  // SpeedButton2
   void MoveObject(float dx, float dy);
-  void PreviewMouse(int kind, int x, int y, TMouseShift shift);  // 0 press, 1 move, 2 release
+  // 0 press, 1 move, 2 release; x and y are pixels of the preview's picture.
+  void PreviewMouse(int kind, int x, int y, TMouseShift shift);
   void OkClick();
 
   // The colour drop-down under `at`, preset with `start`; tests replace it.
   std::function<TColor32(QPoint at, TColor32 start)> ChooseColor;
   // The preview's picture as last drawn (for the tests and the screenshot).
   QImage PreviewPicture() const;
-  QSize PreviewSize() const;
+  QSize PreviewSize() const;  // the picture's size, whatever the size it shows at
 
  protected:
   void showEvent(QShowEvent* e) override;

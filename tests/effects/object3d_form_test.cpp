@@ -1,7 +1,8 @@
 // The "3d Scene" dialog: its light and controls at creation, the first object, creating,
 // duplicating, deleting and selecting objects, the controls' mappings, the preview drawn
-// through Mesa where the offscreen platform has no GL, OK's two passes, and the 3D Object
-// tool's release through a document window with the dialog installed.
+// through Mesa where the offscreen platform has no GL and scaled to fill its panel (drags on it
+// taken back to the picture's pixels), OK's two passes, and the 3D Object tool's release
+// through a document window with the dialog installed.
 
 #include "effects/object3d_form.h"
 
@@ -18,12 +19,15 @@
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMouseEvent>
 #include <QProcess>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QTimer>
 #include <QToolButton>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <set>
@@ -327,6 +331,117 @@ TEST(Object3dForm, TheFontListComesFromFontconfigOnce) {
   EXPECT_EQ(unique.size(), names.size());
 }
 
+// A shown dialog over a `w` x `h` canvas whose selected object is a lit wall filling the whole
+// view, so the scene has no black anywhere and any black on the panel is the background.
+struct WalledScene : Shown {
+  WalledScene(int w, int h) {
+    canvas.SetSize(w, h);
+    form.PrepareFor(canvas);
+    form.SpeedButton4->click();
+    Tentity& wall = *form.Objects.back();
+    wall.SetPosition(0, 0, -10);
+    wall.Scale[0] = wall.Scale[1] = 40;
+    form.RedrawScene();
+  }
+  QWidget* Panel() { return form.ScrollBox1->widget(); }
+  void Resize(int w, int h) {
+    form.resize(w, h);
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+  }
+  // Where the scene shows on the panel: the box around every pixel that is not black.
+  QRect SceneRect() {
+    const QImage shot = Panel()->grab().toImage();
+    QRect box;
+    for (int y = 0; y < shot.height(); ++y)
+      for (int x = 0; x < shot.width(); ++x)
+        if (const QRgb p = shot.pixel(x, y); qRed(p) + qGreen(p) + qBlue(p) > 30) box |= QRect(x, y, 1, 1);
+    return box;
+  }
+  void SendMouse(QEvent::Type type, QPointF at, Qt::MouseButton button, Qt::MouseButtons held) {
+    QMouseEvent e(type, at, Panel()->mapToGlobal(at), button, held, Qt::NoModifier);
+    QApplication::sendEvent(Panel(), &e);
+  }
+};
+
+// The scene covers the panel's visible area but for the letterbox of its shape: it reaches the
+// panel's edges on one axis, is centred on both and keeps the picture's shape, while the picture
+// itself stays six times the image (the preview is what OK gives).
+void ExpectSceneFillsThePanel(WalledScene& s, QSize picture) {
+  const QSize panel = s.Panel()->size();
+  ASSERT_EQ(panel, s.form.ScrollBox1->viewport()->size()) << "the panel is the whole visible area";
+  ASSERT_GT(panel.width(), picture.width());
+  ASSERT_GT(panel.height(), picture.height());
+  const QRect scene = s.SceneRect();
+  EXPECT_TRUE(std::abs(scene.width() - panel.width()) <= 1 || std::abs(scene.height() - panel.height()) <= 1)
+      << scene.width() << " x " << scene.height() << " in " << panel.width() << " x " << panel.height();
+  EXPECT_LE(std::abs(scene.left() - (panel.width() - 1 - scene.right())), 1);
+  EXPECT_LE(std::abs(scene.top() - (panel.height() - 1 - scene.bottom())), 1);
+  EXPECT_NEAR(double(scene.width()) * picture.height(), double(scene.height()) * picture.width(),
+              double(std::max(picture.width(), picture.height())));
+  EXPECT_EQ(s.form.PreviewSize(), picture);
+  EXPECT_EQ(s.form.PreviewPicture().size(), picture);
+}
+
+TEST(Object3dForm, ThePreviewFillsItsPanelInThePicturesShapeAndFollowsTheWindow) {
+  struct Case {
+    int w, h;
+  };
+  // Wide, tall and square pictures, so the letterbox falls on either side.
+  for (const Case c : {Case{20, 10}, Case{10, 20}, Case{16, 16}}) {
+    SCOPED_TRACE(testing::Message() << c.w << " x " << c.h);
+    WalledScene s(c.w, c.h);
+    const QSize picture(6 * c.w, 6 * c.h);
+    // Larger, larger still, then smaller again: the scene follows every time.
+    for (const QSize window : {QSize(900, 600), QSize(1300, 900), QSize(800, 500)}) {
+      SCOPED_TRACE(testing::Message() << "window " << window.width() << " x " << window.height());
+      s.Resize(window.width(), window.height());
+      ExpectSceneFillsThePanel(s, picture);
+    }
+  }
+}
+
+TEST(Object3dForm, ADragOnTheScaledPreviewActsAsTheSameDragOnThePicture) {
+  struct Drag {
+    const char* name;
+    Qt::MouseButton button;
+    QPoint from, to;  // pixels of the 120 x 60 picture
+  };
+  for (const Drag d : {Drag{"left turns", Qt::LeftButton, {30, 20}, {75, 41}},
+                       Drag{"right turns and moves in depth", Qt::RightButton, {90, 10}, {40, 50}},
+                       Drag{"leaving the picture", Qt::LeftButton, {60, 30}, {110, -25}}}) {
+    SCOPED_TRACE(d.name);
+    const TMouseShift held{d.button == Qt::LeftButton, d.button == Qt::RightButton};
+    WalledScene direct(20, 10);
+    direct.form.PreviewMouse(0, d.from.x(), d.from.y(), held);
+    direct.form.PreviewMouse(1, d.from.x(), d.from.y(), held);
+    direct.form.PreviewMouse(1, d.to.x(), d.to.y(), held);
+    direct.form.PreviewMouse(2, d.to.x(), d.to.y(), {});
+
+    WalledScene scaled(20, 10);
+    scaled.Resize(1300, 900);
+    const QRect shown = scaled.SceneRect();
+    const double scale = double(shown.width()) / 120;
+    ASSERT_GT(scale, 3.0);
+    // The middle of each picture pixel on the panel.
+    auto onPanel = [&](QPoint p) {
+      return QPointF(shown.left() + (p.x() + 0.5) * scale, shown.top() + (p.y() + 0.5) * scale);
+    };
+    scaled.SendMouse(QEvent::MouseButtonPress, onPanel(d.from), d.button, d.button);
+    scaled.SendMouse(QEvent::MouseMove, onPanel(d.from), Qt::NoButton, d.button);
+    scaled.SendMouse(QEvent::MouseMove, onPanel(d.to), Qt::NoButton, d.button);
+    scaled.SendMouse(QEvent::MouseButtonRelease, onPanel(d.to), d.button, Qt::NoButton);
+    EXPECT_FALSE(scaled.form.MouseIsDown);
+
+    const Tentity& want = *direct.form.Objects.back();
+    const Tentity& got = *scaled.form.Objects.back();
+    EXPECT_NE(std::vector<float>(want.Rotation, want.Rotation + 3), std::vector<float>(3, 0.0f)) << "the drag did turn";
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(got.Rotation[i], want.Rotation[i]) << "rotation " << i;
+      EXPECT_EQ(got.Position[i], want.Position[i]) << "position " << i;
+    }
+  }
+}
+
 // The 3D Object tool in a document window with the dialog installed.
 class Object3dToolWindow : public ::testing::Test {
  protected:
@@ -472,6 +587,11 @@ TEST(Scene3dOnScreen, InnerPreviewOnTheScreensGLAndPassesOnMesa) {
   for (int y = 0; y < letters.height(); ++y)
     for (int x = 0; x < letters.width(); ++x) lit += qRed(letters.pixel(x, y)) > 20;
   EXPECT_GT(lit, 20);
+  // The GL widget covers the shown rectangle of a larger window, as the picture does off screen.
+  WalledScene wall(30, 20);
+  wall.Resize(1100, 700);
+  for (int i = 0; i < 20; ++i) QApplication::processEvents();
+  ExpectSceneFillsThePanel(wall, QSize(180, 120));
 }
 
 TEST(Scene3dOnScreen, ThePreviewOnAScreenAndMesaShareOneProcess) {
