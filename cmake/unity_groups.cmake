@@ -17,11 +17,12 @@ tess_unity_group(platform 1
   platform/random.cpp
   platform/registry.cpp
   platform/scan.cpp
+  platform/shared_library.cpp
   platform/imageio/bmp_format.cpp
   platform/imageio/cut_format.cpp
-  platform/imageio/dib.cpp
 )
 tess_unity_group(platform 2
+  platform/imageio/dib.cpp
   platform/imageio/eps_format.cpp
   platform/imageio/fax_format.cpp
   platform/imageio/gem_format.cpp
@@ -29,17 +30,16 @@ tess_unity_group(platform 2
   platform/imageio/jpeg_format.cpp
   platform/imageio/metafile_format.cpp
   platform/imageio/pcd_format.cpp
-  platform/imageio/pcx_format.cpp
 )
 tess_unity_group(platform 3
   platform/imageio/image_file_types.cpp
+  platform/imageio/pcx_format.cpp
   platform/imageio/pic_format.cpp
   platform/imageio/png_format.cpp
   platform/imageio/pnm_format.cpp
   platform/imageio/psd_format.cpp
   platform/imageio/rla_format.cpp
   platform/imageio/tga_format.cpp
-  platform/imageio/wpg_writer.cpp
 )
 tess_unity_group(platform 4
   platform/imageio/psp_format.cpp
@@ -53,6 +53,10 @@ tess_unity_group(platform 4
 tess_unity_group(platform 5
   platform/imageio/raster_image.cpp
   platform/net/internet_fetch.cpp
+)
+tess_unity_group(platform 6
+  platform/imageio/tiff_format.cpp
+  platform/imageio/wpg_writer.cpp
 )
 tess_unity_group(paint 0
   paint/affine.cpp
@@ -606,6 +610,7 @@ tess_unity_group(test_platform 2
   tests/platform/numeric_test.cpp
   tests/platform/palette_test.cpp
   tests/platform/registry_test.cpp
+  tests/platform/shared_library_test.cpp
   tests/platform/tiff_pages_test.cpp
 )
 tess_unity_group(test_paint 0

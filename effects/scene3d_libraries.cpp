@@ -1,12 +1,7 @@
 #include "effects/scene3d_libraries.h"
 
-#include <dlfcn.h>
-
-#include <atomic>
-#include <mutex>
-#include <string>
-
 #include "platform/errors.h"
+#include "platform/shared_library.h"
 
 namespace {
 
@@ -14,46 +9,29 @@ namespace {
 constexpr const char* kMesaName = "libOSMesa.so.8";
 constexpr const char* kGluName = "libGLU.so.1";
 
-std::atomic<bool> loaded{false};
-
-void* OpenLibrary(const char* name) {
-  // Local binding: the desktop's GL (behind Qt's widget) exports the same gl* names, and
-  // neither library may take over the other's.
-  void* handle = dlopen(name, RTLD_NOW | RTLD_LOCAL);
-  if (!handle) {
-    const char* why = dlerror();
-    throw Exception(std::string("the 3D library ") + name + " cannot be opened" +
-                    (why ? std::string(" (") + why + ")" : ""));
-  }
-  return handle;
-}
+constinit TLoadOnce<TScene3DLibraries> scene3dTable;
 
 TScene3DLibraries Open() {
-  void* const handles[] = {OpenLibrary(kMesaName), OpenLibrary(kGluName)};
-  TScene3DLibraries api;
-  auto find = [&](const char* name) -> void* {
-    for (void* handle : handles)
-      if (void* symbol = dlsym(handle, name)) return symbol;
-    throw Exception(std::string("the 3D libraries lack ") + name);
-  };
-#define TESS_SCENE3D_FIND(name) api.name = reinterpret_cast<decltype(&::name)>(find(#name));
-  TESS_SCENE3D_FUNCTIONS(TESS_SCENE3D_FIND)
+  try {
+    // Opened with local binding: the desktop's GL (behind Qt's widget) exports the same gl*
+    // names, and neither may take over the other's.
+    TSharedLibraries libraries;
+    libraries.Open({kMesaName});
+    libraries.Open({kGluName});
+    TScene3DLibraries api;
+#define TESS_SCENE3D_FIND(name) libraries.Find(api.name, #name);
+    TESS_SCENE3D_FUNCTIONS(TESS_SCENE3D_FIND)
 #undef TESS_SCENE3D_FIND
-  return api;
+    return api;
+  } catch (const ESharedLibrary& e) {
+    if (e.What == ESharedLibrary::CannotOpen)
+      throw Exception("the 3D library " + e.Name + " cannot be opened" + e.ReasonInBrackets());
+    throw Exception("the 3D libraries lack " + e.Name);
+  }
 }
 
 }  // namespace
 
-const TScene3DLibraries& Scene3DLibraries() {
-  static std::mutex lock;
-  static TScene3DLibraries api;
-  if (loaded.load(std::memory_order_acquire)) return api;
-  std::lock_guard<std::mutex> guard(lock);
-  if (!loaded.load(std::memory_order_relaxed)) {
-    api = Open();
-    loaded.store(true, std::memory_order_release);
-  }
-  return api;
-}
+const TScene3DLibraries& Scene3DLibraries() { return scene3dTable.Get(Open); }
 
-bool Scene3DLibrariesLoaded() { return loaded.load(std::memory_order_acquire); }
+bool Scene3DLibrariesLoaded() { return scene3dTable.Loaded(); }

@@ -474,3 +474,13 @@ std::vector<uint8_t> BuildDocumentLibrary(const std::vector<LibraryImage>& image
     if (LayDocumentLibrary(images, shift, out)) return out;
   throw Exception("The icon library is too large to be stored.");
 }
+
+void SetDocumentLibraryGroupSizes(TImageList& images) {
+  int run = 0;
+  for (tMultiRec* r = images.Head(); r != nullptr; r = r->Next) {
+    ++run;
+    const bool last = r->Next == nullptr || r->Next->UniqueId != r->UniqueId;
+    r->GroupSize = last ? run : 0;
+    if (last) run = 0;
+  }
+}

@@ -13,6 +13,8 @@
 #include "formats/byte_source.h"
 #include "platform/errors.h"
 
+class TImageList;
+
 // Bytes of a DIB icon image: 40-byte header, palette, colour rows and AND-mask rows, for a
 // width, height and colour code (2, 16, 256, 257 for 24-bit, 32 for 32-bit with alpha).
 int32_t LibraryIconDataSize(int32_t width, int32_t height, int32_t colors);
@@ -116,6 +118,10 @@ int DocumentLibraryShift(int imageCount, int firstWidth);
 // numbers are stored in one byte). The shift grows beyond DocumentLibraryShift where the
 // file would otherwise not fit the 16-bit unit offsets.
 std::vector<uint8_t> BuildDocumentLibrary(const std::vector<LibraryImage>& images);
+// Gives each record of a document written in that layout its GroupSize: the image count on a
+// group's last record, 0 on the others. A group is a run of records with equal UniqueId, as the
+// group keys BuildDocumentLibrary is given.
+void SetDocumentLibraryGroupSizes(TImageList& images);
 
 // ---- Reading the layout ----
 

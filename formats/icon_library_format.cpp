@@ -72,14 +72,7 @@ class TIconLibraryFormat : public TFileFormat {
       images.push_back(std::move(li));
     }
     WriteFileAtomically(file, BuildDocumentLibrary(images));
-    // GroupSize: the image count on a group's last record, 0 on the others.
-    int run = 0;
-    for (tMultiRec* r = doc.Images.Head(); r != nullptr; r = r->Next) {
-      ++run;
-      const bool last = r->Next == nullptr || r->Next->UniqueId != r->UniqueId;
-      r->GroupSize = last ? run : 0;
-      if (last) run = 0;
-    }
+    SetDocumentLibraryGroupSizes(doc.Images);
   }
 };
 

@@ -313,14 +313,7 @@ std::vector<uint8_t> BuildIconLibraryBytes(TImageDocument& doc) {
   }
   doc.HotSpotX = hotX;
   doc.HotSpotY = hotY;
-  // GroupSize: the image count on a group's last record, 0 on the others.
-  int run = 0;
-  for (tMultiRec* r = doc.Images.Head(); r != nullptr; r = r->Next) {
-    ++run;
-    const bool last = r->Next == nullptr || r->Next->UniqueId != r->UniqueId;
-    r->GroupSize = last ? run : 0;
-    if (last) run = 0;
-  }
+  SetDocumentLibraryGroupSizes(doc.Images);
   return BuildDocumentLibrary(images);
 }
 

@@ -369,12 +369,17 @@ class PixelDataWriter {
     if (pieces.empty()) pieces.push_back(Piece{});
     std::vector<uint8_t> stream = {0x78, uint8_t(level >= 7 ? 0xDA : level >= 6 ? 0x9C : level >= 2 ? 0x5E : 0x01)};
     uLong adler = 1;
+    // Whole chunks are written from the front by an offset, and only the short rest (less than
+    // a chunk) is moved to the front afterwards: erasing each chunk as it went moved the rest of
+    // a piece of several megabytes once per chunk.
     auto flush = [&](bool final) {
-      while (stream.size() >= kChunkBytes || (final && !stream.empty())) {
-        const size_t n = std::min(kChunkBytes, stream.size());
-        AppendChunk(out, "IDAT", stream.data(), n);
-        stream.erase(stream.begin(), stream.begin() + static_cast<std::ptrdiff_t>(n));
+      size_t at = 0;
+      while (stream.size() - at >= kChunkBytes || (final && at < stream.size())) {
+        const size_t n = std::min(kChunkBytes, stream.size() - at);
+        AppendChunk(out, "IDAT", stream.data() + at, n);
+        at += n;
       }
+      stream.erase(stream.begin(), stream.begin() + static_cast<std::ptrdiff_t>(at));
     };
     for (size_t first = 0; first < pieces.size(); first += workers) {
       const size_t last = std::min(pieces.size(), first + workers);

@@ -1,12 +1,7 @@
 #include "platform/imageio/tiff_library.h"
 
-#include <dlfcn.h>
-
-#include <atomic>
-#include <mutex>
-#include <string>
-
 #include "platform/imageio/raster_image.h"
+#include "platform/shared_library.h"
 
 namespace {
 
@@ -14,38 +9,26 @@ namespace {
 // whose open options the codec uses).
 constexpr const char* kTiffName = "libtiff.so.6";
 
-std::atomic<bool> loaded{false};
+constinit TLoadOnce<TTiffLibrary> tiffTable;
 
 TTiffLibrary Open() {
-  void* handle = dlopen(kTiffName, RTLD_NOW | RTLD_LOCAL);
-  if (!handle) {
-    const char* why = dlerror();
-    throw EInvalidImage(std::string("TIFF: the library ") + kTiffName + " cannot be opened" +
-                        (why ? std::string(" (") + why + ")" : ""));
-  }
-  TTiffLibrary api;
-  auto find = [&](const char* name) -> void* {
-    if (void* symbol = dlsym(handle, name)) return symbol;
-    throw EInvalidImage(std::string("TIFF: the library lacks ") + name);
-  };
-#define TESS_TIFF_FIND(name) api.name = reinterpret_cast<decltype(&::name)>(find(#name));
-  TESS_TIFF_FUNCTIONS(TESS_TIFF_FIND)
+  try {
+    TSharedLibraries library;
+    library.Open({kTiffName});
+    TTiffLibrary api;
+#define TESS_TIFF_FIND(name) library.Find(api.name, #name);
+    TESS_TIFF_FUNCTIONS(TESS_TIFF_FIND)
 #undef TESS_TIFF_FIND
-  return api;
+    return api;
+  } catch (const ESharedLibrary& e) {
+    if (e.What == ESharedLibrary::CannotOpen)
+      throw EInvalidImage("TIFF: the library " + e.Name + " cannot be opened" + e.ReasonInBrackets());
+    throw EInvalidImage("TIFF: the library lacks " + e.Name);
+  }
 }
 
 }  // namespace
 
-const TTiffLibrary& TiffLibrary() {
-  static std::mutex lock;
-  static TTiffLibrary api;
-  if (loaded.load(std::memory_order_acquire)) return api;
-  std::lock_guard<std::mutex> guard(lock);
-  if (!loaded.load(std::memory_order_relaxed)) {
-    api = Open();
-    loaded.store(true, std::memory_order_release);
-  }
-  return api;
-}
+const TTiffLibrary& TiffLibrary() { return tiffTable.Get(Open); }
 
-bool TiffLibraryLoaded() { return loaded.load(std::memory_order_acquire); }
+bool TiffLibraryLoaded() { return tiffTable.Loaded(); }

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "formats/byte_source.h"
+#include "formats/image_list.h"
 #include "formats/resource_file.h"
 #include "tests/formats/module_fixtures.h"
 #include "tests/support/test_support.h"
@@ -217,6 +218,31 @@ TEST(IconLibrary, DocumentRefusesMoreThan255Images) {
   }
   images.resize(255);
   EXPECT_NO_THROW(BuildDocumentLibrary(images));
+}
+
+// A group is a run of equal ids, so an id coming back after another group starts a new group.
+TEST(IconLibrary, GroupSizesSitOnEachRunsLastRecord) {
+  struct Case {
+    std::vector<int32_t> ids;
+    std::vector<int32_t> sizes;
+  };
+  const Case cases[] = {
+      {{}, {}}, {{7}, {1}}, {{1, 2, 3}, {1, 1, 1}}, {{5, 5, 5, 9}, {0, 0, 3, 1}}, {{4, 4, 8, 4, 4}, {0, 2, 1, 0, 2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.ids));
+    TImageList list;
+    for (int32_t id : c.ids) {
+      auto r = std::make_unique<tMultiRec>();
+      r->UniqueId = id;
+      r->GroupSize = 99;  // whatever an earlier save left
+      list.Append(std::move(r));
+    }
+    SetDocumentLibraryGroupSizes(list);
+    std::vector<int32_t> sizes;
+    for (const auto& r : list) sizes.push_back(r->GroupSize);
+    EXPECT_EQ(sizes, c.sizes);
+  }
 }
 
 // Images far larger than 16 bits of units at the starting shift: the shift grows and the
