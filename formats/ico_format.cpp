@@ -32,8 +32,9 @@ class TSystemPaletteCache {
     }
     return palette_;
   }
-  void Published(const TIconImage& image) {
-    if (image.HasPalette) valid_ = false;
+  // table: the colour table just published, nullptr for an image without one.
+  void Published(const LogPalette* table) {
+    if (table != nullptr) valid_ = false;
   }
 
  private:
@@ -45,27 +46,34 @@ class TSystemPaletteCache {
 // Palette recreated from the system palette with the image's colour table over it, entries
 // after the table zero (monochrome images take the 16 standard colours, with their two colours
 // at 0 and 15, where the writer takes them from). The table covers all 256 entries, so the
-// system palette is needed only for an image without one.
-LogPalette ImagePalette(TSystemPaletteCache& system, const TIconImage& image) {
-  LogPalette p = image.HasPalette ? image.Palette : system.Get();
+// system palette is needed only for an image without one (table nullptr).
+LogPalette ImagePalette(TSystemPaletteCache& system, const LogPalette* table) {
+  LogPalette p = table != nullptr ? *table : system.Get();
   p.count = 256;
   return p;
 }
 
 // Leaves the image's colour table in the program-wide palette, as every icon reader does.
-void PublishPalette(TImageDocument& doc, const TIconImage& image) {
+void PublishPalette(TImageDocument& doc, const LogPalette* table) {
   TFormatServices& services = doc.Services();
   services.CreateSystemPalette(256);
-  if (image.HasPalette) services.AppPalette().entries = image.Palette.entries;
+  if (table != nullptr) services.AppPalette().entries = table->entries;
   services.RealizeAppPalette();
   doc.DocPalette = services.AppPalette();
 }
 
 // The first record made from an image several directory entries name, with what its decoding
-// found out (the pixels stay in the record only).
+// found out. The pixels and the colour table stay in the record only: a file of thousands of
+// images would otherwise hold each table twice while it is read.
 struct TDecodedEntry {
-  TIconImage Image;
   const tMultiRec* Record = nullptr;
+  int32_t Colors = 0;
+  int32_t Width = 0;
+  int32_t Height = 0;
+  bool HasPalette = false;
+  bool FromPng = false;
+  // The table the record's palette was made from; its entries are the table's.
+  const LogPalette* Table() const { return HasPalette ? &Record->Palette : nullptr; }
 };
 
 }  // namespace
@@ -297,7 +305,8 @@ TIconReadResult LoadIconData(TImageDocument& doc, const uint8_t* data, size_t si
       return result;
     }
     TSystemPaletteCache system(services);
-    target->Palette = ImagePalette(system, image);
+    const LogPalette* table = image.HasPalette ? &image.Palette : nullptr;
+    target->Palette = ImagePalette(system, table);
     target->Width = image.Width;
     target->Height = image.Height;
     target->Colors = image.Colors;
@@ -305,7 +314,7 @@ TIconReadResult LoadIconData(TImageDocument& doc, const uint8_t* data, size_t si
     target->HotSpotX = hotSpots ? entry.Word1 : 0;
     target->HotSpotY = hotSpots ? entry.Word2 : 0;
     target->Image.Assign(image.Image);
-    PublishPalette(doc, image);
+    PublishPalette(doc, table);
     result.ImagesRead = 1;
     return result;
   }
@@ -325,7 +334,7 @@ TIconReadResult LoadIconData(TImageDocument& doc, const uint8_t* data, size_t si
     auto record = std::make_unique<tMultiRec>();
     const auto key = std::make_pair(entry.Offset, entry.Size);
     const auto known = decoded.find(key);
-    const TIconImage* image = &fresh;
+    TDecodedEntry image;
     if (known == decoded.end()) {
       fresh.Target = &record->Image;
       try {
@@ -336,33 +345,38 @@ TIconReadResult LoadIconData(TImageDocument& doc, const uint8_t* data, size_t si
         break;
       }
       fresh.Target = nullptr;
+      image = TDecodedEntry{nullptr, fresh.Colors, fresh.Width, fresh.Height, fresh.HasPalette, fresh.FromPng};
     } else {
-      image = &known->second.Image;
+      image = known->second;
     }
-    if (!budget.TakeImage(image->Width, image->Height)) {
+    if (!budget.TakeImage(image.Width, image.Height)) {
       result.Damaged = true;
       result.Error = "image " + std::to_string(i) + ": " + ImageBudgetExceeded();
       break;
     }
     if (known != decoded.end()) record->Image.Assign(known->second.Record->Image);
-    record->Palette = ImagePalette(system, *image);
-    record->Width = image->Width;
-    record->Height = image->Height;
-    record->Colors = image->Colors;
-    record->StoredAsPng = image->FromPng;
+    // The colour table read, from the decoder or from the record first made of the same image.
+    const LogPalette* table = image.Record != nullptr ? image.Table() : image.HasPalette ? &fresh.Palette : nullptr;
+    record->Palette = ImagePalette(system, table);
+    record->Width = image.Width;
+    record->Height = image.Height;
+    record->Colors = image.Colors;
+    record->StoredAsPng = image.FromPng;
     record->HotSpotX = hotSpots ? entry.Word1 : 0;
     record->HotSpotY = hotSpots ? entry.Word2 : 0;
     record->GroupIndex = i;
     record->UniqueId = Random(934233) + 1;
     if (known == decoded.end() || published != &known->second) {
-      PublishPalette(doc, *image);
-      system.Published(*image);
+      PublishPalette(doc, table);
+      system.Published(table);
     }
     tMultiRec* added = doc.Images.Append(std::move(record));
-    if (known == decoded.end())
-      published = &decoded.emplace(key, TDecodedEntry{fresh, added}).first->second;
-    else
+    if (known == decoded.end()) {
+      image.Record = added;
+      published = &decoded.emplace(key, image).first->second;
+    } else {
       published = &known->second;
+    }
     ++result.ImagesRead;
   }
 
