@@ -121,7 +121,7 @@ SourcePicture ReadSource(const std::string& path, TColor32 paper, int keepWidth,
   // A picture decoded at a fraction of its size that is still twice the kept size in each
   // direction resamples to nearly the same icon, for a fraction of the work.
   RasterImage image = keepWidth > 0 && keepHeight > 0 ? ReadImageFileReduced(path, 2 * keepWidth, 2 * keepHeight)
-                                                       : ::ReadImageFile(path);
+                                                      : ::ReadImageFile(path);
   if (image.frames.empty() || image.Width() <= 0 || image.Height() <= 0) throw Exception("the file holds no image");
   source.frame = std::move(image.frames.front());
   // A picture with no pixel that shows at all has no real alpha channel (a 32-bit bitmap
@@ -366,8 +366,8 @@ GroupConversionReport ConvertGroup(const std::vector<std::string>& files, GroupC
       } else {
         try {
           const bool icon = choices.type == ConvertType::Ico;
-          SourcePicture source = ReadSource(file, choices.paperColor, icon ? choices.iconWidth : 0,
-                                            icon ? choices.iconHeight : 0);
+          SourcePicture source =
+              ReadSource(file, choices.paperColor, icon ? choices.iconWidth : 0, icon ? choices.iconHeight : 0);
           checkStop();
           // The first file's palette serves every later one; "16 Window Colors" has its own.
           const LogPalette* fixed = choices.firstPalette && i > 0 ? &firstPalette : nullptr;
