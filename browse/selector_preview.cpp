@@ -16,6 +16,7 @@
 #include "formats/xbm_format.h"
 #include "formats/xpm_format.h"
 #include "paint/picture.h"
+#include "paint/picture_loader.h"
 #include "platform/binary_file.h"
 #include "platform/byte_order.h"
 
@@ -440,11 +441,16 @@ void TSelectorPreview::ShowRaster(const std::string& fileName) {
   QPalette pal = ImageViewer->palette();
   pal.setColor(QPalette::Window, QColor::fromRgb(BackgroundColor & 0x00FFFFFF));
   ImageViewer->setPalette(pal);
-  TPicture picture;
-  picture.LoadFromFile(fileName);
-  TBitmap32 image = picture.ToBitmap32();
-  QPixmap pixmap = QPixmap::fromImage(ImageOf(image).copy());
+  // The pane shows the picture at most at its own size, so a picture that can be decoded
+  // smaller for less work is decoded no larger than needed to fill it.
   const QSize room = ImageViewer->size();
+  TBitmap32 image;
+  if (!LoadPictureReduced(fileName, room.width(), room.height(), image)) {
+    TPicture picture;
+    picture.LoadFromFile(fileName);
+    image = picture.ToBitmap32();
+  }
+  QPixmap pixmap = QPixmap::fromImage(ImageOf(image).copy());
   if (pixmap.width() > room.width() || pixmap.height() > room.height())
     pixmap = pixmap.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation);
   ImageViewer->setPixmap(pixmap);

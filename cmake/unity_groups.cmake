@@ -592,6 +592,7 @@ tess_unity_group(viewer 0
 tess_unity_group(test_platform 0
   tests/platform/avi_reader_test.cpp
   tests/platform/imageio_formats_test.cpp
+  tests/platform/imageio_jpeg_reduced_test.cpp
   tests/platform/imageio_support.cpp
 )
 tess_unity_group(test_platform 1

@@ -86,7 +86,9 @@ void SplitTransparency(ImageFrame& frame, TColor32 paper) {
   for (TColor32& c : frame.pixels) c = AlphaOf(c) >= 128 ? OverPaper(c, paper) : (paper & 0x00FFFFFFu);
 }
 
-SourcePicture ReadSource(const std::string& path, TColor32 paper) {
+// keepWidth x keepHeight: the size the picture is made into, when it is made smaller (0 x 0:
+// kept whole).
+SourcePicture ReadSource(const std::string& path, TColor32 paper, int keepWidth, int keepHeight) {
   SourcePicture source;
   if (IsIconSource(path) || !CanReadImageFile(path)) {
     // Icons, and pictures only the document readers know, go through the open command's own
@@ -116,7 +118,10 @@ SourcePicture ReadSource(const std::string& path, TColor32 paper) {
     source.transparent = source.icon || HasTransparency(source.frame);
     return source;
   }
-  RasterImage image = ::ReadImageFile(path);
+  // A picture decoded at a fraction of its size that is still twice the kept size in each
+  // direction resamples to nearly the same icon, for a fraction of the work.
+  RasterImage image = keepWidth > 0 && keepHeight > 0 ? ReadImageFileReduced(path, 2 * keepWidth, 2 * keepHeight)
+                                                      : ::ReadImageFile(path);
   if (image.frames.empty() || image.Width() <= 0 || image.Height() <= 0) throw Exception("the file holds no image");
   source.frame = std::move(image.frames.front());
   // A picture with no pixel that shows at all has no real alpha channel (a 32-bit bitmap
@@ -360,7 +365,9 @@ GroupConversionReport ConvertGroup(const std::vector<std::string>& files, GroupC
         entry.reason = entry.target + " exists and was not replaced";
       } else {
         try {
-          SourcePicture source = ReadSource(file, choices.paperColor);
+          const bool icon = choices.type == ConvertType::Ico;
+          SourcePicture source =
+              ReadSource(file, choices.paperColor, icon ? choices.iconWidth : 0, icon ? choices.iconHeight : 0);
           checkStop();
           // The first file's palette serves every later one; "16 Window Colors" has its own.
           const LogPalette* fixed = choices.firstPalette && i > 0 ? &firstPalette : nullptr;

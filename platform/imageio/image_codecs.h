@@ -37,6 +37,10 @@ std::vector<uint8_t> WritePng(const RasterImage& image, const std::string& exten
 int PngTextChunksKeptByLastRead();
 
 RasterImage ReadJpeg(const uint8_t* data, size_t size);
+// The picture decoded at the smallest of 1/8, 1/4 and 1/2 of its size that is still at least
+// minWidth x minHeight (full size when none is): for callers that only show or keep a much
+// smaller picture, which then cost a fraction of a full decode. Checks and errors as ReadJpeg.
+RasterImage ReadJpegReduced(const uint8_t* data, size_t size, int minWidth, int minHeight);
 std::vector<uint8_t> WriteJpeg(const RasterImage& image, const std::string& extension);
 
 RasterImage ReadGif(const uint8_t* data, size_t size);

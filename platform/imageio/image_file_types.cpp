@@ -11,7 +11,7 @@ const std::vector<ImageFileType>& ImageFileTypes() {
   static const std::vector<ImageFileType> types = {
       {"BMP", "Windows or OS/2 bitmap", {".BMP", ".DIB", ".RLE"}, ReadBmp, WriteBmp},
       {"PNG", "Portable Network Graphics", {".PNG"}, ReadPng, WritePng},
-      {"JPEG", "JPEG image", {".JPG", ".JPEG", ".JPE", ".JIF"}, ReadJpeg, WriteJpeg},
+      {"JPEG", "JPEG image", {".JPG", ".JPEG", ".JPE", ".JIF"}, ReadJpeg, WriteJpeg, ReadJpegReduced},
       {"GIF", "Graphics Interchange Format", {".GIF"}, ReadGif, WriteGif},
       {"TIFF", "Tagged Image File Format", {".TIF", ".TIFF"}, ReadTiff, WriteTiff},
       {"PCX", "PC Paintbrush image", {".PCX", ".DCX", ".SCR"}, ReadPcx, WritePcx},
@@ -183,6 +183,15 @@ RasterImage DecodeImageFile(const std::string& path, const std::vector<uint8_t>&
 }
 
 RasterImage ReadImageFile(const std::string& path) { return DecodeImageFile(path, ReadFileBytes(path)); }
+
+RasterImage ReadImageFileReduced(const std::string& path, int minWidth, int minHeight) {
+  const std::vector<uint8_t> bytes = ReadFileBytes(path);
+  const ImageFileType* type = FindImageFileType(path);
+  if (!type) type = DetectImageFileType(bytes.data(), bytes.size());
+  if (type == nullptr || type->readReduced == nullptr || minWidth <= 0 || minHeight <= 0)
+    return DecodeImageFile(path, bytes);
+  return RefuseDamage(type->readReduced(bytes.data(), bytes.size(), minWidth, minHeight), type->name, -1);
+}
 
 void WriteImageFile(const std::string& path, const RasterImage& image) {
   // Encoding first: a failing encoder never touches the disk.

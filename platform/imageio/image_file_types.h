@@ -11,6 +11,8 @@
 #include "platform/imageio/raster_image.h"
 
 using ImageReadFunction = RasterImage (*)(const uint8_t* data, size_t size);
+// A reader that may decode the picture smaller, down to no less than minWidth x minHeight.
+using ImageReducedReadFunction = RasterImage (*)(const uint8_t* data, size_t size, int minWidth, int minHeight);
 using ImageWriteFunction = std::vector<uint8_t> (*)(const RasterImage& image, const std::string& extension);
 
 struct ImageFileType {
@@ -19,6 +21,8 @@ struct ImageFileType {
   std::vector<std::string> extensions;  // upper case with the dot: ".BMP", ".DIB", ".RLE"
   ImageReadFunction read = nullptr;     // null: not read by this layer
   ImageWriteFunction write = nullptr;   // null: not written by this layer
+  // null: the type has no cheaper way to a smaller picture than reading it whole.
+  ImageReducedReadFunction readReduced = nullptr;
 };
 
 const std::vector<ImageFileType>& ImageFileTypes();
@@ -50,4 +54,9 @@ std::vector<uint8_t> EncodeImage(const RasterImage& image, const std::string& fi
 RasterImage DecodeImageFile(const std::string& path, const std::vector<uint8_t>& bytes,
                             const std::string& typeExtension = {}, bool keepDamage = false);
 RasterImage ReadImageFile(const std::string& path);
+// For a caller that will only keep a picture of about minWidth x minHeight or smaller: a type
+// that can decode smaller for less work (JPEG) gives a picture of at least that size in both
+// directions, or the full picture when it is not that much larger; every other type, and a
+// non-positive minimum, reads as ReadImageFile. Errors and damage as ReadImageFile.
+RasterImage ReadImageFileReduced(const std::string& path, int minWidth, int minHeight);
 void WriteImageFile(const std::string& path, const RasterImage& image);

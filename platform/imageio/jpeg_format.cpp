@@ -88,9 +88,24 @@ size_t WholeSegments(const uint8_t* data, size_t size) {
   return pos < size ? pos : size;
 }
 
-}  // namespace
+// The largest of the decoder's fast reductions (1/8, 1/4, 1/2: the inverse transform runs on
+// fewer coefficients and colour conversion on fewer pixels) that still gives a picture of at
+// least minWidth x minHeight; 1 (full size) when none does or no reduction is asked for.
+void ChooseReduction(jpeg_decompress_struct& info, int minWidth, int minHeight) {
+  info.scale_num = 1;
+  info.scale_denom = 1;
+  if (minWidth <= 0 || minHeight <= 0) return;
+  for (unsigned denom : {8u, 4u, 2u}) {
+    info.scale_denom = denom;
+    jpeg_calc_output_dimensions(&info);
+    if (info.output_width >= static_cast<JDIMENSION>(minWidth) &&
+        info.output_height >= static_cast<JDIMENSION>(minHeight))
+      return;
+  }
+  info.scale_denom = 1;
+}
 
-RasterImage ReadJpeg(const uint8_t* data, size_t size) {
+RasterImage DecodeJpeg(const uint8_t* data, size_t size, int minWidth, int minHeight) {
   if (size < 3 || data[0] != 0xFF || data[1] != 0xD8) throw EInvalidImage("Invalid JPEG file: missing JPEG signature");
   struct State {
     jpeg_decompress_struct info;
@@ -123,6 +138,7 @@ RasterImage ReadJpeg(const uint8_t* data, size_t size) {
   }
   const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
   info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRA;
+  ChooseReduction(info, minWidth, minHeight);
   RasterImage& image = state->image;
   image.bitsPerPixel = info.num_components * 8;
   image.grayscale = info.jpeg_color_space == JCS_GRAYSCALE;
@@ -164,19 +180,29 @@ RasterImage ReadJpeg(const uint8_t* data, size_t size) {
   }
   frame.pixels.resize(count, 0xFF000000u);
   jpeg_finish_decompress(&info);
-  jpeg_destroy_decompress(&info);
   const JpegError& error = state->error;
+  // The decoder counts damage in rows of the file's picture; a reduced picture has fewer.
+  const int rowsBeforeDamage = static_cast<int>(int64_t{error.rowsBeforeDamage} * frame.height / info.image_height);
+  jpeg_destroy_decompress(&info);
   if (error.damage != 0 && error.lostDetailOnly)
     image.damage = {
         std::string(error.damage == JWRN_JPEG_EOF ? "the file is cut short" : "the picture data is damaged") +
             "; the picture is shown with less detail",
         frame.height, frame.height};
   else if (error.damage == JWRN_JPEG_EOF)
-    image.damage = EndedEarly(error.rowsBeforeDamage, frame.height);
+    image.damage = EndedEarly(rowsBeforeDamage, frame.height);
   else if (error.damage != 0)
-    image.damage = {"the picture data is damaged", error.rowsBeforeDamage, frame.height};
+    image.damage = {"the picture data is damaged", rowsBeforeDamage, frame.height};
   image.frames.push_back(std::move(frame));
   return std::move(image);
+}
+
+}  // namespace
+
+RasterImage ReadJpeg(const uint8_t* data, size_t size) { return DecodeJpeg(data, size, 0, 0); }
+
+RasterImage ReadJpegReduced(const uint8_t* data, size_t size, int minWidth, int minHeight) {
+  return DecodeJpeg(data, size, minWidth, minHeight);
 }
 
 std::vector<uint8_t> WriteJpeg(const RasterImage& image, const std::string&) {

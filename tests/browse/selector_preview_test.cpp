@@ -11,6 +11,7 @@
 #include "common/app_palette.h"
 #include "formats/format_services.h"
 #include "formats/module_icons.h"
+#include "platform/imageio/image_file_types.h"
 #include "platform/messages.h"
 #include "tests/browse/preview_fixtures.h"
 #include "tests/formats/module_fixtures.h"
@@ -489,6 +490,42 @@ namespace {
 
 // The pane renders its three kinds of tiles; pictures of them for review are written when
 // TESS_SCREENSHOT_DIR names a folder (tests/browse/screenshot_previews.sh).
+// A large JPEG is decoded only as large as the pane needs; it must show as the same picture in
+// the same place as a PNG of it, which is decoded whole.
+TEST_F(SelectorPreviewTest, ALargeJpegShowsAsTheWholePictureDoes) {
+  ImageFrame quarters(1200, 900);
+  const TColor32 colours[4] = {MakeColor32(255, 0, 0), MakeColor32(0, 255, 0), MakeColor32(0, 0, 255),
+                               MakeColor32(255, 255, 255)};
+  for (int y = 0; y < 900; ++y)
+    for (int x = 0; x < 1200; ++x) quarters.pixels[size_t(y) * 1200 + x] = colours[(y >= 450 ? 2 : 0) + (x >= 600)];
+  RasterImage picture(std::move(quarters), 24);
+  picture.options.jpegQuality = 95;
+  const std::string jpeg = Write("large.jpg", EncodeImage(picture, ".jpg"));
+  const std::string png = Write("large.png", EncodeImage(picture, ".png"));
+  auto pane = Pane();
+  auto shown = [&](const std::string& path) {
+    pane->ShowFile(path);
+    QApplication::processEvents();
+    return pane->ImageViewer->pixmap().toImage().convertToFormat(QImage::Format_RGB32);
+  };
+  const QImage fromJpeg = shown(jpeg), fromPng = shown(png);
+  ASSERT_FALSE(fromPng.isNull());
+  // The pane is far smaller than the picture, so the JPEG is decoded reduced.
+  ASSERT_GT(pane->ImageViewer->width(), 0);
+  ASSERT_LE(pane->ImageViewer->width() * 2, 1200);
+  ASSERT_LE(pane->ImageViewer->height() * 2, 900);
+  EXPECT_EQ(fromJpeg.size(), fromPng.size());
+  EXPECT_LE(fromJpeg.width(), pane->ImageViewer->width());
+  EXPECT_LE(fromJpeg.height(), pane->ImageViewer->height());
+  const int w = fromPng.width(), h = fromPng.height();
+  for (int q = 0; q < 4; ++q) {
+    const int x = q % 2 ? w * 3 / 4 : w / 4, y = q / 2 ? h * 3 / 4 : h / 4;
+    const QRgb a = fromJpeg.pixel(x, y), b = fromPng.pixel(x, y);
+    EXPECT_LE(std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b)), 24)
+        << q << std::hex << ": " << a << " " << b;
+  }
+}
+
 TEST_F(SelectorPreviewTest, Screenshot) {
   const char* folder = std::getenv("TESS_SCREENSHOT_DIR");
   auto shoot = [&](TSelectorPreview& pane, const std::string& name) {

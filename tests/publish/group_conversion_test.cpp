@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "paint/resample.h"
+#include "platform/imageio/image_file_types.h"
 #include "tests/support/test_support.h"
 
 namespace fs = std::filesystem;
@@ -252,6 +254,36 @@ TEST(GroupConversionTool, UsageErrorsSayWhatIsWrong) {
     EXPECT_EQ(run.code, 1) << arguments;
     EXPECT_NE(run.output.find(message), std::string::npos) << arguments << ": " << run.output;
   }
+}
+
+// A large photograph made into an icon is decoded at an eighth of its size when that is still
+// twice the icon's: the icon stays close to the one a full decode gives, and to Pillow's.
+TEST_F(GroupConversion, ALargePhotoMakesNearlyTheIconOfAFullDecode) {
+  const std::string photo = dir.File("large.jpg");
+  ASSERT_EQ(RunCommand("convert -size 1536x1152 -seed 5 plasma:fractal -quality 90 " + Quoted(photo)), 0);
+  const int w = 96, h = 72;
+  auto icon = [&](const RasterImage& picture) {
+    std::vector<TColor32> out(size_t{w} * h);
+    const ImageFrame& f = picture.First();
+    ResampleBitmap(PixelView{w, h, out.data()}, w, h, f.View(), f.width, f.height, Lanczos3Filter, 3.0f);
+    return out;
+  };
+  const RasterImage reduced = ReadImageFileReduced(photo, 2 * w, 2 * h);
+  ASSERT_EQ(reduced.Width(), 192);
+  ASSERT_EQ(reduced.Height(), 144);
+  const std::vector<TColor32> fast = icon(reduced), full = icon(ReadImageFile(photo));
+  double total = 0;
+  for (size_t i = 0; i < full.size(); ++i)
+    total += std::abs(RedOf(fast[i]) - RedOf(full[i])) + std::abs(GreenOf(fast[i]) - GreenOf(full[i])) +
+             std::abs(BlueOf(fast[i]) - BlueOf(full[i]));
+  EXPECT_LT(total / (3.0 * full.size()), 2.0);
+
+  const std::string out = dir.File("large-out");
+  const ToolRun run = Convert("case=lower colors=24 size=96x72 ico " + Quoted(out) + " " + Quoted(photo));
+  ASSERT_EQ(run.code, 0) << run.output;
+  std::string problems;
+  EXPECT_EQ(RunCommand(kChecker + " check 24 96x72 " + Quoted(photo) + " " + Quoted(out + "/large.ico"), &problems), 0)
+      << problems;
 }
 
 TEST(GroupConversionNames, ExtensionsFollowTheNameCase) {
