@@ -1,7 +1,8 @@
 // The shared libraries tess-roundtrip maps, read from the dynamic loader's own trace in a fresh
 // process. Reading and writing files needs the format library alone: a plain open and save, or
 // a listing, maps none of Qt's libraries, the X connection, the 3D, video or TIFF libraries
-// (loading them was most of a short run); a TIFF maps libtiff when it is read or written.
+// (loading them was most of a short run); a TIFF maps libtiff when it is read or written, and a
+// WPG picture the WPG module with libwpg, librevenge and libwpd when it is read.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -53,5 +54,33 @@ TEST(ToolLibraries, APlainOpenAndSaveMapsNoWindowLibrary) {
                                "libsane", "libcups", "libcurl"})
       EXPECT_EQ(loaded.find(absent), std::string::npos) << absent << " in\n" << loaded;
     EXPECT_EQ(loaded.find("libtiff.so") != std::string::npos, c.tiff) << loaded;
+  }
+}
+
+TEST(ToolLibraries, OnlyReadingAWpgMapsTheWordPerfectLibraries) {
+  TempDir dir;
+  const std::string png = dir.File("in.png"), ico = dir.File("in.ico"), wpg = dir.File("in.wpg");
+  WriteBytes(png, fixtures::PngBytes(4, 3, std::vector<uint32_t>(12, 0xFF336699u)));
+  for (const std::string& made : {ico, wpg}) ASSERT_EQ(RunCommandJoined(QuotedCommand(TESS_ROUNDTRIP, {png, made})).first, 0);
+  struct Case {
+    std::vector<std::string> args;
+    bool wordPerfect;
+  };
+  const std::vector<Case> cases = {
+      {{"--list", ico}, false},
+      {{ico, dir.File("out.png")}, false},
+      {{png, dir.File("out.wpg")}, false},  // writing one needs no parser
+      {{wpg, dir.File("back.png")}, true},
+      {{"--list", wpg}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.front() + " " + c.args.back());
+    int code = -1;
+    const std::string loaded = LoadedLibraries(c.args, code);
+    ASSERT_EQ(code, 0);
+    ASSERT_NE(loaded.find("libpng16.so"), std::string::npos) << loaded;
+    for (const char* library : {"tess-wpg.so", "libwpg-0.3.so", "librevenge-0.0.so", "librevenge-stream-0.0.so",
+                                "libwpd-0.10.so"})
+      EXPECT_EQ(loaded.find(library) != std::string::npos, c.wordPerfect) << library << " in\n" << loaded;
   }
 }
