@@ -1,8 +1,8 @@
 // WordPerfect graphics (WPG 1 and 2) as pictures: the records are parsed by libwpg in the WPG
-// module (wpg_module.h), whose drawing calls land on the metafile player's device: paths, polygons, rectangles, ellipses,
-// strokes, fills and embedded bitmaps. The picture is the page at 96 dpi on white; a file that
-// holds one bitmap and nothing else gives that bitmap's own pixels. Written by the image I/O
-// layer as a WPG 1 bitmap.
+// module (wpg_module.h), whose drawing calls land on the metafile player's device: paths,
+// polygons, rectangles, ellipses, strokes, fills and embedded bitmaps. The picture is the page at
+// 96 dpi on white; a file that holds one bitmap and nothing else gives that bitmap's own pixels.
+// Written by the image I/O layer as a WPG 1 bitmap.
 
 #include <algorithm>
 #include <array>
@@ -287,8 +287,7 @@ TBitmap32 PlayWpgWith(TWpgParse parse, const uint8_t* data, size_t size, const T
   // Half a bitmap would come out as a whole picture of the part that is left.
   if (wpg1.cut) throw EInvalidImage("Invalid WPG file: the file is cut short inside a record");
   TWpgPainter painter(limits, std::move(wpg1));
-  if (!parse(data, size, &painter) && !painter.device)
-    throw EInvalidImage("Invalid WPG file: its records are damaged");
+  if (!parse(data, size, &painter) && !painter.device) throw EInvalidImage("Invalid WPG file: its records are damaged");
   if (!painter.device) throw EInvalidImage("Invalid WPG file: it has no page");
   if (painter.figures == 0 && painter.bitmaps == 1 && painter.firstBitmap) {
     ImageFrame& frame = painter.firstBitmap->First();
