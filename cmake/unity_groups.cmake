@@ -196,6 +196,7 @@ tess_unity_group(formats 5
   formats/skin_format.cpp
   formats/wbmp_format.cpp
   formats/wmf_player.cpp
+  formats/wpg_module.cpp
   formats/xpm_color_names.cpp
 )
 tess_unity_group(formats 6

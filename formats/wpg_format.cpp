@@ -1,12 +1,8 @@
-// WordPerfect graphics (WPG 1 and 2) as pictures: the records are parsed by libwpg, whose
-// drawing calls land on the metafile player's device: paths, polygons, rectangles, ellipses,
-// strokes, fills and embedded bitmaps. The picture is the page at 96 dpi on white; a file that
-// holds one bitmap and nothing else gives that bitmap's own pixels. Written by the image I/O
-// layer as a WPG 1 bitmap.
-
-#include <librevenge-stream/librevenge-stream.h>
-#include <librevenge/librevenge.h>
-#include <libwpg/libwpg.h>
+// WordPerfect graphics (WPG 1 and 2) as pictures: the records are parsed by libwpg in the WPG
+// module (wpg_module.h), whose drawing calls land on the metafile player's device: paths,
+// polygons, rectangles, ellipses, strokes, fills and embedded bitmaps. The picture is the page at
+// 96 dpi on white; a file that holds one bitmap and nothing else gives that bitmap's own pixels.
+// Written by the image I/O layer as a WPG 1 bitmap.
 
 #include <algorithm>
 #include <array>
@@ -18,6 +14,7 @@
 #include "formats/file_format.h"
 #include "formats/imageio_bridge.h"
 #include "formats/metafile_device.h"
+#include "formats/wpg_module.h"
 #include "formats/wpg_picture.h"
 #include "platform/byte_order.h"
 #include "platform/imageio/image_codecs.h"
@@ -25,34 +22,31 @@
 
 namespace {
 
-using librevenge::RVNGPropertyList;
-using librevenge::RVNGPropertyListVector;
-
 constexpr double kPixelsPerInch = 96;
 // Drawing files are small; a file far larger than this is no picture.
 constexpr int64_t kMaxWpgBytes = int64_t{64} * 1024 * 1024;
 
-double Inches(const RVNGPropertyList& list, const char* name, double fallback = 0) {
-  const librevenge::RVNGProperty* p = list[name];
+double Inches(const TWpgProperties& list, const char* name, double fallback = 0) {
+  const TWpgProperty* p = list.Find(name);
   if (p == nullptr) return fallback;
-  const double v = p->getDouble();
+  const double v = p->number;
   return std::isfinite(v) ? v : fallback;
 }
 
 // "#rrggbb" as a device colour (red in the low byte); fallback when absent or malformed.
-TColor ColourOf(const RVNGPropertyList& list, const char* name, TColor fallback) {
-  const librevenge::RVNGProperty* p = list[name];
+TColor ColourOf(const TWpgProperties& list, const char* name, TColor fallback) {
+  const TWpgProperty* p = list.Find(name);
   if (p == nullptr) return fallback;
-  const std::string text = p->getStr().cstr();
+  const std::string& text = p->text;
   unsigned r, g, b;
   if (text.size() != 7 || text[0] != '#' || std::sscanf(text.c_str() + 1, "%2x%2x%2x", &r, &g, &b) != 3)
     return fallback;
   return static_cast<TColor>(r | (g << 8) | (b << 16));
 }
 
-std::string TextOf(const RVNGPropertyList& list, const char* name) {
-  const librevenge::RVNGProperty* p = list[name];
-  return p != nullptr ? std::string(p->getStr().cstr()) : std::string();
+std::string TextOf(const TWpgProperties& list, const char* name) {
+  const TWpgProperty* p = list.Find(name);
+  return p != nullptr ? p->text : std::string();
 }
 
 // What libwpg does not pass on about WPG 1 bitmaps: their depths in file order, and the first
@@ -109,7 +103,7 @@ TWpg1Bitmaps ScanWpg1Bitmaps(const uint8_t* data, size_t size) {
 
 // The drawing calls of libwpg onto the metafile device, in pixels at 96 dpi from the page's
 // top left corner.
-class TWpgPainter : public librevenge::RVNGDrawingInterface {
+class TWpgPainter : public TWpgDrawing {
  public:
   TWpgPainter(const TMetafileLimits& limits, TWpg1Bitmaps wpg1) : limits_(limits), wpg1_(std::move(wpg1)) {}
 
@@ -118,7 +112,7 @@ class TWpgPainter : public librevenge::RVNGDrawingInterface {
   int bitmaps = 0;
   std::optional<RasterImage> firstBitmap;
 
-  void startPage(const RVNGPropertyList& list) override {
+  void StartPage(const TWpgProperties& list) override {
     if (device) return;  // one page is the picture
     const TSize size =
         MetafilePictureSize(Inches(list, "svg:width", 1), Inches(list, "svg:height", 1), 1, limits_.MaxSide);
@@ -130,7 +124,7 @@ class TWpgPainter : public librevenge::RVNGDrawingInterface {
     s.Brush = {kBrushNull, 0, 0};
   }
 
-  void setStyle(const RVNGPropertyList& list) override {
+  void SetStyle(const TWpgProperties& list) override {
     if (!device) return;
     TMetaState& s = device->State();
     const std::string stroke = TextOf(list, "draw:stroke");
@@ -139,7 +133,7 @@ class TWpgPainter : public librevenge::RVNGDrawingInterface {
     else if (!stroke.empty())
       s.Pen.Style = kPenSolid;
     s.Pen.Color = ColourOf(list, "svg:stroke-color", s.Pen.Color);
-    if (list["svg:stroke-width"] != nullptr) s.Pen.Width = Inches(list, "svg:stroke-width") * scale_;
+    if (list.Find("svg:stroke-width") != nullptr) s.Pen.Width = Inches(list, "svg:stroke-width") * scale_;
     const std::string fill = TextOf(list, "draw:fill");
     if (fill == "none")
       s.Brush.Style = kBrushNull;
@@ -147,10 +141,10 @@ class TWpgPainter : public librevenge::RVNGDrawingInterface {
       s.Brush.Style = kBrushSolid;
     // Gradients are filled with their first colour.
     s.Brush.Color = ColourOf(list, fill == "gradient" ? "draw:start-color" : "draw:fill-color", s.Brush.Color);
-    if (list["svg:fill-rule"] != nullptr) s.Winding = TextOf(list, "svg:fill-rule") == "nonzero";
+    if (list.Find("svg:fill-rule") != nullptr) s.Winding = TextOf(list, "svg:fill-rule") == "nonzero";
   }
 
-  void drawRectangle(const RVNGPropertyList& list) override {
+  void DrawRectangle(const TWpgProperties& list) override {
     if (!device) return;
     ++figures;
     const TDPoint a = At(Inches(list, "svg:x"), Inches(list, "svg:y"));
@@ -163,7 +157,7 @@ class TWpgPainter : public librevenge::RVNGDrawingInterface {
       device->Rectangle(a, b);
   }
 
-  void drawEllipse(const RVNGPropertyList& list) override {
+  void DrawEllipse(const TWpgProperties& list) override {
     if (!device) return;
     ++figures;
     const double cx = Inches(list, "svg:cx"), cy = Inches(list, "svg:cy");
@@ -183,18 +177,17 @@ class TWpgPainter : public librevenge::RVNGDrawingInterface {
     device->PolyPolygon({points});
   }
 
-  void drawPolyline(const RVNGPropertyList& list) override { Poly(list, false); }
-  void drawPolygon(const RVNGPropertyList& list) override { Poly(list, true); }
+  void DrawPolyline(const TWpgProperties& list) override { Poly(list, false); }
+  void DrawPolygon(const TWpgProperties& list) override { Poly(list, true); }
 
-  void drawPath(const RVNGPropertyList& list) override {
+  void DrawPath(const TWpgProperties& list) override {
     if (!device) return;
-    const RVNGPropertyListVector* d = list.child("svg:d");
+    const std::vector<TWpgProperties>* d = list.Child("svg:d");
     if (d == nullptr) return;
     ++figures;
     device->BeginPath();
     TDPoint at{0, 0};
-    for (unsigned long i = 0; i < d->count(); ++i) {
-      const RVNGPropertyList& step = (*d)[i];
+    for (const TWpgProperties& step : *d) {
       const std::string action = TextOf(step, "librevenge:path-action");
       const TDPoint to = At(Inches(step, "svg:x"), Inches(step, "svg:y"));
       if (action == "M") {
@@ -225,16 +218,15 @@ class TWpgPainter : public librevenge::RVNGDrawingInterface {
     device->FillPath(s.Brush.Style != kBrushNull, s.Pen.Style != kPenNull);
   }
 
-  void drawGraphicObject(const RVNGPropertyList& list) override {
+  void DrawGraphicObject(const TWpgProperties& list) override {
     if (!device) return;
-    const librevenge::RVNGProperty* data = list["office:binary-data"];
-    if (data == nullptr) return;
+    if (!list.binary) return;
     const size_t index = static_cast<size_t>(bitmaps++);
-    const librevenge::RVNGBinaryData binary(data->getStr());
-    if (binary.size() == 0 || binary.getDataBuffer() == nullptr) return;
+    const std::vector<uint8_t>& binary = *list.binary;
+    if (binary.empty()) return;
     RasterImage image;
     try {
-      image = DecodeImage(binary.getDataBuffer(), binary.size(),
+      image = DecodeImage(binary.data(), binary.size(),
                           TextOf(list, "librevenge:mime-type") == "image/png" ? ".PNG" : ".BMP");
     } catch (const EInvalidImage&) {
       return;  // a broken bitmap is left out, the rest drawn
@@ -251,61 +243,16 @@ class TWpgPainter : public librevenge::RVNGDrawingInterface {
     if (!firstBitmap) firstBitmap = std::move(image);
   }
 
-  // Text and the rest of the interface draw nothing in a picture.
-  void startDocument(const RVNGPropertyList&) override {}
-  void endDocument() override {}
-  void setDocumentMetaData(const RVNGPropertyList&) override {}
-  void defineEmbeddedFont(const RVNGPropertyList&) override {}
-  void endPage() override {}
-  void startMasterPage(const RVNGPropertyList&) override {}
-  void endMasterPage() override {}
-  void startLayer(const RVNGPropertyList&) override {}
-  void endLayer() override {}
-  void startEmbeddedGraphics(const RVNGPropertyList&) override {}
-  void endEmbeddedGraphics() override {}
-  void openGroup(const RVNGPropertyList&) override {}
-  void closeGroup() override {}
-  void drawConnector(const RVNGPropertyList&) override {}
-  void startTextObject(const RVNGPropertyList&) override {}
-  void endTextObject() override {}
-  void startTableObject(const RVNGPropertyList&) override {}
-  void openTableRow(const RVNGPropertyList&) override {}
-  void closeTableRow() override {}
-  void openTableCell(const RVNGPropertyList&) override {}
-  void closeTableCell() override {}
-  void insertCoveredTableCell(const RVNGPropertyList&) override {}
-  void endTableObject() override {}
-  void insertTab() override {}
-  void insertSpace() override {}
-  void insertText(const librevenge::RVNGString&) override {}
-  void insertLineBreak() override {}
-  void insertField(const RVNGPropertyList&) override {}
-  void openOrderedListLevel(const RVNGPropertyList&) override {}
-  void openUnorderedListLevel(const RVNGPropertyList&) override {}
-  void closeOrderedListLevel() override {}
-  void closeUnorderedListLevel() override {}
-  void openListElement(const RVNGPropertyList&) override {}
-  void closeListElement() override {}
-  void defineParagraphStyle(const RVNGPropertyList&) override {}
-  void openParagraph(const RVNGPropertyList&) override {}
-  void closeParagraph() override {}
-  void defineCharacterStyle(const RVNGPropertyList&) override {}
-  void openSpan(const RVNGPropertyList&) override {}
-  void closeSpan() override {}
-  void openLink(const RVNGPropertyList&) override {}
-  void closeLink() override {}
-
  private:
   TDPoint At(double xInches, double yInches) const { return {xInches * scale_, yInches * scale_}; }
 
-  void Poly(const RVNGPropertyList& list, bool closed) {
+  void Poly(const TWpgProperties& list, bool closed) {
     if (!device) return;
-    const RVNGPropertyListVector* points = list.child("svg:points");
-    if (points == nullptr || points->count() < 2) return;
+    const std::vector<TWpgProperties>* points = list.Child("svg:points");
+    if (points == nullptr || points->size() < 2) return;
     ++figures;
     std::vector<TDPoint> out;
-    for (unsigned long i = 0; i < points->count(); ++i)
-      out.push_back(At(Inches((*points)[i], "svg:x"), Inches((*points)[i], "svg:y")));
+    for (const TWpgProperties& point : *points) out.push_back(At(Inches(point, "svg:x"), Inches(point, "svg:y")));
     if (closed)
       device->PolyPolygon({out});
     else
@@ -325,17 +272,22 @@ bool HasWpgHeader(const uint8_t* data, size_t size) {
 }  // namespace
 
 TBitmap32 PlayWpg(const uint8_t* data, size_t size, const TMetafileLimits& limits) {
+  return PlayWpgWith(WpgParser(), data, size, limits);
+}
+
+TBitmap32 PlayWpgWith(TWpgParse parse, const uint8_t* data, size_t size, const TMetafileLimits& limits) {
   if (!HasWpgHeader(data, size)) throw EInvalidImage("Invalid WPG file: no WordPerfect graphics header");
   if (data[10] != 1 && data[10] != 2) throw EInvalidImage("Invalid WPG file: version " + std::to_string(data[10]));
   if (data[12] != 0 || data[13] != 0) throw EInvalidImage("Invalid WPG file: the file is encrypted");
   if (size > static_cast<size_t>(kMaxWpgBytes)) throw EInvalidImage("Invalid WPG file: the file is too large");
-  librevenge::RVNGStringStream stream(data, static_cast<unsigned>(size));
+  if (parse == nullptr)
+    throw EInvalidImage(std::string("WPG files cannot be read: the WordPerfect graphics module ") + kWpgModuleName +
+                        " is missing or cannot be loaded");
   TWpg1Bitmaps wpg1 = data[10] == 1 ? ScanWpg1Bitmaps(data, size) : TWpg1Bitmaps{};
   // Half a bitmap would come out as a whole picture of the part that is left.
   if (wpg1.cut) throw EInvalidImage("Invalid WPG file: the file is cut short inside a record");
   TWpgPainter painter(limits, std::move(wpg1));
-  if (!libwpg::WPGraphics::parse(&stream, &painter) && !painter.device)
-    throw EInvalidImage("Invalid WPG file: its records are damaged");
+  if (!parse(data, size, &painter) && !painter.device) throw EInvalidImage("Invalid WPG file: its records are damaged");
   if (!painter.device) throw EInvalidImage("Invalid WPG file: it has no page");
   if (painter.figures == 0 && painter.bitmaps == 1 && painter.firstBitmap) {
     ImageFrame& frame = painter.firstBitmap->First();

@@ -7,6 +7,10 @@
 #include <cstdint>
 
 #include "formats/metafile_player.h"
+#include "formats/wpg_module.h"
 #include "paint/bitmap32.h"
 
+// Parses with the WPG module (wpg_module.h); without it every WPG file is refused.
 TBitmap32 PlayWpg(const uint8_t* data, size_t size, const TMetafileLimits& limits = {});
+// The same with a given parser (nullptr: none, and the file is refused).
+TBitmap32 PlayWpgWith(TWpgParse parse, const uint8_t* data, size_t size, const TMetafileLimits& limits = {});

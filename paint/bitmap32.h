@@ -35,6 +35,13 @@ using TStampEvent = std::function<void(TBitmap32& sender, TDrawContext*& context
 // centre at (128, 128) and a radius of 128.
 const uint8_t* SharedFalloffTable();
 
+// A surface's falloff table: the shared one, built when a routine first reads it. Building it
+// costs more than the rest of a short file conversion's start-up, and most surfaces (every image
+// a reader makes) never draw with a brush.
+struct TFalloffTableRef {
+  operator const uint8_t*() const { return SharedFalloffTable(); }
+};
+
 // 25 weights of a 5 x 5 neighbourhood, row by row from the top-left.
 using ConvolutionKernel = std::array<int32_t, 25>;
 
@@ -47,7 +54,7 @@ struct TBitmap32Fields {
   float ArrowLength = 2.0f;
   uint8_t ArrowDirection = 0;
   uint8_t LineOctant = 1;
-  const uint8_t* FalloffTable = SharedFalloffTable();
+  TFalloffTableRef FalloffTable;
   TPoint ArrowBase;
   TPoint ArrowWings[2];
   TDrawMode DrawMode = dmOpaque;

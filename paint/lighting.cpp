@@ -32,6 +32,7 @@ void TBitmap32::ApplyLighting(TBitmap32& src, int lightX, int lightY, int lightW
   const double k = strength / 100.0;
   const double lr = RedOf(color) / 255.0, lg = GreenOf(color) / 255.0, lb = BlueOf(color) / 255.0;
   const double keep = (100 - strength) / 100.0;
+  const uint8_t* falloff = FalloffTable;
   auto reach = [](int d, int extent) { return int(Trunc(extent <= 0 ? d / 128.0 : double(d) / extent * 128)); };
   for (int y = y1; y <= y2; ++y) {
     TColor32* row = ScanLine(y);
@@ -41,7 +42,7 @@ void TBitmap32::ApplyLighting(TBitmap32& src, int lightX, int lightY, int lightW
       // Rows above the rectangle hold no height map: the slope is taken inside it.
       const int gy = height(x, std::min(y + 1, y2)) - height(x, std::max(y - 1, y1));
       const int w = reach(x - lightX, lightWidth);
-      const double f = FalloffTable[ClampByte(gx - w + 128) * 256 + ClampByte(gy - v + 128)];
+      const double f = falloff[ClampByte(gx - w + 128) * 256 + ClampByte(gy - v + 128)];
       const TColor32 c = row[x];
       int r, g, b;
       if (flat) {

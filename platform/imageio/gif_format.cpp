@@ -2,13 +2,12 @@
 // interlace) with its delay and the looping extension; writes one or more frames with their
 // own colour tables, transparency, interlacing, delays and the looping extension.
 
-#include <gif_lib.h>
-
 #include <algorithm>
 #include <cstring>
 #include <memory>
 
 #include "platform/byte_order.h"
+#include "platform/imageio/codec_libraries.h"
 #include "platform/imageio/image_codecs.h"
 
 namespace {
@@ -36,18 +35,19 @@ int WriteToMemory(GifFileType* gif, const GifByteType* data, int count) {
 struct GifReaderCloser {
   void operator()(GifFileType* gif) const {
     int error = 0;
-    DGifCloseFile(gif, &error);
+    GifLibrary().DGifCloseFile(gif, &error);
   }
 };
 struct GifWriterCloser {
   void operator()(GifFileType* gif) const {
     int error = 0;
-    EGifCloseFile(gif, &error);
+    GifLibrary().EGifCloseFile(gif, &error);
   }
 };
 
 [[noreturn]] void Fail(const char* what, int code) {
-  throw EInvalidImage(std::string(what) + ": " + (GifErrorString(code) ? GifErrorString(code) : "unknown error"));
+  throw EInvalidImage(std::string(what) + ": " +
+                      (GifLibrary().GifErrorString(code) ? GifLibrary().GifErrorString(code) : "unknown error"));
 }
 
 // Rows of an interlaced image in the order they are stored.
@@ -65,7 +65,7 @@ RasterImage ReadGif(const uint8_t* data, size_t size) {
   if (size < 6 || std::memcmp(data, "GIF", 3) != 0) throw EInvalidImage("Invalid GIF file: missing GIF signature");
   MemoryInput input{data, size, 0};
   int error = 0;
-  std::unique_ptr<GifFileType, GifReaderCloser> gif(DGifOpen(&input, ReadFromMemory, &error));
+  std::unique_ptr<GifFileType, GifReaderCloser> gif(GifLibrary().DGifOpen(&input, ReadFromMemory, &error));
   if (!gif) Fail("Invalid GIF file", error);
   const int sw = gif->SWidth, sh = gif->SHeight;
   CheckImageSize(sw, sh, "GIF");
@@ -91,7 +91,7 @@ RasterImage ReadGif(const uint8_t* data, size_t size) {
 
   for (;;) {
     GifRecordType record;
-    if (DGifGetRecordType(gif.get(), &record) == GIF_ERROR) {
+    if (GifLibrary().DGifGetRecordType(gif.get(), &record) == GIF_ERROR) {
       if (!image.frames.empty()) break;  // keep the frames of a truncated animation
       Fail("Invalid GIF file", gif->Error);
     }
@@ -99,16 +99,16 @@ RasterImage ReadGif(const uint8_t* data, size_t size) {
     if (record == EXTENSION_RECORD_TYPE) {
       int code = 0;
       GifByteType* block = nullptr;
-      if (DGifGetExtension(gif.get(), &code, &block) == GIF_ERROR) Fail("Invalid GIF file", gif->Error);
+      if (GifLibrary().DGifGetExtension(gif.get(), &code, &block) == GIF_ERROR) Fail("Invalid GIF file", gif->Error);
       bool netscape = false;
       if (code == GRAPHICS_EXT_FUNC_CODE && block && block[0] >= 4) {
-        DGifExtensionToGCB(block[0], block + 1, &control);
+        GifLibrary().DGifExtensionToGCB(block[0], block + 1, &control);
       } else if (code == APPLICATION_EXT_FUNC_CODE && block && block[0] >= 11 &&
                  std::memcmp(block + 1, "NETSCAPE2.0", 11) == 0) {
         netscape = true;
       }
       while (block) {
-        if (DGifGetExtensionNext(gif.get(), &block) == GIF_ERROR) Fail("Invalid GIF file", gif->Error);
+        if (GifLibrary().DGifGetExtensionNext(gif.get(), &block) == GIF_ERROR) Fail("Invalid GIF file", gif->Error);
         if (netscape && block && block[0] >= 3 && block[1] == 1) {
           image.options.gifLoop = true;
           image.options.gifLoopCount = GetLE16(block + 2);
@@ -118,7 +118,7 @@ RasterImage ReadGif(const uint8_t* data, size_t size) {
     }
     if (record != IMAGE_DESC_RECORD_TYPE) continue;
 
-    if (DGifGetImageDesc(gif.get()) == GIF_ERROR) Fail("Invalid GIF file", gif->Error);
+    if (GifLibrary().DGifGetImageDesc(gif.get()) == GIF_ERROR) Fail("Invalid GIF file", gif->Error);
     const GifImageDesc& desc = gif->Image;
     if (desc.Width <= 0 || desc.Height <= 0 || desc.Width > kMaxImageSide || desc.Height > kMaxImageSide)
       throw EInvalidImage("Invalid GIF file: bad frame size");
@@ -145,7 +145,7 @@ RasterImage ReadGif(const uint8_t* data, size_t size) {
     std::vector<int> order;
     if (desc.Interlace) order = InterlacedRows(desc.Height);
     for (int i = 0; i < desc.Height; ++i) {
-      if (DGifGetLine(gif.get(), line.data(), desc.Width) == GIF_ERROR) {
+      if (GifLibrary().DGifGetLine(gif.get(), line.data(), desc.Width) == GIF_ERROR) {
         // Cut or damaged inside a frame: the frames before it and the rows of this one are kept.
         if (image.frames.empty() && i == 0) Fail("Invalid GIF file", gif->Error);
         std::string what =
@@ -217,22 +217,23 @@ std::vector<uint8_t> WriteGif(const RasterImage& image, const std::string&) {
 
   std::vector<uint8_t> out;
   int error = 0;
-  std::unique_ptr<GifFileType, GifWriterCloser> gif(EGifOpen(&out, WriteToMemory, &error));
+  std::unique_ptr<GifFileType, GifWriterCloser> gif(GifLibrary().EGifOpen(&out, WriteToMemory, &error));
   if (!gif) Fail("Error writing GIF file", error);
-  EGifSetGifVersion(gif.get(), true);
+  GifLibrary().EGifSetGifVersion(gif.get(), true);
   std::vector<GifColorType> global = makeMap(indexed[0].palette);
-  ColorMapObject* globalMap = GifMakeMapObject(mapSize, global.data());
+  ColorMapObject* globalMap = GifLibrary().GifMakeMapObject(mapSize, global.data());
   if (!globalMap) throw EOutOfMemory();
-  int rc = EGifPutScreenDesc(gif.get(), sw, sh, bits, 0, globalMap);
-  GifFreeMapObject(globalMap);
+  int rc = GifLibrary().EGifPutScreenDesc(gif.get(), sw, sh, bits, 0, globalMap);
+  GifLibrary().GifFreeMapObject(globalMap);
   if (rc == GIF_ERROR) Fail("Error writing GIF file", gif->Error);
 
   if (o.gifLoop) {
     const uint8_t loop[3] = {1, static_cast<uint8_t>(o.gifLoopCount & 0xFF),
                              static_cast<uint8_t>((o.gifLoopCount >> 8) & 0xFF)};
-    if (EGifPutExtensionLeader(gif.get(), APPLICATION_EXT_FUNC_CODE) == GIF_ERROR ||
-        EGifPutExtensionBlock(gif.get(), 11, "NETSCAPE2.0") == GIF_ERROR ||
-        EGifPutExtensionBlock(gif.get(), 3, loop) == GIF_ERROR || EGifPutExtensionTrailer(gif.get()) == GIF_ERROR)
+    if (GifLibrary().EGifPutExtensionLeader(gif.get(), APPLICATION_EXT_FUNC_CODE) == GIF_ERROR ||
+        GifLibrary().EGifPutExtensionBlock(gif.get(), 11, "NETSCAPE2.0") == GIF_ERROR ||
+        GifLibrary().EGifPutExtensionBlock(gif.get(), 3, loop) == GIF_ERROR ||
+        GifLibrary().EGifPutExtensionTrailer(gif.get()) == GIF_ERROR)
       Fail("Error writing GIF file", gif->Error);
   }
 
@@ -246,28 +247,28 @@ std::vector<uint8_t> WriteGif(const RasterImage& image, const std::string&) {
     control.TransparentColor = transparent[f] >= 0 ? transparent[f] : NO_TRANSPARENT_COLOR;
     if (image.frames.size() > 1 || transparent[f] >= 0) {
       GifByteType ext[4];
-      size_t len = EGifGCBToExtension(&control, ext);
-      if (EGifPutExtension(gif.get(), GRAPHICS_EXT_FUNC_CODE, static_cast<int>(len), ext) == GIF_ERROR)
+      size_t len = GifLibrary().EGifGCBToExtension(&control, ext);
+      if (GifLibrary().EGifPutExtension(gif.get(), GRAPHICS_EXT_FUNC_CODE, static_cast<int>(len), ext) == GIF_ERROR)
         Fail("Error writing GIF file", gif->Error);
     }
     ColorMapObject* local = nullptr;
     if (f > 0 && !(px.palette == indexed[0].palette)) {
       std::vector<GifColorType> colors = makeMap(px.palette);
-      local = GifMakeMapObject(mapSize, colors.data());
+      local = GifLibrary().GifMakeMapObject(mapSize, colors.data());
       if (!local) throw EOutOfMemory();
     }
-    rc = EGifPutImageDesc(gif.get(), 0, 0, sw, sh, o.gifInterlace, local);
-    if (local) GifFreeMapObject(local);
+    rc = GifLibrary().EGifPutImageDesc(gif.get(), 0, 0, sw, sh, o.gifInterlace, local);
+    if (local) GifLibrary().GifFreeMapObject(local);
     if (rc == GIF_ERROR) Fail("Error writing GIF file", gif->Error);
     std::vector<int> order;
     if (o.gifInterlace) order = InterlacedRows(sh);
     for (int i = 0; i < sh; ++i) {
       int y = o.gifInterlace ? order[static_cast<size_t>(i)] : i;
       std::copy_n(px.indices.begin() + static_cast<ptrdiff_t>(y) * sw, sw, line.begin());
-      if (EGifPutLine(gif.get(), line.data(), sw) == GIF_ERROR) Fail("Error writing GIF file", gif->Error);
+      if (GifLibrary().EGifPutLine(gif.get(), line.data(), sw) == GIF_ERROR) Fail("Error writing GIF file", gif->Error);
     }
   }
   GifFileType* raw = gif.release();
-  if (EGifCloseFile(raw, &error) == GIF_ERROR) Fail("Error writing GIF file", error);
+  if (GifLibrary().EGifCloseFile(raw, &error) == GIF_ERROR) Fail("Error writing GIF file", error);
   return out;
 }

@@ -17,6 +17,7 @@
 #include <memory>
 
 #include "platform/byte_order.h"
+#include "platform/imageio/codec_libraries.h"
 #include "platform/imageio/image_codecs.h"
 #include "platform/pixel_memory.h"
 
@@ -97,7 +98,7 @@ void ChooseReduction(jpeg_decompress_struct& info, int minWidth, int minHeight) 
   if (minWidth <= 0 || minHeight <= 0) return;
   for (unsigned denom : {8u, 4u, 2u}) {
     info.scale_denom = denom;
-    jpeg_calc_output_dimensions(&info);
+    JpegLibrary().jpeg_calc_output_dimensions(&info);
     if (info.output_width >= static_cast<JDIMENSION>(minWidth) &&
         info.output_height >= static_cast<JDIMENSION>(minHeight))
       return;
@@ -116,24 +117,24 @@ RasterImage DecodeJpeg(const uint8_t* data, size_t size, int minWidth, int minHe
   };
   auto state = std::make_unique<State>();
   jpeg_decompress_struct& info = state->info;
-  info.err = jpeg_std_error(&state->error.manager);
+  info.err = JpegLibrary().jpeg_std_error(&state->error.manager);
   state->error.manager.error_exit = OnError;
   state->error.manager.output_message = OnMessage;
   state->error.manager.emit_message = OnDecodeMessage;
   volatile bool created = false;
   if (setjmp(state->error.jump)) {
-    if (created) jpeg_destroy_decompress(&info);
+    if (created) JpegLibrary().jpeg_destroy_decompress(&info);
     throw EInvalidImage(std::string("Invalid JPEG file: ") + state->error.message);
   }
-  jpeg_create_decompress(&info);
+  JpegLibrary().jpeg_CreateDecompress(&info, JPEG_LIB_VERSION, sizeof(jpeg_decompress_struct));
   created = true;
   info.mem->max_memory_to_use = static_cast<long>(kMaxImageBytes);
-  jpeg_mem_src(&info, data, static_cast<unsigned long>(WholeSegments(data, size)));
-  jpeg_read_header(&info, TRUE);
+  JpegLibrary().jpeg_mem_src(&info, data, static_cast<unsigned long>(WholeSegments(data, size)));
+  JpegLibrary().jpeg_read_header(&info, TRUE);
   if (info.image_width == 0 || info.image_height == 0 || info.image_width > kMaxImageSide ||
       info.image_height > kMaxImageSide ||
       static_cast<int64_t>(info.image_width) * info.image_height * 4 > kMaxImageBytes) {
-    jpeg_destroy_decompress(&info);
+    JpegLibrary().jpeg_destroy_decompress(&info);
     throw EInvalidImage("Invalid JPEG file: image too large or empty");
   }
   const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
@@ -151,7 +152,7 @@ RasterImage DecodeJpeg(const uint8_t* data, size_t size, int minWidth, int minHe
     image.dpiX = info.X_density * 2.54;
     image.dpiY = info.Y_density * 2.54;
   }
-  jpeg_start_decompress(&info);
+  JpegLibrary().jpeg_start_decompress(&info);
   ImageFrame& frame = state->frame;
   frame.width = static_cast<int>(info.output_width);
   frame.height = static_cast<int>(info.output_height);
@@ -163,7 +164,7 @@ RasterImage DecodeJpeg(const uint8_t* data, size_t size, int minWidth, int minHe
   state->line.resize(static_cast<size_t>(frame.width) * 4);
   while (info.output_scanline < info.output_height) {
     JSAMPROW target = state->line.data();
-    if (jpeg_read_scanlines(&info, &target, 1) != 1) break;
+    if (JpegLibrary().jpeg_read_scanlines(&info, &target, 1) != 1) break;
     const uint8_t* p = state->line.data();
     if (cmyk) {
       // Adobe writes CMYK inverted; the usual reading.
@@ -179,11 +180,11 @@ RasterImage DecodeJpeg(const uint8_t* data, size_t size, int minWidth, int minHe
     }
   }
   frame.pixels.resize(count, 0xFF000000u);
-  jpeg_finish_decompress(&info);
+  JpegLibrary().jpeg_finish_decompress(&info);
   const JpegError& error = state->error;
   // The decoder counts damage in rows of the file's picture; a reduced picture has fewer.
   const int rowsBeforeDamage = static_cast<int>(int64_t{error.rowsBeforeDamage} * frame.height / info.image_height);
-  jpeg_destroy_decompress(&info);
+  JpegLibrary().jpeg_destroy_decompress(&info);
   if (error.damage != 0 && error.lostDetailOnly)
     image.damage = {
         std::string(error.damage == JWRN_JPEG_EOF ? "the file is cut short" : "the picture data is damaged") +
@@ -215,40 +216,40 @@ std::vector<uint8_t> WriteJpeg(const RasterImage& image, const std::string&) {
   };
   auto state = std::make_unique<State>();
   jpeg_compress_struct& info = state->info;
-  info.err = jpeg_std_error(&state->error.manager);
+  info.err = JpegLibrary().jpeg_std_error(&state->error.manager);
   state->error.manager.error_exit = OnError;
   state->error.manager.output_message = OnMessage;
   volatile bool created = false;
   if (setjmp(state->error.jump)) {
-    if (created) jpeg_destroy_compress(&info);
+    if (created) JpegLibrary().jpeg_destroy_compress(&info);
     std::free(state->buffer);
     throw EInvalidImage(std::string("Error writing JPEG file: ") + state->error.message);
   }
-  jpeg_create_compress(&info);
+  JpegLibrary().jpeg_CreateCompress(&info, JPEG_LIB_VERSION, sizeof(jpeg_compress_struct));
   created = true;
-  jpeg_mem_dest(&info, &state->buffer, &state->size);
+  JpegLibrary().jpeg_mem_dest(&info, &state->buffer, &state->size);
   info.image_width = static_cast<JDIMENSION>(frame.width);
   info.image_height = static_cast<JDIMENSION>(frame.height);
   info.input_components = 4;
   info.in_color_space = JCS_EXT_BGRX;
-  jpeg_set_defaults(&info);
-  jpeg_set_quality(&info, std::clamp(image.options.jpegQuality, 1, 100), TRUE);
+  JpegLibrary().jpeg_set_defaults(&info);
+  JpegLibrary().jpeg_set_quality(&info, std::clamp(image.options.jpegQuality, 1, 100), TRUE);
   info.smoothing_factor = std::clamp(image.options.jpegSmoothing, 0, 100);
-  if (image.options.jpegProgressive) jpeg_simple_progression(&info);
+  if (image.options.jpegProgressive) JpegLibrary().jpeg_simple_progression(&info);
   if (image.dpiX > 0 && image.dpiY > 0) {
     info.density_unit = 1;
     info.X_density = static_cast<UINT16>(std::clamp(std::lround(image.dpiX), 1L, 65535L));
     info.Y_density = static_cast<UINT16>(std::clamp(std::lround(image.dpiY), 1L, 65535L));
   }
-  jpeg_start_compress(&info, TRUE);
+  JpegLibrary().jpeg_start_compress(&info, TRUE);
   while (info.next_scanline < info.image_height) {
     JSAMPROW row = reinterpret_cast<JSAMPROW>(const_cast<TColor32*>(frame.pixels.data()) +
                                               static_cast<size_t>(info.next_scanline) * frame.width);
-    jpeg_write_scanlines(&info, &row, 1);
+    JpegLibrary().jpeg_write_scanlines(&info, &row, 1);
   }
-  jpeg_finish_compress(&info);
+  JpegLibrary().jpeg_finish_compress(&info);
   std::vector<uint8_t> out(state->buffer, state->buffer + state->size);
-  jpeg_destroy_compress(&info);
+  JpegLibrary().jpeg_destroy_compress(&info);
   std::free(state->buffer);
   return out;
 }

@@ -228,3 +228,23 @@ TEST(WpgReader, OtherAndDamagedFilesAreRefused) {
     }
   }
 }
+
+// The parser is a module opened at run time: a missing or broken one refuses WPG files with the
+// reason, and nothing else about the file is tried.
+TEST(WpgReader, WithoutTheParserModuleWpgFilesAreRefusedWithTheReason) {
+  TempDir dir;
+  const std::string notAModule = dir.File("tess-wpg.so");
+  WriteBytes(notAModule, std::vector<uint8_t>(64, 'x'));
+  EXPECT_EQ(FindWpgParser({dir.File("absent.so"), notAModule}), nullptr);
+  // The build's own module is found.
+  ASSERT_NE(WpgParser(), nullptr);
+
+  const std::vector<uint8_t> good = Wpg(1200, 1200, 2, {RunsBitmap(8, 1)});
+  EXPECT_GT(PlayWpgWith(WpgParser(), good.data(), good.size()).Width(), 0);
+  try {
+    PlayWpgWith(nullptr, good.data(), good.size());
+    ADD_FAILURE() << "read without a parser";
+  } catch (const EInvalidImage& e) {
+    EXPECT_NE(std::string(e.what()).find("tess-wpg.so"), std::string::npos) << e.what();
+  }
+}
