@@ -53,6 +53,10 @@ bool LoadScreenCursorFile(int id, const std::string& fileName) {
   } catch (...) {
     return false;
   }
+  return LoadScreenCursorBytes(id, bytes);
+}
+
+bool LoadScreenCursorBytes(int id, const std::vector<uint8_t>& bytes) {
   if (bytes.size() < 22) return false;
   QImage image;
   if (!image.loadFromData(bytes.data(), static_cast<int>(bytes.size()), "CUR") &&
