@@ -55,19 +55,31 @@ DialogMessageService::DialogMessageService() = default;
 DialogMessageService::~DialogMessageService() { delete alert_.data(); }
 
 void DialogMessageService::CreateAlertDialog(QWidget* owner) {
-  if (!alert_) alert_ = new TAlertDialog(owner);
+  if (alert_ || alertWanted_) return;
+  alertWanted_ = true;
+  alertHasOwner_ = owner != nullptr;
+  alertOwner_ = owner;
+}
+
+TAlertDialog* DialogMessageService::AlertDialog() {
+  if (alertWanted_) {
+    alertWanted_ = false;
+    // An owner that went first would have taken its dialog along.
+    if (!alertHasOwner_ || alertOwner_) alert_ = new TAlertDialog(alertOwner_.data());
+  }
+  return alert_;
 }
 
 void DialogMessageService::Alert(const std::string& caption, const std::string& text) {
   try {
     // A message during the main window's own creation gets a dialog of its own.
-    bool shared = alert_ != nullptr;
-    if (shared && alert_->isVisible()) {
+    TAlertDialog* dialog = AlertDialog();
+    bool shared = dialog != nullptr;
+    if (shared && dialog->isVisible()) {
       PlainMessageBox(caption, text);
       return;
     }
     std::unique_ptr<TAlertDialog> own;
-    TAlertDialog* dialog = alert_;
     if (!shared) {
       own = std::make_unique<TAlertDialog>();
       dialog = own.get();

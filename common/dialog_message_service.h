@@ -14,9 +14,12 @@ class DialogMessageService : public MessageService {
   DialogMessageService();
   ~DialogMessageService() override;
 
-  // Makes the shared alert dialog kept for the program's lifetime.
+  // Sets up the shared alert dialog kept for the program's lifetime (or its owner's). It is
+  // built at its first use: most runs never show an alert, and building it cost the start.
   void CreateAlertDialog(QWidget* owner = nullptr);
-  TAlertDialog* AlertDialog() const { return alert_; }
+  // The shared dialog, built now if it is due; null before CreateAlertDialog and once its
+  // owner has gone.
+  TAlertDialog* AlertDialog();
 
   void Alert(const std::string& caption, const std::string& text) override;
   int Ask(const std::string& caption, const std::string& text, const std::string& yesCaption,
@@ -25,6 +28,9 @@ class DialogMessageService : public MessageService {
 
  private:
   QPointer<TAlertDialog> alert_;
+  bool alertWanted_ = false;  // CreateAlertDialog was called and the dialog not yet built
+  bool alertHasOwner_ = false;
+  QPointer<QWidget> alertOwner_;
 };
 
 // The plain system message box, used while the alert is already on screen or has failed.

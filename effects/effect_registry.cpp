@@ -25,6 +25,15 @@ bool IsDashedName(const std::string& s) {
   return true;
 }
 
+// Whether s lowered equals wanted (already lower case), without making the lowered copy: the
+// registry is searched for every name while it is filled, at every start.
+bool LowerEquals(const std::string& s, const std::string& wanted) {
+  if (s.size() != wanted.size()) return false;
+  for (size_t i = 0; i < s.size(); ++i)
+    if (char(std::tolower(static_cast<unsigned char>(s[i]))) != wanted[i]) return false;
+  return true;
+}
+
 std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
 
 std::string Text(double v) {
@@ -134,7 +143,7 @@ void EffectRegistry::Register(Effect effect) {
 const Effect* EffectRegistry::Find(const std::string& name) const {
   const std::string wanted = Lower(name);
   for (const Effect& e : effects_)
-    if (Lower(e.page) == wanted || Lower(e.name) == wanted || e.operation == wanted) return &e;
+    if (LowerEquals(e.page, wanted) || LowerEquals(e.name, wanted) || e.operation == wanted) return &e;
   return nullptr;
 }
 

@@ -701,12 +701,9 @@ void TMainForm::LoadInterfaceCursors() {
   if (!FileExists(CursorLibraryFile)) return;
   std::unique_ptr<CursorLibrary> library = OpenCursorLibrary(CursorLibraryFile);
   if (!library) return;
-  std::string temp;
-  if (!NumberedFileName(TempDir, "$$$", temp)) return;
-  for (int n = 0; n < 10; ++n)
-    if (ExtractLibraryCursor(*library, temp, Cursor[n])) LoadScreenCursorFile(InterfaceCursorId(n), temp);
-  std::error_code ec;
-  fs::remove(temp, ec);
+  // Decoded from memory: a copy through a temporary file cost a synced write per cursor on
+  // every start.
+  for (int n = 0; n < 10; ++n) LoadScreenCursorBytes(InterfaceCursorId(n), LibraryCursorBytes(*library, Cursor[n]));
 }
 
 void TMainForm::GatherSettingsFromWindow() {

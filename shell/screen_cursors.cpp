@@ -3,6 +3,8 @@
 #include <QImage>
 #include <QPixmap>
 #include <map>
+#include <optional>
+#include <set>
 
 #include "browse/program_artwork.h"
 #include "platform/binary_file.h"
@@ -12,6 +14,19 @@ namespace {
 std::map<int, QCursor>& Cursors() {
   static std::map<int, QCursor> cursors;
   return cursors;
+}
+
+// Registered cursors whose drawn picture is made when the cursor is first asked for: drawing
+// them took a noticeable part of the start, and a library found at start replaces most of them.
+std::set<int>& PendingDrawn() {
+  static std::set<int> pending;
+  return pending;
+}
+
+void DrawIfPending(int id) {
+  if (!PendingDrawn().erase(id)) return;
+  if (std::optional<ArtworkPicture> drawn = InterfaceCursorPictureFor(id))
+    Cursors()[id] = QCursor(QPixmap::fromImage(drawn->Image), drawn->HotX, drawn->HotY);
 }
 
 }  // namespace
@@ -25,10 +40,8 @@ void RegisterInterfaceCursors() {
       {5470, Qt::IBeamCursor},    {5471, Qt::CrossCursor},        {5472, Qt::CrossCursor},  {5473, Qt::CrossCursor},
       {5475, Qt::CrossCursor},    {5476, Qt::CrossCursor},        {5477, Qt::SizeAllCursor}};
   for (const auto& [id, shape] : table) {
-    if (std::optional<ArtworkPicture> drawn = InterfaceCursorPictureFor(id))
-      Cursors()[id] = QCursor(QPixmap::fromImage(drawn->Image), drawn->HotX, drawn->HotY);
-    else
-      Cursors()[id] = QCursor(shape);
+    Cursors()[id] = QCursor(shape);
+    PendingDrawn().insert(id);
   }
 }
 
@@ -40,11 +53,15 @@ void RegisterMoveCursor() {
 bool HasScreenCursor(int id) { return Cursors().count(id) != 0; }
 
 QCursor ScreenCursor(int id) {
+  DrawIfPending(id);
   auto it = Cursors().find(id);
   return it == Cursors().end() ? QCursor(Qt::ArrowCursor) : it->second;
 }
 
-void SetScreenCursor(int id, const QCursor& cursor) { Cursors()[id] = cursor; }
+void SetScreenCursor(int id, const QCursor& cursor) {
+  PendingDrawn().erase(id);
+  Cursors()[id] = cursor;
+}
 
 bool LoadScreenCursorFile(int id, const std::string& fileName) {
   std::vector<uint8_t> bytes;
@@ -53,6 +70,10 @@ bool LoadScreenCursorFile(int id, const std::string& fileName) {
   } catch (...) {
     return false;
   }
+  return LoadScreenCursorBytes(id, bytes);
+}
+
+bool LoadScreenCursorBytes(int id, const std::vector<uint8_t>& bytes) {
   if (bytes.size() < 22) return false;
   QImage image;
   if (!image.loadFromData(bytes.data(), static_cast<int>(bytes.size()), "CUR") &&
@@ -63,7 +84,7 @@ bool LoadScreenCursorFile(int id, const std::string& fileName) {
   int hotY = bytes[12] | (bytes[13] << 8);
   if (hotX >= image.width()) hotX = image.width() / 2;
   if (hotY >= image.height()) hotY = image.height() / 2;
-  Cursors()[id] = QCursor(QPixmap::fromImage(image), hotX, hotY);
+  SetScreenCursor(id, QCursor(QPixmap::fromImage(image), hotX, hotY));
   return true;
 }
 

@@ -7,22 +7,27 @@
 #include "paint/brush_tips.h"
 #include "platform/numeric.h"
 
-// The brush list's entries 6, 5 and 4.
+// The brush list's entries 6, 5 and 4. Each is drawn the first time it is asked for: drawing
+// them took a good part of a short tess-paint run, which mostly needs none of them.
 const TBitmap32* DrawnBrushTip(int variant) {
   auto drawn = [](void (*render)(TBitmap32&)) {
     TBitmap32 tip;
     render(tip);
     return tip;
   };
-  static const TBitmap32 chalk = drawn(RenderChalkTip), pencil = drawn(RenderPencilTip),
-                         crayon = drawn(RenderCrayonTip);
   switch (variant) {
-    case bvChalk:
+    case bvChalk: {
+      static const TBitmap32 chalk = drawn(RenderChalkTip);
       return &chalk;
-    case bvPencil:
+    }
+    case bvPencil: {
+      static const TBitmap32 pencil = drawn(RenderPencilTip);
       return &pencil;
-    case bvCrayon:
+    }
+    case bvCrayon: {
+      static const TBitmap32 crayon = drawn(RenderCrayonTip);
       return &crayon;
+    }
     default:
       return nullptr;
   }

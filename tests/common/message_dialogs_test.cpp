@@ -185,6 +185,42 @@ TEST_F(DialogServiceTest, AlertBeforeTheSharedDialogExistsUsesOneOfItsOwn) {
   EXPECT_EQ(early.AlertDialog(), nullptr);
 }
 
+// The shared dialog is built when first needed, as a child of the owner it was set up with;
+// when that owner is gone first, alerts still show, each in a dialog of its own.
+TEST(DialogServiceOwner, SharedAlertBelongsToItsOwnerAndOutlivesNoOne) {
+  struct Restore {
+    ~Restore() { SetMessageService(nullptr); }
+  } restore;
+  auto alertOnce = [](const char* text) {
+    TAlertDialog* seen = nullptr;
+    WhenModal([&](QWidget* w) {
+      seen = qobject_cast<TAlertDialog*>(w);
+      ASSERT_TRUE(seen);
+      EXPECT_EQ(seen->Prompt->Caption(), text);
+      seen->OkButton->click();
+    });
+    AlertMessage("Owner", text);
+    return seen;
+  };
+  {
+    DialogMessageService service;
+    SetMessageService(&service);
+    QWidget owner;
+    service.CreateAlertDialog(&owner);
+    TAlertDialog* first = alertOnce("one");
+    EXPECT_EQ(first, service.AlertDialog());
+    EXPECT_EQ(first->parent(), &owner);
+    EXPECT_EQ(alertOnce("two"), first) << "one dialog for every alert";
+  }
+  DialogMessageService service;
+  SetMessageService(&service);
+  auto owner = std::make_unique<QWidget>();
+  service.CreateAlertDialog(owner.get());
+  owner.reset();
+  EXPECT_NE(alertOnce("after the owner"), nullptr);
+  EXPECT_EQ(service.AlertDialog(), nullptr);
+}
+
 struct AskCase {
   const char* what;
   std::function<int()> ask;

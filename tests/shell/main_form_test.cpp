@@ -13,6 +13,7 @@
 #include <QToolButton>
 #include <filesystem>
 
+#include "browse/program_artwork.h"
 #include "common/main_window_services.h"
 #include "platform/messages.h"
 #include "platform/registry.h"
@@ -20,6 +21,7 @@
 #include "shell/document_window.h"
 #include "shell/main_form.h"
 #include "shell/mru_file_list.h"
+#include "shell/screen_cursors.h"
 #include "tests/support/test_support.h"
 
 namespace fs = std::filesystem;
@@ -520,6 +522,32 @@ TEST_F(MainFormTest, StartUpAndShutDownClearTheProgramsTemporaryFiles) {
     WriteText(temp.File("00000099.avi"), "x");
   }
   EXPECT_FALSE(fs::exists(temp.File("00000099.avi")));
+}
+
+// The cursors chosen from the interface library replace the drawn ones at start, each with the
+// hot spot its library entry keeps, and nothing is left in the temporary folder.
+TEST_F(MainFormTest, StartInstallsTheChosenLibraryCursors) {
+  std::vector<ArtworkPicture> pictures = InterfaceCursorPictures();
+  ASSERT_GT(pictures.size(), size_t(kDefaultInterfaceCursors));
+  // Hot spots no drawn cursor has, so a cursor that kept its drawn picture shows.
+  for (size_t i = 0; i < pictures.size(); ++i) {
+    pictures[i].HotX = 20 + int(i % 10);
+    pictures[i].HotY = 30 - int(i % 10);
+  }
+  WriteBytes(dir.File("mine.cul"), BuildArtworkLibrary(pictures, true));
+  TempDir temp;
+  Store().WriteString(kSection, "InterfaceCursors", dir.File("mine.cul"));
+  Store().WriteString(kSection, "TempDir", temp.Path());
+  Store().WriteString(kSection, "Cursor0", "11");  // an alternative from past the defaults
+  Store().Flush();
+  RegisterInterfaceCursors();
+  TMainForm form({"tessarine"});
+  EXPECT_EQ(ScreenCursor(InterfaceCursorId(0)).hotSpot(), QPoint(21, 29));
+  for (int n = 1; n < 10; ++n) {
+    EXPECT_EQ(ScreenCursor(InterfaceCursorId(n)).shape(), Qt::BitmapCursor) << n;
+    EXPECT_EQ(ScreenCursor(InterfaceCursorId(n)).hotSpot(), QPoint(20 + n, 30 - n)) << n;
+  }
+  for (const auto& e : fs::directory_iterator(temp.Path())) ADD_FAILURE() << "left behind: " << e.path();
 }
 
 TEST(AssistantMask, BitsWalkSizesAndDepths) {
