@@ -286,26 +286,98 @@ void SweepStyle(TCanvas& c, int style, int angle, int w, int h, int cx, int cy, 
     const int first = int(from / binWidth) - 1, count = wedges.back().full ? kBins : int(span / binWidth) + 3;
     for (int k = 0; k < std::min(count, kBins); ++k) bins[size_t(((first + k) % kBins + kBins) % kBins)].push_back(j);
   }
+  // The wedge the pie test gives a direction: the latest wedge near it that holds it, -1 when
+  // none does.
+  auto wedgeAt = [&](double phi) {
+    const std::vector<int>& near =
+        bins[size_t(std::clamp(int((phi < 0 ? phi + twoPi : phi) / binWidth), 0, kBins - 1))];
+    for (auto it = near.rbegin(); it != near.rend(); ++it) {
+      const Wedge& wd = wedges[size_t(*it)];
+      if (wd.full || std::fmod(phi - wd.a3 + 4 * M_PI, twoPi) <= wd.span) return *it;
+    }
+    return -1;
+  };
+  // That wedge changes only where a direction passes the start or the end of some wedge. Each
+  // half-plane is cut at those angles into sectors of one wedge, and along a row a pixel's
+  // direction turns one way, so a row is a few runs between the points where it crosses the
+  // cuts. A pixel whose direction lies within a hair of a cut (a pixel on a wedge's edge
+  // line, whose angle may round either way) is given the pie test itself.
+  std::vector<double> cuts;
+  for (const Wedge& wd : wedges)
+    if (!wd.full)
+      for (double a : {wd.a3, wd.a3 + wd.span}) cuts.push_back(a > M_PI ? a - twoPi : a);
+  std::sort(cuts.begin(), cuts.end());
+  // A half-plane: the cotangents of its cuts in the order a row meets them (the crossing of a
+  // cut with the row v is at u = -v * cot), and the wedge of each sector between them.
+  struct HalfPlane {
+    std::vector<double> cot;
+    std::vector<int> wedge;
+  };
+  auto halfPlane = [&](double from, double to, bool ascending) {
+    std::vector<double> edges{from};
+    for (double a : cuts)
+      if (a > from && a < to) edges.push_back(a);
+    edges.push_back(to);
+    if (!ascending) std::reverse(edges.begin(), edges.end());
+    HalfPlane half;
+    for (size_t k = 0; k + 1 < edges.size(); ++k) {
+      if (k > 0) half.cot.push_back(std::cos(edges[k]) / std::sin(edges[k]));
+      half.wedge.push_back(wedgeAt((edges[k] + edges[k + 1]) / 2));
+    }
+    return half;
+  };
+  // Above the centre a row's angles fall from pi to 0 left to right; below they rise from -pi.
+  const HalfPlane upper = halfPlane(0, M_PI, false), lower = halfPlane(-M_PI, 0, true);
+  const uint32_t centre = wedges.back().value;  // the centre belongs to every wedge
+  auto exact = [&](int x, int y, int64_t u, int64_t v) {
+    if (std::abs(u) <= 1 && std::abs(v) <= 1) return c.PutRop(x, y, centre, pmCopy);
+    const int k = wedgeAt(std::atan2(-double(v), double(u)));
+    if (k >= 0) c.PutRop(x, y, wedges[size_t(k)].value, pmCopy);
+  };
   const TRegion ellipse = TRegion::Ellipse(fillBox);
-  for (int y = std::max(0, ellipse.Top()); y < std::min(h, ellipse.Bottom()); ++y)
-    for (const TSpan& s : ellipse.Row(y))
-      for (int x = std::max(0, s.Left); x < std::min(w, s.Right); ++x) {
-        const int64_t u = 2 * int64_t{x} + 1 - sx, v = 2 * int64_t{y} + 1 - sy;
-        if (std::abs(u) <= 1 && std::abs(v) <= 1) {
-          c.PutRop(x, y, wedges.back().value, pmCopy);  // the centre belongs to every wedge
+  for (int y = std::max(0, ellipse.Top()); y < std::min(h, ellipse.Bottom()); ++y) {
+    const int64_t v = 2 * int64_t{y} + 1 - sy;
+    const double up = -double(v);  // the direction's upward part
+    const HalfPlane& half = v < 0 ? upper : lower;
+    for (const TSpan& s : ellipse.Row(y)) {
+      const int xEnd = std::min(w, s.Right);
+      int x = std::max(0, s.Left);
+      if (v == 0) {  // the row through the centre: the angle jumps from -pi to 0 at the centre
+        for (; x < xEnd; ++x) exact(x, y, 2 * int64_t{x} + 1 - sx, v);
+        continue;
+      }
+      size_t next = 0;  // cuts passed so far
+      while (x < xEnd) {
+        const double u = double(2 * int64_t{x} + 1 - sx);
+        const bool last = next == half.cot.size();
+        // A cut near the horizontal meets the row far outside any surface; held at 1e8 its hair
+        // still ends far outside.
+        const double at = last ? HUGE_VAL : std::clamp(up * half.cot[next], -1e8, 1e8);
+        // Within about 1e-9 of a radian of the cut: |du| * |v| / (u^2 + v^2).
+        const double hair = last ? 0 : 1e-9 * (at * at + up * up) / std::abs(up) + 1e-9;
+        if (u > at + hair) {
+          ++next;
           continue;
         }
-        const double phi = std::atan2(-double(v), double(u));
-        const std::vector<int>& near =
-            bins[size_t(std::clamp(int((phi < 0 ? phi + twoPi : phi) / binWidth), 0, kBins - 1))];
-        for (auto it = near.rbegin(); it != near.rend(); ++it) {
-          const Wedge& wd = wedges[size_t(*it)];
-          if (wd.full || std::fmod(phi - wd.a3 + 4 * M_PI, twoPi) <= wd.span) {
-            c.PutRop(x, y, wd.value, pmCopy);
-            break;
-          }
+        if (u >= at - hair || std::abs(u) <= 1) {
+          exact(x, y, int64_t(u), v);
+          ++x;
+          continue;
         }
+        // The run up to the cut's hair (and short of the centre's pixels).
+        double limit = std::min(at - hair, double(xEnd) * 2 + 1 - double(sx));
+        if (u < -1) limit = std::min(limit, -1.0);
+        int runEnd = x + 1;
+        const double stop = std::floor((limit + double(sx) - 1) / 2);  // last x whose u is below the limit
+        if (stop >= x) runEnd = int(std::min<double>(stop, xEnd - 1)) + 1;
+        // u of runEnd - 1 must stay below the limit; step back where the floor landed on it.
+        while (runEnd > x + 1 && double(2 * int64_t{runEnd - 1} + 1 - sx) >= limit) --runEnd;
+        const int k = half.wedge[next];
+        if (k >= 0) c.FillSpanRop(y, x, runEnd, wedges[size_t(k)].value, pmCopy);
+        x = runEnd;
       }
+    }
+  }
 }
 
 }  // namespace

@@ -130,7 +130,11 @@ TEST(FillGradient, ConicalSweepStartsAtTheAngle) {
 TEST(FillGradient, ConicalSweepEqualsItsWedgesDrawnInTurn) {
   struct Case {
     int style, w, h, cx, cy, angle;
-  } cases[] = {{9, 40, 30, 20, 15, 0}, {9, 37, 41, 5, 30, 77}, {10, 50, 20, 40, 3, 300}, {10, 9, 9, 4, 4, 180}};
+  } cases[] = {{9, 40, 30, 20, 15, 0},    {9, 37, 41, 5, 30, 77},    {10, 50, 20, 40, 3, 300},
+               {10, 9, 9, 4, 4, 180},     {9, 2, 3, 1, 1, 270},      {10, 1, 1, 0, 0, 0},
+               // Wedge edges along rows, columns and diagonals pass through many pixel centres.
+               {9, 129, 129, 64, 64, 0},  {10, 128, 128, 64, 64, 45}, {9, 64, 200, 60, 10, 135},
+               {10, 301, 257, 150, 128, 90}};
   for (const Case& k : cases) {
     const TBitmap32 fast = Filled(k.w, k.h, k.style, k.angle, k.cx, k.cy, RGB(10, 200, 30), RGB(250, 0, 90));
     TBitmap32 slow(k.w, k.h);
