@@ -145,6 +145,32 @@ void LinearStyle(TCanvas& c, int style, int angle, int w, int h, int centerX, TC
   c.StretchDraw({0, 0, w, h}, work);
 }
 
+// The rows of an ellipse filling a w x h box, as the region's ellipse gives them, each found
+// from the previous answer without a square root: the half-width u (in doubled units from the
+// centre) is the largest with u^2 h^2 <= w^2 (h^2 - v^2), and moves little from row to row.
+struct EllipseRows {
+  int64_t w = 0, h = 0, u = 0;
+  bool Row(int row, int& first, int& last) {
+    if (w <= 0 || h <= 0 || row < 0 || row >= h) return false;
+    const int64_t v = 2 * int64_t{row} + 1 - h;
+    if (v >= -1 && v <= 1) {
+      first = 0;
+      last = int(w - 1);
+      return true;
+    }
+    using Wide = __int128;
+    const Wide hh = Wide{h} * h, rhs = Wide{w} * w * (hh - Wide{v} * v);
+    while (Wide{u + 1} * (u + 1) * hh <= rhs) ++u;
+    while (u > 0 && Wide{u} * u * hh > rhs) --u;
+    int64_t umax = u;
+    if (((umax ^ (1 - w)) & 1) != 0) --umax;  // u has the parity of w - 1
+    if (umax < 0) umax = (w - 1) & 1;         // the middle pixel or pair
+    first = int((w - 1 - umax) / 2);
+    last = int((w - 1 + umax) / 2);
+    return true;
+  }
+};
+
 // The rings are figures drawn one over another, so a pixel ends in the colour of the last
 // figure holding it. They are visited from the last: each paints only the pixels that the
 // later ones leave uncovered, so every pixel of the surface is written once.
@@ -195,6 +221,79 @@ void RingStyle(TCanvas& c, int style, int w, int h, int cx, int cy, TColor begin
                    : f.corner == -2 ? TRegion::Ellipse(f.box)
                                     : TRegion::RoundRect(f.box, f.corner, f.corner));
     }
+    return;
+  }
+  // Each figure holds one run of a row, so a row can be worked out on its own: its runs are
+  // found from the figures' boxes (the ellipses walked row by row) rather than from a region
+  // built for every figure. Boxes far out (the region cuts those) take the regions.
+  constexpr int kNear = 1 << 17;
+  bool near = true;
+  for (const Figure& f : figures)
+    near = near && std::abs(f.box.Left) < kNear && std::abs(f.box.Right) < kNear && std::abs(f.box.Top) < kNear &&
+           std::abs(f.box.Bottom) < kNear;
+  if (near) {
+    struct Rows {
+      TRect box;
+      int corner;
+      uint32_t value;
+      EllipseRows ellipse;  // the whole figure's, or its corners'
+    };
+    std::vector<Rows> rows;
+    for (const Figure& f : figures) {
+      Rows r{f.box, f.corner, c.DeviceValue(f.color), {}};
+      const int64_t w = int64_t{f.box.Right} - f.box.Left, h = int64_t{f.box.Bottom} - f.box.Top;
+      r.ellipse.w = f.corner == -2 ? w : std::clamp<int64_t>(f.corner, 0, std::max<int64_t>(w, 0));
+      r.ellipse.h = f.corner == -2 ? h : std::clamp<int64_t>(f.corner, 0, std::max<int64_t>(h, 0));
+      rows.push_back(r);
+    }
+    // The run [a, b) of row y of a figure, as its region holds it.
+    auto run = [](Rows& f, int y, int& a, int& b) {
+      const TRect& box = f.box;
+      if (box.Right <= box.Left || box.Bottom <= box.Top || y < box.Top || y >= box.Bottom) return false;
+      const int row = y - box.Top, h = box.Bottom - box.Top;
+      a = box.Left;
+      b = box.Right;
+      int first, last;
+      if (f.corner == -2) {
+        if (!f.ellipse.Row(row, first, last)) return false;
+        a = box.Left + first;
+        b = box.Left + last + 1;
+      } else if (f.corner >= 0 && f.ellipse.w >= 2 && f.ellipse.h >= 2) {
+        const int cw = int(f.ellipse.w), ch = int(f.ellipse.h);
+        int erow = -1;
+        if (2 * row < ch)
+          erow = row;
+        else if (2 * (h - 1 - row) < ch)
+          erow = ch - (h - row);
+        if (erow >= 0) {
+          if (!f.ellipse.Row(erow, first, last)) return false;
+          a = box.Left + first;
+          b = box.Right - cw + last + 1;
+        }
+      }
+      return a < b;
+    };
+    std::vector<TSpan> open, rest;
+    for (int y = 0; y < height; ++y) {
+      open.assign(1, TSpan{0, width});
+      for (auto f = rows.rbegin(); f != rows.rend() && !open.empty(); ++f) {
+        int a, b;
+        if (!run(*f, y, a, b)) continue;
+        rest.clear();
+        for (const TSpan& o : open) {
+          const int lo = std::max(a, o.Left), hi = std::min(b, o.Right);
+          if (lo >= hi) {
+            rest.push_back(o);
+            continue;
+          }
+          c.FillSpanRop(y, lo, hi, f->value, pmCopy);
+          if (o.Left < lo) rest.push_back({o.Left, lo});
+          if (hi < o.Right) rest.push_back({hi, o.Right});
+        }
+        open.swap(rest);
+      }
+    }
+    c.Changed();
     return;
   }
   // The uncovered pixels of each row so far (every row starts as one run of the surface).
