@@ -158,10 +158,11 @@ struct EllipseRows {
       last = int(w - 1);
       return true;
     }
-    using Wide = __int128;
-    const Wide hh = Wide{h} * h, rhs = Wide{w} * w * (hh - Wide{v} * v);
-    while (Wide{u + 1} * (u + 1) * hh <= rhs) ++u;
-    while (u > 0 && Wide{u} * u * hh > rhs) --u;
+    // Sides below 2^15 keep every product below 2^62.
+    if (w < (1 << 15) && h < (1 << 15))
+      Walk<int64_t>(v);
+    else
+      Walk<__int128>(v);
     int64_t umax = u;
     if (((umax ^ (1 - w)) & 1) != 0) --umax;  // u has the parity of w - 1
     if (umax < 0) umax = (w - 1) & 1;         // the middle pixel or pair
@@ -169,12 +170,18 @@ struct EllipseRows {
     last = int((w - 1 + umax) / 2);
     return true;
   }
+  template <typename Wide>
+  void Walk(int64_t v) {
+    const Wide hh = Wide{h} * h, rhs = Wide{w} * w * (hh - Wide{v} * v);
+    while (Wide{u + 1} * (u + 1) * hh <= rhs) ++u;
+    while (u > 0 && Wide{u} * u * hh > rhs) --u;
+  }
 };
 
 // The rings are figures drawn one over another, so a pixel ends in the colour of the last
 // figure holding it. They are visited from the last: each paints only the pixels that the
 // later ones leave uncovered, so every pixel of the surface is written once.
-void RingStyle(TCanvas& c, int style, int w, int h, int cx, int cy, TColor begin, TColor end) {
+void RingStyle(TCanvas& c, TBitmap32& target, int style, int w, int h, int cx, int cy, TColor begin, TColor end) {
   // The box is centred on the centre and reaches past the surface on the far side.
   auto extent = [](int size, int centre, int& lo, int& hi) {
     if (size / 2 >= centre) {
@@ -240,7 +247,7 @@ void RingStyle(TCanvas& c, int style, int w, int h, int cx, int cy, TColor begin
     };
     std::vector<Rows> rows;
     for (const Figure& f : figures) {
-      Rows r{f.box, f.corner, c.DeviceValue(f.color), {}};
+      Rows r{f.box, f.corner, c.DeviceValue(f.color) & 0x00FFFFFFu, {}};
       const int64_t w = int64_t{f.box.Right} - f.box.Left, h = int64_t{f.box.Bottom} - f.box.Top;
       r.ellipse.w = f.corner == -2 ? w : std::clamp<int64_t>(f.corner, 0, std::max<int64_t>(w, 0));
       r.ellipse.h = f.corner == -2 ? h : std::clamp<int64_t>(f.corner, 0, std::max<int64_t>(h, 0));
@@ -275,6 +282,33 @@ void RingStyle(TCanvas& c, int style, int w, int h, int cx, int cy, TColor begin
     };
     std::vector<TSpan> open, rest;
     for (int y = 0; y < height; ++y) {
+      // The canvas has no clip here and writes a 32-bit surface's device values straight.
+      TColor32* line = target.ScanLine(y);
+      // The rings share the centre, so their runs on a row nest and what later figures cover
+      // is one run [coverFrom, coverTo): each figure paints what sticks out of it on either
+      // side. A run apart from it (not expected) sends the row to the general walk below.
+      int coverFrom = 0, coverTo = 0;
+      bool apart = false;
+      for (auto f = rows.rbegin(); f != rows.rend() && !(coverFrom == 0 && coverTo == width); ++f) {
+        int a, b;
+        if (!run(*f, y, a, b)) continue;
+        a = std::max(a, 0);
+        b = std::min(b, width);
+        if (a >= b) continue;
+        if (coverFrom == coverTo) {
+          std::fill(line + a, line + b, f->value);
+          coverFrom = a, coverTo = b;
+          continue;
+        }
+        if (b < coverFrom || a > coverTo) {
+          apart = true;
+          break;
+        }
+        if (a < coverFrom) std::fill(line + a, line + coverFrom, f->value), coverFrom = a;
+        if (b > coverTo) std::fill(line + coverTo, line + b, f->value), coverTo = b;
+      }
+      if (!apart) continue;
+      // The general walk: the uncovered runs of the row, less each figure in turn.
       open.assign(1, TSpan{0, width});
       for (auto f = rows.rbegin(); f != rows.rend() && !open.empty(); ++f) {
         int a, b;
@@ -286,7 +320,7 @@ void RingStyle(TCanvas& c, int style, int w, int h, int cx, int cy, TColor begin
             rest.push_back(o);
             continue;
           }
-          c.FillSpanRop(y, lo, hi, f->value, pmCopy);
+          std::fill(line + lo, line + hi, f->value);
           if (o.Left < lo) rest.push_back({o.Left, lo});
           if (hi < o.Right) rest.push_back({hi, o.Right});
         }
@@ -505,7 +539,7 @@ void TBitmap32::FillGradient(TBitmap32& target, TColor beginColor, TColor endCol
     if (style == 1 || style == 8)
       LinearStyle(c, style, angle, w, h, centerX, beginColor, endColor);
     else if (style <= 6)
-      RingStyle(c, style, w, h, centerX, centerY, beginColor, endColor);
+      RingStyle(c, target, style, w, h, centerX, centerY, beginColor, endColor);
     else
       SweepStyle(c, style, angle, w, h, centerX, centerY, beginColor, endColor);
   }
