@@ -219,17 +219,6 @@ void RingStyle(TCanvas& c, TBitmap32& target, int style, int w, int h, int cx, i
     StepToward(cur, b, step);
   }
   const int width = c.Width(), height = c.Height();
-  // On a small surface the overdraw costs less than finding what is left uncovered: the
-  // figures are drawn in turn.
-  if (int64_t{width} * height <= 128 * 128) {
-    for (const Figure& f : figures) {
-      c.Brush.Color = f.color;
-      c.FillRegion(f.corner == -1   ? TRegion::FromRect(f.box)
-                   : f.corner == -2 ? TRegion::Ellipse(f.box)
-                                    : TRegion::RoundRect(f.box, f.corner, f.corner));
-    }
-    return;
-  }
   // Each figure holds one run of a row, so a row can be worked out on its own: its runs are
   // found from the figures' boxes (the ellipses walked row by row) rather than from a region
   // built for every figure. Boxes far out (the region cuts those) take the regions.
@@ -471,6 +460,7 @@ void SweepStyle(TCanvas& c, int style, int angle, int w, int h, int cx, int cy, 
   for (int y = std::max(0, ellipse.Top()); y < std::min(h, ellipse.Bottom()); ++y) {
     const int64_t v = 2 * int64_t{y} + 1 - sy;
     const double up = -double(v);  // the direction's upward part
+    const double overUp = v != 0 ? 1 / std::abs(up) : 0;
     const HalfPlane& half = v < 0 ? upper : lower;
     for (const TSpan& s : ellipse.Row(y)) {
       const int xEnd = std::min(w, s.Right);
@@ -487,7 +477,7 @@ void SweepStyle(TCanvas& c, int style, int angle, int w, int h, int cx, int cy, 
         // still ends far outside.
         const double at = last ? HUGE_VAL : std::clamp(up * half.cot[next], -1e8, 1e8);
         // Within about 1e-9 of a radian of the cut: |du| * |v| / (u^2 + v^2).
-        const double hair = last ? 0 : 1e-9 * (at * at + up * up) / std::abs(up) + 1e-9;
+        const double hair = last ? 0 : 1e-9 * (at * at + up * up) * overUp + 1e-9;
         if (u > at + hair) {
           ++next;
           continue;
