@@ -154,7 +154,6 @@ void TBitmap32::DrawBevelShape(int x1, int y1, int x2, int y2, TColor32 faceColo
   } else {
     // Every three styles from 10 on: shaded dark to light, light to dark, then plain.
     const int group = (style - 10) % 3;
-    if (style >= 18) s.Clear(shapeColor);
     if (group == 2)
       DiagonalShade(s, shapeColor, shapeColor);
     else if (group == 0)

@@ -51,10 +51,12 @@ void EllipseButtonFace(TBitmap32& b, int x1, int y1, int x2, int y2, TColor32 bu
   const TRegion outer = TRegion::Ellipse({x1, y1, x2, y2});
   // The scratch's pixels inside the clip, walked along the clip's spans.
   auto copyInto = [&](int left, int top, const TRegion& clip) {
-    for (int y = std::max(top, clip.Top()); y < std::min(top + h, clip.Bottom()); ++y)
-      for (const TSpan& span : clip.Row(y))
-        for (int x = std::max(span.Left, left); x < std::min(span.Right, left + w); ++x)
-          b.SetPixelS(x, y, scratch.Pixel(x - left, y - top));
+    for (int y = std::max({top, clip.Top(), 0}); y < std::min({top + h, clip.Bottom(), b.Height()}); ++y)
+      for (const TSpan& span : clip.Row(y)) {
+        const int from = std::max({span.Left, left, 0}), to = std::min({span.Right, left + w, b.Width()});
+        if (from < to) std::copy(scratch.ScanLine(y - top) + (from - left), scratch.ScanLine(y - top) + (to - left),
+                                 b.ScanLine(y) + from);
+      }
   };
   copyInto(x1, y1, outer);
   const int d = std::max(int(b.linewidth), 2);
@@ -126,8 +128,10 @@ void TBitmap32::Draw3DButton(int x1, int y1, int x2, int y2, TColor32 faceColor,
       }
     }
     if (!Hollow)
-      for (int y = std::max(y1, 0); y <= std::min(y2, Height() - 1); ++y)
+      for (int y = std::max(y1, 0); y <= std::min(y2, Height() - 1); ++y) {
+        TColor32* row = ScanLine(y);
         for (int x = std::max(x1, 0); x <= std::min(x2, Width() - 1); ++x)
-          if (AlphaOf(Pixel(x, y)) == 0) SetPixel(x, y, Pixel(x, y) | 0xFF000000u);
+          if (AlphaOf(row[x]) == 0) row[x] |= 0xFF000000u;
+      }
   });
 }

@@ -204,10 +204,11 @@ class TCanvas {
 
   // Writes one device value at (x, y) with a binary raster operation, honouring the clip.
   void PutRop(int x, int y, uint32_t value, TPenMode mode);
+  // The same over pixels x1 to x2 - 1 of row y.
+  void FillSpanRop(int y, int x1, int x2, uint32_t value, TPenMode mode);
   void Changed() { target_->Changed(); }
 
  private:
-  void FillSpanRop(int y, int x1, int x2, uint32_t value, TPenMode mode);
   void FillRegionWith(const TRegion& region, bool useBrush, uint32_t value, TPenMode mode);
   void FillBrushRegion(const TRegion& region);
   void DrawPenRegion(const TRegion& region);

@@ -145,10 +145,43 @@ void LinearStyle(TCanvas& c, int style, int angle, int w, int h, int centerX, TC
   c.StretchDraw({0, 0, w, h}, work);
 }
 
+// The rows of an ellipse filling a w x h box, as the region's ellipse gives them, each found
+// from the previous answer without a square root: the half-width u (in doubled units from the
+// centre) is the largest with u^2 h^2 <= w^2 (h^2 - v^2), and moves little from row to row.
+struct EllipseRows {
+  int64_t w = 0, h = 0, u = 0;
+  bool Row(int row, int& first, int& last) {
+    if (w <= 0 || h <= 0 || row < 0 || row >= h) return false;
+    const int64_t v = 2 * int64_t{row} + 1 - h;
+    if (v >= -1 && v <= 1) {
+      first = 0;
+      last = int(w - 1);
+      return true;
+    }
+    // Sides below 2^15 keep every product below 2^62.
+    if (w < (1 << 15) && h < (1 << 15))
+      Walk<int64_t>(v);
+    else
+      Walk<__int128>(v);
+    int64_t umax = u;
+    if (((umax ^ (1 - w)) & 1) != 0) --umax;  // u has the parity of w - 1
+    if (umax < 0) umax = (w - 1) & 1;         // the middle pixel or pair
+    first = int((w - 1 - umax) / 2);
+    last = int((w - 1 + umax) / 2);
+    return true;
+  }
+  template <typename Wide>
+  void Walk(int64_t v) {
+    const Wide hh = Wide{h} * h, rhs = Wide{w} * w * (hh - Wide{v} * v);
+    while (Wide{u + 1} * (u + 1) * hh <= rhs) ++u;
+    while (u > 0 && Wide{u} * u * hh > rhs) --u;
+  }
+};
+
 // The rings are figures drawn one over another, so a pixel ends in the colour of the last
 // figure holding it. They are visited from the last: each paints only the pixels that the
 // later ones leave uncovered, so every pixel of the surface is written once.
-void RingStyle(TCanvas& c, int style, int w, int h, int cx, int cy, TColor begin, TColor end) {
+void RingStyle(TCanvas& c, TBitmap32& target, int style, int w, int h, int cx, int cy, TColor begin, TColor end) {
   // The box is centred on the centre and reaches past the surface on the far side.
   auto extent = [](int size, int centre, int& lo, int& hi) {
     if (size / 2 >= centre) {
@@ -186,15 +219,104 @@ void RingStyle(TCanvas& c, int style, int w, int h, int cx, int cy, TColor begin
     StepToward(cur, b, step);
   }
   const int width = c.Width(), height = c.Height();
-  // On a small surface the overdraw costs less than finding what is left uncovered: the
-  // figures are drawn in turn.
-  if (int64_t{width} * height <= 128 * 128) {
+  // Each figure holds one run of a row, so a row can be worked out on its own: its runs are
+  // found from the figures' boxes (the ellipses walked row by row) rather than from a region
+  // built for every figure. Boxes far out (the region cuts those) take the regions.
+  constexpr int kNear = 1 << 17;
+  bool near = true;
+  for (const Figure& f : figures)
+    near = near && std::abs(f.box.Left) < kNear && std::abs(f.box.Right) < kNear && std::abs(f.box.Top) < kNear &&
+           std::abs(f.box.Bottom) < kNear;
+  if (near) {
+    struct Rows {
+      TRect box;
+      int corner;
+      uint32_t value;
+      EllipseRows ellipse;  // the whole figure's, or its corners'
+    };
+    std::vector<Rows> rows;
     for (const Figure& f : figures) {
-      c.Brush.Color = f.color;
-      c.FillRegion(f.corner == -1   ? TRegion::FromRect(f.box)
-                   : f.corner == -2 ? TRegion::Ellipse(f.box)
-                                    : TRegion::RoundRect(f.box, f.corner, f.corner));
+      Rows r{f.box, f.corner, c.DeviceValue(f.color) & 0x00FFFFFFu, {}};
+      const int64_t w = int64_t{f.box.Right} - f.box.Left, h = int64_t{f.box.Bottom} - f.box.Top;
+      r.ellipse.w = f.corner == -2 ? w : std::clamp<int64_t>(f.corner, 0, std::max<int64_t>(w, 0));
+      r.ellipse.h = f.corner == -2 ? h : std::clamp<int64_t>(f.corner, 0, std::max<int64_t>(h, 0));
+      rows.push_back(r);
     }
+    // The run [a, b) of row y of a figure, as its region holds it.
+    auto run = [](Rows& f, int y, int& a, int& b) {
+      const TRect& box = f.box;
+      if (box.Right <= box.Left || box.Bottom <= box.Top || y < box.Top || y >= box.Bottom) return false;
+      const int row = y - box.Top, h = box.Bottom - box.Top;
+      a = box.Left;
+      b = box.Right;
+      int first, last;
+      if (f.corner == -2) {
+        if (!f.ellipse.Row(row, first, last)) return false;
+        a = box.Left + first;
+        b = box.Left + last + 1;
+      } else if (f.corner >= 0 && f.ellipse.w >= 2 && f.ellipse.h >= 2) {
+        const int cw = int(f.ellipse.w), ch = int(f.ellipse.h);
+        int erow = -1;
+        if (2 * row < ch)
+          erow = row;
+        else if (2 * (h - 1 - row) < ch)
+          erow = ch - (h - row);
+        if (erow >= 0) {
+          if (!f.ellipse.Row(erow, first, last)) return false;
+          a = box.Left + first;
+          b = box.Right - cw + last + 1;
+        }
+      }
+      return a < b;
+    };
+    std::vector<TSpan> open, rest;
+    for (int y = 0; y < height; ++y) {
+      // The canvas has no clip here and writes a 32-bit surface's device values straight.
+      TColor32* line = target.ScanLine(y);
+      // The rings share the centre, so their runs on a row nest and what later figures cover
+      // is one run [coverFrom, coverTo): each figure paints what sticks out of it on either
+      // side. A run apart from it (not expected) sends the row to the general walk below.
+      int coverFrom = 0, coverTo = 0;
+      bool apart = false;
+      for (auto f = rows.rbegin(); f != rows.rend() && !(coverFrom == 0 && coverTo == width); ++f) {
+        int a, b;
+        if (!run(*f, y, a, b)) continue;
+        a = std::max(a, 0);
+        b = std::min(b, width);
+        if (a >= b) continue;
+        if (coverFrom == coverTo) {
+          std::fill(line + a, line + b, f->value);
+          coverFrom = a, coverTo = b;
+          continue;
+        }
+        if (b < coverFrom || a > coverTo) {
+          apart = true;
+          break;
+        }
+        if (a < coverFrom) std::fill(line + a, line + coverFrom, f->value), coverFrom = a;
+        if (b > coverTo) std::fill(line + coverTo, line + b, f->value), coverTo = b;
+      }
+      if (!apart) continue;
+      // The general walk: the uncovered runs of the row, less each figure in turn.
+      open.assign(1, TSpan{0, width});
+      for (auto f = rows.rbegin(); f != rows.rend() && !open.empty(); ++f) {
+        int a, b;
+        if (!run(*f, y, a, b)) continue;
+        rest.clear();
+        for (const TSpan& o : open) {
+          const int lo = std::max(a, o.Left), hi = std::min(b, o.Right);
+          if (lo >= hi) {
+            rest.push_back(o);
+            continue;
+          }
+          std::fill(line + lo, line + hi, f->value);
+          if (o.Left < lo) rest.push_back({o.Left, lo});
+          if (hi < o.Right) rest.push_back({hi, o.Right});
+        }
+        open.swap(rest);
+      }
+    }
+    c.Changed();
     return;
   }
   // The uncovered pixels of each row so far (every row starts as one run of the surface).
@@ -286,26 +408,99 @@ void SweepStyle(TCanvas& c, int style, int angle, int w, int h, int cx, int cy, 
     const int first = int(from / binWidth) - 1, count = wedges.back().full ? kBins : int(span / binWidth) + 3;
     for (int k = 0; k < std::min(count, kBins); ++k) bins[size_t(((first + k) % kBins + kBins) % kBins)].push_back(j);
   }
+  // The wedge the pie test gives a direction: the latest wedge near it that holds it, -1 when
+  // none does.
+  auto wedgeAt = [&](double phi) {
+    const std::vector<int>& near =
+        bins[size_t(std::clamp(int((phi < 0 ? phi + twoPi : phi) / binWidth), 0, kBins - 1))];
+    for (auto it = near.rbegin(); it != near.rend(); ++it) {
+      const Wedge& wd = wedges[size_t(*it)];
+      if (wd.full || std::fmod(phi - wd.a3 + 4 * M_PI, twoPi) <= wd.span) return *it;
+    }
+    return -1;
+  };
+  // That wedge changes only where a direction passes the start or the end of some wedge. Each
+  // half-plane is cut at those angles into sectors of one wedge, and along a row a pixel's
+  // direction turns one way, so a row is a few runs between the points where it crosses the
+  // cuts. A pixel whose direction lies within a hair of a cut (a pixel on a wedge's edge
+  // line, whose angle may round either way) is given the pie test itself.
+  std::vector<double> cuts;
+  for (const Wedge& wd : wedges)
+    if (!wd.full)
+      for (double a : {wd.a3, wd.a3 + wd.span}) cuts.push_back(a > M_PI ? a - twoPi : a);
+  std::sort(cuts.begin(), cuts.end());
+  // A half-plane: the cotangents of its cuts in the order a row meets them (the crossing of a
+  // cut with the row v is at u = -v * cot), and the wedge of each sector between them.
+  struct HalfPlane {
+    std::vector<double> cot;
+    std::vector<int> wedge;
+  };
+  auto halfPlane = [&](double from, double to, bool ascending) {
+    std::vector<double> edges{from};
+    for (double a : cuts)
+      if (a > from && a < to) edges.push_back(a);
+    edges.push_back(to);
+    if (!ascending) std::reverse(edges.begin(), edges.end());
+    HalfPlane half;
+    for (size_t k = 0; k + 1 < edges.size(); ++k) {
+      if (k > 0) half.cot.push_back(std::cos(edges[k]) / std::sin(edges[k]));
+      half.wedge.push_back(wedgeAt((edges[k] + edges[k + 1]) / 2));
+    }
+    return half;
+  };
+  // Above the centre a row's angles fall from pi to 0 left to right; below they rise from -pi.
+  const HalfPlane upper = halfPlane(0, M_PI, false), lower = halfPlane(-M_PI, 0, true);
+  const uint32_t centre = wedges.back().value;  // the centre belongs to every wedge
+  auto exact = [&](int x, int y, int64_t u, int64_t v) {
+    if (std::abs(u) <= 1 && std::abs(v) <= 1) return c.PutRop(x, y, centre, pmCopy);
+    const int k = wedgeAt(std::atan2(-double(v), double(u)));
+    if (k >= 0) c.PutRop(x, y, wedges[size_t(k)].value, pmCopy);
+  };
   const TRegion ellipse = TRegion::Ellipse(fillBox);
-  for (int y = std::max(0, ellipse.Top()); y < std::min(h, ellipse.Bottom()); ++y)
-    for (const TSpan& s : ellipse.Row(y))
-      for (int x = std::max(0, s.Left); x < std::min(w, s.Right); ++x) {
-        const int64_t u = 2 * int64_t{x} + 1 - sx, v = 2 * int64_t{y} + 1 - sy;
-        if (std::abs(u) <= 1 && std::abs(v) <= 1) {
-          c.PutRop(x, y, wedges.back().value, pmCopy);  // the centre belongs to every wedge
+  for (int y = std::max(0, ellipse.Top()); y < std::min(h, ellipse.Bottom()); ++y) {
+    const int64_t v = 2 * int64_t{y} + 1 - sy;
+    const double up = -double(v);  // the direction's upward part
+    const double overUp = v != 0 ? 1 / std::abs(up) : 0;
+    const HalfPlane& half = v < 0 ? upper : lower;
+    for (const TSpan& s : ellipse.Row(y)) {
+      const int xEnd = std::min(w, s.Right);
+      int x = std::max(0, s.Left);
+      if (v == 0) {  // the row through the centre: the angle jumps from -pi to 0 at the centre
+        for (; x < xEnd; ++x) exact(x, y, 2 * int64_t{x} + 1 - sx, v);
+        continue;
+      }
+      size_t next = 0;  // cuts passed so far
+      while (x < xEnd) {
+        const double u = double(2 * int64_t{x} + 1 - sx);
+        const bool last = next == half.cot.size();
+        // A cut near the horizontal meets the row far outside any surface; held at 1e8 its hair
+        // still ends far outside.
+        const double at = last ? HUGE_VAL : std::clamp(up * half.cot[next], -1e8, 1e8);
+        // Within about 1e-9 of a radian of the cut: |du| * |v| / (u^2 + v^2).
+        const double hair = last ? 0 : 1e-9 * (at * at + up * up) * overUp + 1e-9;
+        if (u > at + hair) {
+          ++next;
           continue;
         }
-        const double phi = std::atan2(-double(v), double(u));
-        const std::vector<int>& near =
-            bins[size_t(std::clamp(int((phi < 0 ? phi + twoPi : phi) / binWidth), 0, kBins - 1))];
-        for (auto it = near.rbegin(); it != near.rend(); ++it) {
-          const Wedge& wd = wedges[size_t(*it)];
-          if (wd.full || std::fmod(phi - wd.a3 + 4 * M_PI, twoPi) <= wd.span) {
-            c.PutRop(x, y, wd.value, pmCopy);
-            break;
-          }
+        if (u >= at - hair || std::abs(u) <= 1) {
+          exact(x, y, int64_t(u), v);
+          ++x;
+          continue;
         }
+        // The run up to the cut's hair (and short of the centre's pixels).
+        double limit = std::min(at - hair, double(xEnd) * 2 + 1 - double(sx));
+        if (u < -1) limit = std::min(limit, -1.0);
+        int runEnd = x + 1;
+        const double stop = std::floor((limit + double(sx) - 1) / 2);  // last x whose u is below the limit
+        if (stop >= x) runEnd = int(std::min<double>(stop, xEnd - 1)) + 1;
+        // u of runEnd - 1 must stay below the limit; step back where the floor landed on it.
+        while (runEnd > x + 1 && double(2 * int64_t{runEnd - 1} + 1 - sx) >= limit) --runEnd;
+        const int k = half.wedge[next];
+        if (k >= 0) c.FillSpanRop(y, x, runEnd, wedges[size_t(k)].value, pmCopy);
+        x = runEnd;
       }
+    }
+  }
 }
 
 }  // namespace
@@ -334,7 +529,7 @@ void TBitmap32::FillGradient(TBitmap32& target, TColor beginColor, TColor endCol
     if (style == 1 || style == 8)
       LinearStyle(c, style, angle, w, h, centerX, beginColor, endColor);
     else if (style <= 6)
-      RingStyle(c, style, w, h, centerX, centerY, beginColor, endColor);
+      RingStyle(c, target, style, w, h, centerX, centerY, beginColor, endColor);
     else
       SweepStyle(c, style, angle, w, h, centerX, centerY, beginColor, endColor);
   }

@@ -125,7 +125,15 @@ void Rasterize(const TPolygon32& poly, int width, int height,
   }
 }
 
-uint8_t CoverageWeight(float c) { return static_cast<uint8_t>(std::lround(c * 255.0f)); }
+// std::lround(c * 255) without the library call (it is made for every pixel of a filled
+// figure): halves round away from zero, and the fraction of a float this small is exact.
+uint8_t CoverageWeight(float c) {
+  const float v = c * 255.0f;
+  if (!(std::fabs(v) < 1e6f)) return static_cast<uint8_t>(std::lround(v));
+  const long whole = static_cast<long>(v);
+  const float fraction = v - static_cast<float>(whole);
+  return static_cast<uint8_t>(fraction >= 0.5f ? whole + 1 : fraction <= -0.5f ? whole - 1 : whole);
+}
 
 double Cross(DPoint a, DPoint b) { return a.x * b.y - a.y * b.x; }
 double Dot(DPoint a, DPoint b) { return a.x * b.x + a.y * b.y; }

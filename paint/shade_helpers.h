@@ -38,9 +38,17 @@ inline void BlendedRing(TBitmap32& b, int x1, int y1, int x2, int y2, TColor32 t
 // region) gets the alpha.
 inline void StampAlpha(TBitmap32& b, int x1, int y1, int x2, int y2, const TRegion* region, int alpha) {
   const TColor32 a = static_cast<TColor32>(std::clamp(alpha, 0, 255)) << 24;
-  for (int y = std::max(y1, 0); y <= std::min(y2, b.Height() - 1); ++y)
-    for (int x = std::max(x1, 0); x <= std::min(x2, b.Width() - 1); ++x)
-      if (!region || region->Contains(x, y)) b.SetPixel(x, y, (b.Pixel(x, y) & 0x00FFFFFFu) | a);
+  const int left = std::max(x1, 0), right = std::min(x2, b.Width() - 1);  // inclusive
+  auto stamp = [&](TColor32* row, int from, int to) {
+    for (int x = from; x <= to; ++x) row[x] = (row[x] & 0x00FFFFFFu) | a;
+  };
+  for (int y = std::max(y1, 0); y <= std::min(y2, b.Height() - 1); ++y) {
+    if (!region) {
+      stamp(b.ScanLine(y), left, right);
+      continue;
+    }
+    for (const TSpan& s : region->Row(y)) stamp(b.ScanLine(y), std::max(left, s.Left), std::min(right, s.Right - 1));
+  }
 }
 
 // Renders the gradient of Texture's settings from `begin` to `end` into Texture at w x h, the

@@ -195,10 +195,27 @@ void StretchTransfer(TBitmap32& dst, const TRect& dstRect, const TBitmap32& src,
     std::vector<int> mapX(clip.Width());
     for (int x = clip.Left; x < clip.Right; ++x)
       mapX[x - clip.Left] = srcRect.Left + static_cast<int>((2LL * (x - dstRect.Left) + 1) * sw / (2LL * dw));
+    // Without a stretch across the row the source pixels lie side by side; otherwise they are
+    // gathered, and a row is copied or blended at once.
+    const bool sameWidth = dw == sw;
+    const bool opaque = mode == dmOpaque || (mode == dmCustom && !combine);
+    std::vector<TColor32> gathered(sameWidth ? 0 : size_t(clip.Width()));
     for (int y = clip.Top; y < clip.Bottom; ++y) {
       int sy = srcRect.Top + static_cast<int>((2LL * (y - dstRect.Top) + 1) * sh / (2LL * dh));
       const TColor32* s = from->ScanLine(sy);
       TColor32* d = dst.ScanLine(y);
+      if (opaque || mode == dmBlend) {
+        const TColor32* row = s + mapX[0];
+        if (!sameWidth) {
+          for (int x = clip.Left; x < clip.Right; ++x) gathered[size_t(x - clip.Left)] = s[mapX[x - clip.Left]];
+          row = gathered.data();
+        }
+        if (opaque)
+          std::memcpy(d + clip.Left, row, size_t(clip.Width()) * sizeof(TColor32));
+        else
+          BlendLineEx(row, d + clip.Left, clip.Width(), masterAlpha);
+        continue;
+      }
       for (int x = clip.Left; x < clip.Right; ++x) Combine(s[mapX[x - clip.Left]], d[x], mode, masterAlpha, combine);
     }
     return;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "paint/bitmap32.h"
 #include "paint/blend.h"
@@ -286,6 +288,29 @@ TEST(Colors, ConversionsAndBlends) {
   EXPECT_EQ(BlendReg(0xFF123456, 0xFF000000), 0xFF123456u);
   EXPECT_EQ(BlendRegEx(0xFFFFFFFF, 0xFF000000, 128), 0xFF808080u);
   EXPECT_EQ(CombineReg(0xFFFFFFFF, 0x00000000, 128), 0x80808080u);
+}
+
+// The row blends give each pixel what BlendRegEx gives it: every alpha of the colour against
+// backgrounds of every kind of alpha, under master alphas from none to full, in rows whose
+// lengths leave partial groups of pixels at the end.
+TEST(Colors, RowBlendsEqualThePixelBlend) {
+  const TColor32 colours[] = {0x00FFFFFF, 0x01102030, 0x7F80FF01, 0x80FFFFFF, 0xFE0000FF, 0xFF123456};
+  const TColor32 grounds[] = {0x00000000, 0x00ABCDEF, 0x80FF00FF, 0xFF000000, 0xFFFFFFFF, 0x3C5A6B7C};
+  std::vector<TColor32> src, ground;
+  for (int alpha = 0; alpha < 256; ++alpha)
+    for (TColor32 c : colours)
+      for (TColor32 g : grounds) {
+        src.push_back((c & 0x00FFFFFF) | TColor32(alpha) << 24);
+        ground.push_back(g ^ TColor32(alpha * 0x010101));
+      }
+  for (uint32_t master : {0u, 1u, 100u, 200u, 254u, 255u, 300u})
+    for (size_t n : {size_t{0}, size_t{1}, size_t{7}, size_t{9}, src.size()}) {
+      std::vector<TColor32> got(ground.begin(), ground.begin() + ptrdiff_t(n));
+      BlendLineEx(src.data(), got.data(), int(n), master);
+      for (size_t i = 0; i < n; ++i)
+        ASSERT_EQ(got[i], master == 0 ? ground[i] : BlendRegEx(src[i], ground[i], std::min(master, 255u)))
+            << "master " << master << ", pixel " << i << " of " << n;
+    }
 }
 
 TEST(TBitmap32, MovingKeepsToolFieldsAndOwnedObjects) {

@@ -10,6 +10,7 @@
 #include "paint/canvas.h"
 #include "paint/colors.h"
 #include "paint/gradient.h"
+#include "paint/region.h"
 
 namespace {
 
@@ -125,12 +126,75 @@ TEST(FillGradient, ConicalSweepStartsAtTheAngle) {
   EXPECT_GE(R(two, 50, 95), 200);
 }
 
+// The rings are worked out row by row; they must give exactly what filling the ground and
+// every ring's figure in turn on the canvas gives, centred or not, on surfaces wide or tall.
+TEST(FillGradient, RingsEqualTheirFiguresFilledInTurn) {
+  struct Case {
+    int style, w, h, cx, cy;
+  } cases[] = {{4, 200, 150, 100, 75}, {5, 301, 120, 40, 100}, {6, 257, 256, 200, 30},
+               {6, 64, 64, 32, 32},    {4, 31, 90, 5, 80},     {5, 9, 4, 8, 0}};
+  const TColor first = RGB(10, 200, 30), second = RGB(250, 0, 90);
+  for (const Case& k : cases) {
+    const TBitmap32 fast = Filled(k.w, k.h, k.style, 0, k.cx, k.cy, first, second);
+    TBitmap32 slow(k.w, k.h);
+    slow.Clear(0xFF00FF00);
+    TBitmap32Target target(slow);
+    TCanvas c(target);
+    c.Pen.Style = psClear;
+    auto extent = [](int size, int centre, int& lo, int& hi) {
+      if (size / 2 >= centre) {
+        hi = size + 1;
+        lo = 2 * centre - hi;
+      } else {
+        lo = 0;
+        hi = 2 * centre;
+      }
+    };
+    int left, right, top, bottom;
+    extent(k.w, k.cx, left, right);
+    extent(k.h, k.cy, top, bottom);
+    const int n = std::max(right - left, bottom - top) / 2;
+    double cur[3] = {250, 0, 90};
+    const double goal[3] = {10, 200, 30};
+    double step[3];
+    for (int i = 0; i < 3; ++i) step[i] = n > 0 ? std::abs(goal[i] - cur[i]) / n : 0;
+    auto colour = [&] { return RGB(uint8_t(int(cur[0])), uint8_t(int(cur[1])), uint8_t(int(cur[2]))); };
+    if (k.style != 5) {
+      c.Brush.Color = colour();
+      c.FillRegion(TRegion::FromRect({0, 0, k.w, k.h}));
+    }
+    const double sx = k.style == 5 ? double(k.w) / k.h : 1, sy = k.style == 5 ? double(k.h) / k.w : 1;
+    for (int ring = 0; ring <= std::min(right - left, bottom - top) / 2; ++ring) {
+      const int x1 = left + int(ring * sx), y1 = top + int(ring * sy), x2 = right - int(ring * sx),
+                y2 = bottom - int(ring * sy);
+      const TRect box{std::min(x1, x2), std::min(y1, y2), std::max(x1, x2) - 1, std::max(y1, y2) - 1};
+      c.Brush.Color = colour();
+      c.FillRegion(k.style == 4   ? TRegion::RoundRect(box, ring, ring)
+                   : k.style == 5 ? TRegion::FromRect(box)
+                                  : TRegion::Ellipse(box));
+      for (int i = 0; i < 3; ++i)
+        if (cur[i] < goal[i])
+          cur[i] += step[i];
+        else if (cur[i] > goal[i])
+          cur[i] -= step[i];
+    }
+    int differ = 0;
+    for (int y = 0; y < k.h; ++y)
+      for (int x = 0; x < k.w; ++x) differ += fast.Pixel(x, y) != slow.Pixel(x, y);
+    EXPECT_EQ(differ, 0) << k.style << " " << k.w << "x" << k.h << " centre " << k.cx << "," << k.cy;
+  }
+}
+
 // The sweep is computed per pixel; it must give exactly what drawing the 360 pie wedges one
 // after the other on the canvas gives.
 TEST(FillGradient, ConicalSweepEqualsItsWedgesDrawnInTurn) {
   struct Case {
     int style, w, h, cx, cy, angle;
-  } cases[] = {{9, 40, 30, 20, 15, 0}, {9, 37, 41, 5, 30, 77}, {10, 50, 20, 40, 3, 300}, {10, 9, 9, 4, 4, 180}};
+  } cases[] = {{9, 40, 30, 20, 15, 0},    {9, 37, 41, 5, 30, 77},    {10, 50, 20, 40, 3, 300},
+               {10, 9, 9, 4, 4, 180},     {9, 2, 3, 1, 1, 270},      {10, 1, 1, 0, 0, 0},
+               // Wedge edges along rows, columns and diagonals pass through many pixel centres.
+               {9, 129, 129, 64, 64, 0},  {10, 128, 128, 64, 64, 45}, {9, 64, 200, 60, 10, 135},
+               {10, 301, 257, 150, 128, 90}};
   for (const Case& k : cases) {
     const TBitmap32 fast = Filled(k.w, k.h, k.style, k.angle, k.cx, k.cy, RGB(10, 200, 30), RGB(250, 0, 90));
     TBitmap32 slow(k.w, k.h);
