@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 
 #include "paint/bitmap32.h"
 #include "paint/blend.h"
@@ -48,10 +47,31 @@ std::vector<Edge> BuildEdges(const std::vector<std::vector<TFixedPoint>>& contou
   return edges;
 }
 
-// Walks the rows of the polygon inside 0..height-1 and hands each row's coverage (0..1 per
-// pixel, width entries) to `row`. Rows without any edge are skipped.
-void Rasterize(const TPolygon32& poly, int width, int height,
-               const std::function<void(int y, const std::vector<float>& coverage, int x1, int x2)>& row) {
+// std::lround(c * 255) without the library call (it is made for every pixel of a filled
+// figure): halves round away from zero, and the fraction of a float this small is exact.
+uint8_t CoverageWeight(float c) {
+  const float v = c * 255.0f;
+  if (!(std::fabs(v) < 1e6f)) return static_cast<uint8_t>(std::lround(v));
+  const long whole = static_cast<long>(v);
+  const float fraction = v - static_cast<float>(whole);
+  return static_cast<uint8_t>(fraction >= 0.5f ? whole + 1 : fraction <= -0.5f ? whole - 1 : whole);
+}
+
+// Pixels [x1, x2) of a row that share one blend weight (never 0).
+struct WeightSpan {
+  int x1, x2;
+  uint8_t weight;
+};
+
+// Walks the rows of the polygon inside 0..height-1 and hands each row's covered pixels to
+// `row` as spans of equal weight, left to right. Rows without any edge are skipped.
+//
+// A pixel's coverage is the running sum of the span starts and ends left of it plus the
+// partial areas at its own position. Both change only at the pixels where a span begins or
+// ends, so the coverage is worked out there alone; between two such pixels it stays what it
+// was, and the whole stretch (the inside of the figure, mostly) becomes one span.
+template <typename RowFn>
+void Rasterize(const TPolygon32& poly, int width, int height, RowFn&& row) {
   if (width <= 0 || height <= 0) return;
   std::vector<Edge> edges = BuildEdges(poly.Contours());
   if (edges.empty()) return;
@@ -65,12 +85,13 @@ void Rasterize(const TPolygon32& poly, int width, int height,
   const bool winding = poly.FillMode == TPolyFillMode::pfWinding;
 
   std::vector<float> partial(static_cast<size_t>(width) + 2, 0.0f), runs(static_cast<size_t>(width) + 2, 0.0f);
-  std::vector<float> coverage(static_cast<size_t>(width), 0.0f);
+  std::vector<int> marks;  // every index of runs or partial written in this row
+  std::vector<WeightSpan> spans;
   std::vector<const Edge*> active;
   std::vector<Crossing> crossings;
   size_t next = 0;
   for (int y = yFirst; y < yLast; ++y) {
-    int touchedL = width, touchedR = -1;
+    marks.clear();
     for (int s = 0; s < subRows; ++s) {
       const double sy = aa ? y + (s + 0.5) / subRows : y + 0.5;
       while (next < edges.size() && edges[next].y0 <= sy) active.push_back(&edges[next++]);
@@ -94,45 +115,54 @@ void Rasterize(const TPolygon32& poly, int width, int height,
           if (ib <= ia) continue;
           runs[static_cast<size_t>(ia)] += 1.0f;
           runs[static_cast<size_t>(ib)] -= 1.0f;
-          touchedL = std::min(touchedL, ia);
-          touchedR = std::max(touchedR, ib - 1);
+          marks.push_back(ia);
+          marks.push_back(ib);
           continue;
         }
         const int ia = static_cast<int>(xa), ib = static_cast<int>(xb);
-        touchedL = std::min(touchedL, ia);
-        touchedR = std::max(touchedR, std::min(ib, width - 1));
         if (ia == ib) {
           partial[static_cast<size_t>(ia)] += static_cast<float>(xb - xa) * weight;
+          marks.push_back(ia);
           continue;
         }
         partial[static_cast<size_t>(ia)] += static_cast<float>(ia + 1 - xa) * weight;
         runs[static_cast<size_t>(ia) + 1] += weight;
         runs[static_cast<size_t>(ib)] -= weight;
         partial[static_cast<size_t>(ib)] += static_cast<float>(xb - ib) * weight;
+        marks.push_back(ia);
+        marks.push_back(ia + 1);
+        marks.push_back(ib);
       }
     }
-    if (touchedR < touchedL) continue;
+    if (marks.empty()) continue;
+    std::sort(marks.begin(), marks.end());
+    marks.erase(std::unique(marks.begin(), marks.end()), marks.end());
+    // The sums are of multiples of the sub-row weight (exact in a float), so the running
+    // value is exactly what a pixel-by-pixel walk would hold at each position.
+    spans.clear();
+    auto add = [&](int x1, int x2, float coverage) {
+      const uint8_t wt = CoverageWeight(std::clamp(coverage, 0.0f, 1.0f));
+      if (wt == 0) return;
+      if (!spans.empty() && spans.back().x2 == x1 && spans.back().weight == wt)
+        spans.back().x2 = x2;
+      else
+        spans.push_back({x1, x2, wt});
+    };
     float run = 0;
-    for (int x = touchedL; x <= touchedR; ++x) {
+    for (size_t k = 0; k < marks.size(); ++k) {
+      const int x = marks[k];
+      if (x >= width) break;
       run += runs[static_cast<size_t>(x)];
-      coverage[static_cast<size_t>(x)] = std::clamp(run + partial[static_cast<size_t>(x)], 0.0f, 1.0f);
+      add(x, x + 1, run + partial[static_cast<size_t>(x)]);
+      const int until = k + 1 < marks.size() ? std::min(marks[k + 1], width) : width;
+      if (until > x + 1) add(x + 1, until, run);
+    }
+    for (int x : marks) {
       runs[static_cast<size_t>(x)] = 0;
       partial[static_cast<size_t>(x)] = 0;
     }
-    runs[static_cast<size_t>(touchedR) + 1] = 0;
-    partial[static_cast<size_t>(touchedR) + 1] = 0;
-    row(y, coverage, touchedL, touchedR + 1);
+    if (!spans.empty()) row(y, spans);
   }
-}
-
-// std::lround(c * 255) without the library call (it is made for every pixel of a filled
-// figure): halves round away from zero, and the fraction of a float this small is exact.
-uint8_t CoverageWeight(float c) {
-  const float v = c * 255.0f;
-  if (!(std::fabs(v) < 1e6f)) return static_cast<uint8_t>(std::lround(v));
-  const long whole = static_cast<long>(v);
-  const float fraction = v - static_cast<float>(whole);
-  return static_cast<uint8_t>(fraction >= 0.5f ? whole + 1 : fraction <= -0.5f ? whole - 1 : whole);
 }
 
 double Cross(DPoint a, DPoint b) { return a.x * b.y - a.y * b.x; }
@@ -265,23 +295,27 @@ TPolygon32 TPolygon32::Grow(TFixed delta, float edgeSharpness) const {
 }
 
 void TPolygon32::Draw(TBitmap32& target, TColor32 fillColor) const {
-  Rasterize(*this, target.Width(), target.Height(), [&](int y, const std::vector<float>& coverage, int x1, int x2) {
+  const uint32_t fillAlpha = AlphaOf(fillColor);
+  if (fillAlpha == 0) return;
+  Rasterize(*this, target.Width(), target.Height(), [&](int y, const std::vector<WeightSpan>& spans) {
     TColor32* line = target.ScanLine(y);
-    for (int x = x1; x < x2; ++x) {
-      const uint8_t w = CoverageWeight(coverage[static_cast<size_t>(x)]);
-      if (w == 255)
-        line[x] = BlendReg(fillColor, line[x]);
-      else if (w != 0)
-        line[x] = BlendRegEx(fillColor, line[x], w);
+    for (const WeightSpan& s : spans) {
+      if (s.weight == 255 && fillAlpha == 255) {
+        std::fill(line + s.x1, line + s.x2, fillColor);
+      } else if (s.weight == 255) {
+        for (int x = s.x1; x < s.x2; ++x) line[x] = BlendReg(fillColor, line[x]);
+      } else {
+        for (int x = s.x1; x < s.x2; ++x) line[x] = BlendRegEx(fillColor, line[x], s.weight);
+      }
     }
   });
 }
 
 std::vector<uint8_t> TPolygon32::CoverageMask(int width, int height) const {
   std::vector<uint8_t> mask(static_cast<size_t>(std::max(0, width)) * std::max(0, height), 0);
-  Rasterize(*this, width, height, [&](int y, const std::vector<float>& coverage, int x1, int x2) {
-    for (int x = x1; x < x2; ++x)
-      mask[static_cast<size_t>(y) * width + x] = CoverageWeight(coverage[static_cast<size_t>(x)]);
+  Rasterize(*this, width, height, [&](int y, const std::vector<WeightSpan>& spans) {
+    uint8_t* line = mask.data() + static_cast<size_t>(y) * width;
+    for (const WeightSpan& s : spans) std::fill(line + s.x1, line + s.x2, s.weight);
   });
   return mask;
 }

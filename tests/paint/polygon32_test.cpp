@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "paint/bitmap32.h"
+#include "paint/blend.h"
 
 namespace {
 
@@ -206,4 +207,129 @@ TEST(Polygon32, GrowMovesAClosedShapeOutwardEitherWayRound) {
     for (uint8_t m : shrunk) total += m;
     EXPECT_NEAR(total / 255.0, 16.0 * 16.0, 2.0) << reversed;
   }
+}
+
+namespace {
+
+// The coverage walked pixel by pixel: every sub-row's inside spans added to a row of partial
+// areas and run starts/ends, then summed across the whole row. The rasteriser must give the
+// same weights while working out only the pixels where something starts or ends.
+std::vector<uint8_t> PixelByPixelMask(const TPolygon32& poly, int width, int height) {
+  struct Edge {
+    double x0, y0, y1, dxdy;
+    int dir;
+  };
+  std::vector<Edge> edges;
+  for (const auto& c : poly.Contours())
+    for (size_t i = 0; c.size() >= 2 && i < c.size(); ++i) {
+      double ax = c[i].X / 65536.0, ay = c[i].Y / 65536.0;
+      double bx = c[(i + 1) % c.size()].X / 65536.0, by = c[(i + 1) % c.size()].Y / 65536.0;
+      if (ay == by) continue;
+      int dir = 1;
+      if (ay > by) std::swap(ax, bx), std::swap(ay, by), dir = -1;
+      edges.push_back({ax, ay, by, (bx - ax) / (by - ay), dir});
+    }
+  std::vector<uint8_t> mask(size_t(width) * height, 0);
+  const int subRows = poly.Antialiased ? kPolygonSubRows : 1;
+  const float weight = 1.0f / float(subRows);
+  for (int y = 0; y < height; ++y) {
+    std::vector<float> partial(size_t(width) + 2, 0.0f), runs(size_t(width) + 2, 0.0f);
+    for (int s = 0; s < subRows; ++s) {
+      const double sy = poly.Antialiased ? y + (s + 0.5) / subRows : y + 0.5;
+      std::vector<std::pair<double, int>> crossings;
+      for (const Edge& e : edges)
+        if (e.y0 <= sy && sy < e.y1) crossings.push_back({e.x0 + (sy - e.y0) * e.dxdy, e.dir});
+      std::sort(crossings.begin(), crossings.end(), [](auto& a, auto& b) { return a.first < b.first; });
+      int w = 0;
+      for (size_t i = 0; i + 1 < crossings.size(); ++i) {
+        w += crossings[i].second;
+        if (poly.FillMode == TPolyFillMode::pfWinding ? w == 0 : (w & 1) == 0) continue;
+        const double xa = std::max(0.0, crossings[i].first), xb = std::min(double(width), crossings[i + 1].first);
+        if (xb <= xa) continue;
+        if (!poly.Antialiased) {
+          const int ia = int(std::ceil(xa - 0.5)), ib = int(std::ceil(xb - 0.5));
+          if (ib > ia) runs[size_t(ia)] += 1.0f, runs[size_t(ib)] -= 1.0f;
+          continue;
+        }
+        const int ia = int(xa), ib = int(xb);
+        if (ia == ib) {
+          partial[size_t(ia)] += float(xb - xa) * weight;
+          continue;
+        }
+        partial[size_t(ia)] += float(ia + 1 - xa) * weight;
+        runs[size_t(ia) + 1] += weight;
+        runs[size_t(ib)] -= weight;
+        partial[size_t(ib)] += float(xb - ib) * weight;
+      }
+    }
+    float run = 0;
+    for (int x = 0; x < width; ++x) {
+      run += runs[size_t(x)];
+      mask[size_t(y) * width + x] = uint8_t(std::lround(std::clamp(run + partial[size_t(x)], 0.0f, 1.0f) * 255.0f));
+    }
+  }
+  return mask;
+}
+
+}  // namespace
+
+TEST(Polygon32, SpansGiveTheSameWeightsAsAPixelByPixelWalk) {
+  struct Case {
+    const char* name;
+    std::vector<std::vector<P>> contours;
+  };
+  const int side = 40;
+  auto starOf = [](double cx, double cy, double r, int points, int step) {
+    std::vector<P> pts;
+    for (int k = 0; k < points; ++k) {
+      const double a = 2 * M_PI * (k * step % points) / points + 0.1;
+      pts.push_back({cx + r * std::cos(a), cy + r * std::sin(a)});
+    }
+    return pts;
+  };
+  const std::vector<Case> cases = {
+      {"pentagram", {Star(20.3, 19.7, 18, 2)}},
+      {"seven-point star crossing itself three times", {starOf(20, 20, 19.5, 7, 3)}},
+      {"star past every side", {starOf(20, 20, 30, 5, 2)}},
+      {"sliver narrower than a pixel", {{{3.2, 1}, {3.21, 38}, {3.23, 1.5}}}},
+      {"sliver lying flat", {{{1, 10.4}, {39, 10.41}, {2, 10.45}}}},
+      {"edges on pixel centres", {{{2.5, 2.5}, {30.5, 2.5}, {30.5, 20.5}, {2.5, 20.5}}}},
+      {"edges on pixel corners", {{{4, 4}, {36, 4}, {36, 36}, {4, 36}}}},
+      {"right side on the surface edge", {{{10, 3}, {40, 3}, {40, 30.25}, {10.5, 30}}}},
+      {"wholly inside one pixel", {{{7.1, 7.2}, {7.8, 7.3}, {7.4, 7.9}}}},
+      {"square with a hole the same way round", {{{2, 2}, {38, 2}, {38, 38}, {2, 38}}, {{10, 10}, {30, 10}, {30, 30}, {10, 30}}}},
+      {"square with a hole the other way round", {{{2, 2}, {38, 2}, {38, 38}, {2, 38}}, {{10, 10}, {10, 30}, {30, 30}, {30, 10}}}},
+      {"overlapping triangles", {{{0, 0}, {30, 5}, {5, 30}}, {{40, 40}, {8.7, 35}, {35, 8.3}}, {{12, 1}, {28, 39}, {3, 20}}}},
+      {"bow tie", {{{1.5, 1.5}, {38.5, 38.5}, {38.5, 1.5}, {1.5, 38.5}}}},
+  };
+  TBitmap32 backdrop(side, side);
+  for (int y = 0; y < side; ++y)
+    for (int x = 0; x < side; ++x) backdrop.Bits()[y * side + x] = 0xFF000000u | uint32_t(x * 6) << 16 | uint32_t(y * 6);
+  for (const Case& c : cases)
+    for (TPolyFillMode mode : {TPolyFillMode::pfAlternate, TPolyFillMode::pfWinding})
+      for (bool aa : {true, false}) {
+        TPolygon32 poly;
+        poly.FillMode = mode;
+        poly.Antialiased = aa;
+        for (const auto& contour : c.contours) {
+          poly.NewLine();
+          for (const P& p : contour) poly.Add(Fixed(float(p.x)), Fixed(float(p.y)));
+        }
+        const std::string what = std::string(c.name) + (mode == TPolyFillMode::pfWinding ? ", winding" : ", alternate") +
+                                  (aa ? ", antialiased" : ", plain");
+        const std::vector<uint8_t> want = PixelByPixelMask(poly, side, side);
+        ASSERT_EQ(poly.CoverageMask(side, side), want) << what;
+        // Drawn opaque and translucent over a graded backdrop: each pixel blended by its weight.
+        for (TColor32 colour : {0xFF3060C0u, 0x80C03060u}) {
+          TBitmap32 drawn(backdrop);
+          poly.Draw(drawn, colour);
+          for (int i = 0; i < side * side; ++i) {
+            const TColor32 under = backdrop.Bits()[i];
+            const TColor32 expected = want[size_t(i)] == 255 ? BlendReg(colour, under)
+                                      : want[size_t(i)] != 0  ? BlendRegEx(colour, under, want[size_t(i)])
+                                                              : under;
+            ASSERT_EQ(drawn.Bits()[i], expected) << what << " at " << i % side << "," << i / side;
+          }
+        }
+      }
 }
