@@ -165,7 +165,8 @@ void TBitmap32::DrawBevelShape(int x1, int y1, int x2, int y2, TColor32 faceColo
                         Color32ToWinColor(shapeColor), 255);
   }
 
-  TScratchSurface mask(s.Width(), s.Height());
+  // BuildMask clears the whole mask first.
+  TScratchSurface mask(s.Width(), s.Height(), TScratchSurface::TPixels::Unset);
   TBitmap32& m = *mask;
   BuildMask(m, s, *this, style, alpha, radiusPercent);
   shade::AlphaFromIntensity(s, m, uint32_t(std::clamp(alpha, 0, 255)));

@@ -85,7 +85,13 @@ void Rasterize(const TPolygon32& poly, int width, int height, RowFn&& row) {
   const bool winding = poly.FillMode == TPolyFillMode::pfWinding;
 
   std::vector<float> partial(static_cast<size_t>(width) + 2, 0.0f), runs(static_cast<size_t>(width) + 2, 0.0f);
-  std::vector<int> marks;  // every index of runs or partial written in this row
+  std::vector<int> marks;  // every index of runs or partial written in this row, once
+  std::vector<uint8_t> marked(static_cast<size_t>(width) + 2, 0);
+  auto mark = [&](int x) {
+    if (marked[static_cast<size_t>(x)]) return;
+    marked[static_cast<size_t>(x)] = 1;
+    marks.push_back(x);
+  };
   std::vector<WeightSpan> spans;
   std::vector<const Edge*> active;
   std::vector<Crossing> crossings;
@@ -115,28 +121,27 @@ void Rasterize(const TPolygon32& poly, int width, int height, RowFn&& row) {
           if (ib <= ia) continue;
           runs[static_cast<size_t>(ia)] += 1.0f;
           runs[static_cast<size_t>(ib)] -= 1.0f;
-          marks.push_back(ia);
-          marks.push_back(ib);
+          mark(ia);
+          mark(ib);
           continue;
         }
         const int ia = static_cast<int>(xa), ib = static_cast<int>(xb);
         if (ia == ib) {
           partial[static_cast<size_t>(ia)] += static_cast<float>(xb - xa) * weight;
-          marks.push_back(ia);
+          mark(ia);
           continue;
         }
         partial[static_cast<size_t>(ia)] += static_cast<float>(ia + 1 - xa) * weight;
         runs[static_cast<size_t>(ia) + 1] += weight;
         runs[static_cast<size_t>(ib)] -= weight;
         partial[static_cast<size_t>(ib)] += static_cast<float>(xb - ib) * weight;
-        marks.push_back(ia);
-        marks.push_back(ia + 1);
-        marks.push_back(ib);
+        mark(ia);
+        mark(ia + 1);
+        mark(ib);
       }
     }
     if (marks.empty()) continue;
     std::sort(marks.begin(), marks.end());
-    marks.erase(std::unique(marks.begin(), marks.end()), marks.end());
     // The sums are of multiples of the sub-row weight (exact in a float), so the running
     // value is exactly what a pixel-by-pixel walk would hold at each position.
     spans.clear();
@@ -160,6 +165,7 @@ void Rasterize(const TPolygon32& poly, int width, int height, RowFn&& row) {
     for (int x : marks) {
       runs[static_cast<size_t>(x)] = 0;
       partial[static_cast<size_t>(x)] = 0;
+      marked[static_cast<size_t>(x)] = 0;
     }
     if (!spans.empty()) row(y, spans);
   }

@@ -19,7 +19,7 @@ std::vector<std::vector<TColor32>>& Store() {
 
 }  // namespace
 
-TScratchSurface::TScratchSurface(int width, int height) {
+TScratchSurface::TScratchSurface(int width, int height, TPixels initial) {
   if (width < 1 || height < 1) return;
   if (width > kMaxImageSide || height > kMaxImageSide || int64_t{width} * height * 4 > kMaxImageBytes) {
     bitmap_.SetSize(width, height);  // refuses as every bitmap does
@@ -42,7 +42,10 @@ TScratchSurface::TScratchSurface(int width, int height) {
     store.erase(best);
   }
   ReservePixels(pixels, count);
-  pixels.assign(count, 0);
+  if (initial == TPixels::Unset)
+    pixels.resize(count);
+  else
+    pixels.assign(count, 0);
   bitmap_.AdoptPixels(width, height, std::move(pixels));
 }
 

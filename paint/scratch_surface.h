@@ -8,8 +8,11 @@
 
 class TScratchSurface {
  public:
-  // Sizes below 1 give an empty bitmap; beyond the caps EOutOfMemory, as SetSize.
-  TScratchSurface(int width, int height);
+  // Sizes below 1 give an empty bitmap; beyond the caps EOutOfMemory, as SetSize. A caller
+  // that writes every pixel before reading any may ask for the pixels unset: they then hold
+  // whatever the block held before.
+  enum class TPixels { Zeroed, Unset };
+  TScratchSurface(int width, int height, TPixels pixels = TPixels::Zeroed);
   ~TScratchSurface();
   TScratchSurface(const TScratchSurface&) = delete;
   TScratchSurface& operator=(const TScratchSurface&) = delete;

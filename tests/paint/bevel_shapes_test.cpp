@@ -5,9 +5,12 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "paint/bitmap32.h"
 #include "paint/colors.h"
+#include "paint/scratch_surface.h"
 
 namespace {
 
@@ -196,4 +199,29 @@ TEST(DrawBevelShape, FillsThroughAPrivateCopyOfTheTexture) {
     EXPECT_TRUE(b.Texture->EqualsBitmap(&before)) << "style " << style;
     EXPECT_NE(b.Pixel(15, 15), kGround) << "style " << style;
   }
+}
+
+TEST(DrawBevelShape, LeftoverScratchPixelsNeverShowThrough) {
+  // Scratch blocks are reused within a thread and the mask's block is not cleared on the way
+  // out of the store: every style must write all of it. Each style is drawn once on a thread
+  // with a fresh store and once here after the store has been filled with junk.
+  auto draw = [](int style, int alpha) {
+    TBitmap32 b = Surface();
+    b.PolygonSides = 5;
+    Bevel(b, style, 3, alpha);
+    return std::vector<TColor32>(b.Bits(), b.Bits() + 40 * 40);
+  };
+  for (int alpha : {0, 1, 200})
+    for (int style = 1; style <= 20; ++style) {
+      std::vector<TColor32> fresh;
+      std::thread([&] { fresh = draw(style, alpha); }).join();
+      {
+        std::vector<std::unique_ptr<TScratchSurface>> junk;
+        for (int i = 0; i < 4; ++i) {
+          junk.push_back(std::make_unique<TScratchSurface>(30, 30));
+          std::fill((*junk.back())->Bits(), (*junk.back())->Bits() + 30 * 30, 0x7FA5C3E1u + uint32_t(i));
+        }
+      }
+      EXPECT_EQ(draw(style, alpha), fresh) << "style " << style << ", alpha " << alpha;
+    }
 }
