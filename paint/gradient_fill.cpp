@@ -167,8 +167,9 @@ void LinearStyle(TCanvas& c, int style, int angle, int w, int h, int centerX, TC
   bool byPixel = LinearByPixel(rows.size() * columns.size());
   // The axis of a family's line i passes the pixel p at a signed distance (a - i * b) / |d|,
   // with a = cross(p - (128, 128), d) and b = cross(start step, d): the lines whose axes pass
-  // within the pen's half-width are those with i within reach of a / b. The reach has a
-  // margin for rounding; a line too many only costs its exact test.
+  // within the pen's half-width are those with i within reach of a / b (a pixel the pen
+  // covers is no farther from the segment, so from its axis). The reach has a hair of margin
+  // for rounding: a line too many only costs its exact test.
   struct Axis {
     double overB, reach;
   };
@@ -177,7 +178,7 @@ void LinearStyle(TCanvas& c, int style, int angle, int w, int h, int centerX, TC
     const Family& fam = k == 0 ? forward : backward;
     const double b = double(stepX) * fam.dy - double(fam.dx);
     byPixel = byPixel && std::abs(b) >= 1;
-    axes[k] = {1 / b, (kPenWidth / 2.0 * std::hypot(double(fam.dx), double(fam.dy)) + 1) / std::abs(b) + 1};
+    axes[k] = {1 / b, kPenWidth / 2.0 * std::hypot(double(fam.dx), double(fam.dy)) / std::abs(b) + 1e-6};
   }
   if (byPixel) {
     auto covers = [&](const Family& fam, int i, int x, int y) {
@@ -196,8 +197,8 @@ void LinearStyle(TCanvas& c, int style, int angle, int w, int h, int centerX, TC
       for (const int x : columns) {
         const double t0 = (a0 + double(x) * forward.dy) * axes[0].overB,
                      t1 = (a1 + double(x) * backward.dy) * axes[1].overB;
-        const int hi = std::min(128, int(std::max(t0 + axes[0].reach, t1 + axes[1].reach) + kShift) - int(kShift) + 1);
-        const int lo = std::max(-128, int(std::min(t0 - axes[0].reach, t1 - axes[1].reach) + kShift) - int(kShift));
+        const int hi = std::min(128, int(std::max(t0 + axes[0].reach, t1 + axes[1].reach) + kShift) - int(kShift));
+        const int lo = std::max(-128, int(std::min(t0 - axes[0].reach, t1 - axes[1].reach) + kShift) - int(kShift) + 1);
         uint32_t v = background;
         for (int i = hi; i >= lo; --i)
           if (covers(forward, i, x, y) || covers(backward, i, x, y)) {
