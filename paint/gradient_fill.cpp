@@ -181,12 +181,43 @@ void LinearStyle(TCanvas& c, int style, int angle, int w, int h, int centerX, TC
     axes[k] = {1 / b, kPenWidth / 2.0 * std::hypot(double(fam.dx), double(fam.dy)) / std::abs(b) + 1e-6};
   }
   if (byPixel) {
+    // The two lines from one start run opposite ways along one axis, so together they cover
+    // one run of each row (both segments' pixels lie within the pen of the whole segment,
+    // which is convex): the runs of the pair, by row from the top of their joint box, are the
+    // unions of the two families' runs. Rows where those do not meet (not expected) leave the
+    // families to be tested one by one.
+    int pairTop = std::min(forward.top, backward.top);
+    const int pairBottom = std::max(forward.top + int(forward.runs.size()), backward.top + int(backward.runs.size()));
+    std::vector<std::pair<int, int>> pair;
+    for (int r = pairTop; r < pairBottom; ++r) {
+      std::pair<int, int> run{1, 0};
+      for (const Family* fam : {&forward, &backward}) {
+        const int k = r - fam->top;
+        if (k < 0 || k >= int(fam->runs.size())) continue;
+        const auto& part = fam->runs[size_t(k)];
+        if (part.first > part.second) continue;
+        if (run.first > run.second)
+          run = part;
+        else if (part.first <= run.second + 1 && run.first <= part.second + 1)
+          run = {std::min(run.first, part.first), std::max(run.second, part.second)};
+        else
+          pairTop = INT32_MIN;  // apart
+      }
+      pair.push_back(run);
+    }
+    const bool paired = pairTop != INT32_MIN;
     auto covers = [&](const Family& fam, int i, int x, int y) {
       const int x0 = 128 + stepX * i, y0 = 128 + i, x1 = x0 + fam.dx, y1 = y0 + fam.dy;
       if (y < std::min(y0, y1) - kPenWidth || y > std::max(y0, y1) + kPenWidth) return false;
       if (x < std::min(x0, x1) - kPenWidth || x > std::max(x0, x1) + kPenWidth) return false;
       const auto& run = fam.runs[size_t(y - y0 - fam.top)];
       return x >= run.first + x0 && x <= run.second + x0;
+    };
+    auto pairCovers = [&](int i, int x, int y) {
+      const int k = y - 128 - i - pairTop;
+      if (k < 0 || k >= int(pair.size())) return false;
+      const int u = x - 128 - stepX * i;
+      return u >= pair[size_t(k)].first && u <= pair[size_t(k)].second;
     };
     // i / b stays within a few hundred: an offset makes the truncation a floor.
     constexpr double kShift = 1024;
@@ -201,7 +232,7 @@ void LinearStyle(TCanvas& c, int style, int angle, int w, int h, int centerX, TC
         const int lo = std::max(-128, int(std::min(t0 - axes[0].reach, t1 - axes[1].reach) + kShift) - int(kShift) + 1);
         uint32_t v = background;
         for (int i = hi; i >= lo; --i)
-          if (covers(forward, i, x, y) || covers(backward, i, x, y)) {
+          if (paired ? pairCovers(i, x, y) : covers(forward, i, x, y) || covers(backward, i, x, y)) {
             v = values[i + 128];
             break;
           }
