@@ -219,6 +219,8 @@ void LinearStyle(TCanvas& c, int style, int angle, int w, int h, int centerX, TC
       const int u = x - 128 - stepX * i;
       return u >= pair[size_t(k)].first && u <= pair[size_t(k)].second;
     };
+    // Opposite directions give the two families the same distances (negation is exact).
+    const bool mirrored = backward.dx == -forward.dx && backward.dy == -forward.dy;
     // i / b stays within a few hundred: an offset makes the truncation a floor.
     constexpr double kShift = 1024;
     for (const int y : rows) {
@@ -227,7 +229,7 @@ void LinearStyle(TCanvas& c, int style, int angle, int w, int h, int centerX, TC
                    a1 = -double(y - 128) * backward.dx - 128.0 * backward.dy;
       for (const int x : columns) {
         const double t0 = (a0 + double(x) * forward.dy) * axes[0].overB,
-                     t1 = (a1 + double(x) * backward.dy) * axes[1].overB;
+                     t1 = mirrored ? t0 : (a1 + double(x) * backward.dy) * axes[1].overB;
         const int hi = std::min(128, int(std::max(t0 + axes[0].reach, t1 + axes[1].reach) + kShift) - int(kShift));
         const int lo = std::max(-128, int(std::min(t0 - axes[0].reach, t1 - axes[1].reach) + kShift) - int(kShift) + 1);
         uint32_t v = background;
