@@ -2,6 +2,8 @@
 // own colour steps with device primitives (lines, rings, pie wedges), as the shape, text and
 // fill tools expect.
 
+#include "paint/gradient_fill.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -11,7 +13,6 @@
 #include "paint/canvas.h"
 #include "paint/form_bitmap.h"
 #include "paint/gradient.h"
-#include "paint/gradient_fill.h"
 #include "paint/region.h"
 #include "paint/wide_segment.h"
 

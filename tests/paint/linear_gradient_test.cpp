@@ -110,7 +110,7 @@ TEST(LinearGradient, PixelByPixelEqualsLineByLine) {
     int w, h, targetW;
   };
   static const Fill kFills[] = {
-      {1, 1, 1},   {1, 40, 1},  {40, 1, 40},   {7, 13, 5},     {32, 32, 32},
+      {1, 1, 1},    {1, 40, 1},  {40, 1, 40},   {7, 13, 5},  {32, 32, 32},
       {31, 33, 20}, {2, 128, 2}, {128, 3, 128}, {3, 600, 3}, {257, 2, 200},
   };
   struct Restore {
@@ -146,7 +146,8 @@ TEST(LinearGradient, PixelByPixelEqualsLineByLine) {
     SetLinearGradientWay(TLinearGradientWay::LineByLine);
     source.FillGradient(byLine, 0x2080F0, 0xA01040, 150, 145);
     for (int y = 0; y < 290; ++y)
-      for (int x = 0; x < 300; ++x) ASSERT_EQ(byPixel.Pixel(x, y), byLine.Pixel(x, y)) << "angle " << a << " at " << x << "," << y;
+      for (int x = 0; x < 300; ++x)
+        ASSERT_EQ(byPixel.Pixel(x, y), byLine.Pixel(x, y)) << "angle " << a << " at " << x << "," << y;
   }
 }
 
