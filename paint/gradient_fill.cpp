@@ -2,6 +2,8 @@
 // own colour steps with device primitives (lines, rings, pie wedges), as the shape, text and
 // fill tools expect.
 
+#include "paint/gradient_fill.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -48,6 +50,17 @@ void ComponentStyle(TCanvas& c, int style, int w, int h, TColor begin, TColor en
   c.StretchDraw({0, 0, w, h}, pattern);
 }
 
+thread_local TLinearGradientWay linearWay = TLinearGradientWay::Automatic;
+
+// Whether the linear styles find their scratch pixels one by one: each costs a few exact
+// tests, where drawing the lines costs a short fill for each of the 514 lines on every row
+// read, so reading pixels pays while they are few.
+bool LinearByPixel(size_t pixels) {
+  constexpr size_t kByPixelLimit = 128 * 128;
+  return linearWay == TLinearGradientWay::ByPixel ||
+         (linearWay == TLinearGradientWay::Automatic && pixels <= kByPixelLimit);
+}
+
 // The linear styles draw 514 lines, three pixels wide, on a 256 x 256 scratch surface in
 // steps of colour and stretch it over the fill. Only the scratch rows the stretch reads are
 // drawn (a small fill reads few of them), and the scratch is kept between calls. The scratch
@@ -58,6 +71,13 @@ void ComponentStyle(TCanvas& c, int style, int w, int h, TColor begin, TColor en
 // family's row runs are found once, for one segment from the origin, and every line takes
 // them shifted to its start (cut to the line's box within the scratch, as the canvas cuts a
 // wide segment).
+//
+// A small fill reads few scratch pixels, and those are found one by one instead: a pixel ends
+// in the colour of the last line covering it, and only lines whose axis passes within the
+// pen's half-width of it can (a line's pixels lie that close to the segment, so to its axis).
+// The starts step along the diagonal, so that distance is linear in the line's number and
+// gives two or three candidates, which are settled from the latest with the family's runs,
+// the same test the line-by-line drawing makes.
 void LinearStyle(TCanvas& c, int style, int angle, int w, int h, int centerX, TColor begin, TColor end) {
   constexpr int kScratch = 256, kPenWidth = 3;
   double a = angle;
@@ -78,8 +98,6 @@ void LinearStyle(TCanvas& c, int style, int angle, int w, int h, int centerX, TC
                  std::abs(start.b - goal.b) * f / 256};
   const double theta = a * M_PI / 180;
   const uint32_t background = value(start);
-  for (int y = 0; y < kScratch; ++y)
-    if (needed[y]) std::fill(work.ScanLine(y), work.ScanLine(y) + kScratch, background);
   // The row runs of the pen along (0, 0)-(dx, dy), by row from the box's top: first > last
   // where the pen covers nothing.
   struct Family {
@@ -128,11 +146,9 @@ void LinearStyle(TCanvas& c, int style, int angle, int w, int h, int centerX, TC
     v.g = std::clamp(v.g, 0.0, 255.0);
     v.b = std::clamp(v.b, 0.0, 255.0);
   };
+  uint32_t values[257];  // line i's value at i + 128
   for (int i = -128; i <= 128; ++i) {
-    const uint32_t v = value(cur);
-    const int bx = a <= 90 ? 128 + i : 128 - i, by = 128 + i;
-    line(forward, bx, by, v);
-    line(backward, bx, by, v);
+    values[i + 128] = value(cur);
     if (style == 8) {
       if (i == 0) goal = start;
       StepToward(cur, goal, step);
@@ -140,6 +156,99 @@ void LinearStyle(TCanvas& c, int style, int angle, int w, int h, int centerX, TC
     }
     StepToward(cur, goal, step);
     clamp(cur);
+  }
+  // Line i starts at (128 + stepX * i, 128 + i).
+  const int stepX = a <= 90 ? 1 : -1;
+  bool neededX[kScratch] = {};
+  for (int64_t x = 0; x < std::min<int64_t>(w, 2 * kScratch); ++x) neededX[(2 * x + 1) * kScratch / (2 * w)] = true;
+  if (w > 2 * kScratch) std::fill(std::begin(neededX), std::end(neededX), true);
+  std::vector<int> columns;
+  for (int x = 0; x < kScratch; ++x)
+    if (neededX[x]) columns.push_back(x);
+  bool byPixel = LinearByPixel(rows.size() * columns.size());
+  // The axis of a family's line i passes the pixel p at a signed distance (a - i * b) / |d|,
+  // with a = cross(p - (128, 128), d) and b = cross(start step, d): the lines whose axes pass
+  // within the pen's half-width are those with i within reach of a / b (a pixel the pen
+  // covers is no farther from the segment, so from its axis). The reach has a hair of margin
+  // for rounding: a line too many only costs its exact test.
+  struct Axis {
+    double overB, reach;
+  };
+  Axis axes[2];
+  for (int k = 0; k < 2; ++k) {
+    const Family& fam = k == 0 ? forward : backward;
+    const double b = double(stepX) * fam.dy - double(fam.dx);
+    byPixel = byPixel && std::abs(b) >= 1;
+    axes[k] = {1 / b, kPenWidth / 2.0 * std::hypot(double(fam.dx), double(fam.dy)) / std::abs(b) + 1e-6};
+  }
+  if (byPixel) {
+    // The two lines from one start run opposite ways along one axis, so together they cover
+    // one run of each row (both segments' pixels lie within the pen of the whole segment,
+    // which is convex): the runs of the pair, by row from the top of their joint box, are the
+    // unions of the two families' runs. Rows where those do not meet (not expected) leave the
+    // families to be tested one by one.
+    int pairTop = std::min(forward.top, backward.top);
+    const int pairBottom = std::max(forward.top + int(forward.runs.size()), backward.top + int(backward.runs.size()));
+    std::vector<std::pair<int, int>> pair;
+    for (int r = pairTop; r < pairBottom; ++r) {
+      std::pair<int, int> run{1, 0};
+      for (const Family* fam : {&forward, &backward}) {
+        const int k = r - fam->top;
+        if (k < 0 || k >= int(fam->runs.size())) continue;
+        const auto& part = fam->runs[size_t(k)];
+        if (part.first > part.second) continue;
+        if (run.first > run.second)
+          run = part;
+        else if (part.first <= run.second + 1 && run.first <= part.second + 1)
+          run = {std::min(run.first, part.first), std::max(run.second, part.second)};
+        else
+          pairTop = INT32_MIN;  // apart
+      }
+      pair.push_back(run);
+    }
+    const bool paired = pairTop != INT32_MIN;
+    auto covers = [&](const Family& fam, int i, int x, int y) {
+      const int x0 = 128 + stepX * i, y0 = 128 + i, x1 = x0 + fam.dx, y1 = y0 + fam.dy;
+      if (y < std::min(y0, y1) - kPenWidth || y > std::max(y0, y1) + kPenWidth) return false;
+      if (x < std::min(x0, x1) - kPenWidth || x > std::max(x0, x1) + kPenWidth) return false;
+      const auto& run = fam.runs[size_t(y - y0 - fam.top)];
+      return x >= run.first + x0 && x <= run.second + x0;
+    };
+    auto pairCovers = [&](int i, int x, int y) {
+      const int k = y - 128 - i - pairTop;
+      if (k < 0 || k >= int(pair.size())) return false;
+      const int u = x - 128 - stepX * i;
+      return u >= pair[size_t(k)].first && u <= pair[size_t(k)].second;
+    };
+    // Opposite directions give the two families the same distances (negation is exact).
+    const bool mirrored = backward.dx == -forward.dx && backward.dy == -forward.dy;
+    // i / b stays within a few hundred: an offset makes the truncation a floor.
+    constexpr double kShift = 1024;
+    for (const int y : rows) {
+      uint32_t* out = work.ScanLine(y);
+      const double a0 = -double(y - 128) * forward.dx - 128.0 * forward.dy,
+                   a1 = -double(y - 128) * backward.dx - 128.0 * backward.dy;
+      for (const int x : columns) {
+        const double t0 = (a0 + double(x) * forward.dy) * axes[0].overB,
+                     t1 = mirrored ? t0 : (a1 + double(x) * backward.dy) * axes[1].overB;
+        const int hi = std::min(128, int(std::max(t0 + axes[0].reach, t1 + axes[1].reach) + kShift) - int(kShift));
+        const int lo = std::max(-128, int(std::min(t0 - axes[0].reach, t1 - axes[1].reach) + kShift) - int(kShift) + 1);
+        uint32_t v = background;
+        for (int i = hi; i >= lo; --i)
+          if (paired ? pairCovers(i, x, y) : covers(forward, i, x, y) || covers(backward, i, x, y)) {
+            v = values[i + 128];
+            break;
+          }
+        out[x] = v;
+      }
+    }
+  } else {
+    for (int y : rows) std::fill(work.ScanLine(y), work.ScanLine(y) + kScratch, background);
+    for (int i = -128; i <= 128; ++i) {
+      const int bx = 128 + stepX * i, by = 128 + i;
+      line(forward, bx, by, values[i + 128]);
+      line(backward, bx, by, values[i + 128]);
+    }
   }
   // The stretch covers every pixel of the fill, so the fill is not painted first.
   c.StretchDraw({0, 0, w, h}, work);
@@ -504,6 +613,8 @@ void SweepStyle(TCanvas& c, int style, int angle, int w, int h, int cx, int cy, 
 }
 
 }  // namespace
+
+void SetLinearGradientWay(TLinearGradientWay way) { linearWay = way; }
 
 void TBitmap32::FillGradient(TBitmap32& target, TColor beginColor, TColor endColor, int centerX, int centerY) {
   const int style = GradientStyle, angle = GradientAngle;

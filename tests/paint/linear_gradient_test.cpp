@@ -8,6 +8,7 @@
 #include "paint/canvas.h"
 #include "paint/colors.h"
 #include "paint/form_bitmap.h"
+#include "paint/gradient_fill.h"
 
 namespace {
 
@@ -97,6 +98,56 @@ TEST(LinearGradient, MatchesThePlainDrawingOfEveryLine) {
       for (int x = 0; x < fast.Width(); ++x)
         ASSERT_EQ(fast.Pixel(x, y), plain.Pixel(x, y))
             << "style " << style << " angle " << a << " " << w << "x" << h << " at " << x << "," << y;
+  }
+}
+
+// The scratch found pixel by pixel against the lines drawn one by one, at every angle, in
+// both styles, for thin, odd and square fills (some wider or taller than the scratch, so
+// that every row or column is read), centres inside and outside, on targets of the fill's
+// size and narrower.
+TEST(LinearGradient, PixelByPixelEqualsLineByLine) {
+  struct Fill {
+    int w, h, targetW;
+  };
+  static const Fill kFills[] = {
+      {1, 1, 1},    {1, 40, 1},  {40, 1, 40},   {7, 13, 5},  {32, 32, 32},
+      {31, 33, 20}, {2, 128, 2}, {128, 3, 128}, {3, 600, 3}, {257, 2, 200},
+  };
+  struct Restore {
+    ~Restore() { SetLinearGradientWay(TLinearGradientWay::Automatic); }
+  } restore;
+  for (const Fill& f : kFills)
+    for (int style : {1, 8})
+      for (int a = 0; a < 360; ++a) {
+        const int cx = (a * 7) % (3 * f.w) - f.w;
+        TBitmap32 source(f.w, f.h);
+        source.GradientStyle = style;
+        source.GradientAngle = a;
+        TBitmap32 byPixel(f.targetW, f.h), byLine(f.targetW, f.h);
+        byPixel.Clear(0xFF123456);
+        byLine.Clear(0xFF123456);
+        SetLinearGradientWay(TLinearGradientWay::ByPixel);
+        source.FillGradient(byPixel, 0x2080F0, 0xA01040, cx, f.h / 2);
+        SetLinearGradientWay(TLinearGradientWay::LineByLine);
+        source.FillGradient(byLine, 0x2080F0, 0xA01040, cx, f.h / 2);
+        for (int y = 0; y < f.h; ++y)
+          for (int x = 0; x < f.targetW; ++x)
+            ASSERT_EQ(byPixel.Pixel(x, y), byLine.Pixel(x, y))
+                << "style " << style << " angle " << a << " " << f.w << "x" << f.h << " at " << x << "," << y;
+      }
+  // Every scratch pixel read, at a few angles.
+  for (int a : {0, 1, 30, 45, 89, 90, 91, 135, 179, 180, 269, 300}) {
+    TBitmap32 source(300, 290);
+    source.GradientStyle = 1;
+    source.GradientAngle = a;
+    TBitmap32 byPixel(300, 290), byLine(300, 290);
+    SetLinearGradientWay(TLinearGradientWay::ByPixel);
+    source.FillGradient(byPixel, 0x2080F0, 0xA01040, 150, 145);
+    SetLinearGradientWay(TLinearGradientWay::LineByLine);
+    source.FillGradient(byLine, 0x2080F0, 0xA01040, 150, 145);
+    for (int y = 0; y < 290; ++y)
+      for (int x = 0; x < 300; ++x)
+        ASSERT_EQ(byPixel.Pixel(x, y), byLine.Pixel(x, y)) << "angle " << a << " at " << x << "," << y;
   }
 }
 
