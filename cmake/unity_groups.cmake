@@ -593,7 +593,6 @@ tess_unity_group(viewer 0
 tess_unity_group(test_platform 0
   tests/platform/avi_reader_test.cpp
   tests/platform/imageio_formats_test.cpp
-  tests/platform/imageio_jpeg_reduced_test.cpp
   tests/platform/imageio_support.cpp
 )
 tess_unity_group(test_platform 1
@@ -825,14 +824,10 @@ tess_unity_group(test_effects 0
   tests/effects/tess_paint_decoration_test.cpp
 )
 tess_unity_group(test_effects 1
-  tests/effects/effects_commands_test.cpp
-  tests/effects/palette_windows_test.cpp
-)
-tess_unity_group(test_effects 2
   tests/effects/tess_paint_palette_test.cpp
   tests/effects/tess_paint_scene3d_test.cpp
 )
-tess_unity_group(test_effects 3
+tess_unity_group(test_effects 2
   tests/effects/tool_bar_windows_test.cpp
   tests/effects/transform_forms_test.cpp
 )

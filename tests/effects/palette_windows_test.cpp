@@ -15,6 +15,7 @@
 #include <sstream>
 
 #include "commands/document_commands.h"
+#include "commands/main_form_commands.h"
 #include "common/app_palette.h"
 #include "common/mf_button.h"
 #include "common/shared_helpers.h"
