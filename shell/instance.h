@@ -15,8 +15,7 @@
 #include <string>
 #include <vector>
 
-class QLocalServer;
-class QLocalSocket;
+class QSocketNotifier;
 
 struct HandOverRequest {
   enum class Kind : char { Text = 'T', OpenUrl = 'U', Show = 'S' };
@@ -84,14 +83,18 @@ class TInstanceServer : public QObject {
  private:
   struct Connection;
   void OnNewConnection();
-  void OnReadyRead(Connection* c);
+  // Reads what the peer has sent so far; false when the connection was cut off (c is then gone).
+  bool OnReadyRead(Connection* c);
+  // Sends the answer that the names were taken; false when the peer is gone.
+  bool Answer(Connection* c);
   // Takes one complete frame off the front of the connection's buffer; false when the
   // buffer holds no complete frame or the connection was cut off (c is then gone).
   bool TakeFrame(Connection* c);
   void CutOff(Connection* c);
   void ProcessQueue();
 
-  std::unique_ptr<QLocalServer> server_;
+  int listenFd_ = -1;
+  QSocketNotifier* listening_ = nullptr;
   std::string path_;
   Handler handler_;
   std::vector<std::unique_ptr<Connection>> connections_;
@@ -103,6 +106,7 @@ class TInstanceServer : public QObject {
   int rejected_ = 0;
   int deadlineMs_ = kHandOverReadDeadlineMs;
   int64_t peakBuffered_ = 0;
+  std::vector<char> chunk_;  // one read from a connection's socket
 };
 
 enum class HandOverResult { NoRunningCopy, HandedOver, Failed };
