@@ -1,6 +1,7 @@
 #include "shell/instance.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -12,10 +13,12 @@
 #include <QLocalSocket>
 #include <QProcess>
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
+#include <thread>
 
 #include "shell/handover.h"
 #include "tests/support/test_support.h"
@@ -424,6 +427,220 @@ TEST_F(InstanceTest, SlowAndIdlePeersNeverKeepAStartOut) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
   ASSERT_FALSE(got.empty());
   EXPECT_EQ(got.front(), "a.ico|");
+}
+
+namespace {
+
+sockaddr_un AddressOf(const std::string& path) {
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", path.c_str());
+  return addr;
+}
+
+// A listening socket at path as another program would leave it; closing it leaves the name
+// behind, as a copy that crashed does.
+int PlantListener(const std::string& path, int backlog) {
+  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const sockaddr_un addr = AddressOf(path);
+  if (fd < 0 || ::bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, backlog) != 0)
+    ADD_FAILURE() << "cannot listen at " << path << ": " << std::strerror(errno);
+  return fd;
+}
+
+ino_t InodeOf(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+// A peer made of plain socket calls, run in the server's thread: while it waits, the event
+// loop runs so the server can answer.
+class RawPeer {
+ public:
+  explicit RawPeer(const std::string& path) : fd_(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0)) {
+    const sockaddr_un addr = AddressOf(path);
+    connected_ = ::connect(fd_, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0;
+  }
+  ~RawPeer() { HangUp(); }
+  RawPeer(const RawPeer&) = delete;
+  RawPeer& operator=(const RawPeer&) = delete;
+  bool Connected() const { return connected_; }
+  void HangUp() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+  // Sends all of bytes; false when the server hung up first.
+  bool Send(const std::string& bytes) {
+    size_t sent = 0;
+    QElapsedTimer clock;
+    clock.start();
+    while (sent < bytes.size() && clock.elapsed() < kTestPatienceMs) {
+      const ssize_t n = ::send(fd_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+      if (n > 0) sent += static_cast<size_t>(n);
+      if (n < 0 && errno != EAGAIN && errno != EINTR) return false;
+      if (n < 0) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return sent == bytes.size();
+  }
+  // The next byte from the server, or -1 once it hung up.
+  int Receive() {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < kTestPatienceMs) {
+      unsigned char b = 0;
+      const ssize_t n = ::recv(fd_, &b, 1, 0);
+      if (n == 1) return b;
+      if (n == 0 || (errno != EAGAIN && errno != EINTR)) return -1;
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    ADD_FAILURE() << "the server neither answered nor hung up";
+    return -1;
+  }
+
+ private:
+  int fd_;
+  bool connected_ = false;
+};
+
+std::string WireFrame(char kind, const std::string& payload) {
+  return FrameBytes(kind, QByteArray::fromStdString(payload)).toStdString();
+}
+
+}  // namespace
+
+TEST_F(InstanceTest, OnlyTheSocketOfAnEndedCopyIsTakenOver) {
+  const std::string path = runtime_.File("tessarine7/handover");
+  std::string reason;
+  ASSERT_TRUE(PrepareInstanceFolder(runtime_.File("tessarine7"), &reason)) << reason;
+
+  // A crashed copy's socket: nobody listens behind the name, so a new copy replaces it and is
+  // reached there.
+  ::close(PlantListener(path, 4));
+  {
+    TInstanceServer server;
+    ASSERT_TRUE(server.Listen(path, &reason)) << reason;
+    std::vector<std::string> got;
+    server.SetHandler([&](const HandOverRequest& r) { got.push_back(r.payload); });
+    RawPeer peer(path);
+    ASSERT_TRUE(peer.Connected());
+    ASSERT_TRUE(peer.Send(WireFrame('T', "a.ico|") + WireFrame('E', {})));
+    EXPECT_EQ(peer.Receive(), 'D');
+    WaitFor([&] { return got.size() == 2u; });
+    EXPECT_EQ(got, (std::vector<std::string>{"a.ico|", ""}));
+  }
+  // The name goes with the listener, so the next start finds no copy.
+  EXPECT_EQ(InodeOf(path), 0u);
+  EXPECT_EQ(HandOverToRunningCopy({}, path, kTestPatienceMs), HandOverResult::NoRunningCopy);
+
+  // A copy that listens, whether it takes a connection at once or is too busy to: its socket
+  // stays, also after the refused listener has gone.
+  for (bool busy : {false, true}) {
+    const int live = PlantListener(path, busy ? 0 : 4);
+    std::vector<std::unique_ptr<RawPeer>> queued;
+    while (busy && queued.size() < 64) {
+      queued.push_back(std::make_unique<RawPeer>(path));
+      if (!queued.back()->Connected()) break;
+    }
+    if (busy) {
+      ASSERT_FALSE(queued.back()->Connected()) << "the backlog never filled";
+    }
+    const ino_t planted = InodeOf(path);
+    {
+      TInstanceServer second;
+      EXPECT_FALSE(second.Listen(path, &reason)) << busy;
+      EXPECT_NE(reason.find("another copy"), std::string::npos) << reason;
+    }
+    EXPECT_EQ(InodeOf(path), planted) << busy;
+    queued.clear();
+    ::close(live);
+    ::unlink(path.c_str());
+  }
+}
+
+TEST_F(InstanceTest, ABadPeerIsDroppedAndTheNextStartServed) {
+  TInstanceServer server;
+  ASSERT_TRUE(server.Listen());
+  std::vector<std::string> got;
+  server.SetHandler([&](const HandOverRequest& r) {
+    if (r.kind == HandOverRequest::Kind::Text) got.push_back(r.payload);
+  });
+  struct Case {
+    const char* what;
+    std::string sends;
+  } cases[] = {
+      {"hangs up at once", ""},
+      {"hangs up inside a frame", WireFrame('T', "half.ico|").substr(0, 8)},
+      {"hangs up before the end frame", WireFrame('T', "early.ico|")},
+      {"sends garbage", "hello, copy"},
+      {"sends more than a connection may", WireFrame('E', {}) + std::string(kMaxHandOverBytes + 1, 'j')},
+  };
+  for (const Case& c : cases) {
+    got.clear();
+    {
+      RawPeer bad(server.Path());
+      ASSERT_TRUE(bad.Connected()) << c.what;
+      WaitFor([&] { return server.OpenConnections() == 1u; });
+      ASSERT_EQ(server.OpenConnections(), 1u) << c.what;
+      bad.Send(c.sends);  // the server may hang up midway
+    }
+    WaitFor([&] { return server.OpenConnections() == 0u; });
+    EXPECT_EQ(server.OpenConnections(), 0u) << c.what;
+    // Names that arrived whole before the hang-up are still opened; the next start is served.
+    RawPeer next(server.Path());
+    ASSERT_TRUE(next.Connected()) << c.what;
+    ASSERT_TRUE(next.Send(WireFrame('T', "next.ico|") + WireFrame('E', {}))) << c.what;
+    EXPECT_EQ(next.Receive(), 'D') << c.what;
+    WaitFor([&] { return !got.empty() && got.back() == "next.ico|"; });
+    ASSERT_FALSE(got.empty()) << c.what;
+    EXPECT_EQ(got.back(), "next.ico|") << c.what;
+  }
+}
+
+TEST_F(InstanceTest, ASocketNameTooLongIsRefusedWithAReason) {
+  // The system keeps 107 bytes of a socket's name; a longer one must not be cut short and
+  // reach somebody else's socket.
+  const std::string path = runtime_.File(std::string(120, 'n') + "/handover");
+  TInstanceServer server;
+  std::string reason;
+  EXPECT_FALSE(server.Listen(path, &reason));
+  EXPECT_NE(reason.find("too long"), std::string::npos) << reason;
+  EXPECT_EQ(HandOverToRunningCopy({}, path, kTestPatienceMs), HandOverResult::NoRunningCopy);
+}
+
+TEST_F(InstanceTest, TheSenderSucceedsOnlyOnTheAnswer) {
+  // A listener of plain socket calls in another thread checks the bytes on the wire and
+  // answers as told; -1 hangs up without an answer.
+  const std::string path = runtime_.File("handover");
+  for (int answer : {int{'D'}, int{'X'}, -1}) {
+    const int listener = PlantListener(path, 4);
+    std::string received;
+    std::thread first([&] {
+      pollfd p{listener, POLLIN, 0};
+      if (::poll(&p, 1, kTestPatienceMs) != 1) return;
+      const int c = ::accept(listener, nullptr, nullptr);
+      // Read up to the end frame; the sender sends nothing after it.
+      char buf[256];
+      while (received.size() < 5 || received.compare(received.size() - 5, 5, std::string("E\0\0\0\0", 5)) != 0) {
+        p = {c, POLLIN, 0};
+        if (::poll(&p, 1, kTestPatienceMs) != 1) break;
+        const ssize_t n = ::recv(c, buf, sizeof buf, 0);
+        if (n <= 0) break;
+        received.append(buf, static_cast<size_t>(n));
+      }
+      if (answer >= 0) {
+        const char a = static_cast<char>(answer);
+        (void)!::send(c, &a, 1, MSG_NOSIGNAL);
+      }
+      ::close(c);
+    });
+    const HandOverResult r = HandOverToRunningCopy(
+        {{HandOverRequest::Kind::Text, "a.ico|"}, {HandOverRequest::Kind::OpenUrl, "b.ico"}}, path, kTestPatienceMs);
+    first.join();
+    EXPECT_EQ(r, answer == 'D' ? HandOverResult::HandedOver : HandOverResult::Failed) << answer;
+    EXPECT_EQ(received, WireFrame('T', "a.ico|") + WireFrame('U', "b.ico") + WireFrame('E', {})) << answer;
+    ::close(listener);
+    ::unlink(path.c_str());
+  }
 }
 
 TEST_F(InstanceTest, SecondStartHandsItsFilesToTheFirstAndEnds) {
