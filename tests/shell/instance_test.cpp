@@ -611,6 +611,8 @@ TEST_F(InstanceTest, TheSenderSucceedsOnlyOnTheAnswer) {
   // A listener of plain socket calls in another thread checks the bytes on the wire and
   // answers as told; -1 hangs up without an answer.
   const std::string path = runtime_.File("handover");
+  // More than the system holds for a socket at once: the sender has to wait for room.
+  const std::string many = "b.ico\n" + std::string(512 * 1024, 'x');
   for (int answer : {int{'D'}, int{'X'}, -1}) {
     const int listener = PlantListener(path, 4);
     std::string received;
@@ -619,7 +621,7 @@ TEST_F(InstanceTest, TheSenderSucceedsOnlyOnTheAnswer) {
       if (::poll(&p, 1, kTestPatienceMs) != 1) return;
       const int c = ::accept(listener, nullptr, nullptr);
       // Read up to the end frame; the sender sends nothing after it.
-      char buf[256];
+      char buf[16384];
       while (received.size() < 5 || received.compare(received.size() - 5, 5, std::string("E\0\0\0\0", 5)) != 0) {
         p = {c, POLLIN, 0};
         if (::poll(&p, 1, kTestPatienceMs) != 1) break;
@@ -634,10 +636,11 @@ TEST_F(InstanceTest, TheSenderSucceedsOnlyOnTheAnswer) {
       ::close(c);
     });
     const HandOverResult r = HandOverToRunningCopy(
-        {{HandOverRequest::Kind::Text, "a.ico|"}, {HandOverRequest::Kind::OpenUrl, "b.ico"}}, path, kTestPatienceMs);
+        {{HandOverRequest::Kind::Text, "a.ico|"}, {HandOverRequest::Kind::OpenUrl, many}}, path, kTestPatienceMs);
     first.join();
     EXPECT_EQ(r, answer == 'D' ? HandOverResult::HandedOver : HandOverResult::Failed) << answer;
-    EXPECT_EQ(received, WireFrame('T', "a.ico|") + WireFrame('U', "b.ico") + WireFrame('E', {})) << answer;
+    const std::string expected = WireFrame('T', "a.ico|") + WireFrame('U', many) + WireFrame('E', {});
+    EXPECT_TRUE(received == expected) << answer << ": " << received.size() << " bytes of " << expected.size();
     ::close(listener);
     ::unlink(path.c_str());
   }
