@@ -319,8 +319,8 @@ bool TInstanceServer::Listen(const std::string& path, std::string* reason) {
     return false;
   };
   if (fd.get() < 0) return fail("cannot make a socket");
-  // No chmod of the socket: the private folder keeps others out, and changing the name's
-  // mode after it exists could only ever open it wider than the umask made it.
+  // The socket keeps the mode the umask gives it; the private folder is what keeps other
+  // users out.
   if (::bind(fd.get(), reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) {
     if (errno == EADDRINUSE) {
       // Another start made its socket between the probe and here.
