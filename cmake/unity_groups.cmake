@@ -721,17 +721,21 @@ tess_unity_group(test_browse 3
 tess_unity_group(test_shell 0
   tests/shell/app_style_test.cpp
   tests/shell/auto_scroll_test.cpp
+  tests/shell/deferred_icon_test.cpp
   tests/shell/file_associations_test.cpp
   tests/shell/help_screenshot_test.cpp
   tests/shell/help_windows_test.cpp
   tests/shell/net_windows_test.cpp
   tests/shell/program_icon_test.cpp
-  tests/shell/screen_cursors_test.cpp
 )
 tess_unity_group(test_shell 1
   tests/shell/handover_test.cpp
   tests/shell/pref_form_test.cpp
   tests/shell/tool_box_test.cpp
+)
+tess_unity_group(test_shell 2
+  tests/shell/screen_cursors_test.cpp
+  tests/shell/tool_box_table_test.cpp
 )
 tess_unity_group(test_editor 0
   tests/editor/animation_bar_test.cpp

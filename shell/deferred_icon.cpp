@@ -7,8 +7,9 @@ namespace {
 
 class TDeferredIconEngine : public QIconEngine {
  public:
-  explicit TDeferredIconEngine(std::function<QIcon()> make) : state_(std::make_shared<State>()) {
+  TDeferredIconEngine(std::function<QIcon()> make, QSize natural) : state_(std::make_shared<State>()) {
     state_->make = std::move(make);
+    state_->natural = natural;
   }
 
   void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
@@ -21,6 +22,12 @@ class TDeferredIconEngine : public QIconEngine {
     return Real().pixmap(size, scale, mode, state);
   }
   QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+    // As an icon of one picture answers: its size, shrunk in proportion to fit.
+    if (state_->make && state_->natural.isValid()) {
+      QSize fit = state_->natural;
+      if (fit.width() > size.width() || fit.height() > size.height()) fit.scale(size, Qt::KeepAspectRatio);
+      return fit;
+    }
     return Real().actualSize(size, mode, state);
   }
   QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
@@ -33,6 +40,7 @@ class TDeferredIconEngine : public QIconEngine {
  private:
   struct State {
     std::function<QIcon()> make;
+    QSize natural;
     QIcon icon;
   };
   explicit TDeferredIconEngine(std::shared_ptr<State> state) : state_(std::move(state)) {}
@@ -50,4 +58,6 @@ class TDeferredIconEngine : public QIconEngine {
 
 }  // namespace
 
-QIcon DeferredIcon(std::function<QIcon()> make) { return QIcon(new TDeferredIconEngine(std::move(make))); }
+QIcon DeferredIcon(std::function<QIcon()> make, QSize natural) {
+  return QIcon(new TDeferredIconEngine(std::move(make), natural));
+}

@@ -5,6 +5,9 @@
 // every mode and state.
 
 #include <QIcon>
+#include <QSize>
 #include <functional>
 
-QIcon DeferredIcon(std::function<QIcon()> make);
+// natural, when given, is the size of the one picture make's icon holds; sizes are then
+// answered without making it (a menu measures its items long before it is shown).
+QIcon DeferredIcon(std::function<QIcon()> make, QSize natural = {});

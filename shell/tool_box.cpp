@@ -83,7 +83,9 @@ TToolBox::TToolBox(TMainForm& form, QWidget* panel) : QObject(panel), form_(form
     }
     // Drawn when the menu first shows: drawing every variant's picture took a noticeable part of
     // the start.
-    QAction* a = menu->addAction(DeferredIcon([image = v.image] { return QIcon(VariantPicture(image)); }), v.caption);
+    QAction* a = menu->addAction(
+        DeferredIcon([image = v.image] { return QIcon(VariantPicture(image)); }, QSize(kToolPictureSide, kToolPictureSide)),
+        v.caption);
     a->setObjectName(v.name);
     const ToolVariantItem* item = &v;
     connect(a, &QAction::triggered, this, [this, item] { ChooseVariant(*item); });
