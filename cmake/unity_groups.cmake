@@ -303,65 +303,67 @@ tess_unity_group(shell 0
   shell/about_box.cpp
   shell/address_form.cpp
   shell/app_entry.cpp
+  shell/app_style.cpp
   shell/auto_scroll.cpp
   shell/brush_bitmaps.cpp
   shell/brush_controls.cpp
   shell/clipart_controls.cpp
-  shell/color_bar.cpp
 )
 tess_unity_group(shell 1
-  shell/color_bar_model.cpp
+  shell/color_bar.cpp
   shell/cool_bar.cpp
+  shell/deferred_icon.cpp
   shell/desktop_entry_text.cpp
   shell/email_lists.cpp
   shell/file_associations.cpp
   shell/file_type.cpp
   shell/fzy_form.cpp
-  shell/handover.cpp
 )
 tess_unity_group(shell 2
+  shell/color_bar_model.cpp
+  shell/handover.cpp
   shell/help_map.cpp
   shell/help_window.cpp
   shell/html_help.cpp
   shell/http_form.cpp
   shell/instance.cpp
   shell/int_wait_form.cpp
-  shell/library_cursors.cpp
-  shell/main_form_gmp.cpp
 )
 tess_unity_group(shell 3
+  shell/library_cursors.cpp
+  shell/main_form_gmp.cpp
   shell/main_menus.cpp
   shell/main_preferences.cpp
   shell/main_timer.cpp
   shell/mru_file_list.cpp
   shell/option_panel_rules.cpp
   shell/option_panels.cpp
-  shell/option_panels_install.cpp
-  shell/option_panels_mask.cpp
 )
 tess_unity_group(shell 4
   shell/menu_state.cpp
+  shell/option_panels_install.cpp
+  shell/option_panels_mask.cpp
   shell/pref_choosers.cpp
   shell/pref_form.cpp
   shell/pref_form_apply.cpp
   shell/pref_form_associations.cpp
   shell/program_icon.cpp
-  shell/screen_cursors.cpp
-  shell/settings.cpp
 )
 tess_unity_group(shell 5
   shell/pref_form_actions.cpp
   shell/pref_form_cursors.cpp
+  shell/screen_cursors.cpp
+  shell/settings.cpp
   shell/skin_data.cpp
   shell/temp_files.cpp
   shell/tip_form.cpp
   shell/tip_pictures.cpp
-  shell/tool_box_glyphs.cpp
-  shell/window_placement.cpp
 )
 tess_unity_group(shell 6
   shell/settings_table.cpp
   shell/tool_box.cpp
+  shell/tool_box_glyphs.cpp
+  shell/window_placement.cpp
   shell/wzd_popup_form.cpp
 )
 tess_unity_group(shell 7
@@ -717,18 +719,23 @@ tess_unity_group(test_browse 3
   tests/browse/tree_file_list_test.cpp
 )
 tess_unity_group(test_shell 0
+  tests/shell/app_style_test.cpp
   tests/shell/auto_scroll_test.cpp
+  tests/shell/deferred_icon_test.cpp
   tests/shell/file_associations_test.cpp
   tests/shell/help_screenshot_test.cpp
   tests/shell/help_windows_test.cpp
   tests/shell/net_windows_test.cpp
-  tests/shell/pref_form_test.cpp
   tests/shell/program_icon_test.cpp
-  tests/shell/tool_box_table_test.cpp
 )
 tess_unity_group(test_shell 1
   tests/shell/handover_test.cpp
+  tests/shell/pref_form_test.cpp
   tests/shell/tool_box_test.cpp
+)
+tess_unity_group(test_shell 2
+  tests/shell/screen_cursors_test.cpp
+  tests/shell/tool_box_table_test.cpp
 )
 tess_unity_group(test_editor 0
   tests/editor/animation_bar_test.cpp

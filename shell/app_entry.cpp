@@ -18,6 +18,7 @@
 #include "common/shared_helpers.h"
 #include "paint/freetype_text.h"
 #include "platform/registry.h"
+#include "shell/app_style.h"
 #include "shell/handover.h"
 #include "shell/instance.h"
 #include "shell/main_form.h"
@@ -122,6 +123,7 @@ void ResetSettingsSwitch() {
 
 int RunTessarine(int argc, char** argv, const std::function<void(TMainForm&)>& installCommands) {
   QApplication app(argc, argv);
+  InstallAppStyle();
   InstallProgramIdentity();
   InstallFreeTypeText();
   std::vector<std::string> args(argv, argv + argc);

@@ -7,6 +7,8 @@
 #include <set>
 
 #include "browse/program_artwork.h"
+#include "common/bitmap32_qt.h"
+#include "formats/ico_format.h"
 #include "platform/binary_file.h"
 
 namespace {
@@ -75,10 +77,26 @@ bool LoadScreenCursorFile(int id, const std::string& fileName) {
 
 bool LoadScreenCursorBytes(int id, const std::vector<uint8_t>& bytes) {
   if (bytes.size() < 22) return false;
-  QImage image;
-  if (!image.loadFromData(bytes.data(), static_cast<int>(bytes.size()), "CUR") &&
-      !image.loadFromData(bytes.data(), static_cast<int>(bytes.size()), "ICO"))
+  // The program's own icon reader, not Qt's: asking Qt for a CUR image maps every image-format
+  // plugin (and what they link) into the process, which took a noticeable part of the start.
+  TIconImage decoded;
+  try {
+    const TIconDirectory directory = ReadIconDirectory(bytes.data(), bytes.size());
+    if (directory.Entries.empty()) return false;
+    DecodeIconEntry(bytes.data(), bytes.size(), directory.Entries.front(), 0, LogPalette{}, decoded);
+  } catch (const std::exception&) {
     return false;
+  }
+  TBitmap32& bitmap = decoded.Bitmap();
+  if (bitmap.Empty()) return false;
+  QImage image = ConstImageOf(bitmap).copy();
+  // A pixel that inverts the screen comes back marked by alpha 1; a screen cursor cannot invert
+  // on every display, so it shows nothing there.
+  for (int y = 0; y < image.height(); ++y) {
+    auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < image.width(); ++x)
+      if (qAlpha(row[x]) <= 1) row[x] = 0;
+  }
   // A cursor file keeps its hot spot where an icon keeps planes and bit count.
   int hotX = bytes[10] | (bytes[11] << 8);
   int hotY = bytes[12] | (bytes[13] << 8);

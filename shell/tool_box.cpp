@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QToolButton>
 
+#include "shell/deferred_icon.h"
 #include "shell/document_window.h"
 #include "shell/main_form.h"
 #include "shell/tool_box_glyphs.h"
@@ -80,7 +81,11 @@ TToolBox::TToolBox(TMainForm& form, QWidget* panel) : QObject(panel), form_(form
         arrow->setPopupMode(QToolButton::InstantPopup);
       }
     }
-    QAction* a = menu->addAction(QIcon(VariantPicture(v.image)), v.caption);
+    // Drawn when the menu first shows: drawing every variant's picture took a noticeable part of
+    // the start.
+    QAction* a = menu->addAction(
+        DeferredIcon([image = v.image] { return QIcon(VariantPicture(image)); }, QSize(kToolPictureSide, kToolPictureSide)),
+        v.caption);
     a->setObjectName(v.name);
     const ToolVariantItem* item = &v;
     connect(a, &QAction::triggered, this, [this, item] { ChooseVariant(*item); });

@@ -524,7 +524,7 @@ void DrawFigure(QPainter& p, Figure f, const QColor& c) {
 }
 
 QPixmap Paint(Figure f, const QColor& c) {
-  QPixmap pixmap(18, 18);
+  QPixmap pixmap(kToolPictureSide, kToolPictureSide);
   pixmap.fill(Qt::transparent);
   QPainter p(&pixmap);
   p.setRenderHint(QPainter::Antialiasing);

@@ -5,6 +5,8 @@
 #include <QPixmap>
 #include <string_view>
 
+// The side of every tool box picture.
+inline constexpr int kToolPictureSide = 18;
 // The 18 x 18 picture of a variant menu item; indices without a picture give an empty one.
 QPixmap VariantPicture(int image);
 // The glyph a tool button starts with: its first variant's picture, or the tool's own drawing.

@@ -12,6 +12,7 @@
 #include <QProcessEnvironment>
 #include <QToolButton>
 #include <filesystem>
+#include <fstream>
 
 #include "browse/program_artwork.h"
 #include "common/main_window_services.h"
@@ -19,6 +20,7 @@
 #include "platform/registry.h"
 #include "shell/cool_bar.h"
 #include "shell/document_window.h"
+#include "shell/instance.h"
 #include "shell/main_form.h"
 #include "shell/mru_file_list.h"
 #include "shell/screen_cursors.h"
@@ -605,6 +607,43 @@ TEST(StartSwitches, ResetErasesTheSettings) {
   p.start(QString::fromStdString(program), {"/b"});
   ASSERT_TRUE(p.waitForFinished(kTestPatienceMs));
   EXPECT_EQ(p.exitCode(), 0);
+}
+
+// A first start shows its window (menus, interface cursors from the cursor library) without
+// mapping any of Qt's image-format plugins: they and what they link are loaded only when a
+// picture needs them.
+TEST(EditorStart, ShowsItsWindowWithoutImageFormatPlugins) {
+  std::string program = (fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "bin/tessarine").string();
+  if (!fs::exists(program)) GTEST_SKIP() << "editor not built";
+  TempDir home;
+  fs::create_directories(home.File("config"));
+  fs::create_directories(home.File("run"));
+  fs::permissions(home.File("run"), fs::perms::owner_all, fs::perm_options::replace);
+  QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("XDG_CONFIG_HOME", QString::fromStdString(home.File("config")));
+  env.insert("XDG_RUNTIME_DIR", QString::fromStdString(home.File("run")));
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  p.setProcessEnvironment(env);
+  p.start(QString::fromStdString(program), {});
+  ASSERT_TRUE(p.waitForStarted(kTestPatienceMs));
+  // The running copy answers a hand-over from its event loop, once its window is shown.
+  const std::string socket = home.File("run") + "/tessarine7/handover-" + InstanceDisplayKey();
+  const bool answered = PollUntil([&] {
+    return p.state() == QProcess::NotRunning ||
+           (fs::exists(socket) && HandOverToRunningCopy({}, socket, kTestPatienceMs) == HandOverResult::HandedOver);
+  }) && p.state() != QProcess::NotRunning;
+  std::string maps;
+  if (answered) {
+    std::ifstream in("/proc/" + std::to_string(p.processId()) + "/maps");
+    maps.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  p.terminate();
+  p.waitForFinished(kTestPatienceMs);
+  ASSERT_TRUE(answered) << p.readAllStandardError().toStdString();
+  EXPECT_NE(maps.find("libQt6Widgets"), std::string::npos);
+  EXPECT_EQ(maps.find("/imageformats/"), std::string::npos) << maps;
+  EXPECT_EQ(maps.find("/iconengines/"), std::string::npos) << maps;
 }
 
 }  // namespace

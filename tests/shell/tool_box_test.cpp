@@ -136,6 +136,13 @@ TEST_F(ToolBoxTest, ButtonsArrowsAndMenusAsBuilt) {
     for (int y = 0; y < picture.height() && !painted; ++y)
       for (int x = 0; x < picture.width() && !painted; ++x) painted = qAlpha(picture.pixel(x, y)) != 0;
     EXPECT_TRUE(painted) << v.name;
+    // The menu item shows that picture, enabled and greyed.
+    QAction* item = box->VariantMenu(v.tool)->findChild<QAction*>(v.name);
+    ASSERT_NE(item, nullptr) << v.name;
+    for (QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled, QIcon::Active})
+      EXPECT_EQ(item->icon().pixmap(QSize(18, 18), mode).toImage(),
+                QIcon(VariantPicture(v.image)).pixmap(QSize(18, 18), mode).toImage())
+          << v.name << " mode " << mode;
   }
 }
 

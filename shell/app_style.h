@@ -1,0 +1,18 @@
+#pragma once
+// The editor's application style: the platform's own, except that the icons of the menu bar's
+// and tool bars' overflow buttons are fetched when first drawn. Fetching them loads every Qt
+// image-format plugin (and the libraries those link), a noticeable part of the start, for a
+// button that shows only when a bar is too narrow.
+
+#include <QProxyStyle>
+
+class TAppStyle : public QProxyStyle {
+ public:
+  // key names the style to wrap, as QStyleFactory knows it.
+  explicit TAppStyle(const QString& key);
+  QIcon standardIcon(StandardPixmap which, const QStyleOption* option = nullptr,
+                     const QWidget* widget = nullptr) const override;
+};
+
+// Makes the application's current style a TAppStyle around it; call before the first window.
+void InstallAppStyle();
