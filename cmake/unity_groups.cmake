@@ -775,12 +775,12 @@ tess_unity_group(test_editor 4
 tess_unity_group(test_commands 0
   tests/commands/acquire_commands_test.cpp
   tests/commands/animation_playback_test.cpp
+  tests/commands/clipboard_access_test.cpp
   tests/commands/color_depth_test.cpp
   tests/commands/command_editor_services_test.cpp
   tests/commands/command_shortcuts_test.cpp
   tests/commands/decoration_commands_test.cpp
   tests/commands/document_commands_test.cpp
-  tests/commands/document_dialog_commands_test.cpp
 )
 tess_unity_group(test_commands 1
   tests/commands/acquire_outside_test.cpp
@@ -804,6 +804,7 @@ tess_unity_group(test_commands 5
   tests/commands/small_formats_open_test.cpp
 )
 tess_unity_group(test_commands 6
+  tests/commands/document_dialog_commands_test.cpp
   tests/commands/document_window_fit_test.cpp
   tests/commands/exit_with_documents_test.cpp
   tests/commands/file_op_test.cpp
@@ -811,10 +812,10 @@ tess_unity_group(test_commands 6
   tests/commands/import_handover_test.cpp
   tests/commands/module_save_test.cpp
   tests/commands/open_draw_save_test.cpp
-  tests/commands/preferences_documents_test.cpp
 )
 tess_unity_group(test_commands 7
   tests/commands/main_form_commands_test.cpp
+  tests/commands/preferences_documents_test.cpp
   tests/commands/save_backup_test.cpp
   tests/commands/scan_dialogs_test.cpp
   tests/commands/transform_road_test.cpp
