@@ -627,11 +627,18 @@ TEST(EditorStart, ShowsItsWindowWithoutImageFormatPlugins) {
   p.setProcessEnvironment(env);
   p.start(QString::fromStdString(program), {});
   ASSERT_TRUE(p.waitForStarted(kTestPatienceMs));
-  // The running copy answers a hand-over from its event loop, once its window is shown.
-  const std::string socket = home.File("run") + "/tessarine7/handover-" + InstanceDisplayKey();
+  // The running copy answers a hand-over from its event loop, once its window is shown. Its
+  // socket is the only one in its private run folder.
+  auto socket = [&]() -> std::string {
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(home.File("run") + "/tessarine7", ec))
+      if (e.path().filename().string().rfind("handover-", 0) == 0) return e.path().string();
+    return {};
+  };
   const bool answered = PollUntil([&] {
-    return p.state() == QProcess::NotRunning ||
-           (fs::exists(socket) && HandOverToRunningCopy({}, socket, kTestPatienceMs) == HandOverResult::HandedOver);
+    if (p.state() == QProcess::NotRunning) return true;
+    const std::string path = socket();
+    return !path.empty() && HandOverToRunningCopy({}, path, kTestPatienceMs) == HandOverResult::HandedOver;
   }) && p.state() != QProcess::NotRunning;
   std::string maps;
   if (answered) {
