@@ -699,8 +699,12 @@ tess_unity_group(test_common 1
   tests/common/gradient_control_test.cpp
   tests/common/info_form_test.cpp
   tests/common/palette_files_test.cpp
+  tests/common/parent_backdrop_test.cpp
   tests/common/pic_show_test.cpp
+)
+tess_unity_group(test_common 2
   tests/common/screen_capture_test.cpp
+  tests/common/shared_helpers_test.cpp
 )
 tess_unity_group(test_browse 0
   tests/browse/ani_preview_test.cpp

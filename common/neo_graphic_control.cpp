@@ -1,8 +1,10 @@
 #include "common/neo_graphic_control.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QImage>
 #include <QPainter>
+#include <typeinfo>
 
 #include "common/bitmap32_qt.h"
 #include "paint/freetype_text.h"
@@ -10,6 +12,23 @@
 TNeoGraphicControl::TNeoGraphicControl(QWidget* parent) : QWidget(parent) { InstallFreeTypeText(); }
 
 TNeoGraphicControl::~TNeoGraphicControl() = default;
+
+namespace {
+
+// A plain QWidget paints nothing of its own: with no style sheet and an opaque plain colour
+// behind it, its rendering is that colour. Asking it to render anyway first delivers the
+// pending moves and resizes of every hidden widget below it (pop-up lists, menus), which a
+// colour bar's dozen buttons made a noticeable part of the start.
+bool RendersAsItsColour(const QWidget* widget) {
+  if (typeid(*widget) != typeid(QWidget) || widget->testAttribute(Qt::WA_StyledBackground)) return false;
+  if (!qApp->styleSheet().isEmpty()) return false;
+  for (const QWidget* w = widget; w; w = w->parentWidget())
+    if (!w->styleSheet().isEmpty()) return false;
+  const QBrush& brush = widget->palette().brush(widget->backgroundRole());
+  return brush.style() == Qt::SolidPattern && brush.color().alpha() == 255;
+}
+
+}  // namespace
 
 void FillWithParentBackdrop(QWidget* widget, TBitmap32& face, TColor32 fallback) {
   face.SetSize(std::max(0, widget->width()), std::max(0, widget->height()));
@@ -23,7 +42,8 @@ void FillWithParentBackdrop(QWidget* widget, TBitmap32& face, TColor32 fallback)
   QColor window = parent->palette().color(parent->backgroundRole());
   behind.fill(window);
   // Only the parent itself: its children (this control among them) stay out.
-  parent->render(&behind, QPoint(), QRegion(widget->geometry()), QWidget::DrawWindowBackground);
+  if (!RendersAsItsColour(parent))
+    parent->render(&behind, QPoint(), QRegion(widget->geometry()), QWidget::DrawWindowBackground);
   AssignFromImage(face, behind);
 }
 
