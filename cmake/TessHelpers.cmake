@@ -20,6 +20,22 @@ function(tess_add_library name)
   endif()
 endfunction()
 
+# tess_add_module(<name> <source> USER <library> PLACE <macro> LIBS <libs...>)
+# One of the program's modules (see platform/shared_library.h): <name>.so, without the "lib"
+# prefix, built into the build tree's bin folder beside the programs and installed beside them,
+# where they look first. <library>, which opens it, is built after it and is given its place in
+# the build tree as the string <macro>, for the build tree's programs outside bin (tests, tools).
+function(tess_add_module name source)
+  cmake_parse_arguments(ARG "" "USER;PLACE" "LIBS" ${ARGN})
+  add_library(${name} MODULE ${source})
+  set_target_properties(${name} PROPERTIES PREFIX "" LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bin)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  add_dependencies(${ARG_USER} ${name})
+  target_compile_definitions(${ARG_USER} PRIVATE ${ARG_PLACE}="$<TARGET_FILE:${name}>")
+  install(TARGETS ${name} LIBRARY DESTINATION bin)
+endfunction()
+
 # tess_add_tests(<folder> [PLAIN] [DEPS <libs...>])
 # Every tests/<folder>/*_test.cpp goes into one GoogleTest program, test_<folder>,
 # whose cases are registered with ctest under the label <folder>. PLAIN: the folder's library

@@ -1,6 +1,8 @@
 #include "platform/shared_library.h"
 
 #include <dlfcn.h>
+#include <limits.h>
+#include <unistd.h>
 
 #include <utility>
 
@@ -36,4 +38,25 @@ void* TSharedLibraries::Find(const char* name) const {
   for (void* handle : handles_)
     if (void* symbol = dlsym(handle, name)) return symbol;
   throw ESharedLibrary(ESharedLibrary::LacksFunction, name, "");
+}
+
+std::vector<std::string> ProgramModulePlaces(const std::string& fileName, const char* buildTreePath) {
+  std::vector<std::string> places;
+  char self[PATH_MAX];
+  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n > 0) {
+    const std::string program(self, size_t(n));
+    places.push_back(program.substr(0, program.rfind('/') + 1) + fileName);
+  }
+  if (buildTreePath) places.push_back(buildTreePath);
+  return places;
+}
+
+void* FindModuleFunction(const std::vector<std::string>& places, const char* name) {
+  for (const std::string& place : places)
+    if (void* module = dlopen(place.c_str(), RTLD_NOW | RTLD_LOCAL)) {
+      if (void* function = dlsym(module, name)) return function;
+      dlclose(module);
+    }
+  return nullptr;
 }

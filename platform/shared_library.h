@@ -48,6 +48,20 @@ class TSharedLibraries {
   std::vector<void*> handles_;
 };
 
+// The program's own modules: shared objects built with the program that hold what only a few
+// files or features need (with the libraries those pull in), opened at their first use. A module
+// is installed beside the programs; the build tree's programs outside its bin folder (tests,
+// tools) find it at its place in the build tree, compiled into the module's user.
+
+// Where the module file `fileName` is looked for, in order: beside the running program, then
+// `buildTreePath` when it is not null.
+std::vector<std::string> ProgramModulePlaces(const std::string& fileName, const char* buildTreePath);
+
+// The function `name` from the first of these module files that opens and exports it; nullptr
+// when none does. A module that opens but lacks the function is closed again; the one found stays
+// open for the life of the process.
+void* FindModuleFunction(const std::vector<std::string>& places, const char* name);
+
 // A table of functions made on its first use and then kept. However many threads ask first, the
 // table is made once, under a lock; later calls only read a flag. A failed making raises to its
 // caller and leaves nothing behind, so the next call tries again rather than handing out a

@@ -7,15 +7,12 @@
 #include <QPointer>
 #include <QResizeEvent>
 #include <QTimer>
-#include <dlfcn.h>
-#include <limits.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstring>
 
 #include "common/app_palette.h"
 #include "platform/avi_reader.h"
+#include "platform/shared_library.h"
 
 // ---------------------------------------------------------------------------------------------
 // The frame clock on the user-interface thread.
@@ -48,22 +45,13 @@ std::unique_ptr<TAudioDevice> MakeSystemAudioDevice() {
   // rather than when the program starts. Without the module there is no sound, as without a
   // device.
   using Factory = TAudioDevice* (*)();
-  static const Factory make = []() -> Factory {
-    std::vector<std::string> places;
-    char self[PATH_MAX];
-    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n > 0) {
-      const std::string program(self, size_t(n));
-      places.push_back(program.substr(0, program.rfind('/') + 1) + kSoundModuleName);
-    }
 #ifdef TESS_SOUND_MODULE
-    places.push_back(TESS_SOUND_MODULE);  // programs of the build tree outside its bin folder
+  constexpr const char* buildTreeModule = TESS_SOUND_MODULE;
+#else
+  constexpr const char* buildTreeModule = nullptr;
 #endif
-    for (const std::string& place : places)
-      if (void* module = dlopen(place.c_str(), RTLD_NOW | RTLD_LOCAL))
-        if (void* factory = dlsym(module, kSoundFactoryName)) return reinterpret_cast<Factory>(factory);
-    return nullptr;
-  }();
+  static const Factory make = reinterpret_cast<Factory>(
+      FindModuleFunction(ProgramModulePlaces(kSoundModuleName, buildTreeModule), kSoundFactoryName));
   return std::unique_ptr<TAudioDevice>(make ? make() : nullptr);
 }
 

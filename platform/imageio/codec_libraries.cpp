@@ -14,37 +14,34 @@ constexpr const char* kJpegName = "libjpeg.so.62";
 constinit TLoadOnce<TGifLibrary> gifTable;
 constinit TLoadOnce<TJpegLibrary> jpegTable;
 
-// The failure worded as the format's own reading error.
-[[noreturn]] void RaiseAsImageError(const char* what, const ESharedLibrary& e) {
-  if (e.What == ESharedLibrary::CannotOpen)
-    throw EInvalidImage(std::string(what) + ": the library " + e.Name + " cannot be opened" + e.ReasonInBrackets());
-  throw EInvalidImage(std::string(what) + ": the library lacks " + e.Name);
+// Opens the library by its name and has `find` fill the table from it; a failure is worded as
+// the format's own reading error, `what` naming the format.
+template <class Table, class Find>
+Table OpenCodecLibrary(const char* what, const char* name, Find find) {
+  try {
+    TSharedLibraries library;
+    library.Open({name});
+    Table api;
+    find(library, api);
+    return api;
+  } catch (const ESharedLibrary& e) {
+    if (e.What == ESharedLibrary::CannotOpen)
+      throw EInvalidImage(std::string(what) + ": the library " + e.Name + " cannot be opened" + e.ReasonInBrackets());
+    throw EInvalidImage(std::string(what) + ": the library lacks " + e.Name);
+  }
 }
 
 #define TESS_CODEC_FIND(name) library.Find(api.name, #name);
 
 TGifLibrary OpenGif() {
-  try {
-    TSharedLibraries library;
-    library.Open({kGifName});
-    TGifLibrary api;
-    TESS_GIF_FUNCTIONS(TESS_CODEC_FIND)
-    return api;
-  } catch (const ESharedLibrary& e) {
-    RaiseAsImageError("GIF", e);
-  }
+  return OpenCodecLibrary<TGifLibrary>(
+      "GIF", kGifName, [](const TSharedLibraries& library, TGifLibrary& api) { TESS_GIF_FUNCTIONS(TESS_CODEC_FIND) });
 }
 
 TJpegLibrary OpenJpeg() {
-  try {
-    TSharedLibraries library;
-    library.Open({kJpegName});
-    TJpegLibrary api;
+  return OpenCodecLibrary<TJpegLibrary>("JPEG", kJpegName, [](const TSharedLibraries& library, TJpegLibrary& api) {
     TESS_JPEG_FUNCTIONS(TESS_CODEC_FIND)
-    return api;
-  } catch (const ESharedLibrary& e) {
-    RaiseAsImageError("JPEG", e);
-  }
+  });
 }
 
 #undef TESS_CODEC_FIND

@@ -127,12 +127,17 @@ TEST(FillGradient, ConicalSweepStartsAtTheAngle) {
 }
 
 // The rings are worked out row by row; they must give exactly what filling the ground and
-// every ring's figure in turn on the canvas gives, centred or not, on surfaces wide or tall.
+// every ring's figure in turn on the canvas gives, centred or not, on surfaces wide or tall. The
+// outermost ring's box is centred on the centre and reaches past the surface on the far side;
+// each ring inside it is one pixel in from the last on every side (on style 5, steps in
+// proportion to the surface's sides).
 TEST(FillGradient, RingsEqualTheirFiguresFilledInTurn) {
   struct Case {
     int style, w, h, cx, cy;
-  } cases[] = {{4, 200, 150, 100, 75}, {5, 301, 120, 40, 100}, {6, 257, 256, 200, 30},
-               {6, 64, 64, 32, 32},    {4, 31, 90, 5, 80},     {5, 9, 4, 8, 0}};
+    int left, top, right, bottom;  // the outermost ring's box, right and bottom outside it
+  } cases[] = {{4, 200, 150, 100, 75, -1, -1, 201, 151},  {5, 301, 120, 40, 100, -222, 0, 302, 200},
+               {6, 257, 256, 200, 30, 0, -197, 400, 257}, {6, 64, 64, 32, 32, -1, -1, 65, 65},
+               {4, 31, 90, 5, 80, -22, 0, 32, 160},       {5, 9, 4, 8, 0, 0, -5, 16, 5}};
   const TColor first = RGB(10, 200, 30), second = RGB(250, 0, 90);
   for (const Case& k : cases) {
     const TBitmap32 fast = Filled(k.w, k.h, k.style, 0, k.cx, k.cy, first, second);
@@ -141,18 +146,7 @@ TEST(FillGradient, RingsEqualTheirFiguresFilledInTurn) {
     TBitmap32Target target(slow);
     TCanvas c(target);
     c.Pen.Style = psClear;
-    auto extent = [](int size, int centre, int& lo, int& hi) {
-      if (size / 2 >= centre) {
-        hi = size + 1;
-        lo = 2 * centre - hi;
-      } else {
-        lo = 0;
-        hi = 2 * centre;
-      }
-    };
-    int left, right, top, bottom;
-    extent(k.w, k.cx, left, right);
-    extent(k.h, k.cy, top, bottom);
+    const int left = k.left, top = k.top, right = k.right, bottom = k.bottom;
     const int n = std::max(right - left, bottom - top) / 2;
     double cur[3] = {250, 0, 90};
     const double goal[3] = {10, 200, 30};

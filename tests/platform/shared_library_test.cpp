@@ -6,9 +6,12 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "tests/support/test_support.h"
 
 namespace {
 
@@ -150,4 +153,43 @@ TEST(LoadOnce, AFailedMakingRaisesLeavesNothingAndIsTriedAgain) {
   // Once made, the table is kept: the maker is not called again.
   EXPECT_EQ(&zlib.Get(failing), &table);
   EXPECT_EQ(calls, 2);
+}
+
+// A module is looked for beside the running program first, then at the place compiled in, and
+// the first file that opens and has the function wins: a file that is no library, or a library
+// without the function, is passed over.
+TEST(ProgramModules, SearchBesideTheProgramThenTheBuildTreeForTheFirstFileWithTheFunction) {
+  const std::string folder = std::filesystem::read_symlink("/proc/self/exe").parent_path().string();
+  EXPECT_EQ(ProgramModulePlaces("tess-x.so", nullptr), std::vector<std::string>{folder + "/tess-x.so"});
+  EXPECT_EQ(ProgramModulePlaces("tess-x.so", "/build/bin/tess-x.so"),
+            (std::vector<std::string>{folder + "/tess-x.so", "/build/bin/tess-x.so"}));
+
+  TempDir dir;
+  const std::string notALibrary = dir.File("tess-x.so");
+  WriteBytes(notALibrary, std::vector<uint8_t>(64, 'x'));
+  struct Case {
+    std::vector<std::string> places;
+    const char* function;
+    bool found;
+  };
+  const Case cases[] = {
+      // Missing beside the program, found at the compiled-in place.
+      {ProgramModulePlaces(kAbsent, "libz.so.1"), "zlibVersion", true},
+      {{notALibrary, "libz.so.1"}, "zlibVersion", true},
+      // The first library opens but lacks the function; the second has it.
+      {{"libz.so.1", "libm.so.6"}, "cos", true},
+      {ProgramModulePlaces(kAbsent, kAlsoAbsent), "zlibVersion", false},
+      {{notALibrary, "libz.so.1"}, "tess_no_such_function", false},
+      {{}, "cos", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.function + std::string(" in ") + (c.places.empty() ? "nothing" : c.places.back()));
+    void* function = FindModuleFunction(c.places, c.function);
+    ASSERT_EQ(function != nullptr, c.found);
+    if (!c.found) continue;
+    if (std::string(c.function) == "cos")
+      EXPECT_EQ(reinterpret_cast<double (*)(double)>(function)(0.0), 1.0);
+    else
+      EXPECT_EQ(std::string(reinterpret_cast<const char* (*)()>(function)()).substr(0, 2), "1.");
+  }
 }
