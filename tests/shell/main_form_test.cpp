@@ -572,14 +572,30 @@ TEST(AssistantMask, BitsWalkSizesAndDepths) {
   EXPECT_EQ(all[25].size, 8);
 }
 
-// The "/r" switch of a real start erases the section with its subkeys and nothing else.
-TEST(StartSwitches, ResetErasesTheSettings) {
-  std::string program = (fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "bin/tessarine").string();
-  if (!fs::exists(program)) GTEST_SKIP() << "editor not built";
-  TempDir home;
+// The editor built beside this test program.
+std::string EditorProgram() {
+  return (fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "bin/tessarine").string();
+}
+
+// The environment of an editor started with its own settings ("config") and run folder ("run",
+// private, as the hand-over channel wants it) inside home, off screen.
+QProcessEnvironment PrivateStartEnvironment(const TempDir& home) {
   fs::create_directories(home.File("config/Marrowfine"));
   fs::create_directories(home.File("run"));
   fs::permissions(home.File("run"), fs::perms::owner_all, fs::perm_options::replace);
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("XDG_CONFIG_HOME", QString::fromStdString(home.File("config")));
+  env.insert("XDG_RUNTIME_DIR", QString::fromStdString(home.File("run")));
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  return env;
+}
+
+// The "/r" switch of a real start erases the section with its subkeys and nothing else.
+TEST(StartSwitches, ResetErasesTheSettings) {
+  const std::string program = EditorProgram();
+  if (!fs::exists(program)) GTEST_SKIP() << "editor not built";
+  TempDir home;
+  const QProcessEnvironment env = PrivateStartEnvironment(home);
   {
     Registry store(home.File("config/Marrowfine/registry.conf"));
     store.WriteString(kSection, "UndoLevels", "5");
@@ -589,10 +605,6 @@ TEST(StartSwitches, ResetErasesTheSettings) {
     store.Flush();
   }
   QProcess p;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("XDG_CONFIG_HOME", QString::fromStdString(home.File("config")));
-  env.insert("XDG_RUNTIME_DIR", QString::fromStdString(home.File("run")));
-  env.insert("QT_QPA_PLATFORM", "offscreen");
   p.setProcessEnvironment(env);
   p.start(QString::fromStdString(program), {"/r"});
   ASSERT_TRUE(p.waitForFinished(kTestPatienceMs));
@@ -613,18 +625,11 @@ TEST(StartSwitches, ResetErasesTheSettings) {
 // mapping any of Qt's image-format plugins: they and what they link are loaded only when a
 // picture needs them.
 TEST(EditorStart, ShowsItsWindowWithoutImageFormatPlugins) {
-  std::string program = (fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "bin/tessarine").string();
+  const std::string program = EditorProgram();
   if (!fs::exists(program)) GTEST_SKIP() << "editor not built";
   TempDir home;
-  fs::create_directories(home.File("config"));
-  fs::create_directories(home.File("run"));
-  fs::permissions(home.File("run"), fs::perms::owner_all, fs::perm_options::replace);
   QProcess p;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("XDG_CONFIG_HOME", QString::fromStdString(home.File("config")));
-  env.insert("XDG_RUNTIME_DIR", QString::fromStdString(home.File("run")));
-  env.insert("QT_QPA_PLATFORM", "offscreen");
-  p.setProcessEnvironment(env);
+  p.setProcessEnvironment(PrivateStartEnvironment(home));
   p.start(QString::fromStdString(program), {});
   ASSERT_TRUE(p.waitForStarted(kTestPatienceMs));
   // The running copy answers a hand-over from its event loop, once its window is shown. Its
