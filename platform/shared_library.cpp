@@ -1,10 +1,10 @@
 #include "platform/shared_library.h"
 
 #include <dlfcn.h>
-#include <limits.h>
-#include <unistd.h>
 
 #include <utility>
+
+#include "platform/folders.h"
 
 namespace {
 
@@ -42,12 +42,9 @@ void* TSharedLibraries::Find(const char* name) const {
 
 std::vector<std::string> ProgramModulePlaces(const std::string& fileName, const char* buildTreePath) {
   std::vector<std::string> places;
-  char self[PATH_MAX];
-  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-  if (n > 0) {
-    const std::string program(self, size_t(n));
+  // Not the working folder when the program's own is unknown: a module is code to run.
+  if (const std::string program = ProgramFile(); !program.empty())
     places.push_back(program.substr(0, program.rfind('/') + 1) + fileName);
-  }
   if (buildTreePath) places.push_back(buildTreePath);
   return places;
 }

@@ -130,6 +130,14 @@ bool ConnectWithin(int fd, const sockaddr_un& addr, int waitMs) {
   return r == ConnectResult::Connected;
 }
 
+// Waits until fd is ready for `events` or the deadline passes; false when time ran out or
+// the wait failed.
+bool WaitReady(int fd, short events, std::chrono::steady_clock::time_point deadline) {
+  pollfd p{fd, events, 0};
+  const int left = MillisecondsLeft(deadline);
+  return left > 0 && (::poll(&p, 1, left) >= 0 || errno == EINTR);
+}
+
 // Sends all of data before the deadline; false when the peer went away or time ran out.
 bool SendAll(int fd, const std::string& data, std::chrono::steady_clock::time_point deadline) {
   size_t sent = 0;
@@ -141,10 +149,7 @@ bool SendAll(int fd, const std::string& data, std::chrono::steady_clock::time_po
     }
     if (n < 0 && errno == EINTR) continue;
     if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) return false;
-    pollfd p{fd, POLLOUT, 0};
-    const int left = MillisecondsLeft(deadline);
-    if (left <= 0) return false;
-    if (::poll(&p, 1, left) < 0 && errno != EINTR) return false;
+    if (!WaitReady(fd, POLLOUT, deadline)) return false;
   }
   return true;
 }
@@ -157,10 +162,7 @@ bool ReceiveByte(int fd, char* byte, std::chrono::steady_clock::time_point deadl
     if (n == 0) return false;
     if (errno == EINTR) continue;
     if (errno != EAGAIN && errno != EWOULDBLOCK) return false;
-    pollfd p{fd, POLLIN, 0};
-    const int left = MillisecondsLeft(deadline);
-    if (left <= 0) return false;
-    if (::poll(&p, 1, left) < 0 && errno != EINTR) return false;
+    if (!WaitReady(fd, POLLIN, deadline)) return false;
   }
 }
 

@@ -87,9 +87,6 @@ class TInstanceServer : public QObject {
   bool OnReadyRead(Connection* c);
   // Sends the answer that the names were taken; false when the peer is gone.
   bool Answer(Connection* c);
-  // Takes one complete frame off the front of the connection's buffer; false when the
-  // buffer holds no complete frame or the connection was cut off (c is then gone).
-  bool TakeFrame(Connection* c);
   void CutOff(Connection* c);
   void ProcessQueue();
 
