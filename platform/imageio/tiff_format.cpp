@@ -541,18 +541,17 @@ FaxPage DecodeRawFax(const uint8_t* data, size_t size, uint32_t width, uint32_t 
   }
   page.longestLine = file.longestLine;
   page.badCodes = file.badCodes;
-  // The file ends inside its last line, unless that line has no pixels at all after lines that
-  // had some (an end-of-line code with nothing after it, as a page without its end mark has).
-  // A page without its end mark whose last line is not closed by an end-of-line code may have
-  // lost the rest of that line, and the lines after it: its decoder may even make a whole line
-  // of the part that is left.
+  // The file ends inside its last line when the decoder had to fill that line out: a line that
+  // reaches the page width is whole, also on a page that ends without its end-of-page mark
+  // or a closing end-of-line code (fax modems often pass such pages on). A short last line is
+  // cut unless it has no pixels at all after lines that had some (an end-of-line code with
+  // nothing after it) and no code bit followed its end-of-line code.
   // Lines narrower than the page, all of one width, are whole: the last is cut only when it is
   // shorter than the line above.
   const bool narrowPage = height >= 2 && file.shortLineBefore == static_cast<int64_t>(height) - 2 &&
                           file.shortLineBeforePixels == file.shortLinePixels;
-  page.lastLineCut = (file.shortLine == static_cast<int64_t>(height) - 1 && (file.shortLinePixels > 0 || height == 1) &&
-                      !narrowPage) ||
-                     lastLineBegun;
+  const bool lastLineShort = file.shortLine == static_cast<int64_t>(height) - 1 && !narrowPage;
+  page.lastLineCut = lastLineShort && (file.shortLinePixels > 0 || height == 1 || lastLineBegun);
   return page;
 }
 

@@ -128,12 +128,12 @@ TEST(RasterOpenDamage, PalmAndFaxFilesCutShort) {
                "00111"
                "0000100"),
        "", "cut.fax: the file is cut short (1 of 2 rows read)"},
-      // Cut inside the first code of its last line (the bits give no pixel yet), or after a
-      // line that no end-of-line code or end-of-page mark closes.
+      // Cut inside the first code of its last line (the bits give no pixel yet). A last line
+      // that no end-of-line code or end-of-page mark closes but that reaches the page width is
+      // whole.
       {"first-code.fax", FaxBits(eol + white + eol + "01001"), "",
        "first-code.fax: the file is cut short (1 of 2 rows read)"},
-      {"unclosed.fax", FaxBits(eol + white + eol + mixed), "",
-       "unclosed.fax: the file is cut short (1 of 2 rows read)"},
+      {"unclosed.fax", FaxBits(eol + white + eol + mixed), "", ""},
       {"whole.fax", FaxBits(eol + white + eol + mixed + rtc), "", ""},
       {"unended.fax", FaxBits(eol + white + eol + mixed + eol), "", ""},
   };

@@ -451,6 +451,43 @@ TEST(FaxReader, TwoDimensionalAndGroup4StreamsAgreeWithFax2tiff) {
   EXPECT_THROW(ReadFax(notFax.data(), notFax.size()), EInvalidImage);
 }
 
+// Fax modems often pass a Group 3 page on without its end-of-page mark and without an
+// end-of-line code after the last line. Every line reaches the page width, so the page is whole:
+// all its rows, the last one too, as fax2tiff reads them, and no word of damage.
+TEST(FaxReader, Group3PagesWithoutTheirEndMarkAreWhole) {
+  REQUIRE_PROGRAM("convert");
+  REQUIRE_PROGRAM("tiffcp");
+  REQUIRE_PROGRAM("fax2tiff");
+  if (!HavePil()) GTEST_SKIP() << "python3-pil is not installed";
+  TempDir dir;
+  // Black reaches the last row, so a row lost at the end shows.
+  Converted(
+      "-size 1728x300 xc:white -fill black -draw 'rectangle 100,5 1000,299' -draw 'circle 1500,150 1510,290' "
+      "-monochrome -compress Group4",
+      "tiff:", dir.File("page.tif"));
+  for (const char* codec : {"g3:1d", "g3:2d"}) {
+    SCOPED_TRACE(codec);
+    const std::string name = dir.File(std::string("page-") + (codec[3] == '1' ? "1d" : "2d"));
+    ASSERT_EQ(
+        RunCommand("tiffcp -c " + std::string(codec) + " -r 100000 '" + dir.File("page.tif") + "' '" + name + ".tif'"),
+        0);
+    const std::vector<uint8_t> stream = StripOf(name + ".tif");
+    ASSERT_FALSE(stream.empty());
+    WriteBytes(name + ".fax", stream);
+
+    const RasterImage ours = ReadImageFile(name + ".fax");
+    ExpectRead(ours, 1728, 300);
+    EXPECT_FALSE(ours.damage.Damaged()) << ours.damage.Describe();
+    ASSERT_EQ(RunCommand("fax2tiff -M " + std::string(codec[3] == '1' ? "-1" : "-2") + " -X 1728 -o '" + name +
+                         "-ref.tif' '" + name + ".fax' 2>/dev/null"),
+              0);
+    const std::vector<uint8_t> theirs = PilRgb(name + "-ref.tif");
+    ASSERT_EQ(theirs.size(), size_t(1728) * 300 * 3);
+    EXPECT_EQ(MaxDifference(OurRgb(ours), theirs), 0);
+    EXPECT_EQ(ours.First().At(100, 299), 0xFF000000u);
+  }
+}
+
 TEST(FaxReader, DamagedStreamsAreReportedAndWritingGivesTiff) {
   REQUIRE_PROGRAM("convert");
   TempDir dir;
