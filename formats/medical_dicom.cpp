@@ -1,6 +1,7 @@
 // DICOM and its headerless forerunner ACR-NEMA: a walk over the elements up to the pixel data,
 // keeping the few values that describe the first slice.
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -12,6 +13,10 @@ namespace {
 constexpr uint32_t kUndefinedLength = 0xFFFFFFFFu;
 // The GE private syntax: 16-bit lengths and big-endian pixels.
 const char* const kGeTransferSyntax = "1.2.840.113619.5.2";
+// Explicit little-endian elements, the whole data set after the meta header deflated.
+const char* const kDeflatedTransferSyntax = "1.2.840.10008.1.2.1.99";
+// A palette colour lookup table of more entries cannot be described.
+constexpr uint32_t kMaxPaletteEntries = 65536;
 
 bool IsVr(char first, char second, const char* const* list) {
   for (; *list != nullptr; ++list)
@@ -116,6 +121,28 @@ class DicomWalk {
       switch (tag) {
         case 0x00020010:
           TransferSyntax(pos, e.length);
+          if (deflated_) return;
+          break;
+        case 0x00280103: {
+          uint16_t n = 0;
+          if (!source_.U16(pos, header_.LittleEndian, n)) return ValueTooLong();
+          header_.PixelRepresentation = n;
+          break;
+        }
+        case 0x00281101:
+        case 0x00281102:
+        case 0x00281103:
+          PaletteDescriptor(pos, e.length, palettes_[e.element - 0x1101]);
+          break;
+        case 0x00281201:
+        case 0x00281202:
+        case 0x00281203:
+          PaletteData(pos, e.length, palettes_[e.element - 0x1201]);
+          break;
+        case 0x00281221:
+        case 0x00281222:
+        case 0x00281223:
+          segmentedPalette_ = true;
           break;
         case 0x00280010:
         case 0x00280011: {
@@ -203,7 +230,12 @@ class DicomWalk {
       if (static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) > 126) c = '.';
     std::string trimmed = raw;
     while (!trimmed.empty() && (trimmed.back() == '\0' || trimmed.back() == ' ')) trimmed.pop_back();
-    if (trimmed == kGeTransferSyntax) {
+    if (trimmed == kDeflatedTransferSyntax) {
+      // What follows the meta header is one deflated stream: no element of it can be walked.
+      deflated_ = true;
+      read_.MedicalHeaderValid = false;
+      read_.Problem = "a deflated DICOM data set (transfer syntax " + trimmed + ") cannot be shown";
+    } else if (trimmed == kGeTransferSyntax) {
       geSyntax_ = true;
       syntaxKnown_ = true;
       syntaxLittleEndian_ = false;
@@ -250,7 +282,10 @@ class DicomWalk {
       return;
     }
     const MedicalHeader& h = header_;
-    if (h.SamplesPerPixel == 1) return;
+    if (h.SamplesPerPixel == 1) {
+      if (h.Photometric == "PALETTE COLOR") MakePalette();
+      return;
+    }
     if (h.SamplesPerPixel != 3) {
       read_.Problem = "pictures of " + std::to_string(h.SamplesPerPixel) + " samples per pixel cannot be shown";
       return;
@@ -276,6 +311,8 @@ class DicomWalk {
         Show("This software can only read 8, 12 and 16 bit DICOM files. This file allocates " + std::to_string(n) +
              " bits per voxel.");
       read_.MedicalHeaderValid = false;
+      if (read_.Problem.empty())
+        read_.Problem = "pixels of " + std::to_string(n) + (n == 1 ? " bit" : " bits") + " cannot be shown";
     }
     return true;
   }
@@ -298,6 +335,86 @@ class DicomWalk {
       read_.MedicalHeaderValid = false;
     }
     return true;
+  }
+
+  // One colour's lookup table: its descriptor (entries, first mapped value, bits per entry) and
+  // its data as the file holds it, in the byte order of the elements around it.
+  struct PaletteTable {
+    bool described = false;
+    uint16_t entries = 0, first = 0, bits = 0;
+    std::string data;
+    bool littleEndian = true;
+  };
+
+  void PaletteDescriptor(int64_t pos, uint32_t length, PaletteTable& table) {
+    if (length < 6) return;
+    table.described = source_.U16(pos, header_.LittleEndian, table.entries) &&
+                      source_.U16(pos + 2, header_.LittleEndian, table.first) &&
+                      source_.U16(pos + 4, header_.LittleEndian, table.bits);
+  }
+
+  // A value that is not all there is left to the skip that follows, which reports it.
+  void PaletteData(int64_t pos, uint32_t length, PaletteTable& table) {
+    if (length > 2 * kMaxPaletteEntries) return;
+    table.littleEndian = header_.LittleEndian;
+    if (!source_.Bytes(pos, length, table.data)) table.data.clear();
+  }
+
+  // The red, green and blue tables as one of 8-bit entries, or the problem that keeps the
+  // picture from being shown. Entries of 16 bits keep their high byte; the data holds one byte
+  // an entry (two to a word) or one word an entry, which then holds an 8-bit value when the
+  // descriptor says 8 bits.
+  void MakePalette() {
+    if (header_.BitsAllocated != 8 && header_.BitsAllocated != 16) {
+      read_.Problem = "palette colour pixels of " + std::to_string(header_.BitsAllocated) + " bits cannot be shown";
+      return;
+    }
+    const PaletteTable& red = palettes_[0];
+    if (!red.described || !palettes_[1].described || !palettes_[2].described) {
+      read_.Problem = "the palette colour picture has no lookup table descriptors";
+      return;
+    }
+    const uint32_t entries = red.entries == 0 ? kMaxPaletteEntries : red.entries;
+    if (red.bits != 8 && red.bits != 16) {
+      read_.Problem = "palette colour lookup tables of " + std::to_string(red.bits) + " bits cannot be shown";
+      return;
+    }
+    const size_t size = red.data.size();
+    const bool words = size == size_t{entries} * 2;
+    const bool bytes = red.bits == 8 && (size == entries || size == entries + 1);
+    if (size == 0 && segmentedPalette_) {
+      read_.Problem = "segmented palette colour lookup tables cannot be shown";
+      return;
+    }
+    if (!words && !bytes) {
+      read_.Problem = "the palette colour lookup tables do not hold the entries their descriptor gives";
+      return;
+    }
+    for (const PaletteTable& t : palettes_)
+      if (t.data.size() != size) {
+        read_.Problem = "the palette colour lookup tables differ in length";
+        return;
+      }
+    std::vector<uint8_t> rgb(size_t{entries} * 3);
+    for (size_t k = 0; k < 3; ++k) {
+      const PaletteTable& t = palettes_[k];
+      const auto* p = reinterpret_cast<const uint8_t*>(t.data.data());
+      for (size_t i = 0; i < entries; ++i) {
+        uint8_t v = 0;
+        if (words) {
+          const uint16_t w = t.littleEndian ? static_cast<uint16_t>(p[2 * i] | p[2 * i + 1] << 8)
+                                            : static_cast<uint16_t>(p[2 * i] << 8 | p[2 * i + 1]);
+          v = red.bits == 16 ? static_cast<uint8_t>(w >> 8) : static_cast<uint8_t>(std::min<uint16_t>(w, 255));
+        } else {
+          // Two entries to a word: a big-endian file holds each pair the other way round.
+          const size_t at = t.littleEndian ? i : i ^ 1;
+          v = at < size ? p[at] : 0;
+        }
+        rgb[i * 3 + k] = v;
+      }
+    }
+    header_.PaletteFirst = header_.PixelRepresentation == 1 ? static_cast<int16_t>(red.first) : red.first;
+    header_.PaletteRgb = std::move(rgb);
   }
 
   void PixelsAt(int64_t pos) {
@@ -329,6 +446,9 @@ class DicomWalk {
   bool columnsSeen_ = false;
   bool samplesSeen_ = false;
   bool planarSeen_ = false;
+  bool deflated_ = false;
+  bool segmentedPalette_ = false;
+  PaletteTable palettes_[3];
 };
 
 }  // namespace

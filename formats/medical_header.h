@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "formats/medical_source.h"
 
@@ -23,6 +24,12 @@ struct MedicalHeader {
   int32_t SamplesPerPixel = 1;
   int32_t PlanarConfiguration = 0;
   std::string Photometric;
+  // DICOM "PALETTE COLOR": each stored value (signed when PixelRepresentation is 1) less the
+  // first mapped value picks an entry of the lookup table, values outside it the nearest end.
+  // The table holds red, green and blue of each entry, 8 bits each.
+  int32_t PixelRepresentation = 0;
+  int32_t PaletteFirst = 0;
+  std::vector<uint8_t> PaletteRgb;
 };
 
 // Pixel data whose coding the slice reader does not decode; such a header is read, but what

@@ -102,6 +102,26 @@ std::vector<uint8_t> ColourSamples(const MedicalHeader& h, const std::vector<uin
   return rgb;
 }
 
+// Red, green and blue of every pixel from its stored value through the palette colour table.
+std::vector<uint8_t> PaletteColours(const MedicalHeader& h, const std::vector<uint8_t>& bytes, int64_t count) {
+  std::vector<uint8_t> rgb(static_cast<size_t>(count) * 3);
+  const int64_t last = static_cast<int64_t>(h.PaletteRgb.size() / 3) - 1;
+  const bool sign = h.PixelRepresentation == 1;
+  for (int64_t i = 0; i < count; ++i) {
+    int32_t value = 0;
+    if (h.BitsAllocated == 8) {
+      value = sign ? static_cast<int8_t>(bytes[static_cast<size_t>(i)]) : bytes[static_cast<size_t>(i)];
+    } else {
+      const uint8_t* p = &bytes[static_cast<size_t>(i) * 2];
+      const auto u = static_cast<uint16_t>(h.LittleEndian ? p[0] | p[1] << 8 : p[0] << 8 | p[1]);
+      value = sign ? static_cast<int16_t>(u) : u;
+    }
+    const int64_t entry = std::clamp<int64_t>(int64_t{value} - h.PaletteFirst, 0, last);
+    std::copy_n(&h.PaletteRgb[static_cast<size_t>(entry) * 3], 3, &rgb[static_cast<size_t>(i) * 3]);
+  }
+  return rgb;
+}
+
 }  // namespace
 
 MedicalSliceResult ReadMedicalSlice(const MedicalHeaderRead& header, int slice, bool force, MedicalSliceCache& cache,
@@ -144,6 +164,8 @@ MedicalSliceResult ReadMedicalSlice(const MedicalHeaderRead& header, MedicalSour
   grey.Height = h.Rows;
   if (colour) {
     grey.Rgb = ColourSamples(h, bytes, count);
+  } else if (!h.PaletteRgb.empty() && bits != 12) {
+    grey.Rgb = PaletteColours(h, bytes, count);
   } else if (bits == 8) {
     // Bytes are grey values as they stand, whatever the stored width claims.
     grey.Pixels = std::move(bytes);

@@ -1,7 +1,8 @@
 #pragma once
 // One slice of a medical image as 8-bit grey values: 8-bit samples as they stand, 12-bit
 // packed and 16-bit samples stretched from their smallest to their largest value onto 0..255.
-// 8-bit DICOM colour (RGB, YBR_FULL, YBR_FULL_422) is read as red, green and blue.
+// 8-bit DICOM colour (RGB, YBR_FULL, YBR_FULL_422) is read as red, green and blue, and so are
+// palette colour pictures through their lookup table.
 
 #include <cstdint>
 #include <string>

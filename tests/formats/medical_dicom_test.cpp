@@ -316,3 +316,41 @@ TEST(DicomHeader, ColourAndSizeItCannotShowAreProblems) {
     EXPECT_EQ(slice.Rgb, std::vector<uint8_t>(12, 0x80));
   }
 }
+
+// Palette colour pictures whose lookup tables cannot give the colours are refused, saying why.
+TEST(DicomHeader, PaletteColourTheReaderCannotShowIsAProblem) {
+  struct Case {
+    const char* what;
+    int bits;
+    bool segmented;
+    uint32_t tableBytes;
+    const char* problem;
+  } cases[] = {
+      {"segmented tables", 8, true, 0, "segmented palette colour lookup tables cannot be shown"},
+      {"short tables", 8, false, 100,
+       "the palette colour lookup tables do not hold the entries their descriptor gives"},
+      {"packed samples", 12, false, 512, "palette colour pixels of 12 bits cannot be shown"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TElements e{true, {}};
+    e.Text(0x0008, 0x0060, "OT").Us(0x0028, 0x0002, 1).Text(0x0028, 0x0004, "PALETTE COLOR ");
+    e.Us(0x0028, 0x0010, 2).Us(0x0028, 0x0011, 2);
+    e.Us(0x0028, 0x0100, uint16_t(c.bits)).Us(0x0028, 0x0101, uint16_t(c.bits));
+    for (uint16_t k = 0; k < 3; ++k) e.Element(0x0028, uint16_t(0x1101 + k), 6).Put16(256).Put16(0).Put16(16);
+    for (uint16_t k = 0; k < 3; ++k) {
+      const uint16_t tag = uint16_t((c.segmented ? 0x1221 : 0x1201) + k);
+      const uint32_t bytes = c.segmented ? 8 : c.tableBytes;
+      e.Element(0x0028, tag, bytes);
+      e.Bytes.insert(e.Bytes.end(), bytes, 0x40);
+    }
+    e.Element(0x7FE0, 0x0010, 8);
+    e.Bytes.insert(e.Bytes.end(), 8, 1);
+    std::vector<uint8_t> bytes = e.Bytes;
+    bytes.resize(bytes.size() + 400, 0);
+    ScriptedMessages messages;
+    const MedicalHeaderRead read = ReadBytes(bytes, messages);
+    EXPECT_FALSE(read.Showable());
+    EXPECT_EQ(read.Problem, c.problem);
+  }
+}

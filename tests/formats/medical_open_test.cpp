@@ -73,6 +73,9 @@ TEST(MedicalOpen, FilesWithNothingToShowAreRefusedByName) {
       {"jpeg.dicom", "JPEG compressed pixel data cannot be shown"},
       {"cut.dicom", "less pixel data than a 30 x 20 image needs"},
       {"escape.dicom", "not a file in the header's folder"},
+      // Forms the reader cannot show are named, also where nothing after the header can be walked.
+      {"deflated.dicom", "a deflated DICOM data set (transfer syntax 1.2.840.10008.1.2.1.99) cannot be shown"},
+      {"onebit.dicom", "pixels of 1 bit cannot be shown"},
   };
   WriteText(dir.File("tiny.dicom"), std::string(200, 'x'));
   WriteScan(dir, "rle.dicom", "1.2.840.10008.1.2.5");
@@ -80,6 +83,14 @@ TEST(MedicalOpen, FilesWithNothingToShowAreRefusedByName) {
   std::vector<uint8_t> cut = ReadBytes(WriteScan(dir, "cut.dicom", "1.2.840.10008.1.2"));
   cut.resize(cut.size() - 2);
   WriteBytes(dir.File("cut.dicom"), cut);
+  WriteScan(dir, "deflated.dicom", "1.2.840.10008.1.2.1.99");
+  TDicomSpec oneBit;
+  oneBit.Rows = 20;
+  oneBit.Columns = 32;
+  oneBit.BitsAllocated = oneBit.BitsStored = 1;
+  oneBit.Pixels.assign(20 * 32 / 8, 0x5A);
+  std::string log;
+  ASSERT_TRUE(WriteDicom(dir, dir.File("onebit.dicom"), oneBit, log)) << log;
   WriteText(dir.File("escape.dicom"),
             "!INTERFILE :=\n!name of data file := ../../etc/passwd\n" + std::string(300, ' '));
   for (const Case& c : cases) {
@@ -189,5 +200,110 @@ assert wrong == 0, '%d samples differ' % wrong
       EXPECT_NE(std::string(e.what()).find("there is no picture in this file"), std::string::npos) << e.what();
     }
     EXPECT_EQ(doc.ImageCount(), 0);
+  }
+}
+
+// Palette colour pictures written by pydicom show the colours of their lookup tables as pydicom's
+// apply_color_lut gives them (entries of 16 bits by their high byte): 8- and 16-bit tables
+// whose first mapped value is not 0, stored values below and past the table, 8-bit entries in
+// words, a table of 65536 entries (descriptor 0), implicit and explicit elements.
+TEST(MedicalOpen, PaletteColourPicturesShowTheirLookupTable) {
+  TempDir dir;
+  const char* const writer = R"(import sys
+import numpy as np
+import pydicom
+from pydicom.dataset import Dataset, FileMetaDataset
+out, syntax, bits, lutbits, entries, first, words = sys.argv[1:8]
+bits, lutbits, entries, first = int(bits), int(lutbits), int(entries), int(first)
+rows, cols = 7, 11
+n = entries or 65536
+values = np.linspace(max(0, first - 6), first + n + 6, rows * cols).round()
+values = np.minimum(values, 2 ** bits - 1).astype(np.uint8 if bits == 8 else '<u2')
+ds = Dataset()
+ds.SOPClassUID = '1.2.840.10008.5.1.4.1.1.7'
+ds.SOPInstanceUID = '1.2.826.0.1.3680043.2.1125.2'
+ds.Modality = 'OT'
+ds.Rows, ds.Columns = rows, cols
+ds.SamplesPerPixel = 1
+ds.PhotometricInterpretation = 'PALETTE COLOR'
+ds.BitsAllocated = ds.BitsStored = bits
+ds.HighBit = bits - 1
+ds.PixelRepresentation = 0
+for k, colour in enumerate(('Red', 'Green', 'Blue')):
+    i = np.arange(n)
+    table = (i * (37 + 20 * k) + 90 * k) % (256 if lutbits == 8 else 65536)
+    data = table.astype('<u2' if words == '1' or lutbits == 16 else np.uint8).tobytes()
+    setattr(ds, colour + 'PaletteColorLookupTableDescriptor', [entries, first, lutbits])
+    setattr(ds, colour + 'PaletteColorLookupTableData', data)
+ds.PixelData = values.tobytes()
+ds['PixelData'].VR = 'OW' if bits > 8 else 'OB'
+meta = FileMetaDataset()
+meta.MediaStorageSOPClassUID = ds.SOPClassUID
+meta.MediaStorageSOPInstanceUID = ds.SOPInstanceUID
+meta.TransferSyntaxUID = syntax
+ds.file_meta = meta
+ds.preamble = b'\0' * 128
+ds.is_little_endian = True
+ds.is_implicit_VR = syntax == '1.2.840.10008.1.2'
+ds.save_as(out, write_like_original=False)
+)";
+  const char* const check = R"(import sys, warnings
+warnings.simplefilter('ignore')
+import numpy, pydicom
+from pydicom.pixel_data_handlers.util import apply_color_lut
+ds = pydicom.dcmread(sys.argv[1])
+want = apply_color_lut(ds.pixel_array, ds)
+if ds.RedPaletteColorLookupTableDescriptor[2] == 16:
+    want = want >> 8
+got = numpy.fromfile(sys.argv[1] + '.rgb', dtype=numpy.uint8)
+assert got.size == want.size, (got.size, want.shape)
+wrong = int((got != want.reshape(-1)).sum())
+assert wrong == 0, '%d samples differ' % wrong
+)";
+  WriteText(dir.File("write.py"), writer);
+  WriteText(dir.File("check.py"), check);
+  struct Case {
+    const char* name;
+    const char* syntax;
+    int bits, lutBits, entries, first;
+    bool words;  // 8-bit entries one to a word
+  } cases[] = {
+      {"bytes", "1.2.840.10008.1.2.1", 8, 8, 200, 30, false},
+      {"implicit", "1.2.840.10008.1.2", 8, 8, 200, 30, false},
+      {"words", "1.2.840.10008.1.2.1", 8, 8, 100, 120, true},
+      {"sixteen", "1.2.840.10008.1.2.1", 16, 16, 300, 1000, false},
+      {"whole range", "1.2.840.10008.1.2", 16, 16, 0, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = dir.File(std::string(c.name) + ".dicom");
+    std::string log;
+    ASSERT_EQ(
+        RunCommand("/usr/bin/python3 '" + dir.File("write.py") + "' '" + file + "' " + c.syntax + " " +
+                       std::to_string(c.bits) + " " + std::to_string(c.lutBits) + " " + std::to_string(c.entries) +
+                       " " + std::to_string(c.first) + " " + (c.words ? "1" : "0") + " 2>&1",
+                   &log),
+        0)
+        << log;
+    TStandaloneFormatServices services;
+    TImageDocument doc(services);
+    ScriptedMessages messages;
+    TFormatReadRequest request;
+    request.Messages = &messages;
+    ASSERT_NO_THROW(TFormatRegistry::Instance().ForFile(file)->Read(doc, file, request));
+    ASSERT_EQ(doc.ImageCount(), 1);
+    const tMultiRec& image = *doc.Images.Head();
+    EXPECT_EQ(image.Colors, kColors24Bit);
+    ASSERT_EQ(image.Image.Width(), 11);
+    ASSERT_EQ(image.Image.Height(), 7);
+    std::vector<uint8_t> rgb;
+    for (int y = 0; y < image.Image.Height(); ++y)
+      for (int x = 0; x < image.Image.Width(); ++x) {
+        const TColor32 colour = image.Image.Pixel(x, y);
+        rgb.insert(rgb.end(), {RedOf(colour), GreenOf(colour), BlueOf(colour)});
+      }
+    WriteBytes(file + ".rgb", rgb);
+    EXPECT_EQ(RunCommand("/usr/bin/python3 '" + dir.File("check.py") + "' '" + file + "' 2>&1", &log), 0) << log;
+    EXPECT_TRUE(messages.alerts.empty());
   }
 }
