@@ -409,9 +409,10 @@ class TPspReader {
       bitmapInfo = GetLE32(data_ + block.Body + info);
       if (bitmapInfo < 8 || bitmapInfo > block.Length - info) in_.Fail("a layer's bitmap information has a bad size");
     }
-    // Raster layers (1) and floating selections (2) hold pixels; other kinds are drawn only
-    // into the composite.
-    if (type != 1 && type != 2) return;
+    // Raster layers and floating selections hold pixels: 0 and 1 in the version 3 layout, 1 and
+    // 2 since (0 became undefined); the kinds added later are drawn only into the composite.
+    const bool holdsPixels = v3_ ? type == 0 || type == 1 : type == 1 || type == 2;
+    if (!holdsPixels) return;
     if (saved.Width() < 0 || saved.Height() < 0) in_.Fail("a layer's rectangle is upside down");
     if (saved.Width() == 0 || saved.Height() == 0) return;
     CheckImageSize(saved.Width(), saved.Height(), "Paint Shop Pro");

@@ -163,18 +163,18 @@ struct TLayerSpec {
   int left, top, right, bottom;
   int opacity = 255;
   bool visible = true;
-  int type = 1;
+  int type = -1;  // -1: a normal raster layer, 0 in the version 3 numbering and 1 in later ones
 };
 
-// A version 3 layer: the name in 256 bytes, type, rectangles, opacity, blend mode, visibility,
-// protection, link group, the mask's rectangles and flags, the blend ranges, then the counts
-// of bitmaps and channels, all in the information chunk.
+// A version 3 layer: the name in 256 bytes, type (0 normal, 1 floating selection), rectangles, opacity, blend mode,
+// visibility, protection, link group, the mask's rectangles and flags, the blend ranges, then the counts of bitmaps and
+// channels, all in the information chunk.
 TBytes OldLayer(const TLayerSpec& l, const std::vector<TBytes>& channels) {
   TBytes info(4, 0);  // where a size would be
   const std::string name = "Background";
   Add(info, TBytes(name.begin(), name.end()));
   info.resize(4 + 256, 0);
-  info.push_back(static_cast<uint8_t>(l.type));
+  info.push_back(static_cast<uint8_t>(l.type < 0 ? 0 : l.type));
   for (int round = 0; round < 2; ++round)
     for (int v : {l.left, l.top, l.right, l.bottom}) AppendLE32(info, static_cast<uint32_t>(v));
   Add(info, {uint8_t(l.opacity), 0, uint8_t(l.visible ? 1 : 0), 0, 0});
@@ -194,7 +194,7 @@ TBytes Layer(const TLayerSpec& l, const std::vector<TBytes>& channels) {
   AppendLE32(info, 0);  // size, patched
   AppendLE16(info, static_cast<uint16_t>(name.size()));
   Add(info, TBytes(name.begin(), name.end()));
-  info.push_back(static_cast<uint8_t>(l.type));
+  info.push_back(static_cast<uint8_t>(l.type < 0 ? 1 : l.type));
   for (int round = 0; round < 2; ++round)  // the image rectangle, then the saved one
     for (int v : {l.left, l.top, l.right, l.bottom}) AppendLE32(info, static_cast<uint32_t>(v));
   Add(info, {uint8_t(l.opacity), 0, uint8_t(l.visible ? 1 : 0), 0, 0});
@@ -239,9 +239,9 @@ int Cover(int x, int) { return x < 3 ? 255 : x * 30 % 256; }
 
 constexpr int kWidth = 23, kHeight = 11;
 
-// A 24-bit file: an opaque background, a half-opaque layer with a transparency mask at
-// (5, 2)-(17, 9) and a hidden layer that would paint everything black.
-// A version 3 file has the same layers in its own layout.
+// A 24-bit file: an opaque background, a half-opaque floating selection with a transparency
+// mask at (5, 2)-(17, 9) and a hidden layer that would paint everything black.
+// A version 3 file has the same layers in its own layout and its own numbering of layer kinds.
 TBytes LayeredFile(int compression, bool v3 = false) {
   TBytes file = Signature(v3 ? 3 : 6);
   Add(file, Attributes(kWidth, kHeight, compression, 24, false, v3));
@@ -259,6 +259,7 @@ TBytes LayeredFile(int compression, bool v3 = false) {
   upper.push_back(Channel(1, 0, 12, 7, 8, compression, Cover, v3));
   TLayerSpec middle{5, 2, 17, 9};
   middle.opacity = 128;
+  middle.type = v3 ? 1 : 2;
   Add(bank, layer(middle, upper));
   TLayerSpec hidden{0, 0, kWidth, kHeight};
   hidden.visible = false;
