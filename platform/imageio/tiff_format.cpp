@@ -5,6 +5,7 @@
 #include <tiffio.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -150,54 +151,240 @@ std::string CompressionName(uint16_t c) {
   }
 }
 
+enum class TiffAlpha { None, Straight, Associated };
+
+// How a colour page read from its samples lays them out.
+struct SampleLayout {
+  uint32_t width = 0, height = 0;
+  uint16_t bits = 8, samples = 3, planar = PLANARCONFIG_CONTIG, photometric = PHOTOMETRIC_RGB;
+  TiffAlpha alpha = TiffAlpha::None;  // the fourth sample's meaning
+};
+
+[[noreturn]] void DecodeFailed(const MemoryFile& file) {
+  throw EInvalidImage("Invalid TIFF file: " +
+                      (file.error.empty() ? std::string("cannot decode the image") : file.error));
+}
+
+// Every sample of the page widened to 16 bits (an 8-bit v becomes v x 257), pixel by pixel,
+// from strips or tiles, the samples of a pixel together or each in its own plane.
+std::vector<uint16_t> ReadSamples(TIFF* tif, const SampleLayout& l, MemoryFile& file) {
+  const size_t width = l.width, height = l.height, spp = l.samples, bytes = l.bits / 8;
+  if (width * height * spp * 2 > static_cast<uint64_t>(kMaxImageBytes) * 2)
+    throw EInvalidImage("Invalid TIFF file: the page holds too many samples");
+  std::vector<uint16_t> samples(width * height * spp, 0);
+  const bool contig = l.planar == PLANARCONFIG_CONTIG;
+  const size_t perPixel = contig ? spp : 1;  // samples of a pixel in one block
+  const uint64_t blockSize =
+      TiffLibrary().TIFFIsTiled(tif) ? TiffLibrary().TIFFTileSize64(tif) : TiffLibrary().TIFFStripSize64(tif);
+  if (blockSize == 0 || blockSize > static_cast<uint64_t>(kMaxImageBytes)) DecodeFailed(file);
+  std::vector<uint8_t> block(static_cast<size_t>(blockSize));
+  // Places `rows` rows of `columns` pixels of a decoded block of `made` bytes, whose rows are
+  // `rowSamples` samples apart, at (x0, y0) of the page.
+  auto place = [&](tmsize_t made, size_t x0, size_t y0, size_t columns, size_t rows, size_t rowSamples,
+                   uint16_t plane) {
+    if (made < 0 || static_cast<uint64_t>(made) < ((rows - 1) * rowSamples + columns * perPixel) * bytes)
+      DecodeFailed(file);
+    for (size_t r = 0; r < rows; ++r)
+      for (size_t c = 0; c < columns; ++c) {
+        uint16_t* to = &samples[((y0 + r) * width + x0 + c) * spp + (contig ? 0 : plane)];
+        const uint8_t* from = block.data() + (r * rowSamples + c * perPixel) * bytes;
+        for (size_t k = 0; k < perPixel; ++k) {
+          uint16_t v = 0;
+          if (bytes == 1) {
+            v = static_cast<uint16_t>(from[k] * 257);
+          } else {
+            std::memcpy(&v, from + 2 * k, 2);  // libtiff gives 16-bit samples in the machine's order
+          }
+          to[k] = v;
+        }
+      }
+  };
+  const uint16_t planes = contig ? 1 : l.samples;
+  if (TiffLibrary().TIFFIsTiled(tif)) {
+    uint32_t tileWidth = 0, tileHeight = 0;
+    TiffLibrary().TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tileWidth);
+    TiffLibrary().TIFFGetField(tif, TIFFTAG_TILELENGTH, &tileHeight);
+    if (tileWidth == 0 || tileHeight == 0 || uint64_t{tileWidth} * tileHeight * perPixel * bytes > blockSize)
+      DecodeFailed(file);
+    for (uint16_t plane = 0; plane < planes; ++plane)
+      for (uint32_t y = 0; y < l.height; y += tileHeight)
+        for (uint32_t x = 0; x < l.width; x += tileWidth) {
+          const uint32_t tile = TiffLibrary().TIFFComputeTile(tif, x, y, 0, plane);
+          const tmsize_t made = TiffLibrary().TIFFReadEncodedTile(tif, tile, block.data(), block.size());
+          place(made, x, y, std::min(tileWidth, l.width - x), std::min(tileHeight, l.height - y),
+                size_t{tileWidth} * perPixel, plane);
+        }
+  } else {
+    uint32_t rowsPerStrip = l.height;
+    TiffLibrary().TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+    rowsPerStrip = std::clamp<uint32_t>(rowsPerStrip, 1, l.height);
+    for (uint16_t plane = 0; plane < planes; ++plane)
+      for (uint32_t y = 0; y < l.height; y += rowsPerStrip) {
+        const uint32_t strip = TiffLibrary().TIFFComputeStrip(tif, y, plane);
+        const tmsize_t made = TiffLibrary().TIFFReadEncodedStrip(tif, strip, block.data(), block.size());
+        place(made, 0, y, l.width, std::min(rowsPerStrip, l.height - y), width * perPixel, plane);
+      }
+  }
+  return samples;
+}
+
+uint8_t To8(uint32_t v16) { return static_cast<uint8_t>((v16 * 255 + 32767) / 65535); }
+
+// sRGB's transfer curve from linear light in 1/65535 steps to 8 bits.
+const std::vector<uint8_t>& SrgbCurve() {
+  static const std::vector<uint8_t> curve = [] {
+    std::vector<uint8_t> c(65536);
+    for (size_t i = 0; i < c.size(); ++i) {
+      const double v = static_cast<double>(i) / 65535;
+      const double e = v <= 0.0031308 ? 12.92 * v : 1.055 * std::pow(v, 1 / 2.4) - 0.055;
+      c[i] = static_cast<uint8_t>(std::clamp(std::floor(e * 255 + 0.5), 0.0, 255.0));
+    }
+    return c;
+  }();
+  return curve;
+}
+
+// CIE L*a*b* against the D50 white of colour management to sRGB: XYZ, adapted to sRGB's D65
+// white (Bradford), then sRGB's primaries and curve, as colour-managed readers show it.
+void LabToSrgb(double lightness, double a, double b, uint8_t* rgb) {
+  const double fy = (lightness + 16) / 116, fx = fy + a / 500, fz = fy - b / 200;
+  auto inverse = [](double t) { return t > 6.0 / 29 ? t * t * t : 3 * (6.0 / 29) * (6.0 / 29) * (t - 4.0 / 29); };
+  const double x = 0.9642 * inverse(fx), y = inverse(fy), z = 0.8249 * inverse(fz);
+  const double linear[3] = {3.1338561 * x - 1.6168667 * y - 0.4906146 * z,
+                            -0.9787684 * x + 1.9161415 * y + 0.0334540 * z,
+                            0.0719453 * x - 0.2289914 * y + 1.4052427 * z};
+  const std::vector<uint8_t>& curve = SrgbCurve();
+  for (int k = 0; k < 3; ++k) rgb[k] = curve[static_cast<size_t>(std::clamp(linear[k], 0.0, 1.0) * 65535 + 0.5)];
+}
+
+// The page's pixels from its samples: associated alpha is taken out of the colours, L*a*b*
+// turned into sRGB (8-bit L in 0..255 for 0..100, a and b signed; 16-bit alike in 65535 and
+// 256ths).
+ImageFrame ColourFrame(const SampleLayout& l, const std::vector<uint16_t>& samples) {
+  ImageFrame frame(static_cast<int>(l.width), static_cast<int>(l.height));
+  const size_t spp = l.samples;
+  for (size_t i = 0; i < frame.pixels.size(); ++i) {
+    const uint16_t* s = &samples[i * spp];
+    uint32_t alpha = l.alpha == TiffAlpha::None ? 65535 : s[3];
+    uint8_t rgb[3];
+    if (l.photometric == PHOTOMETRIC_CIELAB) {
+      if (l.bits == 8)
+        LabToSrgb((s[0] >> 8) * 100.0 / 255, static_cast<int8_t>(s[1] >> 8), static_cast<int8_t>(s[2] >> 8), rgb);
+      else
+        LabToSrgb(s[0] * 100.0 / 65535, static_cast<int16_t>(s[1]) / 256.0, static_cast<int16_t>(s[2]) / 256.0, rgb);
+    } else {
+      for (int k = 0; k < 3; ++k) {
+        uint32_t v = s[k];
+        if (l.alpha == TiffAlpha::Associated)
+          v = alpha == 0 ? 0 : std::min<uint32_t>(65535, (v * 65535 + alpha / 2) / alpha);
+        rgb[k] = To8(v);
+      }
+    }
+    frame.pixels[i] = MakeColor32(rgb[0], rgb[1], rgb[2], To8(alpha));
+  }
+  return frame;
+}
+
+// The layout of a page read from its samples: RGB and CIELab of 8 or 16 unsigned bits, an
+// alpha sample when the extra samples say so (one they call unspecified is no alpha, as in
+// libtiff's RGBA interface; a fourth sample without any extra-samples tag is kept as the alpha
+// it was shown as, straight). False for anything else.
+bool SampleLayoutOf(TIFF* tif, uint32_t width, uint32_t height, SampleLayout& l) {
+  uint16_t format = SAMPLEFORMAT_UINT, extraCount = 0;
+  uint16_t* extra = nullptr;
+  l.width = width;
+  l.height = height;
+  TiffLibrary().TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &l.bits);
+  TiffLibrary().TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &l.samples);
+  TiffLibrary().TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &l.planar);
+  TiffLibrary().TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &format);
+  TiffLibrary().TIFFGetFieldDefaulted(tif, TIFFTAG_EXTRASAMPLES, &extraCount, &extra);
+  if (!TiffLibrary().TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &l.photometric)) return false;
+  if (l.photometric != PHOTOMETRIC_RGB && l.photometric != PHOTOMETRIC_CIELAB) return false;
+  if ((l.bits != 8 && l.bits != 16) || l.samples < 3 || format != SAMPLEFORMAT_UINT) return false;
+  if (l.planar != PLANARCONFIG_CONTIG && l.planar != PLANARCONFIG_SEPARATE) return false;
+  if (l.samples > 3 && extraCount > 0 && extra != nullptr) {
+    if (extra[0] == EXTRASAMPLE_ASSOCALPHA) l.alpha = TiffAlpha::Associated;
+    if (extra[0] == EXTRASAMPLE_UNASSALPHA) l.alpha = TiffAlpha::Straight;
+  } else if (l.samples == 4 && extraCount == 0) {
+    l.alpha = TiffAlpha::Straight;
+  }
+  // Alpha multiplied into L*a*b* is no form any writer uses: such an alpha is kept as it is.
+  if (l.photometric == PHOTOMETRIC_CIELAB && l.alpha == TiffAlpha::Associated) l.alpha = TiffAlpha::Straight;
+  return true;
+}
+
+// The stored picture turned as the orientation tag says (1: rows from the top, columns from the
+// left; 2 to 8 mirrored and turned as photographs' orientation gives them).
+ImageFrame Oriented(ImageFrame stored, uint16_t orientation) {
+  if (orientation < 2 || orientation > 8) return stored;
+  const int w = stored.width, h = stored.height;
+  const bool turned = orientation >= 5;
+  ImageFrame out(turned ? h : w, turned ? w : h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      int tx = x, ty = y;
+      switch (orientation) {
+        case ORIENTATION_TOPRIGHT:
+          tx = w - 1 - x;
+          break;
+        case ORIENTATION_BOTRIGHT:
+          tx = w - 1 - x, ty = h - 1 - y;
+          break;
+        case ORIENTATION_BOTLEFT:
+          ty = h - 1 - y;
+          break;
+        case ORIENTATION_LEFTTOP:
+          tx = y, ty = x;
+          break;
+        case ORIENTATION_RIGHTTOP:
+          tx = h - 1 - y, ty = x;
+          break;
+        case ORIENTATION_RIGHTBOT:
+          tx = h - 1 - y, ty = w - 1 - x;
+          break;
+        case ORIENTATION_LEFTBOT:
+          tx = y, ty = w - 1 - x;
+          break;
+        default:
+          break;
+      }
+      out.At(tx, ty) = stored.At(x, y);
+    }
+  return out;
+}
+
 }  // namespace
 
-// The pixels of the page the directory points at. Plain 8-bit RGB and RGBA strips are read as
-// they are: the RGBA interface would hand back unassociated alpha premultiplied, losing the
-// colours of translucent pixels.
+// The pixels of the page the directory points at. RGB and CIELab pages are read from their
+// samples: libtiff's RGBA interface would hand back unassociated alpha premultiplied (losing
+// the colours of translucent pixels), associated alpha still multiplied in, 16-bit alpha not
+// at all, and L*a*b* without adapting its D50 white to the screen's (white came out cream).
+// Other pages go through that interface, asked for the rows as stored; the orientation tag is
+// applied here in either case, all eight of its values.
 ImageFrame ReadPage(TIFF* tif, MemoryFile& file) {
   uint32_t width = 0, height = 0;
-  uint16_t bps = 1, spp = 1, photometric = 0;
+  uint16_t orientation = ORIENTATION_TOPLEFT;
   TiffLibrary().TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
   TiffLibrary().TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
-  TiffLibrary().TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bps);
-  TiffLibrary().TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &spp);
-  TiffLibrary().TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric);
+  TiffLibrary().TIFFGetFieldDefaulted(tif, TIFFTAG_ORIENTATION, &orientation);
   CheckImageSize(width, height, "TIFF");
+  SampleLayout layout;
+  if (SampleLayoutOf(tif, width, height, layout))
+    return Oriented(ColourFrame(layout, ReadSamples(tif, layout, file)), orientation);
   char message[1024] = "";
   if (!TiffLibrary().TIFFRGBAImageOK(tif, message))
     throw EInvalidImage(std::string("Unsupported TIFF file: ") + message);
-  uint16_t planar = PLANARCONFIG_CONTIG, extraCount = 0;
-  uint16_t* extra = nullptr;
-  TiffLibrary().TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
-  TiffLibrary().TIFFGetFieldDefaulted(tif, TIFFTAG_EXTRASAMPLES, &extraCount, &extra);
-  const bool straightAlpha = spp == 4 && extraCount == 1 && extra && extra[0] == EXTRASAMPLE_UNASSALPHA;
-  if (!TiffLibrary().TIFFIsTiled(tif) && photometric == PHOTOMETRIC_RGB && bps == 8 && planar == PLANARCONFIG_CONTIG &&
-      (spp == 3 || straightAlpha) && TiffLibrary().TIFFScanlineSize64(tif) == static_cast<uint64_t>(width) * spp) {
-    ImageFrame frame(static_cast<int>(width), static_cast<int>(height));
-    std::vector<uint8_t> line(static_cast<size_t>(width) * spp);
-    for (uint32_t y = 0; y < height; ++y) {
-      if (TiffLibrary().TIFFReadScanline(tif, line.data(), y, 0) < 0)
-        throw EInvalidImage("Invalid TIFF file: " +
-                            (file.error.empty() ? std::string("cannot decode the image") : file.error));
-      for (uint32_t x = 0; x < width; ++x) {
-        const uint8_t* p = line.data() + static_cast<size_t>(x) * spp;
-        frame.At(static_cast<int>(x), static_cast<int>(y)) = MakeColor32(p[0], p[1], p[2], spp == 4 ? p[3] : 255);
-      }
-    }
-    return frame;
-  }
   std::vector<uint32_t> raster(static_cast<size_t>(width) * height);
-  if (!TiffLibrary().TIFFReadRGBAImageOriented(tif, width, height, raster.data(), ORIENTATION_TOPLEFT, 0))
-    throw EInvalidImage("Invalid TIFF file: " +
-                        (file.error.empty() ? std::string("cannot decode the image") : file.error));
+  const uint16_t asStored = orientation >= 1 && orientation <= 8 ? orientation : ORIENTATION_TOPLEFT;
+  if (!TiffLibrary().TIFFReadRGBAImageOriented(tif, width, height, raster.data(), asStored, 0)) DecodeFailed(file);
   ImageFrame frame(static_cast<int>(width), static_cast<int>(height));
   for (size_t i = 0; i < raster.size(); ++i) {
     uint32_t p = raster[i];  // A B G R from high to low byte
     frame.pixels[i] =
         MakeColor32(uint8_t(TIFFGetR(p)), uint8_t(TIFFGetG(p)), uint8_t(TIFFGetB(p)), uint8_t(TIFFGetA(p)));
   }
-  return frame;
+  return Oriented(std::move(frame), orientation);
 }
 
 // Pages beyond the first: a multi-page file is a sequence of pictures (a fax, a scanned stack,
@@ -282,22 +469,29 @@ RasterImage ReadTiff(const uint8_t* data, size_t size) {
 
   image.frames.push_back(ReadPage(tif.get(), file));
   // The page walk: libtiff refuses directory chains that loop. A page that cannot be read
-  // ends the walk; the pages before it are kept and the damage says which one failed.
+  // ends the walk; the pages before it are kept, whole, and the damage says which one failed.
   int64_t bytes = int64_t(image.frames[0].pixels.size()) * 4;
+  const int firstRows = image.frames[0].height;
   while (int(image.frames.size()) < kMaxTiffPages) {
     file.error.clear();
-    if (!TiffLibrary().TIFFReadDirectory(tif.get())) break;
     const int page = int(image.frames.size()) + 1;
+    if (!TiffLibrary().TIFFReadDirectory(tif.get())) {
+      // The end of the chain, or a directory libtiff cannot take (it said why).
+      if (!file.error.empty())
+        image.damage = {"page " + std::to_string(page) + " could not be read: " + file.error, firstRows, firstRows};
+      break;
+    }
     try {
       ImageFrame frame = ReadPage(tif.get(), file);
       bytes += int64_t(frame.pixels.size()) * 4;
       if (bytes > kMaxImageBytes) {
-        image.damage = {"the pages from page " + std::to_string(page) + " on exceed the size limit", 0, frame.height};
+        image.damage = {"the pages from page " + std::to_string(page) + " on exceed the size limit", firstRows,
+                        firstRows};
         break;
       }
       image.frames.push_back(std::move(frame));
     } catch (const EInvalidImage& e) {
-      image.damage = {"page " + std::to_string(page) + " could not be read: " + e.what(), 0, 0};
+      image.damage = {"page " + std::to_string(page) + " could not be read: " + e.what(), firstRows, firstRows};
       break;
     }
   }

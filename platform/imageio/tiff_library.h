@@ -10,11 +10,13 @@
   X(TIFFClientOpenExt)                                                                                                 \
   X(TIFFClose)                                                                                                         \
   X(TIFFDefaultStripSize)                                                                                              \
-  X(TIFFGetField) X(TIFFGetFieldDefaulted) X(TIFFIsTiled) X(TIFFOpenOptionsAlloc) X(TIFFOpenOptionsFree)               \
+  X(TIFFGetField)                                                                                                      \
+  X(TIFFGetFieldDefaulted) X(TIFFIsTiled) X(TIFFOpenOptionsAlloc) X(TIFFOpenOptionsFree)                               \
       X(TIFFOpenOptionsSetErrorHandlerExtR) X(TIFFOpenOptionsSetMaxSingleMemAlloc)                                     \
           X(TIFFOpenOptionsSetWarningHandlerExtR) X(TIFFRGBAImageOK) X(TIFFReadDirectory) X(TIFFReadRGBAImageOriented) \
               X(TIFFReadScanline) X(TIFFScanlineSize) X(TIFFScanlineSize64) X(TIFFSetField) X(TIFFWriteDirectory)      \
-                  X(TIFFWriteScanline)
+                  X(TIFFWriteScanline) X(TIFFComputeStrip) X(TIFFComputeTile) X(TIFFReadEncodedStrip)                  \
+                      X(TIFFReadEncodedTile) X(TIFFStripSize64) X(TIFFTileSize64)
 
 struct TTiffLibrary {
 #define TESS_TIFF_MEMBER(name) decltype(&::name) name = nullptr;

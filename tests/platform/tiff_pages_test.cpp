@@ -63,3 +63,45 @@ TEST(TiffPages, ADirectoryChainThatLoopsEndsTheWalk) {
   const RasterImage image = DecodeImageKeepingDamage(bytes.data(), bytes.size(), ".TIF");
   EXPECT_EQ(image.frames.size(), 1u);
 }
+
+namespace {
+
+// The offset of the directory entry of `tag` in the second page of a TIFF file.
+size_t SecondPageEntry(const std::vector<uint8_t>& b, uint16_t tag) {
+  const bool little = b[0] == 'I';
+  auto u16 = [&](size_t at) { return little ? b[at] | b[at + 1] << 8 : b[at] << 8 | b[at + 1]; };
+  auto u32 = [&](size_t at) {
+    return little ? uint32_t(u16(at)) | uint32_t(u16(at + 2)) << 16 : uint32_t(u16(at)) << 16 | u16(at + 2);
+  };
+  const size_t first = u32(4);
+  const size_t second = u32(first + 2 + 12 * size_t(u16(first)));
+  for (size_t i = 0; i < u16(second); ++i)
+    if (u16(second + 2 + 12 * i) == tag) return second + 2 + 12 * i;
+  ADD_FAILURE() << "no tag " << tag << " on page 2";
+  return 0;
+}
+
+}  // namespace
+
+// A page after the first that cannot be read is damage, not a refusal of the whole file: the
+// pages before it open and the damage names the page. Its strips lie past the end of the file,
+// or its directory lacks the strips that libtiff requires.
+TEST(TiffPages, ALaterPageThatCannotBeReadIsDamage) {
+  ASSERT_TRUE(HaveProgram("convert"));
+  TempDir dir;
+  const std::vector<uint8_t> bytes = Make(dir, "-size 20x10 xc:red -size 20x10 xc:lime -compress none", "two.tif");
+  std::vector<uint8_t> wildStrips = bytes, noStrips = bytes;
+  const size_t strips = SecondPageEntry(bytes, 273);
+  ASSERT_GT(strips, 0u);
+  for (size_t k = 8; k < 12; ++k) wildStrips[strips + k] = 0x7F;
+  // An unknown private tag where the strip offsets were.
+  noStrips[strips] = bytes[0] == 'I' ? 0x50 : 0xC3;
+  noStrips[strips + 1] = bytes[0] == 'I' ? 0xC3 : 0x50;
+  for (const auto& [name, file] : {std::pair{"wild strips", wildStrips}, std::pair{"no strips", noStrips}}) {
+    SCOPED_TRACE(name);
+    const RasterImage image = DecodeImageKeepingDamage(file.data(), file.size(), ".TIF");
+    ASSERT_EQ(image.frames.size(), 1u);
+    EXPECT_EQ(image.First().At(19, 9), 0xFFFF0000u);
+    EXPECT_EQ(image.damage.what.rfind("page 2 could not be read: ", 0), 0u) << image.damage.what;
+  }
+}
