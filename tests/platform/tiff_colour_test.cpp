@@ -70,11 +70,36 @@ assert im.mode == 'LAB', im.mode
 to_rgb = ImageCms.buildTransform(ImageCms.createProfile('LAB'), ImageCms.createProfile('sRGB'), 'LAB', 'RGB')
 sys.stdout.buffer.write(ImageCms.applyTransform(im, to_rgb).tobytes())
 )";
-  for (const std::string& path : {photo, table}) {
+  // The photograph's samples widened to 16 bits (L x 257, a and b x 256), which python3-pil does
+  // not read: against its reading of the 8-bit file.
+  const std::string deep = dir.File("hopper.Lab16.tif");
+  Python(dir, R"(import struct, sys
+import numpy as np
+from PIL import Image
+source, out = sys.argv[1:3]
+im = Image.open(source)
+data = open(source, 'rb').read()
+raw = np.frombuffer(b''.join(data[o:o + n] for o, n in zip(im.tag_v2[273], im.tag_v2[279])), np.uint8)
+lab = raw.reshape(im.height, im.width, 3)
+wide = np.empty(lab.shape, '<u2')
+wide[..., 0] = lab[..., 0].astype(np.uint32) * 257
+wide[..., 1:] = (lab[..., 1:].view(np.int8).astype(np.int32) * 256).astype('<i2').view('<u2')
+pixels = wide.tobytes()
+entries = [(256, 4, im.width), (257, 4, im.height), (258, 3, 8 + len(pixels) + 2 + 9 * 12 + 4), (259, 3, 1),
+           (262, 3, 8), (273, 4, 8), (277, 3, 3), (278, 4, im.height), (279, 4, len(pixels))]
+ifd = struct.pack('<H', len(entries))
+for tag, kind, value in entries:
+    count = 3 if tag == 258 else 1  # the three sample widths lie after the directory
+    field = struct.pack('<I', value) if kind == 4 or count > 1 else struct.pack('<HH', value, 0)
+    ifd += struct.pack('<HHI', tag, kind, count) + field
+open(out, 'wb').write(b'II*\0' + struct.pack('<I', 8 + len(pixels)) + pixels + ifd + b'\0' * 4 + struct.pack('<3H', 16, 16, 16))
+)",
+         "'" + photo + "' '" + deep + "'");
+  for (const auto& [path, reference] : {std::pair{photo, photo}, std::pair{table, table}, std::pair{deep, photo}}) {
     SCOPED_TRACE(path);
     const RasterImage ours = ReadImageFile(path);
     const std::vector<uint8_t> mine = Channels(ours, false);
-    const std::vector<uint8_t> theirs = Python(dir, pilRead, "'" + path + "'");
+    const std::vector<uint8_t> theirs = Python(dir, pilRead, "'" + reference + "'");
     ASSERT_EQ(mine.size(), theirs.size());
     int most = 0;
     double sum = 0;
