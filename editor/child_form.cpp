@@ -320,8 +320,10 @@ TChildForm::TChildForm(QWidget* parent) : QWidget(parent) {
   // The clip-art stamp lays the preview's picture: it starts as the main window's current one.
   StampLayer = Host().ClipartStamp();
   StampLayer.OnChange = nullptr;
+  // A new document starts with the paint brush as the tool box has it, not with the Tag of
+  // whatever other tool happens to be down.
   CurrentTool = DrawingTool;
-  ToolVariant = tools.Variant;
+  ToolVariant = PaintBrushVariant(tools);
   slider1->setValue(std::clamp(tools.Magnify, 1, 30));
   Slider1Change();
 }
