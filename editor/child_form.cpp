@@ -787,12 +787,20 @@ bool TChildForm::LoadPaintImage(const std::string& file) {
     if (tools.ImageTint) source.Tint(PrimaryColor);
     if (tools.ImageEmboss && !source.Empty()) {
       // The tip keeps the picture as it was; the light writes its height map into a scratch
-      // of its own so the tip is not overwritten.
+      // of its own so the tip is not overwritten. The brush's own tip waits for the emboss
+      // to go off.
+      if (TipBeforeEmboss.Empty()) {
+        TipBeforeEmboss = Tip();
+        TipBeforeEmboss.OnChange = nullptr;
+      }
       Tip() = source;
       TBitmap32 heights;
       source.ApplyLighting(heights, source.Width() / 2, source.Height() / 2, source.Width(), source.Height(),
                            tools.ImageColorIntensity, 0, 0, source.Width() - 1, source.Height() - 1, PrimaryColor,
                            false);
+    } else if (!TipBeforeEmboss.Empty()) {
+      Tip() = TipBeforeEmboss;
+      TipBeforeEmboss = TBitmap32();
     }
     return true;
   } catch (const std::exception& e) {

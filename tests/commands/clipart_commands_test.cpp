@@ -11,19 +11,26 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QSlider>
+#include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 #include "commands/document_commands.h"
 #include "commands/main_form_commands.h"
+#include "common/merge_image_form.h"
 #include "editor/child_form.h"
 #include "editor/img_view32.h"
 #include "editor/tools/floating_layer.h"
@@ -271,6 +278,68 @@ TEST(ClipartFreshSession, TheFirstClickStampsTheLibrarysFirstIcon) {
   // The 8 x 8 picture centred on (16, 16).
   for (int i : {12, 16, 19}) EXPECT_EQ(child->doc.Canvas.Pixel(i, i), 0xFFFF0000u) << i;
   for (int i : {11, 20}) EXPECT_EQ(child->doc.Canvas.Pixel(i, i), 0xFFFFFFFFu) << i;
+  child->doc.Modified = false;
+  form->MDIArea()->closeAllSubWindows();
+  QApplication::processEvents();
+}
+
+// "Image Attributes" opens with the settings as they are: OK without a change changes nothing,
+// emboss ticked there lights the picture the brush paints with, and emboss unticked again
+// paints the picture as it is.
+TEST(ImageAttributes, TheFormOpensWithTheCurrentSettingsAndEmbossComesAndGoes) {
+  TempDir dir;
+  TBitmap32 red(16, 16);
+  red.Clear(0xFFFF0000u);
+  red.SaveBmpFile(dir.File("red.bmp"));
+  ScriptedMessages messages;
+  auto form = std::make_unique<TMainForm>(std::vector<std::string>{"tessarine"});
+  form->DontSaveSettings = true;
+  form->BrushTipFile = dir.File("brush.bmp");
+  TDocumentCommands& commands = InstallDocumentCommands(*form);
+  form->resize(1000, 760);
+  form->show();
+  TChildForm* child = commands.NewFile("picture", 16, 16, 4, 0);
+  QApplication::processEvents();
+  form->Edit7->setText("3");
+  form->edit2->setEditText(QString::fromStdString(dir.File("red.bmp")));
+  form->ToolBox->RunMenu = [](QMenu& menu, QPoint) {
+    for (QAction* a : menu.actions())
+      if (a->objectName() == "PaintwithImage1") a->trigger();
+  };
+  QTest::mouseClick(form->ToolBox->Arrow("SpeedButton7"), Qt::LeftButton);
+  ASSERT_EQ(form->ToolBoxButtons["DrawingTool"]->property("Tag").toInt(), 4);
+  child->SetMagnification(8);
+  // One dab at (8, 8) on a white canvas; the colour it left there.
+  auto paint = [&] {
+    child->doc.Canvas.Clear(0xFFFFFFFFu);
+    QWidget* canvas = child->ImgView321->viewport();
+    QTest::mousePress(canvas, Qt::LeftButton, {}, QPoint(8 * 8 + 4, 8 * 8 + 4));
+    QTest::mouseRelease(canvas, Qt::LeftButton, {}, QPoint(8 * 8 + 4, 8 * 8 + 4));
+    QApplication::processEvents();
+    return child->doc.Canvas.Pixel(8, 8);
+  };
+  // Opens "Image Attributes" with its button, notes whether emboss was ticked, sets it and OKs.
+  auto attributes = [&](std::optional<bool> emboss) {
+    bool shownTicked = false;
+    QTimer::singleShot(0, [&] {
+      auto* f = qobject_cast<TmergeImageForm*>(QApplication::activeModalWidget());
+      ASSERT_NE(f, nullptr);
+      shownTicked = f->CheckBox1->isChecked();
+      if (emboss && *emboss != f->CheckBox1->isChecked()) QTest::mouseClick(f->CheckBox1, Qt::LeftButton);
+      QTest::mouseClick(f->BitBtn1, Qt::LeftButton);
+    });
+    QTest::mouseClick(form->OptionPanels->ImageAdvBtn, Qt::LeftButton);
+    QApplication::processEvents();
+    return shownTicked;
+  };
+  EXPECT_EQ(paint(), 0xFFFF0000u);
+  EXPECT_FALSE(attributes(std::nullopt));
+  EXPECT_EQ(paint(), 0xFFFF0000u) << "OK without a change changed the strokes";
+  EXPECT_FALSE(attributes(true));
+  EXPECT_NE(paint(), 0xFFFF0000u) << "emboss did not reach the strokes";
+  EXPECT_TRUE(attributes(false));
+  EXPECT_EQ(paint(), 0xFFFF0000u) << "the strokes stayed embossed";
+  EXPECT_FALSE(attributes(std::nullopt));
   child->doc.Modified = false;
   form->MDIArea()->closeAllSubWindows();
   QApplication::processEvents();
