@@ -317,9 +317,16 @@ TChildForm::TChildForm(QWidget* parent) : QWidget(parent) {
   doc.UndoLevels = std::max(2, tools.UndoLevels);
   doc.UndoOn = tools.UndoOn;
   StartFromToolBox(tools);
-  // The clip-art stamp lays the preview's picture: it starts as the main window's current one.
+  // The clip-art stamp lays the preview's picture: it starts as the main window's current one,
+  // shown under the pointer and kept as the document's stamp ("Save Clipart" adds it) from
+  // the start, as the clip-art panel already shows it.
   StampLayer = Host().ClipartStamp();
   StampLayer.OnChange = nullptr;
+  StampLayerShown = !StampLayer.Empty();
+  if (StampLayerShown) {
+    Stamp() = StampLayer;
+    Stamp().OnChange = nullptr;
+  }
   // A new document starts with the paint brush as the tool box has it, not with the Tag of
   // whatever other tool happens to be down.
   CurrentTool = DrawingTool;

@@ -46,6 +46,8 @@
 #include "tests/formats/icon_fixtures.h"
 #include "tests/support/test_support.h"
 
+namespace fs = std::filesystem;
+
 namespace {
 
 TEST(ClipartChooser, TheLastPathBeforeTheFinalBarIsTaken) {
@@ -222,27 +224,29 @@ TEST_F(ClipartTool, ThePanelSavesAndLoadsTheActiveDocumentsStamp) {
   EXPECT_TRUE(active->CustomStamp);
 }
 
+// A clip-art library of one red 8 x 8 icon, named in the settings while it lives.
+struct RedClipartLibrary {
+  RedClipartLibrary() {
+    fixtures::BmpImage icon(8, 8, 24);
+    icon.pixels.assign(64, 0x00FF0000u);  // red, every pixel opaque
+    icon.andBits.assign(64, 0);
+    LibraryImage image;
+    image.data = icon.Bytes();
+    image.width = image.height = 8;
+    image.colors = 257;
+    image.bitCount = 24;
+    WriteBytes(dir.File("clip.icl"), BuildDocumentLibrary({image}));
+    RegIniFile(kCompanyKey).WriteString("Tessarine7", "LibraryFile", dir.File("clip.icl"));
+  }
+  ~RedClipartLibrary() { RegIniFile(kCompanyKey).DeleteKey("Tessarine7", "LibraryFile"); }
+  TempDir dir;
+};
+
 // A fresh session stamps with the first icon of the clip-art library at once: the document
 // window's preview (the picture the next dab lays) starts as the main window's current clip
 // art, without the library window ever being opened.
 TEST(ClipartFreshSession, TheFirstClickStampsTheLibrarysFirstIcon) {
-  TempDir dir;
-  fixtures::BmpImage icon(8, 8, 24);
-  icon.pixels.assign(64, 0x00FF0000u);  // red, every pixel opaque
-  icon.andBits.assign(64, 0);
-  LibraryImage image;
-  image.data = icon.Bytes();
-  image.width = image.height = 8;
-  image.colors = 257;
-  image.bitCount = 24;
-  const std::string library = dir.File("clip.icl");
-  WriteBytes(library, BuildDocumentLibrary({image}));
-  RegIniFile ini(kCompanyKey);
-  ini.WriteString("Tessarine7", "LibraryFile", library);
-  struct Forget {
-    RegIniFile& ini;
-    ~Forget() { ini.DeleteKey("Tessarine7", "LibraryFile"); }
-  } forget{ini};
+  RedClipartLibrary library;
 
   ScriptedMessages messages;
   auto form = std::make_unique<TMainForm>(std::vector<std::string>{"tessarine"});
@@ -278,6 +282,49 @@ TEST(ClipartFreshSession, TheFirstClickStampsTheLibrarysFirstIcon) {
   // The 8 x 8 picture centred on (16, 16).
   for (int i : {12, 16, 19}) EXPECT_EQ(child->doc.Canvas.Pixel(i, i), 0xFFFF0000u) << i;
   for (int i : {11, 20}) EXPECT_EQ(child->doc.Canvas.Pixel(i, i), 0xFFFFFFFFu) << i;
+  child->doc.Modified = false;
+  form->MDIArea()->closeAllSubWindows();
+  QApplication::processEvents();
+}
+
+// Before the library window was ever confirmed, the picture the panel shows follows the
+// pointer over the canvas, and "Save Clipart to Clipart list" keeps it as a clip-art file.
+TEST(ClipartFreshSession, ThePanelsPictureIsPreviewedAndCanBeAdded) {
+  RedClipartLibrary library;
+  ScriptedMessages messages;
+  auto form = std::make_unique<TMainForm>(std::vector<std::string>{"tessarine"});
+  form->DontSaveSettings = true;
+  form->ClipArtDir = library.dir.File("clipart");
+  TDocumentCommands& commands = InstallDocumentCommands(*form);
+  form->resize(1000, 760);
+  form->show();
+  TChildForm* child = commands.NewFile("fresh", 32, 32, 4, 0);
+  QApplication::processEvents();
+  ASSERT_EQ(commands.ActiveChild(), child);
+  form->ToolBox->OpenClipartLibrary = [] {};
+  QTest::mouseClick(form->ToolBoxButtons["StampTool"], Qt::LeftButton);
+  ASSERT_EQ(child->CurrentTool, 13);
+  child->SetMagnification(4);
+  // The pointer moves over the canvas with no button down.
+  QWidget* canvas = child->ImgView321->viewport();
+  const QPointF over(10 * 4 + 2, 12 * 4 + 2);
+  QMouseEvent move(QEvent::MouseMove, over, canvas->mapToGlobal(over), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(canvas, &move);
+  QApplication::processEvents();
+  ASSERT_TRUE(child->StampPreviewAt().has_value());
+  EXPECT_EQ(child->StampLayer.Width(), 8);
+
+  messages.Answer(mrYes);
+  QTest::mouseClick(form->ClipartControls->MFSpeedButton1, Qt::LeftButton);
+  EXPECT_TRUE(messages.alerts.empty()) << messages.alerts.front().text;
+  ASSERT_EQ(form->listbox1->count(), 1);
+  // The file holds the picture's colours on the left and its alpha as grey on the right.
+  const std::string saved = form->listbox1->itemText(0).toStdString();
+  EXPECT_EQ(fs::path(saved).parent_path(), fs::path(form->ClipArtDir));
+  std::string info;
+  ASSERT_EQ(RunCommand(QuotedCommand("identify", {"-format", "%w %h %[pixel:p{2,2}] %[pixel:p{10,2}]", saved}), &info),
+            0);
+  EXPECT_EQ(info, "16 8 srgb(255,0,0) srgb(255,255,255)") << info;
   child->doc.Modified = false;
   form->MDIArea()->closeAllSubWindows();
   QApplication::processEvents();
