@@ -11,6 +11,7 @@
 #include "commands/skinned_choosers.h"
 #include "common/main_window_services.h"
 #include "common/shared_helpers.h"
+#include "platform/folders.h"
 #include "platform/registry.h"
 
 namespace {
@@ -122,7 +123,9 @@ TSaveChoice ChooseFileToSave(const FileChooserRequest& request) {
     dialog.Filter = request.SelectorFilter.empty() ? SelectorFilterOf(request.Filter) : request.SelectorFilter;
     dialog.FName->setText(QString::fromStdString(request.FileName));
     if (Run(dialog) != QDialog::Accepted || dialog.FileName.empty()) return choice;
-    choice.FileName = dialog.FileName;
+    // A typed "../name" is joined to the dialog's folder; the window, the window list and the
+    // recent files show the file's own path.
+    choice.FileName = TidyFilePath(dialog.FileName);
     choice.SaveOptions = dialog.SaveOptions;
     // Without its option strip the selector has no word to give, and the save routines ask
     // their questions as after a plain dialog.
@@ -130,5 +133,7 @@ TSaveChoice ChooseFileToSave(const FileChooserRequest& request) {
     choice.ShowSaveOptions = RegIniFile(kSettingsKey).ReadBool("Browser", "ShowSaveOptions", true);
     return choice;
   }
-  return ChooseFileToSaveSkinned(request, Run);
+  choice = ChooseFileToSaveSkinned(request, Run);
+  if (!choice.FileName.empty()) choice.FileName = TidyFilePath(choice.FileName);
+  return choice;
 }

@@ -302,7 +302,7 @@ TEST(FileChoosers, ATypedPathInTheSaveSelectorIsTakenWhole) {
     bool reported;
   } cases[] = {
       {dir.File("other/folder/saved.ico"), dir.File("other/folder/saved.ico"), false},
-      {"../other/folder/rel.ico", dir.File("shown/../other/folder/rel.ico"), false},
+      {"../other/folder/rel.ico", dir.File("other/folder/rel.ico"), false},  // the same file, by its own path
       {"plain.ico", dir.File("shown/plain.ico"), false},
       {dir.File("missing/saved.ico"), "", true},
   };
