@@ -95,16 +95,9 @@ std::vector<std::string> ChooseFilesToOpen(const FileChooserRequest& request) {
     if (!request.FileName.empty()) dialog.FName->setText(QString::fromStdString(request.FileName));
     if (Run(dialog) != QDialog::Accepted) return chosen;
     if (request.ImageIndices) *request.ImageIndices = PickedTiles(dialog);
-    if (!request.MultiSelect) {
-      if (!dialog.FileList.empty()) chosen.push_back(dialog.FileList);
-      return chosen;
-    }
-    // The list holds "path|path|"; with no file marked the name box's one counts.
-    size_t start = 0, bar;
-    while ((bar = dialog.FileList.find('|', start)) != std::string::npos) {
-      if (bar > start) chosen.push_back(dialog.FileList.substr(start, bar - start));
-      start = bar + 1;
-    }
+    // Each file whole: a name may hold "|". With no file marked the name box's one counts.
+    chosen = dialog.Files;
+    if (!request.MultiSelect) return chosen;
     if (chosen.empty() && !dialog.FName->text().isEmpty()) {
       std::string name = S(dialog.FName->text());
       chosen.push_back(name.find('/') == std::string::npos ? JoinPath(dialog.TreeFileList1->Directory(), name) : name);

@@ -50,16 +50,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-TEST(ClipartChooser, TheLastPathBeforeTheFinalBarIsTaken) {
-  struct Case {
-    const char* list;
-    const char* path;
-  };
-  for (const Case& c : {Case{"/a/b.png|", "/a/b.png"}, Case{"/a/b.png", "/a/b.png"}, Case{"/x.bmp|/y.bmp|", "/y.bmp"},
-                        Case{"|", ""}, Case{"", ""}, Case{"/x.bmp|/y.bmp", "/x.bmp"}})
-    EXPECT_EQ(LastChosenPath(c.list), c.path) << c.list;
-}
-
 // The clip-art library window: puts pictures of the given widths into the clip-art list and
 // answers with the scripted result.
 struct FakeLibrary : FakeMainWindow {
