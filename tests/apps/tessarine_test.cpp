@@ -85,6 +85,7 @@ TEST(TessarineProgram, SecondStartHandsItsFilesToTheFirstInOrder) {
   fs::permissions(home.File("run"), fs::perms::owner_all, fs::perm_options::replace);
   WriteIcon(home.File("one.ico"), 0x10);
   WriteIcon(home.File("Two.ico"), 0x90);
+  WriteIcon(home.File("bar|in name.ico"), 0x50);
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("XDG_CONFIG_HOME", QString::fromStdString(home.File("config")));
   env.insert("XDG_DATA_HOME", QString::fromStdString(home.File("data")));
@@ -114,7 +115,8 @@ TEST(TessarineProgram, SecondStartHandsItsFilesToTheFirstInOrder) {
   QProcess second;
   second.setProcessEnvironment(env);
   second.setWorkingDirectory(QString::fromStdString(home.Path()));
-  second.start(QString::fromStdString(program), {"one.ico", "Two.ico", "missing.ico"});
+  // A "|" in a name is part of the name, not the end of one.
+  second.start(QString::fromStdString(program), {"one.ico", "Two.ico", "bar|in name.ico", "missing.ico"});
   ASSERT_TRUE(second.waitForFinished(kTestPatienceMs)) << "the second start did not end";
   EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
   EXPECT_EQ(first.state(), QProcess::Running);
@@ -127,9 +129,10 @@ TEST(TessarineProgram, SecondStartHandsItsFilesToTheFirstInOrder) {
   EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
   Registry after(home.File("config/Marrowfine/registry.conf"));
   const std::string mru = "Software\\Marrowfine\\Pictorvale\\MRU TS Items";
-  EXPECT_EQ(after.ReadString(mru, "F0").value_or(""), home.File("Two.ico"));
-  EXPECT_EQ(after.ReadString(mru, "F1").value_or(""), home.File("one.ico"));
-  EXPECT_FALSE(after.ValueExists(mru, "F2"));
+  EXPECT_EQ(after.ReadString(mru, "F0").value_or(""), home.File("bar|in name.ico"));
+  EXPECT_EQ(after.ReadString(mru, "F1").value_or(""), home.File("Two.ico"));
+  EXPECT_EQ(after.ReadString(mru, "F2").value_or(""), home.File("one.ico"));
+  EXPECT_FALSE(after.ValueExists(mru, "F3"));
   EXPECT_TRUE(after.ValueExists("Software\\Marrowfine\\Tessarine7", "Window"));
 }
 
