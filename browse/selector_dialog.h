@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "browse/browser_settings.h"
 
@@ -270,6 +271,10 @@ class TOpenSelectorDialog : public TSelectorDialog {
   explicit TOpenSelectorDialog(QWidget* parent = nullptr);
   // The chosen file or files, built at close.
   std::string FileList;
+  // The same files one by one and whole: a name may itself hold "|", which FileList cannot
+  // tell from its separator. With MultiSelect the marked files, else the name box's path
+  // (nothing when it is empty).
+  std::vector<std::string> Files;
 
  protected:
   void BuildResults() override;

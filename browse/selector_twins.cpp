@@ -17,17 +17,21 @@ TOpenSelectorDialog::TOpenSelectorDialog(QWidget* parent) : TSelectorDialog(kOpe
 
 void TOpenSelectorDialog::BuildResults() {
   FileList.clear();
+  Files.clear();
   tspskintreefilelist* list = TreeFileList1;
   if (MultiSelect) {
     for (int i = 0; i < list->ItemCount(); ++i) {
       if (!list->item(i)->isSelected()) continue;
       char kind = list->TreeView ? list->GetTreeKind(i) : list->GetItemKind(i);
-      if (kind == 'H') FileList += list->GetItemPath(i) + "|";
+      if (kind != 'H') continue;
+      Files.push_back(list->GetItemPath(i));
+      FileList += Files.back() + "|";
     }
     return;
   }
   // A bare name means a file of the listed folder; the process's folder is not that one.
   FileList = NameBoxPath();
+  if (!FileList.empty()) Files.push_back(FileList);
 }
 
 void TSaveSelectorDialog::BuildResults() {

@@ -28,16 +28,10 @@ class RunnableSkinnedDialog : public Dialog {
   int RunForm(TspOpenDlgForm& form) override { return Run(form); }
 };
 
-// The selector gives its files as "path|path|"; with no file marked, the name typed counts.
+// The selector's files, each whole (a name may hold "|"); with no file marked, the name typed
+// counts.
 std::vector<std::string> SelectorFiles(TOpenSelectorDialog& dialog) {
-  std::vector<std::string> chosen;
-  size_t start = 0, bar;
-  const std::string& list = dialog.FileList;
-  while ((bar = list.find('|', start)) != std::string::npos) {
-    if (bar > start) chosen.push_back(list.substr(start, bar - start));
-    start = bar + 1;
-  }
-  if (start < list.size()) chosen.push_back(list.substr(start));
+  std::vector<std::string> chosen = dialog.Files;
   if (chosen.empty() && !dialog.FName->text().isEmpty()) {
     const std::string name = dialog.FName->text().toStdString();
     chosen.push_back(name.find('/') == std::string::npos ? JoinPath(dialog.TreeFileList1->Directory(), name) : name);

@@ -67,7 +67,8 @@ class TClipartHost : public ClipartHost {
       dialog.Filter = request.SelectorFilter;
       dialog.MultiSelect = false;
       if (dialog.exec() != QDialog::Accepted) return {};
-      return LastChosenPath(dialog.FileList);
+      if (dialog.Files.empty()) return {};
+      return dialog.Files.back();
     }
     FileChooserRequest r;
     r.Parent = parent;
@@ -114,14 +115,6 @@ class TClipartHost : public ClipartHost {
 QAbstractSlider* IntensitySlider(TMainForm& form) { return form.findChild<QAbstractSlider*>("trackbar5"); }
 
 }  // namespace
-
-std::string LastChosenPath(const std::string& fileList) {
-  const size_t last = fileList.rfind('|');
-  if (last == std::string::npos) return fileList;
-  const size_t before = last == 0 ? std::string::npos : fileList.rfind('|', last - 1);
-  const size_t start = before == std::string::npos ? 0 : before + 1;
-  return fileList.substr(start, last - start);
-}
 
 void StampToolMouseUp(TMainForm& form, TDocumentCommands& commands, bool fromArrow) {
   MainWindowServices* services = MainWindow();

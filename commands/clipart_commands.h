@@ -19,7 +19,3 @@ void StampToolMouseUp(TMainForm& form, TDocumentCommands& commands, bool fromArr
 // The floating region of the active document becomes its stamp; false (nothing done) without
 // a document or a floating region.
 bool SpeedButton15Click(TMainForm& form, TDocumentCommands& commands);
-
-// The path the program's own Open selector chose: its list is "path|" (or several such), the
-// last path before the final bar is taken; a list without a bar is the path itself.
-std::string LastChosenPath(const std::string& fileList);

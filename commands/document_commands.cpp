@@ -381,7 +381,7 @@ bool TDocumentCommands::SaveDocumentAs(TChildForm& form, const std::string& file
     return true;
   } catch (const std::exception& e) {
     // The user learns why, and the document stays modified so nothing is lost on close.
-    ShowExceptionMessage(e);
+    ShowSaveFailure(e);
     form.doc.Modified = true;
     form.UpdateUndoButtons();
     return false;

@@ -11,6 +11,7 @@
 #include "commands/skinned_choosers.h"
 #include "common/main_window_services.h"
 #include "common/shared_helpers.h"
+#include "platform/folders.h"
 #include "platform/registry.h"
 
 namespace {
@@ -94,16 +95,9 @@ std::vector<std::string> ChooseFilesToOpen(const FileChooserRequest& request) {
     if (!request.FileName.empty()) dialog.FName->setText(QString::fromStdString(request.FileName));
     if (Run(dialog) != QDialog::Accepted) return chosen;
     if (request.ImageIndices) *request.ImageIndices = PickedTiles(dialog);
-    if (!request.MultiSelect) {
-      if (!dialog.FileList.empty()) chosen.push_back(dialog.FileList);
-      return chosen;
-    }
-    // The list holds "path|path|"; with no file marked the name box's one counts.
-    size_t start = 0, bar;
-    while ((bar = dialog.FileList.find('|', start)) != std::string::npos) {
-      if (bar > start) chosen.push_back(dialog.FileList.substr(start, bar - start));
-      start = bar + 1;
-    }
+    // Each file whole: a name may hold "|". With no file marked the name box's one counts.
+    chosen = dialog.Files;
+    if (!request.MultiSelect) return chosen;
     if (chosen.empty() && !dialog.FName->text().isEmpty()) {
       std::string name = S(dialog.FName->text());
       chosen.push_back(name.find('/') == std::string::npos ? JoinPath(dialog.TreeFileList1->Directory(), name) : name);
@@ -122,7 +116,9 @@ TSaveChoice ChooseFileToSave(const FileChooserRequest& request) {
     dialog.Filter = request.SelectorFilter.empty() ? SelectorFilterOf(request.Filter) : request.SelectorFilter;
     dialog.FName->setText(QString::fromStdString(request.FileName));
     if (Run(dialog) != QDialog::Accepted || dialog.FileName.empty()) return choice;
-    choice.FileName = dialog.FileName;
+    // A typed "../name" is joined to the dialog's folder; the window, the window list and the
+    // recent files show the file's own path.
+    choice.FileName = TidyFilePath(dialog.FileName);
     choice.SaveOptions = dialog.SaveOptions;
     // Without its option strip the selector has no word to give, and the save routines ask
     // their questions as after a plain dialog.
@@ -130,5 +126,7 @@ TSaveChoice ChooseFileToSave(const FileChooserRequest& request) {
     choice.ShowSaveOptions = RegIniFile(kSettingsKey).ReadBool("Browser", "ShowSaveOptions", true);
     return choice;
   }
-  return ChooseFileToSaveSkinned(request, Run);
+  choice = ChooseFileToSaveSkinned(request, Run);
+  if (!choice.FileName.empty()) choice.FileName = TidyFilePath(choice.FileName);
+  return choice;
 }

@@ -385,7 +385,7 @@ bool TImageSave::SaveImage() {
     }
   } catch (const std::exception& e) {
     // The user learns why; the document keeps its changes and stays modified.
-    ShowExceptionMessage(e);
+    ShowSaveFailure(e);
     doc_.Modified = true;
     return false;
   }
@@ -467,7 +467,7 @@ bool TImageSave::SaveImageAs(int mode, const std::string& given) {
       return false;
     }
   } catch (const std::exception& e) {
-    ShowExceptionMessage(e);
+    ShowSaveFailure(e);
     undo();
     return false;
   }
@@ -494,7 +494,7 @@ bool TImageSave::SaveAnimation() {
     const bool gifTransparency = ext == ".GIF" && AskYesNo("GIF Format", kGifQuestion);
     if (!WriteAnimationFile(name, gifTransparency, written, stripDirection)) AlertMessage("Save", kAnimationFormats);
   } catch (const std::exception& e) {
-    ShowExceptionMessage(e);
+    ShowSaveFailure(e);
     written = false;
   }
   if (written) doc_.Modified = false;
@@ -536,7 +536,7 @@ bool TImageSave::SaveAnimationTo(const std::string& chosen) {
       AlertMessage("Save", kAnimationFormats);
     }
   } catch (const std::exception& e) {
-    ShowExceptionMessage(e);
+    ShowSaveFailure(e);
     written = false;
   }
   if (written) {

@@ -61,6 +61,8 @@ class TMainFormHost : public EditorHost {
         {"filltool", filltool},       {"EraseTool", EraseTool},       {"TextTool", TextTool},
         {"CloneTool", CloneTool},     {"StampTool", StampTool},       {"EffectTool", EffectTool},
         {"rect3dtool", rect3dtool},   {"puttytool", puttytool}};
+    if (auto brush = form_.ToolBoxButtons.find("DrawingTool"); brush != form_.ToolBoxButtons.end())
+      t.BrushVariant = brush->second->property("Tag").toInt();
     for (auto [name, id] : kTools) {
       auto it = form_.ToolBoxButtons.find(name);
       if (it != form_.ToolBoxButtons.end() && it->second->isChecked()) {
@@ -93,6 +95,8 @@ class TMainFormHost : public EditorHost {
       t.Hollow = panels->radiobutton2->isChecked();
       t.FillStyle = panels->ComboBox4->currentIndex();
       t.FillImage = panels->edit3->currentText().toStdString();
+      // "Image to Paint With:": an activated document painting with the image loads it.
+      t.PaintImageFile = panels->edit2->currentText().toStdString();
       // A shape or fill press writes the alpha it painted with; choosing a colour sets it back.
       Sync(t.FillAlpha, panels->FillAlpha, lastFillAlpha_);
     }

@@ -1,6 +1,7 @@
 #include "common/error_report.h"
 
 #include "common/message_boxes.h"
+#include "platform/errors.h"
 
 void ShowAppMessage(const std::string& text) { AlertMessage(CapturedAppTitle(), text); }
 
@@ -20,4 +21,22 @@ void ShowExceptionMessage(std::exception_ptr e) {
   } catch (...) {
     ShowAppMessage("Unknown error");
   }
+}
+
+std::string SaveFailureText(const std::exception& e) {
+  const auto* io = dynamic_cast<const EInOutError*>(&e);
+  if (!io || io->FileName.empty()) return ExceptionMessageText(e);
+  // The file layer's messages read "<file>: <the system's reason>".
+  std::string reason = io->what();
+  const std::string named = io->FileName + ": ";
+  if (reason.rfind(named, 0) == 0)
+    reason.erase(0, named.size());
+  else if (reason == "I/O error " + std::to_string(io->ErrorCode))
+    reason = IoErrorMessage(io->ErrorCode);
+  return "Unable to save " + io->FileName + ":\r\r" + reason;
+}
+
+void ShowSaveFailure(const std::exception& e) {
+  const std::string text = SaveFailureText(e);
+  if (!text.empty()) ShowAppMessage(text);
 }

@@ -14,3 +14,8 @@ void ShowIoError(int code);
 void ShowExceptionMessage(const std::exception& e);
 // For catch (...): shows the exception being handled.
 void ShowExceptionMessage(std::exception_ptr e);
+// A save that failed: an I/O error names the file that could not be written and gives the
+// system's reason. The program's short I/O texts were made for reading ("File not found!"),
+// and a file being written is never missing. Any other exception as ShowExceptionMessage.
+std::string SaveFailureText(const std::exception& e);
+void ShowSaveFailure(const std::exception& e);

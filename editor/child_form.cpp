@@ -317,11 +317,20 @@ TChildForm::TChildForm(QWidget* parent) : QWidget(parent) {
   doc.UndoLevels = std::max(2, tools.UndoLevels);
   doc.UndoOn = tools.UndoOn;
   StartFromToolBox(tools);
-  // The clip-art stamp lays the preview's picture: it starts as the main window's current one.
+  // The clip-art stamp lays the preview's picture: it starts as the main window's current one,
+  // shown under the pointer and kept as the document's stamp ("Save Clipart" adds it) from
+  // the start, as the clip-art panel already shows it.
   StampLayer = Host().ClipartStamp();
   StampLayer.OnChange = nullptr;
+  StampLayerShown = !StampLayer.Empty();
+  if (StampLayerShown) {
+    Stamp() = StampLayer;
+    Stamp().OnChange = nullptr;
+  }
+  // A new document starts with the paint brush as the tool box has it, not with the Tag of
+  // whatever other tool happens to be down.
   CurrentTool = DrawingTool;
-  ToolVariant = tools.Variant;
+  ToolVariant = PaintBrushVariant(tools);
   slider1->setValue(std::clamp(tools.Magnify, 1, 30));
   Slider1Change();
 }
@@ -785,12 +794,20 @@ bool TChildForm::LoadPaintImage(const std::string& file) {
     if (tools.ImageTint) source.Tint(PrimaryColor);
     if (tools.ImageEmboss && !source.Empty()) {
       // The tip keeps the picture as it was; the light writes its height map into a scratch
-      // of its own so the tip is not overwritten.
+      // of its own so the tip is not overwritten. The brush's own tip waits for the emboss
+      // to go off.
+      if (TipBeforeEmboss.Empty()) {
+        TipBeforeEmboss = Tip();
+        TipBeforeEmboss.OnChange = nullptr;
+      }
       Tip() = source;
       TBitmap32 heights;
       source.ApplyLighting(heights, source.Width() / 2, source.Height() / 2, source.Width(), source.Height(),
                            tools.ImageColorIntensity, 0, 0, source.Width() - 1, source.Height() - 1, PrimaryColor,
                            false);
+    } else if (!TipBeforeEmboss.Empty()) {
+      Tip() = TipBeforeEmboss;
+      TipBeforeEmboss = TBitmap32();
     }
     return true;
   } catch (const std::exception& e) {

@@ -41,6 +41,8 @@ enum TEraseVariant : int { evErase = 0, evColorToColor = 1, evChannel = 2 };
 struct ToolBoxState {
   int Tool = DrawingTool;
   int Variant = bvPencil;
+  // The paint brush's own variant (its button's Tag), kept while another tool is down.
+  int BrushVariant = bvPencil;
   TColor32 PaperColor = 0xFFFFFFFF;
   TColor32 GridColor = 0xFF808080;
   TColor32 BkColor = 0xFFFFFFFF;  // the workspace colour around a small preview
@@ -109,6 +111,11 @@ struct ToolBoxState {
   bool AutoCut = false;
 };
 
+// The variant a new document window starts with: the paint brush's, whichever tool is down.
+inline int PaintBrushVariant(const ToolBoxState& tools) {
+  return tools.Tool == DrawingTool ? tools.Variant : tools.BrushVariant;
+}
+
 class TBitmapLayer;
 class TGMP;
 
@@ -169,6 +176,7 @@ class EditorHost {
   virtual void HandBackTool(int tool, int variant) {
     Tools().Tool = tool;
     Tools().Variant = variant;
+    if (tool == DrawingTool) Tools().BrushVariant = variant;
   }
 
   // The main window's one timer, which animation playback borrows.

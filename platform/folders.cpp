@@ -21,6 +21,21 @@ std::string JoinFsPath(const std::string& folder, const std::string& name) {
   return folder + "/" + name;
 }
 
+std::string TidyFilePath(const std::string& path) {
+  namespace fs = std::filesystem;
+  const fs::path given(path);
+  fs::path tidy = given.lexically_normal();
+  if (tidy.empty() || tidy == given) return path;
+  if (!tidy.has_filename()) tidy = tidy.parent_path();  // "a/b/.." gives "a/": no trailing "/"
+  std::error_code ec;
+  const fs::path folder = given.parent_path().empty() ? fs::path(".") : given.parent_path();
+  const fs::path tidyFolder = tidy.parent_path().empty() ? fs::path(".") : tidy.parent_path();
+  if (!fs::is_directory(folder, ec)) return path;
+  if (fs::equivalent(folder, tidyFolder, ec) && !ec) return tidy.string();
+  const fs::path resolved = fs::weakly_canonical(given, ec);
+  return ec || resolved.empty() ? path : resolved.string();
+}
+
 std::string HomeFolder() {
   const char* home = std::getenv("HOME");
   if (home && *home) return home;

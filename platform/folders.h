@@ -23,6 +23,12 @@ std::string ProgramFolder();
 // Joins with "/" unless one side is empty or the folder already ends with it.
 std::string JoinFsPath(const std::string& folder, const std::string& name);
 
+// The same file's path without "." and ".." steps and doubled "/" (a typed "../name" joined to
+// a folder), as the user should see and find it again. Links are kept as named, except where
+// a ".." steps back out of a linked folder: that leads where the link points, so the path is
+// resolved there. The path as given when its folder cannot be reached.
+std::string TidyFilePath(const std::string& path);
+
 // The file of that name in folder, found without regard to case (the exact spelling first):
 // names the program ships are spelled differently by different settings, and Linux file
 // systems tell them apart. Empty when the folder holds no such file.

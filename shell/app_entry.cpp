@@ -74,10 +74,13 @@ void ReceiveHandOver(TMainForm& form, const HandOverRequest& request) {
 
 namespace {
 
-// A request to end (session end, kill) closes the main window the normal way, so documents
-// are asked about and the settings and recent files are kept. The signal handler only
-// writes a byte; the window is closed from the event loop.
+// A request to end (session end, kill) ends the program promptly. Nobody may be there to
+// answer a question about unsaved documents, and whoever sent it waits for the end: so
+// nothing is asked, every event loop (a question or dialog that is up included) is left,
+// and the settings and recent files are kept as at a normal end. Unsaved documents are not
+// saved. The signal handler only writes a byte; the rest runs from the event loop.
 int g_signalPipe[2] = {-1, -1};
+bool g_endRequested = false;
 
 void OnTerminationSignal(int) {
   char byte = 1;
@@ -85,14 +88,15 @@ void OnTerminationSignal(int) {
   (void)ignored;
 }
 
-void CloseOnTerminationSignals(TMainForm& form) {
+void EndOnTerminationSignals(TMainForm& form) {
   if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) != 0) return;
   auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, &form);
-  QObject::connect(notifier, &QSocketNotifier::activated, &form, [&form] {
+  QObject::connect(notifier, &QSocketNotifier::activated, &form, [] {
     char byte;
     ssize_t ignored = ::read(g_signalPipe[0], &byte, 1);
     (void)ignored;
-    form.close();
+    g_endRequested = true;
+    QCoreApplication::exit(0);
   });
   struct sigaction action {};
   action.sa_handler = OnTerminationSignal;
@@ -166,10 +170,15 @@ int RunTessarine(int argc, char** argv, const std::function<void(TMainForm&)>& i
     form.TipsWindowHook = ShowTipsWindow;
     if (installCommands) installCommands(form);
     server.SetHandler([&form](const HandOverRequest& r) { ReceiveHandOver(form, r); });
-    CloseOnTerminationSignals(form);
+    EndOnTerminationSignals(form);
     form.show();
     result = app.exec();
     server.SetHandler({});
+    if (g_endRequested) {
+      // What closing the window keeps; its questions about the documents are skipped.
+      form.FormCloseQuery();
+      form.FormClose();
+    }
   }
   SetMessageService(nullptr);
   EndAppPalette();

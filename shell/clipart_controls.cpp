@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QSignalBlocker>
 #include <QSlider>
 #include <QTabletEvent>
 #include <QToolButton>
@@ -336,12 +337,17 @@ void TClipartControls::EditImageAttributes(bool reloadPaintImage) {
   TmergeImageForm f(&form_);
   PaintImageSettings s = host_->PaintImage();
   QRadioButton* modes[4] = {f.RadioButton1, f.RadioButton2, f.RadioButton3, f.RadioButton4};
-  modes[std::clamp(s.Mode, 0, 3)]->setChecked(true);
-  f.SpinEdit1->setValue(s.StartX);
-  f.SpinEdit2->setValue(s.StartY);
-  f.CheckBox1->setChecked(s.Emboss);
-  f.CheckBox2->setChecked(s.Tint);
-  f.TrackBar1->setValue(s.Blend);
+  {
+    // The form answers the user's changes (a start point chooses "Specify a starting point",
+    // the intensity ticks emboss); the settings it opens with are no such change.
+    const QSignalBlocker x(f.SpinEdit1), y(f.SpinEdit2), emboss(f.CheckBox1), tint(f.CheckBox2), blend(f.TrackBar1);
+    modes[std::clamp(s.Mode, 0, 3)]->setChecked(true);
+    f.SpinEdit1->setValue(s.StartX);
+    f.SpinEdit2->setValue(s.StartY);
+    f.CheckBox1->setChecked(s.Emboss);
+    f.CheckBox2->setChecked(s.Tint);
+    f.TrackBar1->setValue(s.Blend);
+  }
   if (host_->RunForm(f) != QDialog::Accepted) return;
   for (int i = 0; i < 4; ++i)
     if (modes[i]->isChecked()) s.Mode = i;

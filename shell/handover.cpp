@@ -4,6 +4,39 @@
 #include <climits>
 #include <cstdlib>
 
+namespace {
+
+// A "|" inside a name travels followed by a NUL, which no file name can hold, so the "|"
+// after each name stays the one separator; names without "|" travel exactly as before.
+std::string EscapeHandOverName(const std::string& name) {
+  std::string out;
+  out.reserve(name.size() + 1);
+  for (char c : name) {
+    out += c;
+    if (c == '|') out += '\0';
+  }
+  return out;
+}
+
+// The position of the separator ending the name that starts at from, npos when there is none.
+size_t NextHandOverSeparator(const std::string& text, size_t from) {
+  for (size_t i = text.find('|', from); i != std::string::npos; i = text.find('|', i + 1))
+    if (i + 1 >= text.size() || text[i + 1] != '\0') return i;
+  return std::string::npos;
+}
+
+std::string UnescapeHandOverName(const std::string& text, size_t start, size_t end) {
+  std::string name;
+  name.reserve(end - start);
+  for (size_t i = start; i < end; ++i) {
+    name += text[i];
+    if (text[i] == '|') ++i;  // the NUL that marks it as part of the name
+  }
+  return name;
+}
+
+}  // namespace
+
 std::vector<std::string> BuildHandOverTexts(const std::vector<std::string>& argv) {
   std::vector<std::string> names;
   for (size_t i = 1; i < argv.size(); ++i) {
@@ -13,7 +46,7 @@ std::vector<std::string> BuildHandOverTexts(const std::vector<std::string>& argv
   std::vector<std::string> texts;
   std::string text;
   for (const std::string& name : names) {
-    std::string part = name + "|";
+    std::string part = EscapeHandOverName(name) + "|";
     if (!text.empty() && text.size() + part.size() > kHandOverTextLimit) {
       texts.push_back(text);
       text.clear();
@@ -29,9 +62,9 @@ std::vector<std::string> SplitHandOverText(const std::string& text) {
   if (text.rfind("tessarine", 0) == 0) return names;
   size_t start = 0;
   for (;;) {
-    size_t bar = text.find('|', start);
+    size_t bar = NextHandOverSeparator(text, start);
     if (bar == std::string::npos) break;
-    names.push_back(text.substr(start, bar - start));
+    names.push_back(UnescapeHandOverName(text, start, bar));
     start = bar + 1;
   }
   return names;
@@ -55,7 +88,8 @@ size_t CutHandOverText(std::string& text, size_t maxNames) {
   if (text.rfind("tessarine", 0) == 0) return 0;
   size_t names = 0;
   size_t kept = 0;  // the end of the last name kept, after its "|"
-  for (size_t bar = text.find('|'); bar != std::string::npos; bar = text.find('|', bar + 1)) {
+  for (size_t bar = NextHandOverSeparator(text, 0); bar != std::string::npos;
+       bar = NextHandOverSeparator(text, bar + 1)) {
     if (names == maxNames) {
       text.resize(kept);
       break;

@@ -14,14 +14,16 @@ inline constexpr size_t kHandOverTextLimit = 255;
 
 // Arguments 1..N of argv (argv[0] is the program's own path), each followed by "|", in order;
 // an argument equal to the one before it (argument 1 is compared with argv[0]) is left out.
+// A "|" inside a name is followed by a NUL ("a|b" travels as "a|\0b|"), since no name holds one.
 // The text is cut into several hand-over texts of at most kHandOverTextLimit characters,
 // never inside a name; a single name longer than the limit travels alone and whole.
 // No arguments give no text at all.
 std::vector<std::string> BuildHandOverTexts(const std::vector<std::string>& argv);
 
-// The names a received hand-over text asks to open, in order. A text that begins with
-// "tessarine" (lower case) is not a file list and gives nothing; text after the last "|" is
-// dropped. Names keep their case: file names on this system are case-sensitive.
+// The names a received hand-over text asks to open, in order: each ends at a "|" that no NUL
+// follows; a "|" and NUL is a "|" of the name. A text that begins with "tessarine" (lower case) is
+// not a file list and gives nothing; text after the last separator is dropped. Names keep their case: file names on
+// this system are case-sensitive.
 std::vector<std::string> SplitHandOverText(const std::string& text);
 
 // The lines of a WWW_OpenURL execute request, first to last, unchanged; empty lines dropped.

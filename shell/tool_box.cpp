@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QToolButton>
+#include <string_view>
 
 #include "shell/deferred_icon.h"
 #include "shell/document_window.h"
@@ -164,7 +165,15 @@ void TToolBox::HandBack(int code, int variant) {
   if (!b) return;
   b->setChecked(true);
   // The pointer's recorded variant is its code, not a Tag of its own.
-  b->setProperty("Tag", code == 6 ? 0 : variant);
+  const int tag = code == 6 ? 0 : variant;
+  if (b->property("Tag").toInt() == tag) return;
+  b->setProperty("Tag", tag);
+  // The glyph shows the variant handed back, as choosing it from the menu would.
+  for (const ToolVariantItem& v : ToolVariantItems())
+    if (v.tag == tag && tool->name == std::string_view(v.tool)) {
+      b->setIcon(QIcon(VariantPicture(v.image)));
+      break;
+    }
 }
 
 bool TToolBox::eventFilter(QObject* watched, QEvent* event) {

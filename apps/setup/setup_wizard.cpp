@@ -10,6 +10,8 @@
 #include <QLineEdit>
 #include <QLinearGradient>
 #include <QMessageBox>
+#include <QMimeDatabase>
+#include <QMimeType>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -17,6 +19,11 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 #include <QWizardPage>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -186,6 +193,10 @@ TSetupWizard::TSetupWizard(const TInstallerImage& image, const TSetupFolders& fo
   ReadmeCheck = new QCheckBox(Msg(msgShowReadmeCheck));
   ReadmeCheck->setVisible(false);
   finished->layout()->addWidget(ReadmeCheck);
+  ReadmeNote = new QLabel;
+  ReadmeNote->setWordWrap(true);
+  ReadmeNote->setVisible(false);
+  finished->layout()->addWidget(ReadmeNote);
   finished->setFinalPage(true);
   setPage(pgFinished, finished);
 }
@@ -288,21 +299,55 @@ bool TSetupWizard::RunTheInstall() {
   installed_ = true;
   exitCode_ = 0;
   ProgressBar->setValue(1000);
-  // Only the first file to read is offered.
-  ReadmeCheck->setVisible(!result_.Readme.empty());
-  ReadmeCheck->setChecked(!result_.Readme.empty());
+  // Only the first file to read is offered, and only when it can be shown.
+  const bool marked = !result_.Readme.empty();
+  const bool showable = marked && HowToShowReadme(result_.Readme) != ReadmeShow::None;
+  ReadmeCheck->setVisible(showable);
+  ReadmeCheck->setChecked(showable);
+  ReadmeNote->setText(marked && !showable ? "The file " + Q(result_.Readme) + " cannot be shown here." : QString());
+  ReadmeNote->setVisible(marked && !showable);
   return true;
 }
 
 void TSetupWizard::done(int result) {
   if (installed_ && ReadmeCheck->isChecked() && !result_.Readme.empty()) {
+    const ReadmeShow how = HowToShowReadme(result_.Readme);
     try {
-      RunSetupProgram({result_.Readme}, {}, false, true);
-    } catch (const Exception&) {
+      // A program shows its own window, started in its folder; the viewer gets everything else.
+      if (how == ReadmeShow::Run)
+        RunSetupProgram({result_.Readme}, fs::path(result_.Readme).parent_path().string(), false, false);
+      else if (how == ReadmeShow::View)
+        RunSetupProgram({result_.Readme}, {}, false, true);
+    } catch (const Exception& e) {
+      QMessageBox::warning(this, windowTitle(), "The file " + Q(result_.Readme) + " cannot be shown.\n\n" + e.what());
     }
   }
   if (!installed_ && result != QDialog::Accepted && failure_.empty()) failure_ = "Stopped by the user";
   QWizard::done(result);
+}
+
+ReadmeShow HowToShowReadme(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return ReadmeShow::None;
+  char head[4] = {};
+  in.read(head, sizeof head);
+  const std::streamsize got = in.gcount();
+  if ((got >= 4 && std::memcmp(head,
+                               "\x7F"
+                               "ELF",
+                               4) == 0) ||
+      (got >= 2 && head[0] == '#' && head[1] == '!'))
+    return ReadmeShow::Run;
+  // What a desktop viewer shows: texts (pages included), pictures and documents. A Windows
+  // program or plain data has no viewer; handing it over would only fail.
+  const QMimeType type = QMimeDatabase().mimeTypeForFile(Q(file));
+  for (const char* shown : {"text/plain", "image/", "application/pdf", "application/rtf", "application/xhtml+xml",
+                            "application/vnd.oasis.opendocument.", "application/msword",
+                            "application/vnd.openxmlformats-officedocument."}) {
+    const QString prefix = QString::fromLatin1(shown);
+    if (type.name().startsWith(prefix) || (prefix == "text/plain" && type.inherits(prefix))) return ReadmeShow::View;
+  }
+  return ReadmeShow::None;
 }
 
 QWidget* MakeSetupBackground(const TInstallerImage& image) {

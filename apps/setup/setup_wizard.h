@@ -33,6 +33,7 @@ class TSetupWizard : public QWizard {
   QLineEdit* PasswordEdit = nullptr;
   QCheckBox* NoIconsCheck = nullptr;
   QCheckBox* ReadmeCheck = nullptr;
+  QLabel* ReadmeNote = nullptr;  // says that the file to read cannot be shown
   QProgressBar* ProgressBar = nullptr;
   QLabel* StatusLabel = nullptr;
   bool validateCurrentPage() override;
@@ -50,6 +51,13 @@ class TSetupWizard : public QWizard {
   bool installed_ = false;
   std::string failure_;
 };
+
+// How the installed file marked as one to read can be shown: a program (an ELF file or a
+// script, as the install makes runnable) by starting it, so it shows its own window; a text,
+// page, picture or document by the desktop's viewer; anything else (a Windows program, plain
+// data) not at all.
+enum class ReadmeShow { Run, View, None };
+ReadmeShow HowToShowReadme(const std::string& file);
 
 // The window behind the wizard in the installer's background colour, with its title.
 QWidget* MakeSetupBackground(const TInstallerImage& image);

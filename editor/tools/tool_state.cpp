@@ -107,6 +107,7 @@ void TToolState::MakeBrushTip(const TBitmap32& brush, const ToolBoxState& tools)
   if (lw == 3 && BrushShape == 0 && tw >= 3 && th >= 3)
     for (auto [cx, cy] : {std::pair{0, 0}, {2, 0}, {0, 2}, {2, 2}}) t.SetPixel(cx, cy, 0xFF000000);
   Tip() = t;
+  TipBeforeEmboss = TBitmap32();
   if (lw <= 1) t.Clear(PrimaryColor & 0x00FFFFFFu);
   CursorTip = t;
   Dab() = t;

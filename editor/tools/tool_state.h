@@ -81,6 +81,9 @@ class TToolState {
 
   // Told whenever the brush tip changes, so a view can redraw the tip under the pointer.
   std::function<void()> OnBrushChanged;
+  // The brush tip an embossed paint picture took the place of, given back when the picture is
+  // loaded again without emboss; empty while the tip is the brush's own (a new brush clears it).
+  TBitmap32 TipBeforeEmboss;
 
   // Takes the tool box's brush shape and intensity and makes its default brush.
   void StartFromToolBox(const ToolBoxState& tools);

@@ -8,10 +8,12 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTimer>
 #include <filesystem>
+#include <memory>
 
 #include "tests/apps/setup_fixture_run.h"
 
@@ -98,4 +100,92 @@ TEST(SetupWizard, ChecksPasswordAndFolderThenInstallsWhereTheUserChose) {
   EXPECT_TRUE(wizard.ReadmeCheck->isVisibleTo(&wizard)) << "the first file to read is offered";
   wizard.ReadmeCheck->setChecked(false);
   wizard.accept();
+}
+
+namespace {
+
+// Installs a file marked as the one to read through the wizard, up to its finished page.
+struct ReadmeInstall {
+  ReadmeInstall(const std::string& name, const std::string& content) {
+    WriteText(sources.File(name), content);
+    installer = CompileInstaller(sources.Path(), {"[Setup]", "Bits=32", "AppName=Icons", "AppVerName=Icons 1.0",
+                                                  "DefaultDirName={pf}\\Icons", "DefaultGroupName=Icons", "[Files]",
+                                                  "Source: \"" + name + "\"; DestDir: \"{app}\"; Flags: isreadme"});
+    image = ReadInstallerImage(installer);
+    folders = RunFolders(installer, home.Temp());
+    folders.Applications = home.Data() + "/applications";
+    folders.Desktop = home.Desktop();
+    wizard = std::make_unique<TSetupWizard>(image, folders, TSetupSwitches{});
+    wizard->show();
+    app = home.root.File("app");
+    while (wizard->currentId() != TSetupWizard::pgFinished && wizard->currentId() != -1) {
+      if (wizard->currentId() == TSetupWizard::pgDir) wizard->DirEdit->setText(QString::fromStdString(app));
+      const int before = wizard->currentId();
+      wizard->next();
+      if (wizard->currentId() == before) break;
+    }
+  }
+  TempDir sources;
+  std::string installer;
+  TInstallerImage image;
+  InstallerHome home;
+  TSetupFolders folders;
+  std::unique_ptr<TSetupWizard> wizard;
+  std::string app;
+};
+
+}  // namespace
+
+// The collection program marked as the file to read shows its own window: Finish starts it
+// in its folder, not the desktop's viewer, which has nothing to show for a program.
+TEST(SetupWizardReadme, AProgramToReadIsStartedItself) {
+  ReadmeInstall run("Collection.Exe", "#!/bin/sh\necho started > shown.txt\n");
+  ASSERT_EQ(run.wizard->currentId(), TSetupWizard::pgFinished);
+  EXPECT_TRUE(run.wizard->ReadmeCheck->isVisibleTo(run.wizard.get()));
+  EXPECT_TRUE(run.wizard->ReadmeCheck->isChecked());
+  EXPECT_FALSE(run.wizard->ReadmeNote->isVisibleTo(run.wizard.get()));
+  run.wizard->accept();
+  const std::string shown = run.app + "/shown.txt";
+  EXPECT_TRUE(PollUntil([&] {
+    const std::vector<uint8_t> bytes = fs::exists(shown) ? ReadBytes(shown) : std::vector<uint8_t>{};
+    return std::string(bytes.begin(), bytes.end()) == "started\n";
+  }));
+}
+
+// A file no viewer can show is not offered, and the finished page says so.
+TEST(SetupWizardReadme, AFileNoViewerShowsIsNotOffered) {
+  ReadmeInstall run("Collection.Exe", std::string("MZ\x90\0\3\0\0\0", 8) + std::string(64, '\0'));
+  ASSERT_EQ(run.wizard->currentId(), TSetupWizard::pgFinished);
+  EXPECT_FALSE(run.wizard->ReadmeCheck->isVisibleTo(run.wizard.get()));
+  EXPECT_FALSE(run.wizard->ReadmeCheck->isChecked());
+  ASSERT_TRUE(run.wizard->ReadmeNote->isVisibleTo(run.wizard.get()));
+  EXPECT_NE(run.wizard->ReadmeNote->text().toStdString().find(run.app + "/Collection.Exe"), std::string::npos)
+      << run.wizard->ReadmeNote->text().toStdString();
+  run.wizard->accept();
+}
+
+TEST(SetupWizardReadme, HowEachKindOfFileIsShown) {
+  TempDir dir;
+  const struct {
+    const char* name;
+    std::string content;
+    ReadmeShow how;
+  } kCases[] = {
+      {"viewer",
+       "\x7F"
+       "ELF\2\1\1",
+       ReadmeShow::Run},
+      {"start.sh", "#!/bin/sh\n", ReadmeShow::Run},
+      {"readme.txt", "read me\n", ReadmeShow::View},
+      {"README", "read me\n", ReadmeShow::View},
+      {"notes.html", "<html><body>hi</body></html>\n", ReadmeShow::View},
+      {"picture.png", "\x89PNG\r\n\x1a\n", ReadmeShow::View},
+      {"setup.exe", std::string("MZ\x90\0", 4), ReadmeShow::None},
+      {"data.bin", std::string("\0\1\2\3\4\5", 6), ReadmeShow::None},
+  };
+  for (const auto& c : kCases) {
+    WriteText(dir.File(c.name), c.content);
+    EXPECT_EQ(HowToShowReadme(dir.File(c.name)), c.how) << c.name;
+  }
+  EXPECT_EQ(HowToShowReadme(dir.File("missing.txt")), ReadmeShow::None);
 }

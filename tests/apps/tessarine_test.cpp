@@ -85,6 +85,7 @@ TEST(TessarineProgram, SecondStartHandsItsFilesToTheFirstInOrder) {
   fs::permissions(home.File("run"), fs::perms::owner_all, fs::perm_options::replace);
   WriteIcon(home.File("one.ico"), 0x10);
   WriteIcon(home.File("Two.ico"), 0x90);
+  WriteIcon(home.File("bar|in name.ico"), 0x50);
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("XDG_CONFIG_HOME", QString::fromStdString(home.File("config")));
   env.insert("XDG_DATA_HOME", QString::fromStdString(home.File("data")));
@@ -114,7 +115,8 @@ TEST(TessarineProgram, SecondStartHandsItsFilesToTheFirstInOrder) {
   QProcess second;
   second.setProcessEnvironment(env);
   second.setWorkingDirectory(QString::fromStdString(home.Path()));
-  second.start(QString::fromStdString(program), {"one.ico", "Two.ico", "missing.ico"});
+  // A "|" in a name is part of the name, not the end of one.
+  second.start(QString::fromStdString(program), {"one.ico", "Two.ico", "bar|in name.ico", "missing.ico"});
   ASSERT_TRUE(second.waitForFinished(kTestPatienceMs)) << "the second start did not end";
   EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
   EXPECT_EQ(first.state(), QProcess::Running);
@@ -127,10 +129,68 @@ TEST(TessarineProgram, SecondStartHandsItsFilesToTheFirstInOrder) {
   EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
   Registry after(home.File("config/Marrowfine/registry.conf"));
   const std::string mru = "Software\\Marrowfine\\Pictorvale\\MRU TS Items";
-  EXPECT_EQ(after.ReadString(mru, "F0").value_or(""), home.File("Two.ico"));
-  EXPECT_EQ(after.ReadString(mru, "F1").value_or(""), home.File("one.ico"));
-  EXPECT_FALSE(after.ValueExists(mru, "F2"));
+  EXPECT_EQ(after.ReadString(mru, "F0").value_or(""), home.File("bar|in name.ico"));
+  EXPECT_EQ(after.ReadString(mru, "F1").value_or(""), home.File("Two.ico"));
+  EXPECT_EQ(after.ReadString(mru, "F2").value_or(""), home.File("one.ico"));
+  EXPECT_FALSE(after.ValueExists(mru, "F3"));
   EXPECT_TRUE(after.ValueExists("Software\\Marrowfine\\Tessarine7", "Window"));
+}
+
+// A request to end (the session's logout, a kill) ends the editor promptly even while it
+// holds an unsaved document: nobody is there to answer whether to save it. What a normal end
+// keeps, the recent files, is kept; the document's file is left as it was.
+TEST(TessarineProgram, EndsOnSigtermWithAnUnsavedDocument) {
+  std::string program = EditorProgram();
+  ASSERT_TRUE(fs::exists(program)) << program;
+  TempDir home;
+  fs::create_directories(home.File("run"));
+  fs::permissions(home.File("run"), fs::perms::owner_all, fs::perm_options::replace);
+  // A picture opens as a new, unsaved icon document.
+  ASSERT_EQ(RunCommand(QuotedCommand("convert", {"-size", "16x16", "xc:#3060C0", home.File("picture.bmp")})), 0);
+  const std::vector<uint8_t> picture = ReadBytes(home.File("picture.bmp"));
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("XDG_CONFIG_HOME", QString::fromStdString(home.File("config")));
+  env.insert("XDG_DATA_HOME", QString::fromStdString(home.File("data")));
+  env.insert("XDG_CACHE_HOME", QString::fromStdString(home.File("cache")));
+  env.insert("XDG_RUNTIME_DIR", QString::fromStdString(home.File("run")));
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  {
+    Registry store(home.File("config/Marrowfine/registry.conf"));
+    store.WriteString("Software\\Marrowfine\\Tessarine7", "ShowTips", "0");
+    store.WriteString("Software\\Marrowfine\\Tessarine7", "ShowCreateIcon", "0");
+    store.Flush();
+  }
+  QProcess editor;
+  editor.setProcessEnvironment(env);
+  editor.start(QString::fromStdString(program), {});
+  ASSERT_TRUE(editor.waitForStarted(kTestPatienceMs));
+  ASSERT_TRUE(WaitFor([&] {
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(home.File("run/tessarine7"), ec))
+      if (entry.path().filename().string().rfind("handover-", 0) == 0) return true;
+    return false;
+  }));
+  // The picture is handed over; a later start that only brings the window forward is served
+  // after it, once the picture is open.
+  for (const QStringList& args : {QStringList{"picture.bmp"}, QStringList{}}) {
+    QProcess later;
+    later.setProcessEnvironment(env);
+    later.setWorkingDirectory(QString::fromStdString(home.Path()));
+    later.start(QString::fromStdString(program), args);
+    ASSERT_TRUE(later.waitForFinished(kTestPatienceMs));
+    ASSERT_EQ(later.exitCode(), 0) << later.readAllStandardError().toStdString();
+  }
+  ASSERT_EQ(editor.state(), QProcess::Running);
+
+  ::kill(static_cast<pid_t>(editor.processId()), SIGTERM);
+  ASSERT_TRUE(WaitFor([&] { return editor.state() == QProcess::NotRunning; }))
+      << "the editor did not end: " << editor.readAllStandardError().toStdString();
+  EXPECT_EQ(editor.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(editor.exitCode(), 0);
+  Registry after(home.File("config/Marrowfine/registry.conf"));
+  EXPECT_EQ(after.ReadString("Software\\Marrowfine\\Pictorvale\\MRU TS Items", "F0").value_or(""),
+            home.File("picture.bmp"));
+  EXPECT_EQ(ReadBytes(home.File("picture.bmp")), picture);
 }
 
 }  // namespace

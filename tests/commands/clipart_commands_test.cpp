@@ -11,19 +11,26 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QSlider>
+#include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 #include "commands/document_commands.h"
 #include "commands/main_form_commands.h"
+#include "common/merge_image_form.h"
 #include "editor/child_form.h"
 #include "editor/img_view32.h"
 #include "editor/tools/floating_layer.h"
@@ -39,17 +46,9 @@
 #include "tests/formats/icon_fixtures.h"
 #include "tests/support/test_support.h"
 
-namespace {
+namespace fs = std::filesystem;
 
-TEST(ClipartChooser, TheLastPathBeforeTheFinalBarIsTaken) {
-  struct Case {
-    const char* list;
-    const char* path;
-  };
-  for (const Case& c : {Case{"/a/b.png|", "/a/b.png"}, Case{"/a/b.png", "/a/b.png"}, Case{"/x.bmp|/y.bmp|", "/y.bmp"},
-                        Case{"|", ""}, Case{"", ""}, Case{"/x.bmp|/y.bmp", "/x.bmp"}})
-    EXPECT_EQ(LastChosenPath(c.list), c.path) << c.list;
-}
+namespace {
 
 // The clip-art library window: puts pictures of the given widths into the clip-art list and
 // answers with the scripted result.
@@ -215,27 +214,29 @@ TEST_F(ClipartTool, ThePanelSavesAndLoadsTheActiveDocumentsStamp) {
   EXPECT_TRUE(active->CustomStamp);
 }
 
+// A clip-art library of one red 8 x 8 icon, named in the settings while it lives.
+struct RedClipartLibrary {
+  RedClipartLibrary() {
+    fixtures::BmpImage icon(8, 8, 24);
+    icon.pixels.assign(64, 0x00FF0000u);  // red, every pixel opaque
+    icon.andBits.assign(64, 0);
+    LibraryImage image;
+    image.data = icon.Bytes();
+    image.width = image.height = 8;
+    image.colors = 257;
+    image.bitCount = 24;
+    WriteBytes(dir.File("clip.icl"), BuildDocumentLibrary({image}));
+    RegIniFile(kCompanyKey).WriteString("Tessarine7", "LibraryFile", dir.File("clip.icl"));
+  }
+  ~RedClipartLibrary() { RegIniFile(kCompanyKey).DeleteKey("Tessarine7", "LibraryFile"); }
+  TempDir dir;
+};
+
 // A fresh session stamps with the first icon of the clip-art library at once: the document
 // window's preview (the picture the next dab lays) starts as the main window's current clip
 // art, without the library window ever being opened.
 TEST(ClipartFreshSession, TheFirstClickStampsTheLibrarysFirstIcon) {
-  TempDir dir;
-  fixtures::BmpImage icon(8, 8, 24);
-  icon.pixels.assign(64, 0x00FF0000u);  // red, every pixel opaque
-  icon.andBits.assign(64, 0);
-  LibraryImage image;
-  image.data = icon.Bytes();
-  image.width = image.height = 8;
-  image.colors = 257;
-  image.bitCount = 24;
-  const std::string library = dir.File("clip.icl");
-  WriteBytes(library, BuildDocumentLibrary({image}));
-  RegIniFile ini(kCompanyKey);
-  ini.WriteString("Tessarine7", "LibraryFile", library);
-  struct Forget {
-    RegIniFile& ini;
-    ~Forget() { ini.DeleteKey("Tessarine7", "LibraryFile"); }
-  } forget{ini};
+  RedClipartLibrary library;
 
   ScriptedMessages messages;
   auto form = std::make_unique<TMainForm>(std::vector<std::string>{"tessarine"});
@@ -271,6 +272,111 @@ TEST(ClipartFreshSession, TheFirstClickStampsTheLibrarysFirstIcon) {
   // The 8 x 8 picture centred on (16, 16).
   for (int i : {12, 16, 19}) EXPECT_EQ(child->doc.Canvas.Pixel(i, i), 0xFFFF0000u) << i;
   for (int i : {11, 20}) EXPECT_EQ(child->doc.Canvas.Pixel(i, i), 0xFFFFFFFFu) << i;
+  child->doc.Modified = false;
+  form->MDIArea()->closeAllSubWindows();
+  QApplication::processEvents();
+}
+
+// Before the library window was ever confirmed, the picture the panel shows follows the
+// pointer over the canvas, and "Save Clipart to Clipart list" keeps it as a clip-art file.
+TEST(ClipartFreshSession, ThePanelsPictureIsPreviewedAndCanBeAdded) {
+  RedClipartLibrary library;
+  ScriptedMessages messages;
+  auto form = std::make_unique<TMainForm>(std::vector<std::string>{"tessarine"});
+  form->DontSaveSettings = true;
+  form->ClipArtDir = library.dir.File("clipart");
+  TDocumentCommands& commands = InstallDocumentCommands(*form);
+  form->resize(1000, 760);
+  form->show();
+  TChildForm* child = commands.NewFile("fresh", 32, 32, 4, 0);
+  QApplication::processEvents();
+  ASSERT_EQ(commands.ActiveChild(), child);
+  form->ToolBox->OpenClipartLibrary = [] {};
+  QTest::mouseClick(form->ToolBoxButtons["StampTool"], Qt::LeftButton);
+  ASSERT_EQ(child->CurrentTool, 13);
+  child->SetMagnification(4);
+  // The pointer moves over the canvas with no button down.
+  QWidget* canvas = child->ImgView321->viewport();
+  const QPointF over(10 * 4 + 2, 12 * 4 + 2);
+  QMouseEvent move(QEvent::MouseMove, over, canvas->mapToGlobal(over), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(canvas, &move);
+  QApplication::processEvents();
+  ASSERT_TRUE(child->StampPreviewAt().has_value());
+  EXPECT_EQ(child->StampLayer.Width(), 8);
+
+  messages.Answer(mrYes);
+  QTest::mouseClick(form->ClipartControls->MFSpeedButton1, Qt::LeftButton);
+  EXPECT_TRUE(messages.alerts.empty()) << messages.alerts.front().text;
+  ASSERT_EQ(form->listbox1->count(), 1);
+  // The file holds the picture's colours on the left and its alpha as grey on the right.
+  const std::string saved = form->listbox1->itemText(0).toStdString();
+  EXPECT_EQ(fs::path(saved).parent_path(), fs::path(form->ClipArtDir));
+  std::string info;
+  ASSERT_EQ(RunCommand(QuotedCommand("identify", {"-format", "%w %h %[pixel:p{2,2}] %[pixel:p{10,2}]", saved}), &info),
+            0);
+  EXPECT_EQ(info, "16 8 srgb(255,0,0) srgb(255,255,255)") << info;
+  child->doc.Modified = false;
+  form->MDIArea()->closeAllSubWindows();
+  QApplication::processEvents();
+}
+
+// "Image Attributes" opens with the settings as they are: OK without a change changes nothing,
+// emboss ticked there lights the picture the brush paints with, and emboss unticked again
+// paints the picture as it is.
+TEST(ImageAttributes, TheFormOpensWithTheCurrentSettingsAndEmbossComesAndGoes) {
+  TempDir dir;
+  TBitmap32 red(16, 16);
+  red.Clear(0xFFFF0000u);
+  red.SaveBmpFile(dir.File("red.bmp"));
+  ScriptedMessages messages;
+  auto form = std::make_unique<TMainForm>(std::vector<std::string>{"tessarine"});
+  form->DontSaveSettings = true;
+  form->BrushTipFile = dir.File("brush.bmp");
+  TDocumentCommands& commands = InstallDocumentCommands(*form);
+  form->resize(1000, 760);
+  form->show();
+  TChildForm* child = commands.NewFile("picture", 16, 16, 4, 0);
+  QApplication::processEvents();
+  form->Edit7->setText("3");
+  form->edit2->setEditText(QString::fromStdString(dir.File("red.bmp")));
+  form->ToolBox->RunMenu = [](QMenu& menu, QPoint) {
+    for (QAction* a : menu.actions())
+      if (a->objectName() == "PaintwithImage1") a->trigger();
+  };
+  QTest::mouseClick(form->ToolBox->Arrow("SpeedButton7"), Qt::LeftButton);
+  ASSERT_EQ(form->ToolBoxButtons["DrawingTool"]->property("Tag").toInt(), 4);
+  child->SetMagnification(8);
+  // One dab at (8, 8) on a white canvas; the colour it left there.
+  auto paint = [&] {
+    child->doc.Canvas.Clear(0xFFFFFFFFu);
+    QWidget* canvas = child->ImgView321->viewport();
+    QTest::mousePress(canvas, Qt::LeftButton, {}, QPoint(8 * 8 + 4, 8 * 8 + 4));
+    QTest::mouseRelease(canvas, Qt::LeftButton, {}, QPoint(8 * 8 + 4, 8 * 8 + 4));
+    QApplication::processEvents();
+    return child->doc.Canvas.Pixel(8, 8);
+  };
+  // Opens "Image Attributes" with its button, notes whether emboss was ticked, sets it and OKs.
+  auto attributes = [&](std::optional<bool> emboss) {
+    bool shownTicked = false;
+    QTimer::singleShot(0, [&] {
+      auto* f = qobject_cast<TmergeImageForm*>(QApplication::activeModalWidget());
+      ASSERT_NE(f, nullptr);
+      shownTicked = f->CheckBox1->isChecked();
+      if (emboss && *emboss != f->CheckBox1->isChecked()) QTest::mouseClick(f->CheckBox1, Qt::LeftButton);
+      QTest::mouseClick(f->BitBtn1, Qt::LeftButton);
+    });
+    QTest::mouseClick(form->OptionPanels->ImageAdvBtn, Qt::LeftButton);
+    QApplication::processEvents();
+    return shownTicked;
+  };
+  EXPECT_EQ(paint(), 0xFFFF0000u);
+  EXPECT_FALSE(attributes(std::nullopt));
+  EXPECT_EQ(paint(), 0xFFFF0000u) << "OK without a change changed the strokes";
+  EXPECT_FALSE(attributes(true));
+  EXPECT_NE(paint(), 0xFFFF0000u) << "emboss did not reach the strokes";
+  EXPECT_TRUE(attributes(false));
+  EXPECT_EQ(paint(), 0xFFFF0000u) << "the strokes stayed embossed";
+  EXPECT_FALSE(attributes(std::nullopt));
   child->doc.Modified = false;
   form->MDIArea()->closeAllSubWindows();
   QApplication::processEvents();

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QTabBar>
 #include <QTest>
+#include <algorithm>
 #include <filesystem>
 
 #include "browse/save_option_strip.h"
@@ -88,6 +89,45 @@ TEST(FileChoosers, EnhancedStyleOpensThroughTheOpenSelector) {
       {.Title = "Select an Icon", .Filter = "Icons|*.ICO", .InitialDir = dir.Path(), .MultiSelect = true});
   EXPECT_EQ(files, (std::vector<std::string>{dir.File("a.ico"), dir.File("b.ico")}));
   EXPECT_EQ(script.titles, (std::vector<std::string>{"Select an Icon"}));
+}
+
+// A "|" in a file name is part of the name: each chosen file comes back whole, marked in the
+// list or typed into the name box.
+TEST(FileChoosers, EnhancedOpenKeepsNamesWithBarsWhole) {
+  TempDir dir;
+  for (const char* name : {"a|b.ico", "c.ico", "|d|.ico"}) WriteText(dir.File(name), "x");
+  FakeMainWindow main(true);
+  const struct {
+    bool multi;
+    const char* typed;  // else every file is marked
+    std::vector<std::string> files;
+  } kCases[] = {
+      {true, nullptr, {dir.File("a|b.ico"), dir.File("c.ico"), dir.File("|d|.ico")}},
+      {false, "a|b.ico", {dir.File("a|b.ico")}},
+      {true, "|d|.ico", {dir.File("|d|.ico")}},
+  };
+  for (const auto& c : kCases) {
+    ChooserScript script([&c](QDialog& d) {
+      auto* open = dynamic_cast<TOpenSelectorDialog*>(&d);
+      if (!open) return int(QDialog::Rejected);
+      open->show();
+      tspskintreefilelist* list = open->TreeFileList1;
+      if (c.typed) {
+        open->FName->setText(c.typed);
+      } else {
+        for (int i = 0; i < list->ItemCount(); ++i)
+          if (list->GetItemKind(i) == 'H') list->item(i)->setSelected(true);
+      }
+      open->accept();
+      return open->result();
+    });
+    std::vector<std::string> files =
+        ChooseFilesToOpen({.Title = "Open", .Filter = "Icons|*.ICO", .InitialDir = dir.Path(), .MultiSelect = c.multi});
+    std::sort(files.begin(), files.end());
+    std::vector<std::string> expected = c.files;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(files, expected) << (c.typed ? c.typed : "marked");
+  }
 }
 
 TEST(FileChoosers, EnhancedStyleSavesThroughTheSaveSelector) {
@@ -302,7 +342,7 @@ TEST(FileChoosers, ATypedPathInTheSaveSelectorIsTakenWhole) {
     bool reported;
   } cases[] = {
       {dir.File("other/folder/saved.ico"), dir.File("other/folder/saved.ico"), false},
-      {"../other/folder/rel.ico", dir.File("shown/../other/folder/rel.ico"), false},
+      {"../other/folder/rel.ico", dir.File("other/folder/rel.ico"), false},  // the same file, by its own path
       {"plain.ico", dir.File("shown/plain.ico"), false},
       {dir.File("missing/saved.ico"), "", true},
   };

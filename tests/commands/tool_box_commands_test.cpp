@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QStatusBar>
+#include <QTest>
 #include <QToolButton>
 #include <filesystem>
 #include <fstream>
@@ -26,7 +27,10 @@
 #include "paint/brush_tips.h"
 #include "platform/messages.h"
 #include "shell/main_form.h"
+#include "shell/option_panels.h"
 #include "shell/tool_box.h"
+#include "shell/tool_box_glyphs.h"
+#include "shell/tool_box_table.h"
 #include "tests/common/dialog_test_helpers.h"
 #include "tests/support/test_support.h"
 
@@ -310,4 +314,76 @@ TEST_F(ToolHandOver, ClipArtArrowRunsTheLibraryWindowAndHandsTheToolOver) {
   Click(box->Arrow("SpeedButton14"));
   EXPECT_EQ(form->StampImageIndex, 0);
   for (TChildForm* d : docs) EXPECT_EQ(d->CurrentTool, 13);
+}
+
+// A new document window starts with the paint brush as the tool box holds it, whatever other
+// tool is down when it opens: its option row, its strokes and the brush button's picture
+// agree with the brush's own variant, never with the Tag of the tool that was down.
+TEST_F(ToolHandOver, NewDocumentStartsWithThePaintBrushsOwnVariant) {
+  constexpr TColor32 kGreen = 0xFF00FF00u;
+  TBitmap32 green(16, 16);
+  green.Clear(kGreen);
+  const std::string picture = dir.File("green.bmp");
+  green.SaveBmpFile(picture);
+  const struct {
+    const char* brushItem;  // chosen from the paint brush's menu
+    const char* tool;       // then this tool, or the item of its menu
+    const char* toolItem;
+    int variant;
+    const char* image;  // the brush button's picture: this item's
+    TColor32 painted;   // at the stroke's start; 0: a drawn tip, whose grain is not checked
+  } kCases[] = {
+      {"PaintwithImage1", "CloneTool", nullptr, bvPaintWithImage, "PaintwithImage1", kGreen},
+      {"Normal1", "rect3dtool", nullptr, bvNormal, "Normal1", 0xFF000000u},
+      {"Normal1", "RectangleTool", "GradientRectangle1", bvNormal, "Normal1", 0xFF000000u},
+      {"Normal1", "CircleTool", "BorderPolygon1", bvNormal, "Normal1", 0xFF000000u},
+      {"Chalk1", "filltool", "ReplaceColor1", bvChalk, "Chalk1", 0},
+  };
+  docs.push_back(commands->NewFile("first", 16, 16, 4, 0));
+  QApplication::processEvents();
+  form->Edit7->setText("5");
+  form->edit2->setEditText(QString::fromStdString(picture));
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::string(c.brushItem) + " then " + c.tool);
+    pick = c.brushItem;
+    QTest::mouseClick(box->Arrow("SpeedButton7"), Qt::LeftButton);
+    ASSERT_EQ(B("DrawingTool")->property("Tag").toInt(), c.variant);
+    if (c.toolItem) {
+      pick = c.toolItem;
+      QTest::mouseClick(box->Arrow(ToolNamed(c.tool)->arrow), Qt::LeftButton);
+    } else {
+      QTest::mouseClick(B(c.tool), Qt::LeftButton);
+    }
+    ASSERT_TRUE(B(c.tool)->isChecked());
+    TChildForm* d = commands->NewFile("new", 16, 16, 4, 0);
+    QApplication::processEvents();
+    ASSERT_EQ(commands->ActiveChild(), d);
+    EXPECT_EQ(d->CurrentTool, DrawingTool);
+    EXPECT_EQ(d->ToolVariant, c.variant);
+    // The tool box shows the brush the document paints with.
+    EXPECT_TRUE(B("DrawingTool")->isChecked());
+    EXPECT_EQ(B("DrawingTool")->property("Tag").toInt(), c.variant);
+    const ToolVariantItem* item = nullptr;
+    for (const ToolVariantItem& v : ToolVariantItems())
+      if (v.name == std::string_view(c.image)) item = &v;
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(B("DrawingTool")->icon().pixmap(18, 18).toImage().convertToFormat(QImage::Format_ARGB32),
+              VariantPicture(item->image).toImage().convertToFormat(QImage::Format_ARGB32));
+    EXPECT_EQ(form->OptionPanels->ImagePanel->isVisible(), c.variant == bvPaintWithImage);
+    EXPECT_FALSE(form->OptionPanels->srcheckbox2->isVisible());
+    // A stroke through the canvas paints with that brush.
+    d->SetMagnification(8);
+    d->doc.Canvas.Clear(0xFFFFFFFF);
+    QWidget* canvas = d->ImgView321->viewport();
+    const QPoint at(8 * 8 + 4, 8 * 8 + 4);
+    QTest::mousePress(canvas, Qt::LeftButton, {}, at);
+    QTest::mouseMove(canvas, at + QPoint(8, 0));
+    QTest::mouseRelease(canvas, Qt::LeftButton, {}, at + QPoint(8, 0));
+    QApplication::processEvents();
+    const TColor32 centre = d->doc.Canvas.Pixel(8, 8);
+    if (c.painted) EXPECT_EQ(centre, c.painted) << std::hex << centre;
+    d->doc.Modified = false;
+    d->parentWidget()->close();
+    QApplication::processEvents();
+  }
 }

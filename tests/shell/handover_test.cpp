@@ -20,6 +20,9 @@ TEST(HandOverText, BuiltFromTheArgumentsInOrder) {
       {"the comparison is case-sensitive", {"/p", "A.ico", "a.ico"}, {"A.ico|a.ico|"}},
       {"icon numbers travel with the name", {"/p", "lib.icl,3"}, {"lib.icl,3|"}},
       {"switches travel like names", {"/p", "/r"}, {"/r|"}},
+      {"a \"|\" inside a name is marked by a NUL",
+       {"/p", "/d/a|b.ico", "c.ico"},
+       {std::string("/d/a|\0b.ico|c.ico|", 18)}},
   };
   for (const Case& c : cases) EXPECT_EQ(BuildHandOverTexts(c.argv), c.expected) << c.what;
 }
@@ -49,7 +52,7 @@ TEST(HandOverText, ANameLongerThanTheLimitTravelsAloneAndWhole) {
 
 TEST(HandOverText, SplitKeepsOrderAndCase) {
   struct Case {
-    const char* text;
+    std::string text;
     std::vector<std::string> names;
   };
   const Case cases[] = {
@@ -58,12 +61,25 @@ TEST(HandOverText, SplitKeepsOrderAndCase) {
       {"a.ico|trailing", {"a.ico"}},
       {"no bar at all", {}},
       {"", {}},
-      {"tessarine.ico|b.ico|", {}},              // begins with the product name: not a list
+      {"tessarine.ico|b.ico|", {}},  // begins with the product name: not a list
       {"Tessarine.ico|b.ico|", {"Tessarine.ico", "b.ico"}},
       {"a||b|", {"a", "", "b"}},
-      {"x.icl,3|", {"x.icl,3"}},               // not split at the comma
+      {std::string("a|\0|\0b||", 8), {"a||b", ""}},  // "|" and NUL belong to the name
+      {"x.icl,3|", {"x.icl,3"}},                     // not split at the comma
   };
   for (const Case& c : cases) EXPECT_EQ(SplitHandOverText(c.text), c.names) << c.text;
+}
+
+// Names holding "|" anywhere arrive whole, alone or among others, in texts cut to the limit.
+TEST(HandOverText, NamesWithBarsArriveWhole) {
+  const std::vector<std::string> argv = {"/p", "/d/a|b.ico",   "|lead.ico", "trail|",
+                                         "|",  "/d/plain.ico", "||",        "/d/" + std::string(200, 'x') + "|y.ico"};
+  std::vector<std::string> names;
+  for (const std::string& text : BuildHandOverTexts(argv)) {
+    EXPECT_LE(text.size(), kHandOverTextLimit) << text;
+    for (const std::string& n : SplitHandOverText(text)) names.push_back(n);
+  }
+  EXPECT_EQ(names, std::vector<std::string>(argv.begin() + 1, argv.end()));
 }
 
 TEST(HandOverText, OpenUrlMacroLinesUnchanged) {
@@ -74,9 +90,9 @@ TEST(HandOverText, OpenUrlMacroLinesUnchanged) {
 TEST(HandOverText, TextsAndRequestsAreCutAfterTheNamesAllowed) {
   struct Case {
     bool macro;
-    const char* text;
+    std::string text;
     size_t maxNames;
-    const char* kept;
+    std::string kept;
     size_t names;
   };
   const Case cases[] = {
@@ -84,7 +100,8 @@ TEST(HandOverText, TextsAndRequestsAreCutAfterTheNamesAllowed) {
       {false, "a|b|c|", 3, "a|b|c|", 3},
       {false, "a|b|tail", 2, "a|b|tail", 2},  // the tail is no name: nothing to cut
       {false, "a|b|c|", 0, "", 0},
-      {false, "a||b|", 2, "a||", 2},  // an empty name still counts
+      {false, "a||b|", 2, "a||", 2},                                        // an empty name still counts
+      {false, std::string("a|\0b|c|", 7), 1, std::string("a|\0b|", 5), 1},  // "|" and NUL end no name
       {false, "tessarine|a|b|", 1, "tessarine|a|b|", 0},
       {true, "a\nb\r\nc", 2, "a\nb\r\n", 2},
       {true, "a\n\n\r\nb\nc", 2, "a\n\n\r\nb\n", 2},  // empty lines are no names
