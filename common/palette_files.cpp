@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <climits>
+#include <filesystem>
 
 #include "platform/binary_file.h"
 #include "platform/errors.h"
@@ -43,14 +44,20 @@ class PaletteText {
     SkipLineEnd();
   }
 
-  // Skips blanks, tabs and line ends, then reads one token; an empty token at the end is 0.
+  // Skips blanks, tabs and line ends, then reads one token; an empty token at the end is 0
+  // and makes RanOut true.
   int64_t ReadInteger() {
     while (pos_ < b_.size() && IsBlank(b_[pos_])) ++pos_;
     size_t start = pos_;
     while (pos_ < b_.size() && !IsBlank(b_[pos_])) ++pos_;
-    if (start == pos_) return 0;
+    if (start == pos_) {
+      ranOut_ = true;
+      return 0;
+    }
     return ToInteger(start, pos_);
   }
+  // Whether a number was asked for after the end of the file.
+  bool RanOut() const { return ranOut_; }
 
  private:
   static bool IsBlank(uint8_t c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == 0x1A; }
@@ -78,6 +85,7 @@ class PaletteText {
 
   const std::vector<uint8_t>& b_;
   size_t pos_ = 0;
+  bool ranOut_ = false;
 };
 
 std::string Upper(std::string s) {
@@ -87,57 +95,98 @@ std::string Upper(std::string s) {
 
 uint8_t LowByte(int64_t v) { return static_cast<uint8_t>(static_cast<uint64_t>(v) & 0xFF); }
 
+std::string CutShort(int64_t read, int64_t named) {
+  return "the file is cut short (" + std::to_string(read) + " of " + std::to_string(named) + " entries read)";
+}
+
 // "RIFF", its size, "PAL ", "data", the chunk's size, the version and the entry count.
 constexpr size_t kRiffPaletteHeader = 24;
 
-void ParseRiff(const std::vector<uint8_t>& b, LogPalette& out) {
+void ParseRiff(const std::vector<uint8_t>& b, PaletteFileContents& out) {
   // A file that ends inside the header was cut short: nothing of it is a palette.
   if (b.size() < kRiffPaletteHeader) throw EInOutError(ioReadPastEnd, "Read beyond end of file");
-  int64_t size = static_cast<int64_t>(b.size());
-  int64_t count = 0;
-  if (size >= 18) count = (int64_t{b[16]} | (int64_t{b[17]} << 8)) - 4;
+  const int64_t size = static_cast<int64_t>(b.size());
+  int64_t count = (int64_t{b[16]} | (int64_t{b[17]} << 8)) - 4;
   count = count < 0 ? 0 : count / 4;
-  // The count comes from the file; it can only name entries the file holds.
-  count = std::min(count, size / 4);
+  // The entries are the last bytes of the file. A file too short to hold them after the
+  // header ends inside them: those it holds follow the header, and the header's own bytes
+  // are no colours.
   int64_t first = size - count * 4;
-  for (int64_t i = 0; i < count && i < 256; ++i) {
-    const uint8_t* e = &b[static_cast<size_t>(first + i * 4)];
-    out.entries[i] = PaletteEntry{e[0], e[1], e[2], 0};
+  int64_t held = count;
+  if (first < static_cast<int64_t>(kRiffPaletteHeader)) {
+    first = kRiffPaletteHeader;
+    held = (size - first) / 4;
   }
+  for (int64_t i = 0; i < held && i < 256; ++i) {
+    const uint8_t* e = &b[static_cast<size_t>(first + i * 4)];
+    out.palette.entries[i] = PaletteEntry{e[0], e[1], e[2], 0};
+  }
+  // Entries past 255 are read by nobody: only the loss of one of the first 256 is damage.
+  const int64_t named = std::min<int64_t>(count, 256);
+  if (held < named) out.damage = CutShort(held, named);
 }
 
-void ParseJasc(const std::vector<uint8_t>& b, LogPalette& out) {
+void ParseJasc(const std::vector<uint8_t>& b, PaletteFileContents& out) {
   PaletteText text(b);
   if (Upper(text.ReadLine()) != "JASC-PAL") return;
   text.SkipLine();
   int64_t count = text.ReadInteger();
+  if (text.RanOut()) {
+    out.damage = "the file is cut short before its entry count";
+    return;
+  }
   text.SkipLine();
   // Numbers missing at the end read as 0, so a file that ends early leaves the remaining
   // named entries black; entries past 255 are read by nobody.
+  int64_t whole = 0;
   for (int64_t i = 0; i < count && i < 256; ++i) {
     int64_t r = text.ReadInteger(), g = text.ReadInteger(), bl = text.ReadInteger();
     text.SkipLine();
-    out.entries[i] = PaletteEntry{LowByte(r), LowByte(g), LowByte(bl), 0};
+    out.palette.entries[i] = PaletteEntry{LowByte(r), LowByte(g), LowByte(bl), 0};
+    if (!text.RanOut()) ++whole;
   }
+  const int64_t named = std::clamp<int64_t>(count, 0, 256);
+  if (whole < named) out.damage = CutShort(whole, named);
+}
+
+// A raw colour table (an .ACT file) shorter than its 256 entries: the whole entries it holds.
+void ParseShortColorTable(const std::vector<uint8_t>& b, PaletteFileContents& out) {
+  const size_t held = b.size() / 3;
+  for (size_t i = 0; i < held; ++i) out.palette.entries[i] = PaletteEntry{b[i * 3], b[i * 3 + 1], b[i * 3 + 2], 0};
+  out.damage = CutShort(static_cast<int64_t>(held), 256);
+}
+
+bool IsJascText(const std::vector<uint8_t>& b) {
+  PaletteText text(b);
+  return Upper(text.ReadLine()) == "JASC-PAL";
+}
+
+bool HasColorTableName(const std::string& fileName) {
+  return fileName.size() >= 4 && Upper(fileName.substr(fileName.size() - 4)) == ".ACT";
 }
 
 }  // namespace
 
-LogPalette ParsePaletteFile(const std::vector<uint8_t>& bytes, const LogPalette& base) {
+PaletteFileContents ParsePaletteFileContents(const std::vector<uint8_t>& bytes, const LogPalette& base,
+                                             bool colorTableName) {
   if (bytes.empty()) throw EInOutError(ioReadPastEnd, "Read beyond end of file");
-  LogPalette out = base;
-  out.count = 256;
+  PaletteFileContents out;
+  out.palette = base;
+  out.palette.count = 256;
   if (bytes.size() == 768) {
-    for (int i = 0; i < 256; ++i) out.entries[i] = PaletteEntry{bytes[i * 3], bytes[i * 3 + 1], bytes[i * 3 + 2], 0};
+    for (int i = 0; i < 256; ++i)
+      out.palette.entries[i] = PaletteEntry{bytes[i * 3], bytes[i * 3 + 1], bytes[i * 3 + 2], 0};
   } else if (bytes[0] == 'R') {
     ParseRiff(bytes, out);
+  } else if (colorTableName && bytes.size() < 768 && !IsJascText(bytes)) {
+    ParseShortColorTable(bytes, out);
   } else {
     ParseJasc(bytes, out);
   }
   return out;
 }
 
-void LoadPaletteFile(const std::string& fileName) {
+std::string LoadPaletteFile(const std::string& fileName) {
   std::vector<uint8_t> bytes = ReadPaletteBytes(fileName);
   PaletteHandle fresh;
   CreateSystemPalette(fresh);
@@ -149,10 +198,12 @@ void LoadPaletteFile(const std::string& fileName) {
     base.entries = AppPalette()->entries;
     for (PaletteEntry& e : base.entries) e.flags = 0;
   }
-  LogPalette parsed = ParsePaletteFile(bytes, base);
+  PaletteFileContents parsed = ParsePaletteFileContents(bytes, base, HasColorTableName(fileName));
   if (!fresh) fresh = std::make_shared<LogPalette>();
-  *fresh = parsed;
+  *fresh = parsed.palette;
   AppPalette() = std::move(fresh);
+  if (!parsed.Damaged()) return {};
+  return std::filesystem::path(fileName).filename().string() + ": " + parsed.damage;
 }
 
 PaletteEntries ParseLutPaletteFile(const std::vector<uint8_t>& bytes) {

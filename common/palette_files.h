@@ -6,7 +6,10 @@
 // are 768, 800 or 970 bytes of planar red, green and blue values, or text.
 //
 // Both loaders parse the whole file before anything changes: a file that cannot be read or
-// holds a malformed number raises EInOutError and leaves the palette as it was.
+// holds a malformed number raises EInOutError and leaves the palette as it was. A palette
+// file that ends before the entries it names (a RIFF palette cut inside its entries, JASC-PAL
+// text cut inside its list, an .ACT colour table shorter than its 768 bytes) is damaged: the
+// entries read are loaded and the loader gives the note that says so.
 
 #include <cstdint>
 #include <string>
@@ -17,13 +20,28 @@
 // Palette files larger than this are refused (code 106) before they are read.
 inline constexpr int64_t kMaxPaletteFileBytes = 16 * 1024 * 1024;
 
-// The palette a palette file gives: the entries it supplies over base (the rest keep base).
-// A text file that is not JASC-PAL gives base unchanged. Raises EInOutError: 100 for an
+// What a palette file gave: the entries it supplies over base (the rest keep base), and what
+// was wrong when it ended before them ("the file is cut short (n of m entries read)"; empty
+// for a whole file).
+struct PaletteFileContents {
+  LogPalette palette;
+  std::string damage;
+  bool Damaged() const { return !damage.empty(); }
+};
+
+// The palette a palette file gives. A text file that is not JASC-PAL gives base unchanged,
+// unless colorTableName (the file's name ends in .ACT, the raw colour table's own extension):
+// then fewer than 768 bytes are a colour table cut short. Raises EInOutError: 100 for an
 // empty file, 106 for a malformed number.
-LogPalette ParsePaletteFile(const std::vector<uint8_t>& bytes, const LogPalette& base);
+PaletteFileContents ParsePaletteFileContents(const std::vector<uint8_t>& bytes, const LogPalette& base,
+                                             bool colorTableName);
+inline LogPalette ParsePaletteFile(const std::vector<uint8_t>& bytes, const LogPalette& base) {
+  return ParsePaletteFileContents(bytes, base, false).palette;
+}
 // Replaces AppPalette with a new palette: a copy of the system palette with the file's
-// entries over it. Does not realise it; callers refresh what shows it.
-void LoadPaletteFile(const std::string& fileName);
+// entries over it. Does not realise it; callers refresh what shows it. Gives the note to
+// show for a damaged file ("<name>: the file is cut short (...)"), empty for a whole one.
+std::string LoadPaletteFile(const std::string& fileName);
 
 // The 256 entries of a lookup table; entries a text table does not name are black.
 PaletteEntries ParseLutPaletteFile(const std::vector<uint8_t>& bytes);

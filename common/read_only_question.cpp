@@ -3,18 +3,10 @@
 #include <sys/stat.h>
 
 #include "common/message_boxes.h"
-
-namespace {
-
-bool IsReadOnly(const std::string& file) {
-  struct stat st {};
-  return ::stat(file.c_str(), &st) == 0 && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
-}
-
-}  // namespace
+#include "platform/binary_file.h"
 
 bool ResolveReadOnly(const std::string& file) {
-  if (!IsReadOnly(file)) return true;
+  if (!IsReadOnlyFile(file)) return true;
   if (!AskYesNo("Warning",
                 "Tessarine has determined that the file is set to Read Only and\rmay not be modified. If you continue "
                 "with the saving process the\rRead Only attribute will be removed and the file will be "
@@ -22,7 +14,7 @@ bool ResolveReadOnly(const std::string& file) {
     return false;
   struct stat st {};
   if (::stat(file.c_str(), &st) == 0) ::chmod(file.c_str(), st.st_mode | S_IWUSR);
-  if (IsReadOnly(file)) {
+  if (IsReadOnlyFile(file)) {
     AlertMessage("Warning", "The file " + file + " is still read-only and was not saved.");
     return false;
   }

@@ -301,14 +301,17 @@ void TColorForm::LoadPalClick() {
   if (!ChooseFile) return;
   const std::optional<std::string> file = ChooseFile(false);
   if (!file) return;
+  std::string damage;
   try {
-    LoadPaletteByExtension(*file, Entries());
+    damage = LoadPaletteByExtension(*file, Entries());
   } catch (...) {
     PaintBox1->update();
     throw;
   }
   RealizeAppPalette();
   Refresh();
+  // The entries read are loaded; the user is told the rest was lost.
+  if (!damage.empty()) AlertMessage("Error", damage);
 }
 
 void TColorForm::SavePalClick() {

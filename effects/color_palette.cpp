@@ -15,6 +15,7 @@
 #include <functional>
 
 #include "common/bitmap32_qt.h"
+#include "common/message_boxes.h"
 #include "common/mf_button.h"
 #include "common/palette_files.h"
 #include "common/shared_helpers.h"
@@ -680,10 +681,11 @@ void TColorPalette::PresetClick(int set) {
   if (::stat(file.c_str(), &st) != 0) return;
   ShowPicture(false);
   SetColorCount(256);
-  LoadPaletteFile(file);
+  const std::string damage = LoadPaletteFile(file);
   RealizeAppPalette();
   PaintBox->update();
   PaintBox2->update();
+  if (!damage.empty()) AlertMessage("Error", damage);
 }
 
 void TColorPalette::SpeedButton7Click() {

@@ -182,7 +182,7 @@ void PaletteGradientEntries(PaletteEntries& entries, int from, int to, TColor fr
   }
 }
 
-void LoadPaletteByExtension(const std::string& fileName, PaletteEntries& entries) {
+std::string LoadPaletteByExtension(const std::string& fileName, PaletteEntries& entries) {
   const size_t dot = fileName.rfind('.');
   const std::string ext = dot == std::string::npos ? std::string() : Upper(fileName.substr(dot));
   PaletteHandle& app = AppPalette();
@@ -192,9 +192,10 @@ void LoadPaletteByExtension(const std::string& fileName, PaletteEntries& entries
   work->count = 256;
   work->entries = entries;
   app = work;
+  std::string damage;
   try {
     if (ext == ".PAL" || ext == ".ACT") {
-      LoadPaletteFile(fileName);
+      damage = LoadPaletteFile(fileName);
     } else if (ext == ".LUT") {
       LoadLutPaletteFile(fileName);
     } else {
@@ -212,4 +213,5 @@ void LoadPaletteByExtension(const std::string& fileName, PaletteEntries& entries
   }
   entries = app->entries;
   app = saved;
+  return damage;
 }

@@ -53,5 +53,6 @@ const std::array<TColor, 16>& Windows16Table();
 const std::array<TColor, 16>& Gray16Table();
 // Loads a file into entries by its extension, as the palette editor does: .PAL and .ACT as
 // palette files, .LUT as a lookup table, any other picture's colour map into entries
-// 0..n-1 (a picture without one changes nothing). Raises EInOutError.
-void LoadPaletteByExtension(const std::string& fileName, PaletteEntries& entries);
+// 0..n-1 (a picture without one changes nothing). Raises EInOutError. Gives the note of a
+// damaged palette file (LoadPaletteFile), whose entries read are loaded; empty otherwise.
+std::string LoadPaletteByExtension(const std::string& fileName, PaletteEntries& entries);

@@ -1,6 +1,8 @@
 // Palm date-book icons: one line of text, four black-and-white pixels per digit.
 
+#include <filesystem>
 #include <string>
+#include <utility>
 
 #include "formats/decoded_image.h"
 #include "formats/file_format.h"
@@ -19,11 +21,13 @@ class TPalmIconFormat : public TFileFormat {
   // Only the first line is the icon: the rest of a long file is never read.
   TFormatReadResult Read(TImageDocument& doc, const std::string& file, const TFormatReadRequest&) const override {
     const std::vector<uint8_t> head = ReadFileHead(file, kMaxPalmHead);
-    const TBitmap32 image = DecodePalmIcon(head.data(), head.size(), doc.TransparentPaper(), file);
+    TPalmIcon icon = DecodePalmIcon(head.data(), head.size(), doc.TransparentPaper(), file);
     doc.DocKind = dkIcon;
     const LogPalette palette = BlackAndWhitePalette(true);
-    AppendDecodedImage(doc, image, 2, &palette);
-    return {1, false, {}, {}};
+    AppendDecodedImage(doc, std::move(icon.Image), 2, &palette);
+    if (!icon.Damage.Damaged()) return {1, false, {}, {}};
+    const std::string problem = std::filesystem::path(file).filename().string() + ": " + icon.Damage.Describe();
+    return {1, true, problem, problem};
   }
 
   void Write(TImageDocument& doc, const std::string& file) const override {

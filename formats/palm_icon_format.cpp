@@ -5,7 +5,7 @@
 
 #include "formats/decoded_image.h"
 
-TBitmap32 DecodePalmIcon(const uint8_t* data, size_t size, TColor32 blank, const std::string& file) {
+TPalmIcon DecodePalmIcon(const uint8_t* data, size_t size, TColor32 blank, const std::string& file) {
   const char* text = reinterpret_cast<const char*>(data);
   size_t lineEnd = 0;
   while (lineEnd < size && text[lineEnd] != '\n' && text[lineEnd] != '\r') ++lineEnd;
@@ -27,25 +27,25 @@ TBitmap32 DecodePalmIcon(const uint8_t* data, size_t size, TColor32 blank, const
   }
   int side = 1;
   while (int64_t{side} * side < 4 * digits) ++side;
-  // A line the file ends inside, with fewer digits than any square icon has (the writer gives
-  // a k x k icon k*k/4 digits, rounded either way), is a file cut short: read, it would be a
-  // smaller picture than the one saved.
-  auto fitsSquare = [&](int64_t k) { return k > 0 && (digits == k * k / 4 || digits == (k * k + 3) / 4); };
-  if (lineEnd == size && !fitsSquare(side) && !fitsSquare(side - 1))
-    RefuseFile(file, "the file is cut short: its icon line of " + std::to_string(digits) +
-                         " digits ends with the file and fits no square icon.");
-  TBitmap32 image(side, side);
-  if (image.Empty()) RefuseFile(file, "not enough memory for the icon.");
-  image.Clear(blank);
-  TColor32* pixels = image.Bits();
+  // A whole k x k icon has k*k/4 digits, rounded down (or up, as this program's writer fills
+  // the last digit); its side is then the side read. A line the file ends inside with any
+  // other count is a file cut short: the pixels it has are shown, the rest stay blank, and
+  // the read says so.
   const int64_t count = int64_t{side} * side;
+  const bool whole = lineEnd < size || digits == count / 4 || digits == (count + 3) / 4;
+  TPalmIcon icon;
+  icon.Image = TBitmap32(side, side);
+  if (icon.Image.Empty()) RefuseFile(file, "not enough memory for the icon.");
+  icon.Image.Clear(blank);
+  TColor32* pixels = icon.Image.Bits();
   int64_t k = 0;
   for (size_t i = start; i < lineEnd; ++i) {
     const char c = text[i];
     const int value = (c >= '0' && c <= '9') ? c - '0' : (c >= 'A' && c <= 'F') ? c - 'A' + 10 : c - 'a' + 10;
     for (int bit = 3; bit >= 0 && k < count; --bit, ++k) pixels[k] = (value >> bit) & 1 ? 0xFF000000u : 0xFFFFFFFFu;
   }
-  return image;
+  if (!whole) icon.Damage = EndedEarly(static_cast<int>(k / side), side);
+  return icon;
 }
 
 std::string EncodePalmIcon(const TBitmap32& image) {

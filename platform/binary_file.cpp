@@ -122,6 +122,11 @@ int OpenRegularFileForReading(const std::string& path) {
   return fd;
 }
 
+bool IsReadOnlyFile(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
+
 void BinaryFile::Close() {
   if (fd_ >= 0) {
     ::close(fd_);
@@ -256,6 +261,46 @@ std::string FollowLinks(const std::string& target) {
   FailOn(target, ELOOP);
 }
 
+// A save replaces a regular file or makes a new one, nothing else: renamed over a device node
+// or a FIFO (say a link to /dev/null), the new bytes would take the node's place in the file
+// system. Gives the existing file's status, or false when there is none.
+bool CheckReplaceable(const std::string& target, const std::string& shown, struct stat& st) {
+  if (::lstat(target.c_str(), &st) != 0) {
+    if (errno == ENOENT) return false;
+    FailOn(shown, errno);
+  }
+  if (S_ISREG(st.st_mode)) return true;
+  if (S_ISDIR(st.st_mode)) FailOn(shown, EISDIR);
+  throw EInOutError(ioAccessDenied, shown + ": not a regular file", shown);
+}
+
+std::string ReplaceableTarget(const std::string& target) {
+  std::string resolved = FollowLinks(target);
+  struct stat st {};
+  CheckReplaceable(resolved, target, st);
+  return resolved;
+}
+
+// The replacement takes the owner, group and permissions of the file it replaces, as far as
+// this process may give them: a file the super-user saves stays its owner's. A group that
+// cannot be kept gets no more access than everyone else, so nobody gains access by the save.
+void TakeOwnerAndMode(const std::string& temp, const struct stat& old) {
+  mode_t mode = old.st_mode & 07777;
+  struct stat now {};
+  if (::lstat(temp.c_str(), &now) != 0) return;
+  if (now.st_uid != old.st_uid || now.st_gid != old.st_gid) {
+    if (::lchown(temp.c_str(), old.st_uid, old.st_gid) != 0 &&
+        ::lchown(temp.c_str(), static_cast<uid_t>(-1), old.st_gid) != 0) {
+      mode = (mode & ~mode_t{07070}) | ((mode & 07) << 3);
+    }
+    ::lstat(temp.c_str(), &now);
+    // Set-user and set-group bits only go with the owner and group they were set for.
+    if (now.st_uid != old.st_uid) mode &= ~mode_t{S_ISUID};
+    if (now.st_gid != old.st_gid) mode &= ~mode_t{S_ISGID};
+  }
+  ::chmod(temp.c_str(), mode);
+}
+
 // The mode open() would give a new file. Reading the umask through umask() would change it
 // for a moment under every other thread, so it is read from the kernel's status file.
 mode_t NewFileMode() {
@@ -327,7 +372,7 @@ std::string TempNameBeside(const std::string& target, const std::string& shown) 
 }  // namespace
 
 AtomicFileWriter::AtomicFileWriter(const std::string& target)
-    : shown_(target), target_(FollowLinks(target)), temp_(TempNameBeside(target_, shown_)) {
+    : shown_(target), target_(ReplaceableTarget(target)), temp_(TempNameBeside(target_, shown_)) {
   try {
     file_.Open(temp_, BinaryFile::Mode::Write);
     file_.ReportAs(shown_);
@@ -352,11 +397,11 @@ AtomicFileWriter::~AtomicFileWriter() {
 void AtomicFileWriter::Commit() {
   file_.Flush();
   file_.Close();
-  // The replacement keeps the permissions of the file it replaces. A new file gets the mode
-  // any new file gets, unless the caller already gave the temporary file a mode of its own.
+  // Checked again: the target may have changed since the save began. A new file gets the
+  // mode any new file gets, unless the caller already gave the temporary file a mode of its own.
   struct stat st {};
-  if (::stat(target_.c_str(), &st) == 0) {
-    ::chmod(temp_.c_str(), st.st_mode & 07777);
+  if (CheckReplaceable(target_, shown_, st)) {
+    TakeOwnerAndMode(temp_, st);
   } else if (::stat(temp_.c_str(), &st) == 0 && (st.st_mode & 07777) == kTempMode) {
     ::chmod(temp_.c_str(), NewFileMode());
   }

@@ -67,10 +67,16 @@ class BinaryFile {
 // it. BinaryFile's Read mode and every reader of a user's file open through this.
 int OpenRegularFileForReading(const std::string& path);
 
+// True when the file exists with no write permission for anyone: the old read-only
+// attribute, about which a save asks before it replaces the file. The permission bits decide,
+// not access(), which grants the super-user everything.
+bool IsReadOnlyFile(const std::string& path);
+
 // Whole-file helpers.
 std::vector<uint8_t> ReadFileBytes(const std::string& path);
 // Writes to a temporary file beside the target and renames it over the target when every
-// byte is on disk; on failure the old file is untouched and EInOutError is raised.
+// byte is on disk; on failure the old file is untouched and EInOutError is raised. The rules
+// of AtomicFileWriter below apply.
 void WriteFileAtomically(const std::string& path, const void* data, size_t size);
 inline void WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes) {
   WriteFileAtomically(path, bytes.data(), bytes.size());
@@ -83,6 +89,10 @@ void RemoveStaleTemporaryFiles(const std::vector<std::string>& folders);
 
 // A file written under a temporary name beside its target that replaces the target only
 // when Commit is called; dropped without Commit it removes itself and the target stays.
+// A name that is a symbolic link saves into the file the link leads to. Only a regular file
+// is replaced: anything else there (a device, a FIFO, a folder) raises EInOutError
+// ("<name>: not a regular file") and stays as it is. The replacement keeps the replaced
+// file's owner, group and permissions as far as this process may set them.
 class AtomicFileWriter {
  public:
   explicit AtomicFileWriter(const std::string& target);

@@ -333,11 +333,12 @@ void TMainForm::FormCreate() {
   PaletteLoaded = false;
   if (!palette.empty()) {
     try {
-      LoadPaletteFile(palette);
+      const std::string damage = LoadPaletteFile(palette);
       if (AppPalette()) {
         MainPaletteEntries = AppPalette()->entries;
         PaletteLoaded = true;
       }
+      if (!damage.empty()) AlertMessage("Error", damage);
     } catch (...) {
       ShowExceptionMessage(std::current_exception());
     }

@@ -4,6 +4,7 @@
 #include <fnmatch.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -44,15 +45,47 @@ bool Exists(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0;
 }
 
-// A new file in the folder under a temporary name only this run uses.
-int MakeTempIn(const std::string& folder, std::string& name) {
-  std::string pattern = folder + "/.tess-setup-XXXXXX";
-  std::vector<char> buffer(pattern.begin(), pattern.end());
-  buffer.push_back('\0');
-  int fd = ::mkstemp(buffer.data());
-  if (fd < 0) IoFail(pattern);
-  name = buffer.data();
-  return fd;
+// The temporary files of a run: the prefix, then mkstemp's six characters. A run killed
+// outright leaves them behind, as large as what it was writing; RemoveSetupLeftovers takes
+// those that no run holds. The backups of replaced files have a name of their own, which it
+// never takes: after a killed run they are the only copy of the user's file.
+constexpr char kTempPrefix[] = ".tess-setup-";
+constexpr char kBackupPrefix[] = ".tess-setup-backup-";
+constexpr size_t kTempSuffix = 6;
+
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// A new file in the folder under a temporary name only this run uses, locked (flock) for as
+// long as it stays open: the lock tells a sweep of another run that it is being written.
+int MakeTempIn(const std::string& folder, std::string& name, const char* prefix = kTempPrefix) {
+  std::string pattern = folder + "/" + prefix + "XXXXXX";
+  for (int tries = 0; tries < 100; ++tries) {
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    int fd = ::mkstemp(buffer.data());
+    if (fd < 0) IoFail(pattern);
+    name = buffer.data();
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      // A file system without locks has no sweeps to fear either (a sweep removes only what
+      // it could lock).
+      if (errno != EWOULDBLOCK) return fd;
+      ::close(fd);  // a sweep holds it and is removing it: another name
+      continue;
+    }
+    // A sweep may have removed the name between its creation and the lock.
+    struct stat mine {
+    }, named{};
+    if (::fstat(fd, &mine) == 0 && ::lstat(name.c_str(), &named) == 0 && SameFile(mine, named)) return fd;
+    ::close(fd);
+  }
+  throw EInOutError(ioTempFileFailed, "No temporary name is free in \"" + folder + "\"", folder);
+}
+
+bool IsRunTempName(const std::string& name) {
+  const size_t prefix = sizeof kTempPrefix - 1;
+  if (name.size() != prefix + kTempSuffix || name.compare(0, prefix, kTempPrefix) != 0) return false;
+  return std::all_of(name.begin() + prefix, name.end(),
+                     [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); });
 }
 
 void WriteAll(int fd, const uint8_t* data, size_t count, const std::string& path) {
@@ -152,7 +185,7 @@ void MakeFolders(const std::string& path, Journal& journal, TUninstallLog& log) 
 void PlaceFile(const std::string& temp, const std::string& dest, Journal& journal) {
   if (Exists(dest)) {
     std::string backup;
-    int fd = MakeTempIn(ParentOf(dest), backup);
+    int fd = MakeTempIn(ParentOf(dest), backup, kBackupPrefix);
     ::close(fd);
     if (::rename(dest.c_str(), backup.c_str()) != 0) {
       ::unlink(backup.c_str());
@@ -167,20 +200,38 @@ void PlaceFile(const std::string& temp, const std::string& dest, Journal& journa
   journal.Placed();
 }
 
+// A temporary file of the run beside its destination, open (and so locked) until it is in
+// place: closed earlier, a sweep of another run could take it.
+class RunTemp {
+ public:
+  RunTemp(const std::string& folder, Journal& journal) : fd_(MakeTempIn(folder, path_)) { journal.TempFile(path_); }
+  ~RunTemp() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  RunTemp(const RunTemp&) = delete;
+  RunTemp& operator=(const RunTemp&) = delete;
+  int Fd() const { return fd_; }
+  const std::string& Path() const { return path_; }
+  // Puts it in place of dest, then closes it; a failed close is a failed write, which the
+  // journal takes back with the rest.
+  void Place(const std::string& dest, Journal& journal) {
+    PlaceFile(path_, dest, journal);
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0) IoFail(dest);
+  }
+
+ private:
+  std::string path_;
+  int fd_;
+};
+
 // Writes text under a temporary name beside path and puts it in place.
 void PlaceText(const std::string& path, const std::string& text, unsigned mode, Journal& journal) {
-  std::string temp;
-  int fd = MakeTempIn(ParentOf(path), temp);
-  journal.TempFile(temp);
-  try {
-    WriteAll(fd, reinterpret_cast<const uint8_t*>(text.data()), text.size(), path);
-    if (::fchmod(fd, mode) != 0) IoFail(path);
-  } catch (...) {
-    ::close(fd);
-    throw;
-  }
-  if (::close(fd) != 0) IoFail(path);
-  PlaceFile(temp, path, journal);
+  RunTemp temp(ParentOf(path), journal);
+  WriteAll(temp.Fd(), reinterpret_cast<const uint8_t*>(text.data()), text.size(), path);
+  if (::fchmod(temp.Fd(), mode) != 0) IoFail(path);
+  temp.Place(path, journal);
 }
 
 std::string ReadSmallFile(const std::string& path, size_t limit) {
@@ -495,6 +546,12 @@ TInstallResult RunInstall(const TInstallerImage& image, TSetupFolders folders, c
     }
   }
 
+  // What runs killed outright left in these folders goes first: it is no one's any more.
+  std::vector<std::string> folderList;
+  for (const std::string& path : written) folderList.push_back(ParentOf(path));
+  folderList.insert(folderList.end(), dirs.begin(), dirs.end());
+  RemoveSetupLeftovers(folderList);
+
   // Writing starts here; the journal takes everything back unless the run gets to the end.
   std::optional<StopSignals> stops(std::in_place);
   Journal journal;
@@ -543,9 +600,8 @@ TInstallResult RunInstall(const TInstallerImage& image, TSetupFolders folders, c
     if (lastFor[f.Dest] != &f) continue;
     CheckStop();
     MakeFolders(ParentOf(f.Dest), journal, log);
-    std::string temp;
-    int fd = MakeTempIn(ParentOf(f.Dest), temp);
-    journal.TempFile(temp);
+    RunTemp temp(ParentOf(f.Dest), journal);
+    const int fd = temp.Fd();
     uint8_t head[4] = {};
     size_t headUsed = 0;
     auto sink = [&](const uint8_t* data, size_t count) {
@@ -555,41 +611,31 @@ TInstallResult RunInstall(const TInstallerImage& image, TSetupFolders folders, c
       done += count;
       ui.Progress(done, total);
     };
-    try {
-      if (f.Entry->LocationIndex >= 0) {
-        ExtractLocation(image, d.Locations[static_cast<size_t>(f.Entry->LocationIndex)], sink);
-      } else {
-        // Opening refuses anything but a plain file; a file that grows while it is copied is
-        // copied as large as it was when opened.
-        BinaryFile source(f.ExternalSource, BinaryFile::Mode::Read);
-        uint64_t left = static_cast<uint64_t>(source.Size());
-        std::vector<uint8_t> buffer(256 * 1024);
-        while (left > 0) {
-          size_t got = source.ReadSome(buffer.data(), static_cast<size_t>(std::min<uint64_t>(left, buffer.size())));
-          if (got == 0) break;
-          sink(buffer.data(), got);
-          left -= got;
-        }
+    if (f.Entry->LocationIndex >= 0) {
+      ExtractLocation(image, d.Locations[static_cast<size_t>(f.Entry->LocationIndex)], sink);
+    } else {
+      // Opening refuses anything but a plain file; a file that grows while it is copied is
+      // copied as large as it was when opened.
+      BinaryFile source(f.ExternalSource, BinaryFile::Mode::Read);
+      uint64_t left = static_cast<uint64_t>(source.Size());
+      std::vector<uint8_t> buffer(256 * 1024);
+      while (left > 0) {
+        size_t got = source.ReadSome(buffer.data(), static_cast<size_t>(std::min<uint64_t>(left, buffer.size())));
+        if (got == 0) break;
+        sink(buffer.data(), got);
+        left -= got;
       }
-      // Programs (an ELF file or a script) may run; everything else is plain data.
-      bool program = (headUsed >= 4 && std::memcmp(head,
-                                                   "\x7F"
-                                                   "ELF",
-                                                   4) == 0) ||
-                     (headUsed >= 2 && head[0] == '#' && head[1] == '!');
-      unsigned mode = program ? 0755 : 0644;
-      if (f.Entry->Attribs & 1) mode &= ~0222u;  // read-only
-      if (::fchmod(fd, mode) != 0) IoFail(f.Dest);
-      if (::close(fd) != 0) {
-        fd = -1;
-        IoFail(f.Dest);
-      }
-      fd = -1;
-    } catch (...) {
-      if (fd >= 0) ::close(fd);
-      throw;
     }
-    PlaceFile(temp, f.Dest, journal);
+    // Programs (an ELF file or a script) may run; everything else is plain data.
+    bool program = (headUsed >= 4 && std::memcmp(head,
+                                                 "\x7F"
+                                                 "ELF",
+                                                 4) == 0) ||
+                   (headUsed >= 2 && head[0] == '#' && head[1] == '!');
+    unsigned mode = program ? 0755 : 0644;
+    if (f.Entry->Attribs & 1) mode &= ~0222u;  // read-only
+    if (::fchmod(fd, mode) != 0) IoFail(f.Dest);
+    temp.Place(f.Dest, journal);
     result.Written.push_back(f.Dest);
   }
 
@@ -629,16 +675,13 @@ TInstallResult RunInstall(const TInstallerImage& image, TSetupFolders folders, c
     ui.Status(image.Message(msgStatusSavingUninstall));
     std::string msgPath = folders.App + "/" + kUninstallMsgName;
     {
-      std::string temp;
-      int fd = MakeTempIn(folders.App, temp);
-      ::close(fd);
-      journal.TempFile(temp);
+      RunTemp temp(folders.App, journal);
       {
-        BinaryFile out(temp, BinaryFile::Mode::Write);
+        BinaryFile out(temp.Path(), BinaryFile::Mode::Write);
         WriteMessagesBlock(out, image.Messages, 9);
       }
-      ::chmod(temp.c_str(), 0644);
-      PlaceFile(temp, msgPath, journal);
+      ::fchmod(temp.Fd(), 0644);
+      temp.Place(msgPath, journal);
     }
     log.Files.push_back(msgPath);
     log.Files.push_back(logPath);
@@ -662,6 +705,28 @@ TInstallResult RunInstall(const TInstallerImage& image, TSetupFolders folders, c
     }
   }
   return result;
+}
+
+void RemoveSetupLeftovers(const std::vector<std::string>& folders) {
+  std::set<std::string> seen;
+  for (const std::string& folder : folders) {
+    if (folder.empty() || !seen.insert(folder).second) continue;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+      if (!IsRunTempName(it->path().filename().string())) continue;
+      const std::string path = it->path().string();
+      const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+      if (fd < 0) continue;
+      // Taken only when no run holds it, and only while the name still leads to what was
+      // locked: a run that is writing keeps its file locked until it is in place.
+      struct stat locked {
+      }, named{};
+      if (::fstat(fd, &locked) == 0 && S_ISREG(locked.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+          ::lstat(path.c_str(), &named) == 0 && SameFile(locked, named))
+        ::unlink(path.c_str());
+      ::close(fd);
+    }
+  }
 }
 
 int RunSetupProgram(const std::vector<std::string>& arguments, const std::string& workingDir, bool wait,

@@ -66,6 +66,11 @@ bool PasswordMatches(const TInstallerImage& image, const std::string& password);
 TInstallResult RunInstall(const TInstallerImage& image, TSetupFolders folders, const TInstallOptions& options,
                           TInstallUi& ui);
 
+// Removes the temporary files (".tess-setup-" and six characters) that runs killed outright
+// left in these folders, each folder read once without its subfolders: those no process holds
+// (a run holds its own locked until they are in place). Backups of replaced files are kept.
+void RemoveSetupLeftovers(const std::vector<std::string>& folders);
+
 // Starts a program with its argument vector (never through a shell); waits for it when
 // asked and gives its exit status (0 when not waited for). shellExec opens the file with the
 // desktop's opener instead.

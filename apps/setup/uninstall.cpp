@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <filesystem>
 
 #include "apps/setup/setup_install.h"
 #include "platform/binary_file.h"
@@ -40,6 +41,10 @@ TUninstallResult RunUninstall(const TUninstallLog& log, bool runPrograms) {
     // A folder that now stands where a file was is not what the install made.
     if (S_ISDIR(st.st_mode) || ::unlink(f.c_str()) != 0) result.All = false;
   }
+  // What killed runs left beside the files would keep their folders from going.
+  std::vector<std::string> folders = log.Dirs;
+  for (const std::string& f : log.Files) folders.push_back(std::filesystem::path(f).parent_path().string());
+  RemoveSetupLeftovers(folders);
   // Innermost first, whichever install made them.
   std::vector<std::string> dirs = log.Dirs;
   std::stable_sort(dirs.begin(), dirs.end(),

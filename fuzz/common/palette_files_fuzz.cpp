@@ -10,10 +10,13 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<uint8_t> bytes(data, data + size);
   LogPalette base{};
-  try {
-    LogPalette p = ParsePaletteFile(bytes, base);
-    if (p.count != 256) __builtin_trap();
-  } catch (const EInOutError&) {
+  // Read as a file of any name and as one named .ACT, whose short files are colour tables.
+  for (bool colorTableName : {false, true}) {
+    try {
+      const PaletteFileContents p = ParsePaletteFileContents(bytes, base, colorTableName);
+      if (p.palette.count != 256) __builtin_trap();
+    } catch (const EInOutError&) {
+    }
   }
   try {
     ParseLutPaletteFile(bytes);

@@ -7,7 +7,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
-    EncodePalmIcon(DecodePalmIcon(data, size, 0x00FFFFFFu, "fuzz.txt"));
+    EncodePalmIcon(DecodePalmIcon(data, size, 0x00FFFFFFu, "fuzz.txt").Image);
   } catch (const Exception&) {
   }
   return 0;

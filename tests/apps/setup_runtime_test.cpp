@@ -1,9 +1,12 @@
 // The installer's runtime: installers compiled with the real loader, setup program and
 // uninstaller, run silently in a private home; and the checks every destination passes.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -596,6 +599,68 @@ TEST(SetupRuntime, AStoppedRunTakesBackWhatItWrote) {
   run.Run(installer, root.Path());
   EXPECT_EQ(ReadBytes(root.File("app/data/big.bin")), big);
   EXPECT_TRUE(fs::exists(root.File("app/unins000.dat")));
+}
+
+// A run killed outright (SIGKILL: nothing of it runs any more) leaves the file it was writing
+// under its temporary name. The next install into the folder removes it, and so does the
+// uninstaller, but never a temporary file a running install holds, nor a backup of a file.
+TEST(SetupRuntime, LeftoversOfKilledRunsAreRemovedByTheNextRunAndTheUninstaller) {
+  TempDir sources;
+  std::vector<uint8_t> big(3 << 20, 0x5A);
+  WriteBytes(sources.File("big.bin"), big);
+  WriteText(sources.File("small.txt"), "small");
+  const std::string installer = CompileInstaller(
+      sources.Path(), {"[Setup]", "Bits=32", "AppName=Kill", "AppVerName=Kill 1", "DefaultDirName={pf}\\Kill",
+                       "[Files]", "Source: small.txt; DestDir: {app}", "Source: big.bin; DestDir: {app}\\data"});
+  TempDir root;
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    InProcessInstall run;
+    run.onProgress = [](uint64_t done, uint64_t total) {
+      if (done >= total / 2) ::raise(SIGKILL);
+    };
+    try {
+      run.Run(installer, root.Path());
+    } catch (...) {
+    }
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+  const std::vector<std::string> killed = TemporaryFilesBelow(root.Path());
+  ASSERT_EQ(killed.size(), 1u);
+  EXPECT_EQ(fs::path(killed[0]).parent_path(), fs::path(root.File("app/data")));
+  EXPECT_GE(fs::file_size(killed[0]), big.size() / 4);
+
+  // Beside it: a temporary file that a running install holds (locked), a backup of a replaced
+  // file and a file of the user's that only begins like ours.
+  const std::string held = root.File("app/data/.tess-setup-Held01");
+  WriteText(held, "being written");
+  const int heldFd = ::open(held.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(heldFd, 0);
+  ASSERT_EQ(::flock(heldFd, LOCK_EX), 0);
+  const std::vector<std::string> kept = {held, root.File("app/data/.tess-setup-backup-AbC123"),
+                                         root.File("app/.tess-setup-notes.txt")};
+  for (size_t i = 1; i < kept.size(); ++i) WriteText(kept[i], "the user's");
+
+  InProcessInstall().Run(installer, root.Path());
+  EXPECT_EQ(ReadBytes(root.File("app/data/big.bin")), big);
+  EXPECT_FALSE(fs::exists(killed[0]));
+  for (const std::string& file : kept) EXPECT_TRUE(fs::exists(file)) << file;
+
+  // Released, the held file is a leftover too, as is one more of a killed run.
+  ::close(heldFd);
+  WriteText(root.File("app/.tess-setup-Zz9876"), "left over");
+  const TUninstallResult removed = RunUninstall(ReadUninstallLog(root.File("app")), false);
+  EXPECT_TRUE(removed.All);
+  EXPECT_FALSE(fs::exists(root.File("app/data/big.bin")));
+  // Only the backup and the user's file are left.
+  std::vector<std::string> left = TemporaryFilesBelow(root.Path()), expected = {kept[1], kept[2]};
+  std::sort(left.begin(), left.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(left, expected);
 }
 
 TEST(SetupRuntime, EntriesForOneFileAreWrittenOnce) {

@@ -101,14 +101,58 @@ TEST_F(PaletteFilesTest, HostileRiffCountsNeverReadOutsideTheFile) {
     EXPECT_NO_THROW(LoadPaletteFile(dir.File("h.pal"))) << c.what;
     ASSERT_TRUE(AppPalette()) << c.what;
   }
-  // 60000 entries declared in a 28-byte file: the 7 four-byte groups of the file are all
-  // that can be read, the last one being the real entry.
+  // Many entries declared in a 28-byte file: the one entry after the header is all the file
+  // holds; the header's own bytes are no colours.
   std::vector<uint8_t> b = RiffPalette({{1, 2, 3, 0}}, 60000);
   LogPalette base{};
-  LogPalette p = ParsePaletteFile(b, base);
-  EXPECT_EQ(p.entries[6], (PaletteEntry{1, 2, 3, 0}));
-  EXPECT_EQ(p.entries[0], (PaletteEntry{'R', 'I', 'F', 0}));
-  EXPECT_EQ(p.entries[7], PaletteEntry{});
+  const PaletteFileContents p = ParsePaletteFileContents(b, base, false);
+  EXPECT_EQ(p.palette.entries[0], (PaletteEntry{1, 2, 3, 0}));
+  EXPECT_EQ(p.palette.entries[1], PaletteEntry{});
+  EXPECT_EQ(p.damage, "the file is cut short (1 of 256 entries read)");
+}
+
+// A palette file that ends before the entries it names loads those it holds and says it is
+// damaged; the entries it does not reach keep what the format gives them.
+TEST_F(PaletteFilesTest, APaletteFileCutShortLoadsItsEntriesAndSaysSo) {
+  std::vector<PaletteEntry> sixteen;
+  for (int i = 0; i < 16; ++i) sixteen.push_back({uint8_t(100 + i), uint8_t(i), 7, 0});
+  const std::vector<uint8_t> riff = RiffPalette(sixteen);
+  std::string jasc = "JASC-PAL\r\n0100\r\n16\r\n";
+  for (int i = 0; i < 16; ++i) jasc += std::to_string(100 + i) + " " + std::to_string(i) + " 7\r\n";
+  std::vector<uint8_t> act;
+  for (int i = 0; i < 256; ++i) act.insert(act.end(), {uint8_t(100 + i), uint8_t(i), 7});
+  auto cut = [](const auto& whole, size_t n) { return std::vector<uint8_t>(whole.begin(), whole.begin() + n); };
+  const size_t tenJascEntries = jasc.find("110 10 7");
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    int whole;          // entries 0..whole-1 hold the file's colours
+    PaletteEntry next;  // entry `whole` afterwards
+    std::string damage;
+  } cases[] = {
+      {"riff.pal", riff, 16, ScreenSystemPalette()[16], ""},
+      // Ten entries and two bytes of the eleventh after the 24-byte header.
+      {"riff.pal", cut(riff, 24 + 42), 10, ScreenSystemPalette()[10], "the file is cut short (10 of 16 entries read)"},
+      {"jasc.pal", cut(jasc, jasc.size()), 16, ScreenSystemPalette()[16], ""},
+      // Cut inside the eleventh line: its missing blue reads as 0.
+      {"jasc.pal", cut(jasc, tenJascEntries + 6), 10, {110, 10, 0, 0}, "the file is cut short (10 of 16 entries read)"},
+      {"jasc.pal", cut(jasc, 16), 0, ScreenSystemPalette()[0], "the file is cut short before its entry count"},
+      {"table.ACT", act, 256, {}, ""},
+      {"table.ACT", cut(act, 61), 20, ScreenSystemPalette()[20], "the file is cut short (20 of 256 entries read)"},
+      // Under another name a short file of bytes is no palette: nothing loads, no damage.
+      {"table.pal", cut(act, 61), 0, ScreenSystemPalette()[0], ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " of " + std::to_string(c.bytes.size()) + " bytes");
+    StartAppPalette();
+    WriteBytes(dir.File(c.name), c.bytes);
+    const std::string note = LoadPaletteFile(dir.File(c.name));
+    EXPECT_EQ(note, c.damage.empty() ? "" : std::string(c.name) + ": " + c.damage);
+    for (int i = 0; i < c.whole; ++i) ASSERT_EQ(At(i), (PaletteEntry{uint8_t(100 + i), uint8_t(i), 7, 0})) << i;
+    if (c.whole < 256) {
+      EXPECT_EQ(At(c.whole), c.next);
+    }
+  }
 }
 
 TEST_F(PaletteFilesTest, JascTextInItsVariants) {

@@ -198,7 +198,7 @@ TEST(PalmCodec, SquareSidesAndDigitCounts) {
     ASSERT_EQ(text.size(), c.digits + 2) << c.side;
     EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
     const TBitmap32 back =
-        DecodePalmIcon(reinterpret_cast<const uint8_t*>(text.data()), text.size(), 0x00FFFFFFu, "p.txt");
+        DecodePalmIcon(reinterpret_cast<const uint8_t*>(text.data()), text.size(), 0x00FFFFFFu, "p.txt").Image;
     ASSERT_EQ(back.Width(), c.side);
     ASSERT_EQ(back.Height(), c.side);
     for (int y = 0; y < c.side; ++y)
@@ -214,7 +214,7 @@ TEST(PalmCodec, TheLastPixelsAreWrittenPaddedWithClearBits) {
   const std::string text = EncodePalmIcon(b);
   EXPECT_EQ(text, "0000008\r\n");
   const TBitmap32 back =
-      DecodePalmIcon(reinterpret_cast<const uint8_t*>(text.data()), text.size(), 0x00FFFFFFu, "p.txt");
+      DecodePalmIcon(reinterpret_cast<const uint8_t*>(text.data()), text.size(), 0x00FFFFFFu, "p.txt").Image;
   ASSERT_EQ(back.Width(), 6);
   EXPECT_EQ(back.Pixel(24 % 6, 24 / 6), kBlack);
   EXPECT_EQ(back.Pixel(25 % 6, 25 / 6), kWhite);
@@ -222,7 +222,8 @@ TEST(PalmCodec, TheLastPixelsAreWrittenPaddedWithClearBits) {
 
 TEST(PalmCodec, NameIsDroppedAndShortStreamsKeepTheBlank) {
   const std::string line = "icon=F0\r\nsecond line=FFFF\n";
-  const TBitmap32 b = DecodePalmIcon(reinterpret_cast<const uint8_t*>(line.data()), line.size(), 0x00123456u, "p.txt");
+  const TBitmap32 b =
+      DecodePalmIcon(reinterpret_cast<const uint8_t*>(line.data()), line.size(), 0x00123456u, "p.txt").Image;
   ASSERT_EQ(b.Width(), 3);
   const TColor32 expected[9] = {kBlack, kBlack, kBlack, kBlack, kWhite, kWhite, kWhite, kWhite, 0x00123456u};
   for (int k = 0; k < 9; ++k) EXPECT_EQ(b.Pixel(k % 3, k / 3), expected[k]) << k;
@@ -238,29 +239,42 @@ TEST(PalmCodec, WriterSetsBitsForEveryPixelButWhiteAndTransparent) {
   EXPECT_EQ(EncodePalmIcon(TBitmap32()), "\r\n");
 }
 
-TEST(PalmCodec, AFileCutInsideItsLineIsRefused) {
-  const std::string saved = EncodePalmIcon(Pattern(14, 14));  // 49 digits and the line end
+// A file that ends inside its icon line with fewer digits than the square read from them
+// needs is cut short: the pixels it has are kept, the rest stay blank, and the damage says
+// how many rows are whole.
+TEST(PalmCodec, AFileCutInsideItsLineIsReadAsDamaged) {
+  const TBitmap32 original = Pattern(14, 14);
+  const std::string saved = EncodePalmIcon(original);  // 49 digits and the line end
   struct Case {
     std::string text;
-    bool refused;
+    int side;
+    std::string damage;  // empty: whole
   } cases[] = {
-      {saved, false},
-      {saved.substr(0, 49), false},  // the line end alone missing: every digit is there
-      {saved.substr(0, 40), true},
-      {saved.substr(0, 48), true},
-      {saved.substr(0, 40) + "\r\n", false},  // a line that ends is read as it is
-      {"icon=F0", false},                     // 3 x 3 with the last pixel left out
+      {saved, 14, ""},
+      {saved.substr(0, 49), 14, ""},  // the line end alone missing: every digit is there
+      {saved.substr(0, 43), 14, "the file is cut short (12 of 14 rows read)"},  // 43 digits fit no 14 x 14
+      {saved.substr(0, 48), 14, "the file is cut short (13 of 14 rows read)"},
+      {saved.substr(0, 40), 13, "the file is cut short (12 of 13 rows read)"},
+      {saved.substr(0, 40) + "\r\n", 13, ""},  // a line that ends is read as it is
+      {"icon=F0", 3, ""},                      // 3 x 3 with the last pixel left out
   };
   for (const Case& c : cases) {
-    const std::string why = RefusalOf(
-        [&] { DecodePalmIcon(reinterpret_cast<const uint8_t*>(c.text.data()), c.text.size(), 0, "/tmp/cut.txt"); });
-    if (!c.refused) {
-      EXPECT_EQ(why, "") << c.text.size();
-      continue;
+    SCOPED_TRACE(c.text.size());
+    const TPalmIcon icon =
+        DecodePalmIcon(reinterpret_cast<const uint8_t*>(c.text.data()), c.text.size(), 0x00123456u, "/tmp/cut.txt");
+    ASSERT_EQ(icon.Image.Width(), c.side);
+    ASSERT_EQ(icon.Image.Height(), c.side);
+    EXPECT_EQ(icon.Damage.Damaged(), !c.damage.empty());
+    if (!c.damage.empty()) {
+      EXPECT_EQ(icon.Damage.Describe(), c.damage);
     }
-    EXPECT_NE(why.find("cut.txt"), std::string::npos) << why;
-    EXPECT_NE(why.find("cut short"), std::string::npos) << why;
   }
+  // The 43 digits kept: 172 pixels of the stream, then the blank.
+  const std::string cut = saved.substr(0, 43);
+  const TBitmap32 b =
+      DecodePalmIcon(reinterpret_cast<const uint8_t*>(cut.data()), cut.size(), 0x00123456u, "c.txt").Image;
+  for (int k = 0; k < 196; ++k)
+    ASSERT_EQ(b.Pixel(k % 14, k / 14), k < 172 ? original.Pixel(k % 14, k / 14) : 0x00123456u) << k;
 }
 
 // A line that holds anything but hexadecimal digits after its name is no icon: refused with

@@ -1,7 +1,7 @@
 // Pictures whose files end early, opened through the format registry as the open command and
 // tess-roundtrip open them: each says the file is cut short, as the raster readers do, instead
-// of opening as a whole picture. An X pixmap keeps the rows it has and is marked damaged; an
-// Interfile header without its end describes no picture and is refused.
+// of opening as a whole picture. An X pixmap or a date-book icon keeps the rows it has and is
+// marked damaged; an Interfile header without its end describes no picture and is refused.
 
 #include <gtest/gtest.h>
 
@@ -44,6 +44,9 @@ TEST(CutShortFiles, SayTheFileIsCutShort) {
       {"two rows.xpm", XpmUpTo("\"........\"", 2), 1, "the file is cut short (2 of 4 rows read)"},
       {"inside a row.xpm", XpmUpTo("\"xxxxxxxx\"", 2, 4), 2, "the file is cut short (3 of 4 rows read)"},
       {"no rows.xpm", XpmUpTo("\"........\"", 1), 0, "the file is cut short (0 of 4 rows read)"},
+      // A 14 x 14 date-book icon (49 digits) cut after 43: the reader's own square is 14 x 14.
+      {"whole.txt", std::string(49, 'F') + "\r\n", -1, ""},
+      {"cut.txt", std::string(43, 'F'), -1, "the file is cut short (12 of 14 rows read)"},
       {"whole header.dicom", kInterfileStart + sizes + "!END OF INTERFILE :=\n", -1, ""},
       {"32 bytes.dicom", (kInterfileStart + sizes).substr(0, 32), -1,
        "the file is cut short: the Interfile header ends before its \"END OF INTERFILE\" line"},
@@ -98,6 +101,7 @@ TEST(CutShortFiles, RoundTripToolFailsOnThem) {
   const std::string tool = TESS_ROUNDTRIP;
   const std::pair<std::string, std::string> files[] = {
       {"cut.xpm", XpmUpTo("\"........\"", 2)},
+      {"cut.txt", std::string(43, '0')},
       {"cut.dicom", (kInterfileStart + "!matrix size [1] := 4\n").substr(0, 32)},
   };
   for (const auto& [name, text] : files) {

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 
@@ -151,6 +154,112 @@ TEST(AtomicFileWriter, ALinkChainEndsAtTheFileItNames) {
   fs::create_symlink("loop1.ico", dir.File("loop2.ico"));
   EXPECT_THROW(WriteFileAtomically(dir.File("loop1.ico"), std::vector<uint8_t>{'x'}), EInOutError);
   EXPECT_EQ(EntriesIn(dir.Path()), 5);
+}
+
+// What the name leads to when it is no regular file stays as it was: saving onto a FIFO or
+// through a link to one must not put a regular file in the node's place.
+TEST(AtomicFileWriter, OnlyARegularFileIsReplaced) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* name;
+    const char* saved;  // the name saved to
+    const char* node;   // what must stay as it was
+    const char* why;    // the end of the message after "<saved>: "
+  };
+  const Case cases[] = {
+      {"a FIFO named directly", "pipe.ico", "pipe.ico", "not a regular file"},
+      {"a link to a FIFO", "link.ico", "pipe.ico", "not a regular file"},
+      {"a link to a link to a FIFO", "far.ico", "pipe.ico", "not a regular file"},
+      {"a link to a folder", "folder.ico", "sub", "Is a directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    ASSERT_EQ(::mkfifo(dir.File("pipe.ico").c_str(), 0644), 0);
+    fs::create_directory(dir.File("sub"));
+    fs::create_symlink("pipe.ico", dir.File("link.ico"));
+    fs::create_symlink("link.ico", dir.File("far.ico"));
+    fs::create_symlink("sub", dir.File("folder.ico"));
+    const std::string saved = dir.File(c.saved);
+    try {
+      WriteFileAtomically(saved, std::vector<uint8_t>{'n', 'e', 'w'});
+      ADD_FAILURE() << "the save succeeded";
+    } catch (const EInOutError& e) {
+      EXPECT_EQ(std::string(e.what()), saved + ": " + c.why);
+      EXPECT_EQ(e.FileName, saved);
+      EXPECT_EQ(e.ErrorCode, ioAccessDenied);
+    }
+    const fs::file_status node = fs::symlink_status(dir.File(c.node));
+    EXPECT_TRUE(c.node == std::string("sub") ? fs::is_directory(node) : fs::is_fifo(node));
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir.File("link.ico"))));
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir.File("far.ico"))));
+    EXPECT_EQ(EntriesIn(dir.Path()), 5) << "no temporary file is left";
+    EXPECT_EQ(EntriesIn(dir.File("sub")), 0);
+  }
+}
+
+// Run as the super-user, a save to a name that leads to a device would replace the device
+// itself (/dev/null for everyone). The node is a scratch one made for the test.
+TEST(AtomicFileWriter, ANameLeadingToADeviceNodeIsRefused) {
+  if (::geteuid() != 0) GTEST_SKIP() << "making a device node needs the super-user";
+  namespace fs = std::filesystem;
+  TempDir dir;
+  const std::string device = dir.File("null.ico");
+  ASSERT_EQ(::mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)), 0) << std::strerror(errno);
+  fs::create_symlink(device, dir.File("link.ico"));
+  for (const char* saved : {"null.ico", "link.ico"}) {
+    SCOPED_TRACE(saved);
+    try {
+      AtomicFileWriter writer(dir.File(saved));
+      ADD_FAILURE() << "the save began";
+    } catch (const EInOutError& e) {
+      EXPECT_EQ(std::string(e.what()), dir.File(saved) + ": not a regular file");
+    }
+    struct stat st {};
+    ASSERT_EQ(::lstat(device.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode));
+    EXPECT_EQ(st.st_rdev, makedev(1, 3));
+    EXPECT_EQ(EntriesIn(dir.Path()), 2);
+  }
+}
+
+// A file the super-user saves for someone else stays theirs, with its permissions; saved
+// through a link, the link's target keeps them.
+TEST(AtomicFileWriter, TheReplacementKeepsTheTargetsOwner) {
+  if (::geteuid() != 0) GTEST_SKIP() << "giving a file to another owner needs the super-user";
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* name;
+    mode_t mode;
+    bool throughLink;
+  };
+  const Case cases[] = {
+      {"private", 0600, false},
+      {"group readable", 0640, false},
+      {"through a link", 0604, true},
+      {"set-group", 02750, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string target = dir.File("theirs.ico");
+    WriteText(target, "old");
+    ASSERT_EQ(::chown(target.c_str(), 4321, 5432), 0);
+    ASSERT_EQ(::chmod(target.c_str(), c.mode), 0);
+    std::string saved = target;
+    if (c.throughLink) {
+      saved = dir.File("link.ico");
+      fs::create_symlink("theirs.ico", saved);
+    }
+    WriteFileAtomically(saved, std::vector<uint8_t>{'n', 'e', 'w'});
+    struct stat st {};
+    ASSERT_EQ(::lstat(target.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_uid, 4321u);
+    EXPECT_EQ(st.st_gid, 5432u);
+    EXPECT_EQ(st.st_mode & 07777, c.mode);
+    EXPECT_EQ(ReadBytes(target), (std::vector<uint8_t>{'n', 'e', 'w'}));
+  }
 }
 
 TEST(AtomicFileWriter, TheReplacementKeepsTheTargetsPermissions) {

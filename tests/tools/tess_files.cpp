@@ -2,6 +2,7 @@
 
 #include "formats/format_registry.h"
 #include "formats/open_document.h"
+#include "platform/binary_file.h"
 #include "platform/messages.h"
 
 namespace {
@@ -26,6 +27,11 @@ void ReadImageFile(TImageDocument& doc, const std::string& path) {
     throw Exception(opened.Read.Problem.empty() ? "the file was not read completely" : opened.Read.Problem);
 }
 
+void RefuseReadOnlyTarget(const std::string& path) {
+  if (IsReadOnlyFile(path)) throw Exception(path + ": the file is read-only and was not replaced");
+}
+
 void WriteImageFile(TImageDocument& doc, const std::string& path) {
+  RefuseReadOnlyTarget(path);
   FormatOf(path, fcWrite, "writer").Write(doc, path);
 }

@@ -9,4 +9,8 @@
 #include "formats/image_list.h"
 
 void ReadImageFile(TImageDocument& doc, const std::string& path);
+// Refuses (raises) a file that exists and is read-only, as the editor's save does when the user
+// answers No to its question: the tools never lift the read-only attribute.
+void RefuseReadOnlyTarget(const std::string& path);
+// Refuses a read-only target first.
 void WriteImageFile(TImageDocument& doc, const std::string& path);

@@ -13,6 +13,8 @@
 // success, 1 with the error on standard error.
 // IN may also be scan:DEVICE (one page of a SANE device, its default options) or screen:desktop
 // (the X display), made into a document as the Edit answer of the import window makes it.
+// A read-only OUT (no write permission bit) is not replaced: exit 1, as the editor's save
+// when its question is answered No.
 //
 // Reading and writing files needs only the format library, so this program links nothing else
 // and starts as a small command-line tool does. Scanning, screen capture and --convert go
@@ -78,6 +80,7 @@ int WriteTransparentPng(const std::string& in, const std::string& out) {
   TStandaloneFormatServices services;
   TImageDocument doc(services);
   ReadImageFile(doc, in);
+  RefuseReadOnlyTarget(out);
   const TBitmap32& picture = doc.Canvas;
   ImageFrame frame(picture.Width(), picture.Height());
   std::copy(picture.Bits(), picture.Bits() + frame.pixels.size(), frame.pixels.begin());

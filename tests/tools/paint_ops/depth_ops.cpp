@@ -21,7 +21,9 @@ LogPalette PaletteFile(const StepArgs& a) {
   LogPalette palette;
   palette.count = 256;
   try {
-    LoadPaletteByExtension(file, palette.entries);
+    // A damaged palette file is an error here, as a damaged picture is for the tools' reads.
+    const std::string damage = LoadPaletteByExtension(file, palette.entries);
+    if (!damage.empty()) throw Exception(damage);
   } catch (const std::exception& e) {
     const std::string what = e.what();
     throw Exception(what.find(file) == std::string::npos ? file + ": " + what : what);

@@ -42,8 +42,12 @@ void WithFile(const std::string& file, Run run) {
   }
 }
 
+// A damaged palette file is an error here, as a damaged picture is for the tools' reads.
 void Load(Sheet&, const StepArgs& a) {
-  WithFile(FileKey(a), [&] { LoadPaletteByExtension(FileKey(a), Entries()); });
+  WithFile(FileKey(a), [&] {
+    const std::string damage = LoadPaletteByExtension(FileKey(a), Entries());
+    if (!damage.empty()) throw Exception(damage);
+  });
 }
 
 void Save(Sheet&, const StepArgs& a) {
