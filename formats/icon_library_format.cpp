@@ -48,6 +48,10 @@ class TIconLibraryFormat : public TFileFormat {
   }
 
   void Write(TImageDocument& doc, const std::string& file) const override {
+    // An icon or cursor file is one group of its images, whatever ids its images were given;
+    // a library's images keep the groups they were read or made in.
+    const bool oneGroup = doc.DocKind == dkIcon;
+    const int32_t firstId = doc.Images.Head() != nullptr ? doc.Images.Head()->UniqueId : 0;
     std::vector<LibraryImage> images;
     for (const auto& img : doc.Images) {
       // Each icon is encoded on its own scratch document: the encoder leaves the record's hot
@@ -67,12 +71,16 @@ class TIconLibraryFormat : public TFileFormat {
       li.bitCount = words.Word2;
       // Images read from one group share their UniqueId and stay one group; a new image has
       // an id of its own and so a group of its own.
-      li.groupKey = img->UniqueId;
+      li.groupKey = oneGroup ? firstId : img->UniqueId;
       li.name = img->Name;
       images.push_back(std::move(li));
     }
     WriteFileAtomically(file, BuildDocumentLibrary(images));
-    SetDocumentLibraryGroupSizes(doc.Images);
+    if (oneGroup) {
+      for (tMultiRec* r = doc.Images.Head(); r != nullptr; r = r->Next) r->GroupSize = r->Next ? 0 : doc.ImageCount();
+    } else {
+      SetDocumentLibraryGroupSizes(doc.Images);
+    }
   }
 };
 

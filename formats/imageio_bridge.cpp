@@ -186,8 +186,11 @@ ImageDamage ReadRasterDocument(TImageDocument& doc, const std::string& path, con
     TBitmap32 picture;
     FrameToBitmap(std::move(frame), picture);
     std::unique_ptr<tMultiRec> record = doc.MakeRecord(std::move(picture), colors);
-    // Without a colour table of its own an image takes the document's palette.
-    record->Palette = image.palette.count > 0 ? image.palette : doc.DocPalette;
+    // Each image takes its frame's own colour table, else the file's; without either, the
+    // document's palette.
+    record->Palette = frame.palette.count > 0   ? frame.palette
+                      : image.palette.count > 0 ? image.palette
+                                                : doc.DocPalette;
     if (doc.DocKind == dkAnimation) record->Delay = std::max(1, TicksOfGifDelay(frame.delay));
     doc.Images.Append(std::move(record));
   }

@@ -59,6 +59,14 @@ std::vector<int> InterlacedRows(int height) {
   return order;
 }
 
+LogPalette PaletteOf(const ColorMapObject& map) {
+  LogPalette palette;
+  palette.count = std::clamp(map.ColorCount, 0, 256);
+  for (int i = 0; i < palette.count; ++i)
+    palette.entries[static_cast<size_t>(i)] = {map.Colors[i].Red, map.Colors[i].Green, map.Colors[i].Blue, 0};
+  return palette;
+}
+
 }  // namespace
 
 RasterImage ReadGif(const uint8_t* data, size_t size) {
@@ -73,21 +81,20 @@ RasterImage ReadGif(const uint8_t* data, size_t size) {
   RasterImage image;
   image.compression = "lzw";
   image.options.gifLoop = false;
-  if (gif->SColorMap) {
-    image.bitsPerPixel = gif->SColorMap->BitsPerPixel;
-    image.palette.count = std::min(gif->SColorMap->ColorCount, 256);
-    for (int i = 0; i < image.palette.count; ++i) {
-      const GifColorType& c = gif->SColorMap->Colors[i];
-      image.palette.entries[i] = {c.Red, c.Green, c.Blue, 0};
-    }
-  }
+  if (gif->SColorMap) image.palette = PaletteOf(*gif->SColorMap);
 
-  std::vector<TColor32> canvas(static_cast<size_t>(sw) * sh, 0);
-  std::vector<TColor32> saved;
   GraphicsControlBlock control{DISPOSAL_UNSPECIFIED, false, 0, NO_TRANSPARENT_COLOR};
   std::vector<GifPixelType> line;
   int64_t totalPixels = 0;
   bool firstFrame = true;
+  // Each frame is drawn straight into the picture it ends in, so that a picture at the size cap
+  // is held once. The next frame starts from the last frame not disposed to the previous
+  // picture (-1: the empty screen), with that frame's own area cleared when it was disposed to
+  // the background. A frame disposed to the previous picture drew only inside its own area, so
+  // skipping it gives back exactly the picture it was drawn on.
+  int startFrame = -1;
+  int clearLeft = 0, clearTop = 0, clearRight = 0, clearBottom = 0;
+  int deepestTable = 0;
 
   for (;;) {
     GifRecordType record;
@@ -126,12 +133,8 @@ RasterImage ReadGif(const uint8_t* data, size_t size) {
     if (totalPixels * 4 > kMaxImageBytes) throw EInvalidImage("GIF animation too large");
     const ColorMapObject* map = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
     if (!map) throw EInvalidImage("Invalid GIF file: a frame has no colour table");
-    if (firstFrame && !gif->SColorMap) {
-      image.bitsPerPixel = map->BitsPerPixel;
-      image.palette.count = std::min(map->ColorCount, 256);
-      for (int i = 0; i < image.palette.count; ++i)
-        image.palette.entries[i] = {map->Colors[i].Red, map->Colors[i].Green, map->Colors[i].Blue, 0};
-    }
+    if (firstFrame && !gif->SColorMap) image.palette = PaletteOf(*map);
+    deepestTable = std::max(deepestTable, map->BitsPerPixel);
     if (firstFrame) image.options.gifInterlace = desc.Interlace;
     if (control.TransparentColor != NO_TRANSPARENT_COLOR && !image.options.transparent &&
         control.TransparentColor < map->ColorCount) {
@@ -139,7 +142,21 @@ RasterImage ReadGif(const uint8_t* data, size_t size) {
       const GifColorType& c = map->Colors[control.TransparentColor];
       image.options.transparentColor = MakeColor32(c.Red, c.Green, c.Blue, 0);
     }
-    if (control.DisposalMode == DISPOSE_PREVIOUS) saved = canvas;
+
+    ImageFrame frame;
+    frame.width = sw;
+    frame.height = sh;
+    frame.delay = control.DelayTime;
+    // Its own table: the colours a frame shows are those of the table it was drawn with.
+    frame.palette = PaletteOf(*map);
+    if (startFrame < 0) {
+      frame.pixels.assign(static_cast<size_t>(sw) * sh, 0);
+    } else {
+      frame.pixels = image.frames[static_cast<size_t>(startFrame)].pixels;
+      for (int y = clearTop; y < clearBottom; ++y)
+        std::fill_n(frame.pixels.begin() + static_cast<ptrdiff_t>(y) * sw + clearLeft, clearRight - clearLeft, 0);
+    }
+    std::vector<TColor32>& canvas = frame.pixels;
 
     line.resize(static_cast<size_t>(desc.Width));
     std::vector<int> order;
@@ -168,26 +185,25 @@ RasterImage ReadGif(const uint8_t* data, size_t size) {
         canvas[static_cast<size_t>(cy) * sw + cx] = c;
       }
     }
-    ImageFrame frame;
-    frame.width = sw;
-    frame.height = sh;
-    frame.pixels = canvas;
-    frame.delay = control.DelayTime;
     image.frames.push_back(std::move(frame));
     firstFrame = false;
     if (image.damage.Damaged()) break;
 
-    if (control.DisposalMode == DISPOSE_BACKGROUND) {
-      for (int y = std::max(0, desc.Top); y < std::min(sh, desc.Top + desc.Height); ++y)
-        for (int x = std::max(0, desc.Left); x < std::min(sw, desc.Left + desc.Width); ++x)
-          canvas[static_cast<size_t>(y) * sw + x] = 0;
-    } else if (control.DisposalMode == DISPOSE_PREVIOUS && !saved.empty()) {
-      canvas = saved;
+    if (control.DisposalMode != DISPOSE_PREVIOUS) {
+      startFrame = static_cast<int>(image.frames.size()) - 1;
+      clearLeft = clearTop = clearRight = clearBottom = 0;
+      if (control.DisposalMode == DISPOSE_BACKGROUND) {
+        clearLeft = std::clamp(desc.Left, 0, sw);
+        clearTop = std::clamp(desc.Top, 0, sh);
+        clearRight = std::clamp(desc.Left + desc.Width, clearLeft, sw);
+        clearBottom = std::clamp(desc.Top + desc.Height, clearTop, sh);
+      }
     }
     control = {DISPOSAL_UNSPECIFIED, false, 0, NO_TRANSPARENT_COLOR};
   }
   if (image.frames.empty()) throw EInvalidImage("Invalid GIF file: no image in the file");
-  if (image.bitsPerPixel <= 0) image.bitsPerPixel = 8;
+  // Stored with the deepest table a frame was drawn with: the frames keep every colour they show.
+  image.bitsPerPixel = deepestTable > 0 ? deepestTable : 8;
   return image;
 }
 

@@ -37,6 +37,9 @@ struct ImageFrame {
   int height = 0;
   std::vector<TColor32> pixels;  // rows from the top, no padding
   int delay = 0;                 // display time in 1/100 s (animated GIF)
+  // read: the colour table this frame was drawn with where frames have tables of their own
+  // (GIF); count 0 when the image's palette serves every frame.
+  LogPalette palette;
 
   ImageFrame() = default;
   ImageFrame(int w, int h, TColor32 fill = 0xFF000000u);

@@ -121,6 +121,79 @@ std::vector<uint8_t> SharedRunSgi(int side) {
   return sgi;
 }
 
+namespace {
+
+void PutLE16(std::vector<uint8_t>& out, int v) {
+  out.push_back(static_cast<uint8_t>(v));
+  out.push_back(static_cast<uint8_t>(v >> 8));
+}
+
+// The LZW codes (minimum code size 2) of `count` pixels of index 0, in sub-blocks: each code a
+// pixel longer than the one before, the table started again when it is full. That is as far
+// as LZW packs a picture: 8000 x 8000 pixels take about 46 KB.
+std::vector<uint8_t> OneIndexLzw(int64_t count) {
+  constexpr int kClear = 4, kEnd = 5;
+  std::vector<uint8_t> codes;
+  uint32_t pending = 0;
+  int pendingBits = 0;
+  auto put = [&](int code, int size) {
+    pending |= static_cast<uint32_t>(code) << pendingBits;
+    for (pendingBits += size; pendingBits >= 8; pendingBits -= 8, pending >>= 8)
+      codes.push_back(static_cast<uint8_t>(pending));
+  };
+  int size = 3, lastCode = kEnd, length = 1;
+  put(kClear, size);
+  for (int64_t left = count; left > 0;) {
+    const int take = static_cast<int>(std::min<int64_t>(length, left));
+    put(take == 1 ? 0 : kClear + take, size);
+    left -= take;
+    ++length;  // the table now holds the run one pixel longer
+    if (++lastCode >= (1 << size)) ++size;
+    if (lastCode == 4095) {
+      put(kClear, size);
+      size = 3;
+      lastCode = kEnd;
+      length = 1;
+    }
+  }
+  put(kEnd, size);
+  if (pendingBits > 0) codes.push_back(static_cast<uint8_t>(pending));
+  std::vector<uint8_t> blocks = {2};
+  for (size_t at = 0; at < codes.size(); at += 255) {
+    const size_t n = std::min<size_t>(255, codes.size() - at);
+    blocks.push_back(static_cast<uint8_t>(n));
+    blocks.insert(blocks.end(), codes.begin() + static_cast<ptrdiff_t>(at),
+                  codes.begin() + static_cast<ptrdiff_t>(at + n));
+  }
+  blocks.push_back(0);
+  return blocks;
+}
+
+// A GIF of a screen x screen logical screen with a four-colour table and one frame of
+// frame x frame pixels of its first colour at the top left.
+std::vector<uint8_t> OneColourFrameGif(int screen, int frame) {
+  std::vector<uint8_t> gif = {'G', 'I', 'F', '8', '9', 'a'};
+  PutLE16(gif, screen);
+  PutLE16(gif, screen);
+  gif.insert(gif.end(), {0x81, 0, 0});
+  gif.insert(gif.end(), {0, 160, 0, 255, 255, 255, 0, 0, 0, 0, 0, 255});
+  gif.push_back(0x2C);
+  PutLE16(gif, 0);
+  PutLE16(gif, 0);
+  PutLE16(gif, frame);
+  PutLE16(gif, frame);
+  gif.push_back(0);
+  const std::vector<uint8_t> data = OneIndexLzw(int64_t{frame} * frame);
+  gif.insert(gif.end(), data.begin(), data.end());
+  gif.push_back(0x3B);
+  return gif;
+}
+
+}  // namespace
+
+std::vector<uint8_t> OneColourGif(int side) { return OneColourFrameGif(side, side); }
+std::vector<uint8_t> OnePixelOnScreenGif(int side) { return OneColourFrameGif(side, 1); }
+
 std::string BoxEps(const std::string& box) {
   return "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 " + box + "\n0 0 moveto 9 9 lineto stroke showpage\n";
 }
@@ -150,6 +223,8 @@ std::vector<HostileFile> HostileFiles(bool withGhostscript) {
       {"zeros.png", ZeroPng(8192), "0 8192 8192 32 0 0", "", int64_t{8192} * 8192 * 4},
       {"lines.img", RepeatedLinesGem(8192), "0 8192 8192 16 0 0", "", int64_t{8192} * 8192 * 4},
       {"widest.img", RepeatedLinesGem(65535), "", "GEM image too large: 65535 x 65535", 0},
+      {"one colour.gif", OneColourGif(8000), "0 8000 8000 16 0 0", "", int64_t{8000} * 8000 * 4},
+      {"one pixel on a wide screen.gif", OnePixelOnScreenGif(8000), "0 8000 8000 16 0 0", "", int64_t{8000} * 8000 * 4},
       {"one run.sgi", SharedRunSgi(8192), "", "insufficient image data", 0},
       {"page.wpg", HugePageWpg(), "0 4096 4096 257 0 0", "", int64_t{4096} * 4096 * 4},
       {"two frames.avi", EmptyRle8Clip(8192, 2), "",

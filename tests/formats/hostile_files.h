@@ -32,3 +32,7 @@ std::vector<uint8_t> SharedRunSgi(int side);
 std::string BoxEps(const std::string& box);
 std::vector<uint8_t> HugePageWpg();
 std::vector<uint8_t> EmptyRle8Clip(int side, int frames);
+// A GIF of one side x side frame of one colour in as few LZW codes as the format allows.
+std::vector<uint8_t> OneColourGif(int side);
+// A GIF whose side x side screen holds one frame of one pixel.
+std::vector<uint8_t> OnePixelOnScreenGif(int side);

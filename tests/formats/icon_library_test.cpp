@@ -377,6 +377,49 @@ print("ok")
   EXPECT_EQ(out, "ok\n");
 }
 
+// An icon file of three images written as a library is one icon of three images: wrestool
+// lists one group and three images, and the group it extracts is the icon file again for PIL.
+TEST(IconLibrary, AnIconFileWrittenAsALibraryIsOneGroup) {
+  REQUIRE_PROGRAM("wrestool");
+  REQUIRE_PROGRAM(kPython);
+  TempDir dir;
+  const std::string make = R"(
+import sys
+from PIL import Image
+im = Image.new("RGBA", (48, 48), (30, 90, 200, 255))
+im.paste((220, 40, 40, 255), (8, 8, 40, 40))
+im.save(sys.argv[1], sizes=[(16, 16), (32, 32), (48, 48)])
+)";
+  WriteText(dir.File("make.py"), make);
+  const std::string ico = dir.File("three.ico"), icl = dir.File("three.icl");
+  ASSERT_EQ(RunCommand(std::string(kPython) + " '" + dir.File("make.py") + "' '" + ico + "'"), 0);
+  std::string out;
+  ASSERT_EQ(RunCommand("'" + std::string(TESS_ROUNDTRIP) + "' '" + ico + "' '" + icl + "' 2>&1", &out), 0) << out;
+  ASSERT_EQ(RunCommand("wrestool -l '" + icl + "'", &out), 0);
+  auto count = [&](const std::string& what) {
+    int n = 0;
+    for (size_t at = out.find(what); at != std::string::npos; at = out.find(what, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("--type=14"), 1) << out;
+  EXPECT_EQ(count("--type=3 "), 3) << out;
+  ASSERT_EQ(RunCommand("cd '" + dir.Path() + "' && wrestool -x --type=14 -o . three.icl"), 0);
+  const std::string check = R"(
+import glob, sys
+from PIL import Image
+groups = sorted(glob.glob(sys.argv[1] + "/three.icl_14_*.ico"))
+a = Image.open(groups[0])
+b = Image.open(sys.argv[1] + "/three.ico")
+print(len(groups), sorted(a.ico.sizes()) == sorted(b.ico.sizes()),
+      all(a.ico.getimage(s).convert("RGBA").tobytes() == b.ico.getimage(s).convert("RGBA").tobytes()
+          for s in b.ico.sizes()))
+)";
+  WriteText(dir.File("check.py"), check);
+  EXPECT_EQ(RunCommand(std::string(kPython) + " '" + dir.File("check.py") + "' '" + dir.Path() + "' 2>&1", &out), 0)
+      << out;
+  EXPECT_EQ(out, "1 True True\n");
+}
+
 TEST(IconLibrary, DamagedLibrariesGivePartialReads) {
   LibraryList list;
   for (int i = 0; i < 4; ++i) list.Items.push_back(NewRecord(32, 32, 16, "N" + std::to_string(i), i));

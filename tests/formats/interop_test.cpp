@@ -385,6 +385,59 @@ TBitmap32 PilPicture(const TempDir& dir, const std::string& file) {
 // Black-and-white pictures (ImageMagick's WBMP, XBM, PBM, fax and bilevel TIFF, and a Palm icon
 // written by hand) saved as icons and cursors: Pillow reads them black and white, whatever
 // palette their reader left; the fax page, wider than any icon, is refused.
+// A GIF written by Pillow whose second and third frames carry colour tables of their own
+// (two colours each, none shared with the first) keeps each frame's colours as an animated
+// cursor: Pillow reads every frame of the cursor in the colours of the GIF's frame.
+TEST_F(InteropTest, GifFramesWithTablesOfTheirOwnKeepTheirColoursInAnAnimatedCursor) {
+  REQUIRE_PIL();
+  const std::string script =
+      "import io, struct, sys\n"
+      "from PIL import Image\n"
+      "colours = ((200, 0, 0), (0, 160, 0), (0, 0, 220))\n"
+      "if sys.argv[1] == 'make':\n"
+      "    frames = []\n"
+      "    for c in colours:\n"
+      "        im = Image.new('P', (16, 16), 0)\n"
+      "        im.putpalette([255, 255, 255] + list(c))\n"
+      "        im.paste(1, (2, 2, 14, 14))\n"
+      "        frames.append(im)\n"
+      "    frames[0].save(sys.argv[2], save_all=True, append_images=frames[1:], duration=100, loop=0)\n"
+      "    d = open(sys.argv[2], 'rb').read()\n"
+      "    pos, local = 13 + (3 << ((d[10] & 7) + 1) if d[10] & 0x80 else 0), 0\n"
+      "    while d[pos] != 0x3B:\n"
+      "        if d[pos] == 0x21:\n"
+      "            pos += 2\n"
+      "        else:\n"
+      "            flags = d[pos + 9]\n"
+      "            pos += 11 + ((3 << ((flags & 7) + 1)) if flags & 0x80 else 0)\n"
+      "            local += 1 if flags & 0x80 else 0\n"
+      "        while d[pos]:\n"
+      "            pos += d[pos] + 1\n"
+      "        pos += 1\n"
+      "    print('frames with a table of their own:', local)\n"
+      "    sys.exit(0)\n"
+      "data = open(sys.argv[2], 'rb').read()\n"
+      "pos = 12\n"
+      "def walk(pos, end):\n"
+      "    while pos + 8 <= end:\n"
+      "        cid, size = struct.unpack_from('<4sI', data, pos)\n"
+      "        if cid == b'LIST':\n"
+      "            walk(pos + 12, pos + 8 + size)\n"
+      "        elif cid == b'icon':\n"
+      "            im = Image.open(io.BytesIO(data[pos + 8:pos + 8 + size])).convert('RGB')\n"
+      "            print(*im.getpixel((8, 8)), *im.getpixel((0, 0)))\n"
+      "        pos += 8 + size + (size & 1)\n"
+      "walk(12, len(data))\n";
+  WriteBytes(dir.File("frames.py"), std::vector<uint8_t>(script.begin(), script.end()));
+  const std::string gif = dir.File("tables.gif"), ani = dir.File("tables.ani");
+  // Pillow stores frames 2 and 3 as their changed middle with a table of their own.
+  ASSERT_EQ(Shell(kPython + " " + Quote(dir.File("frames.py")) + " make " + Quote(gif)),
+            "frames with a table of their own: 2\n");
+  Shell(Quote(std::string(TESS_ROUNDTRIP)) + " " + Quote(gif) + " " + Quote(ani));
+  EXPECT_EQ(Shell(kPython + " " + Quote(dir.File("frames.py")) + " check " + Quote(ani)),
+            "200 0 0 255 255 255\n0 160 0 255 255 255\n0 0 220 255 255 255\n");
+}
+
 TEST_F(InteropTest, BlackAndWhitePicturesStayBlackAndWhiteAsIcons) {
   REQUIRE_PROGRAM("convert");
   REQUIRE_PIL();
