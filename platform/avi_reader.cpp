@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
-#include <filesystem>
 #include <mutex>
-#include <system_error>
+#include <span>
 
+#include "platform/binary_file.h"
 #include "platform/numeric.h"
 #include "platform/video_libraries.h"
 
@@ -25,6 +25,8 @@ constexpr int kDecoderDelayFrames = 64;
 // Colour tables we keep track of (1 KiB each); a clip changing its colours more often than
 // this shows later frames with the last table noted.
 constexpr size_t kMaxPaletteChanges = 4096;
+// The demuxer's read buffer.
+constexpr int kReadBufferBytes = 64 * 1024;
 
 [[noreturn]] void Bad(const std::string& what) { throw EInvalidImage("AVI: " + what); }
 
@@ -52,6 +54,126 @@ struct FrameDeleter {
 };
 using PacketPtr = std::unique_ptr<AVPacket, PacketDeleter>;
 using FramePtr = std::unique_ptr<AVFrame, FrameDeleter>;
+
+// Where a clip's bytes come from. The demuxer reads them through our callbacks, never through
+// FFmpeg's own protocols, so a clip in memory and a clip in a file take the same road.
+class ClipBytes {
+ public:
+  virtual ~ClipBytes() = default;
+  virtual int64_t Size() const = 0;
+  // Copies up to `count` bytes from offset `at`; gives how many (0 past the end), -1 when the
+  // bytes cannot be read.
+  virtual int64_t CopyAt(int64_t at, uint8_t* out, size_t count) = 0;
+};
+
+class MemoryBytes final : public ClipBytes {
+ public:
+  explicit MemoryBytes(std::span<const uint8_t> bytes) : bytes_(bytes) {}
+  int64_t Size() const override { return static_cast<int64_t>(bytes_.size()); }
+  int64_t CopyAt(int64_t at, uint8_t* out, size_t count) override {
+    if (at < 0 || at >= Size()) return 0;
+    const size_t n = std::min(count, bytes_.size() - static_cast<size_t>(at));
+    std::memcpy(out, bytes_.data() + at, n);
+    return static_cast<int64_t>(n);
+  }
+
+ private:
+  std::span<const uint8_t> bytes_;
+};
+
+class FileBytes final : public ClipBytes {
+ public:
+  explicit FileBytes(const std::string& path) : file_(path, BinaryFile::Mode::Read), size_(file_.Size()) {}
+  int64_t Size() const override { return size_; }
+  int64_t CopyAt(int64_t at, uint8_t* out, size_t count) override {
+    // The demuxer is C code: a failure goes back to it as an error code, never as an exception.
+    try {
+      file_.Seek(at);
+      return static_cast<int64_t>(file_.ReadSome(out, count));
+    } catch (const EInOutError&) {
+      return -1;
+    }
+  }
+
+ private:
+  BinaryFile file_;
+  int64_t size_;
+};
+
+// One demuxer over a clip's bytes with a reading position of its own, so that a second look
+// at the clip leaves the first where it is.
+class Demuxer {
+ public:
+  Demuxer(ClipBytes& bytes, const Clock::time_point& deadline) : bytes_(bytes), deadline_(deadline) {}
+  ~Demuxer() {
+    if (format) Av().avformat_close_input(&format);
+    if (io_) {
+      Av().av_freep(&io_->buffer);
+      Av().avio_context_free(&io_);
+    }
+  }
+  Demuxer(const Demuxer&) = delete;
+  Demuxer& operator=(const Demuxer&) = delete;
+
+  // Opens the clip with FFmpeg's AVI demuxer, the only one allowed to run; gives FFmpeg's
+  // error code (0 when it opened).
+  int Open(AVIOInterruptCB interrupt) {
+    auto* buffer = static_cast<uint8_t*>(Av().av_malloc(kReadBufferBytes));
+    if (!buffer) throw EOutOfMemory();
+    io_ = Av().avio_alloc_context(buffer, kReadBufferBytes, 0, this, &Demuxer::Read, nullptr, &Demuxer::Seek);
+    if (!io_) {
+      Av().av_freep(&buffer);
+      throw EOutOfMemory();
+    }
+    format = Av().avformat_alloc_context();
+    if (!format) throw EOutOfMemory();
+    format->pb = io_;
+    format->interrupt_callback = interrupt;
+    AVDictionary* options = nullptr;
+    // The AVI demuxer opens no other file; should any code ask, no protocol may serve it.
+    Av().av_dict_set(&options, "protocol_whitelist", "none", 0);
+    Av().av_dict_set(&options, "format_whitelist", "avi", 0);
+    const int opened = Av().avformat_open_input(&format, "", Av().av_find_input_format("avi"), &options);
+    Av().av_dict_free(&options);
+    if (opened < 0) format = nullptr;  // freed by the failed open
+    return opened;
+  }
+
+  AVFormatContext* format = nullptr;
+
+ private:
+  static int Read(void* self, uint8_t* out, int size) {
+    auto& d = *static_cast<Demuxer*>(self);
+    // A scan through a long clip reads for a while without returning to us.
+    if (Clock::now() > d.deadline_) return AVERROR_EXIT;
+    const int64_t n = d.bytes_.CopyAt(d.position_, out, static_cast<size_t>(std::max(size, 0)));
+    if (n < 0) return AVERROR(EIO);
+    if (n == 0) return AVERROR_EOF;
+    d.position_ += n;
+    return static_cast<int>(n);
+  }
+  static int64_t Seek(void* self, int64_t offset, int whence) {
+    auto& d = *static_cast<Demuxer*>(self);
+    whence &= ~AVSEEK_FORCE;
+    if (whence == AVSEEK_SIZE) return d.bytes_.Size();
+    int64_t base = 0;
+    if (whence == SEEK_CUR)
+      base = d.position_;
+    else if (whence == SEEK_END)
+      base = d.bytes_.Size();
+    else if (whence != SEEK_SET)
+      return AVERROR(EINVAL);
+    int64_t to = 0;
+    if (__builtin_add_overflow(base, offset, &to) || to < 0) return AVERROR(EINVAL);
+    d.position_ = to;
+    return to;
+  }
+
+  ClipBytes& bytes_;
+  const Clock::time_point& deadline_;
+  AVIOContext* io_ = nullptr;
+  int64_t position_ = 0;
+};
 
 // One video frame of the clip as its index (or a scan) gives it.
 struct FrameEntry {
@@ -104,8 +226,10 @@ int16_t ToS16(const AVFrame& frame, AVSampleFormat format, int channel, int inde
 }  // namespace
 
 struct AviReader::Impl {
-  std::string path;
-  AVFormatContext* format = nullptr;
+  std::unique_ptr<ClipBytes> bytes;
+  Clock::time_point deadline{};
+  std::unique_ptr<Demuxer> input;
+  AVFormatContext* format = nullptr;  // the input's
   AVCodecContext* video = nullptr;
   AVCodecContext* audio = nullptr;
   SwsContext* scaler = nullptr;
@@ -117,7 +241,6 @@ struct AviReader::Impl {
   // The colour tables of a paletted clip by the timestamp from which they hold, in order.
   std::vector<std::pair<int64_t, std::vector<uint8_t>>> palettes;
   bool paletteDue = false;  // the next packet sent must carry the table in force
-  Clock::time_point deadline{};
 
   // The decoder's position: the last frame handed out and its picture, so reading in order
   // costs one packet per frame.
@@ -140,7 +263,7 @@ struct AviReader::Impl {
     Av().sws_freeContext(scaler);
     Av().avcodec_free_context(&video);
     Av().avcodec_free_context(&audio);
-    if (format) Av().avformat_close_input(&format);
+    input.reset();
   }
 
   void StartClock() { deadline = Clock::now() + kOperationTime; }
@@ -149,31 +272,19 @@ struct AviReader::Impl {
     if (Clock::now() > deadline) Bad("the clip takes too long to decode");
   }
 
-  void Open() {
+  // Opens the clip from `source`. No probing packets for stream details: the AVI headers say
+  // what the decoders need, and probing would decode frames before our size checks.
+  void Open(std::unique_ptr<ClipBytes> source) {
+    bytes = std::move(source);
     SetUpLibraries();
-    std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) throw EInOutError(2, "File not found: " + path, path);
-    const int64_t fileSize = static_cast<int64_t>(std::filesystem::file_size(path, ec));
-    if (ec) throw EInOutError(5, "Cannot read " + path, path);
-
-    format = Av().avformat_alloc_context();
-    if (!format) throw EOutOfMemory();
     StartClock();
-    format->interrupt_callback = {&Impl::Interrupt, this};
-    // No probing packets for stream details: the AVI headers say what the decoders need, and
-    // probing would decode frames before our size checks.
-    AVDictionary* options = nullptr;
-    Av().av_dict_set(&options, "protocol_whitelist", "file", 0);
-    Av().av_dict_set(&options, "format_whitelist", "avi", 0);
-    const AVInputFormat* avi = Av().av_find_input_format("avi");
-    const int opened = Av().avformat_open_input(&format, path.c_str(), avi, &options);
-    Av().av_dict_free(&options);
+    input = std::make_unique<Demuxer>(*bytes, deadline);
+    const int opened = input->Open({&Impl::Interrupt, this});
     if (opened < 0) {
-      format = nullptr;  // freed by the failed open
-      if (opened == AVERROR(ENOENT)) throw EInOutError(2, "File not found: " + path, path);
-      if (opened == AVERROR(EACCES)) throw EInOutError(5, "Access denied: " + path, path);
+      if (opened == AVERROR_EXIT) CheckClock();
       Bad("not a clip that can be read (" + AvError(opened) + ")");
     }
+    format = input->format;
 
     for (unsigned i = 0; i < format->nb_streams; ++i) {
       const AVCodecParameters* par = format->streams[i]->codecpar;
@@ -190,8 +301,8 @@ struct AviReader::Impl {
 
     // ffmpeg's own AVI writer stores GIF pictures under no codec tag, which its reader then
     // takes for raw pixels (and cannot decode): such a clip's first chunk is a GIF file.
-    gifPictures = stream->codecpar->codec_id == AV_CODEC_ID_RAWVIDEO && stream->codecpar->codec_tag == 0 &&
-                  FirstChunkIsGif();
+    gifPictures =
+        stream->codecpar->codec_id == AV_CODEC_ID_RAWVIDEO && stream->codecpar->codec_tag == 0 && FirstChunkIsGif();
     if (gifPictures) stream->codecpar->codec_id = AV_CODEC_ID_GIF;
 
     video = OpenDecoder(stream, "video");
@@ -205,7 +316,7 @@ struct AviReader::Impl {
     for (unsigned i = 0; i < format->nb_streams; ++i)
       if (static_cast<int>(i) != videoIndex) format->streams[i]->discard = AVDISCARD_ALL;
 
-    CountFrames(fileSize);
+    CountFrames(bytes->Size());
     if (frames.empty()) Bad("the clip holds no frames");
     // Only the first GIF chunk holds the screen and its colours; every later one draws over
     // the pictures before it, so decoding always starts at the first.
@@ -216,30 +327,20 @@ struct AviReader::Impl {
   // Looks at the first video chunk through a reader of its own, so that the clip's reader
   // stays where it is.
   bool FirstChunkIsGif() {
-    AVFormatContext* peek = Av().avformat_alloc_context();
-    if (!peek) throw EOutOfMemory();
-    peek->interrupt_callback = {&Impl::Interrupt, this};
-    AVDictionary* options = nullptr;
-    Av().av_dict_set(&options, "protocol_whitelist", "file", 0);
-    Av().av_dict_set(&options, "format_whitelist", "avi", 0);
-    const int opened = Av().avformat_open_input(&peek, path.c_str(), Av().av_find_input_format("avi"), &options);
-    Av().av_dict_free(&options);
-    if (opened < 0) return false;  // freed by the failed open
+    Demuxer look(*bytes, deadline);
+    if (look.Open({&Impl::Interrupt, this}) < 0) return false;
+    AVFormatContext* peek = look.format;
     bool gif = false;
     PacketPtr packet(Av().av_packet_alloc());
-    if (!packet) {
-      Av().avformat_close_input(&peek);
-      throw EOutOfMemory();
-    }
+    if (!packet) throw EOutOfMemory();
     while (Av().av_read_frame(peek, packet.get()) >= 0) {
       const bool mine = packet->stream_index == videoIndex && packet->size > 0;
       if (mine)
-        gif = packet->size >= 6 && (std::memcmp(packet->data, "GIF87a", 6) == 0 ||
-                                    std::memcmp(packet->data, "GIF89a", 6) == 0);
+        gif = packet->size >= 6 &&
+              (std::memcmp(packet->data, "GIF87a", 6) == 0 || std::memcmp(packet->data, "GIF89a", 6) == 0);
       Av().av_packet_unref(packet.get());
       if (mine) break;
     }
-    Av().avformat_close_input(&peek);
     CheckClock();
     return gif;
   }
@@ -541,8 +642,11 @@ struct AviReader::Impl {
 };
 
 AviReader::AviReader(const std::string& path) : impl_(std::make_unique<Impl>()) {
-  impl_->path = path;
-  impl_->Open();
+  impl_->Open(std::make_unique<FileBytes>(path));
+}
+
+AviReader::AviReader(std::span<const uint8_t> bytes) : impl_(std::make_unique<Impl>()) {
+  impl_->Open(std::make_unique<MemoryBytes>(bytes));
 }
 
 AviReader::~AviReader() = default;

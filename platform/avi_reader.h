@@ -2,8 +2,8 @@
 // Reads AVI clips: the first video stream frame by frame and the first audio stream as 16-bit
 // PCM. Decoding goes through FFmpeg's libraries, so every codec they know is read (device-
 // independent bitmaps of every depth either way up, RLE4 and RLE8 with their delta frames and
-// palette changes, Motion-JPEG, MS Video 1, Cinepak...). Only FFmpeg's AVI demuxer and its
-// plain-file access are allowed to run.
+// palette changes, Motion-JPEG, MS Video 1, Cinepak...). Only FFmpeg's AVI demuxer is allowed
+// to run, and it reads the clip's bytes through us, from the file or from memory.
 //
 // A clip is outside data: the frame count is the number of frames the file really holds (not
 // what its header claims), a frame above the program's picture limits is refused before any
@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,8 @@ class AviReader {
   // (not an AVI clip, no video stream, no decoder for its codec, a frame too large) and
   // EInOutError when the file cannot be read.
   explicit AviReader(const std::string& path);
+  // The same for a clip held in memory; the bytes must stay as they are while the reader lives.
+  explicit AviReader(std::span<const uint8_t> bytes);
   ~AviReader();
   AviReader(const AviReader&) = delete;
   AviReader& operator=(const AviReader&) = delete;

@@ -1,32 +1,47 @@
-// Feeds arbitrary bytes to the AVI reader as a clip file: it opens them, reads every frame and
-// the sound of the whole clip, or raises EInvalidImage; it never crashes, hangs or runs away
-// with memory.
-#include <unistd.h>
-
+// Feeds arbitrary bytes to the AVI reader as a clip held in memory: it opens them, reads a
+// bounded set of frames (the first few, one from the middle, the last, and one again after a
+// step back) and two bounded stretches of sound, or raises EInvalidImage; it never crashes,
+// hangs or runs away with memory. The set is bounded so that an input's cost is that of the
+// frames it really holds, not of the thousands its headers may declare; reading the middle and
+// last frames still walks the decoder through every frame that leads to them.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <string>
+#include <span>
 
 #include "platform/avi_reader.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  // FFmpeg reads clips through its file access only, so the bytes go to a file of our own.
-  static const std::string path = "/tmp/tess_fuzz_avi_" + std::to_string(getpid()) + ".avi";
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) return 0;
-  std::fwrite(data, 1, size, file);
-  std::fclose(file);
+namespace {
+
+// Samples (per channel) of each stretch of sound read.
+constexpr int64_t kSoundStretch = 1 << 15;
+
+void ReadFrame(AviReader& reader, int n) {
   try {
-    AviReader reader(path);
-    for (int n = 0; n < reader.FrameCount(); ++n) {
-      try {
-        reader.ReadFrame(n);
-      } catch (const EInvalidImage&) {
-      }
-    }
-    reader.ReadFrame(0);
-    reader.ReadAudio(0, reader.AudioSampleAtFrame(reader.FrameCount()));
+    reader.ReadFrame(n);
+  } catch (const EInvalidImage&) {
+  }
+}
+
+void ReadSound(AviReader& reader, int64_t first) {
+  const int64_t end = std::min(first + kSoundStretch, reader.AudioSampleAtFrame(reader.FrameCount()));
+  try {
+    reader.ReadAudio(first, end);
+  } catch (const EInvalidImage&) {
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  try {
+    AviReader reader(std::span<const uint8_t>(data, size));
+    const int frames = reader.FrameCount();
+    const int middle = frames / 2, last = frames - 1;
+    for (int n : {0, 1, 2, middle, last, 1, 1})
+      if (n < frames) ReadFrame(reader, n);
+    ReadSound(reader, 0);
+    ReadSound(reader, reader.AudioSampleAtFrame(middle));
   } catch (const EInvalidImage&) {
   } catch (const EInOutError&) {
   }

@@ -1,6 +1,7 @@
 #pragma once
 // For readers that take a file name rather than bytes: each input is written to a file of
-// the given name in a private folder of this fuzzing process, removed when the process ends.
+// the given name in a private folder of this fuzzing process, made in the temporary folder the
+// environment names (TMPDIR) and removed when the process ends.
 
 #include <unistd.h>
 
@@ -17,8 +18,9 @@ inline const std::string& InputFolder() {
   struct Folder {
     std::string path;
     Folder() {
-      char name[] = "/tmp/tess_fuzz.XXXXXX";
-      if (!mkdtemp(name)) std::abort();
+      std::error_code ec;
+      std::string name = (std::filesystem::temp_directory_path(ec) / "tess_fuzz.XXXXXX").string();
+      if (ec || !mkdtemp(name.data())) std::abort();
       path = name;
     }
     ~Folder() {

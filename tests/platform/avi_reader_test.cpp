@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
+#include <span>
 #include <sstream>
 
 #include "platform/avi_writer.h"
@@ -53,23 +55,29 @@ TEST(AviReaderTest, BuiltClipsReadPixelForPixelInAnyOrder) {
       {"RLE4 key and delta frames", Rle4Clip(), true},
   };
   for (const BuiltCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    AviReader reader(Write(dir, "clip.avi", c.clip));
-    const int frames = static_cast<int>(c.clip.expected.size());
-    ASSERT_EQ(reader.FrameCount(), frames);
-    EXPECT_EQ(reader.Width(), c.clip.width);
-    EXPECT_EQ(reader.Height(), std::abs(c.clip.height));
-    // In order, then backwards and jumping about: a delta frame reached by a seek must equal
-    // the one decoded in order.
-    std::vector<int> order;
-    for (int i = 0; i < frames; ++i) order.push_back(i);
-    for (int i = frames - 1; i >= 0; --i) order.push_back(i);
-    order.insert(order.end(), {frames - 1, 1, frames - 2, 0, frames - 1});
-    for (int n : order) {
-      LogPalette palette;
-      const ImageFrame frame = reader.ReadFrame(n, &palette);
-      EXPECT_EQ(Difference(frame, c.clip.expected[static_cast<size_t>(n)]), "") << "frame " << n;
-      EXPECT_EQ(palette.count > 0, c.paletted) << "frame " << n;
+    const std::vector<uint8_t> bytes = BuildAvi(c.clip);
+    WriteBytes(dir.File("clip.avi"), bytes);
+    // The clip as a file and the same bytes in memory.
+    for (const bool inMemory : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (inMemory ? " in memory" : " in a file"));
+      const auto reader = inMemory ? std::make_unique<AviReader>(std::span<const uint8_t>(bytes))
+                                   : std::make_unique<AviReader>(dir.File("clip.avi"));
+      const int frames = static_cast<int>(c.clip.expected.size());
+      ASSERT_EQ(reader->FrameCount(), frames);
+      EXPECT_EQ(reader->Width(), c.clip.width);
+      EXPECT_EQ(reader->Height(), std::abs(c.clip.height));
+      // In order, then backwards (the last frame twice) and jumping about: a delta frame
+      // reached by a seek must equal the one decoded in order.
+      std::vector<int> order;
+      for (int i = 0; i < frames; ++i) order.push_back(i);
+      for (int i = frames - 1; i >= 0; --i) order.push_back(i);
+      order.insert(order.end(), {frames - 1, 1, frames - 2, 0, frames - 1});
+      for (int n : order) {
+        LogPalette palette;
+        const ImageFrame frame = reader->ReadFrame(n, &palette);
+        EXPECT_EQ(Difference(frame, c.clip.expected[static_cast<size_t>(n)]), "") << "frame " << n;
+        EXPECT_EQ(palette.count > 0, c.paletted) << "frame " << n;
+      }
     }
   }
 }
@@ -210,7 +218,8 @@ TEST(AviReaderTest, GifPicturesUnderNoCodecTagAreDecoded) {
   REQUIRE_PROGRAM("ffmpeg");
   TempDir dir;
   const std::string clip = dir.File("gif.avi"), gif = dir.File("same.gif"), raw = dir.File("same.rgba");
-  const std::string source = "ffmpeg -v error -y -f lavfi -i testsrc=size=48x32:rate=8:duration=1 -c:v gif -pix_fmt rgb8 ";
+  const std::string source =
+      "ffmpeg -v error -y -f lavfi -i testsrc=size=48x32:rate=8:duration=1 -c:v gif -pix_fmt rgb8 ";
   ASSERT_EQ(RunCommand(source + "'" + clip + "'"), 0);
   ASSERT_EQ(RunCommand(source + "'" + gif + "'"), 0);
   ASSERT_EQ(RunCommand("ffmpeg -v error -y -i '" + gif + "' -vsync 0 -f rawvideo -pix_fmt rgba '" + raw + "'"), 0);
