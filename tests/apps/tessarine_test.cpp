@@ -136,16 +136,17 @@ TEST(TessarineProgram, SecondStartHandsItsFilesToTheFirstInOrder) {
   EXPECT_TRUE(after.ValueExists("Software\\Marrowfine\\Tessarine7", "Window"));
 }
 
-// A request to end (the session's logout, a kill) ends the editor promptly even while it
-// holds an unsaved document: nobody is there to answer whether to save it. What a normal end
-// keeps, the recent files, is kept; the document's file is left as it was.
-TEST(TessarineProgram, EndsOnSigtermWithAnUnsavedDocument) {
+// A request to end (the session's logout, a kill) ends the editor promptly while a window of
+// its waits for an answer nobody gives: here the import window of a picture handed over, which
+// becomes a new, unsaved document. What a normal end keeps, the recent files, is kept; the
+// picture's file is left as it was.
+TEST(TessarineProgram, EndsOnSigtermWhileAWindowWaitsForAnAnswer) {
   std::string program = EditorProgram();
   ASSERT_TRUE(fs::exists(program)) << program;
   TempDir home;
   fs::create_directories(home.File("run"));
   fs::permissions(home.File("run"), fs::perms::owner_all, fs::perm_options::replace);
-  // A picture opens as a new, unsaved icon document.
+  // A picture opens through the import window into a new, unsaved icon document.
   ASSERT_EQ(RunCommand(QuotedCommand("convert", {"-size", "16x16", "xc:#3060C0", home.File("picture.bmp")})), 0);
   const std::vector<uint8_t> picture = ReadBytes(home.File("picture.bmp"));
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -171,7 +172,7 @@ TEST(TessarineProgram, EndsOnSigtermWithAnUnsavedDocument) {
     return false;
   }));
   // The picture is handed over; a later start that only brings the window forward is served
-  // after it, once the picture is open.
+  // once the import window is up.
   for (const QStringList& args : {QStringList{"picture.bmp"}, QStringList{}}) {
     QProcess later;
     later.setProcessEnvironment(env);
