@@ -3,6 +3,7 @@
 #include <QString>
 #include <QUrl>
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 
 #include "commands/net_services.h"
@@ -87,29 +88,36 @@ std::string ResolveLink(const std::string& pageAddress, const std::string& link)
 
 std::string FetchFavoritesIcons(TNetServices& net, const std::string& site, const std::string& page,
                                 const std::string& tempDir, const std::string& password,
-                                const std::function<void(const std::string& file)>& open) {
+                                const std::function<void(const std::string& file)>& open, int64_t totalMs) {
   std::string base = site;
   if (base.empty() || base.back() != '/') base += '/';
   std::vector<uint8_t> data;
   std::string error;
   bool found = false;
+  // Each download gets what is left of the command's time; past the deadline none starts.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(totalMs);
+  auto fetch = [&](const std::string& url) {
+    const int64_t left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+    if (left <= 0) return false;
+    return net.Fetch(url, kAnonymousUser, password, data, error, left);
+  };
 
   const std::string favicon = base + "favicon.ico";
-  if (net.Fetch(favicon, kAnonymousUser, password, data, error)) {
+  if (fetch(favicon)) {
     open(SaveFetched(tempDir, favicon, data));
     found = true;
   }
 
   const std::string pageAddress = base + page;
-  if (!net.Fetch(pageAddress, kAnonymousUser, password, data, error))
-    return found ? "" : "Could not open internet connection";
+  if (!fetch(pageAddress)) return found ? "" : "Could not open internet connection";
   SaveFetched(tempDir, pageAddress, data);
   const ShortcutIconLink link = FindShortcutIconLink(FirstLine(data));
   if (!link.hasShortcut) return found ? "" : "This Url site does not contain any icons";
   if (!link.hasLink) return "";
 
   const std::string icon = link.address.empty() ? "" : ResolveLink(pageAddress, link.address);
-  if (!icon.empty() && net.Fetch(icon, kAnonymousUser, password, data, error)) {
+  if (!icon.empty() && fetch(icon)) {
     open(SaveFetched(tempDir, icon, data));
     return "";
   }

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/net/internet_fetch.h"
+
 class TNetServices;
 
 inline constexpr const char* kFavoritesCaption = "Open favorites icon from url site";
@@ -38,7 +40,10 @@ std::string ResolveLink(const std::string& pageAddress, const std::string& link)
 
 // Runs the routine for a site and a page name. Every file saved for opening goes to open, in
 // order. Returns the text of the alert to show, empty for none: an alert comes only when no
-// "favicon.ico" was found. The log-ins are anonymous with the given password.
+// "favicon.ico" was found. The log-ins are anonymous with the given password. The up to three
+// downloads share one deadline, totalMs from the start: one that has not ended by then
+// fails, and none starts after it.
 std::string FetchFavoritesIcons(TNetServices& net, const std::string& site, const std::string& page,
                                 const std::string& tempDir, const std::string& password,
-                                const std::function<void(const std::string& file)>& open);
+                                const std::function<void(const std::string& file)>& open,
+                                int64_t totalMs = kMaxDownloadMs);

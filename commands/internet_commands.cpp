@@ -61,7 +61,8 @@ void OpenImagefromInternet(const TInternetCommandContext& context) {
   const std::string typed = form.Edit2->text().trimmed().toStdString();
   std::vector<uint8_t> data;
   std::string error;
-  if (!context.net.Fetch(form.Url(), form.edit4->text().toStdString(), form.Edit3->text().toStdString(), data, error)) {
+  if (!context.net.Fetch(form.Url(), form.edit4->text().toStdString(), form.Edit3->text().toStdString(), data, error,
+                         kMaxDownloadMs)) {
     AlertMessage("Error", "An error has occurred in trying to obtain the file\r" + typed);
     return;
   }

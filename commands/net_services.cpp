@@ -10,9 +10,11 @@ namespace {
 class TProgramNetServices : public TNetServices {
  public:
   bool Fetch(const std::string& url, const std::string& user, const std::string& password, std::vector<uint8_t>& data,
-             std::string& error) override {
+             std::string& error, int64_t totalMs) override {
     data.clear();
-    return FetchInternetFileShown(error, url, user, password, kInternetTimeoutMs, std::nullopt, data, "");
+    FetchLimits limits;
+    limits.totalMs = totalMs;
+    return FetchInternetFileShown(error, url, user, password, kInternetTimeoutMs, std::nullopt, data, "", limits);
   }
   bool Start(const std::string& program, const std::vector<std::string>& arguments) override {
     QStringList list;

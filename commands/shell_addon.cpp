@@ -77,11 +77,11 @@ void RunShellAddon(TNetServices& net, const TAddonSetup& setup, bool cursors) {
   // The list is read where it arrives, in memory: nothing is written beside the program.
   std::vector<uint8_t> list;
   std::string error;
-  if (!net.Fetch(setup.UpgradeList, "", "", list, error)) return;
+  if (!net.Fetch(setup.UpgradeList, "", "", list, error, kMaxDownloadMs)) return;
   const std::string address = AddonDownloadAddress(list.data(), list.size(), setup.InstallerAddress);
 
   std::vector<uint8_t> installer;
-  if (!net.Fetch(address, kAnonymousUser, setup.Password, installer, error)) {
+  if (!net.Fetch(address, kAnonymousUser, setup.Password, installer, error, kMaxDownloadMs)) {
     AlertMessage("Downloading GlintIcons failed", "The process has been terminated.");
     return;
   }

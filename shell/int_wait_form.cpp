@@ -44,7 +44,7 @@ void TIntWaitform::CancelButtonClick() { DownloadCancelled() = true; }
 
 bool FetchInternetFileShown(std::string& errorText, const std::string& url, const std::string& userName,
                             const std::string& password, int timeoutMs, const std::optional<std::string>& proxy,
-                            std::vector<uint8_t>& stream, const std::string& expectedSize) {
+                            std::vector<uint8_t>& stream, const std::string& expectedSize, const FetchLimits& limits) {
   std::unique_ptr<TIntWaitform> window;
   FetchHooks hooks;
   hooks.started = [&](const std::string& target) {
@@ -65,7 +65,8 @@ bool FetchInternetFileShown(std::string& errorText, const std::string& url, cons
     activeWindow = nullptr;
     window.reset();
   };
-  bool ok = FetchInternetFile(errorText, url, userName, password, timeoutMs, proxy, stream, expectedSize, hooks);
+  bool ok =
+      FetchInternetFile(errorText, url, userName, password, timeoutMs, proxy, stream, expectedSize, hooks, limits);
   activeWindow = nullptr;
   return ok;
 }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/net/internet_fetch.h"
+
 class QLabel;
 class QPushButton;
 
@@ -29,7 +31,8 @@ bool& DownloadCancelled();
 // cancelled); the program's windows are kept live while the transfer runs.
 bool FetchInternetFileShown(std::string& errorText, const std::string& url, const std::string& userName,
                             const std::string& password, int timeoutMs, const std::optional<std::string>& proxy,
-                            std::vector<uint8_t>& stream, const std::string& expectedSize);
+                            std::vector<uint8_t>& stream, const std::string& expectedSize,
+                            const FetchLimits& limits = {});
 
 // The window of the download running now, or null (tests press its Cancel).
 TIntWaitform* ActiveDownloadWindow();

@@ -12,9 +12,12 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <stdexcept>
+#include <thread>
 
 #include "commands/addon_list.h"
 #include "commands/favorites_icon.h"
@@ -50,18 +53,26 @@ class FakeNet : public TNetServices {
  public:
   struct Request {
     std::string url, user, password;
+    int64_t totalMs = 0;  // the time the download was given
   };
   std::map<std::string, std::vector<uint8_t>> files;
+  // Addresses whose server never finishes: the download fails when its time is up.
+  std::set<std::string> stalling;
   std::vector<Request> requests;
   std::vector<std::pair<std::string, std::vector<std::string>>> starts;
   bool startWorks = false;
   bool throwOnFetch = false;
 
   bool Fetch(const std::string& url, const std::string& user, const std::string& password, std::vector<uint8_t>& data,
-             std::string& error) override {
-    requests.push_back({url, user, password});
+             std::string& error, int64_t totalMs) override {
+    requests.push_back({url, user, password, totalMs});
     if (throwOnFetch) throw std::runtime_error("network gone");
     data.clear();
+    if (stalling.count(url) != 0) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(totalMs));
+      error = "the download took longer than " + std::to_string(totalMs) + " ms";
+      return false;
+    }
     auto it = files.find(url);
     if (it == files.end()) {
       error = "Could not get internet file from " + url;
@@ -80,10 +91,12 @@ class FakeNet : public TNetServices {
 class LoopbackNet : public FakeNet {
  public:
   bool Fetch(const std::string& url, const std::string& user, const std::string& password, std::vector<uint8_t>& data,
-             std::string& error) override {
-    requests.push_back({url, user, password});
+             std::string& error, int64_t totalMs) override {
+    requests.push_back({url, user, password, totalMs});
     data.clear();
-    return FetchInternetFile(error, url, user, password, 10000, std::nullopt, data, "");
+    FetchLimits limits;
+    limits.totalMs = totalMs;
+    return FetchInternetFile(error, url, user, password, 10000, std::nullopt, data, "", {}, limits);
   }
 };
 
@@ -161,6 +174,62 @@ TEST(FavoritesIcon, ShortcutLinkOfTheFirstLine) {
 }
 
 // ---------------------------------------------------------------- favourites routine
+
+// The routine's downloads share one deadline. A server that never finishes holds a download
+// for all the time it was given: after it no download starts, and each one is given only what
+// is left.
+TEST(FavoritesIcon, OneDeadlineCoversEveryDownload) {
+  struct Case {
+    const char* name;
+    std::set<std::string> stalling;
+    std::vector<std::string> asked;  // the addresses fetched, in order
+    std::vector<std::string> opened;
+    std::string alert;
+    int64_t total;  // the command's deadline: short where something stalls
+  } cases[] = {
+      {"the favicon stalls: the page is never asked for",
+       {"http://site/favicon.ico"},
+       {"http://site/favicon.ico"},
+       {},
+       "Could not open internet connection",
+       200},
+      {"nothing stalls",
+       {},
+       {"http://site/favicon.ico", "http://site/index.html", "http://site/x.ico"},
+       {"favicon.ico", "x.ico"},
+       "",
+       kTestPatienceMs},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir temp;
+    FakeNet net;
+    net.files["http://site/favicon.ico"] = IconBytes(16);
+    net.files["http://site/index.html"] = Bytes(R"(<link rel="shortcut icon" href="x.ico">)");
+    net.files["http://site/x.ico"] = IconBytes(32);
+    net.stalling = c.stalling;
+    std::vector<std::string> opened;
+    const std::string alert = FetchFavoritesIcons(
+        net, "http://site", "index.html", temp.Path(), "pw",
+        [&](const std::string& file) { opened.push_back(fs::path(file).filename().string()); }, c.total);
+    EXPECT_EQ(alert, c.alert);
+    EXPECT_EQ(opened, c.opened);
+    std::vector<std::string> asked;
+    for (const FakeNet::Request& r : net.requests) {
+      asked.push_back(r.url);
+      EXPECT_GT(r.totalMs, 0) << r.url;
+      EXPECT_LE(r.totalMs, c.total) << r.url;
+    }
+    EXPECT_EQ(asked, c.asked);
+  }
+  // Without a deadline of its own the command has the one of a single download.
+  FakeNet net;
+  TempDir temp;
+  FetchFavoritesIcons(net, "http://site", "index.html", temp.Path(), "pw", [](const std::string&) {});
+  ASSERT_FALSE(net.requests.empty());
+  EXPECT_LE(net.requests[0].totalMs, kMaxDownloadMs);
+  EXPECT_GT(net.requests[0].totalMs, kMaxDownloadMs - 60000);
+}
 
 #ifdef TESS_NET
 // One site on a loopback server per case, run through tess-net: the files it would open in

@@ -403,6 +403,24 @@ TEST(TessNet, FetchStopsAtTheLimitAndOnAStall) {
             1);
   EXPECT_EQ(log, "Could not open internet connection\n");
 }
+
+// The favourites-icon routine's downloads share one deadline: a site whose favicon never ends
+// uses the whole of it, and the page is then not asked for at all.
+TEST(TessNet, FaviconDownloadsShareOneDeadline) {
+  REQUIRE_PYTHON_MODULE("http.server");
+  TempDir served, out;
+  WriteText(served.File("index.html"), "<html></html>");
+  LoopbackServer server("http-logged", served.Path());
+  ASSERT_TRUE(server.Running());
+  std::string log;
+  EXPECT_EQ(RunCommand("timeout 120 " + std::string(TESS_NET) + " favicon " + server.Url("http", "/steady") +
+                           " index.html temp=" + out.Path() + " deadline=300 2>&1",
+                       &log),
+            1);
+  EXPECT_EQ(log, "Could not open internet connection\n");
+  const std::vector<uint8_t> asked = ReadBytes(served.File("requests.log"));
+  EXPECT_EQ(std::string(asked.begin(), asked.end()), "/steady/favicon.ico\n");
+}
 #endif
 
 TEST(InternetAddress, NetworkLibraryOpensAtTheFirstUseOnly) {

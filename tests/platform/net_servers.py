@@ -9,6 +9,8 @@
                                  stalled, never done), /to-steady (a redirect to /steady),
                                  /to-closed (a redirect to a port where nothing listens) and
                                  /garbage (a reply that is not HTTP)
+    net_servers.py http-logged DIR   the same, writing the path of every request, one a line,
+                                 to DIR/requests.log as it comes
     net_servers.py ftp DIR       DIR for user "tess" (password "secret") and anonymous
     net_servers.py ftp-slow DIR  the same, sending a first block and then hardly anything
     net_servers.py silent -      accepts connections and never says a word
@@ -38,7 +40,7 @@ def free_port():
     return port
 
 
-def http(root):
+def http(root, log=None):
     from functools import partial
     from http.server import SimpleHTTPRequestHandler, ThreadingHTTPServer
 
@@ -47,6 +49,9 @@ def http(root):
             pass
 
         def do_GET(self):
+            if log:
+                with open(log, "a") as f:
+                    f.write(self.path + "\n")
             if self.path.startswith("/cut/"):
                 n = int(self.path[5:])
                 self.send_response(200)
@@ -224,4 +229,4 @@ if __name__ == "__main__":
     if kind == "unpack":
         unpack(sys.argv[2], sys.argv[3])
     else:
-        {"http": http, "ftp": ftp, "ftp-slow": lambda d: ftp(d, True), "silent": silent, "smtp": smtp, "smtp-tls": lambda d: smtp(d, True)}[kind](sys.argv[2])
+        {"http": http, "http-logged": lambda d: http(d, os.path.join(d, "requests.log")), "ftp": ftp, "ftp-slow": lambda d: ftp(d, True), "silent": silent, "smtp": smtp, "smtp-tls": lambda d: smtp(d, True)}[kind](sys.argv[2])

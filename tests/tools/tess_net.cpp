@@ -13,9 +13,11 @@
 //
 // fetch writes the file to OUT as it arrives (under a temporary name that replaces OUT only
 // when the whole file came); max lowers the size limit and deadline the time a whole download
-// may take, so tests can reach them.
+// may take, so tests can reach them. favicon's deadline is the time of the whole command, all
+// its downloads together.
 //
 // Exit 0 on success, 1 with the error on standard error (2 for a wrong command line).
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -136,9 +138,11 @@ class PlainNetServices : public TNetServices {
  public:
   FetchLimits limits;
   bool Fetch(const std::string& url, const std::string& user, const std::string& password, std::vector<uint8_t>& data,
-             std::string& error) override {
+             std::string& error, int64_t totalMs) override {
     data.clear();
-    return FetchInternetFile(error, url, user, password, kInternetTimeoutMs, std::nullopt, data, "", {}, limits);
+    FetchLimits within = limits;
+    within.totalMs = std::min(limits.totalMs, totalMs);
+    return FetchInternetFile(error, url, user, password, kInternetTimeoutMs, std::nullopt, data, "", {}, within);
   }
   bool Start(const std::string&, const std::vector<std::string>&) override { return false; }
 };
@@ -146,17 +150,19 @@ class PlainNetServices : public TNetServices {
 int Favicon(const std::vector<std::string>& args) {
   if (args.size() < 2) return Usage();
   std::string temp = UserTempFolder(), value;
+  int64_t deadline = kMaxDownloadMs;
   PlainNetServices net;
   for (size_t i = 2; i < args.size(); ++i) {
     if (Option(args[i], "temp", &value))
       temp = value;
     else if (Option(args[i], "deadline", &value))
-      net.limits.totalMs = std::atoll(value.c_str());
+      deadline = std::atoll(value.c_str());
     else
       return Usage();
   }
-  std::string alert = FetchFavoritesIcons(net, args[0], args[1], temp, DefaultFtpPassword(Registry::User()),
-                                          [](const std::string& file) { std::printf("%s\n", file.c_str()); });
+  std::string alert = FetchFavoritesIcons(
+      net, args[0], args[1], temp, DefaultFtpPassword(Registry::User()),
+      [](const std::string& file) { std::printf("%s\n", file.c_str()); }, deadline);
   std::fflush(stdout);
   if (!alert.empty()) return Failed(alert);
   return 0;
