@@ -406,9 +406,14 @@ void TBitmap32::DrawRoundRectShape(int x1, int y1, int x2, int y2, int width, TC
     GradientOverlay(*this, x1, y1, &inner, alpha);
   }
   if (width > 0) {
+    // The device's outline has alpha 0, so the outline seen is this ring; a pen of one pixel
+    // gives none of its own (its half width is 0): its ring is the figure's edge, as the
+    // device's thin pen draws it.
     const int g = width / 2;
     const TRegion ring =
-        TRegion::Combine(TRegion::RoundRect({x1 - g, y1 - g, x2 + g, y2 + g}, r + g, r + g),
+        width == 1 ? round.Boundary()
+                   : TRegion::Combine(
+                         TRegion::RoundRect({x1 - g, y1 - g, x2 + g, y2 + g}, r + g, r + g),
                          TRegion::RoundRect({x1 + g, y1 + g, x2 - g, y2 - g}, std::max(0, r - g), std::max(0, r - g)),
                          TRegionCombine::rcXor);
     MixRegion(*this, ring, {x1 - g, y1 - g, x2 + g, y2 + g}, TextureFill ? fill32 : outline32, alpha);

@@ -152,4 +152,30 @@ TEST(TessPaintDepth, OutsideReadersSeeTheReducedImages) {
   }
 }
 
+// A colour drawn on a 16- or 256-colour image that its table lacks is kept in the icon written,
+// as the editor's default "Optimize Palette" keeps it, at the image's depth.
+TEST(TessPaintDepth, ColoursTheTableLacksAreKeptAsTheEditorsDefaultSaveKeepsThem) {
+  TempDir dir;
+  // Two pixels as Pillow reads them and the stored bit count of the first image.
+  const std::string script =
+      "import struct, sys\n"
+      "from PIL import Image\n"
+      "d = open(sys.argv[1], 'rb').read()\n"
+      "offset = struct.unpack_from('<I', d, 18)[0]\n"
+      "im = Image.open(sys.argv[1]).convert('RGBA')\n"
+      "print(im.getpixel((6, 6)), im.getpixel((0, 0)), struct.unpack_from('<H', d, offset + 14)[0])\n";
+  WriteText(dir.File("pixels.py"), script);
+  for (const auto& [depth, bits] : {std::pair{"16win", "4"}, std::pair{"256", "8"}}) {
+    SCOPED_TRACE(depth);
+    const std::string out = dir.File(std::string("kept") + depth + ".ico");
+    const auto [code, err] =
+        Paint("new:16x16:#ffffffff", out,
+              {std::string("color-depth colors=") + depth, "rect x1=2 y1=2 x2=12 y2=12 color=#ff8000 color2=#ff8000"});
+    ASSERT_EQ(code, 0) << err;
+    const auto [pilCode, pixels] = RunCommandJoined("/usr/bin/python3 '" + dir.File("pixels.py") + "' '" + out + "'");
+    EXPECT_EQ(pilCode, 0) << pixels;
+    EXPECT_EQ(pixels, std::string("(255, 128, 0, 255) (255, 255, 255, 255) ") + bits + "\n");
+  }
+}
+
 }  // namespace

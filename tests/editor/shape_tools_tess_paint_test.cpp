@@ -203,6 +203,43 @@ print('ok' if not missing and not diagonal else (missing, diagonal))
             "ok\n");
 }
 
+// A rounded rectangle of width 1, hollow or filled, leaves no pixel transparent and draws its
+// one-pixel outline all round: the dark pixels close a ring (the middle, reached through the
+// others, never meets the picture's edge) that crosses the middle row and column twice.
+TEST_F(ShapeToolsTessPaint, AOnePixelRoundedRectangleIsOutlinedAllRoundWithoutHoles) {
+  for (const char* hollow : {"1", "0"}) {
+    SCOPED_TRACE(std::string("hollow=") + hollow);
+    const std::string out = Paint(dir, std::string("round") + hollow + ".png", "new:40x30:#ffffffff",
+                                  {std::string("rectangle-tool variant=rounded-rectangle width=1 corner-radius=12 "
+                                               "points=5,5;30,22 color=#000000 color2=#ffff00 hollow=") +
+                                   hollow});
+    EXPECT_EQ(Check(dir, R"(
+im = px(sys.argv[1])
+w, h = im.size
+holes = [(x, y) for y in range(h) for x in range(w) if im.getpixel((x, y))[3] != 255]
+dark = lambda p: im.getpixel(p)[0] < 128
+seen, todo, leaks = {(17, 13)}, [(17, 13)], False
+while todo:
+    x, y = todo.pop()
+    if x in (0, w - 1) or y in (0, h - 1):
+        leaks = True
+        break
+    for q in ((x + 1, y), (x - 1, y), (x, y + 1), (x, y - 1)):
+        if q not in seen and not dark(q):
+            seen.add(q)
+            todo.append(q)
+row = [x for x in range(w) if dark((x, 13))]
+column = [y for y in range(h) if dark((17, y))]
+outside = [(x, y) for y in range(h) for x in range(w) if not (5 <= x <= 30 and 5 <= y <= 22) and dark((x, y))]
+square = [p for p in [(5, 5), (30, 5), (5, 22), (30, 22)] if dark(p)]
+print('ok' if not holes and not leaks and row == [5, 30] and column == [5, 22] and not outside and not square
+      else (holes[:4], leaks, row, column, outside[:4], square))
+)",
+                    {out}),
+              "ok\n");
+  }
+}
+
 // The tools pass the release's fore and back colours where the shape steps take a band or
 // button colour and a fill or face: the same box and colours give the same picture.
 TEST_F(ShapeToolsTessPaint, FuzzyRectangleAnd3DShapesEqualTheShapeStepsOfTheSameBox) {

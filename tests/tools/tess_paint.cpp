@@ -10,6 +10,7 @@
 // press at the first point, moves through the rest, the release at the last.
 // Exit status 0 on success, 1 with one line naming what was wrong.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "commands/color_depth.h"
 #include "editor/document.h"
 #include "editor/editor_host.h"
 #include "editor/tools/band_tool.h"
@@ -36,6 +38,7 @@
 #include "paint/resample.h"
 #include "paint/strokes.h"
 #include "platform/errors.h"
+#include "platform/quantize/quantize.h"
 #include "platform/random.h"
 #include "shell/settings.h"
 #include "tests/tools/scripted_stroke.h"
@@ -634,6 +637,21 @@ void Open(Sheet& s, const std::string& in, bool animation) {
   s.doc.ClearUndo();
 }
 
+// Written as the editor writes with its default Save Options ("Optimize Palette"): a 16- or
+// 256-colour image of more than one colour gets a table made of its own colours, so that
+// colours its old table lacks are kept instead of being taken to the nearest entry.
+void OptimizePalette(tMultiRec& rec) {
+  if (rec.Colors != 16 && rec.Colors != 256) return;
+  TBitmap32& image = rec.Image;
+  if (image.Empty()) return;
+  const TColor32* p = image.Bits();
+  const size_t n = static_cast<size_t>(image.Width()) * image.Height();
+  if (std::all_of(p, p + n, [&](TColor32 c) { return (c & 0xFFFFFF) == (p[0] & 0xFFFFFF); })) return;
+  const IndexedPixels reduced = ReduceColors(image.View(), rec.Colors, DitherOfSetting(MainSettings().Dithermethod));
+  DrawIndexed(reduced, image.View());  // alpha stays as it was
+  rec.Palette = reduced.palette;
+}
+
 void SaveAnimation(Sheet& s, const std::string& out) {
   s.doc.StoreCurrentImage();
   TStandaloneFormatServices services;
@@ -650,6 +668,7 @@ void SaveAnimation(Sheet& s, const std::string& out) {
     rec->HotSpotX = img->HotSpotX;
     rec->HotSpotY = img->HotSpotY;
     rec->Position = position++;
+    OptimizePalette(*rec);
     file.Images.Append(std::move(rec));
   }
   file.DocKind = dkAnimation;
@@ -674,6 +693,7 @@ void Save(Sheet& s, const std::string& out) {
   rec->HotSpotX = img.HotSpotX;
   rec->HotSpotY = img.HotSpotY;
   rec->Position = 1;
+  OptimizePalette(*rec);
   file.Images.Append(std::move(rec));
   file.DepthIndex = s.doc.DepthIndex;
   WriteImageFile(file, out);
