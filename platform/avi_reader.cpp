@@ -242,24 +242,17 @@ struct AviReader::Impl {
   std::vector<std::pair<int64_t, std::vector<uint8_t>>> palettes;
   bool paletteDue = false;  // the next packet sent must carry the table in force
 
-  // The decoder's position: the last frame handed out and its picture, so reading in order
-  // costs one packet per frame.
+  // The decoder's position: the last frame handed out and the decoder's picture of it (a
+  // reference to the decoder's own buffer, not a copy), so reading in order costs one packet
+  // per frame and asking for the same frame again costs a conversion.
   int cursor = -1;
   bool demuxerAtCursor = false;
   bool gifPictures = false;  // GIF chunks under no codec tag
-  ImageFrame cached;
-  LogPalette cachedPalette;
-
-  // The converter's output, kept between frames.
-  struct {
-    uint8_t* data[4] = {};
-    int lines[4] = {};
-    int width = 0, height = 0;
-  } converted;
+  FramePtr shown;
 
   ~Impl() {
     if (!VideoLibrariesLoaded()) return;  // the opening failed before anything was made
-    Av().av_freep(&converted.data[0]);
+    shown.reset();
     Av().sws_freeContext(scaler);
     Av().avcodec_free_context(&video);
     Av().avcodec_free_context(&audio);
@@ -277,6 +270,8 @@ struct AviReader::Impl {
   void Open(std::unique_ptr<ClipBytes> source) {
     bytes = std::move(source);
     SetUpLibraries();
+    shown.reset(Av().av_frame_alloc());
+    if (!shown) throw EOutOfMemory();
     StartClock();
     input = std::make_unique<Demuxer>(*bytes, deadline);
     const int opened = input->Open({&Impl::Interrupt, this});
@@ -443,6 +438,11 @@ struct AviReader::Impl {
   // Decodes packets until the picture of frame n is at hand; the picture shown at frame n's
   // time is the newest one at or before it (an empty chunk repeats the previous frame).
   void DecodeTo(int n) {
+    // The last picture goes first: a decoder that draws each frame over the one before can
+    // then draw in its own buffer instead of copying it, and a decoder with a pool of
+    // buffers takes the same one again.
+    Av().av_frame_unref(shown.get());
+    cursor = -1;
     const int64_t target = frames[static_cast<size_t>(n)].timestamp;
     const int key = KeyFrameAtOrBefore(n);
     // Reading on is right (and cheapest) when no key frame lies past the next frame.
@@ -503,62 +503,54 @@ struct AviReader::Impl {
       if (ts != AV_NOPTS_VALUE && ts > target + kDecoderDelayFrames) break;
     }
     if (!have) Bad("frame " + std::to_string(n) + " cannot be decoded" + (failure.empty() ? "" : " (" + failure + ")"));
-    Convert(*best);
+    CheckImageSize(best->width, best->height, "AVI");
+    Av().av_frame_move_ref(shown.get(), best.get());
     if (drained) Av().avcodec_flush_buffers(video);
     cursor = n;
     demuxerAtCursor = !drained;
   }
 
-  // The decoded picture as opaque 0xAARRGGBB pixels of the stream's size; a picture of
-  // another size sits at the top left, the rest black.
-  void Convert(const AVFrame& picture) {
+  // The decoded picture of the current frame as opaque 0xAARRGGBB pixels of the stream's
+  // size, converted straight into the picture handed out; a picture of another size sits at
+  // the top left, the rest black.
+  ImageFrame Picture(LogPalette* palette) {
+    const AVFrame& picture = *shown;
     CheckImageSize(picture.width, picture.height, "AVI");
-    // The last picture's memory is reused: fresh pages for every frame cost more than the
-    // conversion itself.
-    if (cached.width != width || cached.height != height) cached = ImageFrame(width, height, 0xFF000000u);
-    if (picture.width < width || picture.height < height)
-      std::fill(cached.pixels.begin(), cached.pixels.end(), 0xFF000000u);
-    cachedPalette = LogPalette{};
+    ImageFrame out(width, height, 0xFF000000u);
+    LogPalette colours;
     const int w = std::min(width, picture.width);
     const int h = std::min(height, picture.height);
     const auto pixelFormat = static_cast<AVPixelFormat>(picture.format);
     if (pixelFormat == AV_PIX_FMT_PAL8) {
       const auto* table = reinterpret_cast<const uint32_t*>(picture.data[1]);
       if (!table) Bad("a paletted frame has no colour table");
-      int colours = 256;
+      int count = 256;
       const int bits = video->bits_per_coded_sample;
-      if (bits > 0 && bits < 8) colours = 1 << bits;
-      cachedPalette.count = colours;
-      for (int i = 0; i < colours; ++i) {
+      if (bits > 0 && bits < 8) count = 1 << bits;
+      colours.count = count;
+      for (int i = 0; i < count; ++i) {
         const uint32_t c = table[i];
-        cachedPalette.entries[static_cast<size_t>(i)] = {static_cast<uint8_t>(c >> 16), static_cast<uint8_t>(c >> 8),
-                                                         static_cast<uint8_t>(c), 0};
+        colours.entries[static_cast<size_t>(i)] = {static_cast<uint8_t>(c >> 16), static_cast<uint8_t>(c >> 8),
+                                                   static_cast<uint8_t>(c), 0};
       }
       for (int y = 0; y < h; ++y) {
         const uint8_t* row = picture.data[0] + static_cast<ptrdiff_t>(y) * picture.linesize[0];
-        TColor32* out = &cached.At(0, y);
-        for (int x = 0; x < w; ++x) out[x] = table[row[x]] | 0xFF000000u;
+        TColor32* line = &out.At(0, y);
+        for (int x = 0; x < w; ++x) line[x] = table[row[x]] | 0xFF000000u;
       }
-      return;
+    } else {
+      // Only the part that shows is converted; BGRA bytes are 0xAARRGGBB words.
+      scaler = Av().sws_getCachedContext(scaler, w, h, pixelFormat, w, h, AV_PIX_FMT_BGRA, SWS_POINT, nullptr, nullptr,
+                                         nullptr);
+      if (!scaler) Bad("the frame's pixel format cannot be converted");
+      uint8_t* const target[4] = {reinterpret_cast<uint8_t*>(out.pixels.data()), nullptr, nullptr, nullptr};
+      const int targetLines[4] = {width * 4, 0, 0, 0};
+      if (Av().sws_scale(scaler, picture.data, picture.linesize, 0, h, target, targetLines) < 0)
+        Bad("the frame's pixel format cannot be converted");
+      for (TColor32& p : out.pixels) p |= 0xFF000000u;
     }
-    scaler = Av().sws_getCachedContext(scaler, picture.width, picture.height, pixelFormat, picture.width,
-                                       picture.height, AV_PIX_FMT_BGRA, SWS_POINT, nullptr, nullptr, nullptr);
-    if (!scaler) Bad("the frame's pixel format cannot be converted");
-    if (converted.width != picture.width || converted.height != picture.height) {
-      Av().av_freep(&converted.data[0]);
-      converted = {};
-      if (Av().av_image_alloc(converted.data, converted.lines, picture.width, picture.height, AV_PIX_FMT_BGRA, 32) < 0)
-        throw EOutOfMemory();
-      converted.width = picture.width;
-      converted.height = picture.height;
-    }
-    Av().sws_scale(scaler, picture.data, picture.linesize, 0, picture.height, converted.data, converted.lines);
-    for (int y = 0; y < h; ++y) {
-      const auto* row =
-          reinterpret_cast<const TColor32*>(converted.data[0] + static_cast<ptrdiff_t>(y) * converted.lines[0]);
-      TColor32* out = &cached.At(0, y);
-      for (int x = 0; x < w; ++x) out[x] = row[x] | 0xFF000000u;  // BGRA bytes are 0xAARRGGBB words
-    }
+    if (palette) *palette = colours;
+    return out;
   }
 
   std::vector<int16_t> ReadAudio(int64_t first, int64_t end) {
@@ -679,8 +671,7 @@ ImageFrame AviReader::ReadFrame(int n, LogPalette* palette) {
       throw;
     }
   }
-  if (palette) *palette = impl_->cachedPalette;
-  return impl_->cached;
+  return impl_->Picture(palette);
 }
 
 bool AviReader::HasAudio() const { return impl_->audioIndex >= 0; }

@@ -8,7 +8,9 @@
 // A clip is outside data: the frame count is the number of frames the file really holds (not
 // what its header claims), a frame above the program's picture limits is refused before any
 // buffer is made for it, FFmpeg's own allocations are capped, and every operation has a time
-// limit, so a hostile clip ends with EInvalidImage instead of eating the machine.
+// limit, so a hostile clip ends with EInvalidImage instead of eating the machine. A frame is
+// decoded into the picture handed out: the reader holds no copy of it beyond the decoder's
+// own picture.
 
 #include <cstdint>
 #include <memory>

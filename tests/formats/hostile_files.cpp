@@ -217,6 +217,17 @@ std::vector<uint8_t> EmptyRle8Clip(int side, int frames) {
   return BuildAvi(clip);
 }
 
+// A Motion-JPEG clip of one black side x side frame, made by ffmpeg: a few hundred bytes a
+// megapixel.
+std::vector<uint8_t> BlackMjpegClip(int side) {
+  TempDir dir;
+  const std::string clip = dir.File("black.avi");
+  if (RunCommand("ffmpeg -v error -y -f lavfi -i color=c=black:s=" + std::to_string(side) + "x" + std::to_string(side) +
+                 " -frames:v 1 -c:v mjpeg -pix_fmt yuvj420p '" + clip + "'") != 0)
+    return {};
+  return ReadBytes(clip);
+}
+
 std::vector<HostileFile> HostileFiles(bool withGhostscript) {
   auto text = [](const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); };
   std::vector<HostileFile> files = {
@@ -229,8 +240,15 @@ std::vector<HostileFile> HostileFiles(bool withGhostscript) {
       {"page.wpg", HugePageWpg(), "0 4096 4096 257 0 0", "", int64_t{4096} * 4096 * 4},
       {"two frames.avi", EmptyRle8Clip(8192, 2), "",
        "its 2 frames of 8192 x 8192 pixels need more than 256 MiB of memory", 0},
+      // A clip's frame costs its picture and the decoder's own picture of it: 8 bits a pixel
+      // for RLE8.
+      {"one frame.avi", EmptyRle8Clip(8192, 1), "0 8192 8192 256 0 0 6", "", int64_t{8192} * 8192 * (4 + 1)},
       {"huge box.eps", text(BoxEps("1e308 1e308")), "", "its page of 1e+308 x 1e+308 points is too large", 0},
   };
+  // The Motion-JPEG decoder's picture is YUV 4:2:0, a byte and a half a pixel.
+  if (HaveProgram("ffmpeg"))
+    files.push_back(
+        {"black mjpeg.avi", BlackMjpegClip(8192), "0 8192 8192 257 0 0 2", "", int64_t{8192} * 8192 * 11 / 2});
   if (withGhostscript)
     files.push_back({"box.eps", text(BoxEps("8000 8000")), "0 8000 8000 257 0 0", "", int64_t{8000} * 8000 * 4});
   return files;

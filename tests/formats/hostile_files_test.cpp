@@ -29,6 +29,7 @@ constexpr int64_t kWorkRoom = 48 * kMiB;
 TEST(HostileFiles, CostTheirPictureOnceOrAreRefusedFirst) {
   TempDir dir;
   if (!HaveProgram("gs") && RunningUnderCi()) ADD_FAILURE() << "checker missing under CI: gs";
+  if (!HaveProgram("ffmpeg") && RunningUnderCi()) ADD_FAILURE() << "checker missing under CI: ffmpeg";
   const std::vector<HostileFile> cases = HostileFiles(HaveProgram("gs"));
 
   std::vector<uint8_t> tiny = ZeroPng(1);
