@@ -368,6 +368,7 @@ bool TDocumentCommands::SaveDocumentAs(TChildForm& form, const std::string& file
     // it replaces on Save As too.
     if (file == form.Caption().toStdString() || form.doc.DocKind == dkLibrary) SaveBackup(file, SaveSettings());
     if (!ResolveReadOnly(file)) return false;
+    form.FlattenLayersForSave();
     form.ApplyToolChange();
     form.doc.StoreCurrentImage();
     if (palette) palette->OptimizePalettesBeforeWriting(file, saveAs);
@@ -424,6 +425,8 @@ bool TDocumentCommands::SaveByKind(TChildForm& form) {
 bool TDocumentCommands::Save1Click() {
   TChildForm* form = ActiveChild();
   if (!form) return false;
+  // What still floats over the canvas is part of what is saved, whichever writer takes it.
+  form->FlattenLayersForSave();
   if (IsModuleFile(form->Caption().toStdString())) {
     if (!AskYesNo("Save Icon",
                   "You are about to place an icon into an executable file, which\rmay damage that file. You may "

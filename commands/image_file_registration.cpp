@@ -46,7 +46,7 @@ TWindowSaveHost::TWindowSaveHost(TChildForm& form, std::function<void(const std:
 
 void TWindowSaveHost::SetCaption(const std::string& caption) { form_.SetCaption(QString::fromStdString(caption)); }
 
-void TWindowSaveHost::FlattenLayers() { form_.FlattenLayers(); }
+void TWindowSaveHost::FlattenLayers() { form_.FlattenLayersForSave(); }
 
 void TWindowSaveHost::ApplyToolChange() { form_.ApplyToolChange(); }
 

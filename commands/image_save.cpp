@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <unordered_set>
+#include <vector>
 
 #include "commands/color_depth.h"
 #include "commands/dialog_start_folder.h"
@@ -74,6 +75,34 @@ int CountColours(const ImageFrame& frame, int limit) {
     if (static_cast<int>(seen.size()) >= limit) break;
   }
   return static_cast<int>(seen.size());
+}
+
+// Entry 0 of a transparent PNG's palette is the paper colour. Its old colour moves to the entry
+// that held the paper colour, else to a free entry; only a full palette without the paper
+// colour gives up the colour nearest to it, as no further entry fits.
+void PutPaperFirst(LogPalette& palette, TColor32 paper) {
+  const PaletteEntry paperEntry{RedOf(paper), GreenOf(paper), BlueOf(paper), 0};
+  const int count = std::clamp(palette.count, 0, 256);
+  int at = -1;
+  for (int i = 0; i < count && at < 0; ++i) {
+    const PaletteEntry& e = palette.entries[static_cast<size_t>(i)];
+    if (e.red == paperEntry.red && e.green == paperEntry.green && e.blue == paperEntry.blue) at = i;
+  }
+  palette.count = count;
+  if (at < 0 && count < 256) at = palette.count++;
+  if (at < 0) at = palette.NearestIndex(paper);
+  palette.entries[static_cast<size_t>(at)] = palette.entries[0];
+  palette.entries[0] = paperEntry;
+}
+
+// An optimised palette of a picture's colours other than the paper colour: up to 255, so that
+// the paper colour still has an entry of its own.
+LogPalette ColoursBesidePaper(const ImageFrame& frame, TColor32 paper) {
+  std::vector<TColor32> colours;
+  colours.reserve(frame.pixels.size());
+  for (TColor32 c : frame.pixels)
+    if ((c & 0xFFFFFFu) != (paper & 0xFFFFFFu)) colours.push_back(c);
+  return BuildOptimizedPalette(colours.data(), colours.size(), 255);
 }
 
 bool IsStripExtension(const std::string& ext) {
@@ -195,10 +224,14 @@ void TImageSave::OptimizePalettes(bool showInCanvas) {
     if (oneColour) continue;
     IndexedPixels reduced = ReduceColors(image.View(), record->Colors, Dither());
     DrawIndexed(reduced, image.View());  // alpha stays as it was
-    AppPal() = reduced.palette;
-    doc_.DocPalette = reduced.palette;
     record->Palette = reduced.palette;
     changed = true;
+  }
+  // The document's palette and the program-wide one stay those of the image the canvas shows;
+  // the last image reduced may be another one.
+  if (changed && doc_.Current()) {
+    doc_.DocPalette = doc_.Current()->Palette;
+    AppPal() = doc_.Current()->Palette;
   }
   // Icon files are written from the images, so the canvas shows what was written; other
   // formats write the canvas as it stands.
@@ -273,18 +306,15 @@ TImageSave::WriteResult TImageSave::WriteStep(const WriteRequest& r) {
   }
 
   if (ext == ".PNG" && pngTransparent && depth <= 2) {
-    // The paper colour takes entry 0 of the palette and the entry nearest to it gets entry 0's
-    // old colour; the program-wide and the document's palette become that palette.
-    LogPalette& app = AppPal();
-    const TColor32 paper = settings_.PaperColor;
-    int nearest = app.NearestIndex(paper);
-    PaletteEntry first = app.entries[0];
-    app.entries[0] = {RedOf(paper), GreenOf(paper), BlueOf(paper), 0};
-    app.entries[static_cast<size_t>(nearest)] = first;
-    if (nearest == 0) app.entries[0] = {RedOf(paper), GreenOf(paper), BlueOf(paper), 0};
-    doc_.DocPalette = app;
-    image.palette = app;
-    image.palette.count = 256;
+    // The paper colour takes entry 0 of the palette; the program-wide and the document's
+    // palette become that palette. With the default palette kept that is the program-wide one;
+    // with optimised palettes it holds the picture's own colours, never those another image of
+    // the document left in the program-wide palette.
+    LogPalette palette = settings_.OptPal ? AppPal() : ColoursBesidePaper(image.First(), settings_.PaperColor);
+    PutPaperFirst(palette, settings_.PaperColor);
+    AppPal() = palette;
+    doc_.DocPalette = palette;
+    image.palette = palette;
     image.bitsPerPixel = 8;
   }
   if ((pngTransparent && !pngAlpha) || gifTransparent) {

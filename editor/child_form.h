@@ -164,7 +164,9 @@ class TChildForm : public QWidget, public DocumentWindow, public TToolState, pub
   bool CustomStamp = false;
 
   // What the main window asks of a document window.
-  bool DocumentModified() const override { return doc.Modified; }
+  // Something floating over the canvas (typed text, a pasted or lifted picture) is unsaved
+  // work as well: Save merges it into the image before writing.
+  bool DocumentModified() const override { return doc.Modified || FloatLayer != nullptr; }
   int DocumentDepthIndex() const override { return doc.DepthIndex; }
   int DocumentKind() const override { return doc.DocKind; }
   QString DocumentCaption() const override { return Caption(); }
@@ -202,6 +204,9 @@ class TChildForm : public QWidget, public DocumentWindow, public TToolState, pub
   // it), commits a kept curve and the pending curve and region objects into the image and
   // frees them; the image is stored.
   void FlattenLayers();
+  // Save's flattening: as FlattenLayers, but the floating layer is merged whatever tool is
+  // down, so typed text is written with the image and typing ends.
+  void FlattenLayersForSave();
   // What a merge of the floating layer reads of the window: "Intensity:" and the channel tabs.
   TMergeSettings MergeSettings() const;
 
@@ -344,6 +349,7 @@ class TChildForm : public QWidget, public DocumentWindow, public TToolState, pub
   bool inToolChange_ = false;
   // The drawing objects of kinds 11 and 12 go into the image; the image is stored.
   void FlattenObjects();
+  void Flatten(bool textToolDown);
   void RefreshView();
   // The canvas cursor of the tool now down (the interface cursor numbers of the tool box).
   void SetToolCursor();

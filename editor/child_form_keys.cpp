@@ -31,6 +31,14 @@ int CharCodeOf(const QKeyEvent& e) {
   return t.isEmpty() ? 0 : int(t.at(0).unicode());
 }
 
+// A shortcut (a key held with Ctrl, Alt or Meta) and the control characters other than
+// Backspace, Enter and Escape are never typed: a shortcut that did not run (Save with nothing
+// to save) would otherwise put its control character into the text.
+bool TypesNothing(const QKeyEvent& e, int code) {
+  if (e.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return true;
+  return (code < 32 && code != 8 && code != 13 && code != 27) || code == 127;
+}
+
 }  // namespace
 
 void TChildForm::keyPressEvent(QKeyEvent* e) {
@@ -39,7 +47,7 @@ void TChildForm::keyPressEvent(QKeyEvent* e) {
     return;
   }
   const int code = CharCodeOf(*e);
-  if (code == 0) {
+  if (code == 0 || TypesNothing(*e, code)) {
     QWidget::keyPressEvent(e);
     return;
   }

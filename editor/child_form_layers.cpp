@@ -159,10 +159,14 @@ void TChildForm::SelectionMouseUp(TCustomLayer&, int button, int, int, int) {
   SelectionCommands().PopupSelectionMenu(at.x(), at.y(), Selection->Kind == bkRegion);
 }
 
-void TChildForm::FlattenLayers() {
+void TChildForm::FlattenLayers() { Flatten(Host().Tools().Tool == TextTool); }
+
+void TChildForm::FlattenLayersForSave() { Flatten(false); }
+
+void TChildForm::Flatten(bool textToolDown) {
   bool changed = false;
   try {
-    changed = FlattenPending(*this, *this, doc, MergeSettings(), Host().Tools().Tool == TextTool);
+    changed = FlattenPending(*this, *this, doc, MergeSettings(), textToolDown);
   } catch (const std::exception& e) {
     ShowExceptionMessage(e);
   }

@@ -90,6 +90,7 @@ struct TIconReadResult;
 TFormatReadResult CheckedIconRead(const TIconReadResult& read, const std::string& file);
 
 // True when the 0-based icon group `ordinal` is among the chosen ones (empty or -1 first: all).
+// The chosen numbers ascend; the list ends at the first entry that is not above the one before.
 bool IsChosenGroup(const std::vector<int>& indices, int ordinal);
 // Appends the images of an icon file held in memory, each named `name` with UniqueId `id`.
 // With a budget the images count against it: false, appending nothing, once it is spent.

@@ -88,9 +88,13 @@ class TIconLibraryFormat : public TFileFormat {
 
 bool IsChosenGroup(const std::vector<int>& indices, int ordinal) {
   if (indices.empty() || indices[0] < 0) return true;
+  // The list ascends and ends at the first entry that does not: the icon number given on the
+  // command line comes as [N, 0, 0, ...], which names group N alone.
+  int previous = -1;
   for (int i : indices) {
-    if (i < 0) break;
+    if (i <= previous) break;
     if (i == ordinal) return true;
+    previous = i;
   }
   return false;
 }

@@ -9,11 +9,14 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QTest>
+#include <QToolButton>
 #include <filesystem>
 #include <map>
 
+#include "commands/clipboard_access.h"
 #include "commands/document_commands.h"
 #include "commands/formats_bridge.h"
 #include "commands/image_transform_commands.h"
@@ -23,6 +26,7 @@
 #include "editor/img_view32.h"
 #include "platform/messages.h"
 #include "shell/main_form.h"
+#include "tests/formats/pil_pictures.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -219,4 +223,119 @@ TEST(CommandShortcuts, CtrlF4ClosesTheActiveDocument) {
   EXPECT_TRUE(closed.isNull());
   ASSERT_EQ(w.form->MDIChildCount(), 1);
   EXPECT_EQ(w.Active(), first);
+}
+
+namespace {
+
+void ClickToolButton(QToolButton* b) {
+  const QPointF at(5, 5);
+  QMouseEvent press(QEvent::MouseButtonPress, at, b->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QMouseEvent release(QEvent::MouseButtonRelease, at, b->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(b, &press);
+  QApplication::sendEvent(b, &release);
+  QApplication::processEvents();
+}
+
+// A 32 x 32 opaque white icon, opened in the window.
+TChildForm* OpenWhiteIcon(ShortcutWindow& w, const std::string& file) {
+  Document made;
+  made.AddImage(32, 32, 32).Image.Clear(0xFFFFFFFFu);
+  WriteDocumentFile(made, file);
+  w.form->OpenImageFile(file, std::vector<int>(901, -1));
+  QApplication::processEvents();
+  TChildForm* child = w.Active();
+  if (child) child->SetMagnification(1);
+  return child;
+}
+
+// The file as Pillow reads it holds exactly the canvas, and the canvas is no longer plain
+// white: what floated went in.
+void ExpectSavedCanvas(const std::string& file, const TChildForm& child) {
+  const TPilPicture saved = DecodeWithPil(file);
+  ASSERT_TRUE(saved.Error.empty()) << saved.Error;
+  const TBitmap32& canvas = child.doc.Canvas;
+  ASSERT_EQ(saved.Rgba.Width(), canvas.Width());
+  ASSERT_EQ(saved.Rgba.Height(), canvas.Height());
+  int differing = 0, drawn = 0;
+  for (int y = 0; y < canvas.Height(); ++y)
+    for (int x = 0; x < canvas.Width(); ++x) {
+      if (saved.Rgba.Pixel(x, y) != canvas.Pixel(x, y)) ++differing;
+      if (saved.Rgba.Pixel(x, y) != 0xFFFFFFFFu) ++drawn;
+    }
+  EXPECT_EQ(differing, 0);
+  EXPECT_GT(drawn, 0) << "nothing of what floated was written";
+}
+
+}  // namespace
+
+// Ctrl+S while text is still typed: the text goes into the image and the file, typing ends;
+// a shortcut key is never typed into the text.
+TEST(CommandShortcuts, CtrlSWritesTheTypedTextAndNoShortcutIsTyped) {
+  TempDir dir;
+  const std::string file = dir.File("typed.ico");
+  ShortcutWindow w;
+  TChildForm* child = OpenWhiteIcon(w, file);
+  ASSERT_NE(child, nullptr);
+  ClickToolButton(w.form->ToolBoxButtons["TextTool"]);
+  child->PaintBox1MouseDown(Qt::LeftButton, 0, 2, 2);
+  child->PaintBox1MouseUp(Qt::LeftButton, 0, 2, 2);
+  QApplication::processEvents();
+  ASSERT_NE(child->FloatLayer, nullptr);
+  child->ImgView321->setFocus();
+  QApplication::processEvents();
+  QWidget* keys = QApplication::focusWidget() ? QApplication::focusWidget() : child;
+  QTest::keyClicks(keys, "Hi");
+  EXPECT_EQ(child->TypedText, "Hi");
+  // Keys held with Ctrl that no command takes are not typed either.
+  QTest::keyClick(keys, Qt::Key_K, Qt::ControlModifier);
+  QTest::keyClick(keys, Qt::Key_B, Qt::ControlModifier);
+  EXPECT_EQ(child->TypedText, "Hi");
+  QApplication::processEvents();
+  EXPECT_TRUE(w.form->MenuItem("Save1")->isEnabled()) << "the floating text is unsaved";
+  EXPECT_TRUE(w.form->ToolButton(3)->isEnabled());
+
+  w.messages.defaultAnswer = mrYes;  // "Replace existing" when the save prompt is on
+  w.Press(Qt::Key_S);
+  EXPECT_EQ(child->FloatLayer, nullptr);
+  EXPECT_FALSE(child->Typing);
+  EXPECT_FALSE(child->DocumentModified());
+  EXPECT_FALSE(w.form->MenuItem("Save1")->isEnabled());
+  ExpectSavedCanvas(file, *child);
+
+  // Nothing is left to save: a second Ctrl+S neither writes nor types.
+  const std::vector<uint8_t> written = ReadBytes(file);
+  QTest::keyClick(keys, Qt::Key_S, Qt::ControlModifier);
+  QApplication::processEvents();
+  EXPECT_TRUE(child->TypedText.empty());
+  EXPECT_EQ(ReadBytes(file), written);
+  EXPECT_TRUE(w.saveRequests.empty());
+  EXPECT_TRUE(w.messages.alerts.empty());
+}
+
+// A pasted picture still floating is saved with the image.
+TEST(CommandShortcuts, CtrlSWritesAPastedPictureThatStillFloats) {
+  TempDir dir;
+  const std::string file = dir.File("pasted.ico");
+  TMemoryClipboard clipboard;
+  SetClipboardAccess(&clipboard);
+  {
+    ShortcutWindow w;
+    TChildForm* child = OpenWhiteIcon(w, file);
+    ASSERT_NE(child, nullptr);
+    QImage red(8, 8, QImage::Format_RGB32);
+    red.fill(QColor(255, 0, 0));
+    clipboard.SetImage(red);
+    w.form->RunCommand("Pasteasnewselection1");
+    QApplication::processEvents();
+    ASSERT_NE(child->FloatLayer, nullptr);
+    EXPECT_TRUE(w.form->MenuItem("Save1")->isEnabled()) << "the pasted picture is unsaved";
+
+    w.messages.defaultAnswer = mrYes;
+    w.Press(Qt::Key_S);
+    EXPECT_EQ(child->FloatLayer, nullptr);
+    EXPECT_FALSE(child->DocumentModified());
+    ExpectSavedCanvas(file, *child);
+    EXPECT_TRUE(w.messages.alerts.empty());
+  }
+  SetClipboardAccess(nullptr);
 }

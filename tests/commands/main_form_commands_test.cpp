@@ -14,6 +14,7 @@
 #include <QProcess>
 #include <QToolButton>
 #include <filesystem>
+#include <sstream>
 
 #include "browse/save_option_strip.h"
 #include "browse/selector_dialog.h"
@@ -28,6 +29,7 @@
 #include "shell/handover.h"
 #include "shell/instance.h"
 #include "shell/main_form.h"
+#include "tests/formats/module_fixtures.h"
 #include "tests/support/event_wait.h"
 #include "tests/support/test_support.h"
 
@@ -180,6 +182,48 @@ TEST(MainFormCommands, ARelativeNameOnTheCommandLineKeepsTheStartingFolder) {
   EXPECT_EQ(child->doc.FileName, dir.File("multi.ico"));
   delete form;
   QApplication::processEvents();
+}
+
+// "module,N" on the command line opens icon group N of the module and no other; the groups and
+// their entries as pefile lists them.
+TEST(MainFormCommands, AnIconNumberOnTheCommandLineOpensThatGroupAlone) {
+  REQUIRE_MODULE_TOOLS();
+  const std::string dll = BuiltTestModules().dll64;
+  std::string listing;
+  ASSERT_EQ(
+      RunCommand(std::string(kPython) + " " TESS_SOURCE_DIR "/tests/formats/dump_pe_icons.py '" + dll + "'", &listing),
+      0);
+  std::vector<std::vector<QSize>> groups;
+  std::istringstream lines(listing);
+  for (std::string kind; lines >> kind;) {
+    std::string rest;
+    std::getline(lines, rest);
+    std::istringstream fields(rest);
+    int w = 0, h = 0;
+    if (kind == "G") groups.emplace_back();
+    if (kind == "E" && fields >> w >> h && !groups.empty()) groups.back().push_back(QSize(w ? w : 256, h ? h : 256));
+  }
+  ASSERT_GE(groups.size(), 3u);
+
+  ScriptedMessages messages;
+  for (size_t n = 0; n < groups.size(); ++n) {
+    SCOPED_TRACE(n);
+    auto* form = new TMainForm({"tessarine", dll + "," + std::to_string(n)});
+    form->DontSaveSettings = true;
+    InstallDocumentCommands(*form);
+    form->show();
+    form->FormActivate();
+    QApplication::processEvents();
+    ASSERT_EQ(form->MDIChildCount(), 1) << (messages.alerts.empty() ? "" : messages.alerts.front().text);
+    auto* child = dynamic_cast<TChildForm*>(form->ActiveDocument());
+    ASSERT_NE(child, nullptr);
+    std::vector<QSize> sizes;
+    for (const auto& img : child->doc.Images) sizes.push_back(QSize(img->Image.Width(), img->Image.Height()));
+    EXPECT_EQ(sizes, groups[n]);
+    delete form;
+    QApplication::processEvents();
+  }
+  EXPECT_TRUE(messages.alerts.empty());
 }
 
 TEST(MainFormCommands, ADamagedIconHandedToTheRunningCopyIsReportedAsFileOpenReportsIt) {

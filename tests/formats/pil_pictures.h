@@ -16,5 +16,5 @@ struct TPilPicture {
 // arguments, such as "bitmap_format='bmp'").
 TPilPicture SavePilPicture(const std::string& file, const std::string& format, const std::string& saveArgs = "");
 
-// Pillow's RGBA decoding of any picture file; Error says why it failed.
+// Pillow's RGBA decoding of any picture file, at its own size; Error says why it failed.
 TPilPicture DecodeWithPil(const std::string& file);
