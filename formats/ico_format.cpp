@@ -10,6 +10,7 @@
 #include "platform/byte_order.h"
 #include "platform/imageio/dib.h"
 #include "platform/imageio/dib_bit_field.h"
+#include "platform/pixel_memory.h"
 #include "platform/random.h"
 
 namespace {
@@ -72,9 +73,25 @@ struct TDecodedEntry {
   int32_t Height = 0;
   bool HasPalette = false;
   bool FromPng = false;
+  size_t StoredSize = 0;  // as TIconImage's
   // The table the record's palette was made from; its entries are the table's.
   const LogPalette* Table() const { return HasPalette ? &Record->Palette : nullptr; }
 };
+
+// Whether a 32-bit image's colour row and mask row are what the writer makes of the pixels
+// they decode to: a transparent pixel all zero and the only kind with its mask bit set, the
+// padding bits clear.
+bool RowAsWritten32(const uint8_t* colour, const uint8_t* mask, int32_t width, uint64_t maskBytes) {
+  for (int32_t x = 0; x < width; ++x) {
+    const uint8_t* p = colour + 4 * x;
+    const bool transparent = p[3] == 0;
+    if (transparent && (p[0] | p[1] | p[2]) != 0) return false;
+    if (((mask[x >> 3] & (0x80 >> (x & 7))) != 0) != transparent) return false;
+  }
+  for (uint64_t bit = static_cast<uint64_t>(width); bit < maskBytes * 8; ++bit)
+    if (mask[bit >> 3] & (0x80 >> (bit & 7))) return false;
+  return true;
+}
 
 }  // namespace
 
@@ -103,9 +120,11 @@ void DecodeIconImage(const uint8_t* data, size_t size, TColor32 paper, const Log
   out.HasPalette = false;
   out.Palette = LogPalette{};
   out.Palette.count = 256;
+  out.StoredSize = 0;
   if (IsPngData(data, size)) {
     DecodePngIcon(data, size, paper, bitmap);
     out.FromPng = true;
+    if (declaredSize > 0 && declaredSize <= size) out.StoredSize = declaredSize;
     out.Colors = kColors32Bit;
     out.Width = bitmap.Width();
     out.Height = bitmap.Height();
@@ -130,9 +149,11 @@ void DecodeIconImage(const uint8_t* data, size_t size, TColor32 paper, const Log
   const int32_t colors = ColorCountFromBitCount(bitCount);
 
   uint64_t offset = headerSize;
+  bool fullTable = true;
   if (bitCount <= 8) {
     uint32_t entries = 1u << bitCount;
     if (colorsUsed > 0 && colorsUsed < entries) entries = colorsUsed;
+    fullTable = entries == 1u << bitCount;
     if (offset + 4ull * entries > size) throw EIconFormatError("palette cut short");
     if (colors == 2) {
       // The 16 standard colours with the image's two in the places of black and white: 0 and
@@ -171,66 +192,82 @@ void DecodeIconImage(const uint8_t* data, size_t size, TColor32 paper, const Log
   out.Colors = colors;
   out.Width = width;
   out.Height = height;
-  bitmap.SetSize(width, height);
   const LogPalette& pal = out.Palette;
   std::vector<uint8_t> indices(bitCount <= 8 ? static_cast<size_t>(width) : 0);
   const DibBitField red = DibBitField::From(0x7C00), green = DibBitField::From(0x03E0),
                     blue = DibBitField::From(0x001F);
-  for (int32_t row = 0; row < height; ++row) {
-    const uint8_t* src = data + offset + xorRow * static_cast<uint64_t>(row);
-    TColor32* dst = bitmap.ScanLine(height - 1 - row);
+  const uint8_t* colourRows = data + offset;
+  const uint8_t* maskRows = colourRows + xorBytes;
+  // Each picture row is made whole (colours, then the mask over them) and written once; the
+  // file stores the rows bottom first.
+  TPixelRows rows(width, height);
+  bool inverting = false;
+  // A 32-bit image whose bytes are the very ones the writer makes of it needs no bytes kept.
+  bool asWritten = bitCount == 32 && headerSize == 40 && maskAvailable == andBytes && I32(data + 8) == 2 * height &&
+                   U32(data + 20) == xorBytes + andBytes && U32(data + 24) == 0 && U32(data + 28) == 0 &&
+                   colorsUsed == 0 && U32(data + 36) == 0;
+  for (int32_t y = 0; y < height; ++y) {
+    const int32_t row = height - 1 - y;
+    const uint8_t* src = colourRows + xorRow * static_cast<uint64_t>(row);
+    TColor32* dst = rows.Row();
     if (bitCount <= 8) {
       UnpackDibRow(src, width, bitCount, indices.data());
       if (bitCount == 1) {
         const TColor32 unset = pal.Color32(0) | 0xFF000000u, set = pal.Color32(15) | 0xFF000000u;
         for (int32_t x = 0; x < width; ++x) dst[x] = indices[x] ? set : unset;
-        continue;
-      }
-      for (int32_t x = 0; x < width; ++x) dst[x] = pal.Color32(indices[x]);
-      continue;
-    }
-    switch (bitCount) {
-      case 16:
-        for (int32_t x = 0; x < width; ++x) {
-          const uint32_t v = U16(src + 2 * x);
-          dst[x] = MakeColor32(red.Scale(v), green.Scale(v), blue.Scale(v));
-        }
-        break;
-      case 24:
-        for (int32_t x = 0; x < width; ++x) {
-          const uint8_t* p = src + 3 * x;
-          dst[x] = MakeColor32(p[2], p[1], p[0]);
-        }
-        break;
-      default:
-        for (int32_t x = 0; x < width; ++x) {
-          const uint8_t* p = src + 4 * x;
-          dst[x] = p[3] > 0 ? MakeColor32(p[2], p[1], p[0], p[3]) : clear;
-        }
-        break;
-    }
-  }
-  if (!useMask) return;
-  const uint8_t* colourRows = data + offset;
-  offset += xorBytes;
-  for (int32_t row = 0; row < height; ++row) {
-    const uint64_t rowStart = andRow * static_cast<uint64_t>(row);
-    const uint8_t* src = data + offset + rowStart;
-    const uint8_t* colourRow = colourRows + xorRow * static_cast<uint64_t>(row);
-    TColor32* dst = bitmap.ScanLine(height - 1 - row);
-    for (int32_t x = 0; x < width; ++x) {
-      const uint64_t at = rowStart + static_cast<uint64_t>(x >> 3);
-      if (at < maskAvailable && (src[x >> 3] & (0x80 >> (x & 7)))) {
-        // Set over white: a pixel that inverts the screen, marked by alpha 1. In a monochrome
-        // image that is a set colour bit whatever colour the table gives it, so the bit comes
-        // back when the image is written at its own depth.
-        const bool inverts = bitCount == 1 ? (colourRow[x >> 3] & (0x80 >> (x & 7))) != 0 : dst[x] == 0xFFFFFFFFu;
-        dst[x] = inverts ? (clear | 0x01000000u) : clear;
       } else {
-        dst[x] |= 0xFF000000u;
+        for (int32_t x = 0; x < width; ++x) dst[x] = pal.Color32(indices[x]);
+      }
+    } else {
+      switch (bitCount) {
+        case 16:
+          for (int32_t x = 0; x < width; ++x) {
+            const uint32_t v = U16(src + 2 * x);
+            dst[x] = MakeColor32(red.Scale(v), green.Scale(v), blue.Scale(v));
+          }
+          break;
+        case 24:
+          for (int32_t x = 0; x < width; ++x) {
+            const uint8_t* p = src + 3 * x;
+            dst[x] = MakeColor32(p[2], p[1], p[0]);
+          }
+          break;
+        default:
+          for (int32_t x = 0; x < width; ++x) {
+            const uint8_t* p = src + 4 * x;
+            dst[x] = p[3] > 0 ? MakeColor32(p[2], p[1], p[0], p[3]) : clear;
+          }
+          asWritten = asWritten && RowAsWritten32(src, maskRows + andRow * static_cast<uint64_t>(row), width, andRow);
+          break;
       }
     }
+    if (useMask) {
+      const uint64_t rowStart = andRow * static_cast<uint64_t>(row);
+      const uint8_t* mask = maskRows + rowStart;
+      for (int32_t x = 0; x < width; ++x) {
+        const uint64_t at = rowStart + static_cast<uint64_t>(x >> 3);
+        if (at < maskAvailable && (mask[x >> 3] & (0x80 >> (x & 7)))) {
+          // Set over white: a pixel that inverts the screen, marked by alpha 1. In a monochrome
+          // image that is a set colour bit whatever colour the table gives it, so the bit comes
+          // back when the image is written at its own depth.
+          const bool inverts = bitCount == 1 ? (src[x >> 3] & (0x80 >> (x & 7))) != 0 : dst[x] == 0xFFFFFFFFu;
+          dst[x] = inverts ? (clear | 0x01000000u) : clear;
+          inverting = inverting || inverts;
+        } else {
+          dst[x] |= 0xFF000000u;
+        }
+      }
+    }
+    rows.Push();
   }
+  bitmap.AdoptPixels(width, height, rows.Take());
+  // Kept for writing again are bytes that hold the picture as the writer would write it: a
+  // plain header with one plane, a whole table, every mask row, the bit count of the colour
+  // code, and no pixel that inverts the screen outside a monochrome image (the multi-image
+  // writer makes those opaque).
+  if (headerSize == 40 && fullTable && maskAvailable == andBytes && bitCount == BitsPerPixelOf(colors) &&
+      (!inverting || bitCount == 1) && U16(data + 12) == 1 && !asWritten)
+    out.StoredSize = static_cast<size_t>(offset + xorBytes + andBytes);
 }
 
 void DecodeIconEntry(const uint8_t* data, size_t size, const TIconDirEntry& entry, TColor32 paper,
@@ -271,7 +308,7 @@ TIconDirectory ReadIconDirectory(const uint8_t* data, size_t size) {
 }
 
 TIconReadResult LoadIconData(TImageDocument& doc, const uint8_t* data, size_t size, tMultiRec* target,
-                             const std::string& caption, bool alwaysHotSpot) {
+                             const std::string& caption, bool alwaysHotSpot, const TSharedBytes& owner) {
   TIconReadResult result;
   TFormatServices& services = doc.Services();
   const TColor32 paper = services.PaperColor();
@@ -313,7 +350,11 @@ TIconReadResult LoadIconData(TImageDocument& doc, const uint8_t* data, size_t si
     target->StoredAsPng = image.FromPng;
     target->HotSpotX = hotSpots ? entry.Word1 : 0;
     target->HotSpotY = hotSpots ? entry.Word2 : 0;
-    target->Image.Assign(image.Image);
+    target->Image.AssignMoving(image.Image);
+    target->Stored = owner != nullptr && image.StoredSize > 0
+                         ? KeepStoredEncoding(owner, data + entry.Offset, image.StoredSize, image.FromPng,
+                                              target->Image, target->Colors, target->Palette)
+                         : TStoredEncoding{};
     PublishPalette(doc, table);
     result.ImagesRead = 1;
     return result;
@@ -345,7 +386,13 @@ TIconReadResult LoadIconData(TImageDocument& doc, const uint8_t* data, size_t si
         break;
       }
       fresh.Target = nullptr;
-      image = TDecodedEntry{nullptr, fresh.Colors, fresh.Width, fresh.Height, fresh.HasPalette, fresh.FromPng};
+      image = TDecodedEntry{nullptr,
+                            fresh.Colors,
+                            fresh.Width,
+                            fresh.Height,
+                            fresh.HasPalette,
+                            fresh.FromPng,
+                            owner != nullptr ? fresh.StoredSize : 0};
     } else {
       image = known->second;
     }
@@ -364,6 +411,11 @@ TIconReadResult LoadIconData(TImageDocument& doc, const uint8_t* data, size_t si
     record->StoredAsPng = image.FromPng;
     record->HotSpotX = hotSpots ? entry.Word1 : 0;
     record->HotSpotY = hotSpots ? entry.Word2 : 0;
+    if (image.Record != nullptr)
+      record->Stored = image.Record->Stored;
+    else if (image.StoredSize > 0)
+      record->Stored = KeepStoredEncoding(owner, data + entry.Offset, image.StoredSize, image.FromPng, record->Image,
+                                          record->Colors, record->Palette);
     record->GroupIndex = i;
     record->UniqueId = Random(934233) + 1;
     if (known == decoded.end() || published != &known->second) {
@@ -398,8 +450,9 @@ TIconReadResult LoadIconData(TImageDocument& doc, const uint8_t* data, size_t si
 TIconReadResult LoadIconFile(TImageDocument& doc, const std::string& fileName, const std::vector<uint8_t>* stream,
                              tMultiRec* target) {
   if (stream != nullptr) return LoadIconData(doc, stream->data(), stream->size(), target, fileName);
-  std::vector<uint8_t> bytes = ReadFileBytes(fileName);
-  return LoadIconData(doc, bytes.data(), bytes.size(), target, fileName);
+  // The bytes stay while the document keeps images stored in them.
+  const TFileBytes bytes = ReadFileShared(fileName);
+  return LoadIconData(doc, bytes.Data.get(), bytes.Size, target, fileName, false, bytes.Data);
 }
 
 int LoadFirstIconImage(TBitmap32& bitmap, const std::string& fileName, TImageDocument& active) {

@@ -44,6 +44,11 @@ struct TIconImage {
   int32_t Width = 0;
   int32_t Height = 0;
   bool FromPng = false;
+  // How many bytes from the start of the data the image is stored in, when writing them again
+  // gives the same image in the same form (a PNG of known length; a bitmap with the plain
+  // header, a full table, all its rows and a whole mask, and no pixel that inverts the screen
+  // unless it is monochrome); 0 otherwise.
+  size_t StoredSize = 0;
 };
 
 // Decodes the image stored at data[0 .. size) (bitmap or PNG). paper is the colour of
@@ -103,9 +108,11 @@ class TImageBudget {
 };
 
 // alwaysHotSpot takes the hot spot from the directory also when the data is typed as an icon
-// (the frames of animated cursors are cursors whatever their type word says).
+// (the frames of animated cursors are cursors whatever their type word says). With owner (the
+// buffer data lies in) each image keeps the bytes it was stored as, for writing it unchanged.
 TIconReadResult LoadIconData(TImageDocument& doc, const uint8_t* data, size_t size, tMultiRec* target,
-                             const std::string& caption, bool alwaysHotSpot = false);
+                             const std::string& caption, bool alwaysHotSpot = false,
+                             const TSharedBytes& owner = nullptr);
 
 // Reads the first image of an icon file into bitmap (sized by the caller; pixels outside it
 // are dropped). Transparent pixels become the paper colour with alpha 0. Result: the colour
@@ -125,6 +132,8 @@ struct TIconEntryWords {
 };
 TIconEntryWords IconEntryWordsOf(int32_t colorCount);
 void WriteIconFile(TImageDocument& doc, const std::string& fileName);
+// Writes the file EncodeIconOrCursorFile makes.
+void WriteIconOrCursorFile(TImageDocument& doc, const std::string& fileName);
 // One image: the record, or the canvas with the document's hot spot and depth when record is
 // nullptr. The type is 2 (cursor, with the hot spot) when fileName ends in ".CUR" (any case),
 // else 1 (icon, with planes and bit count).

@@ -14,6 +14,7 @@
 #include "formats/png_icon.h"
 #include "platform/binary_file.h"
 #include "platform/byte_order.h"
+#include "platform/byte_sink.h"
 #include "platform/imageio/image_file_types.h"
 
 namespace {
@@ -85,12 +86,14 @@ void PutDirectoryEntry(std::vector<uint8_t>& out, const TBitmap32& b, int32_t co
 
 // Bitmap header, palette, colour rows and AND rows of one image. palette holds the entries
 // written (already prepared by the caller); lookup maps a colour to its index.
-void PutImage(std::vector<uint8_t>& out, WriterKind kind, const TBitmap32& b, int32_t colors, const LogPalette& palette,
+void PutImage(TByteSink& sink, WriterKind kind, const TBitmap32& b, int32_t colors, const LogPalette& palette,
               LogPalette* lookupPalette, int lookupEntries, int invertIndex = 255) {
   const int32_t w = b.Width(), h = b.Height();
   const int bpp = BitsPerPixelOf(colors);
   const int64_t xorRow = RowBytesOf(int64_t{w} * bpp);
   const int64_t andRow = RowBytesOf(w);
+  std::vector<uint8_t> out;
+  out.reserve(40 + 4 * 256);
   AppendLE32(out, 40);
   AppendLE32(out, static_cast<uint32_t>(w));
   AppendLE32(out, static_cast<uint32_t>(2 * h));
@@ -102,6 +105,7 @@ void PutImage(std::vector<uint8_t>& out, WriterKind kind, const TBitmap32& b, in
 
   const int entries = PaletteEntriesOf(colors);
   for (int i = 0; i < entries; ++i) PutEntry(out, palette.entries[static_cast<size_t>(i)]);
+  sink.Append(out);
 
   const bool single = kind == WriterKind::Single;
   const bool keepsInverting = single || bpp == 1;
@@ -110,11 +114,12 @@ void PutImage(std::vector<uint8_t>& out, WriterKind kind, const TBitmap32& b, in
   // colour differs from entry 0's) or when it inverts the screen.
   const uint32_t setRgb = RgbOf(palette.entries[1]);
   const bool setDiffers = setRgb != RgbOf(palette.entries[0]);
-  const size_t base = out.size();
-  out.resize(base + static_cast<size_t>((xorRow + andRow) * h), 0);
-  uint8_t* row = out.data() + base;
-  for (int32_t y = h - 1; y >= 0; --y, row += xorRow) {
+  // Each row is made in a buffer that stays in the cache and then written once.
+  std::vector<uint8_t> rowBytes(static_cast<size_t>(std::max(xorRow, andRow)));
+  uint8_t* row = rowBytes.data();
+  for (int32_t y = h - 1; y >= 0; --y) {
     const TColor32* src = b.ScanLine(y);
+    std::fill(rowBytes.begin(), rowBytes.end(), 0);
     switch (bpp) {
       case 1:
         for (int32_t x = 0; x < w; ++x) {
@@ -169,11 +174,13 @@ void PutImage(std::vector<uint8_t>& out, WriterKind kind, const TBitmap32& b, in
         }
         break;
     }
+    sink.Append(row, static_cast<size_t>(xorRow));
   }
   // Transparent (and, where kept, inverting) pixels: alpha below the limit.
   const TColor32 limit = keepsInverting ? 0x02000000u : 0x01000000u;
-  for (int32_t y = h - 1; y >= 0; --y, row += andRow) {
+  for (int32_t y = h - 1; y >= 0; --y) {
     const TColor32* src = b.ScanLine(y);
+    std::fill(rowBytes.begin(), rowBytes.end(), 0);
     int32_t x0 = 0;
     for (; x0 + 8 <= w; x0 += 8) {
       const TColor32* p = src + x0;
@@ -183,6 +190,7 @@ void PutImage(std::vector<uint8_t>& out, WriterKind kind, const TBitmap32& b, in
     }
     for (int32_t k = 0; x0 + k < w; ++k)
       if (src[x0 + k] < limit) row[x0 >> 3] |= static_cast<uint8_t>(0x80 >> k);
+    sink.Append(row, static_cast<size_t>(andRow));
   }
 }
 
@@ -309,7 +317,7 @@ namespace {
 
 // Every image of the document; a cursor file's entries carry each image's hot spot where an
 // icon file's carry planes and bit count.
-std::vector<uint8_t> EncodeImages(TImageDocument& doc, bool cursor) {
+void EncodeImages(TImageDocument& doc, bool cursor, TByteSink& sink) {
   TFormatServices& services = doc.Services();
   const int count = doc.Images.Count();
   if (count == 0) throw EIconFormatError("The document holds no images to write.");
@@ -320,24 +328,35 @@ std::vector<uint8_t> EncodeImages(TImageDocument& doc, bool cursor) {
   } reset{doc};
 
   // An image read from a PNG and still 32-bit goes back as PNG: as a bitmap it would be many
-  // times larger (a 256 x 256 image takes 262 KB uncompressed).
-  std::vector<std::vector<uint8_t>> pngs(static_cast<size_t>(count));
-  {
-    size_t i = 0;
-    for (tMultiRec* r = doc.Images.Head(); r != nullptr; r = r->Next, ++i)
-      if (r->StoredAsPng && r->Colors == kColors32Bit && !r->Image.Empty()) pngs[i] = EncodePngIcon(r->Image);
-  }
-  auto sizeOf = [&](const tMultiRec* r, size_t i) {
-    return pngs[i].empty() ? ImageSize(r->Image, r->Colors) : static_cast<uint32_t>(pngs[i].size());
+  // times larger (a 256 x 256 image takes 262 KB uncompressed). An image unchanged since it
+  // was read goes back as the bytes it was stored as.
+  struct Planned {
+    const TStoredEncoding* kept = nullptr;
+    std::vector<uint8_t> png;
+    uint32_t size = 0;
   };
-
-  std::vector<uint8_t> out;
+  std::vector<Planned> plan(static_cast<size_t>(count));
   uint64_t total = 6 + 16 * static_cast<uint64_t>(count);
   {
     size_t i = 0;
-    for (tMultiRec* r = doc.Images.Head(); r != nullptr; r = r->Next, ++i) total += sizeOf(r, i);
+    for (tMultiRec* r = doc.Images.Head(); r != nullptr; r = r->Next, ++i) {
+      Planned& p = plan[i];
+      const bool png = r->StoredAsPng && r->Colors == kColors32Bit && !r->Image.Empty();
+      p.kept = StoredEncodingFor(r->Stored, png, r->Image, r->Colors, r->Palette);
+      if (p.kept != nullptr) {
+        p.size = static_cast<uint32_t>(p.kept->Size);
+      } else {
+        r->Stored = TStoredEncoding{};  // bytes the image no longer is are of no use: they go now
+        if (png) p.png = EncodePngIcon(r->Image);
+        p.size = png ? static_cast<uint32_t>(p.png.size()) : ImageSize(r->Image, r->Colors);
+      }
+      total += p.size;
+    }
   }
-  out.reserve(static_cast<size_t>(total));
+  if (total > UINT32_MAX) throw EIconFormatError("The images do not fit in one icon file (at most 4 GB).");
+
+  std::vector<uint8_t> out;
+  out.reserve(6 + 16 * static_cast<size_t>(count));
   AppendLE16(out, 0);
   AppendLE16(out, cursor ? 2 : 1);
   AppendLE16(out, static_cast<uint32_t>(count));
@@ -348,14 +367,22 @@ std::vector<uint8_t> EncodeImages(TImageDocument& doc, bool cursor) {
       const TIconEntryWords words =
           cursor ? TIconEntryWords{static_cast<uint16_t>(r->HotSpotX), static_cast<uint16_t>(r->HotSpotY)}
                  : IconEntryWordsOf(r->Colors);
-      PutDirectoryEntry(out, r->Image, r->Colors, words.Word1, words.Word2, offset, sizeOf(r, i));
-      offset += sizeOf(r, i);
+      PutDirectoryEntry(out, r->Image, r->Colors, words.Word1, words.Word2, offset, plan[i].size);
+      offset += plan[i].size;
     }
   }
-  size_t pngIndex = 0;
-  for (tMultiRec* r = doc.Images.Head(); r != nullptr; r = r->Next, ++pngIndex) {
-    if (!pngs[pngIndex].empty()) {
-      out.insert(out.end(), pngs[pngIndex].begin(), pngs[pngIndex].end());
+  sink.Append(out);
+  out = {};
+  size_t i = 0;
+  for (tMultiRec* r = doc.Images.Head(); r != nullptr; r = r->Next, ++i) {
+    Planned& p = plan[i];
+    if (p.kept != nullptr) {
+      sink.Append(p.kept->Data, p.kept->Size);
+      continue;
+    }
+    if (!p.png.empty()) {
+      sink.Append(p.png);
+      p.png = {};
       continue;
     }
     const int bpp = BitsPerPixelOf(r->Colors);
@@ -365,27 +392,33 @@ std::vector<uint8_t> EncodeImages(TImageDocument& doc, bool cursor) {
     services.RealizeAppPalette();
     LogPalette written = app;
     if (bpp == 1) {
-      PutImage(out, WriterKind::Multi, r->Image, r->Colors, MonochromePalette(r->Image, r->Palette), nullptr, 0);
+      PutImage(sink, WriterKind::Multi, r->Image, r->Colors, MonochromePalette(r->Image, r->Palette), nullptr, 0);
     } else if (bpp == 4) {
       if (UseStandardSixteen(r->Image, r->Palette, services.Default16Palette(), WriterKind::Multi)) {
         const LogPalette& standard = services.Default16Palette();
-        PutImage(out, WriterKind::Multi, r->Image, r->Colors, standard, nullptr, 16);
+        PutImage(sink, WriterKind::Multi, r->Image, r->Colors, standard, nullptr, 16);
       } else {
         LogPalette sixteen = r->Palette;  // the record's own first 16 colours
-        PutImage(out, WriterKind::Multi, r->Image, r->Colors, written, &sixteen, 16);
+        PutImage(sink, WriterKind::Multi, r->Image, r->Colors, written, &sixteen, 16);
       }
     } else if (bpp == 8) {
       OwnPalette own = OwnPaletteOf(r->Image, r->Palette, WriterKind::Multi);
       if (own.Holds) {
-        PutImage(out, WriterKind::Multi, r->Image, r->Colors, own.Palette, nullptr, 256);
+        PutImage(sink, WriterKind::Multi, r->Image, r->Colors, own.Palette, nullptr, 256);
       } else {
         SetBlackWhiteEnds(app);
-        PutImage(out, WriterKind::Multi, r->Image, r->Colors, app, nullptr, 256);
+        PutImage(sink, WriterKind::Multi, r->Image, r->Colors, app, nullptr, 256);
       }
     } else {
-      PutImage(out, WriterKind::Multi, r->Image, r->Colors, written, nullptr, 0);
+      PutImage(sink, WriterKind::Multi, r->Image, r->Colors, written, nullptr, 0);
     }
   }
+}
+
+std::vector<uint8_t> EncodeImages(TImageDocument& doc, bool cursor) {
+  std::vector<uint8_t> out;
+  TVectorSink sink(out);
+  EncodeImages(doc, cursor, sink);
   return out;
 }
 
@@ -399,9 +432,28 @@ std::vector<uint8_t> EncodeIconOrCursorFile(TImageDocument& doc, const std::stri
   return EncodeImages(doc, true);
 }
 
+namespace {
+
+// Written to the file as it is made: a file of thousands of images is never held whole.
+void StreamImages(TImageDocument& doc, bool cursor, const std::string& fileName) {
+  AtomicFileWriter writer(fileName);
+  TFileSink sink(writer.File());
+  EncodeImages(doc, cursor, sink);
+  sink.Flush();
+  writer.Commit();
+}
+
+}  // namespace
+
+void WriteIconOrCursorFile(TImageDocument& doc, const std::string& fileName) {
+  if (IsCursorName(fileName) && doc.Images.Count() == 1)
+    WriteFileAtomically(fileName, EncodeSingleIcon(doc, fileName, doc.Images.Head()));
+  else
+    StreamImages(doc, IsCursorName(fileName), fileName);
+}
+
 void WriteIconFile(TImageDocument& doc, const std::string& fileName) {
-  std::vector<uint8_t> bytes = EncodeIconFile(doc);
-  WriteFileAtomically(fileName, bytes);
+  StreamImages(doc, false, fileName);
   doc.Modified = false;
 }
 
@@ -442,28 +494,29 @@ std::vector<uint8_t> EncodeSingleIcon(TImageDocument& doc, const std::string& fi
     PutDirectoryEntry(out, *bitmap, colors, words.Word1, words.Word2, 22, ImageSize(*bitmap, colors));
   }
 
+  TVectorSink sink(out);
   LogPalette& app = services.AppPalette();
   const int bpp = BitsPerPixelOf(colors);
   if (bpp == 1) {
     const LogPalette& source = record != nullptr ? record->Palette : app;
-    PutImage(out, WriterKind::Single, *bitmap, colors, MonochromePalette(*bitmap, source), nullptr, 0);
+    PutImage(sink, WriterKind::Single, *bitmap, colors, MonochromePalette(*bitmap, source), nullptr, 0);
   } else if (bpp == 4) {
     if (UseStandardSixteen(*bitmap, app, services.Default16Palette(), WriterKind::Single))
       for (int i = 0; i < 16; ++i) app.entries[static_cast<size_t>(i)] = services.Default16Palette().entries[i];
     for (int i = 16; i < 256; ++i) app.entries[static_cast<size_t>(i)] = PaletteEntry{};
     // Only the 16 entries written can be chosen: a pixel must never get an index the file
     // does not have.
-    PutImage(out, WriterKind::Single, *bitmap, colors, app, nullptr, 16);
+    PutImage(sink, WriterKind::Single, *bitmap, colors, app, nullptr, 16);
   } else if (bpp == 8) {
     OwnPalette own = OwnPaletteOf(*bitmap, app, WriterKind::Single);
     if (own.Holds) {
-      PutImage(out, WriterKind::Single, *bitmap, colors, own.Palette, nullptr, 256, own.InvertIndex);
+      PutImage(sink, WriterKind::Single, *bitmap, colors, own.Palette, nullptr, 256, own.InvertIndex);
     } else {
       SetBlackWhiteEnds(app);
-      PutImage(out, WriterKind::Single, *bitmap, colors, app, nullptr, 256);
+      PutImage(sink, WriterKind::Single, *bitmap, colors, app, nullptr, 256);
     }
   } else {
-    PutImage(out, WriterKind::Single, *bitmap, colors, app, nullptr, 0);
+    PutImage(sink, WriterKind::Single, *bitmap, colors, app, nullptr, 0);
   }
   return out;
 }

@@ -42,9 +42,7 @@ class TIconFormat : public TFileFormat {
     return result;
   }
 
-  void Write(TImageDocument& doc, const std::string& file) const override {
-    WriteFileAtomically(file, EncodeIconOrCursorFile(doc, file));
-  }
+  void Write(TImageDocument& doc, const std::string& file) const override { WriteIconOrCursorFile(doc, file); }
 };
 
 }  // namespace

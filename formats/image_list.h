@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "formats/format_services.h"
+#include "formats/stored_encoding.h"
 #include "paint/bitmap32.h"
 #include "platform/palette.h"
 
@@ -39,6 +40,8 @@ struct tMultiRec {
   int32_t ImagePos = 0;
   // Read from a PNG inside an icon file: written back as PNG while it stays 32-bit.
   bool StoredAsPng = false;
+  // The bytes the image was read from, written again while the image is unchanged.
+  TStoredEncoding Stored;
   tMultiRec* Prev = nullptr;
   tMultiRec* Next = nullptr;
 

@@ -76,10 +76,11 @@ class ModuleImageReader {
       return nullptr;
     }
     auto record = doc_.MakeRecord(entry.Width(), entry.Height(), colors);
-    const std::vector<uint8_t> icon = SingleImageIconFile(entry, image);
+    // The record keeps the image's bytes (inside this one-image file) for writing it unchanged.
+    const auto icon = std::make_shared<const std::vector<uint8_t>>(SingleImageIconFile(entry, image));
     const int32_t saved = doc_.ReadImageIndex;
     doc_.ReadImageIndex = 1;
-    const TIconReadResult read = LoadIconData(doc_, icon.data(), icon.size(), record.get(), fileName_);
+    const TIconReadResult read = LoadIconData(doc_, icon->data(), icon->size(), record.get(), fileName_, false, icon);
     doc_.ReadImageIndex = saved;
     if (read.ImagesRead != 1) {
       // The one image of the icon file made here needs no number of its own.
@@ -108,6 +109,7 @@ class ModuleImageReader {
     record->Height = first.Height;
     record->Colors = first.Colors;
     record->StoredAsPng = first.StoredAsPng;
+    record->Stored = first.Stored;
     record->BytesInRes = first.BytesInRes;
     return doc_.Images.Append(std::move(record));
   }

@@ -5,6 +5,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "platform/byte_order.h"
 #include "platform/imageio/image_codecs.h"
 #include "platform/imageio/raster_image.h"
+#include "platform/pixel_memory.h"
 #include "platform/pixels.h"
 
 namespace {
@@ -38,6 +40,9 @@ struct PngState {
   // no second copy of a large picture.
   TBitmap32* image = nullptr;
   std::vector<png_bytep> rows;
+  // A picture stored row after row is written once, row by row, into fresh room instead.
+  std::unique_ptr<TPixelRows> fresh;
+  TColor32 clear = 0;
 };
 
 void ReadFromMemory(png_structp png, png_bytep out, png_size_t count) {
@@ -86,6 +91,24 @@ bool DecodeRaw(PngState& state) {
   png_read_update_info(png, info);
   if (png_get_rowbytes(png, info) != static_cast<size_t>(state.width) * 4) png_error(png, "unexpected PNG row size");
   if (state.width == 0 || state.height == 0) png_error(png, "empty");
+  if (png_get_interlace_type(png, info) == PNG_INTERLACE_NONE) {
+    try {
+      state.fresh = std::make_unique<TPixelRows>(static_cast<int>(state.width), static_cast<int>(state.height));
+    } catch (...) {
+      png_destroy_read_struct(&png, &info, nullptr);
+      throw;
+    }
+    for (uint32_t y = 0; y < state.height; ++y) {
+      TColor32* row = state.fresh->Row();
+      png_read_row(png, reinterpret_cast<png_bytep>(row), nullptr);
+      for (uint32_t x = 0; x < state.width; ++x)
+        if (AlphaOf(row[x]) == 0) row[x] = state.clear;
+      state.fresh->Push();
+    }
+    png_read_end(png, nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+    return true;
+  }
   try {
     state.image->SetSize(static_cast<int>(state.width), static_cast<int>(state.height));
     state.rows.resize(state.height);
@@ -123,9 +146,14 @@ void DecodePngIcon(const uint8_t* data, size_t size, TColor32 paper, TBitmap32& 
   PngState state;
   state.source = PngSource{data, size, 0};
   state.image = &image;
+  const TColor32 clear = paper & 0x00FFFFFF;
+  state.clear = clear;
   if (!DecodeRaw(state))
     throw EIconFormatError(std::string("Bad PNG image: ") + (state.error[0] ? state.error : "cannot decode"));
-  const TColor32 clear = paper & 0x00FFFFFF;
+  if (state.fresh != nullptr) {
+    image.AdoptPixels(static_cast<int>(state.width), static_cast<int>(state.height), state.fresh->Take());
+    return;
+  }
   TColor32* p = image.Bits();
   for (size_t i = 0, n = static_cast<size_t>(state.width) * state.height; i < n; ++i)
     if (AlphaOf(p[i]) == 0) p[i] = clear;

@@ -267,6 +267,29 @@ void TBitmap32::Assign(const TBitmap32& other) {
   NotifyChange();
 }
 
+void TBitmap32::AssignMoving(TBitmap32& other) {
+  if (&other == this) return;
+  HoldChanges();
+  try {
+    if (other.Empty()) {
+      SetDimensions(0, 0);
+    } else {
+      const int width = other.width_, height = other.height_;
+      AdoptPixels(width, height, other.ReleasePixels());
+      DrawMode = other.DrawMode;
+      MasterAlpha = other.MasterAlpha;
+      OuterColor = other.OuterColor;
+      StretchFilter = other.StretchFilter;
+    }
+  } catch (...) {
+    ReleaseChanges();
+    NotifyChange();
+    throw;
+  }
+  ReleaseChanges();
+  NotifyChange();
+}
+
 void TBitmap32::Assign(const TBitmap& picture) {
   HoldChanges();
   try {

@@ -215,6 +215,8 @@ class TBitmap32 : public TBitmap32Fields {
 
   // Pixels, draw mode, master alpha, outer colour and stretch filter; no tool field.
   void Assign(const TBitmap32& other);
+  // As Assign, but the pixels move over instead of being copied; other is left empty.
+  void AssignMoving(TBitmap32& other);
   // A form-library bitmap: 32-bit pictures keep their alpha, others become opaque.
   void Assign(const TBitmap& picture);
   // Into a form-library bitmap: 32-bit, same size, every byte copied.

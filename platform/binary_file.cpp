@@ -236,6 +236,15 @@ std::vector<uint8_t> ReadFileBytes(const std::string& path) {
   return bytes;
 }
 
+TFileBytes ReadFileShared(const std::string& path) {
+  BinaryFile f(path, BinaryFile::Mode::Read);
+  TFileBytes bytes;
+  bytes.Size = static_cast<size_t>(f.Size());
+  bytes.Data = std::make_shared_for_overwrite<uint8_t[]>(bytes.Size);
+  if (bytes.Size > 0) f.Read(bytes.Data.get(), bytes.Size);
+  return bytes;
+}
+
 namespace {
 namespace fs = std::filesystem;
 

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,13 @@ bool IsReadOnlyFile(const std::string& path);
 
 // Whole-file helpers.
 std::vector<uint8_t> ReadFileBytes(const std::string& path);
+// The whole file in a block that only the read fills (a large file is not cleared first), held
+// by a shared pointer so that what keeps parts of it keeps it alive.
+struct TFileBytes {
+  std::shared_ptr<uint8_t[]> Data;
+  size_t Size = 0;
+};
+TFileBytes ReadFileShared(const std::string& path);
 // Writes to a temporary file beside the target and renames it over the target when every
 // byte is on disk; on failure the old file is untouched and EInOutError is raised. The rules
 // of AtomicFileWriter below apply.

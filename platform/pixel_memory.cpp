@@ -21,3 +21,9 @@ void ReservePixels(std::vector<TColor32>& pixels, size_t count) {
   const uintptr_t to = (reinterpret_cast<uintptr_t>(pixels.data()) + bytes) & ~(kHugePage - 1);
   if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
 }
+
+TPixelRows::TPixelRows(int width, int height) : width_(width > 0 && height > 0 ? width : 0) {
+  if (width_ == 0) return;
+  row_.resize(static_cast<size_t>(width_));
+  ReservePixels(pixels_, static_cast<size_t>(width_) * static_cast<size_t>(height));
+}

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <sstream>
 
 #include "formats/ani_format.h"
@@ -184,6 +185,80 @@ TEST_F(InteropTest, WeReadWhatImageMagickAndPillowWrite) {
   TBitmap32 picture(16, 16);
   for (int i = 0; i < 256; ++i) picture.Bits()[i] = MakeColor32(rgba[4 * i], rgba[4 * i + 1], rgba[4 * i + 2], 255);
   EXPECT_TRUE(SamePixels(doc.Images.Head()->Image, picture, false));
+}
+
+// The bytes directory entry i of an icon file points at.
+std::vector<uint8_t> EntryBytes(const std::vector<uint8_t>& file, int i) {
+  const size_t at = 6 + 16 * static_cast<size_t>(i);
+  if (file.size() < at + 16) return {};
+  const size_t size = GetLE32(file.data() + at + 8), offset = GetLE32(file.data() + at + 12);
+  if (offset > file.size() || size > file.size() - offset) return {};
+  return std::vector<uint8_t>(file.begin() + static_cast<std::ptrdiff_t>(offset),
+                              file.begin() + static_cast<std::ptrdiff_t>(offset + size));
+}
+
+// An image read and not changed goes back as the bytes it was stored as (Pillow's PNG images
+// and its 8-bit bitmap, whose mask rows are whole); a changed one is encoded again, and other
+// readers see the change.
+TEST_F(InteropTest, UnchangedImagesAreWrittenAsTheyWereStored) {
+  REQUIRE_PIL();
+  MakeSources();
+  for (const char* name : {"pil_png.ico", "pil_pal.ico"}) {
+    SCOPED_TRACE(name);
+    const std::vector<uint8_t> original = ReadBytes(dir.File(name));
+    TImageDocument doc(services);
+    ASSERT_FALSE(LoadIconFile(doc, dir.File(name)).Damaged);
+    const std::string out = dir.File(std::string("again_") + name);
+    WriteIconFile(doc, out);
+    const std::vector<uint8_t> written = ReadBytes(out);
+    for (int i = 0; i < doc.Images.Count(); ++i) {
+      EXPECT_FALSE(EntryBytes(original, i).empty());
+      EXPECT_EQ(EntryBytes(written, i), EntryBytes(original, i)) << "image " << i;
+    }
+  }
+
+  struct Change {
+    const char* what;
+    const char* file;
+    int index;
+    std::function<void(tMultiRec&)> apply;
+  };
+  const Change changes[] = {
+      {"a painted pixel", "pil_png.ico", 3, [](tMultiRec& r) { r.Image.SetPixel(10, 10, 0xFF204060u); }},
+      {"a pixel written through its row", "pil_png.ico", 0, [](tMultiRec& r) { r.Image.ScanLine(2)[3] = 0x80FF0000u; }},
+      {"a new size", "pil_png.ico", 1,
+       [](tMultiRec& r) {
+         r.Image.SetSize(40, 40, 0xFF336699u);
+         r.Width = r.Height = 40;
+       }},
+      {"a new depth", "pil_png.ico", 2, [](tMultiRec& r) { r.Colors = kColors24Bit; }},
+      {"a new palette colour", "pil_pal.ico", 0,
+       [](tMultiRec& r) {
+         r.Palette.entries[5] = PaletteEntry{1, 2, 3, 0};
+       }},
+  };
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.what);
+    const std::vector<uint8_t> original = ReadBytes(dir.File(change.file));
+    TImageDocument doc(services);
+    ASSERT_FALSE(LoadIconFile(doc, dir.File(change.file)).Damaged);
+    tMultiRec* changed = doc.Images.At(change.index);
+    ASSERT_NE(changed, nullptr);
+    change.apply(*changed);
+    const std::string out = dir.File("changed.ico");
+    WriteIconFile(doc, out);
+    const std::vector<uint8_t> written = ReadBytes(out);
+    for (int i = 0; i < doc.Images.Count(); ++i) {
+      if (i == change.index)
+        EXPECT_NE(EntryBytes(written, i), EntryBytes(original, i));
+      else
+        EXPECT_EQ(EntryBytes(written, i), EntryBytes(original, i)) << "image " << i;
+    }
+    if (changed->Colors <= 256) continue;  // the written table differs; its pixels take nearest colours
+    std::vector<TBitmap32> pil = PilDecode(dir, out);
+    ASSERT_EQ(static_cast<int>(pil.size()), doc.Images.Count());
+    EXPECT_TRUE(SamePixels(changed->Image, pil[static_cast<size_t>(change.index)], changed->Colors == 32));
+  }
 }
 
 TEST_F(InteropTest, RoundTripToolFeedsTheCheckers) {

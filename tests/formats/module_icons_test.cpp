@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -14,6 +15,7 @@
 #include "formats/ico_format.h"
 #include "formats/icon_library.h"
 #include "formats/resource_file.h"
+#include "platform/byte_order.h"
 #include "tests/formats/icon_fixtures.h"
 #include "tests/formats/module_fixtures.h"
 #include "tests/platform/file_size_limit.h"
@@ -379,6 +381,46 @@ TEST(ModuleLibrary, WrittenLibraryReadsEverywhere) {
   EXPECT_EQ(RunCommand(std::string(kPython) + " '" + dir.File("check.py") + "' '" + dir.Path() + "' 2>&1", &out), 0)
       << out;
   EXPECT_EQ(out, "ok\n");
+}
+
+// The images of an icon file, each as the bytes its directory entry names.
+std::vector<std::vector<uint8_t>> IconEntries(const std::vector<uint8_t>& file) {
+  std::vector<std::vector<uint8_t>> entries;
+  const size_t count = file.size() >= 6 ? GetLE16(file.data() + 4) : 0;
+  for (size_t i = 0; i < count && 6 + 16 * (i + 1) <= file.size(); ++i) {
+    const size_t size = GetLE32(file.data() + 6 + 16 * i + 8), offset = GetLE32(file.data() + 6 + 16 * i + 12);
+    if (offset <= file.size() && size <= file.size() - offset)
+      entries.emplace_back(file.begin() + static_cast<std::ptrdiff_t>(offset),
+                           file.begin() + static_cast<std::ptrdiff_t>(offset + size));
+  }
+  return entries;
+}
+
+// A module's icons written as an icon file keep their PNG images byte for byte: each is one
+// of the images wrestool extracts.
+TEST(ModuleIconFile, PngImagesAreCopiedAsStored) {
+  REQUIRE_MODULE_TOOLS();
+  REQUIRE_PROGRAM("wrestool");
+  TStandaloneFormatServices services;
+  ScriptedMessages messages;
+  TImageDocument doc(services);
+  LoadIconsFromModule(doc, BuiltTestModules().dll64, {-1}, messages);
+  TempDir dir;
+  WriteIconFile(doc, dir.File("all.ico"));
+  ASSERT_EQ(RunCommand("cd '" + dir.Path() + "' && wrestool -x --type=14 -o . '" + BuiltTestModules().dll64 +
+                       "' 2>/dev/null"),
+            0);
+  std::vector<std::vector<uint8_t>> extracted;
+  for (const auto& file : std::filesystem::directory_iterator(dir.Path()))
+    if (file.path().filename() != "all.ico")
+      for (auto& entry : IconEntries(ReadBytes(file.path().string()))) extracted.push_back(std::move(entry));
+  int pngs = 0;
+  for (const std::vector<uint8_t>& entry : IconEntries(ReadBytes(dir.File("all.ico")))) {
+    if (entry.size() < 8 || entry[1] != 'P' || entry[2] != 'N' || entry[3] != 'G') continue;
+    ++pngs;
+    EXPECT_NE(std::find(extracted.begin(), extracted.end(), entry), extracted.end()) << "PNG image " << pngs;
+  }
+  EXPECT_GE(pngs, 1);
 }
 
 TEST(ModuleLibrary, OtherFilesOfferedAsLibrariesAreRefusedWithAnAlert) {
