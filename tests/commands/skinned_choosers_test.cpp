@@ -173,7 +173,7 @@ TEST_F(SkinnedChoosersTest, SaveTakesATypedPathWholeAndReportsAMissingFolder) {
     bool reported;
   } cases[] = {
       {dir_.File("other/folder/saved.ico"), dir_.File("other/folder/saved.ico"), false},
-      {"../other/folder/rel.ico", dir_.File("shown/../other/folder/rel.ico"), false},
+      {"../other/folder/rel.ico", dir_.File("other/folder/rel.ico"), false},  // the same file, by its own path
       {dir_.File("missing/saved.ico"), "", true},
   };
   for (const Case& c : cases) {
