@@ -158,8 +158,12 @@ bool DisableGifLooping(std::vector<uint8_t>& gif) {
 }
 
 ImageDamage ReadRasterDocument(TImageDocument& doc, const std::string& path, const std::string& typeExtension) {
-  const std::vector<uint8_t> bytes = ReadFileBytes(path);
-  RasterImage image = DecodeImageFile(path, bytes, typeExtension, /*keepDamage=*/true);
+  RasterImage image;
+  {
+    // The file's bytes go as soon as the picture is decoded.
+    const TFileBytes bytes = ReadFileShared(path);
+    image = DecodeImageFile(path, bytes.Data.get(), bytes.Size, typeExtension, /*keepDamage=*/true);
+  }
   doc.DocKind = image.frames.size() > 1 ? dkAnimation : dkIcon;
   // A paletted picture whose colours carry partial alpha (a PNG's transparency table) is
   // opened as 32-bit: 256 colours could not show or keep that alpha.

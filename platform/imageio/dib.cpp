@@ -8,6 +8,7 @@
 #include "platform/imageio/byte_reader.h"
 #include "platform/imageio/dib_bit_field.h"
 #include "platform/imageio/raster_image.h"
+#include "platform/pixel_memory.h"
 
 namespace {
 
@@ -234,10 +235,17 @@ void ReadColors(ByteReader& in, Dib& dib, ImageDamage* damage) {
   NoteShortRead(in, rowsRead, h.height, damage);
   const uint8_t* pixels = in.Take(static_cast<uint64_t>(stride) * rowsRead);
   const bool byteAlpha = h.bits == 32 && h.compression == kDibRgb && !ch[3].mask;
-  dib.pixels.resize(static_cast<size_t>(h.width) * h.height);
-  for (int i = 0; i < rowsRead; ++i) {
+  // The picture is made from the top, each row written once (rows the data lacks are zero).
+  TPixelRows picture(h.width, h.height);
+  for (int y = 0; y < h.height; ++y) {
+    const int i = h.topDown ? y : h.height - 1 - y;
+    TColor32* out = picture.Row();
+    if (i >= rowsRead) {
+      std::fill(out, out + h.width, TColor32{0});
+      picture.Push();
+      continue;
+    }
     const uint8_t* row = pixels + stride * static_cast<size_t>(i);
-    TColor32* out = dib.pixels.data() + static_cast<size_t>(h.topDown ? i : h.height - 1 - i) * h.width;
     for (int x = 0; x < h.width; ++x) {
       if (h.bits == 24) {
         out[x] = MakeColor32(row[3 * x + 2], row[3 * x + 1], row[3 * x]);
@@ -247,7 +255,9 @@ void ReadColors(ByteReader& in, Dib& dib, ImageDamage* damage) {
       uint8_t a = ch[3].mask ? ch[3].Scale(v) : byteAlpha ? static_cast<uint8_t>(v >> 24) : 255;
       out[x] = MakeColor32(ch[0].Scale(v), ch[1].Scale(v), ch[2].Scale(v), a);
     }
+    picture.Push();
   }
+  dib.pixels = picture.Take();
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 
 #include "platform/imageio/raster_image.h"
 
+class TByteSink;
+
 RasterImage ReadBmp(const uint8_t* data, size_t size);
 std::vector<uint8_t> WriteBmp(const RasterImage& image, const std::string& extension);
 // The device-independent bitmap of a BMP file without its 14-byte file header (header,
@@ -32,6 +34,7 @@ RasterImage ReadPng(const uint8_t* data, size_t size);
 // allocate the claimed length before finding out.
 bool PngChunksFitTheData(const uint8_t* data, size_t size);
 std::vector<uint8_t> WritePng(const RasterImage& image, const std::string& extension);
+void WritePngTo(const RasterImage& image, TByteSink& out);
 // The text chunks libpng kept for the last ReadPng on this thread: none, as a picture needs no
 // text and reading it costs time (tests check it).
 int PngTextChunksKeptByLastRead();

@@ -5,12 +5,13 @@
 #include <filesystem>
 
 #include "platform/binary_file.h"
+#include "platform/byte_sink.h"
 #include "platform/imageio/image_codecs.h"
 
 const std::vector<ImageFileType>& ImageFileTypes() {
   static const std::vector<ImageFileType> types = {
       {"BMP", "Windows or OS/2 bitmap", {".BMP", ".DIB", ".RLE"}, ReadBmp, WriteBmp},
-      {"PNG", "Portable Network Graphics", {".PNG"}, ReadPng, WritePng},
+      {"PNG", "Portable Network Graphics", {".PNG"}, ReadPng, WritePng, nullptr, WritePngTo},
       {"JPEG", "JPEG image", {".JPG", ".JPEG", ".JPE", ".JIF"}, ReadJpeg, WriteJpeg, ReadJpegReduced},
       {"GIF", "Graphics Interchange Format", {".GIF"}, ReadGif, WriteGif},
       {"TIFF", "Tagged Image File Format", {".TIF", ".TIFF"}, ReadTiff, WriteTiff},
@@ -165,6 +166,11 @@ std::string SiblingFile(const std::string& path, const std::string& ext) {
 
 RasterImage DecodeImageFile(const std::string& path, const std::vector<uint8_t>& bytes,
                             const std::string& typeExtension, bool keepDamage) {
+  return DecodeImageFile(path, bytes.data(), bytes.size(), typeExtension, keepDamage);
+}
+
+RasterImage DecodeImageFile(const std::string& path, const uint8_t* data, size_t size, const std::string& typeExtension,
+                            bool keepDamage) {
   const int minRows = keepDamage ? 1 : -1;
   const std::string& named = typeExtension.empty() ? path : typeExtension;
   const ImageFileType* type = FindImageFileType(named);
@@ -175,11 +181,10 @@ RasterImage DecodeImageFile(const std::string& path, const std::vector<uint8_t>&
     std::error_code error;
     if (!palettePath.empty() && std::filesystem::file_size(palettePath, error) <= kMaxPaletteFile && !error) {
       const std::vector<uint8_t> palette = ReadFileBytes(palettePath);
-      return RefuseDamage(ReadCutWithPalette(bytes.data(), bytes.size(), palette.data(), palette.size()), type->name,
-                          minRows);
+      return RefuseDamage(ReadCutWithPalette(data, size, palette.data(), palette.size()), type->name, minRows);
     }
   }
-  return Decode(bytes.data(), bytes.size(), named, minRows);
+  return Decode(data, size, named, minRows);
 }
 
 RasterImage ReadImageFile(const std::string& path) { return DecodeImageFile(path, ReadFileBytes(path)); }
@@ -194,6 +199,17 @@ RasterImage ReadImageFileReduced(const std::string& path, int minWidth, int minH
 }
 
 void WriteImageFile(const std::string& path, const RasterImage& image) {
+  const ImageFileType* type = FindImageFileType(path);
+  if (type != nullptr && type->writeTo != nullptr && !image.frames.empty() && image.Width() > 0 && image.Height() > 0) {
+    // Written as it is made; a failing encoder leaves the old file as it was, since the
+    // temporary file is dropped uncommitted.
+    AtomicFileWriter writer(path);
+    TFileSink sink(writer.File());
+    type->writeTo(image, sink);
+    sink.Flush();
+    writer.Commit();
+    return;
+  }
   // Encoding first: a failing encoder never touches the disk.
   std::vector<uint8_t> bytes = EncodeImage(image, path);
   WriteFileAtomically(path, bytes);

@@ -14,6 +14,9 @@ using ImageReadFunction = RasterImage (*)(const uint8_t* data, size_t size);
 // A reader that may decode the picture smaller, down to no less than minWidth x minHeight.
 using ImageReducedReadFunction = RasterImage (*)(const uint8_t* data, size_t size, int minWidth, int minHeight);
 using ImageWriteFunction = std::vector<uint8_t> (*)(const RasterImage& image, const std::string& extension);
+class TByteSink;
+// A writer that hands the file's bytes over as it makes them.
+using ImageStreamWriteFunction = void (*)(const RasterImage& image, TByteSink& out);
 
 struct ImageFileType {
   std::string name;                     // "BMP"
@@ -23,6 +26,9 @@ struct ImageFileType {
   ImageWriteFunction write = nullptr;   // null: not written by this layer
   // null: the type has no cheaper way to a smaller picture than reading it whole.
   ImageReducedReadFunction readReduced = nullptr;
+  // null: the file is made in memory by write first. A large picture's file is written as it
+  // is made instead, so it is never held whole beside the picture.
+  ImageStreamWriteFunction writeTo = nullptr;
 };
 
 const std::vector<ImageFileType>& ImageFileTypes();
@@ -52,6 +58,8 @@ std::vector<uint8_t> EncodeImage(const RasterImage& image, const std::string& fi
 // colours are in the ".pal" file of the same name, whatever the case of its letters. With
 // keepDamage, damage is kept as DecodeImageKeepingDamage keeps it.
 RasterImage DecodeImageFile(const std::string& path, const std::vector<uint8_t>& bytes,
+                            const std::string& typeExtension = {}, bool keepDamage = false);
+RasterImage DecodeImageFile(const std::string& path, const uint8_t* data, size_t size,
                             const std::string& typeExtension = {}, bool keepDamage = false);
 RasterImage ReadImageFile(const std::string& path);
 // For a caller that will only keep a picture of about minWidth x minHeight or smaller: a type

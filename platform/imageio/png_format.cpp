@@ -20,8 +20,10 @@
 
 #include "platform/binary_file.h"
 #include "platform/byte_order.h"
+#include "platform/byte_sink.h"
 #include "platform/imageio/image_codecs.h"
 #include "platform/imageio/png_writer.h"
+#include "platform/pixel_memory.h"
 
 namespace {
 
@@ -80,15 +82,15 @@ struct PngLayout {
 enum class PngResult { Written, NoMemory, Failed };
 
 // Appends one chunk: length, type, data and the CRC of type and data.
-void AppendChunk(std::vector<uint8_t>& out, const char* type, const uint8_t* data, size_t length) {
+void AppendChunk(TByteSink& out, const char* type, const uint8_t* data, size_t length) {
   const uint8_t head[8] = {uint8_t(length >> 24), uint8_t(length >> 16), uint8_t(length >> 8), uint8_t(length),
                            uint8_t(type[0]),      uint8_t(type[1]),      uint8_t(type[2]),     uint8_t(type[3])};
-  out.insert(out.end(), head, head + 8);
-  if (length > 0) out.insert(out.end(), data, data + length);
+  out.Append(head, 8);
+  if (length > 0) out.Append(data, length);
   uLong crc = crc32(0L, head + 4, 4);
   if (length > 0) crc = crc32(crc, data, static_cast<uInt>(length));
   const uint8_t tail[4] = {uint8_t(crc >> 24), uint8_t(crc >> 16), uint8_t(crc >> 8), uint8_t(crc)};
-  out.insert(out.end(), tail, tail + 4);
+  out.Append(tail, 4);
 }
 
 // Gives row y of the picture in PNG's own layout (packed indices, RGB or RGBA bytes).
@@ -113,7 +115,7 @@ class PixelDataWriter {
   }
 
   // Appends the IDAT chunks to `out`; false (with `problem`) when compression fails.
-  bool Append(std::vector<uint8_t>& out, std::string& problem) {
+  bool Append(TByteSink& out, std::string& problem) {
     const int level = layout_.compression >= 0 ? std::min(layout_.compression, 9) : 6;
     uint64_t total = 0;
     ForEachPassRow([&](int, int passWidth, int) { total += 1 + RowBytes(passWidth); });
@@ -271,7 +273,7 @@ class PixelDataWriter {
     }
   }
 
-  bool AppendWhole(std::vector<uint8_t>& out, int level, size_t total, std::string& problem) {
+  bool AppendWhole(TByteSink& out, int level, size_t total, std::string& problem) {
     const std::vector<RowRef> refs = AllRows();
     std::vector<uint8_t> rows;
     rows.reserve(total);
@@ -293,8 +295,8 @@ class PixelDataWriter {
       problem = "the pixel data could not be compressed";
       return false;
     }
-    out.reserve(out.size() + n + (n / kChunkBytes + 2) * 12);
-    for (size_t at = 0; at < n; at += kChunkBytes) AppendChunk(out, "IDAT", packed.get() + at, std::min(kChunkBytes, n - at));
+    for (size_t at = 0; at < n; at += kChunkBytes)
+      AppendChunk(out, "IDAT", packed.get() + at, std::min(kChunkBytes, n - at));
     return true;
   }
 
@@ -347,7 +349,7 @@ class PixelDataWriter {
   // Pieces of a share of the picture (kMinPieceBytes to kPieceBytes filtered bytes) are
   // compressed side by side by zlib, a few at a time, and written in order as each group
   // ends, so memory holds a few pieces and the file, never a copy of the picture.
-  bool AppendStreamed(std::vector<uint8_t>& out, int level, std::string& problem) const {
+  bool AppendStreamed(TByteSink& out, int level, std::string& problem) const {
     const std::vector<RowRef> rows = AllRows();
     const size_t workers = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
     uint64_t all = 0;
@@ -462,10 +464,12 @@ PngResult WriteHeaderChunks(const PngLayout& layout, std::vector<uint8_t>& out, 
 }
 
 // The whole file: libpng's header chunks, the pixel data made from `source`, the end chunk.
-PngResult EncodePng(const PngLayout& layout, const RowSource& source, std::vector<uint8_t>& out, std::string& problem) {
+PngResult EncodePng(const PngLayout& layout, const RowSource& source, TByteSink& out, std::string& problem) {
   try {
-    const PngResult header = WriteHeaderChunks(layout, out, problem);
+    std::vector<uint8_t> head;
+    const PngResult header = WriteHeaderChunks(layout, head, problem);
     if (header != PngResult::Written) return header;
+    out.Append(head);
     PixelDataWriter pixels(layout, source);
     if (!pixels.Append(out, problem)) return PngResult::Failed;
     AppendChunk(out, "IEND", nullptr, 0);
@@ -515,6 +519,7 @@ RasterImage ReadPng(const uint8_t* data, size_t size) {
     RasterImage image;
     ImageFrame frame;
     std::vector<png_bytep> rows;
+    std::unique_ptr<TPixelRows> fresh;
     ErrorState errors;
   };
   auto state = std::make_unique<State>();
@@ -603,11 +608,21 @@ RasterImage ReadPng(const uint8_t* data, size_t size) {
 
     frame.width = static_cast<int>(width);
     frame.height = static_cast<int>(height);
-    frame.pixels.assign(static_cast<size_t>(width) * height, 0);
-    rows.resize(height);
-    for (png_uint_32 y = 0; y < height; ++y)
-      rows[y] = reinterpret_cast<png_bytep>(frame.pixels.data() + static_cast<size_t>(y) * width);
-    png_read_image(png, rows.data());
+    if (!image.options.pngInterlace) {
+      // Row after row, each written once into room never cleared first.
+      state->fresh = std::make_unique<TPixelRows>(frame.width, frame.height);
+      for (png_uint_32 y = 0; y < height; ++y) {
+        png_read_row(png, reinterpret_cast<png_bytep>(state->fresh->Row()), nullptr);
+        state->fresh->Push();
+      }
+      frame.pixels = state->fresh->Take();
+    } else {
+      frame.pixels.assign(static_cast<size_t>(width) * height, 0);
+      rows.resize(height);
+      for (png_uint_32 y = 0; y < height; ++y)
+        rows[y] = reinterpret_cast<png_bytep>(frame.pixels.data() + static_cast<size_t>(y) * width);
+      png_read_image(png, rows.data());
+    }
     png_read_end(png, info);
     textChunksKept = png_get_text(png, info, nullptr, nullptr);
   }
@@ -620,6 +635,13 @@ RasterImage ReadPng(const uint8_t* data, size_t size) {
 }
 
 std::vector<uint8_t> WritePng(const RasterImage& image, const std::string&) {
+  std::vector<uint8_t> out;
+  TVectorSink sink(out);
+  WritePngTo(image, sink);
+  return out;
+}
+
+void WritePngTo(const RasterImage& image, TByteSink& out) {
   const ImageFrame& frame = image.First();
   const ImageOptions& o = image.options;
   const int w = frame.width, h = frame.height;
@@ -680,7 +702,6 @@ std::vector<uint8_t> WritePng(const RasterImage& image, const std::string&) {
   layout.dpiY = image.dpiY;
   layout.compression = std::clamp(o.pngCompression, 0, 9);
   layout.filter = o.pngFilter;
-  std::vector<uint8_t> out;
   std::string problem;
   switch (EncodePng(layout, source, out, problem)) {
     case PngResult::Written:
@@ -690,7 +711,6 @@ std::vector<uint8_t> WritePng(const RasterImage& image, const std::string&) {
     case PngResult::Failed:
       throw EInvalidImage("Error Writing PNG File! " + problem);
   }
-  return out;
 }
 
 void WritePngFile(const std::string& file, const ImageFrame& picture, uint32_t transparentColour, bool keepAlpha,
@@ -730,9 +750,10 @@ void WritePngFile(const std::string& file, const ImageFrame& picture, uint32_t t
     layout.filter = options->pngFilter;
   }
   std::vector<uint8_t> bytes;
+  TVectorSink sink(bytes);
   std::string problem;
   // Encoded in memory first, so a failure leaves no file behind.
-  if (w < 1 || h < 1 || EncodePng(layout, source, bytes, problem) != PngResult::Written)
+  if (w < 1 || h < 1 || EncodePng(layout, source, sink, problem) != PngResult::Written)
     throw Exception("Error Writing PNG File!");
   std::unique_ptr<AtomicFileWriter> writer;
   try {

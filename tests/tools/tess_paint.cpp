@@ -624,17 +624,24 @@ void Open(Sheet& s, const std::string& in, bool animation) {
   }
   TStandaloneFormatServices services;
   TImageDocument file(services);
+  // The file's document is only read from: it shows nothing, and its picture moves over to
+  // the sheet's image instead of being copied, so opening costs what decoding costs.
+  file.KeepsCanvas = false;
   ReadImageFile(file, path);
-  const tMultiRec* rec = file.Images.At(index);
+  tMultiRec* rec = file.Images.At(index);
   if (!rec) throw Exception("no image " + std::to_string(index) + " in " + path);
-  tMultiRec& img = s.doc.AddImage(rec->Image.Width(), rec->Image.Height(), rec->Colors ? rec->Colors : 32);
-  img.Image.Assign(rec->Image);
+  const int width = rec->Image.Width(), height = rec->Image.Height();
+  tMultiRec& img = s.doc.AddImage(1, 1, rec->Colors ? rec->Colors : 32);
+  img.Image.AssignMoving(rec->Image);
+  img.Width = width;
+  img.Height = height;
   img.Image.OnChange = nullptr;
   img.Palette = rec->Palette;
   img.HotSpotX = rec->HotSpotX;
   img.HotSpotY = rec->HotSpotY;
+  // The first image shown of a fresh sheet is where Undo goes back to: showing it stores it.
   s.doc.LoadImageIntoCanvas(0);
-  s.doc.ClearUndo();
+  if (s.doc.Undo.UndoSteps(0) != 1) s.doc.ClearUndo();
 }
 
 // Written as the editor writes with its default Save Options ("Optimize Palette"): a 16- or
@@ -685,9 +692,10 @@ void Save(Sheet& s, const std::string& out) {
   TStandaloneFormatServices services;
   TImageDocument file(services);
   auto rec = std::make_unique<tMultiRec>();
-  rec->Image.Assign(img.Image);
   rec->Width = img.Image.Width();
   rec->Height = img.Image.Height();
+  // The run ends here: the picture moves to the file's document instead of being copied.
+  rec->Image.AssignMoving(s.doc.Current()->Image);
   rec->Colors = img.Colors;
   rec->Palette = img.Palette;
   rec->HotSpotX = img.HotSpotX;

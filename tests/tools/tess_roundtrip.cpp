@@ -70,6 +70,9 @@ bool IsAcquiredSource(const std::string& in) { return in.rfind("scan:", 0) == 0 
 int Convert(const std::string& in, const std::string& out, bool answer) {
   TStandaloneFormatServices services;
   TImageDocument doc(services);
+  // Nothing is shown: the writers take the images themselves, and a large picture is held
+  // once instead of twice.
+  doc.KeepsCanvas = false;
   ReadImageFile(doc, in);
   services.Answer = answer;
   WriteImageFile(doc, out);

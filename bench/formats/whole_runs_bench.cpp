@@ -1,0 +1,264 @@
+// Whole runs of the test tools against outside programs doing the same work, start-up included
+// on both sides, each run alternating with the peer's (see peer_ratio.h); vs_<peer> above 1
+// means we are slower, <peer>_peak above 1 that we hold more memory at the peak.
+//  - a DLL of 200 groups of the seven-image icon (the 256 px image PNG) to one icon file,
+//    against wrestool -x writing every group;
+//  - the icon of those 1,400 images to an icon file, against python3-pil decoding every image
+//    (peak memory), with the count of PNG images written back byte for byte;
+//  - an 8192 x 8192 24-bit bitmap saved as PNG, against python3-pil (time and peak memory);
+//  - a 1024 x 1024 picture resampled to 256 x 256 with Lanczos, against ImageMagick.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "bench/formats/seven_image_icon.h"
+#include "bench/support/peer_ratio.h"
+#include "platform/byte_order.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Every file the runs make lives in one folder, removed when the program ends.
+std::string Scratch(const std::string& name) {
+  struct Folder {
+    fs::path path = "/tmp/tess_bench_whole_" + std::to_string(::getpid());
+    Folder() { fs::create_directories(path); }
+    ~Folder() {
+      std::error_code ignored;
+      fs::remove_all(path, ignored);
+    }
+  };
+  static const Folder folder;
+  return (folder.path / name).string();
+}
+
+struct TRun {
+  double seconds = -1;
+  double peakBytes = -1;
+};
+
+// One run of a program (its output thrown away): wall seconds and largest resident set.
+TRun RunOnce(const std::vector<std::string>& argv) {
+  const auto t0 = std::chrono::steady_clock::now();
+  const pid_t child = ::fork();
+  if (child == 0) {
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    std::freopen("/dev/null", "w", stdout);
+    std::freopen("/dev/null", "w", stderr);
+    ::execvp(args[0], args.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  if (child < 0 || ::wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    return {};
+  return {std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), double(usage.ru_maxrss) * 1024};
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? -1 : v[v.size() / 2];
+}
+
+double LoadAverage() {
+  double load = -1;
+  if (FILE* f = std::fopen("/proc/loadavg", "r")) {
+    if (std::fscanf(f, "%lf", &load) != 1) load = -1;
+    std::fclose(f);
+  }
+  return load;
+}
+
+// Ours and the peer in turn, `rounds` times; the medians of the paired ratios of time and of
+// peak memory.
+void Alternate(benchmark::State& state, const std::string& peer, const std::vector<std::string>& ours,
+               const std::vector<std::string>& theirs, int rounds) {
+  std::vector<double> time, peak, mine, their, mineMb, theirMb;
+  for (auto _ : state) {
+    RunOnce(ours);  // warm-up: the file cache holds the input for both
+    RunOnce(theirs);
+    for (int round = 0; round < rounds; ++round) {
+      const TRun a = RunOnce(ours), b = RunOnce(theirs);
+      if (a.seconds <= 0 || b.seconds <= 0) {
+        state.SkipWithError(((a.seconds <= 0 ? std::string("our run") : peer) + " failed").c_str());
+        return;
+      }
+      time.push_back(a.seconds / b.seconds);
+      peak.push_back(a.peakBytes / b.peakBytes);
+      mine.push_back(a.seconds);
+      their.push_back(b.seconds);
+      mineMb.push_back(a.peakBytes / 1048576);
+      theirMb.push_back(b.peakBytes / 1048576);
+    }
+  }
+  state.counters["vs_" + peer] = Median(time);
+  state.counters["vs_" + peer + "_low"] = *std::min_element(time.begin(), time.end());
+  state.counters["vs_" + peer + "_high"] = *std::max_element(time.begin(), time.end());
+  state.counters[peer + "_peak"] = Median(peak);
+  state.counters["ours_ms"] = Median(mine) * 1000;
+  state.counters["peer_ms"] = Median(their) * 1000;
+  state.counters["ours_mb"] = Median(mineMb);
+  state.counters["peer_mb"] = Median(theirMb);
+  state.counters["load"] = LoadAverage();
+}
+
+constexpr int kGroups = 200;
+
+// The seven-image icon (256 px as PNG), once as a file.
+const std::string& SevenImageFile() {
+  static const std::string path = [] {
+    const std::string p = Scratch("seven.ico");
+    WriteBytes(p, SevenImageIcon(true));
+    return p;
+  }();
+  return path;
+}
+
+// The DLL of kGroups groups of the seven-image icon, built with the mingw-w64 tools.
+const std::string& LargeDll() {
+  static const std::string path = [] {
+    const std::string folder = Scratch("dll");
+    fs::create_directories(folder);
+    fs::copy_file(SevenImageFile(), folder + "/seven.ico", fs::copy_options::overwrite_existing);
+    std::string rc;
+    for (int g = 1; g <= kGroups; ++g) rc += std::to_string(g) + " ICON \"seven.ico\"\n";
+    WriteText(folder + "/large.rc", rc);
+    WriteText(folder + "/e.c", "int __stdcall DllMainCRTStartup(void* a, unsigned b, void* c) { return 1; }\n");
+    std::string log;
+    if (RunCommand("cd '" + folder + "' && x86_64-w64-mingw32-windres large.rc -o large.o 2>&1 && " +
+                       "x86_64-w64-mingw32-gcc -shared -nostdlib -e DllMainCRTStartup -o large.dll e.c large.o 2>&1",
+                   &log) != 0)
+      return std::string();
+    return folder + "/large.dll";
+  }();
+  return path;
+}
+
+// The icon of kGroups copies of the seven images, each image stored apart.
+const std::string& ManyImageIcon() {
+  static const std::string path = [] {
+    const std::vector<uint8_t> seven = SevenImageIcon(true);
+    const int n = 7 * kGroups;
+    std::vector<uint8_t> out;
+    AppendLE16(out, 0);
+    AppendLE16(out, 1);
+    AppendLE16(out, uint16_t(n));
+    uint32_t offset = 6 + 16 * uint32_t(n);
+    for (int g = 0; g < kGroups; ++g)
+      for (int i = 0; i < 7; ++i) {
+        const uint8_t* e = seven.data() + 6 + 16 * i;
+        out.insert(out.end(), e, e + 12);
+        AppendLE32(out, offset);
+        offset += GetLE32(e + 8);
+      }
+    for (int g = 0; g < kGroups; ++g)
+      for (int i = 0; i < 7; ++i) {
+        const uint8_t* e = seven.data() + 6 + 16 * i;
+        const uint8_t* at = seven.data() + GetLE32(e + 12);
+        out.insert(out.end(), at, at + GetLE32(e + 8));
+      }
+    const std::string p = Scratch("many.ico");
+    WriteBytes(p, out);
+    return p;
+  }();
+  return path;
+}
+
+void BM_DllToIconVsWrestool(benchmark::State& state) {
+  if (LargeDll().empty()) return state.SkipWithError("building the DLL failed");
+  const std::string folder = Scratch("wrestool");
+  fs::create_directories(folder);
+  Alternate(state, "wrestool", {TESS_ROUNDTRIP, LargeDll(), Scratch("from_dll.ico")},
+            {"wrestool", "-x", "--type=14", "-o", folder, LargeDll()}, 5);
+}
+BENCHMARK(BM_DllToIconVsWrestool)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// PNG images of the output that are the input's PNG images byte for byte.
+int PngImagesKept(const std::string& in, const std::string& out) {
+  const std::vector<uint8_t> a = ReadBytes(in), b = ReadBytes(out);
+  if (a.size() < 6 || b.size() < 6 || GetLE16(&a[4]) != GetLE16(&b[4])) return -1;
+  int kept = 0;
+  for (int i = 0; i < GetLE16(&a[4]); ++i) {
+    const size_t at = 6 + 16 * size_t(i);
+    if (b.size() < at + 16 || a.size() < at + 16) return -1;
+    const uint32_t sa = GetLE32(&a[at + 8]), oa = GetLE32(&a[at + 12]), sb = GetLE32(&b[at + 8]),
+                   ob = GetLE32(&b[at + 12]);
+    if (size_t(oa) + sa > a.size() || size_t(ob) + sb > b.size() || sa < 4 || a[oa + 1] != 'P') continue;
+    if (sa == sb && std::equal(a.begin() + oa, a.begin() + oa + sa, b.begin() + ob)) ++kept;
+  }
+  return kept;
+}
+
+void BM_ManyImageIconVsPilFrames(benchmark::State& state) {
+  const std::string out = Scratch("many_again.ico");
+  Alternate(state, "pil", {TESS_ROUNDTRIP, ManyImageIcon(), out},
+            {"/usr/bin/python3", "-c",
+             "import sys\nfrom PIL import Image\nim = Image.open(sys.argv[1])\n"
+             "frames = [im.ico.frame(i) for i in range(len(im.ico.entry))]\n",
+             ManyImageIcon()},
+            5);
+  state.counters["png_kept"] = PngImagesKept(ManyImageIcon(), out);
+  state.counters["png_images"] = kGroups;
+}
+BENCHMARK(BM_ManyImageIconVsPilFrames)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A picture of smooth waves with some noise (side x side, 24-bit), made with numpy.
+std::string WavePicture(const std::string& name, int side) {
+  const std::string p = Scratch(name);
+  WriteText(Scratch("wave.py"),
+            "import sys, numpy as np\nfrom PIL import Image\nn = int(sys.argv[2])\n"
+            "y, x = np.mgrid[0:n, 0:n].astype(np.float32)\n"
+            "noise = np.random.default_rng(3).integers(0, 24, (n, n), dtype=np.uint8)\n"
+            "r = ((np.sin(x / 97) + np.cos(y / 61)) * 60 + 128).astype(np.uint8) + noise\n"
+            "g = (np.sin((x + y) / 143) * 100 + 128).astype(np.uint8) + noise // 2\n"
+            "b = (x * 255 / n).astype(np.uint8)\n"
+            "Image.fromarray(np.dstack([r, g, b]), 'RGB').save(sys.argv[1])\n");
+  if (CommandSeconds("/usr/bin/python3 " + Scratch("wave.py") + " " + p + " " + std::to_string(side)) < 0)
+    return std::string();
+  return p;
+}
+
+// An 8192 x 8192 24-bit bitmap, made once.
+const std::string& LargeBitmap() {
+  static const std::string path = WavePicture("large.bmp", 8192);
+  return path;
+}
+
+void BM_LargeBitmapToPngVsPil(benchmark::State& state) {
+  if (LargeBitmap().empty()) return state.SkipWithError("the picture could not be made");
+  Alternate(state, "pil", {TESS_ROUNDTRIP, LargeBitmap(), Scratch("large_ours.png")},
+            {"/usr/bin/python3", "-c",
+             "import sys\nfrom PIL import Image\nImage.MAX_IMAGE_PIXELS = None\n"
+             "Image.open(sys.argv[1]).save(sys.argv[2])\n",
+             LargeBitmap(), Scratch("large_pil.png")},
+            3);
+}
+BENCHMARK(BM_LargeBitmapToPngVsPil)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A 1024 x 1024 PNG, made once.
+const std::string& Picture1024() {
+  static const std::string path = WavePicture("p1024.png", 1024);
+  return path;
+}
+
+void BM_LanczosResampleVsMagick(benchmark::State& state) {
+  if (Picture1024().empty()) return state.SkipWithError("the picture could not be made");
+  Alternate(state, "magick",
+            {TESS_PAINT, Picture1024(), Scratch("lanczos_ours.png"), "resample width=256 height=256 kernel=lanczos3"},
+            {"convert", Picture1024(), "-filter", "Lanczos", "-resize", "256x256!", Scratch("lanczos_magick.png")}, 7);
+}
+BENCHMARK(BM_LanczosResampleVsMagick)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
