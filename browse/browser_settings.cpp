@@ -32,8 +32,15 @@ std::string JoinFields(const std::array<int, N>& values) {
   return text;
 }
 
+// Each selector keeps its own window: "Window" is the skinned Open dialog's, whose small
+// default would otherwise squeeze the selector's controls, and the Save selector needs room
+// for its format tabs that the Open selector does not.
+const char* SelectorWindowValue(BrowserDialogKind kind) {
+  return kind == BrowserDialogKind::Open ? "OpenSelectorWindow" : "SaveSelectorWindow";
+}
+
 void ReadAll(BrowserSettings& s, BrowserDialogKind kind, RegIniFile& ini) {
-  s.Window = ReadBrowserWindow(s.Window, ini);
+  ReadFields(ini.ReadString(kSection, SelectorWindowValue(kind), ""), s.Window);
   s.AllowDelete = ini.ReadBool(kSection, "AllowDelete", true);
   ReadFields(ini.ReadString(kSection, "DetailWidth", ""), s.DetailWidth);
   s.SelTreeView = ini.ReadBool(kSection, "SelTreeView", false);
@@ -80,7 +87,7 @@ void ReadAll(BrowserSettings& s, BrowserDialogKind kind, RegIniFile& ini) {
 void WriteAll(const BrowserSettings& s, BrowserDialogKind kind, const std::array<int, 4>& adjust, RegIniFile& ini) {
   std::array<int, 4> window = s.Window;
   for (size_t i = 0; i < window.size(); ++i) window[i] -= adjust[i];
-  ini.WriteString(kSection, "Window", JoinFields(window));
+  ini.WriteString(kSection, SelectorWindowValue(kind), JoinFields(window));
   ini.WriteBool(kSection, "ShowFileDetails", s.ShowFileDetails);
   if (kind == BrowserDialogKind::Open) ini.WriteBool(kSection, "ActualSize", s.ActualSize);
   ini.WriteBool(kSection, "Preview", s.Preview);

@@ -14,8 +14,10 @@ class RegIniFile;
 enum class BrowserDialogKind { Open, Save };
 
 struct BrowserSettings {
-  std::array<int, 4> Window{0, 0, 0, 0};  // left, top, width, height
-  bool AllowDelete = true;                // not saved
+  // Left, top, width, height; stored apart for each selector ("OpenSelectorWindow",
+  // "SaveSelectorWindow"), not in the skinned Open dialog's "Window".
+  std::array<int, 4> Window{0, 0, 0, 0};
+  bool AllowDelete = true;  // not saved
   std::array<int, 5> DetailWidth{150, 75, 70, 90, 45};
   bool SelTreeView = false;
   bool GenericIcon = false;  // not saved

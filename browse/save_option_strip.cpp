@@ -1,6 +1,7 @@
 #include "browse/save_option_strip.h"
 
 #include <QResizeEvent>
+#include <algorithm>
 #include <array>
 
 #include "common/bitmap32_qt.h"
@@ -146,10 +147,23 @@ void TSaveOptionStrip::SetTabColor(const QColor& color) {
   TabSet1->setPalette(palette);
 }
 
+QSize TSaveOptionStrip::minimumSizeHint() const {
+  int width = TabSet1->sizeHint().width();
+  for (int page = 0; page < spSkinNotebook1->count(); ++page)
+    for (QWidget* control : spSkinNotebook1->widget(page)->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+      if (!qobject_cast<QLabel*>(control) || !static_cast<QLabel*>(control)->wordWrap())
+        width = std::max(width, control->geometry().right() + 1 + 8);
+  return {width, kHeight};
+}
+
+QSize TSaveOptionStrip::sizeHint() const { return minimumSizeHint(); }
+
 void TSaveOptionStrip::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  spSkinNotebook1->setGeometry(0, 0, width(), height() - kTabHeight);
-  TabSet1->setGeometry(0, height() - kTabHeight, width(), kTabHeight);
+  // The tabs take the height their captions need in this style, so none is cut at its foot.
+  const int tabHeight = std::max(kTabHeight, TabSet1->sizeHint().height());
+  spSkinNotebook1->setGeometry(0, 0, width(), height() - tabHeight);
+  TabSet1->setGeometry(0, height() - tabHeight, width(), tabHeight);
 }
 
 std::string TSaveOptionStrip::TabSet1Change(int newTab) {

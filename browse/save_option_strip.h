@@ -98,6 +98,11 @@ class TSaveOptionStrip : public QWidget {
   // The name box was renamed by a tab change.
   void FileNameRenamed(const QString& fileName);
 
+ public:
+  // Wide enough for every format tab and every option page's controls.
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
  protected:
   void resizeEvent(QResizeEvent* event) override;
 

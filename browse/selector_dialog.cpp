@@ -69,13 +69,17 @@ class OverlayHolder : public QWidget {
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->addWidget(box, 0, 0);
-    grid->addWidget(edit, 0, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    // Placed by hand, not by the layout: a width the edit was given must not become the least
+    // width of the row, or the dialog could never be made narrower again.
+    edit->setParent(this);
+    edit->raise();
   }
 
  protected:
   void resizeEvent(QResizeEvent* event) override {
     QWidget::resizeEvent(event);
-    edit_->setFixedWidth(std::max(0, width() - 20));
+    const int h = std::min(height(), edit_->sizeHint().height());
+    edit_->setGeometry(0, (height() - h) / 2, std::max(0, width() - 20), h);
   }
 
  private:
@@ -98,13 +102,13 @@ QToolButton* StyledButton(QWidget* parent, QStyle::StandardPixmap icon, const ch
 TSelectorDialog::TSelectorDialog(const SelectorTwin& twin, QWidget* parent) : QDialog(parent), twin_(twin) {
   setWindowTitle(twin.caption);
   setSizeGripEnabled(true);
-  setMinimumSize(526, 300);
   resize(561, 379);
   BuildComponents();
   BuildPopupMenu();
   LayOut();
   Connect();
   PlugPreview();
+  KeepControlsShown();
   // The list stays quiet until FormShow lists the caller's folder: the file type and the
   // settings set up before it would otherwise list the process's folder several times.
   TreeFileList1->setEnabled(false);
@@ -318,8 +322,9 @@ void TSelectorDialog::LayOut() {
   pane->addWidget(ProgressPanel);
   pane->addWidget(GaugeBar1);
   if (optionStripHost_) pane->addWidget(optionStripHost_);
-  MainPanel->setCollapsible(0, true);
-  MainPanel->setCollapsible(1, true);
+  // Neither the list nor the preview with its format tabs can be dragged out of sight.
+  MainPanel->setCollapsible(0, false);
+  MainPanel->setCollapsible(1, false);
   ViewerPanel->setVisible(false);
   SplitBtnPanel->setVisible(false);
 
@@ -498,6 +503,12 @@ void TSelectorDialog::keyPressEvent(QKeyEvent* event) {
 }
 
 void TSelectorDialog::HelpButtonClick() { ShowHelpContext(twin_.helpTopic); }
+
+bool TSelectorDialog::event(QEvent* event) {
+  const bool handled = QDialog::event(event);
+  if (event->type() == QEvent::LayoutRequest) KeepControlsShown();
+  return handled;
+}
 
 bool TSelectorDialog::eventFilter(QObject* watched, QEvent* event) {
   if (watched == LocationBox && event->type() == QEvent::FocusOut) {

@@ -227,6 +227,8 @@ class TSelectorDialog : public QDialog {
   void resizeEvent(QResizeEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // Whenever the controls' sizes change (a pane shown, a list filled), the least size follows.
+  bool event(QEvent* event) override;
   void done(int result) override;
 
   bool FileTypeBoxHasFocus() const;
@@ -252,6 +254,9 @@ class TSelectorDialog : public QDialog {
   void ApplySettings(const BrowserSettings& s);
   // The list beside (vertical) or above the preview, at half the pane.
   void SetSplit(bool vertical);
+  // Makes the dialog's least size the one that shows every control it shows now (the preview
+  // pane with its format tabs included), and grows the dialog to it.
+  void KeepControlsShown();
   BrowserSettings CurrentSettings() const;
 
   std::string filterText_;

@@ -77,7 +77,8 @@ void TSelectorDialog::ApplySettings(const BrowserSettings& s) {
   tspskintreefilelist* list = TreeFileList1;
   QRect want(s.Window[0], s.Window[1], s.Window[2], s.Window[3]);
   // Unchanged means nothing was stored: the dialog then keeps the platform's placement.
-  if (want != geometry()) setGeometry(want);
+  const bool stored = want != geometry();
+  if (stored) setGeometry(want);
   if (MainWindow() && MainWindow()->AlwaysCenter()) {
     if (QScreen* screen = QGuiApplication::primaryScreen())
       move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
@@ -130,6 +131,12 @@ void TSelectorDialog::ApplySettings(const BrowserSettings& s) {
   list->setFont(font);
   NormViewBtn->setVisible(list->TreeView);
   TreeViewBtn->setVisible(!list->TreeView);
+  // The panes shown on the way may have asked for more room than the settings leave them
+  // needing: the stored size stands unless the controls need more.
+  if (stored) {
+    KeepControlsShown();
+    resize(want.size().expandedTo(minimumSize()));
+  }
 }
 
 void TSelectorDialog::SaveBrowserSettings() {
@@ -147,9 +154,20 @@ void TSelectorDialog::SetListExtent(int extent) {
   MainPanel->setSizes({extent, std::max(0, total - extent)});
 }
 
+void TSelectorDialog::KeepControlsShown() {
+  // The least size the dialog was designed with, below which it never goes either.
+  constexpr int kLeastWidth = 526, kLeastHeight = 300;
+  if (!layout()) return;
+  layout()->activate();
+  const QSize least = layout()->totalMinimumSize().expandedTo(QSize(kLeastWidth, kLeastHeight));
+  setMinimumSize(least);
+  if (width() < least.width() || height() < least.height()) resize(size().expandedTo(least));
+}
+
 void TSelectorDialog::SetSplit(bool vertical) {
   MainPanel->setOrientation(vertical ? Qt::Horizontal : Qt::Vertical);
   SplitVertical = vertical;
+  KeepControlsShown();
   SetListExtent((vertical ? MainPanel->width() : MainPanel->height()) / 2);
   (vertical ? SplitVButton : SplitHButton)->setChecked(true);
   if (OnFileListChange) OnFileListChange();
@@ -163,8 +181,12 @@ void TSelectorDialog::PreviewClick() {
   bool shown = Preview->isChecked();
   ViewerPanel->setVisible(shown);
   SplitBtnPanel->setVisible(shown);
-  if (!shown) return;  // the list fills the pane
+  if (!shown) {
+    KeepControlsShown();
+    return;  // the list fills the pane
+  }
   MainPanel->setOrientation(SplitVertical ? Qt::Horizontal : Qt::Vertical);
+  KeepControlsShown();
   SetListExtent((SplitVertical ? MainPanel->width() : MainPanel->height()) / 2);
   if (twin_.optionStrip && OnFileListChange) OnFileListChange();
 }

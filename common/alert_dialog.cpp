@@ -25,6 +25,7 @@ TAlertDialog::TAlertDialog(QWidget* parent) : QDialog(parent) {
   Prompt->SetXOffset(8);
   Prompt->SetYOffset(8);
   Prompt->SetStemOffset(8);
+  PromptView = MakeBalloonView(EPanel1, Prompt, Prompt->geometry());
 
   Image1 = new QLabel(EPanel1);
   Image1->setObjectName("Image1");
@@ -50,12 +51,12 @@ TAlertDialog::TAlertDialog(QWidget* parent) : QDialog(parent) {
 void TAlertDialog::Prepare(const QString& caption, const QString& text) {
   setWindowTitle(caption);
   AlertLayoutInput in;
-  MeasureBalloonText(text, Test, Prompt, Image1, in);
+  MeasureBalloonText(text, Test, Prompt, PromptView, Image1, in);
   in.okWidth = OkButton->width();
   in.okHeight = OkButton->height();
   AlertLayout out = LayoutAlert(in);
 
-  Prompt->resize(out.promptWidth, out.promptHeight);
+  PlaceBalloonView(PromptView, Prompt, out, out.promptWidth, out.promptHeight);
   Image1->move(Image1->x(), out.imageTop);
   Test->clear();
   SetClientSizeCentred(this, out.clientWidth, out.clientHeight);

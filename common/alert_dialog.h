@@ -6,6 +6,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 
 #include "common/balloon.h"
 #include "common/epanel.h"
@@ -24,6 +25,7 @@ class TAlertDialog : public QDialog {
   QFrame* spSkinPanel1 = nullptr;
   TEPanel* EPanel1 = nullptr;
   TBalloon* Prompt = nullptr;
+  QScrollArea* PromptView = nullptr;  // where the balloon shows; it scrolls a text too high for the screen
   QLabel* Image1 = nullptr;
   QLabel* Test = nullptr;
   QPushButton* OkButton = nullptr;

@@ -61,6 +61,7 @@ TAskUserDialog::TAskUserDialog(QWidget* parent) : QDialog(parent) {
   Prompt->SetXOffset(8);
   Prompt->SetYOffset(8);
   Prompt->SetStemOffset(8);
+  PromptView = MakeBalloonView(EPanel1, Prompt, Prompt->geometry());
 
   Image1 = new QLabel(EPanel1);
   Image1->setObjectName("Image1");
@@ -89,13 +90,13 @@ void TAskUserDialog::Prepare(const QString& caption, const QString& text, const 
                              const QString& noCaption, const QString& cancelCaption, const PictureView& picture) {
   setWindowTitle(caption);
   AskLayoutInput in;
-  MeasureBalloonText(text, Test, Prompt, Image1, in);
+  MeasureBalloonText(text, Test, Prompt, PromptView, Image1, in);
   in.buttonWidth = YesButton->width();
   in.buttonHeight = YesButton->height();
   in.withCancel = !cancelCaption.isEmpty();
   AskLayout out = LayoutAsk(in);
 
-  Prompt->resize(out.promptWidth, out.promptHeight);
+  PlaceBalloonView(PromptView, Prompt, out, out.promptWidth, out.promptHeight);
   Image1->move(Image1->x(), out.imageTop);
   Test->clear();
   SetClientSizeCentred(this, out.clientWidth, out.clientHeight);

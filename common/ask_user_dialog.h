@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 
 #include "common/balloon.h"
 #include "common/epanel.h"
@@ -32,6 +33,7 @@ class TAskUserDialog : public QDialog {
   TEPanel* EPanel1 = nullptr;
   QLabel* Test = nullptr;
   TBalloon* Prompt = nullptr;
+  QScrollArea* PromptView = nullptr;  // where the balloon shows; it scrolls a text too high for the screen
   QLabel* Image1 = nullptr;
   QPushButton* YesButton = nullptr;
   QPushButton* NoButton = nullptr;

@@ -104,15 +104,23 @@ void TBalloon::SetCaption(const QString& caption) {
   update();
 }
 
+void TBalloon::SetCaptionLimit(int limit) {
+  captionLimit_ = std::max(0, limit);
+  Measure();
+  update();
+}
+
 QString TBalloon::DisplayText() const {
-  QString text = caption_.left(256);
+  QString text = captionLimit_ > 0 ? caption_.left(captionLimit_) : caption_;
   if (!showAccelChar_) return text;
   // Drawn with accelerator processing: "&&" is one "&", a single "&" underlines the next
   // character (shown here without the marker).
   QString out;
   for (int i = 0; i < text.size(); ++i) {
-    if (text[i] == '&' && i + 1 < text.size()) ++i;
-    else if (text[i] == '&') continue;
+    if (text[i] == '&' && i + 1 < text.size())
+      ++i;
+    else if (text[i] == '&')
+      continue;
     out += text[i];
   }
   return out;
@@ -120,7 +128,8 @@ QString TBalloon::DisplayText() const {
 
 QRect TBalloon::TextRect() const {
   BalloonShape s = BalloonGeometry(0, 0, width(), height(), stemPos_, stemSize_, stemWidth_, stemOffset_);
-  return QRect(QPoint(s.bodyLeft + xOffset_, s.bodyTop + yOffset_), QPoint(s.bodyRight - xOffset_ - 1, s.bodyBottom - yOffset_ - 1));
+  return QRect(QPoint(s.bodyLeft + xOffset_, s.bodyTop + yOffset_),
+               QPoint(s.bodyRight - xOffset_ - 1, s.bodyBottom - yOffset_ - 1));
 }
 
 void TBalloon::Measure() {
@@ -128,8 +137,9 @@ void TBalloon::Measure() {
   if (text.isEmpty()) text = " ";
   QFontMetrics metrics(font());
   QRect r = TextRect();
-  textHeight_ = metrics.boundingRect(QRect(0, 0, std::max(1, r.width()), 100000),
-                                     Qt::TextWordWrap | Qt::TextExpandTabs | int(alignment_), text)
+  textHeight_ = metrics
+                    .boundingRect(QRect(0, 0, std::max(1, r.width()), 100000),
+                                  Qt::TextWordWrap | Qt::TextExpandTabs | int(alignment_), text)
                     .height();
 }
 
@@ -183,7 +193,8 @@ bool TBalloon::event(QEvent* event) {
   if (event->type() == QEvent::Shortcut) {
     auto* shortcut = static_cast<QShortcutEvent*>(event);
     if (shortcut->shortcutId() == shortcutId_ && focusControl_ && isEnabled() && showAccelChar_) {
-      if (focusControl_->isEnabled() && focusControl_->focusPolicy() != Qt::NoFocus) focusControl_->setFocus(Qt::ShortcutFocusReason);
+      if (focusControl_->isEnabled() && focusControl_->focusPolicy() != Qt::NoFocus)
+        focusControl_->setFocus(Qt::ShortcutFocusReason);
       return true;
     }
   }

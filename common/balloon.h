@@ -62,9 +62,13 @@ class TBalloon : public QWidget {
   void SetCaption(const QString& caption);
   // Height of the text as last measured.
   int TextHeight() const { return textHeight_; }
+  // The most characters of the caption drawn (256 unless set); 0 draws all of it, for the
+  // message boxes whose reasons must show whole.
+  int CaptionLimit() const { return captionLimit_; }
+  void SetCaptionLimit(int limit);
 
-  // The text as drawn: "&" kept literally unless accelerators are shown, at most 256
-  // characters.
+  // The text as drawn: "&" kept literally unless accelerators are shown, at most
+  // CaptionLimit characters.
   QString DisplayText() const;
 
  protected:
@@ -91,6 +95,7 @@ class TBalloon : public QWidget {
   int stemWidth_ = 4;
   int stemOffset_ = 0;
   QString caption_;
+  int captionLimit_ = 256;
   int textHeight_ = 0;
   int shortcutId_ = 0;
 };

@@ -3,6 +3,8 @@
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QScreen>
+#include <QScrollBar>
+#include <QStyle>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -56,12 +58,56 @@ QString MessageLines(const QString& text) {
   return lines;
 }
 
-int MessageLineLimit(const QWidget* widget) {
+namespace {
+
+// What a window manager's frame usually takes: the borders, and the title bar above.
+constexpr int kFrameWidth = 16, kFrameHeight = 48;
+// The room beside a message line: the balloon's left, its margins and stem, the right margin
+// and a scroll bar.
+constexpr int kBesideLine = 80 + 2 * 8 + 12 + 40 + 24;
+
+QRect FreeScreenArea(const QWidget* widget) {
   QScreen* screen = widget && widget->screen() ? widget->screen() : QGuiApplication::primaryScreen();
-  return screen ? screen->availableGeometry().width() * 2 / 3 : 640;
+  return screen ? screen->availableGeometry() : QRect(0, 0, 960, 720);
 }
 
-void MeasureBalloonText(const QString& text, QLabel* test, TBalloon* prompt, const QLabel* picture,
+}  // namespace
+
+QSize MessageClientRoom(const QWidget* widget) {
+  const QRect area = FreeScreenArea(widget);
+  return {std::max(200, area.width() - kFrameWidth), std::max(150, area.height() - kFrameHeight)};
+}
+
+int MessageLineLimit(const QWidget* widget) {
+  return std::max(100,
+                  std::min(FreeScreenArea(widget).width() * 2 / 3, MessageClientRoom(widget).width() - kBesideLine));
+}
+
+QScrollArea* MakeBalloonView(QWidget* panel, TBalloon* prompt, const QRect& place) {
+  auto* view = new QScrollArea(panel);
+  view->setObjectName("PromptView");
+  view->setFrameShape(QFrame::NoFrame);
+  view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  view->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  view->setWidgetResizable(false);
+  view->setAutoFillBackground(false);
+  view->viewport()->setAutoFillBackground(false);
+  view->setGeometry(place);
+  prompt->setGeometry(0, 0, place.width(), place.height());
+  view->setWidget(prompt);
+  prompt->setAutoFillBackground(false);
+  prompt->SetCaptionLimit(0);
+  return view;
+}
+
+void PlaceBalloonView(QScrollArea* view, TBalloon* prompt, const BalloonView& layout, int promptWidth,
+                      int promptHeight) {
+  prompt->resize(promptWidth, promptHeight);
+  view->resize(layout.viewWidth, layout.viewHeight);
+  view->verticalScrollBar()->setValue(0);
+}
+
+void MeasureBalloonText(const QString& text, QLabel* test, TBalloon* prompt, const QWidget* view, const QLabel* picture,
                         BalloonLayoutInput& in) {
   const QString lines = MessageLines(text);
   test->setWordWrap(false);
@@ -76,12 +122,14 @@ void MeasureBalloonText(const QString& text, QLabel* test, TBalloon* prompt, con
   prompt->SetCaption(lines);
   in.textWidth = test->width();
   in.textHeight = test->height();
-  in.promptLeft = prompt->x();
-  in.promptTop = prompt->y();
+  in.promptLeft = view->x();
+  in.promptTop = view->y();
   in.xOffset = prompt->XOffset();
   in.yOffset = prompt->YOffset();
   in.stemSize = prompt->StemSize();
   in.imageTop = picture->y();
   in.imageWidth = picture->width();
   in.imageHeight = picture->height();
+  in.maxClientHeight = MessageClientRoom(test).height();
+  in.scrollBarWidth = test->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
 }

@@ -6,6 +6,7 @@
 #include <QFrame>
 #include <QImage>
 #include <QLabel>
+#include <QScrollArea>
 
 #include "common/balloon.h"
 #include "common/epanel.h"
@@ -22,10 +23,22 @@ void MakeSkinnedBackground(QWidget* dialog, QFrame*& skinPanel, TEPanel*& backPa
 void SetPictureSized(QLabel* box, const QImage& picture);
 // A message text with its line breaks ("\r", "\r\n" or "\n") as Qt shows them ("\n").
 QString MessageLines(const QString& text);
-// The widest a message line may be before it wraps: two thirds of the widget's screen.
+// The client area a message box may take on the widget's screen: the screen's free area less
+// the room a window manager's frame and title bar take.
+QSize MessageClientRoom(const QWidget* widget);
+// The widest a message line may be before it wraps: two thirds of the widget's screen, and
+// narrower when the box would not fit beside the picture.
 int MessageLineLimit(const QWidget* widget);
-// Puts the text into the measuring label and the balloon and reads the sizes the layout of
-// the alert and the question starts from. Lines wider than MessageLineLimit wrap, so the
-// box stays within the screen.
-void MeasureBalloonText(const QString& text, QLabel* test, TBalloon* prompt, const QLabel* picture,
+// The view a message box shows its balloon through at `view`'s place in the box: frameless
+// and see-through, so the balloon looks as it does without one, and scrolling only when the
+// text is higher than the screen has room for.
+QScrollArea* MakeBalloonView(QWidget* panel, TBalloon* prompt, const QRect& place);
+// Sizes the balloon and the view it shows through as the layout says.
+void PlaceBalloonView(QScrollArea* view, TBalloon* prompt, const BalloonView& layout, int promptWidth,
+                      int promptHeight);
+// Puts the text into the measuring label and the balloon (whole: a message is never cut) and
+// reads the sizes the layout of the alert and the question starts from, the balloon's place
+// being that of its view. Lines wider than MessageLineLimit wrap, and the text scrolls when
+// it is higher than MessageClientRoom leaves, so the box and its buttons stay on the screen.
+void MeasureBalloonText(const QString& text, QLabel* test, TBalloon* prompt, const QWidget* view, const QLabel* picture,
                         BalloonLayoutInput& in);

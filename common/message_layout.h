@@ -11,13 +11,23 @@ struct BalloonLayoutInput {
   int promptLeft = 80, promptTop = 16;
   int xOffset = 8, yOffset = 8, stemSize = 12;
   int imageTop = 12, imageWidth = 65, imageHeight = 82;
+  // The highest client area the screen has room for (0: no limit). A balloon that would make
+  // the box higher is shown through a view that scrolls, beside a scroll bar this wide.
+  int maxClientHeight = 0;
+  int scrollBarWidth = 0;
+};
+
+// Where the balloon shows: its view in the box (as high as the balloon unless it scrolls).
+struct BalloonView {
+  int viewWidth = 0, viewHeight = 0;
+  bool scrolls = false;
 };
 
 struct AlertLayoutInput : BalloonLayoutInput {
   int okWidth = 87, okHeight = 25;
 };
 
-struct AlertLayout {
+struct AlertLayout : BalloonView {
   int promptWidth = 0, promptHeight = 0;
   int imageTop = 0;
   int clientWidth = 0, clientHeight = 0;
@@ -31,7 +41,7 @@ struct AskLayoutInput : BalloonLayoutInput {
   bool withCancel = false;
 };
 
-struct AskLayout {
+struct AskLayout : BalloonView {
   int promptWidth = 0, promptHeight = 0;
   int imageTop = 0;
   int clientWidth = 0, clientHeight = 0;

@@ -80,7 +80,8 @@ TEST_F(BrowserSettingsTest, RoundTripKeepsEverySavedValueAndTakesOffTheWindowAdj
   s.Favorites = {"Home|/home/u/", "/plain/path/"};
   s.ShowDrives = false;
   ASSERT_TRUE(SaveBrowserSettings(s, BrowserDialogKind::Open, {4, 3, 2, 1}));
-  EXPECT_EQ(Stored("Window"), "96,47,698,499");
+  EXPECT_EQ(Stored("OpenSelectorWindow"), "96,47,698,499");
+  EXPECT_EQ(Stored("Window"), "<missing>") << "the skinned Open dialog's own value";
   EXPECT_EQ(Stored("SplitDir"), "Horz");
   EXPECT_EQ(Stored("DetailWidth"), "200,60,80,70,40");
 
@@ -134,7 +135,7 @@ TEST_F(BrowserSettingsTest, StoredTextsAreReadByTheirExactRules) {
       {"TextCase", "abc", [](const BrowserSettings& s) { EXPECT_EQ(s.TextCase, 3); }},
       {"FileNameCase", "3", [](const BrowserSettings& s) { EXPECT_EQ(s.FileNameCaseItem, -1); }},
       // A missing field keeps the current value, one that is not a number gives 0.
-      {"Window", "5,x",
+      {"OpenSelectorWindow", "5,x",
        [](const BrowserSettings& s) {
          EXPECT_EQ(s.Window, (std::array<int, 4>{5, 0, 600, 400}));
        }},

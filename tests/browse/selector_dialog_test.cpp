@@ -511,8 +511,10 @@ TEST_F(OpenSelectorTest, StoredSettingsAreAppliedAndComeBack) {
   EXPECT_EQ(dialog_.TreeFileList1->FileDetails(), fdsName | fdsSize | fdsDate | fdsTime | fdsAttr);
   EXPECT_FALSE(dialog_.ViewerPanel->isHidden());
   EXPECT_TRUE(dialog_.SplitVertical);  // only "Horz" turns the split
-  // Too large a split position is cut to the pane less the splitter.
-  EXPECT_EQ(dialog_.ListExtent(), dialog_.MainPanel->width() - dialog_.MainPanel->handleWidth());
+  // Too large a split position is cut to what leaves the preview its least width.
+  EXPECT_EQ(dialog_.ListExtent() + dialog_.MainPanel->handleWidth() + dialog_.ViewerPanel->width(),
+            dialog_.MainPanel->width());
+  EXPECT_EQ(dialog_.ViewerPanel->width(), dialog_.ViewerPanel->minimumSizeHint().width());
   EXPECT_EQ(dialog_.TreeFileList1->GetColumnWidth(0), 120);
   EXPECT_EQ(dialog_.TreeFileList1->GetColumnWidth(2), 70);
   EXPECT_TRUE(dialog_.ActualSize1->isChecked());
@@ -531,14 +533,16 @@ TEST_F(OpenSelectorTest, StoredSettingsAreAppliedAndComeBack) {
   EXPECT_EQ(ini.ReadString("Browser", "DriveList0", ""), "/somewhere");
 }
 
-TEST_F(OpenSelectorTest, NegativeSplitPositionGivesAnEmptyList) {
+TEST_F(OpenSelectorTest, NegativeSplitPositionLeavesTheListItsLeastWidth) {
   {
     RegIniFile ini(kSettingsKey);
     ini.WriteBool("Browser", "Preview", true);
     ini.WriteInteger("Browser", "SplitPos", -40);
   }
   Show();
-  EXPECT_EQ(dialog_.ListExtent(), 0);
+  // Neither pane can be put out of sight.
+  EXPECT_EQ(dialog_.ListExtent(), dialog_.FileListPanel->minimumSizeHint().width());
+  EXPECT_GT(dialog_.ListExtent(), 0);
 }
 
 TEST_F(OpenSelectorTest, PreviewSwitchSplitsAtHalfAndTheMenuFollowsIt) {

@@ -87,6 +87,42 @@ TEST(AskLayout, Cases) {
   }
 }
 
+// A text higher than the screen leaves room for shows through a view that scrolls, so the
+// box and its buttons stay on the screen.
+TEST(MessageLayout, TextHigherThanTheScreenScrollsAndKeepsTheButtonsOnIt) {
+  AlertLayoutInput alert;
+  alert.textWidth = 300;
+  alert.textHeight = 2000;
+  alert.maxClientHeight = 550;
+  alert.scrollBarWidth = 17;
+  const AlertLayout a = LayoutAlert(alert);
+  EXPECT_TRUE(a.scrolls);
+  EXPECT_EQ(a.promptHeight, 2016) << "the balloon keeps the whole text";
+  EXPECT_EQ(a.viewHeight, 550 - 16 - 25 - 32);
+  EXPECT_EQ(a.viewWidth, 328 + 17);
+  EXPECT_EQ(a.clientHeight, 550);
+  EXPECT_EQ(a.okTop + alert.okHeight + 16, a.clientHeight);
+  EXPECT_EQ(a.clientWidth, 80 + 345 + 40);
+
+  AskLayoutInput ask;
+  ask.textWidth = 300;
+  ask.textHeight = 2000;
+  ask.maxClientHeight = 550;
+  ask.scrollBarWidth = 17;
+  ask.withCancel = true;
+  const AskLayout q = LayoutAsk(ask);
+  EXPECT_TRUE(q.scrolls);
+  EXPECT_EQ(q.clientHeight, 550);
+  EXPECT_EQ(q.buttonTop + ask.buttonHeight + 16, q.clientHeight);
+
+  // Room enough: no view of its own, the layout as before.
+  alert.textHeight = 100;
+  const AlertLayout fits = LayoutAlert(alert);
+  EXPECT_FALSE(fits.scrolls);
+  EXPECT_EQ(fits.viewHeight, fits.promptHeight);
+  EXPECT_EQ(fits.viewWidth, fits.promptWidth);
+}
+
 TEST(StatusText, IsCutFromTheLeftUntilItFits) {
   auto sixEach = [](const QString& t) { return int(t.size()) * 6; };
   struct Case {
