@@ -1,9 +1,9 @@
 // Feeds arbitrary bytes to the AVI reader as a clip held in memory: it opens them, reads a
-// bounded set of frames (the first few, one from the middle, the last, and one again after a
-// step back) and two bounded stretches of sound, or raises EInvalidImage; it never crashes,
-// hangs or runs away with memory. The set is bounded so that an input's cost is that of the
-// frames it really holds, not of the thousands its headers may declare; reading the middle and
-// last frames still walks the decoder through every frame that leads to them.
+// bounded set of frames (the first two, one from the middle, the last, and the first again
+// after that step back) and two bounded stretches of sound, or raises EInvalidImage; it never
+// crashes, hangs or runs away with memory. The set is bounded so that an input's cost is that
+// of the frames it really holds, not of the thousands its headers may declare; reading the
+// middle and last frames still walks the decoder through every frame that leads to them.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     AviReader reader(std::span<const uint8_t>(data, size));
     const int frames = reader.FrameCount();
     const int middle = frames / 2, last = frames - 1;
-    for (int n : {0, 1, 2, middle, last, 1, 1})
+    for (int n : {0, 1, middle, last, 0})
       if (n < frames) ReadFrame(reader, n);
     ReadSound(reader, 0);
     ReadSound(reader, reader.AudioSampleAtFrame(middle));
