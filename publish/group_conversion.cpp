@@ -205,12 +205,17 @@ std::string GroupConversionReport::ClosingText() const {
     text += "Stopped after " + std::to_string(Converted()) + " of " + std::to_string(total) + " files.";
   else
     text += std::to_string(Converted()) + " of " + std::to_string(total) + " files converted.";
-  for (const GroupConversionEntry& e : entries) {
-    if (e.outcome == GroupConversionEntry::Converted) continue;
-    text += std::string("\r") + (e.outcome == GroupConversionEntry::Skipped ? "Skipped " : "Failed ") + e.source +
-            ": " + e.reason;
-  }
+  for (const GroupConversionEntry& e : entries) text += "\r" + ConversionResultLine(e, true);
   return text;
+}
+
+std::string ConversionResultLine(const GroupConversionEntry& entry, bool capitalised) {
+  std::string word = entry.outcome == GroupConversionEntry::Converted ? "converted"
+                     : entry.outcome == GroupConversionEntry::Skipped ? "skipped"
+                                                                      : "failed";
+  if (capitalised) word[0] = static_cast<char>(word[0] - 'a' + 'A');
+  if (entry.outcome == GroupConversionEntry::Converted) return word + " " + entry.source + " -> " + entry.target;
+  return word + " " + entry.source + ": " + entry.reason;
 }
 
 std::string ConvertExtension(ConvertType type, int nameCase) {

@@ -52,6 +52,10 @@ struct GroupConversionEntry {
   std::string reason;  // why it was skipped or failed
 };
 
+// One file's result as a line: "converted SOURCE -> TARGET", "skipped SOURCE: REASON" or
+// "failed SOURCE: REASON", the first word capitalised when asked.
+std::string ConversionResultLine(const GroupConversionEntry& entry, bool capitalised);
+
 struct GroupConversionReport {
   std::vector<GroupConversionEntry> entries;  // one for each file looked at, in order
   int total = 0;                              // files in the list
@@ -66,7 +70,7 @@ struct GroupConversionReport {
   }
   // "converted n of m" or "stopped after n of m" (and "cancelled: nothing converted").
   std::string Summary() const;
-  // The closing message's text: where the files are, the count and each failure's reason.
+  // The closing message's text: where the files are, the count and every file's result.
   std::string ClosingText() const;
 };
 

@@ -32,6 +32,14 @@ const char* const kColourNames[16] = {"Black", "Maroon", "Green", "Olive",  "Nav
 QString Q(const std::string& s) { return QString::fromUtf8(s.c_str()); }
 std::string S(const QString& s) { return s.toUtf8().toStdString(); }
 
+// A sentence that takes the page's width and wraps, instead of making the dialog as wide as
+// the sentence.
+QLabel* Wrapped(const QString& text) {
+  auto* label = new QLabel(text);
+  label->setWordWrap(true);
+  return label;
+}
+
 QLabel* Balloon(const QString& text) {
   auto* label = new QLabel(text);
   label->setWordWrap(true);
@@ -108,13 +116,13 @@ TSlideForm::TSlideForm(TSlideFormHost host, QWidget* parent) : QDialog(parent), 
       "compiled icon library is a self contained .EXE file and may or may not need the installer, whereas icons "
       "stored seperately require the installer."));
   installerLayout->addWidget(
-      new QLabel("The Destination Directory specifies which Directory, off the Program Files Directory, to install the "
-                 "application into:"));
+      Wrapped("The Destination Directory specifies which Directory, off the Program Files Directory, to install the "
+              "application into:"));
   installerLayout->addWidget(new QLabel("Default Destination Directory Folder:"));
   Edit2 = new QLineEdit("Divevaziduze");
   installerLayout->addWidget(Edit2);
   installerLayout->addWidget(
-      new QLabel("The Group Name specifies where the application will appear within the Windows Start Menu:"));
+      Wrapped("The Group Name specifies where the application will appear within the Windows Start Menu:"));
   installerLayout->addWidget(new QLabel("Default Group Name:"));
   Edit9 = new QLineEdit("Divevaziduze");
   installerLayout->addWidget(Edit9);
@@ -130,7 +138,7 @@ TSlideForm::TSlideForm(TSlideFormHost host, QWidget* parent) : QDialog(parent), 
   // Installer Appearance.
   auto* appearance = new QWidget;
   auto* appearanceLayout = new QVBoxLayout(appearance);
-  appearanceLayout->addWidget(new QLabel(
+  appearanceLayout->addWidget(Wrapped(
       "Specify, below, the Installation Window's appearance. If a Logo is not specified then a default image will "
       "be used."));
   auto* appearanceForm = new QFormLayout;
@@ -161,7 +169,7 @@ TSlideForm::TSlideForm(TSlideFormHost host, QWidget* parent) : QDialog(parent), 
   appearanceForm->addRow("Background Color:", ComboBox1);
   appearanceForm->addRow("Logo Background Color:", ComboBox2);
   appearanceLayout->addLayout(appearanceForm);
-  appearanceLayout->addWidget(new QLabel(
+  appearanceLayout->addWidget(Wrapped(
       "A license agreement file may be included within the installation program. If a file is supplied then the "
       "Installation program will ask the user to agree to the license before continuing, otherwise it will be "
       "skipped."));

@@ -154,8 +154,9 @@ TEST_F(ConvertFormTest, StopEndsTheRunAndTheClosingMessageSaysWhen) {
   EXPECT_EQ(messages.progress[0]->statuses.front(), "Converting: " + dir.File("a.bmp"));
   ASSERT_EQ(messages.alerts.size(), 1u);
   EXPECT_EQ(messages.alerts[0].caption, "Group Conversion");
-  EXPECT_EQ(messages.alerts[0].text,
-            "Your files have been converted and now reside in\r" + dir.File("out") + "\r\rStopped after 1 of 4 files.");
+  EXPECT_EQ(messages.alerts[0].text, "Your files have been converted and now reside in\r" + dir.File("out") +
+                                         "\r\rStopped after 1 of 4 files.\rConverted " + dir.File("a.bmp") + " -> " +
+                                         dir.File("out/a.bmp"));
   EXPECT_EQ(fs::directory_iterator(dir.File("out"))->path().filename(), "a.bmp");
 }
 

@@ -12,6 +12,8 @@
 
 #include "paint/resample.h"
 #include "platform/imageio/image_file_types.h"
+#include "platform/registry.h"
+#include "shell/settings.h"
 #include "tests/support/test_support.h"
 
 namespace fs = std::filesystem;
@@ -30,9 +32,11 @@ struct ToolRun {
   std::string output;
 };
 
-ToolRun Convert(const std::string& arguments) {
+// `environment` comes before the tool's name ("NAME=value ...").
+ToolRun Convert(const std::string& arguments, const std::string& environment = "") {
   ToolRun run;
-  run.code = RunCommand(std::string(TESS_ROUNDTRIP) + " --convert " + arguments + " 2>&1", &run.output);
+  run.code =
+      RunCommand(environment + " " + std::string(TESS_ROUNDTRIP) + " --convert " + arguments + " 2>&1", &run.output);
   return run;
 }
 
@@ -138,24 +142,38 @@ TEST_F(GroupConversion, OnlySourcesWithTransparencyGiveTransparentGifs) {
 }
 
 // A disc on a transparent background keeps its background transparent where the type holds
-// transparency and stands on the paper (white) elsewhere, at every colour choice; the disc
-// itself is never lost to the background.
+// transparency and stands on the paper elsewhere (the user's paper colour, as in the dialog),
+// at every colour choice; the disc itself is never lost to the background.
 TEST_F(GroupConversion, TransparentBackgroundsStayTransparentOrBecomePaper) {
   ASSERT_EQ(RunCommand(kChecker + " circle " + Quoted(dir.Path())), 0);
-  const std::pair<const char*, const char*> types[] = {{"bmp", "ffffff"},     {"gif", "transparent"}, {"jpg", "ffffff"},
-                                                       {"pcx", "ffffff"},     {"png", "transparent"}, {"tif", "ffffff"},
+  // The tool reads the user's settings in a configuration folder of its own here. Silver is
+  // one of the sixteen standard colours, so every colour choice can keep it.
+  const std::string config = dir.File("config");
+  {
+    Registry store(config + "/Marrowfine/registry.conf");
+    RegIniFile ini(kCompanyKey, store);
+    ini.WriteInteger(kSettingsSection, "PaperColor", static_cast<int>(0xFFC0C0C0u));
+    ini.Flush();
+  }
+  const std::string environment = "XDG_CONFIG_HOME=" + Quoted(config);
+  const std::pair<const char*, const char*> types[] = {{"bmp", "c0c0c0"},     {"gif", "transparent"}, {"jpg", "c0c0c0"},
+                                                       {"pcx", "c0c0c0"},     {"png", "transparent"}, {"tif", "c0c0c0"},
                                                        {"ico", "transparent"}};
   for (const auto& [type, background] : types) {
     for (const char* colors : {"2", "16", "16win", "256", "24"}) {
       SCOPED_TRACE(std::string(type) + " colors=" + colors);
       const std::string out = dir.File(std::string("out-") + type + "-" + colors);
-      const ToolRun run = Convert(std::string("case=lower size=32 colors=") + colors + " " + type + " " + Quoted(out) +
-                                  Sources({"circle.png"}));
+      const ToolRun run = Convert(
+          std::string("case=lower size=32 colors=") + colors + " " + type + " " + Quoted(out) + Sources({"circle.png"}),
+          environment);
       ASSERT_EQ(run.code, 0) << run.output;
       const ConvertType t = type == std::string("gif")   ? ConvertType::Gif
                             : type == std::string("jpg") ? ConvertType::Jpg
                                                          : ConvertType::Bmp;
       const std::string effective = t == ConvertType::Bmp ? colors : t == ConvertType::Gif ? "256" : "24";
+      // No outside reader keeps the two colours of a one-bit PCX (Pillow reads black and white,
+      // ImageMagick turns them over), so its paper cannot be told.
+      if (type == std::string("pcx") && colors == std::string("2")) continue;
       std::string problems;
       EXPECT_EQ(
           RunCommand(kChecker + " background " + effective + " " + Quoted(out + "/circle." + type) + " " + background,

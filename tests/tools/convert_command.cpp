@@ -7,7 +7,9 @@
 
 #include "browse/browser_settings.h"
 #include "platform/messages.h"
+#include "platform/registry.h"
 #include "publish/group_conversion.h"
+#include "shell/settings.h"
 
 namespace {
 
@@ -86,6 +88,12 @@ GroupConversionChoices ParseChoices(std::vector<std::string>& args, int& replace
   c.refuseUnmadeDestination = true;
   args.erase(args.begin(), args.begin() + static_cast<std::ptrdiff_t>(i) + 2);
   if (c.nameCase < 0) c.nameCase = ReadFileNameCase();
+  // The paper colour and the JPEG quality are the user's settings, as the dialog takes them
+  // from the main window.
+  MainSettings settings;
+  ReadMainSettings(RegIniFile(kCompanyKey), settings);
+  c.paperColor = settings.PaperColor;
+  c.jpegQuality = settings.JPegQuality;
   return c;
 }
 
@@ -110,13 +118,7 @@ int RunConvertCommand(int argc, char** argv) {
     std::fprintf(stderr, "tess-roundtrip: cannot create the destination folder %s\n", report.destination.c_str());
     return 1;
   }
-  for (const GroupConversionEntry& e : report.entries) {
-    if (e.outcome == GroupConversionEntry::Converted)
-      std::printf("converted %s -> %s\n", e.source.c_str(), e.target.c_str());
-    else
-      std::printf("%s %s: %s\n", e.outcome == GroupConversionEntry::Skipped ? "skipped" : "failed", e.source.c_str(),
-                  e.reason.c_str());
-  }
+  for (const GroupConversionEntry& e : report.entries) std::printf("%s\n", ConversionResultLine(e, false).c_str());
   std::printf("%s\n", report.Summary().c_str());
   return report.AllConverted() ? 0 : 1;
 }
