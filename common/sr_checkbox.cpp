@@ -109,6 +109,10 @@ bool TSRCheckBox::DialogChar(char32_t character) {
 
 void TSRCheckBox::AdjustBounds() {
   if (!autoSize_) return;
+  resize(FittingSize());
+}
+
+QSize TSRCheckBox::FittingSize() const {
   std::string text = caption_;
   if (text.empty() || text == "&") text += ' ';
   TBitmap32 scratch(1, 1);
@@ -118,7 +122,7 @@ void TSRCheckBox::AdjustBounds() {
   format.WordWrap = wordWrap_;
   format.SingleLine = !wordWrap_;
   TSize size = MeasureControlText(canvas, text, width(), format);
-  resize(size.cx + checkSize_ + spacing_ + 1, size.cy + 1);
+  return QSize(size.cx + checkSize_ + spacing_ + 1, size.cy + 1);
 }
 
 void TSRCheckBox::Press(QMouseEvent* event) {

@@ -49,6 +49,8 @@ class TSRCheckBox : public TNeoGraphicControl {
   bool DialogChar(char32_t character);
   // Sizes the control to its caption when AutoSize is set.
   void AdjustBounds();
+  // The size that shows the whole caption beside the mark (what AutoSize gives).
+  QSize FittingSize() const;
 
  signals:
   void OnChange();

@@ -57,18 +57,29 @@ TGradForm::TGradForm(QWidget* parent) : QDialog(parent) {
   };
   PaintBox1 = grid("PaintBox1", "From:", 20, false);
   PaintBox2 = grid("PaintBox2", "To:", 208, true);
-  auto swatch = [this](const char* name, const char* button, int x, bool to) {
+  // Each caption stands above its control, as wide as its text needs.
+  auto caption = [this](const char* text, int x) {
+    auto* l = new QLabel(text, this);
+    l->move(x, 198);
+    l->resize(l->sizeHint().width(), 16);
+    return l;
+  };
+  auto swatch = [this, caption](const char* name, const char* button, int x, bool to) {
+    QLabel* colorCaption = caption("Palette Color:", x);
     auto* s = new TMFShape(this);
     s->setObjectName(name);
-    s->setGeometry(x, 200, 41, 25);
+    s->setGeometry(x, 216, 41, 25);
     auto* b = new QToolButton(this);
     b->setObjectName(button);
     b->setText("...");
-    b->setGeometry(x + 46, 200, 24, 25);
+    b->setGeometry(x + 46, 216, 24, 25);
     connect(b, &QToolButton::clicked, this, [this, to] { SwatchClick(to); });
+    // The location's caption starts clear of the colour's, whatever the font.
+    const int spinX = std::max(x + 80, colorCaption->x() + colorCaption->width() + 6);
+    caption("Palette Location:", spinX);
     auto* spin = new QSpinBox(this);
     spin->setRange(0, 255);
-    spin->setGeometry(x + 80, 200, 60, 25);
+    spin->setGeometry(spinX, 216, 60, 25);
     connect(spin, &QSpinBox::valueChanged, this, [this, to] { SpinChange(to); });
     return std::make_tuple(s, b, spin);
   };

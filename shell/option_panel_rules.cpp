@@ -63,18 +63,23 @@ PanelVisibility ComputePanelVisibility(const PanelRuleInputs& in) {
 }
 
 std::vector<PanelPlace> PlacePanels(const std::vector<PanelSlot>& shown, int rowWidth) {
+  // Only the fillers that end the line take the spare room: one in the middle would push the
+  // panels after it, and their captions, away to the row's far edge.
+  size_t firstGrowing = shown.size();
+  while (firstGrowing > 0 && shown[firstGrowing - 1].FillsRest) --firstGrowing;
   int fixed = 0, fillers = 0;
-  for (const PanelSlot& s : shown) {
-    if (s.FillsRest)
+  for (size_t i = 0; i < shown.size(); ++i) {
+    if (i >= firstGrowing)
       ++fillers;
     else
-      fixed += s.Width;
+      fixed += shown[i].Width;
   }
   const int share = fillers > 0 ? std::max(0, rowWidth - fixed) / fillers : 0;
   std::vector<PanelPlace> out;
   int x = 0;
-  for (const PanelSlot& s : shown) {
-    const int w = s.FillsRest ? std::max(s.Width, share) : s.Width;
+  for (size_t i = 0; i < shown.size(); ++i) {
+    const PanelSlot& s = shown[i];
+    const int w = i >= firstGrowing ? std::max(s.Width, share) : s.Width;
     out.push_back({s.Name, x, w});
     x += w;
   }

@@ -68,8 +68,9 @@ struct PanelPlace {
   int Width = 0;
 };
 
-// Lays the shown panels out from the left in the order given; panels that fill the rest
-// share what the others leave of rowWidth (never less than their own width).
+// Lays the shown panels out from the left in the order given, one after the other; the panels
+// that fill the rest and end the line share what the others leave of rowWidth (never less
+// than their own width).
 std::vector<PanelPlace> PlacePanels(const std::vector<PanelSlot>& shown, int rowWidth);
 
 // The width an image edit gets in its panel: the panel's width minus the edit's left edge

@@ -75,17 +75,31 @@ constexpr int kFillImageEditWidth = 100;
 // The height of one line of option panels.
 constexpr int kRowLineHeight = 27;
 
-// Widens each caption of a panel that its text does not fit in this font, moving what lies to
-// its right along and widening the panel by as much, so no caption is cut short.
+// How much wider a control must be to show its whole caption in this font: labels, the
+// painted check boxes, radio buttons and the closed lists of fixed choices (a list the user
+// types into follows its panel instead).
+int CaptionShortfall(QWidget* w) {
+  int needed = 0;
+  if (auto* check = qobject_cast<TSRCheckBox*>(w))
+    needed = check->FittingSize().width();
+  else if (qobject_cast<QLabel*>(w) || qobject_cast<QRadioButton*>(w))
+    needed = w->sizeHint().width();
+  else if (auto* list = qobject_cast<QComboBox*>(w); list && !list->isEditable())
+    needed = list->sizeHint().width();
+  return needed - w->width();
+}
+
+// Widens each control of a panel whose caption does not fit in this font, moving what lies to
+// its right along and widening the panel by as much, so no caption is cut short or covered.
 void FitCaptions(QWidget* panel) {
-  QList<QLabel*> labels = panel->findChildren<QLabel*>(Qt::FindDirectChildrenOnly);
-  std::sort(labels.begin(), labels.end(), [](QLabel* a, QLabel* b) { return a->x() < b->x(); });
-  for (QLabel* label : labels) {
-    const int missing = label->sizeHint().width() - label->width();
+  QList<QWidget*> controls = panel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+  std::stable_sort(controls.begin(), controls.end(), [](QWidget* a, QWidget* b) { return a->x() < b->x(); });
+  for (QWidget* control : controls) {
+    const int missing = CaptionShortfall(control);
     if (missing <= 0) continue;
     for (QWidget* w : panel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-      if (w != label && w->x() > label->x()) w->move(w->x() + missing, w->y());
-    label->resize(label->width() + missing, label->height());
+      if (w != control && w->x() > control->x()) w->move(w->x() + missing, w->y());
+    control->resize(control->width() + missing, control->height());
     panel->resize(panel->width() + missing, panel->height());
   }
 }
@@ -220,7 +234,7 @@ void TOptionPanels::BuildFixedRow(QWidget* row, QLineEdit* edit7) {
   srcheckbox2->hide();
   radiobutton2 = new QRadioButton("Object is Hollow", EPanel6);
   radiobutton2->setObjectName("radiobutton2");
-  radiobutton2->setGeometry(92, 0, 118, 14);
+  radiobutton2->setGeometry(92, 0, 118, 13);
   RadioButton1 = new QRadioButton("Object is Solid", EPanel6);
   RadioButton1->setObjectName("RadioButton1");
   RadioButton1->setGeometry(92, 13, 118, 14);
@@ -233,6 +247,13 @@ void TOptionPanels::BuildFixedRow(QWidget* row, QLineEdit* edit7) {
   }
   SRCheckBox3 = MakeCheck(EPanel6, "SRCheckBox3", "Use Home Position", false, 212, 118);
   SRCheckBox3->hide();
+
+  // The row's captions take the room their text needs in this font; the panels after the
+  // pen panel follow it.
+  FitCaptions(PenPanel);
+  FitCaptions(EPanel6);
+  fontpanel->move(PenPanel->x() + PenPanel->width(), 0);
+  EPanel6->move(fontpanel->x(), 0);
 
   connect(SpeedButton21, &QToolButton::clicked, this, [this] { Maskclick(); });
   connect(SpeedButton22, &QToolButton::clicked, this, [this] { SpeedButton22Click(); });
@@ -417,14 +438,22 @@ void TOptionPanels::ApplyVisibility(const PanelVisibility& v, bool pointerWithFl
     w->setVisible(v.FillImage);
   if (v.SpeedButton4) SpeedButton4->setVisible(*v.SpeedButton4);
   EPanel6->move(v.fontpanel ? fontpanel->x() + fontpanel->width() : fontpanel->x(), 0);
+  // The row's switches follow one another from the left, keeping no room for a hidden one,
+  // so the row stays as short as what it shows.
+  int x = 2;
+  if (v.srcheckbox2) x += srcheckbox2->width() + 4;
+  radiobutton2->move(x, radiobutton2->y());
+  RadioButton1->move(x, RadioButton1->y());
+  if (v.RadioPair) x += std::max(radiobutton2->width(), RadioButton1->width()) + 2;
+  SRCheckBox3->move(x, SRCheckBox3->y());
+  if (v.SRCheckBox3) x += SRCheckBox3->width() + 2;
+  EPanel6->resize(x, EPanel6->height());
   // The fixed row grows while the font panel shows, so nothing of it is cut off.
   if (QWidget* row = EPanel6->parentWidget()) {
     const int need = EPanel6->x() + EPanel6->width();
     row->setMinimumWidth(need);
     if (row->width() < need) row->resize(need, row->height());
   }
-  // "Use Home Position" takes the radio pair's place when the pair is hidden.
-  SRCheckBox3->move(v.RadioPair ? 212 : radiobutton2->x(), SRCheckBox3->y());
   LayoutRow();
 }
 

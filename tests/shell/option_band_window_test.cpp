@@ -14,6 +14,9 @@
 #include <QPainter>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
 #include <QToolButton>
 #include <cstdlib>
 #include <functional>
@@ -134,6 +137,54 @@ std::string Clipping(QWidget* w, QWidget* window) {
   return {};
 }
 
+// The text a control shows as its caption, the width the text takes by font metrics and the
+// width the control gives it; nothing for controls without a caption of their own.
+struct Caption {
+  QString text;
+  int needed = 0, room = 0;
+};
+
+std::vector<Caption> CaptionsOf(QWidget* w) {
+  if (auto* label = qobject_cast<QLabel*>(w)) {
+    if (label->text().isEmpty()) return {};
+    return {{label->text(), label->fontMetrics().horizontalAdvance(label->text()), label->contentsRect().width()}};
+  }
+  if (auto* check = qobject_cast<TSRCheckBox*>(w))
+    return {{QString::fromStdString(check->Caption()), check->FittingSize().width(), check->width()}};
+  if (auto* radio = qobject_cast<QRadioButton*>(w)) {
+    QStyleOptionButton option;
+    option.initFrom(radio);
+    option.text = radio->text();
+    const QRect text = radio->style()->subElementRect(QStyle::SE_RadioButtonContents, &option, radio);
+    return {{radio->text(), radio->fontMetrics().horizontalAdvance(radio->text()), text.width()}};
+  }
+  if (auto* list = qobject_cast<QComboBox*>(w); list && !list->isEditable()) {
+    // Whichever item is chosen shows whole in the closed list.
+    QStyleOptionComboBox option;
+    option.initFrom(list);
+    const QRect field = list->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, list);
+    std::vector<Caption> out;
+    for (int i = 0; i < list->count(); ++i)
+      out.push_back({list->itemText(i), list->fontMetrics().horizontalAdvance(list->itemText(i)), field.width()});
+    return out;
+  }
+  return {};
+}
+
+// Why the control's caption is not wholly visible: its text is wider than the room the control
+// gives it, or a shown sibling lies over it; empty when it shows whole.
+std::string CaptionFault(QWidget* w) {
+  for (const Caption& c : CaptionsOf(w)) {
+    if (c.needed > c.room)
+      return "\"" + c.text.toStdString() + "\" is cut short (" + std::to_string(c.needed) + " > " +
+             std::to_string(c.room) + ")";
+    for (QWidget* other : w->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+      if (other != w && !other->isHidden() && other->geometry().intersects(w->geometry()))
+        return other->objectName().toStdString() + " covers \"" + c.text.toStdString() + "\"";
+  }
+  return {};
+}
+
 // The width the window opens with and the width it has when the panels are checked.
 struct Widths {
   int open, checked;
@@ -186,25 +237,26 @@ TEST_P(OptionBandWindowTest, EveryShownPanelLiesWhollyInsideTheBandAndTheWindow)
         if (!fault.empty() && ++failures <= 20) ADD_FAILURE() << s.name << ": " << c.what << ": " << fault;
       }
     }
-    // Whatever else a shown panel holds is inside it too.
-    for (const std::string& name : panels.ShownPanels()) {
-      QWidget* panel = panels.Panel(name);
+    // Whatever else a shown panel holds is inside it too, and every caption of the shown
+    // panels and of the fixed row shows whole.
+    std::vector<std::pair<std::string, QWidget*>> rows;
+    for (const std::string& name : panels.ShownPanels()) rows.push_back({name, panels.Panel(name)});
+    for (QWidget* fixed : {panels.PenPanel, panels.fontpanel, panels.EPanel6})
+      if (!fixed->isHidden()) rows.push_back({fixed->objectName().toStdString(), fixed});
+    for (const auto& [name, panel] : rows) {
       for (QWidget* child : panel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         if (child->isHidden()) continue;
         if (!panel->rect().contains(child->geometry()) && ++failures <= 20)
           ADD_FAILURE() << s.name << ": " << child->objectName().toStdString() << " leaves " << name;
-        // A caption shows its whole text, and nothing lies over it.
-        auto* label = qobject_cast<QLabel*>(child);
-        if (!label) continue;
-        if (label->width() < label->sizeHint().width() && ++failures <= 20)
-          ADD_FAILURE() << s.name << ": \"" << label->text().toStdString() << "\" is cut short";
-        for (QWidget* other : panel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-          if (other != label && !other->isHidden() && other->geometry().intersects(label->geometry()) &&
-              ++failures <= 20)
-            ADD_FAILURE() << s.name << ": " << other->objectName().toStdString() << " covers \""
-                          << label->text().toStdString() << "\"";
+        const std::string fault = CaptionFault(child);
+        if (!fault.empty() && ++failures <= 20) ADD_FAILURE() << s.name << ": " << fault;
       }
     }
+    // A panel that follows the colour eraser's similarity panel stays beside it.
+    if (s.in.Tool == 10 && s.in.Tag == 1 && !s.in.Typing && !s.in.Selection &&
+        panels.FillPanel->y() == panels.Fadepanel->y() &&
+        panels.Fadepanel->x() != panels.FillPanel->x() + panels.FillPanel->width() && ++failures <= 20)
+      ADD_FAILURE() << s.name << ": \"Fade:\" is pushed away to " << panels.Fadepanel->x();
   }
   EXPECT_EQ(failures, 0);
 }

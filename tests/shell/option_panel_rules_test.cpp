@@ -179,14 +179,19 @@ TEST(PanelRules, NoToolShowsOnlyThePenPanel) {
   EXPECT_EQ(ComputePanelVisibility(Tool(-1)), expected);
 }
 
-TEST(PanelPlacement, FillersShareTheRestAndOthersAlignLeft) {
+TEST(PanelPlacement, FillersAtTheLinesEndShareTheRestAndOthersAlignLeft) {
   const std::vector<PanelPlace> places =
-      PlacePanels({{"TransPanel", 175, false}, {"FillPanel", 300, true}, {"RotatePanel", 150, false}}, 1000);
+      PlacePanels({{"TransPanel", 175, false}, {"FillPanel", 300, true}, {"ImagePanel", 200, true}}, 1000);
   ASSERT_EQ(places.size(), 3u);
   EXPECT_EQ(places[0].Left, 0);
   EXPECT_EQ(places[1].Left, 175);
-  EXPECT_EQ(places[1].Width, 1000 - 175 - 150);
-  EXPECT_EQ(places[2].Left, 1000 - 150);
+  EXPECT_EQ(places[1].Width, (1000 - 175) / 2);
+  EXPECT_EQ(places[2].Left, 175 + (1000 - 175) / 2);
+  // A filler followed by a panel keeps its width, so the panel after it stays beside it
+  // instead of going to the row's far edge.
+  const std::vector<PanelPlace> middle = PlacePanels({{"FillPanel", 300, true}, {"Fadepanel", 150, false}}, 1000);
+  EXPECT_EQ(middle[0].Width, 300);
+  EXPECT_EQ(middle[1].Left, 300);
   // A row too narrow leaves a filler its own width.
   EXPECT_EQ(PlacePanels({{"TransPanel", 175, false}, {"FillPanel", 300, true}}, 200)[1].Width, 300);
   EXPECT_EQ(ImageEditWidth(360, 116), 184);
