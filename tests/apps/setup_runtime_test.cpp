@@ -632,7 +632,9 @@ TEST(SetupRuntime, LeftoversOfKilledRunsAreRemovedByTheNextRunAndTheUninstaller)
   const std::vector<std::string> killed = TemporaryFilesBelow(root.Path());
   ASSERT_EQ(killed.size(), 1u);
   EXPECT_EQ(fs::path(killed[0]).parent_path(), fs::path(root.File("app/data")));
-  EXPECT_GE(fs::file_size(killed[0]), big.size() / 4);
+  // Part of the file reached the disk before the kill; how much depends on the writer's buffer.
+  EXPECT_GT(fs::file_size(killed[0]), 0u);
+  EXPECT_LT(fs::file_size(killed[0]), big.size());
 
   // Beside it: a temporary file that a running install holds (locked), a backup of a replaced
   // file and a file of the user's that only begins like ours.
