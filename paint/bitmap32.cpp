@@ -247,64 +247,63 @@ void TBitmap32::SetPixelSubpixelClipped(int x, int y, TColor32 c) {
   SpreadSubpixel(x, y, c, [this](int px, int py, TColor32 v) { SetPixelBlendedClipped(px, py, v); });
 }
 
-void TBitmap32::Assign(const TBitmap32& other) {
-  if (&other == this) return;
-  HoldChanges();
+namespace {
+
+// Runs a whole replacement of the bitmap's pixels as one change: listeners hear of it once,
+// also when it fails half-way.
+template <class Replace>
+void ReplaceAsOneChange(TBitmap32& bitmap, Replace&& replace) {
+  bitmap.HoldChanges();
   try {
-    CopyPixelsFrom(other);
-    if (!other.Empty()) {
-      DrawMode = other.DrawMode;
-      MasterAlpha = other.MasterAlpha;
-      OuterColor = other.OuterColor;
-      StretchFilter = other.StretchFilter;
-    }
+    replace();
   } catch (...) {
-    ReleaseChanges();
-    NotifyChange();
+    bitmap.ReleaseChanges();
+    bitmap.NotifyChange();
     throw;
   }
-  ReleaseChanges();
-  NotifyChange();
+  bitmap.ReleaseChanges();
+  bitmap.NotifyChange();
+}
+
+// What an assignment takes over besides the pixels.
+void TakeDrawingSettings(TBitmap32& to, const TBitmap32& from) {
+  to.DrawMode = from.DrawMode;
+  to.MasterAlpha = from.MasterAlpha;
+  to.OuterColor = from.OuterColor;
+  to.StretchFilter = from.StretchFilter;
+}
+
+}  // namespace
+
+void TBitmap32::Assign(const TBitmap32& other) {
+  if (&other == this) return;
+  ReplaceAsOneChange(*this, [&] {
+    CopyPixelsFrom(other);
+    if (!other.Empty()) TakeDrawingSettings(*this, other);
+  });
 }
 
 void TBitmap32::AssignMoving(TBitmap32& other) {
   if (&other == this) return;
-  HoldChanges();
-  try {
+  ReplaceAsOneChange(*this, [&] {
     if (other.Empty()) {
       SetDimensions(0, 0);
     } else {
       const int width = other.width_, height = other.height_;
       AdoptPixels(width, height, other.ReleasePixels());
-      DrawMode = other.DrawMode;
-      MasterAlpha = other.MasterAlpha;
-      OuterColor = other.OuterColor;
-      StretchFilter = other.StretchFilter;
+      TakeDrawingSettings(*this, other);
     }
-  } catch (...) {
-    ReleaseChanges();
-    NotifyChange();
-    throw;
-  }
-  ReleaseChanges();
-  NotifyChange();
+  });
 }
 
 void TBitmap32::Assign(const TBitmap& picture) {
-  HoldChanges();
-  try {
+  ReplaceAsOneChange(*this, [&] {
     SetSize(picture.Width(), picture.Height());
     for (int y = 0; y < height_; ++y) {
       TColor32* row = ScanLine(y);
       for (int x = 0; x < width_; ++x) row[x] = picture.PixelColor(x, y);
     }
-  } catch (...) {
-    ReleaseChanges();
-    NotifyChange();
-    throw;
-  }
-  ReleaseChanges();
-  NotifyChange();
+  });
 }
 
 void TBitmap32::AssignTo(TBitmap& dest) const { dest.Assign(*this); }

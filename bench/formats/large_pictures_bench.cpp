@@ -108,25 +108,6 @@ std::string ManyImageIcon(int n) {
   return path;
 }
 
-// The largest resident set of one run of a program, in bytes; negative when it fails.
-double PeakBytes(const std::vector<std::string>& argv) {
-  const pid_t child = ::fork();
-  if (child == 0) {
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    std::freopen("/dev/null", "w", stdout);
-    std::freopen("/dev/null", "w", stderr);
-    ::execv(args[0], args.data());
-    ::_exit(127);
-  }
-  int status = 0;
-  rusage usage{};
-  if (child < 0 || ::wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-    return -1;
-  return double(usage.ru_maxrss) * 1024;
-}
-
 void BM_ManyImageIconPeakMemory(benchmark::State& state) {
   const std::string in = ManyImageIcon(1400), ours = Scratch("ours.ico"), theirs = Scratch("pil.ico");
   const std::vector<std::string> tess = {TESS_ROUNDTRIP, in, ours};
@@ -138,8 +119,8 @@ void BM_ManyImageIconPeakMemory(benchmark::State& state) {
   double mine = -1, peer = -1;
   for (auto _ : state) {
     for (int round = 0; round < 5; ++round) {
-      mine = PeakBytes(tess);
-      peer = PeakBytes(pil);
+      mine = RunProgram(tess).peakBytes;
+      peer = RunProgram(pil).peakBytes;
       if (mine <= 0 || peer <= 0) {
         state.SkipWithError("a run failed");
         return;

@@ -42,55 +42,16 @@ std::string Scratch(const std::string& name) {
   return (folder.path / name).string();
 }
 
-struct TRun {
-  double seconds = -1;
-  double peakBytes = -1;
-};
-
-// One run of a program (its output thrown away): wall seconds and largest resident set.
-TRun RunOnce(const std::vector<std::string>& argv) {
-  const auto t0 = std::chrono::steady_clock::now();
-  const pid_t child = ::fork();
-  if (child == 0) {
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    std::freopen("/dev/null", "w", stdout);
-    std::freopen("/dev/null", "w", stderr);
-    ::execvp(args[0], args.data());
-    ::_exit(127);
-  }
-  int status = 0;
-  rusage usage{};
-  if (child < 0 || ::wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-    return {};
-  return {std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), double(usage.ru_maxrss) * 1024};
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? -1 : v[v.size() / 2];
-}
-
-double LoadAverage() {
-  double load = -1;
-  if (FILE* f = std::fopen("/proc/loadavg", "r")) {
-    if (std::fscanf(f, "%lf", &load) != 1) load = -1;
-    std::fclose(f);
-  }
-  return load;
-}
-
 // Ours and the peer in turn, `rounds` times; the medians of the paired ratios of time and of
 // peak memory.
 void Alternate(benchmark::State& state, const std::string& peer, const std::vector<std::string>& ours,
                const std::vector<std::string>& theirs, int rounds) {
   std::vector<double> time, peak, mine, their, mineMb, theirMb;
   for (auto _ : state) {
-    RunOnce(ours);  // warm-up: the file cache holds the input for both
-    RunOnce(theirs);
+    RunProgram(ours);  // warm-up: the file cache holds the input for both
+    RunProgram(theirs);
     for (int round = 0; round < rounds; ++round) {
-      const TRun a = RunOnce(ours), b = RunOnce(theirs);
+      const TProgramRun a = RunProgram(ours), b = RunProgram(theirs);
       if (a.seconds <= 0 || b.seconds <= 0) {
         state.SkipWithError(((a.seconds <= 0 ? std::string("our run") : peer) + " failed").c_str());
         return;

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 struct TPeerRatio {
   double median = -1, low = -1, high = -1;    // our seconds over the peer's, per round
@@ -30,3 +31,17 @@ double CommandSeconds(const std::string& command);
 // operation's arguments less the same run with the baseline's (start-up, reading, writing),
 // where both hold `repeats` copies of the work so that start-up does not drown it.
 double MagickSeconds(const std::string& withOperation, const std::string& baseline, int repeats);
+
+// The median of some figures (the mean of the middle two for an even count); -1 when none.
+double Median(std::vector<double> v);
+
+// The machine's one-minute load average; -1 when it cannot be read.
+double LoadAverage();
+
+// One run of a program, its output thrown away: wall seconds and largest resident set in
+// bytes; both -1 when it cannot start or does not end with exit 0.
+struct TProgramRun {
+  double seconds = -1;
+  double peakBytes = -1;
+};
+TProgramRun RunProgram(const std::vector<std::string>& argv);
