@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <utility>
 
 #include "formats/png_icon.h"
@@ -92,6 +93,152 @@ bool RowAsWritten32(const uint8_t* colour, const uint8_t* mask, int32_t width, u
     if (mask[bit >> 3] & (0x80 >> (bit & 7))) return false;
   return true;
 }
+
+// The bytes an icon file's directory and images are decoded from.
+class TIconSource {
+ public:
+  explicit TIconSource(uint64_t size) : size_(size) {}
+  virtual ~TIconSource() = default;
+  uint64_t Size() const { return size_; }
+  // The bytes [offset, offset + count) of the file (inside it), valid until the next call.
+  virtual const uint8_t* Bytes(uint64_t offset, size_t count) = 0;
+  // How many bytes from an entry's offset on its decoding looks at, head being the first of
+  // them (at most 40); never more than remaining, the bytes to the end of the file.
+  virtual uint64_t Extent(const TIconDirEntry& entry, const uint8_t* head, size_t headSize, uint64_t remaining) = 0;
+  // Whether images keep the bytes they were stored as.
+  virtual bool KeepsBytes() const = 0;
+  // The bytes at offset, given last by Bytes, kept for writing the image again.
+  virtual TStoredEncoding Keep(uint64_t offset, const uint8_t* bytes, size_t size, bool png, const TBitmap32& image,
+                               int32_t colors, const LogPalette& palette) = 0;
+
+ private:
+  uint64_t size_;
+};
+
+// A file, or a stream, held whole in memory.
+class TMemoryIconSource : public TIconSource {
+ public:
+  TMemoryIconSource(const uint8_t* data, size_t size, const TSharedBytes& owner)
+      : TIconSource(size), data_(data), owner_(owner) {}
+  const uint8_t* Bytes(uint64_t offset, size_t) override { return data_ + offset; }
+  uint64_t Extent(const TIconDirEntry&, const uint8_t*, size_t, uint64_t remaining) override { return remaining; }
+  bool KeepsBytes() const override { return owner_ != nullptr; }
+  TStoredEncoding Keep(uint64_t, const uint8_t* bytes, size_t size, bool png, const TBitmap32& image, int32_t colors,
+                       const LogPalette& palette) override {
+    return KeepStoredEncoding(owner_, bytes, size, png, image, colors, palette);
+  }
+
+ private:
+  const uint8_t* data_;
+  TSharedBytes owner_;
+};
+
+// A file read entry by entry: only the image being decoded is in memory, and the images keep
+// their bytes in the file rather than in memory. Each entry reads exactly the bytes its
+// decoding looks at, so the images come out as they do from the whole file in memory. Entries
+// that overlap could make the reads many times the file; past twice the file's size, the rest
+// is served from the file read whole.
+class TFileIconSource : public TIconSource {
+ public:
+  explicit TFileIconSource(std::shared_ptr<const TOpenFileReader> file)
+      : TIconSource(file->Size()), file_(std::move(file)) {}
+
+  const uint8_t* Bytes(uint64_t offset, size_t count) override {
+    if (whole_ != nullptr) return whole_.get() + offset;
+    // The same offset again (an entry's head, then the entry): only the rest is read.
+    size_t have = offset == at_ ? std::min(held_, count) : 0;
+    if (count > capacity_) {
+      auto bigger = std::make_unique_for_overwrite<uint8_t[]>(count);
+      if (have > 0) std::memcpy(bigger.get(), buffer_.get(), have);
+      buffer_ = std::move(bigger);
+      capacity_ = count;
+    }
+    if (count > have) {
+      read_ += count - have;
+      if (read_ > 2 * Size()) {
+        whole_ = std::make_unique_for_overwrite<uint8_t[]>(Size());
+        file_->ReadAt(0, whole_.get(), Size());
+        buffer_.reset();
+        capacity_ = held_ = 0;
+        return whole_.get() + offset;
+      }
+      file_->ReadAt(offset + have, buffer_.get() + have, count - have);
+    }
+    at_ = offset;
+    held_ = count;
+    return buffer_.get();
+  }
+
+  uint64_t Extent(const TIconDirEntry& entry, const uint8_t* head, size_t headSize, uint64_t remaining) override {
+    if (IsPngData(head, headSize)) return entry.Size > 0 && entry.Size < remaining ? entry.Size : remaining;
+    return std::min(remaining, BitmapExtent(head, headSize));
+  }
+
+  bool KeepsBytes() const override { return true; }
+  TStoredEncoding Keep(uint64_t offset, const uint8_t* bytes, size_t size, bool png, const TBitmap32& image,
+                       int32_t colors, const LogPalette& palette) override {
+    return KeepStoredEncodingInFile(file_, offset, bytes, size, png, image, colors, palette);
+  }
+
+ private:
+  // The bytes DecodeIconImage reads of a bitmap image: header, colour table, colour rows and
+  // mask rows. A header it refuses needs no more than itself.
+  static uint64_t BitmapExtent(const uint8_t* head, size_t headSize) {
+    if (headSize < 40) return headSize;
+    const uint64_t headerSize = U32(head);
+    const int32_t width = I32(head + 4);
+    const int32_t height = I32(head + 8) / 2;
+    const int bitCount = U16(head + 14);
+    const uint32_t colorsUsed = U32(head + 32);
+    const bool known = bitCount == 1 || bitCount == 4 || bitCount == 8 || bitCount == 16 || bitCount == 24 ||
+                       bitCount == 32;
+    if (!known || width <= 0 || height <= 0 || width > kMaxImageSide || height > kMaxImageSide)
+      return std::max<uint64_t>(headerSize, 40);
+    uint64_t table = 0;
+    if (bitCount <= 8) {
+      table = 1u << bitCount;
+      if (colorsUsed > 0 && colorsUsed < table) table = colorsUsed;
+    }
+    const uint64_t rows = static_cast<uint64_t>(RowBytesOf(int64_t{width} * bitCount) + RowBytesOf(width));
+    return headerSize + 4 * table + rows * static_cast<uint64_t>(height);
+  }
+
+  std::shared_ptr<const TOpenFileReader> file_;
+  std::unique_ptr<uint8_t[]> buffer_;
+  size_t capacity_ = 0;
+  uint64_t at_ = 0;  // the offset the buffer holds bytes of
+  size_t held_ = 0;
+  uint64_t read_ = 0;
+  std::unique_ptr<uint8_t[]> whole_;
+};
+
+// The directory, read from the source and checked against its size.
+TIconDirectory ReadDirectoryFrom(TIconSource& source) {
+  size_t n = static_cast<size_t>(std::min<uint64_t>(source.Size(), 6));
+  // The header, then the directory its count gives, or the file when that is shorter: past
+  // the directory the file's size does not change what the checks find.
+  if (n == 6) n = static_cast<size_t>(std::min<uint64_t>(source.Size(), 6 + 16 * uint64_t{U16(source.Bytes(0, 6) + 4)}));
+  return ReadIconDirectory(source.Bytes(0, n), n);
+}
+
+// Decodes an entry as DecodeIconEntry decodes it from the whole file; gives where its bytes
+// were put (valid until the source is asked again).
+const uint8_t* DecodeEntryFrom(TIconSource& source, const TIconDirEntry& entry, TColor32 paper,
+                               const LogPalette& default16, TIconImage& out) {
+  if (entry.Offset >= source.Size()) throw EIconFormatError("image data lies beyond the end of the file");
+  const uint64_t remaining = source.Size() - entry.Offset;
+  const size_t headSize = static_cast<size_t>(std::min<uint64_t>(remaining, 40));
+  const uint8_t* head = source.Bytes(entry.Offset, headSize);
+  const size_t extent = static_cast<size_t>(source.Extent(entry, head, headSize, remaining));
+  const uint8_t* p = source.Bytes(entry.Offset, extent);
+  size_t available = extent;
+  if (IsPngData(p, available) && entry.Size > 0 && entry.Size < available) available = entry.Size;
+  DecodeIconImage(p, available, paper, default16, out, entry.Size);
+  return p;
+}
+
+TIconReadResult LoadIconSource(TImageDocument& doc, TIconSource& source, tMultiRec* target, const std::string& caption,
+                               bool alwaysHotSpot);
 
 }  // namespace
 
@@ -309,12 +456,20 @@ TIconDirectory ReadIconDirectory(const uint8_t* data, size_t size) {
 
 TIconReadResult LoadIconData(TImageDocument& doc, const uint8_t* data, size_t size, tMultiRec* target,
                              const std::string& caption, bool alwaysHotSpot, const TSharedBytes& owner) {
+  TMemoryIconSource source(data, size, owner);
+  return LoadIconSource(doc, source, target, caption, alwaysHotSpot);
+}
+
+namespace {
+
+TIconReadResult LoadIconSource(TImageDocument& doc, TIconSource& source, tMultiRec* target, const std::string& caption,
+                               bool alwaysHotSpot) {
   TIconReadResult result;
   TFormatServices& services = doc.Services();
   const TColor32 paper = services.PaperColor();
   TIconDirectory dir;
   try {
-    dir = ReadIconDirectory(data, size);
+    dir = ReadDirectoryFrom(source);
   } catch (const EIconFormatError& e) {
     result.Damaged = true;
     result.Error = e.what();
@@ -334,8 +489,9 @@ TIconReadResult LoadIconData(TImageDocument& doc, const uint8_t* data, size_t si
     }
     const TIconDirEntry& entry = dir.Entries[static_cast<size_t>(wanted - 1)];
     TIconImage image;
+    const uint8_t* bytes = nullptr;
     try {
-      DecodeIconEntry(data, size, entry, paper, services.Default16Palette(), image);
+      bytes = DecodeEntryFrom(source, entry, paper, services.Default16Palette(), image);
     } catch (const std::exception& e) {
       result.Damaged = true;
       result.Error = "image " + std::to_string(wanted) + ": " + e.what();
@@ -351,9 +507,9 @@ TIconReadResult LoadIconData(TImageDocument& doc, const uint8_t* data, size_t si
     target->HotSpotX = hotSpots ? entry.Word1 : 0;
     target->HotSpotY = hotSpots ? entry.Word2 : 0;
     target->Image.AssignMoving(image.Image);
-    target->Stored = owner != nullptr && image.StoredSize > 0
-                         ? KeepStoredEncoding(owner, data + entry.Offset, image.StoredSize, image.FromPng,
-                                              target->Image, target->Colors, target->Palette)
+    target->Stored = source.KeepsBytes() && image.StoredSize > 0
+                         ? source.Keep(entry.Offset, bytes, image.StoredSize, image.FromPng, target->Image,
+                                       target->Colors, target->Palette)
                          : TStoredEncoding{};
     PublishPalette(doc, table);
     result.ImagesRead = 1;
@@ -376,10 +532,11 @@ TIconReadResult LoadIconData(TImageDocument& doc, const uint8_t* data, size_t si
     const auto key = std::make_pair(entry.Offset, entry.Size);
     const auto known = decoded.find(key);
     TDecodedEntry image;
+    const uint8_t* bytes = nullptr;
     if (known == decoded.end()) {
       fresh.Target = &record->Image;
       try {
-        DecodeIconEntry(data, size, entry, paper, services.Default16Palette(), fresh);
+        bytes = DecodeEntryFrom(source, entry, paper, services.Default16Palette(), fresh);
       } catch (const std::exception& e) {
         result.Damaged = true;
         result.Error = "image " + std::to_string(i) + ": " + e.what();
@@ -392,7 +549,7 @@ TIconReadResult LoadIconData(TImageDocument& doc, const uint8_t* data, size_t si
                             fresh.Height,
                             fresh.HasPalette,
                             fresh.FromPng,
-                            owner != nullptr ? fresh.StoredSize : 0};
+                            source.KeepsBytes() ? fresh.StoredSize : 0};
     } else {
       image = known->second;
     }
@@ -414,8 +571,8 @@ TIconReadResult LoadIconData(TImageDocument& doc, const uint8_t* data, size_t si
     if (image.Record != nullptr)
       record->Stored = image.Record->Stored;
     else if (image.StoredSize > 0)
-      record->Stored = KeepStoredEncoding(owner, data + entry.Offset, image.StoredSize, image.FromPng, record->Image,
-                                          record->Colors, record->Palette);
+      record->Stored = source.Keep(entry.Offset, bytes, image.StoredSize, image.FromPng, record->Image,
+                                   record->Colors, record->Palette);
     record->GroupIndex = i;
     record->UniqueId = Random(934233) + 1;
     if (known == decoded.end() || published != &known->second) {
@@ -447,12 +604,14 @@ TIconReadResult LoadIconData(TImageDocument& doc, const uint8_t* data, size_t si
   return result;
 }
 
+}  // namespace
+
 TIconReadResult LoadIconFile(TImageDocument& doc, const std::string& fileName, const std::vector<uint8_t>* stream,
                              tMultiRec* target) {
   if (stream != nullptr) return LoadIconData(doc, stream->data(), stream->size(), target, fileName);
-  // The bytes stay while the document keeps images stored in them.
-  const TFileBytes bytes = ReadFileShared(fileName);
-  return LoadIconData(doc, bytes.Data.get(), bytes.Size, target, fileName, false, bytes.Data);
+  // The file stays open while the document keeps images stored in it.
+  TFileIconSource source(std::make_shared<const TOpenFileReader>(fileName));
+  return LoadIconSource(doc, source, target, fileName, false);
 }
 
 int LoadFirstIconImage(TBitmap32& bitmap, const std::string& fileName, TImageDocument& active) {

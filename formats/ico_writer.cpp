@@ -377,7 +377,7 @@ void EncodeImages(TImageDocument& doc, bool cursor, TByteSink& sink) {
   for (tMultiRec* r = doc.Images.Head(); r != nullptr; r = r->Next, ++i) {
     Planned& p = plan[i];
     if (p.kept != nullptr) {
-      sink.Append(p.kept->Data, p.kept->Size);
+      AppendStoredBytes(*p.kept, sink);
       continue;
     }
     if (!p.png.empty()) {

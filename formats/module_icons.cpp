@@ -75,7 +75,8 @@ class ModuleImageReader {
       problem = "it has an unknown depth";
       return nullptr;
     }
-    auto record = doc_.MakeRecord(entry.Width(), entry.Height(), colors);
+    // Empty: the reader gives the record its size and the decoded pixels, written once.
+    auto record = doc_.MakeRecord(0, 0, colors);
     // The record keeps the image's bytes (inside this one-image file) for writing it unchanged.
     const auto icon = std::make_shared<const std::vector<uint8_t>>(SingleImageIconFile(entry, image));
     const int32_t saved = doc_.ReadImageIndex;

@@ -1,5 +1,6 @@
 #include "formats/stored_encoding.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -67,6 +68,16 @@ uint64_t ImageFingerprint(const TBitmap32& image, int32_t colors, const LogPalet
   return digest.Value();
 }
 
+namespace {
+
+uint64_t BytesDigestOf(const uint8_t* bytes, size_t size) {
+  TDigest digest;
+  digest.Add(bytes, size);
+  return digest.Value();
+}
+
+}  // namespace
+
 TStoredEncoding KeepStoredEncoding(const TSharedBytes& owner, const uint8_t* data, size_t size, bool png,
                                    const TBitmap32& image, int32_t colors, const LogPalette& palette) {
   TStoredEncoding kept;
@@ -80,8 +91,46 @@ TStoredEncoding KeepStoredEncoding(const TSharedBytes& owner, const uint8_t* dat
   return kept;
 }
 
+TStoredEncoding KeepStoredEncodingInFile(const std::shared_ptr<const TOpenFileReader>& file, uint64_t offset,
+                                         const uint8_t* bytes, size_t size, bool png, const TBitmap32& image,
+                                         int32_t colors, const LogPalette& palette) {
+  TStoredEncoding kept;
+  if (file == nullptr || bytes == nullptr || size == 0) return kept;
+  kept.File = file;
+  kept.Offset = offset;
+  kept.BytesDigest = BytesDigestOf(bytes, size);
+  kept.Size = size;
+  kept.Png = png;
+  kept.Colors = colors;
+  kept.Fingerprint = ImageFingerprint(image, colors, palette);
+  return kept;
+}
+
 const TStoredEncoding* StoredEncodingFor(const TStoredEncoding& kept, bool png, const TBitmap32& image, int32_t colors,
                                          const LogPalette& palette) {
   if (kept.Empty() || kept.Png != png || kept.Colors != colors) return nullptr;
+  if (kept.File != nullptr && !kept.File->Unchanged()) return nullptr;
   return ImageFingerprint(image, colors, palette) == kept.Fingerprint ? &kept : nullptr;
+}
+
+void AppendStoredBytes(const TStoredEncoding& kept, TByteSink& sink) {
+  if (kept.File == nullptr) {
+    sink.Append(kept.Data, kept.Size);
+    return;
+  }
+  // Read in blocks, so that a large image is not held whole a second time.
+  constexpr size_t kBlock = size_t{1} << 20;
+  const size_t blockSize = std::min(kBlock, kept.Size);
+  const auto block = std::make_unique_for_overwrite<uint8_t[]>(blockSize);
+  TDigest digest;
+  for (size_t done = 0; done < kept.Size;) {
+    const size_t n = std::min(blockSize, kept.Size - done);
+    kept.File->ReadAt(kept.Offset + done, block.get(), n);
+    digest.Add(block.get(), n);
+    sink.Append(block.get(), n);
+    done += n;
+  }
+  if (digest.Value() != kept.BytesDigest)
+    throw EInOutError(ioInvalidFormat, kept.File->Path() + ": the file changed on disk while its images were copied",
+                      kept.File->Path());
 }

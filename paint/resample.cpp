@@ -6,6 +6,7 @@
 
 #include "platform/errors.h"
 #include "platform/numeric.h"
+#include "platform/parallel_bands.h"
 
 namespace {
 
@@ -105,15 +106,21 @@ struct Intermediate {
   std::vector<uint8_t> r, g, b;
 };
 
-// Each row of the source filtered across into the intermediate image (dstWidth x srcHeight).
-// The row is unpacked once into float channels so the taps only multiply and add.
-void FilterAcross(const PixelView& src, int srcWidth, int srcHeight, int readableW, int readableH, const Taps& taps,
-                  Intermediate& mid) {
+// Rows of sums a band of a pass should hold at least, so that a small picture stays on one
+// thread: about half a million taps.
+size_t MinBandRows(size_t tapsPerRow) { return std::max<size_t>(1, (size_t{1} << 19) / std::max<size_t>(tapsPerRow, 1)); }
+
+// Rows [firstRow, endRow) of the source filtered across into the intermediate image
+// (dstWidth x srcHeight). Each row is unpacked once into float channels so the taps only
+// multiply and add.
+
+void FilterAcrossRows(const PixelView& src, int srcWidth, int firstRow, int endRow, int readableW, int readableH,
+                      const Taps& taps, Intermediate& mid) {
   std::vector<Channels4> line(static_cast<size_t>(srcWidth) + 1);
   const Channels4 white = {255.0f, 255.0f, 255.0f, 255.0f};
   const int* index = taps.index.data();
   const float* weight = taps.weight.data();
-  for (int y = 0; y < srcHeight; ++y) {
+  for (int y = firstRow; y < endRow; ++y) {
     const int inside = y < readableH ? readableW : 0;
     if (inside > 0) {
       const TColor32* in = src.Row(y);
@@ -132,6 +139,14 @@ void FilterAcross(const PixelView& src, int srcWidth, int srcHeight, int readabl
       mid.b[row + static_cast<size_t>(i)] = ToByte(sum[2]);
     }
   }
+}
+
+// Every row of the source, the rows shared among the cores.
+void FilterAcross(const PixelView& src, int srcWidth, int srcHeight, int readableW, int readableH, const Taps& taps,
+                  Intermediate& mid) {
+  RunInBands(static_cast<size_t>(srcHeight), MinBandRows(taps.index.size()), [&](size_t begin, size_t end) {
+    FilterAcrossRows(src, srcWidth, static_cast<int>(begin), static_cast<int>(end), readableW, readableH, taps, mid);
+  });
 }
 
 // Intermediate rows converted to floats, four pixels of a channel to a vector, kept in a few
@@ -174,10 +189,10 @@ class FloatRows {
   std::vector<Channels4> floats_;
 };
 
-// The intermediate image filtered down into the destination, a whole row of sums at a time
-// so the taps run along contiguous memory, four sums to a vector.
-void FilterDown(const Intermediate& mid, const Taps& taps, PixelView dst, int writableW, int writableH, uint8_t alpha) {
-  if (writableW <= 0 || writableH <= 0) return;
+// The intermediate image filtered down into destination rows [firstRow, endRow), a whole row
+// of sums at a time so the taps run along contiguous memory, four sums to a vector.
+void FilterDownRows(const Intermediate& mid, const Taps& taps, PixelView dst, int writableW, int firstRow, int endRow,
+                    uint8_t alpha) {
   size_t widest = 0;
   for (size_t k = 0; k + 1 < taps.first.size(); ++k) widest = std::max(widest, taps.first[k + 1] - taps.first[k]);
   FloatRows rows(mid, writableW, 2 * widest + 2);
@@ -186,7 +201,7 @@ void FilterDown(const Intermediate& mid, const Taps& taps, PixelView dst, int wr
   Channels4* r = sums.data();
   Channels4* g = r + n;
   Channels4* b = g + n;
-  for (int k = 0; k < writableH; ++k) {
+  for (int k = firstRow; k < endRow; ++k) {
     std::fill(sums.begin(), sums.end(), Channels4{0.0f, 0.0f, 0.0f, 0.0f});
     for (size_t t = taps.first[static_cast<size_t>(k)], end = taps.first[static_cast<size_t>(k) + 1]; t < end; ++t) {
       const Channels4* in = rows.Row(taps.index[t]);
@@ -201,6 +216,15 @@ void FilterDown(const Intermediate& mid, const Taps& taps, PixelView dst, int wr
     for (int x = 0; x < writableW; ++x)
       out[x] = MakeColor32(ToByte(r[x / 4][x % 4]), ToByte(g[x / 4][x % 4]), ToByte(b[x / 4][x % 4]), alpha);
   }
+}
+
+// Every destination row, the rows shared among the cores.
+void FilterDown(const Intermediate& mid, const Taps& taps, PixelView dst, int writableW, int writableH, uint8_t alpha) {
+  if (writableW <= 0 || writableH <= 0) return;
+  const size_t tapsPerRow = taps.index.size() / taps.first.size() * static_cast<size_t>(writableW);
+  RunInBands(static_cast<size_t>(writableH), MinBandRows(tapsPerRow), [&](size_t begin, size_t end) {
+    FilterDownRows(mid, taps, dst, writableW, static_cast<int>(begin), static_cast<int>(end), alpha);
+  });
 }
 
 void Resample(PixelView dst, int dstWidth, int dstHeight, PixelView src, int srcWidth, int srcHeight,

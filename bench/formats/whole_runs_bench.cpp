@@ -4,7 +4,8 @@
 //  - a DLL of 200 groups of the seven-image icon (the 256 px image PNG) to one icon file,
 //    against wrestool -x writing every group;
 //  - the icon of those 1,400 images to an icon file, against python3-pil decoding every image
-//    (peak memory), with the count of PNG images written back byte for byte;
+//    and holding them all (peak memory; its PNG frames decode only when loaded), with the count
+//    of PNG images written back byte for byte;
 //  - an 8192 x 8192 24-bit bitmap saved as PNG, against python3-pil (time and peak memory);
 //  - a 1024 x 1024 picture resampled to 256 x 256 with Lanczos, against ImageMagick.
 #include <benchmark/benchmark.h>
@@ -167,7 +168,8 @@ void BM_ManyImageIconVsPilFrames(benchmark::State& state) {
   Alternate(state, "pil", {TESS_ROUNDTRIP, ManyImageIcon(), out},
             {"/usr/bin/python3", "-c",
              "import sys\nfrom PIL import Image\nim = Image.open(sys.argv[1])\n"
-             "frames = [im.ico.frame(i) for i in range(len(im.ico.entry))]\n",
+             "frames = [im.ico.frame(i) for i in range(len(im.ico.entry))]\n"
+             "for frame in frames:\n    frame.load()\n",
              ManyImageIcon()},
             5);
   state.counters["png_kept"] = PngImagesKept(ManyImageIcon(), out);

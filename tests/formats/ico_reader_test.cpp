@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "formats/format_services.h"
 #include "formats/ico_format.h"
 #include "icon_fixtures.h"
+#include "platform/binary_file.h"
 #include "tests/support/test_support.h"
 
 using namespace fixtures;
@@ -175,6 +177,10 @@ TEST_F(IcoReaderTest, PngEntriesAreReadAs32Bit) {
   EXPECT_EQ(p->Image.Pixel(0, 0), kClear);
   EXPECT_EQ(p->Image.Pixel(1, 0), 0xC0000001u);
   EXPECT_EQ(p->Image.Pixel(1, 255), px[255 * 256 + 1]);
+}
+
+void PutU32At(std::vector<uint8_t>& b, size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
 TEST_F(IcoReaderTest, DamagedFilesReportWhatWasRead) {
@@ -375,6 +381,123 @@ TEST_F(IcoReaderTest, ShortMasksReadAsOpaque) {
   EXPECT_EQ(rec->Image.Pixel(0, 1), kClear);       // bottom row: its mask byte is there
   EXPECT_EQ(rec->Image.Pixel(0, 0), 0xFF112233u);  // top row: mask missing, opaque
   EXPECT_EQ(doc.Images.Count(), 2);
+}
+
+// A file on disk is read entry by entry, its images keeping their bytes in the file; what it
+// gives must be what the same bytes held whole in memory give: the same images, the same damage,
+// the same bytes kept and the same file written again.
+TEST_F(IcoReaderTest, AFileReadEntryByEntryGivesWhatItsBytesInMemoryGive) {
+  TempDir dir;
+  std::vector<uint32_t> px(48 * 48);
+  for (size_t i = 0; i < px.size(); ++i) px[i] = (i % 5 == 0) ? 0u : 0xFF000000u | uint32_t(i * 2654435761u >> 8);
+  const std::vector<uint8_t> png = PngBytes(48, 48, px);
+  const auto good = IconFile(1, {MakeEntry(Gray16(16, 16)), MakeEntry(Pal256(32, 32)), MakeEntry(Argb(24, 24)),
+                                 Entry{png, 48, 48, 0, 1, 32}});
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    int target = 0;  // an image to read alone, 0 for all
+  };
+  std::vector<Case> cases;
+  cases.push_back({"four kinds of image", good});
+  cases.push_back({"the third image alone", good, 3});
+  cases.push_back({"the PNG image alone", good, 4});
+  cases.push_back({"cut inside the last image", std::vector<uint8_t>(good.begin(), good.end() - 300)});
+  cases.push_back({"cut inside the directory", std::vector<uint8_t>(good.begin(), good.begin() + 30)});
+  cases.push_back({"five bytes", std::vector<uint8_t>(good.begin(), good.begin() + 5)});
+  {
+    auto wild = good;
+    wild[6 + 16 + 15] = 0x7F;  // the second image far past the end
+    cases.push_back({"an offset past the end", wild});
+  }
+  {
+    // A directory size that understates the bitmap (measured by its header) and one that
+    // overstates it past the end of the file.
+    auto sizes = good;
+    PutU32At(sizes, 6 + 8, 40);
+    PutU32At(sizes, 6 + 16 + 8, 0x7FFFFFFF);
+    cases.push_back({"directory sizes that do not fit the images", sizes});
+  }
+  {
+    // A PNG image of size 0 in the directory reaches the end of the file, with bytes after it.
+    auto open = IconFile(1, {Entry{png, 48, 48, 0, 1, 32}});
+    PutU32At(open, 6 + 8, 0);
+    open.insert(open.end(), 1000, 0xAB);
+    cases.push_back({"a PNG image of no given size and bytes after it", open});
+  }
+  {
+    BmpImage b(8, 2, 24);
+    b.pixels.assign(16, 0x112233);
+    b.andBits.assign(16, 1);
+    Entry e = MakeEntry(b);
+    e.data.resize(e.data.size() - 6);
+    cases.push_back({"a mask cut short by the next image", IconFile(1, {e, MakeEntry(Gray16(4, 4))})});
+  }
+  {
+    // Entries naming two images in turn, with sizes of their own, each read them again: past
+    // twice the file's size the rest is read from the file read whole.
+    const std::vector<uint8_t> first = Argb(64, 64).Bytes(), second = Pal256(64, 64).Bytes();
+    std::vector<uint8_t> both = first;
+    both.insert(both.end(), second.begin(), second.end());
+    std::vector<uint8_t> many = AliasedIconFile(1, both, 40);
+    for (uint32_t i = 0; i < 40; ++i) {
+      PutU32At(many, 6 + 16 * i + 8, static_cast<uint32_t>((i % 2 ? second : first).size()) - i);
+      if (i % 2) PutU32At(many, 6 + 16 * i + 12, 6 + 16 * 40 + static_cast<uint32_t>(first.size()));
+    }
+    cases.push_back({"forty entries naming two images in turn with sizes of their own", many});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir.File("case.ico");
+    WriteBytes(path, c.bytes);
+    TImageDocument fromFile(services), inMemory(services);
+    tMultiRec fileTarget, memoryTarget;
+    fromFile.ReadImageIndex = inMemory.ReadImageIndex = c.target == 0 ? -1 : c.target;
+    const TIconReadResult a = LoadIconFile(fromFile, path, nullptr, c.target == 0 ? nullptr : &fileTarget);
+    const TFileBytes whole = ReadFileShared(path);
+    const TIconReadResult b = LoadIconData(inMemory, whole.Data.get(), whole.Size, c.target == 0 ? nullptr : &memoryTarget,
+                                           path, false, whole.Data);
+    EXPECT_EQ(a.Damaged, b.Damaged);
+    EXPECT_EQ(a.Error, b.Error);
+    EXPECT_EQ(a.ImagesRead, b.ImagesRead);
+    EXPECT_EQ(a.ImagesInFile, b.ImagesInFile);
+    std::vector<const tMultiRec*> left, right;
+    if (c.target != 0) {
+      left.push_back(&fileTarget);
+      right.push_back(&memoryTarget);
+    } else {
+      for (const tMultiRec* r = fromFile.Images.Head(); r; r = r->Next) left.push_back(r);
+      for (const tMultiRec* r = inMemory.Images.Head(); r; r = r->Next) right.push_back(r);
+    }
+    ASSERT_EQ(left.size(), right.size());
+    for (size_t i = 0; i < left.size(); ++i) {
+      SCOPED_TRACE("image " + std::to_string(i + 1));
+      const tMultiRec& x = *left[i];
+      const tMultiRec& y = *right[i];
+      EXPECT_EQ(x.Width, y.Width);
+      EXPECT_EQ(x.Height, y.Height);
+      EXPECT_EQ(x.Colors, y.Colors);
+      EXPECT_EQ(x.HotSpotX, y.HotSpotX);
+      EXPECT_EQ(x.StoredAsPng, y.StoredAsPng);
+      EXPECT_TRUE(x.Palette.entries == y.Palette.entries);
+      ASSERT_EQ(x.Image.Width(), y.Image.Width());
+      ASSERT_EQ(x.Image.Height(), y.Image.Height());
+      EXPECT_TRUE(std::equal(x.Image.Bits(), x.Image.Bits() + size_t(x.Image.Width()) * x.Image.Height(),
+                             y.Image.Bits()));
+      EXPECT_EQ(x.Stored.Empty(), y.Stored.Empty());
+      EXPECT_EQ(x.Stored.Size, y.Stored.Size);
+      EXPECT_EQ(x.Stored.Data, nullptr) << "the bytes stay in the file";
+    }
+    if (c.target != 0 || fromFile.Images.Empty()) continue;
+    WriteIconFile(fromFile, dir.File("from_file.ico"));
+    WriteIconFile(inMemory, dir.File("in_memory.ico"));
+    EXPECT_EQ(ReadBytes(dir.File("from_file.ico")), ReadBytes(dir.File("in_memory.ico")));
+  }
+  // The kept bytes of an unchanged file are what it held.
+  TImageDocument again(services);
+  ASSERT_FALSE(LoadIconFile(again, dir.File("in_memory.ico")).Damaged);
+  WriteIconFile(again, dir.File("third.ico"));
+  EXPECT_EQ(ReadBytes(dir.File("third.ico")), ReadBytes(dir.File("in_memory.ico")));
 }
 
 TEST_F(IcoReaderTest, MissingFileRaises) { EXPECT_THROW(LoadIconFile(doc, "/nonexistent/a.ico"), EInOutError); }

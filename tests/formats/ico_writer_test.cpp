@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <ctime>
 #include <filesystem>
 
 #include "formats/format_services.h"
@@ -246,6 +251,72 @@ TEST_F(IcoWriterTest, FilesAreReplacedOnlyWhenComplete) {
   doc.DepthIndex = 1;
   EncodeIconFile(doc);
   EXPECT_EQ(services.AppPalette().count, 16);
+}
+
+// An unchanged image read from a file is copied from that file when saved, and only while the
+// file is as it was read: a file written to since gives its images encoded anew from the
+// pixels on screen, and a file whose bytes changed behind an unchanged time fails the save and
+// leaves the target as it was, rather than writing bytes that are not the picture.
+TEST_F(IcoWriterTest, ImagesKeptInTheirFileAreCopiedOnlyWhileTheFileIsAsItWasRead) {
+  TempDir dir;
+  auto write = [&](int seed, const std::string& name) {
+    TImageDocument d(services);
+    d.Images.Append(PatternRecord(32, 32, 256, seed));
+    tMultiRec* png = d.Images.Append(PatternRecord(64, 64, 32, seed));
+    png->StoredAsPng = true;
+    WriteIconFile(d, name);
+  };
+  auto pixelsOf = [&](TImageDocument& d) {
+    std::vector<std::vector<TColor32>> all;
+    for (const tMultiRec* r = d.Images.Head(); r; r = r->Next)
+      all.emplace_back(r->Image.Bits(), r->Image.Bits() + size_t(r->Image.Width()) * r->Image.Height());
+    return all;
+  };
+  const std::string source = dir.File("source.ico");
+  write(1, source);
+  const std::vector<uint8_t> original = ReadBytes(source);
+
+  TImageDocument read(services);
+  ASSERT_FALSE(LoadIconFile(read, source).Damaged);
+  ASSERT_FALSE(read.Images.Head()->Next->Stored.Empty());
+  WriteIconFile(read, dir.File("copy.ico"));
+  EXPECT_EQ(ReadBytes(dir.File("copy.ico")), original);
+
+  // Written to since: encoded again, the pictures those read at first.
+  write(2, source);
+  struct timespec later[2] = {{0, UTIME_OMIT}, {std::time(nullptr) + 10, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, source.c_str(), later, 0), 0);
+  WriteIconFile(read, dir.File("after_change.ico"));
+  TImageDocument back(services);
+  ASSERT_FALSE(LoadIconFile(back, dir.File("after_change.ico")).Damaged);
+  EXPECT_EQ(pixelsOf(back), pixelsOf(read));
+
+  // Bytes changed in place with the time put back: the save fails and the target stays.
+  TImageDocument held(services);
+  ASSERT_FALSE(LoadIconFile(held, source).Damaged);
+  struct stat before {};
+  ASSERT_EQ(::stat(source.c_str(), &before), 0);
+  std::vector<uint8_t> tampered = ReadBytes(source);
+  const tMultiRec* pngRecord = held.Images.Head()->Next;
+  ASSERT_FALSE(pngRecord->Stored.Empty());
+  tampered[pngRecord->Stored.Offset + pngRecord->Stored.Size - 20] ^= 0x5A;
+  {
+    std::FILE* f = std::fopen(source.c_str(), "r+b");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(std::fwrite(tampered.data(), 1, tampered.size(), f), tampered.size());
+    std::fclose(f);
+  }
+  const struct timespec same[2] = {before.st_atim, before.st_mtim};
+  ASSERT_EQ(::utimensat(AT_FDCWD, source.c_str(), same, 0), 0);
+  const std::string target = dir.File("target.ico");
+  WriteBytes(target, {1, 2, 3});
+  try {
+    WriteIconFile(held, target);
+    ADD_FAILURE() << "the save wrote bytes the file no longer holds as they were";
+  } catch (const EInOutError& e) {
+    EXPECT_NE(std::string(e.what()).find("changed on disk"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(ReadBytes(target), std::vector<uint8_t>({1, 2, 3}));
 }
 
 // A directory entry gives each side in one byte (0 for 256): a larger image is refused by

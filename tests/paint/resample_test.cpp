@@ -333,7 +333,9 @@ TEST(ResampleBitmap, AgreesWithThePlainImplementationOnEveryFilterAndShape) {
   struct Shape {
     int sw, sh, dw, dh;
   } shapes[] = {{1, 1, 5, 3}, {1, 7, 4, 2},   {7, 1, 1, 1},  {2, 2, 9, 9},     {5, 4, 17, 3},
-                {9, 9, 1, 1}, {13, 11, 4, 5}, {3, 40, 3, 7}, {31, 17, 64, 40}, {64, 48, 21, 33}};
+                {9, 9, 1, 1}, {13, 11, 4, 5}, {3, 40, 3, 7}, {31, 17, 64, 40}, {64, 48, 21, 33},
+                // large enough for both passes to share their rows among the cores
+                {1024, 600, 512, 250}, {200, 700, 700, 900}};
   for (const auto& f : ResampleFilters)
     for (const auto& s : shapes) {
       Image src(s.sw, s.sh);
