@@ -609,7 +609,20 @@ TIconReadResult LoadIconSource(TImageDocument& doc, TIconSource& source, tMultiR
 TIconReadResult LoadIconFile(TImageDocument& doc, const std::string& fileName, const std::vector<uint8_t>* stream,
                              tMultiRec* target) {
   if (stream != nullptr) return LoadIconData(doc, stream->data(), stream->size(), target, fileName);
-  // The file stays open while the document keeps images stored in it.
+  auto file = std::make_shared<const TOpenFileReader>(fileName);
+  if (file->Size() >= kIconFileReadByEntries) {
+    TFileIconSource source(std::move(file));
+    return LoadIconSource(doc, source, target, fileName, false);
+  }
+  // A small file is held in memory rather than open: the medium it is on can be taken away.
+  const size_t size = static_cast<size_t>(file->Size());
+  const std::shared_ptr<uint8_t[]> bytes = std::make_shared_for_overwrite<uint8_t[]>(size);
+  if (size > 0) file->ReadAt(0, bytes.get(), size);
+  file.reset();
+  return LoadIconData(doc, bytes.get(), size, target, fileName, false, bytes);
+}
+
+TIconReadResult LoadIconFileByEntries(TImageDocument& doc, const std::string& fileName, tMultiRec* target) {
   TFileIconSource source(std::make_shared<const TOpenFileReader>(fileName));
   return LoadIconSource(doc, source, target, fileName, false);
 }

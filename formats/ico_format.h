@@ -89,6 +89,13 @@ void DecodeIconEntry(const uint8_t* data, size_t size, const TIconDirEntry& entr
 // bad data is reported in the result.
 TIconReadResult LoadIconFile(TImageDocument& doc, const std::string& fileName,
                              const std::vector<uint8_t>* stream = nullptr, tMultiRec* target = nullptr);
+// From this size on an icon file is read as LoadIconFileByEntries reads it; a smaller one is
+// read whole and its images keep their bytes in memory.
+constexpr uint64_t kIconFileReadByEntries = uint64_t{4} << 20;
+// Reads the file entry by entry, holding one image's bytes at a time, and leaves the images'
+// bytes in the file, which stays open while the images keep them: a file of thousands of images
+// is not held in memory beside its pictures. Gives what LoadIconFile gives of the same bytes.
+TIconReadResult LoadIconFileByEntries(TImageDocument& doc, const std::string& fileName, tMultiRec* target = nullptr);
 // Why a file is refused whose images together would hold more than kMaxImageBytes of pixels.
 std::string ImageBudgetExceeded();
 

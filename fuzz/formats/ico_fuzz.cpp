@@ -1,10 +1,65 @@
 // Icon and cursor files come from anywhere: every image mode of the reader, then the writers
-// on whatever was read.
+// on whatever was read. The bytes are also read as a file, entry by entry, which must give
+// what they give held whole in memory, and be written again alike.
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "formats/format_services.h"
 #include "formats/ico_format.h"
+
+namespace {
+
+const std::string& ScratchFile() {
+  static const std::string path = "/tmp/fuzz_ico_" + std::to_string(::getpid()) + ".ico";
+  return path;
+}
+
+bool SameImages(const TImageDocument& a, const TImageDocument& b) {
+  const tMultiRec* x = a.Images.Head();
+  const tMultiRec* y = b.Images.Head();
+  for (; x != nullptr && y != nullptr; x = x->Next, y = y->Next) {
+    if (x->Width != y->Width || x->Height != y->Height || x->Colors != y->Colors || x->HotSpotX != y->HotSpotX ||
+        x->Palette.entries != y->Palette.entries || x->Image.Width() != y->Image.Width() ||
+        x->Image.Height() != y->Image.Height() || x->Stored.Size != y->Stored.Size)
+      return false;
+    const size_t n = static_cast<size_t>(x->Image.Width()) * static_cast<size_t>(x->Image.Height());
+    if (n > 0 && !std::equal(x->Image.Bits(), x->Image.Bits() + n, y->Image.Bits())) return false;
+  }
+  return x == nullptr && y == nullptr;
+}
+
+std::vector<uint8_t> EncodeOrNothing(TImageDocument& doc) {
+  try {
+    return EncodeIconFile(doc);
+  } catch (const Exception&) {
+    return {};
+  }
+}
+
+void CompareWithTheFileRead(const uint8_t* data, size_t size) {
+  std::FILE* f = std::fopen(ScratchFile().c_str(), "wb");
+  if (f == nullptr) return;
+  const bool written = std::fwrite(data, 1, size, f) == size;
+  if (std::fclose(f) != 0 || !written) return;
+  TStandaloneFormatServices memoryServices, fileServices;
+  TImageDocument inMemory(memoryServices), fromFile(fileServices);
+  const std::shared_ptr<uint8_t[]> owner(new uint8_t[size + 1]);
+  std::copy(data, data + size, owner.get());
+  const TIconReadResult a = LoadIconData(inMemory, owner.get(), size, nullptr, ScratchFile(), false, owner);
+  const TIconReadResult b = LoadIconFileByEntries(fromFile, ScratchFile());
+  if (a.Damaged != b.Damaged || a.Error != b.Error || a.ImagesRead != b.ImagesRead || !SameImages(inMemory, fromFile))
+    __builtin_trap();
+  if (!inMemory.Images.Empty() && EncodeOrNothing(inMemory) != EncodeOrNothing(fromFile)) __builtin_trap();
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TStandaloneFormatServices services;
@@ -20,5 +75,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const Exception&) {
     }
   }
+  CompareWithTheFileRead(data, size);
   return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <random>
 
 #include "formats/format_services.h"
 #include "formats/ico_format.h"
@@ -453,7 +454,7 @@ TEST_F(IcoReaderTest, AFileReadEntryByEntryGivesWhatItsBytesInMemoryGive) {
     TImageDocument fromFile(services), inMemory(services);
     tMultiRec fileTarget, memoryTarget;
     fromFile.ReadImageIndex = inMemory.ReadImageIndex = c.target == 0 ? -1 : c.target;
-    const TIconReadResult a = LoadIconFile(fromFile, path, nullptr, c.target == 0 ? nullptr : &fileTarget);
+    const TIconReadResult a = LoadIconFileByEntries(fromFile, path, c.target == 0 ? nullptr : &fileTarget);
     const TFileBytes whole = ReadFileShared(path);
     const TIconReadResult b = LoadIconData(inMemory, whole.Data.get(), whole.Size, c.target == 0 ? nullptr : &memoryTarget,
                                            path, false, whole.Data);
@@ -495,9 +496,32 @@ TEST_F(IcoReaderTest, AFileReadEntryByEntryGivesWhatItsBytesInMemoryGive) {
   }
   // The kept bytes of an unchanged file are what it held.
   TImageDocument again(services);
-  ASSERT_FALSE(LoadIconFile(again, dir.File("in_memory.ico")).Damaged);
+  ASSERT_FALSE(LoadIconFileByEntries(again, dir.File("in_memory.ico")).Damaged);
   WriteIconFile(again, dir.File("third.ico"));
   EXPECT_EQ(ReadBytes(dir.File("third.ico")), ReadBytes(dir.File("in_memory.ico")));
+
+  // Opening reads a small file whole; a large one entry by entry, its bytes left in the file.
+  for (const bool large : {false, true}) {
+    SCOPED_TRACE(large ? "large file" : "small file");
+    std::vector<Entry> entries{Entry{png, 48, 48, 0, 1, 32}};
+    if (large) {
+      std::vector<uint32_t> noise(512 * 512);
+      std::mt19937 random(7);  // noise, so that each image takes most of a megabyte
+      for (uint32_t& pixel : noise) pixel = 0xFF000000u | (random() & 0xFFFFFFu);
+      const std::vector<uint8_t> big = PngBytes(512, 512, noise);
+      for (size_t total = png.size(); total < kIconFileReadByEntries; total += big.size())
+        entries.push_back(Entry{big, 0, 0, 0, 1, 32});
+    }
+    WriteBytes(dir.File("sized.ico"), IconFile(1, entries));
+    TImageDocument opened(services);
+    const TIconReadResult read = LoadIconFile(opened, dir.File("sized.ico"));
+    ASSERT_FALSE(read.Damaged) << read.Error;
+    EXPECT_EQ(opened.Images.Count(), static_cast<int>(entries.size()));
+    const TStoredEncoding& kept = opened.Images.Head()->Stored;
+    ASSERT_FALSE(kept.Empty());
+    EXPECT_EQ(kept.File != nullptr, large);
+    EXPECT_EQ(kept.Data == nullptr, large);
+  }
 }
 
 TEST_F(IcoReaderTest, MissingFileRaises) { EXPECT_THROW(LoadIconFile(doc, "/nonexistent/a.ico"), EInOutError); }

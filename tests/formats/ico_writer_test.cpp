@@ -253,8 +253,8 @@ TEST_F(IcoWriterTest, FilesAreReplacedOnlyWhenComplete) {
   EXPECT_EQ(services.AppPalette().count, 16);
 }
 
-// An unchanged image read from a file is copied from that file when saved, and only while the
-// file is as it was read: a file written to since gives its images encoded anew from the
+// An unchanged image read from a large file is copied from that file when saved, and only
+// while the file is as it was read: a file written to since gives its images encoded anew from the
 // pixels on screen, and a file whose bytes changed behind an unchanged time fails the save and
 // leaves the target as it was, rather than writing bytes that are not the picture.
 TEST_F(IcoWriterTest, ImagesKeptInTheirFileAreCopiedOnlyWhileTheFileIsAsItWasRead) {
@@ -277,7 +277,7 @@ TEST_F(IcoWriterTest, ImagesKeptInTheirFileAreCopiedOnlyWhileTheFileIsAsItWasRea
   const std::vector<uint8_t> original = ReadBytes(source);
 
   TImageDocument read(services);
-  ASSERT_FALSE(LoadIconFile(read, source).Damaged);
+  ASSERT_FALSE(LoadIconFileByEntries(read, source).Damaged);
   ASSERT_FALSE(read.Images.Head()->Next->Stored.Empty());
   WriteIconFile(read, dir.File("copy.ico"));
   EXPECT_EQ(ReadBytes(dir.File("copy.ico")), original);
@@ -293,7 +293,7 @@ TEST_F(IcoWriterTest, ImagesKeptInTheirFileAreCopiedOnlyWhileTheFileIsAsItWasRea
 
   // Bytes changed in place with the time put back: the save fails and the target stays.
   TImageDocument held(services);
-  ASSERT_FALSE(LoadIconFile(held, source).Damaged);
+  ASSERT_FALSE(LoadIconFileByEntries(held, source).Damaged);
   struct stat before {};
   ASSERT_EQ(::stat(source.c_str(), &before), 0);
   std::vector<uint8_t> tampered = ReadBytes(source);
