@@ -138,15 +138,6 @@ const std::string& ManyImageIcon() {
   return path;
 }
 
-void BM_DllToIconVsWrestool(benchmark::State& state) {
-  if (LargeDll().empty()) return state.SkipWithError("building the DLL failed");
-  const std::string folder = Scratch("wrestool");
-  fs::create_directories(folder);
-  Alternate(state, "wrestool", {TESS_ROUNDTRIP, LargeDll(), Scratch("from_dll.ico")},
-            {"wrestool", "-x", "--type=14", "-o", folder, LargeDll()}, 5);
-}
-BENCHMARK(BM_DllToIconVsWrestool)->Unit(benchmark::kMillisecond)->Iterations(1);
-
 // PNG images of the output that are the input's PNG images byte for byte.
 int PngImagesKept(const std::string& in, const std::string& out) {
   const std::vector<uint8_t> a = ReadBytes(in), b = ReadBytes(out);
@@ -162,6 +153,38 @@ int PngImagesKept(const std::string& in, const std::string& out) {
   }
   return kept;
 }
+
+// Images of the output that are, byte for byte, the PNG image of the one-group icon file.
+int PngImagesOf(const std::string& icon, const std::string& out) {
+  const std::vector<uint8_t> a = ReadBytes(icon), b = ReadBytes(out);
+  if (a.size() < 6 || b.size() < 6) return -1;
+  std::vector<uint8_t> png;
+  for (int i = 0; i < GetLE16(&a[4]) && png.empty(); ++i) {
+    const uint32_t size = GetLE32(&a[6 + 16 * size_t(i) + 8]), offset = GetLE32(&a[6 + 16 * size_t(i) + 12]);
+    if (size_t(offset) + size <= a.size() && size > 4 && a[offset + 1] == 'P')
+      png.assign(a.begin() + offset, a.begin() + offset + size);
+  }
+  int kept = 0;
+  for (int i = 0; i < GetLE16(&b[4]); ++i) {
+    const size_t at = 6 + 16 * size_t(i);
+    if (b.size() < at + 16) return -1;
+    const uint32_t size = GetLE32(&b[at + 8]), offset = GetLE32(&b[at + 12]);
+    if (size == png.size() && size_t(offset) + size <= b.size() && std::equal(png.begin(), png.end(), b.begin() + offset))
+      ++kept;
+  }
+  return kept;
+}
+
+void BM_DllToIconVsWrestool(benchmark::State& state) {
+  if (LargeDll().empty()) return state.SkipWithError("building the DLL failed");
+  const std::string folder = Scratch("wrestool");
+  fs::create_directories(folder);
+  Alternate(state, "wrestool", {TESS_ROUNDTRIP, LargeDll(), Scratch("from_dll.ico")},
+            {"wrestool", "-x", "--type=14", "-o", folder, LargeDll()}, 5);
+  state.counters["png_kept"] = PngImagesOf(SevenImageFile(), Scratch("from_dll.ico"));
+  state.counters["png_images"] = kGroups;
+}
+BENCHMARK(BM_DllToIconVsWrestool)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_ManyImageIconVsPilFrames(benchmark::State& state) {
   const std::string out = Scratch("many_again.ico");
