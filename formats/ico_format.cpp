@@ -240,6 +240,23 @@ const uint8_t* DecodeEntryFrom(TIconSource& source, const TIconDirEntry& entry, 
 TIconReadResult LoadIconSource(TImageDocument& doc, TIconSource& source, tMultiRec* target, const std::string& caption,
                                bool alwaysHotSpot);
 
+// A decoded image made the target's, as the program-wide palette takes its table; keep gives
+// the bytes the target keeps, asked once the target holds the image.
+template <class Keep>
+void TakeDecodedImage(TImageDocument& doc, TIconImage& image, tMultiRec* target, Keep keep) {
+  TSystemPaletteCache system(doc.Services());
+  const LogPalette* table = image.HasPalette ? &image.Palette : nullptr;
+  target->Palette = ImagePalette(system, table);
+  target->Width = image.Width;
+  target->Height = image.Height;
+  target->Colors = image.Colors;
+  target->StoredAsPng = image.FromPng;
+  target->Image.AssignMoving(image.Image);
+  target->Stored = keep(*target);
+  PublishPalette(doc, table);
+}
+
+
 }  // namespace
 
 std::string ImageBudgetExceeded() {
@@ -460,6 +477,18 @@ TIconReadResult LoadIconData(TImageDocument& doc, const uint8_t* data, size_t si
   return LoadIconSource(doc, source, target, caption, alwaysHotSpot);
 }
 
+void ReadDecodedIconImage(TImageDocument& doc, TIconImage& image, tMultiRec* target, const TSharedBytes& owner,
+                          const uint8_t* bytes) {
+  TakeDecodedImage(doc, image, target, [&](const tMultiRec& made) {
+    return owner != nullptr && image.StoredSize > 0
+               ? KeepStoredEncoding(owner, bytes, image.StoredSize, image.FromPng, made.Image, made.Colors,
+                                    made.Palette)
+               : TStoredEncoding{};
+  });
+  target->HotSpotX = 0;
+  target->HotSpotY = 0;
+}
+
 namespace {
 
 TIconReadResult LoadIconSource(TImageDocument& doc, TIconSource& source, tMultiRec* target, const std::string& caption,
@@ -497,21 +526,14 @@ TIconReadResult LoadIconSource(TImageDocument& doc, TIconSource& source, tMultiR
       result.Error = "image " + std::to_string(wanted) + ": " + e.what();
       return result;
     }
-    TSystemPaletteCache system(services);
-    const LogPalette* table = image.HasPalette ? &image.Palette : nullptr;
-    target->Palette = ImagePalette(system, table);
-    target->Width = image.Width;
-    target->Height = image.Height;
-    target->Colors = image.Colors;
-    target->StoredAsPng = image.FromPng;
+    TakeDecodedImage(doc, image, target, [&](const tMultiRec& made) {
+      return source.KeepsBytes() && image.StoredSize > 0
+                 ? source.Keep(entry.Offset, bytes, image.StoredSize, image.FromPng, made.Image, made.Colors,
+                               made.Palette)
+                 : TStoredEncoding{};
+    });
     target->HotSpotX = hotSpots ? entry.Word1 : 0;
     target->HotSpotY = hotSpots ? entry.Word2 : 0;
-    target->Image.AssignMoving(image.Image);
-    target->Stored = source.KeepsBytes() && image.StoredSize > 0
-                         ? source.Keep(entry.Offset, bytes, image.StoredSize, image.FromPng, target->Image,
-                                       target->Colors, target->Palette)
-                         : TStoredEncoding{};
-    PublishPalette(doc, table);
     result.ImagesRead = 1;
     return result;
   }

@@ -121,6 +121,13 @@ TIconReadResult LoadIconData(TImageDocument& doc, const uint8_t* data, size_t si
                              const std::string& caption, bool alwaysHotSpot = false,
                              const TSharedBytes& owner = nullptr);
 
+// The rest of reading an icon file's one image into a target (LoadIconData's target mode, the
+// entry an icon's), for an image DecodeIconImage decoded from the bytes at `bytes` in owner's
+// buffer: a reader may decode images side by side, as decoding touches nothing shared, and
+// hand each over in its turn. With owner the target keeps the bytes, as LoadIconData's do.
+void ReadDecodedIconImage(TImageDocument& doc, TIconImage& image, tMultiRec* target, const TSharedBytes& owner,
+                          const uint8_t* bytes);
+
 // Reads the first image of an icon file into bitmap (sized by the caller; pixels outside it
 // are dropped). Transparent pixels become the paper colour with alpha 0. Result: the colour
 // code, 0 when nothing was read. Never raises.

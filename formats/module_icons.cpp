@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <set>
 #include <utility>
 
 #include "formats/byte_source.h"
@@ -17,8 +18,11 @@
 #include "formats/ne_resources.h"
 #include "formats/resource_file.h"
 #include "platform/binary_file.h"
+#include "formats/png_icon.h"
+#include "platform/byte_order.h"
 #include "platform/error_text.h"
 #include "platform/folders.h"
+#include "platform/parallel_bands.h"
 #include "platform/pixels.h"
 
 namespace fs = std::filesystem;
@@ -56,6 +60,11 @@ class ModuleImageReader {
  public:
   ModuleImageReader(TImageDocument& doc, const std::string& fileName) : doc_(doc), fileName_(fileName) {}
 
+  // The stored images (position and size) that every entry of the module names in turn, read
+  // as far as the tables can be: these may be decoded ahead of their turn. Damage here only
+  // ends the list; the entries are checked again as they are read.
+  void ExpectImages(std::vector<std::pair<uint64_t, uint32_t>> images) { expected_ = std::move(images); }
+
   // The image of entry stored at position; read gives its bytes when they must be decoded.
   // nullptr, with problem set, when the image cannot be read or the budget is spent.
   tMultiRec* Add(const GroupIconEntry& entry, uint64_t position, const std::function<std::vector<uint8_t>()>& read,
@@ -63,13 +72,92 @@ class ModuleImageReader {
     const auto key = std::make_pair(position, entry.bytesInRes);
     const auto known = decoded_.find(key);
     if (known != decoded_.end()) return Copy(*known->second, problem);
-    tMultiRec* added = Decode(entry, read(), problem);
+    if (ahead_.find(key) == ahead_.end()) DecodeAhead(key);
+    tMultiRec* added = nullptr;
+    const auto ready = ahead_.find(key);
+    if (ready != ahead_.end()) {
+      added = Decode(entry, *ready->second.bytes, problem, &ready->second);
+      ahead_.erase(ready);
+    } else {
+      added = Decode(entry, read(), problem, nullptr);
+    }
     if (added != nullptr) decoded_.emplace(key, added);
     return added;
   }
 
+  void SetSource(const ByteSource* source) { source_ = source; }
+
  private:
-  tMultiRec* Decode(const GroupIconEntry& entry, const std::vector<uint8_t>& image, std::string& problem) {
+  // An image decoded ahead of its turn, with the bytes it was decoded from.
+  struct Ahead {
+    std::shared_ptr<const std::vector<uint8_t>> bytes;
+    TIconImage image;
+  };
+
+  // How many images, and how many bytes of stored and decoded images together, may be decoded
+  // ahead at once: a module whose images claim huge sizes costs little more memory than when
+  // its images are decoded one by one.
+  static constexpr size_t kAheadImages = 512;
+  static constexpr uint64_t kAheadBytes = uint64_t{64} << 20;
+
+  // The pixels an image's header claims (as DecodeIconImage will allocate them); 0 when the
+  // header is not one it decodes, or the claim is beyond what is decoded ahead.
+  static uint64_t ClaimedPixelBytes(const std::vector<uint8_t>& image) {
+    int64_t width = 0, height = 0;
+    if (image.size() >= 24 && IsPngData(image.data(), image.size())) {
+      width = GetBE32(&image[16]);
+      height = GetBE32(&image[20]);
+    } else if (image.size() >= 40) {
+      width = GetLE32s(&image[4]);
+      height = GetLE32s(&image[8]) / 2;
+    }
+    if (width <= 0 || height <= 0 || width > kMaxImageSide || height > kMaxImageSide) return 0;
+    return static_cast<uint64_t>(width * height * 4);
+  }
+
+  // Decodes, side by side on the cores, the images expected from the one with key on, as
+  // many as the limits allow; each waits in ahead_ for its turn. An image that cannot be read
+  // or decoded here is left to be read in its turn, which reports why.
+  void DecodeAhead(const std::pair<uint64_t, uint32_t>& key) {
+    if (source_ == nullptr) return;
+    while (cursor_ < expected_.size() && expected_[cursor_] != key) ++cursor_;
+    std::vector<std::pair<std::pair<uint64_t, uint32_t>, Ahead>> batch;
+    std::set<std::pair<uint64_t, uint32_t>> inBatch;
+    uint64_t bytes = 0;
+    // Entries naming images met already are passed over, but only so many: a module naming a
+    // few images many times costs no long walk at every call.
+    const size_t last = std::min(expected_.size(), cursor_ + 4 * kAheadImages);
+    for (size_t i = cursor_; i < last && batch.size() < kAheadImages; ++i) {
+      const auto& next = expected_[i];
+      if (decoded_.count(next) != 0 || ahead_.count(next) != 0 || !inBatch.insert(next).second) continue;
+      if (next.second > kAheadBytes) break;
+      auto image = std::make_shared<std::vector<uint8_t>>(next.second);
+      if (!source_->ReadAt(next.first, image->data(), image->size())) break;
+      const uint64_t claim = ClaimedPixelBytes(*image);
+      if (claim == 0 || bytes + claim + image->size() > kAheadBytes) break;
+      bytes += claim + image->size();
+      batch.push_back({next, Ahead{std::move(image), TIconImage{}}});
+    }
+    if (batch.size() < 2) return;  // nothing to share: read in turn
+    const TColor32 paper = doc_.Services().PaperColor();
+    const LogPalette default16 = doc_.Services().Default16Palette();
+    std::vector<char> decoded(batch.size(), 0);
+    RunInBands(batch.size(), 1, [&](size_t begin, size_t end) {
+      for (size_t i = begin; i < end; ++i) {
+        Ahead& a = batch[i].second;
+        try {
+          DecodeIconImage(a.bytes->data(), a.bytes->size(), paper, default16, a.image, a.bytes->size());
+          decoded[i] = 1;
+        } catch (const std::exception&) {
+        }
+      }
+    });
+    for (size_t i = 0; i < batch.size(); ++i)
+      if (decoded[i]) ahead_.emplace(batch[i].first, std::move(batch[i].second));
+  }
+
+  tMultiRec* Decode(const GroupIconEntry& entry, const std::vector<uint8_t>& image, std::string& problem,
+                    Ahead* ahead) {
     const int32_t colors = StoredImageColorCode(image, entry.colorCount);
     if (colors == 0) {
       problem = "it has an unknown depth";
@@ -77,6 +165,11 @@ class ModuleImageReader {
     }
     // Empty: the reader gives the record its size and the decoded pixels, written once.
     auto record = doc_.MakeRecord(0, 0, colors);
+    if (ahead != nullptr) {
+      // Decoded already, as the one image of the icon file below would be.
+      ReadDecodedIconImage(doc_, ahead->image, record.get(), ahead->bytes, ahead->bytes->data());
+      return Keep(std::move(record), problem);
+    }
     // The record keeps the image's bytes (inside this one-image file) for writing it unchanged.
     const auto icon = std::make_shared<const std::vector<uint8_t>>(SingleImageIconFile(entry, image));
     const int32_t saved = doc_.ReadImageIndex;
@@ -90,6 +183,11 @@ class ModuleImageReader {
       if (problem.empty()) problem = "it could not be read";
       return nullptr;
     }
+    return Keep(std::move(record), problem);
+  }
+
+  // A decoded record counted against the budget and added to the document.
+  tMultiRec* Keep(std::unique_ptr<tMultiRec> record, std::string& problem) {
     if (!budget_.TakeImage(record->Width, record->Height)) {
       problem = ImageBudgetExceeded();
       return nullptr;
@@ -119,6 +217,10 @@ class ModuleImageReader {
   const std::string& fileName_;
   TImageBudget budget_;
   std::map<std::pair<uint64_t, uint32_t>, const tMultiRec*> decoded_;
+  const ByteSource* source_ = nullptr;
+  std::vector<std::pair<uint64_t, uint32_t>> expected_;
+  size_t cursor_ = 0;
+  std::map<std::pair<uint64_t, uint32_t>, Ahead> ahead_;
 };
 
 void FinishLibraryDocument(TImageDocument& doc, const std::string& fileName) {
@@ -138,6 +240,33 @@ void FinishLibraryDocument(TImageDocument& doc, const std::string& fileName) {
   doc.View().StripChanged();
 }
 
+// The stored image (position and size) of every entry of every group in turn, as far as the
+// tables can be read.
+std::vector<std::pair<uint64_t, uint32_t>> ImagesNamed(TResourceFile& res, int groups) {
+  std::vector<std::pair<uint64_t, uint32_t>> images;
+  const ByteSource& src = res.Source();
+  try {
+    for (int g = 0; g < groups; ++g) {
+      const ResourceLocation group = res.GroupIconAt(g);
+      uint16_t count = 0;
+      if (!group.Found() || group.position >= src.Size() || group.size < 6 || !src.U16At(group.position + 4, count))
+        break;
+      count = static_cast<uint16_t>(std::min<uint64_t>(count, (group.size - 6) / 14));
+      std::vector<uint8_t> dir(6 + 14 * size_t{count});
+      if (!src.ReadAt(group.position, dir.data(), dir.size())) break;
+      for (uint16_t k = 0; k < count; ++k) {
+        const GroupIconEntry entry = GroupIconEntry::Parse(&dir[6 + 14 * size_t{k}]);
+        const ResourceLocation at = res.IconAt(static_cast<uint16_t>(entry.id - 1));
+        if (!at.Found() || entry.bytesInRes < 16 || entry.bytesInRes > at.size) return images;
+        images.emplace_back(at.position, entry.bytesInRes);
+      }
+    }
+  } catch (const std::exception&) {
+    // What was found so far may still be decoded ahead; the reading proper reports the damage.
+  }
+  return images;
+}
+
 void LoadFromExecutable(TImageDocument& doc, const std::string& fileName, const std::vector<int>& choiceList,
                         MessageService& messages, ModuleLoadResult& result) {
   TResourceFile res(fileName);
@@ -148,6 +277,11 @@ void LoadFromExecutable(TImageDocument& doc, const std::string& fileName, const 
   progress->SetMaximum(groups);
   Choice choice(choiceList);
   ModuleImageReader images(doc, fileName);
+  // With every image taken, the images to come are decoded ahead, several side by side.
+  if (choiceList.empty() || choiceList.front() == -1) {
+    images.SetSource(&src);
+    images.ExpectImages(ImagesNamed(res, groups));
+  }
   int number = 0;  // running number over the entries of all groups
   for (int g = 0; g < groups && !choice.Done(); ++g) {
     if (progress->Cancelled()) {

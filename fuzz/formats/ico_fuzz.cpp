@@ -1,25 +1,18 @@
 // Icon and cursor files come from anywhere: every image mode of the reader, then the writers
 // on whatever was read. The bytes are also read as a file, entry by entry, which must give
 // what they give held whole in memory, and be written again alike.
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "formats/format_services.h"
 #include "formats/ico_format.h"
+#include "fuzz/support/input_file.h"
 
 namespace {
-
-const std::string& ScratchFile() {
-  static const std::string path = "/tmp/fuzz_ico_" + std::to_string(::getpid()) + ".ico";
-  return path;
-}
 
 bool SameImages(const TImageDocument& a, const TImageDocument& b) {
   const tMultiRec* x = a.Images.Head();
@@ -44,16 +37,13 @@ std::vector<uint8_t> EncodeOrNothing(TImageDocument& doc) {
 }
 
 void CompareWithTheFileRead(const uint8_t* data, size_t size) {
-  std::FILE* f = std::fopen(ScratchFile().c_str(), "wb");
-  if (f == nullptr) return;
-  const bool written = std::fwrite(data, 1, size, f) == size;
-  if (std::fclose(f) != 0 || !written) return;
+  const std::string path = fuzz::WriteInputFile("input.ico", data, size);
   TStandaloneFormatServices memoryServices, fileServices;
   TImageDocument inMemory(memoryServices), fromFile(fileServices);
   const std::shared_ptr<uint8_t[]> owner(new uint8_t[size + 1]);
   std::copy(data, data + size, owner.get());
-  const TIconReadResult a = LoadIconData(inMemory, owner.get(), size, nullptr, ScratchFile(), false, owner);
-  const TIconReadResult b = LoadIconFileByEntries(fromFile, ScratchFile());
+  const TIconReadResult a = LoadIconData(inMemory, owner.get(), size, nullptr, path, false, owner);
+  const TIconReadResult b = LoadIconFileByEntries(fromFile, path);
   if (a.Damaged != b.Damaged || a.Error != b.Error || a.ImagesRead != b.ImagesRead || !SameImages(inMemory, fromFile))
     __builtin_trap();
   if (!inMemory.Images.Empty() && EncodeOrNothing(inMemory) != EncodeOrNothing(fromFile)) __builtin_trap();

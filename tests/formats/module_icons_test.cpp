@@ -125,6 +125,58 @@ TEST_P(ModuleIcons, ChoiceOfImages) {
   }
 }
 
+// With every image taken, the images of the groups to come are decoded side by side; what
+// they give must be what reading each in its turn gives (an explicit choice of every image is
+// read in turn): the same images, the same bytes kept, the same damage reported.
+TEST_P(ModuleIcons, ImagesDecodedSideBySideAreThoseDecodedInTurn) {
+  REQUIRE_MODULE_TOOLS();
+  TempDir dir;
+  std::vector<uint8_t> damaged = ReadBytes(Dll());
+  const uint8_t signature[] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+  const auto png = std::search(damaged.begin(), damaged.end(), std::begin(signature), std::end(signature));
+  ASSERT_NE(png, damaged.end());
+  png[60] ^= 0x55;  // inside the pixel data: its chunk's check fails
+  WriteBytes(dir.File("damaged.dll"), damaged);
+  // More images than are decoded ahead at once: 300 groups, PNG images among them.
+  std::string rc;
+  for (const char* icon : {"multi.ico", "large.ico"})
+    std::filesystem::copy_file(BuiltTestModules().folder + "/" + icon, dir.File(icon));
+  for (int g = 1; g <= 300; ++g) rc += std::to_string(g) + (g % 2 ? " ICON \"multi.ico\"\n" : " ICON \"large.ico\"\n");
+  ASSERT_EQ(BuildDll(dir.Path(), rc, dir.File("many.dll"), GetParam()), "");
+  for (const std::string& file : {Dll(), dir.File("damaged.dll"), dir.File("many.dll")}) {
+    SCOPED_TRACE(file);
+    ScriptedMessages aheadMessages, inTurnMessages;
+    TImageDocument ahead(services), inTurn(services);
+    const ModuleLoadResult a = LoadIconsFromModule(ahead, file, {-1}, aheadMessages);
+    std::vector<int> every(static_cast<size_t>(a.imagesOffered));
+    for (size_t i = 0; i < every.size(); ++i) every[i] = static_cast<int>(i);
+    const ModuleLoadResult b = LoadIconsFromModule(inTurn, file, every, inTurnMessages);
+    EXPECT_EQ(a.imagesRead, b.imagesRead);
+    EXPECT_EQ(a.problem, b.problem);
+    ASSERT_EQ(aheadMessages.alerts.size(), inTurnMessages.alerts.size());
+    for (size_t i = 0; i < aheadMessages.alerts.size(); ++i)
+      EXPECT_EQ(aheadMessages.alerts[i].text, inTurnMessages.alerts[i].text);
+    ASSERT_EQ(ahead.ImageCount(), inTurn.ImageCount());
+    for (int i = 0; i < ahead.ImageCount(); ++i) {
+      SCOPED_TRACE("image " + std::to_string(i));
+      const tMultiRec& x = *ahead.Images.At(i);
+      const tMultiRec& y = *inTurn.Images.At(i);
+      EXPECT_EQ(x.Width, y.Width);
+      EXPECT_EQ(x.Colors, y.Colors);
+      EXPECT_EQ(x.BytesInRes, y.BytesInRes);
+      EXPECT_TRUE(x.Palette.entries == y.Palette.entries);
+      EXPECT_EQ(x.Stored.Size, y.Stored.Size);
+      ASSERT_EQ(x.Image.Width() * x.Image.Height(), y.Image.Width() * y.Image.Height());
+      EXPECT_TRUE(std::equal(x.Image.Bits(), x.Image.Bits() + size_t(x.Image.Width()) * x.Image.Height(),
+                             y.Image.Bits()));
+    }
+    if (ahead.ImageCount() == 0) continue;
+    WriteIconFile(ahead, dir.File("ahead.ico"));
+    WriteIconFile(inTurn, dir.File("in_turn.ico"));
+    EXPECT_EQ(ReadBytes(dir.File("ahead.ico")), ReadBytes(dir.File("in_turn.ico")));
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Bits, ModuleIcons, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? std::string("Pe64") : std::string("Pe32"); });
 
