@@ -50,6 +50,8 @@ void RequirePil() {
 TEST(TiffColour, CieLabPagesAreShownAsColourManagedReadersShowThem) {
   RequirePil();
   REQUIRE_PROGRAM("convert");
+  const std::string corpus = CorpusDir();
+  if (corpus.empty()) GTEST_SKIP() << "no corpus";
   TempDir dir;
   const std::string photo = dir.File("hopper.Lab.tif"), table = dir.File("lab.tif");
   Python(dir, R"(import sys
@@ -62,7 +64,7 @@ table = Image.new('LAB', (len(values), 1))
 table.putdata(values)
 table.save(sys.argv[3])
 )",
-         "'" + CorpusDir() + "/pillow/hopper.png' '" + photo + "' '" + table + "'");
+         "'" + corpus + "/pillow/hopper.png' '" + photo + "' '" + table + "'");
   const std::string pilRead = R"(import sys
 from PIL import Image, ImageCms
 im = Image.open(sys.argv[1])
