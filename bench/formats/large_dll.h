@@ -31,6 +31,20 @@ inline void Pattern(tMultiRec& r, int seed) {
           r.Palette.Color32((x * 7 + y * 3 + seed) % (r.Colors == 16 ? 16 : 256)) | (r.Colors == 32 ? 0 : 0xFF000000u));
 }
 
+// Builds folder/large.dll of `groups` icon groups, each the icon file folder/icon; gives the
+// DLL's path, or an empty text with what the tools said in log.
+inline std::string BuildGroupsDll(const std::string& folder, const std::string& icon, int groups, std::string& log) {
+  std::string rc;
+  for (int g = 1; g <= groups; ++g) rc += std::to_string(g) + " ICON \"" + icon + "\"\n";
+  WriteText(folder + "/large.rc", rc);
+  WriteText(folder + "/e.c", "int __stdcall DllMainCRTStartup(void* a, unsigned b, void* c) { return 1; }\n");
+  if (RunCommand("cd '" + folder + "' && x86_64-w64-mingw32-windres large.rc -o large.o 2>&1 && " +
+                     "x86_64-w64-mingw32-gcc -shared -nostdlib -e DllMainCRTStartup -o large.dll e.c large.o 2>&1",
+                 &log) != 0)
+    return std::string();
+  return folder + "/large.dll";
+}
+
 inline const LargeDll& BuildLargeDll() {
   static LargeDll dll;
   if (!dll.path.empty() || !dll.error.empty()) return dll;
@@ -46,18 +60,9 @@ inline const LargeDll& BuildLargeDll() {
     doc.Images.Append(std::move(r));
   }
   WriteIconFile(doc, folder + "/four.ico");
-  std::string rc;
-  for (int g = 1; g <= kGroups; ++g) rc += std::to_string(g) + " ICON \"four.ico\"\n";
-  WriteText(folder + "/large.rc", rc);
-  WriteText(folder + "/e.c", "int __stdcall DllMainCRTStartup(void* a, unsigned b, void* c) { return 1; }\n");
   std::string log;
-  if (RunCommand("cd '" + folder + "' && x86_64-w64-mingw32-windres large.rc -o large.o 2>&1 && " +
-                     "x86_64-w64-mingw32-gcc -shared -nostdlib -e DllMainCRTStartup -o large.dll e.c large.o 2>&1",
-                 &log) != 0) {
-    dll.error = "building the DLL failed: " + log;
-    return dll;
-  }
-  dll.path = folder + "/large.dll";
+  dll.path = BuildGroupsDll(folder, "four.ico", kGroups, log);
+  if (dll.path.empty()) dll.error = "building the DLL failed: " + log;
   return dll;
 }
 

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/formats/large_dll.h"
 #include "bench/formats/seven_image_icon.h"
 #include "bench/support/peer_ratio.h"
 #include "platform/byte_order.h"
@@ -94,16 +95,8 @@ const std::string& LargeDll() {
     const std::string folder = Scratch("dll");
     fs::create_directories(folder);
     fs::copy_file(SevenImageFile(), folder + "/seven.ico", fs::copy_options::overwrite_existing);
-    std::string rc;
-    for (int g = 1; g <= kGroups; ++g) rc += std::to_string(g) + " ICON \"seven.ico\"\n";
-    WriteText(folder + "/large.rc", rc);
-    WriteText(folder + "/e.c", "int __stdcall DllMainCRTStartup(void* a, unsigned b, void* c) { return 1; }\n");
     std::string log;
-    if (RunCommand("cd '" + folder + "' && x86_64-w64-mingw32-windres large.rc -o large.o 2>&1 && " +
-                       "x86_64-w64-mingw32-gcc -shared -nostdlib -e DllMainCRTStartup -o large.dll e.c large.o 2>&1",
-                   &log) != 0)
-      return std::string();
-    return folder + "/large.dll";
+    return large_dll::BuildGroupsDll(folder, "seven.ico", kGroups, log);
   }();
   return path;
 }

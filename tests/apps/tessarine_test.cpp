@@ -77,44 +77,52 @@ void WriteIcon(const std::string& file, uint8_t shade) {
   WriteBytes(file, b);
 }
 
-TEST(TessarineProgram, SecondStartHandsItsFilesToTheFirstInOrder) {
-  std::string program = EditorProgram();
-  ASSERT_TRUE(fs::exists(program)) << program;
-  TempDir home;
-  fs::create_directories(home.File("run"));
-  fs::permissions(home.File("run"), fs::perms::owner_all, fs::perm_options::replace);
-  WriteIcon(home.File("one.ico"), 0x10);
-  WriteIcon(home.File("Two.ico"), 0x90);
-  WriteIcon(home.File("bar|in name.ico"), 0x50);
+// A home of its own for runs of the editor (settings, data, cache and the hand-over channel's
+// folder), offscreen, with no tips or assistant at the first activation.
+struct EditorHome {
+  TempDir dir;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("XDG_CONFIG_HOME", QString::fromStdString(home.File("config")));
-  env.insert("XDG_DATA_HOME", QString::fromStdString(home.File("data")));
-  env.insert("XDG_CACHE_HOME", QString::fromStdString(home.File("cache")));
-  env.insert("XDG_RUNTIME_DIR", QString::fromStdString(home.File("run")));
-  env.insert("QT_QPA_PLATFORM", "offscreen");
-  // No tips or assistant at the first activation.
-  {
-    Registry store(home.File("config/Marrowfine/registry.conf"));
+  EditorHome() {
+    fs::create_directories(dir.File("run"));
+    fs::permissions(dir.File("run"), fs::perms::owner_all, fs::perm_options::replace);
+    env.insert("XDG_CONFIG_HOME", QString::fromStdString(dir.File("config")));
+    env.insert("XDG_DATA_HOME", QString::fromStdString(dir.File("data")));
+    env.insert("XDG_CACHE_HOME", QString::fromStdString(dir.File("cache")));
+    env.insert("XDG_RUNTIME_DIR", QString::fromStdString(dir.File("run")));
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    Registry store(dir.File("config/Marrowfine/registry.conf"));
     store.WriteString("Software\\Marrowfine\\Tessarine7", "ShowTips", "0");
     store.WriteString("Software\\Marrowfine\\Tessarine7", "ShowCreateIcon", "0");
     store.Flush();
   }
-
-  QProcess first;
-  first.setProcessEnvironment(env);
-  first.start(QString::fromStdString(program), {});
-  ASSERT_TRUE(first.waitForStarted(kTestPatienceMs));
-  // The channel's socket is named after the display; any one in the folder is the first copy's.
-  ASSERT_TRUE(WaitFor([&] {
+  std::string File(const std::string& name) const { return dir.File(name); }
+  // Whether a running copy has opened its hand-over channel: its socket is named after the
+  // display, and any one in the folder is the running copy's.
+  bool TakesHandOvers() const {
     std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(home.File("run/tessarine7"), ec))
+    for (const auto& entry : fs::directory_iterator(dir.File("run/tessarine7"), ec))
       if (entry.path().filename().string().rfind("handover-", 0) == 0) return true;
     return false;
-  }));
+  }
+};
+
+TEST(TessarineProgram, SecondStartHandsItsFilesToTheFirstInOrder) {
+  std::string program = EditorProgram();
+  ASSERT_TRUE(fs::exists(program)) << program;
+  EditorHome home;
+  WriteIcon(home.File("one.ico"), 0x10);
+  WriteIcon(home.File("Two.ico"), 0x90);
+  WriteIcon(home.File("bar|in name.ico"), 0x50);
+
+  QProcess first;
+  first.setProcessEnvironment(home.env);
+  first.start(QString::fromStdString(program), {});
+  ASSERT_TRUE(first.waitForStarted(kTestPatienceMs));
+  ASSERT_TRUE(WaitFor([&] { return home.TakesHandOvers(); }));
 
   QProcess second;
-  second.setProcessEnvironment(env);
-  second.setWorkingDirectory(QString::fromStdString(home.Path()));
+  second.setProcessEnvironment(home.env);
+  second.setWorkingDirectory(QString::fromStdString(home.dir.Path()));
   // A "|" in a name is part of the name, not the end of one.
   second.start(QString::fromStdString(program), {"one.ico", "Two.ico", "bar|in name.ico", "missing.ico"});
   ASSERT_TRUE(second.waitForFinished(kTestPatienceMs)) << "the second start did not end";
@@ -143,40 +151,21 @@ TEST(TessarineProgram, SecondStartHandsItsFilesToTheFirstInOrder) {
 TEST(TessarineProgram, EndsOnSigtermWhileAWindowWaitsForAnAnswer) {
   std::string program = EditorProgram();
   ASSERT_TRUE(fs::exists(program)) << program;
-  TempDir home;
-  fs::create_directories(home.File("run"));
-  fs::permissions(home.File("run"), fs::perms::owner_all, fs::perm_options::replace);
+  EditorHome home;
   // A picture opens through the import window into a new, unsaved icon document.
   ASSERT_EQ(RunCommand(QuotedCommand("convert", {"-size", "16x16", "xc:#3060C0", home.File("picture.bmp")})), 0);
   const std::vector<uint8_t> picture = ReadBytes(home.File("picture.bmp"));
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("XDG_CONFIG_HOME", QString::fromStdString(home.File("config")));
-  env.insert("XDG_DATA_HOME", QString::fromStdString(home.File("data")));
-  env.insert("XDG_CACHE_HOME", QString::fromStdString(home.File("cache")));
-  env.insert("XDG_RUNTIME_DIR", QString::fromStdString(home.File("run")));
-  env.insert("QT_QPA_PLATFORM", "offscreen");
-  {
-    Registry store(home.File("config/Marrowfine/registry.conf"));
-    store.WriteString("Software\\Marrowfine\\Tessarine7", "ShowTips", "0");
-    store.WriteString("Software\\Marrowfine\\Tessarine7", "ShowCreateIcon", "0");
-    store.Flush();
-  }
   QProcess editor;
-  editor.setProcessEnvironment(env);
+  editor.setProcessEnvironment(home.env);
   editor.start(QString::fromStdString(program), {});
   ASSERT_TRUE(editor.waitForStarted(kTestPatienceMs));
-  ASSERT_TRUE(WaitFor([&] {
-    std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(home.File("run/tessarine7"), ec))
-      if (entry.path().filename().string().rfind("handover-", 0) == 0) return true;
-    return false;
-  }));
+  ASSERT_TRUE(WaitFor([&] { return home.TakesHandOvers(); }));
   // The picture is handed over; a later start that only brings the window forward is served
   // once the import window is up.
   for (const QStringList& args : {QStringList{"picture.bmp"}, QStringList{}}) {
     QProcess later;
-    later.setProcessEnvironment(env);
-    later.setWorkingDirectory(QString::fromStdString(home.Path()));
+    later.setProcessEnvironment(home.env);
+    later.setWorkingDirectory(QString::fromStdString(home.dir.Path()));
     later.start(QString::fromStdString(program), args);
     ASSERT_TRUE(later.waitForFinished(kTestPatienceMs));
     ASSERT_EQ(later.exitCode(), 0) << later.readAllStandardError().toStdString();

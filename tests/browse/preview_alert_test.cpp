@@ -54,37 +54,20 @@ TEST(PreviewAlert, EveryReasonForADamagedIconShowsInABoxThatFitsTheScreen) {
   pane.show();
   QApplication::processEvents();
 
-  bool seen = false;
-  QString shown;
-  QRect box, okButton, view;
-  int balloonHeight = 0, textHeight = 0, viewShows = 0, scrollRange = 0;
-  WhenModal([&](QWidget* w) {
-    auto* alert = qobject_cast<TAlertDialog*>(w);
-    ASSERT_NE(alert, nullptr);
-    seen = true;
-    shown = alert->Prompt->DisplayText();
-    box = alert->frameGeometry();
-    okButton = QRect(alert->OkButton->mapTo(alert, QPoint(0, 0)), alert->OkButton->size());
-    view = QRect(alert->PromptView->mapTo(alert, QPoint(0, 0)), alert->PromptView->size());
-    balloonHeight = alert->Prompt->height();
-    textHeight = alert->Prompt->TextHeight();
-    viewShows = alert->PromptView->viewport()->height();
-    scrollRange = alert->PromptView->verticalScrollBar()->maximum();
-    alert->OkButton->click();
-  });
+  TAlertSeen alert;
+  alert.WhenShown();
   pane.ShowFile(file);
   SetMessageService(nullptr);
 
-  ASSERT_TRUE(seen);
+  ASSERT_TRUE(alert.Seen) << "no alert came up";
   const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-  EXPECT_TRUE(screen.contains(box)) << box.width() << " x " << box.height() << " on " << screen.width() << " x "
-                                    << screen.height();
-  EXPECT_TRUE(QRect(QPoint(0, 0), box.size()).contains(okButton)) << "OK lies inside the box";
-  EXPECT_FALSE(view.intersects(okButton)) << "the text does not lie over OK";
+  EXPECT_TRUE(screen.contains(alert.Box)) << alert.Box.width() << " x " << alert.Box.height() << " on "
+                                          << screen.width() << " x " << screen.height();
+  EXPECT_TRUE(QRect(QPoint(0, 0), alert.Box.size()).contains(alert.OkButton)) << "OK lies inside the box";
+  EXPECT_FALSE(alert.TextView.intersects(alert.OkButton)) << "the text does not lie over OK";
   // The whole text is in the balloon, the balloon holds all of it, and what the view does not
   // show at once it scrolls to.
-  EXPECT_TRUE(shown.contains("image 1:")) << shown.toStdString();
-  EXPECT_TRUE(shown.contains("image 60:")) << shown.toStdString();
-  EXPECT_LE(textHeight, balloonHeight);
-  EXPECT_GE(viewShows + scrollRange, balloonHeight);
+  EXPECT_TRUE(alert.Text.contains("image 1:")) << alert.Text.toStdString();
+  EXPECT_TRUE(alert.Text.contains("image 60:")) << alert.Text.toStdString();
+  EXPECT_TRUE(alert.WholeTextReachable());
 }

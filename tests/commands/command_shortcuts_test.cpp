@@ -28,6 +28,7 @@
 #include "shell/main_form.h"
 #include "tests/formats/pil_pictures.h"
 #include "tests/support/test_support.h"
+#include "tests/commands/tool_button_click.h"
 
 namespace {
 
@@ -226,15 +227,6 @@ TEST(CommandShortcuts, CtrlF4ClosesTheActiveDocument) {
 }
 
 namespace {
-
-void ClickToolButton(QToolButton* b) {
-  const QPointF at(5, 5);
-  QMouseEvent press(QEvent::MouseButtonPress, at, b->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-  QMouseEvent release(QEvent::MouseButtonRelease, at, b->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-  QApplication::sendEvent(b, &press);
-  QApplication::sendEvent(b, &release);
-  QApplication::processEvents();
-}
 
 // A 32 x 32 opaque white icon, opened in the window.
 TChildForm* OpenWhiteIcon(ShortcutWindow& w, const std::string& file) {

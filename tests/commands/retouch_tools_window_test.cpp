@@ -35,6 +35,7 @@
 #include "shell/tool_box.h"
 #include "tests/paint/tess_paint_run.h"
 #include "tests/support/test_support.h"
+#include "tests/commands/tool_button_click.h"
 
 namespace {
 
@@ -44,15 +45,6 @@ using Pixels = std::vector<TColor32>;
 constexpr int kSide = 48;
 constexpr int kZoom = 4;
 constexpr TColor32 kPrimary = 0xFF2060C0u, kSecondary = 0xFFE0A020u;
-
-void ClickToolButton(QToolButton* b) {
-  const QPointF at(5, 5);
-  QMouseEvent press(QEvent::MouseButtonPress, at, b->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-  QMouseEvent release(QEvent::MouseButtonRelease, at, b->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-  QApplication::sendEvent(b, &press);
-  QApplication::sendEvent(b, &release);
-  QApplication::processEvents();
-}
 
 // Columns and rows of different colours, every pixel opaque but for a band of half alpha, so
 // moved, blurred, darkened or recoloured pixels all show.

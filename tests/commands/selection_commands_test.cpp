@@ -32,19 +32,11 @@
 #include "shell/option_panels.h"
 #include "shell/tool_box.h"
 #include "tests/support/test_support.h"
+#include "tests/commands/tool_button_click.h"
 
 namespace {
 
 constexpr TColor32 kWhite = 0xFFFFFFFFu, kRed = 0xFFFF0000u, kBlue = 0xFF0000FFu;
-
-void ClickToolButton(QToolButton* b) {
-  const QPointF at(5, 5);
-  QMouseEvent press(QEvent::MouseButtonPress, at, b->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-  QMouseEvent release(QEvent::MouseButtonRelease, at, b->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-  QApplication::sendEvent(b, &press);
-  QApplication::sendEvent(b, &release);
-  QApplication::processEvents();
-}
 
 class SelectionCommandsWindow : public ::testing::Test {
  protected:

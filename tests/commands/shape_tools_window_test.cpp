@@ -39,6 +39,7 @@
 #include "tests/editor/recording_shapes.h"
 #include "tests/paint/tess_paint_run.h"
 #include "tests/support/test_support.h"
+#include "tests/commands/tool_button_click.h"
 
 namespace {
 
@@ -57,15 +58,6 @@ struct Pickers : OptionPanelPickers {
   bool HasButtonStyles() const override { return true; }
   std::optional<int> ButtonStyle(QPoint) override { return 12; }
 };
-
-void ClickToolButton(QToolButton* b) {
-  const QPointF at(5, 5);
-  QMouseEvent press(QEvent::MouseButtonPress, at, b->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-  QMouseEvent release(QEvent::MouseButtonRelease, at, b->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-  QApplication::sendEvent(b, &press);
-  QApplication::sendEvent(b, &release);
-  QApplication::processEvents();
-}
 
 std::string Hex(TColor32 c) {
   char s[16];

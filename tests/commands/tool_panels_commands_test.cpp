@@ -23,18 +23,9 @@
 #include "shell/option_panels.h"
 #include "shell/tool_box.h"
 #include "tests/support/test_support.h"
+#include "tests/commands/tool_button_click.h"
 
 namespace {
-
-// A press and release on a tool button, as the tool box takes them.
-void ClickToolButton(QToolButton* b) {
-  const QPointF at(5, 5);
-  QMouseEvent press(QEvent::MouseButtonPress, at, b->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-  QMouseEvent release(QEvent::MouseButtonRelease, at, b->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-  QApplication::sendEvent(b, &press);
-  QApplication::sendEvent(b, &release);
-  QApplication::processEvents();
-}
 
 class ToolPanelsCommandsTest : public ::testing::Test {
  protected:

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QImage>
+#include <QScrollBar>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "common/alert_dialog.h"
 #include "common/epanel.h"
 #include "common/main_window_services.h"
 #include "tests/support/test_support.h"
@@ -29,6 +31,33 @@ inline void WhenModal(std::function<void(QWidget*)> action, QWidget* skip = null
     }
   });
 }
+
+// What the next alert showed, read while it is up; OK then closes it.
+struct TAlertSeen {
+  bool Seen = false;
+  QString Text;
+  QRect Box;                 // the alert's frame on the screen
+  QRect OkButton, TextView;  // inside the alert
+  int BalloonHeight = 0, TextHeight = 0, ViewShows = 0, ScrollRange = 0;
+  void WhenShown() {
+    WhenModal([this](QWidget* w) {
+      auto* alert = qobject_cast<TAlertDialog*>(w);
+      if (alert == nullptr) return;
+      Seen = true;
+      Text = alert->Prompt->DisplayText();
+      Box = alert->frameGeometry();
+      OkButton = QRect(alert->OkButton->mapTo(alert, QPoint(0, 0)), alert->OkButton->size());
+      TextView = QRect(alert->PromptView->mapTo(alert, QPoint(0, 0)), alert->PromptView->size());
+      BalloonHeight = alert->Prompt->height();
+      TextHeight = alert->Prompt->TextHeight();
+      ViewShows = alert->PromptView->viewport()->height();
+      ScrollRange = alert->PromptView->verticalScrollBar()->maximum();
+      alert->OkButton->click();
+    });
+  }
+  // The balloon holds the whole text, and what the view does not show at once it scrolls to.
+  bool WholeTextReachable() const { return TextHeight <= BalloonHeight && ViewShows + ScrollRange >= BalloonHeight; }
+};
 
 template <class T>
 T* Child(QWidget* parent, const char* name) {

@@ -15,6 +15,17 @@
 
 namespace {
 
+// The picture's red, green and blue bytes, row by row, for a Python check to read.
+void WriteRgb(const tMultiRec& image, const std::string& path) {
+  std::vector<uint8_t> rgb;
+  for (int y = 0; y < image.Image.Height(); ++y)
+    for (int x = 0; x < image.Image.Width(); ++x) {
+      const TColor32 colour = image.Image.Pixel(x, y);
+      rgb.insert(rgb.end(), {RedOf(colour), GreenOf(colour), BlueOf(colour)});
+    }
+  WriteBytes(path, rgb);
+}
+
 std::vector<int16_t> Samples() {
   std::vector<int16_t> samples(30 * 20);
   for (size_t i = 0; i < samples.size(); ++i) samples[i] = int16_t(int(i * 41) % 2000 - 900);
@@ -162,13 +173,7 @@ TEST(MedicalOpen, PydicomsColourFilesHaveItsPixelsAndFilesWithoutSizeAreRefused)
     ASSERT_EQ(doc.ImageCount(), 1);
     const tMultiRec& image = *doc.Images.Head();
     EXPECT_EQ(image.Colors, kColors24Bit);
-    std::vector<uint8_t> rgb;
-    for (int y = 0; y < image.Image.Height(); ++y)
-      for (int x = 0; x < image.Image.Width(); ++x) {
-        const TColor32 c = image.Image.Pixel(x, y);
-        rgb.insert(rgb.end(), {RedOf(c), GreenOf(c), BlueOf(c)});
-      }
-    WriteBytes(file + ".rgb", rgb);
+    WriteRgb(image, file + ".rgb");
     const std::string check = R"(import sys, warnings
 warnings.simplefilter('ignore')
 import numpy, pydicom
@@ -296,13 +301,7 @@ assert wrong == 0, '%d samples differ' % wrong
     EXPECT_EQ(image.Colors, kColors24Bit);
     ASSERT_EQ(image.Image.Width(), 11);
     ASSERT_EQ(image.Image.Height(), 7);
-    std::vector<uint8_t> rgb;
-    for (int y = 0; y < image.Image.Height(); ++y)
-      for (int x = 0; x < image.Image.Width(); ++x) {
-        const TColor32 colour = image.Image.Pixel(x, y);
-        rgb.insert(rgb.end(), {RedOf(colour), GreenOf(colour), BlueOf(colour)});
-      }
-    WriteBytes(file + ".rgb", rgb);
+    WriteRgb(image, file + ".rgb");
     EXPECT_EQ(RunCommand("/usr/bin/python3 '" + dir.File("check.py") + "' '" + file + "' 2>&1", &log), 0) << log;
     EXPECT_TRUE(messages.alerts.empty());
   }

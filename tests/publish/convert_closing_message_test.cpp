@@ -37,32 +37,17 @@ TEST(ConvertClosingMessage, EveryFilesResultShowsInTheAlert) {
   form.BitBtn1Click();
   form.SplitEdit->setText(QString::fromStdString(dir.File("out")));
 
-  bool seen = false;
-  QString shown;
-  QRect box;
-  int balloonHeight = 0, textHeight = 0, viewShows = 0, scrollRange = 0;
-  WhenModal([&](QWidget* w) {
-    auto* alert = qobject_cast<TAlertDialog*>(w);
-    ASSERT_NE(alert, nullptr);
-    seen = true;
-    shown = alert->Prompt->DisplayText();
-    box = alert->frameGeometry();
-    balloonHeight = alert->Prompt->height();
-    textHeight = alert->Prompt->TextHeight();
-    viewShows = alert->PromptView->viewport()->height();
-    scrollRange = alert->PromptView->verticalScrollBar()->maximum();
-    alert->OkButton->click();
-  });
+  TAlertSeen alert;
+  alert.WhenShown();
   form.FindButtonClick();
   SetMessageService(nullptr);
   Registry::SetUserFile(dir.File("unused.conf"));
 
-  ASSERT_TRUE(seen);
-  EXPECT_TRUE(shown.contains("0 of 25 files converted.")) << shown.toStdString();
+  ASSERT_TRUE(alert.Seen) << "no alert came up";
+  EXPECT_TRUE(alert.Text.contains("0 of 25 files converted.")) << alert.Text.toStdString();
   for (const std::string& file : files)
-    EXPECT_TRUE(shown.contains(QString::fromStdString("Failed " + file + ": "))) << file;
-  EXPECT_TRUE(QGuiApplication::primaryScreen()->availableGeometry().contains(box))
-      << box.width() << " x " << box.height();
-  EXPECT_LE(textHeight, balloonHeight);
-  EXPECT_GE(viewShows + scrollRange, balloonHeight);
+    EXPECT_TRUE(alert.Text.contains(QString::fromStdString("Failed " + file + ": "))) << file;
+  EXPECT_TRUE(QGuiApplication::primaryScreen()->availableGeometry().contains(alert.Box))
+      << alert.Box.width() << " x " << alert.Box.height();
+  EXPECT_TRUE(alert.WholeTextReachable());
 }
