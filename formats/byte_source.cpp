@@ -40,6 +40,14 @@ FileByteSource::FileByteSource(const std::string& path) : path_(path) {
     throw EInOutError(IoCodeFromErrno(err), path + ": " + std::strerror(err), path);
   }
   size_ = static_cast<uint64_t>(st.st_size);
+  changedSeconds_ = st.st_mtim.tv_sec;
+  changedNanoseconds_ = st.st_mtim.tv_nsec;
+}
+
+bool FileByteSource::Unchanged() const {
+  struct stat st {};
+  return ::fstat(fd_, &st) == 0 && static_cast<uint64_t>(st.st_size) == size_ && st.st_mtim.tv_sec == changedSeconds_ &&
+         st.st_mtim.tv_nsec == changedNanoseconds_;
 }
 
 FileByteSource::~FileByteSource() {

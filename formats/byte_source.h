@@ -53,11 +53,16 @@ class FileByteSource : public ByteSource {
   uint64_t Size() const override { return size_; }
   bool ReadAt(uint64_t position, void* buffer, size_t count) const override;
   const std::string& Path() const { return path_; }
+  // False when the file has been written to since it was opened (its size or time of change
+  // differ) or can no longer be asked: bytes read from it earlier may no longer be there.
+  bool Unchanged() const;
 
  private:
   int fd_ = -1;
   uint64_t size_ = 0;
   std::string path_;
+  int64_t changedSeconds_ = 0;
+  int64_t changedNanoseconds_ = 0;
 };
 
 // A byte for the writers that build files in memory (wider values: platform/byte_order.h).

@@ -6,6 +6,7 @@
 #include <memory>
 #include <utility>
 
+#include "formats/byte_source.h"
 #include "formats/png_icon.h"
 #include "platform/binary_file.h"
 #include "platform/byte_order.h"
@@ -140,7 +141,7 @@ class TMemoryIconSource : public TIconSource {
 // is served from the file read whole.
 class TFileIconSource : public TIconSource {
  public:
-  explicit TFileIconSource(std::shared_ptr<const TOpenFileReader> file)
+  explicit TFileIconSource(std::shared_ptr<const FileByteSource> file)
       : TIconSource(file->Size()), file_(std::move(file)) {}
 
   const uint8_t* Bytes(uint64_t offset, size_t count) override {
@@ -157,12 +158,12 @@ class TFileIconSource : public TIconSource {
       read_ += count - have;
       if (read_ > 2 * Size()) {
         whole_ = std::make_unique_for_overwrite<uint8_t[]>(Size());
-        file_->ReadAt(0, whole_.get(), Size());
+        Read(0, whole_.get(), Size());
         buffer_.reset();
         capacity_ = held_ = 0;
         return whole_.get() + offset;
       }
-      file_->ReadAt(offset + have, buffer_.get() + have, count - have);
+      Read(offset + have, buffer_.get() + have, count - have);
     }
     at_ = offset;
     held_ = count;
@@ -203,7 +204,13 @@ class TFileIconSource : public TIconSource {
     return headerSize + 4 * table + rows * static_cast<uint64_t>(height);
   }
 
-  std::shared_ptr<const TOpenFileReader> file_;
+  // The file shrinking while it is read is a failure to read it, as with any reader.
+  void Read(uint64_t offset, uint8_t* out, size_t count) const {
+    if (!file_->ReadAt(offset, out, count))
+      throw EInOutError(ioReadPastEnd, file_->Path() + ": read beyond the end of the file", file_->Path());
+  }
+
+  std::shared_ptr<const FileByteSource> file_;
   std::unique_ptr<uint8_t[]> buffer_;
   size_t capacity_ = 0;
   uint64_t at_ = 0;  // the offset the buffer holds bytes of
@@ -631,21 +638,19 @@ TIconReadResult LoadIconSource(TImageDocument& doc, TIconSource& source, tMultiR
 TIconReadResult LoadIconFile(TImageDocument& doc, const std::string& fileName, const std::vector<uint8_t>* stream,
                              tMultiRec* target) {
   if (stream != nullptr) return LoadIconData(doc, stream->data(), stream->size(), target, fileName);
-  auto file = std::make_shared<const TOpenFileReader>(fileName);
+  auto file = std::make_shared<const FileByteSource>(fileName);
   if (file->Size() >= kIconFileReadByEntries) {
     TFileIconSource source(std::move(file));
     return LoadIconSource(doc, source, target, fileName, false);
   }
   // A small file is held in memory rather than open: the medium it is on can be taken away.
-  const size_t size = static_cast<size_t>(file->Size());
-  const std::shared_ptr<uint8_t[]> bytes = std::make_shared_for_overwrite<uint8_t[]>(size);
-  if (size > 0) file->ReadAt(0, bytes.get(), size);
   file.reset();
-  return LoadIconData(doc, bytes.get(), size, target, fileName, false, bytes);
+  const TFileBytes bytes = ReadFileShared(fileName);
+  return LoadIconData(doc, bytes.Data.get(), bytes.Size, target, fileName, false, bytes.Data);
 }
 
 TIconReadResult LoadIconFileByEntries(TImageDocument& doc, const std::string& fileName, tMultiRec* target) {
-  TFileIconSource source(std::make_shared<const TOpenFileReader>(fileName));
+  TFileIconSource source(std::make_shared<const FileByteSource>(fileName));
   return LoadIconSource(doc, source, target, fileName, false);
 }
 

@@ -426,34 +426,42 @@ std::vector<uint8_t> EncodeImages(TImageDocument& doc, bool cursor) {
 
 std::vector<uint8_t> EncodeIconFile(TImageDocument& doc) { return EncodeImages(doc, false); }
 
-std::vector<uint8_t> EncodeIconOrCursorFile(TImageDocument& doc, const std::string& fileName) {
-  if (!IsCursorName(fileName)) return EncodeImages(doc, false);
-  if (doc.Images.Count() == 1) return EncodeSingleIcon(doc, fileName, doc.Images.Head());
-  return EncodeImages(doc, true);
-}
-
 namespace {
 
+// An icon file, or a cursor file when the name says so: one cursor image as the single-image
+// writer writes it, several with every directory entry carrying its image's hot spot.
+void EncodeIconOrCursor(TImageDocument& doc, const std::string& fileName, TByteSink& sink) {
+  if (IsCursorName(fileName) && doc.Images.Count() == 1)
+    sink.Append(EncodeSingleIcon(doc, fileName, doc.Images.Head()));
+  else
+    EncodeImages(doc, IsCursorName(fileName), sink);
+}
+
 // Written to the file as it is made: a file of thousands of images is never held whole.
-void StreamImages(TImageDocument& doc, bool cursor, const std::string& fileName) {
+template <class Encode>
+void StreamTo(const std::string& fileName, Encode encode) {
   AtomicFileWriter writer(fileName);
   TFileSink sink(writer.File());
-  EncodeImages(doc, cursor, sink);
+  encode(sink);
   sink.Flush();
   writer.Commit();
 }
 
 }  // namespace
 
+std::vector<uint8_t> EncodeIconOrCursorFile(TImageDocument& doc, const std::string& fileName) {
+  std::vector<uint8_t> out;
+  TVectorSink sink(out);
+  EncodeIconOrCursor(doc, fileName, sink);
+  return out;
+}
+
 void WriteIconOrCursorFile(TImageDocument& doc, const std::string& fileName) {
-  if (IsCursorName(fileName) && doc.Images.Count() == 1)
-    WriteFileAtomically(fileName, EncodeSingleIcon(doc, fileName, doc.Images.Head()));
-  else
-    StreamImages(doc, IsCursorName(fileName), fileName);
+  StreamTo(fileName, [&](TByteSink& sink) { EncodeIconOrCursor(doc, fileName, sink); });
 }
 
 void WriteIconFile(TImageDocument& doc, const std::string& fileName) {
-  StreamImages(doc, false, fileName);
+  StreamTo(fileName, [&](TByteSink& sink) { EncodeImages(doc, false, sink); });
   doc.Modified = false;
 }
 

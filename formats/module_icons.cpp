@@ -58,7 +58,7 @@ class Choice {
 // filling memory.
 class ModuleImageReader {
  public:
-  ModuleImageReader(TImageDocument& doc, const std::string& fileName) : doc_(doc), fileName_(fileName) {}
+  explicit ModuleImageReader(TImageDocument& doc) : doc_(doc) {}
 
   // The stored images (position and size) that every entry of the module names in turn, read
   // as far as the tables can be: these may be decoded ahead of their turn. Damage here only
@@ -76,10 +76,11 @@ class ModuleImageReader {
     tMultiRec* added = nullptr;
     const auto ready = ahead_.find(key);
     if (ready != ahead_.end()) {
-      added = Decode(entry, *ready->second.bytes, problem, &ready->second);
+      // Read already; decoded too unless that failed, when decoding it again reports why.
+      added = Decode(entry, ready->second.bytes, problem, ready->second.decoded ? &ready->second.image : nullptr);
       ahead_.erase(ready);
     } else {
-      added = Decode(entry, read(), problem, nullptr);
+      added = Decode(entry, std::make_shared<const std::vector<uint8_t>>(read()), problem, nullptr);
     }
     if (added != nullptr) decoded_.emplace(key, added);
     return added;
@@ -88,10 +89,11 @@ class ModuleImageReader {
   void SetSource(const ByteSource* source) { source_ = source; }
 
  private:
-  // An image decoded ahead of its turn, with the bytes it was decoded from.
+  // An image read, and decoded unless that failed, ahead of its turn.
   struct Ahead {
     std::shared_ptr<const std::vector<uint8_t>> bytes;
     TIconImage image;
+    bool decoded = false;
   };
 
   // How many images, and how many bytes of stored and decoded images together, may be decoded
@@ -141,48 +143,46 @@ class ModuleImageReader {
     if (batch.size() < 2) return;  // nothing to share: read in turn
     const TColor32 paper = doc_.Services().PaperColor();
     const LogPalette default16 = doc_.Services().Default16Palette();
-    std::vector<char> decoded(batch.size(), 0);
     RunInBands(batch.size(), 1, [&](size_t begin, size_t end) {
       for (size_t i = begin; i < end; ++i) {
         Ahead& a = batch[i].second;
         try {
           DecodeIconImage(a.bytes->data(), a.bytes->size(), paper, default16, a.image, a.bytes->size());
-          decoded[i] = 1;
+          a.decoded = true;
         } catch (const std::exception&) {
         }
       }
     });
-    for (size_t i = 0; i < batch.size(); ++i)
-      if (decoded[i]) ahead_.emplace(batch[i].first, std::move(batch[i].second));
+    // A failure is kept too: its turn then decodes it again for the reason, without a batch.
+    for (auto& [key, ahead] : batch) ahead_.emplace(key, std::move(ahead));
   }
 
-  tMultiRec* Decode(const GroupIconEntry& entry, const std::vector<uint8_t>& image, std::string& problem,
-                    Ahead* ahead) {
-    const int32_t colors = StoredImageColorCode(image, entry.colorCount);
+  // The record of an image stored as bytes, decoded already (decoded) or here; as the one image
+  // of an icon file made of the bytes would be read. The record keeps the bytes for writing
+  // the image unchanged.
+  tMultiRec* Decode(const GroupIconEntry& entry, const std::shared_ptr<const std::vector<uint8_t>>& bytes,
+                    std::string& problem, TIconImage* decoded) {
+    const int32_t colors = StoredImageColorCode(*bytes, entry.colorCount);
     if (colors == 0) {
       problem = "it has an unknown depth";
       return nullptr;
     }
-    // Empty: the reader gives the record its size and the decoded pixels, written once.
+    TIconImage image;
+    if (decoded == nullptr) {
+      try {
+        TFormatServices& services = doc_.Services();
+        DecodeIconImage(bytes->data(), bytes->size(), services.PaperColor(), services.Default16Palette(), image,
+                        bytes->size());
+      } catch (const std::exception& e) {
+        problem = e.what();
+        if (problem.empty()) problem = "it could not be read";
+        return nullptr;
+      }
+      decoded = &image;
+    }
+    // Empty: the decoded pixels become the record's, written once.
     auto record = doc_.MakeRecord(0, 0, colors);
-    if (ahead != nullptr) {
-      // Decoded already, as the one image of the icon file below would be.
-      ReadDecodedIconImage(doc_, ahead->image, record.get(), ahead->bytes, ahead->bytes->data());
-      return Keep(std::move(record), problem);
-    }
-    // The record keeps the image's bytes (inside this one-image file) for writing it unchanged.
-    const auto icon = std::make_shared<const std::vector<uint8_t>>(SingleImageIconFile(entry, image));
-    const int32_t saved = doc_.ReadImageIndex;
-    doc_.ReadImageIndex = 1;
-    const TIconReadResult read = LoadIconData(doc_, icon->data(), icon->size(), record.get(), fileName_, false, icon);
-    doc_.ReadImageIndex = saved;
-    if (read.ImagesRead != 1) {
-      // The one image of the icon file made here needs no number of its own.
-      static const std::string kOnlyImage = "image 1: ";
-      problem = read.Error.rfind(kOnlyImage, 0) == 0 ? read.Error.substr(kOnlyImage.size()) : read.Error;
-      if (problem.empty()) problem = "it could not be read";
-      return nullptr;
-    }
+    ReadDecodedIconImage(doc_, *decoded, record.get(), bytes, bytes->data());
     return Keep(std::move(record), problem);
   }
 
@@ -214,7 +214,6 @@ class ModuleImageReader {
   }
 
   TImageDocument& doc_;
-  const std::string& fileName_;
   TImageBudget budget_;
   std::map<std::pair<uint64_t, uint32_t>, const tMultiRec*> decoded_;
   const ByteSource* source_ = nullptr;
@@ -240,22 +239,31 @@ void FinishLibraryDocument(TImageDocument& doc, const std::string& fileName) {
   doc.View().StripChanged();
 }
 
+// The entries of an icon group's directory, as many as its resource holds (entries the file
+// cannot give read as zeros, naming no image); false when the resource is too short to hold a
+// directory.
+bool ReadGroupEntries(const ByteSource& src, const ResourceLocation& group, std::vector<GroupIconEntry>& entries) {
+  uint16_t count = 0;
+  if (group.size < 6 || !src.U16At(group.position + 4, count)) return false;
+  count = static_cast<uint16_t>(std::min<uint64_t>(count, (group.size - 6) / 14));
+  std::vector<uint8_t> dir(6 + 14 * size_t{count});
+  src.ReadAt(group.position, dir.data(), dir.size());
+  entries.clear();
+  for (uint16_t k = 0; k < count; ++k) entries.push_back(GroupIconEntry::Parse(&dir[6 + 14 * size_t{k}]));
+  return true;
+}
+
 // The stored image (position and size) of every entry of every group in turn, as far as the
 // tables can be read.
 std::vector<std::pair<uint64_t, uint32_t>> ImagesNamed(TResourceFile& res, int groups) {
   std::vector<std::pair<uint64_t, uint32_t>> images;
   const ByteSource& src = res.Source();
   try {
+    std::vector<GroupIconEntry> entries;
     for (int g = 0; g < groups; ++g) {
       const ResourceLocation group = res.GroupIconAt(g);
-      uint16_t count = 0;
-      if (!group.Found() || group.position >= src.Size() || group.size < 6 || !src.U16At(group.position + 4, count))
-        break;
-      count = static_cast<uint16_t>(std::min<uint64_t>(count, (group.size - 6) / 14));
-      std::vector<uint8_t> dir(6 + 14 * size_t{count});
-      if (!src.ReadAt(group.position, dir.data(), dir.size())) break;
-      for (uint16_t k = 0; k < count; ++k) {
-        const GroupIconEntry entry = GroupIconEntry::Parse(&dir[6 + 14 * size_t{k}]);
+      if (!group.Found() || group.position >= src.Size() || !ReadGroupEntries(src, group, entries)) break;
+      for (const GroupIconEntry& entry : entries) {
         const ResourceLocation at = res.IconAt(static_cast<uint16_t>(entry.id - 1));
         if (!at.Found() || entry.bytesInRes < 16 || entry.bytesInRes > at.size) return images;
         images.emplace_back(at.position, entry.bytesInRes);
@@ -276,13 +284,14 @@ void LoadFromExecutable(TImageDocument& doc, const std::string& fileName, const 
   auto progress = messages.BeginProgress("Progress");
   progress->SetMaximum(groups);
   Choice choice(choiceList);
-  ModuleImageReader images(doc, fileName);
+  ModuleImageReader images(doc);
   // With every image taken, the images to come are decoded ahead, several side by side.
   if (choiceList.empty() || choiceList.front() == -1) {
     images.SetSource(&src);
     images.ExpectImages(ImagesNamed(res, groups));
   }
   int number = 0;  // running number over the entries of all groups
+  std::vector<GroupIconEntry> entries;
   for (int g = 0; g < groups && !choice.Done(); ++g) {
     if (progress->Cancelled()) {
       result.cancelled = true;
@@ -293,18 +302,14 @@ void LoadFromExecutable(TImageDocument& doc, const std::string& fileName, const 
     progress->Step();
     progress->SetStatus("Progress", "Loading Icon " + std::to_string(progress->Progress()));
     progress->ProcessEvents();
-    uint16_t count = 0;
-    if (group.size < 6 || !src.U16At(group.position + 4, count)) {
+    if (!ReadGroupEntries(src, group, entries)) {
       result.problem = "icon group " + std::to_string(g + 1) + " is damaged";
       break;
     }
-    count = static_cast<uint16_t>(std::min<uint64_t>(count, (group.size - 6) / 14));
-    std::vector<uint8_t> dir(6 + 14 * size_t{count});
-    src.ReadAt(group.position, dir.data(), dir.size());
-    result.imagesOffered += count;
-    for (uint16_t k = 0; k < count && result.problem.empty(); ++k, ++number) {
+    result.imagesOffered += static_cast<int>(entries.size());
+    for (size_t k = 0; k < entries.size() && result.problem.empty(); ++k, ++number) {
       if (!choice.Take(number)) continue;
-      const GroupIconEntry entry = GroupIconEntry::Parse(&dir[6 + 14 * size_t{k}]);
+      const GroupIconEntry& entry = entries[k];
       const ResourceLocation at = res.IconAt(static_cast<uint16_t>(entry.id - 1));
       if (!at.Found() || entry.bytesInRes < 16 || entry.bytesInRes > at.size ||
           entry.bytesInRes > static_cast<uint64_t>(kMaxImageBytes)) {
@@ -361,7 +366,7 @@ void LoadFromLibrary(TImageDocument& doc, const std::string& fileName, const std
   result.problem = layout.problem;
   const bool nil = UpperExtension(fileName) == ".NIL";
   Choice choice(choiceList);
-  ModuleImageReader images(doc, fileName);
+  ModuleImageReader images(doc);
   for (const auto& slot : layout.slots) {
     if (choice.Done()) break;
     if (!choice.Take(slot.tableIndex)) continue;

@@ -91,7 +91,7 @@ TStoredEncoding KeepStoredEncoding(const TSharedBytes& owner, const uint8_t* dat
   return kept;
 }
 
-TStoredEncoding KeepStoredEncodingInFile(const std::shared_ptr<const TOpenFileReader>& file, uint64_t offset,
+TStoredEncoding KeepStoredEncodingInFile(const std::shared_ptr<const FileByteSource>& file, uint64_t offset,
                                          const uint8_t* bytes, size_t size, bool png, const TBitmap32& image,
                                          int32_t colors, const LogPalette& palette) {
   TStoredEncoding kept;
@@ -125,7 +125,8 @@ void AppendStoredBytes(const TStoredEncoding& kept, TByteSink& sink) {
   TDigest digest;
   for (size_t done = 0; done < kept.Size;) {
     const size_t n = std::min(blockSize, kept.Size - done);
-    kept.File->ReadAt(kept.Offset + done, block.get(), n);
+    if (!kept.File->ReadAt(kept.Offset + done, block.get(), n))
+      throw EInOutError(ioReadPastEnd, kept.File->Path() + ": read beyond the end of the file", kept.File->Path());
     digest.Add(block.get(), n);
     sink.Append(block.get(), n);
     done += n;

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "paint/bitmap32.h"
-#include "platform/binary_file.h"
+#include "formats/byte_source.h"
 #include "platform/byte_sink.h"
 #include "platform/palette.h"
 
@@ -26,7 +26,7 @@ using TSharedBytes = std::shared_ptr<const void>;
 struct TStoredEncoding {
   TSharedBytes Owner;  // the buffer the bytes lie in (a file read, or one image's bytes)
   const uint8_t* Data = nullptr;
-  std::shared_ptr<const TOpenFileReader> File;
+  std::shared_ptr<const FileByteSource> File;
   uint64_t Offset = 0;
   uint64_t BytesDigest = 0;  // of the bytes in the file as they were read
   size_t Size = 0;
@@ -45,7 +45,7 @@ TStoredEncoding KeepStoredEncoding(const TSharedBytes& owner, const uint8_t* dat
                                    const TBitmap32& image, int32_t colors, const LogPalette& palette);
 
 // The same for bytes left in the file they were read from; bytes is where they were read to.
-TStoredEncoding KeepStoredEncodingInFile(const std::shared_ptr<const TOpenFileReader>& file, uint64_t offset,
+TStoredEncoding KeepStoredEncodingInFile(const std::shared_ptr<const FileByteSource>& file, uint64_t offset,
                                          const uint8_t* bytes, size_t size, bool png, const TBitmap32& image,
                                          int32_t colors, const LogPalette& palette);
 

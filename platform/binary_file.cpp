@@ -122,39 +122,6 @@ int OpenRegularFileForReading(const std::string& path) {
   return fd;
 }
 
-TOpenFileReader::TOpenFileReader(const std::string& path) : fd_(OpenRegularFileForReading(path)), path_(path) {
-  struct stat st {};
-  if (::fstat(fd_, &st) != 0) {
-    const int err = errno;
-    ::close(fd_);
-    throw EInOutError(IoCodeFromErrno(err), path + ": " + std::strerror(err), path);
-  }
-  size_ = static_cast<uint64_t>(st.st_size);
-  changedSeconds_ = st.st_mtim.tv_sec;
-  changedNanoseconds_ = st.st_mtim.tv_nsec;
-}
-
-TOpenFileReader::~TOpenFileReader() { ::close(fd_); }
-
-void TOpenFileReader::ReadAt(uint64_t offset, void* buffer, size_t count) const {
-  auto* p = static_cast<uint8_t*>(buffer);
-  while (count > 0) {
-    const ssize_t got = ::pread(fd_, p, count, static_cast<off_t>(offset));
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) throw EInOutError(IoCodeFromErrno(errno), path_ + ": " + std::strerror(errno), path_);
-    if (got == 0) throw EInOutError(ioReadPastEnd, path_ + ": read beyond the end of the file", path_);
-    p += got;
-    offset += static_cast<uint64_t>(got);
-    count -= static_cast<size_t>(got);
-  }
-}
-
-bool TOpenFileReader::Unchanged() const {
-  struct stat st {};
-  return ::fstat(fd_, &st) == 0 && static_cast<uint64_t>(st.st_size) == size_ && st.st_mtim.tv_sec == changedSeconds_ &&
-         st.st_mtim.tv_nsec == changedNanoseconds_;
-}
-
 bool IsReadOnlyFile(const std::string& path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0 && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;

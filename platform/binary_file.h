@@ -68,33 +68,6 @@ class BinaryFile {
 // it. BinaryFile's Read mode and every reader of a user's file open through this.
 int OpenRegularFileForReading(const std::string& path);
 
-// A regular file held open to read parts of it later, at any time and from any thread: the
-// bytes of images that stay unchanged are copied from it when the document is saved, rather
-// than held in memory for as long as the document is open. It remembers what the file was
-// when opened, so that a file changed since can be told apart.
-class TOpenFileReader {
- public:
-  explicit TOpenFileReader(const std::string& path);  // raises EInOutError as BinaryFile does
-  ~TOpenFileReader();
-  TOpenFileReader(const TOpenFileReader&) = delete;
-  TOpenFileReader& operator=(const TOpenFileReader&) = delete;
-
-  const std::string& Path() const { return path_; }
-  uint64_t Size() const { return size_; }  // when opened
-  // Reads exactly count bytes at offset; a short read or a failure raises EInOutError.
-  void ReadAt(uint64_t offset, void* buffer, size_t count) const;
-  // False when the file has since been written to (its size or time of change differ) or
-  // can no longer be asked.
-  bool Unchanged() const;
-
- private:
-  int fd_ = -1;
-  std::string path_;
-  uint64_t size_ = 0;
-  int64_t changedSeconds_ = 0;
-  int64_t changedNanoseconds_ = 0;
-};
-
 // True when the file exists with no write permission for anyone: the old read-only
 // attribute, about which a save asks before it replaces the file. The permission bits decide,
 // not access(), which grants the super-user everything.

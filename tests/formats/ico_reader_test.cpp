@@ -8,6 +8,7 @@
 #include "formats/ico_format.h"
 #include "icon_fixtures.h"
 #include "platform/binary_file.h"
+#include "platform/byte_order.h"
 #include "tests/support/test_support.h"
 
 using namespace fixtures;
@@ -178,10 +179,6 @@ TEST_F(IcoReaderTest, PngEntriesAreReadAs32Bit) {
   EXPECT_EQ(p->Image.Pixel(0, 0), kClear);
   EXPECT_EQ(p->Image.Pixel(1, 0), 0xC0000001u);
   EXPECT_EQ(p->Image.Pixel(1, 255), px[255 * 256 + 1]);
-}
-
-void PutU32At(std::vector<uint8_t>& b, size_t at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
 TEST_F(IcoReaderTest, DamagedFilesReportWhatWasRead) {
@@ -415,14 +412,14 @@ TEST_F(IcoReaderTest, AFileReadEntryByEntryGivesWhatItsBytesInMemoryGive) {
     // A directory size that understates the bitmap (measured by its header) and one that
     // overstates it past the end of the file.
     auto sizes = good;
-    PutU32At(sizes, 6 + 8, 40);
-    PutU32At(sizes, 6 + 16 + 8, 0x7FFFFFFF);
+    PutLE32(&sizes[6 + 8], 40);
+    PutLE32(&sizes[6 + 16 + 8], 0x7FFFFFFF);
     cases.push_back({"directory sizes that do not fit the images", sizes});
   }
   {
     // A PNG image of size 0 in the directory reaches the end of the file, with bytes after it.
     auto open = IconFile(1, {Entry{png, 48, 48, 0, 1, 32}});
-    PutU32At(open, 6 + 8, 0);
+    PutLE32(&open[6 + 8], 0);
     open.insert(open.end(), 1000, 0xAB);
     cases.push_back({"a PNG image of no given size and bytes after it", open});
   }
@@ -442,8 +439,8 @@ TEST_F(IcoReaderTest, AFileReadEntryByEntryGivesWhatItsBytesInMemoryGive) {
     both.insert(both.end(), second.begin(), second.end());
     std::vector<uint8_t> many = AliasedIconFile(1, both, 40);
     for (uint32_t i = 0; i < 40; ++i) {
-      PutU32At(many, 6 + 16 * i + 8, static_cast<uint32_t>((i % 2 ? second : first).size()) - i);
-      if (i % 2) PutU32At(many, 6 + 16 * i + 12, 6 + 16 * 40 + static_cast<uint32_t>(first.size()));
+      PutLE32(&many[6 + 16 * i + 8], static_cast<uint32_t>((i % 2 ? second : first).size()) - i);
+      if (i % 2) PutLE32(&many[6 + 16 * i + 12], 6 + 16 * 40 + static_cast<uint32_t>(first.size()));
     }
     cases.push_back({"forty entries naming two images in turn with sizes of their own", many});
   }
@@ -473,21 +470,8 @@ TEST_F(IcoReaderTest, AFileReadEntryByEntryGivesWhatItsBytesInMemoryGive) {
     ASSERT_EQ(left.size(), right.size());
     for (size_t i = 0; i < left.size(); ++i) {
       SCOPED_TRACE("image " + std::to_string(i + 1));
-      const tMultiRec& x = *left[i];
-      const tMultiRec& y = *right[i];
-      EXPECT_EQ(x.Width, y.Width);
-      EXPECT_EQ(x.Height, y.Height);
-      EXPECT_EQ(x.Colors, y.Colors);
-      EXPECT_EQ(x.HotSpotX, y.HotSpotX);
-      EXPECT_EQ(x.StoredAsPng, y.StoredAsPng);
-      EXPECT_TRUE(x.Palette.entries == y.Palette.entries);
-      ASSERT_EQ(x.Image.Width(), y.Image.Width());
-      ASSERT_EQ(x.Image.Height(), y.Image.Height());
-      EXPECT_TRUE(std::equal(x.Image.Bits(), x.Image.Bits() + size_t(x.Image.Width()) * x.Image.Height(),
-                             y.Image.Bits()));
-      EXPECT_EQ(x.Stored.Empty(), y.Stored.Empty());
-      EXPECT_EQ(x.Stored.Size, y.Stored.Size);
-      EXPECT_EQ(x.Stored.Data, nullptr) << "the bytes stay in the file";
+      ExpectSameRecord(*left[i], *right[i]);
+      EXPECT_EQ(left[i]->Stored.Data, nullptr) << "the bytes stay in the file";
     }
     if (c.target != 0 || fromFile.Images.Empty()) continue;
     WriteIconFile(fromFile, dir.File("from_file.ico"));

@@ -1,5 +1,8 @@
 #include "icon_fixtures.h"
 
+#include <gtest/gtest.h>
+#include <algorithm>
+
 #include <png.h>
 
 #include <array>
@@ -197,6 +200,23 @@ std::unique_ptr<tMultiRec> PatternRecord(int width, int height, int32_t colors, 
   }
   FillPattern(*r, seed);
   return r;
+}
+
+void ExpectSameRecord(const tMultiRec& a, const tMultiRec& b) {
+  EXPECT_EQ(a.Width, b.Width);
+  EXPECT_EQ(a.Height, b.Height);
+  EXPECT_EQ(a.Colors, b.Colors);
+  EXPECT_EQ(a.HotSpotX, b.HotSpotX);
+  EXPECT_EQ(a.HotSpotY, b.HotSpotY);
+  EXPECT_EQ(a.StoredAsPng, b.StoredAsPng);
+  EXPECT_EQ(a.BytesInRes, b.BytesInRes);
+  EXPECT_TRUE(a.Palette.entries == b.Palette.entries);
+  EXPECT_EQ(a.Stored.Empty(), b.Stored.Empty());
+  EXPECT_EQ(a.Stored.Size, b.Stored.Size);
+  ASSERT_EQ(a.Image.Width(), b.Image.Width());
+  ASSERT_EQ(a.Image.Height(), b.Image.Height());
+  const size_t n = static_cast<size_t>(a.Image.Width()) * static_cast<size_t>(a.Image.Height());
+  EXPECT_TRUE(n == 0 || std::equal(a.Image.Bits(), a.Image.Bits() + n, b.Image.Bits())) << "the pixels differ";
 }
 
 }  // namespace fixtures

@@ -46,6 +46,10 @@ Entry MakeEntry(const BmpImage& image, uint16_t word1 = 1, uint16_t word2 = 0);
 // A small PNG of the given RGBA pixels (top-down, 0xAARRGGBB), made with libpng.
 std::vector<uint8_t> PngBytes(int width, int height, const std::vector<uint32_t>& argb);
 
+// Two records read from the same bytes by two roads hold the same image: size, colour code,
+// hot spot, table, pixels and the bytes kept for writing it again (gtest expectations).
+void ExpectSameRecord(const tMultiRec& a, const tMultiRec& b);
+
 // Images of every colour code with a recognisable pattern (some transparent pixels).
 void FillPattern(tMultiRec& record, int seed);
 // A record of the given size and code, palette the standard 256 table, pattern drawn in

@@ -159,16 +159,7 @@ TEST_P(ModuleIcons, ImagesDecodedSideBySideAreThoseDecodedInTurn) {
     ASSERT_EQ(ahead.ImageCount(), inTurn.ImageCount());
     for (int i = 0; i < ahead.ImageCount(); ++i) {
       SCOPED_TRACE("image " + std::to_string(i));
-      const tMultiRec& x = *ahead.Images.At(i);
-      const tMultiRec& y = *inTurn.Images.At(i);
-      EXPECT_EQ(x.Width, y.Width);
-      EXPECT_EQ(x.Colors, y.Colors);
-      EXPECT_EQ(x.BytesInRes, y.BytesInRes);
-      EXPECT_TRUE(x.Palette.entries == y.Palette.entries);
-      EXPECT_EQ(x.Stored.Size, y.Stored.Size);
-      ASSERT_EQ(x.Image.Width() * x.Image.Height(), y.Image.Width() * y.Image.Height());
-      EXPECT_TRUE(std::equal(x.Image.Bits(), x.Image.Bits() + size_t(x.Image.Width()) * x.Image.Height(),
-                             y.Image.Bits()));
+      fixtures::ExpectSameRecord(*ahead.Images.At(i), *inTurn.Images.At(i));
     }
     if (ahead.ImageCount() == 0) continue;
     WriteIconFile(ahead, dir.File("ahead.ico"));
