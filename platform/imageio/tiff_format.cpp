@@ -344,8 +344,12 @@ ImageFrame ReadPage(TIFF* tif, MemoryFile& file) {
   TiffLibrary().TIFFGetFieldDefaulted(tif, TIFFTAG_ORIENTATION, &orientation);
   CheckImageSize(width, height, "TIFF");
   SampleLayout layout;
-  if (SampleLayoutOf(tif, width, height, layout))
-    return Oriented(ColourFrame(layout, ReadSamples(tif, layout, file)), orientation);
+  if (SampleLayoutOf(tif, width, height, layout)) {
+    // The page's samples (16 bits each, twice the pixels' size) go as soon as the pixels are
+    // made: kept while a turned page is copied, a large page would be held three times over.
+    ImageFrame frame = ColourFrame(layout, ReadSamples(tif, layout, file));
+    return Oriented(std::move(frame), orientation);
+  }
   char message[1024] = "";
   if (!TiffLibrary().TIFFRGBAImageOK(tif, message))
     throw EInvalidImage(std::string("Unsupported TIFF file: ") + message);
