@@ -442,7 +442,6 @@ struct AviReader::Impl {
     // then draw in its own buffer instead of copying it, and a decoder with a pool of
     // buffers takes the same one again.
     Av().av_frame_unref(shown.get());
-    cursor = -1;
     const int64_t target = frames[static_cast<size_t>(n)].timestamp;
     const int key = KeyFrameAtOrBefore(n);
     // Reading on is right (and cheapest) when no key frame lies past the next frame.
@@ -687,9 +686,12 @@ AviAudioFormat AviReader::Audio() const {
 
 int64_t AviReader::AudioSampleAtFrame(int frame) const {
   if (!HasAudio() || impl_->audio->sample_rate <= 0) return 0;
-  // The frame's time in whole milliseconds, then the audio sample at that time.
-  const int64_t ms = static_cast<int64_t>(frame) * Scale() * 1000 / Rate();
-  return ms * impl_->audio->sample_rate / 1000;
+  // The frame's time in whole milliseconds, then the audio sample at that time. A clip's time
+  // base and sample rate are its own to choose, so the products are worked in 128 bits (they
+  // fit: three 32-bit factors and 1000) and a time past the end of int64 is the end.
+  const __int128 ms = static_cast<__int128>(frame) * Scale() * 1000 / Rate();
+  const __int128 sample = ms * impl_->audio->sample_rate / 1000;
+  return static_cast<int64_t>(std::clamp<__int128>(sample, 0, INT64_MAX));
 }
 
 std::vector<int16_t> AviReader::ReadAudio(int64_t first, int64_t end) {

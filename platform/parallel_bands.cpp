@@ -24,6 +24,9 @@ void RunInBands(size_t count, size_t minBand, const std::function<void(size_t, s
     }
   };
   std::vector<std::thread> threads;
+  // Room for every thread first: a vector growing while threads run could throw and destroy
+  // joinable threads, which ends the program.
+  threads.reserve(bands - 1);
   size_t here = bands;  // bands from here on run on this thread
   for (size_t k = 1; k < bands; ++k) {
     try {

@@ -14,7 +14,6 @@
 #include <memory>
 #include <new>
 #include <string>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -23,6 +22,7 @@
 #include "platform/byte_sink.h"
 #include "platform/imageio/image_codecs.h"
 #include "platform/imageio/png_writer.h"
+#include "platform/parallel_bands.h"
 #include "platform/pixel_memory.h"
 
 namespace {
@@ -385,19 +385,11 @@ class PixelDataWriter {
     };
     for (size_t first = 0; first < pieces.size(); first += workers) {
       const size_t last = std::min(pieces.size(), first + workers);
-      std::vector<std::thread> threads;
-      size_t here = last;  // pieces from here on are compressed on this thread
-      for (size_t k = first + 1; k < last; ++k) {
-        try {
-          threads.emplace_back([&, k] { Compress(rows, pieces[k], level, k + 1 == pieces.size()); });
-        } catch (const std::system_error&) {
-          here = k;
-          break;
-        }
-      }
-      Compress(rows, pieces[first], level, first + 1 == pieces.size());
-      for (size_t k = here; k < last; ++k) Compress(rows, pieces[k], level, k + 1 == pieces.size());
-      for (std::thread& t : threads) t.join();
+      // One piece a band: each piece is compressed alone, so the bytes do not depend on how
+      // many threads could be started.
+      RunInBands(last - first, 1, [&](size_t begin, size_t end) {
+        for (size_t k = first + begin; k < first + end; ++k) Compress(rows, pieces[k], level, k + 1 == pieces.size());
+      });
       for (size_t k = first; k < last; ++k) {
         Piece& piece = pieces[k];
         if (!piece.ok) {

@@ -24,18 +24,6 @@ double Encoded(double linear) {
   return linear <= 0.0031308 ? 12.92 * linear : 1.055 * std::pow(linear, 1 / 2.4) - 0.055;
 }
 
-// A Lab colour of white point D50 (Photoshop's), adapted to D65 and given in sRGB.
-TColor32 LabToSrgb(double l, double a, double b) {
-  const double fy = (l + 16) / 116, fx = fy + a / 500, fz = fy - b / 200;
-  auto inverse = [](double f) { return f > 6.0 / 29 ? f * f * f : 3 * (6.0 / 29) * (6.0 / 29) * (f - 4.0 / 29); };
-  const double x = 0.96422 * inverse(fx), y = inverse(fy), z = 0.82521 * inverse(fz);
-  // XYZ of D50 to linear sRGB, the Bradford adaptation to D65 included.
-  const double r = 3.1338561 * x - 1.6168667 * y - 0.4906146 * z;
-  const double g = -0.9787684 * x + 1.9161415 * y + 0.0334540 * z;
-  const double bl = 0.0719453 * x - 0.2289914 * y + 1.4052427 * z;
-  return MakeColor32(ToByte(Encoded(r)), ToByte(Encoded(g)), ToByte(Encoded(bl)), 255);
-}
-
 uint32_t U32BE(ByteReader& in) { return GetBE32(in.Take(4)); }
 
 // A section of the file: its 32-bit length, then that many bytes.

@@ -1,6 +1,7 @@
 #include "platform/imageio/raster_image.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/pixel_memory.h"
 
@@ -87,4 +88,40 @@ IndexedPixels IndexFrame(const RasterImage& image, const ImageFrame& frame, int 
     if ((frame.pixels[i] & 0xFFFFFF) == key) out.indices[i] = static_cast<uint8_t>(slot);
   *transparentIndex = slot;
   return out;
+}
+
+namespace {
+
+// sRGB's transfer curve from linear light in 1/65535 steps to 8 bits: a table, as a large
+// L*a*b* page would otherwise take three powers a pixel.
+const std::vector<uint8_t>& SrgbCurve() {
+  static const std::vector<uint8_t> curve = [] {
+    std::vector<uint8_t> c(65536);
+    for (size_t i = 0; i < c.size(); ++i) {
+      const double v = static_cast<double>(i) / 65535;
+      const double e = v <= 0.0031308 ? 12.92 * v : 1.055 * std::pow(v, 1 / 2.4) - 0.055;
+      c[i] = static_cast<uint8_t>(std::clamp(std::floor(e * 255 + 0.5), 0.0, 255.0));
+    }
+    return c;
+  }();
+  return curve;
+}
+
+}  // namespace
+
+TColor32 LabToSrgb(double lightness, double a, double b) {
+  const double fy = (lightness + 16) / 116, fx = fy + a / 500, fz = fy - b / 200;
+  auto inverse = [](double t) { return t > 6.0 / 29 ? t * t * t : 3 * (6.0 / 29) * (6.0 / 29) * (t - 4.0 / 29); };
+  const double x = 0.96422 * inverse(fx), y = inverse(fy), z = 0.82521 * inverse(fz);
+  // XYZ of D50 to linear sRGB, the Bradford adaptation to D65 included.
+  const double linear[3] = {3.1338561 * x - 1.6168667 * y - 0.4906146 * z,
+                            -0.9787684 * x + 1.9161415 * y + 0.0334540 * z,
+                            0.0719453 * x - 0.2289914 * y + 1.4052427 * z};
+  const std::vector<uint8_t>& curve = SrgbCurve();
+  uint8_t rgb[3];
+  for (int k = 0; k < 3; ++k) {
+    const double v = linear[k] > 0 ? std::min(linear[k], 1.0) : 0.0;  // NaN too
+    rgb[k] = curve[static_cast<size_t>(v * 65535 + 0.5)];
+  }
+  return MakeColor32(rgb[0], rgb[1], rgb[2], 255);
 }

@@ -131,3 +131,8 @@ void CheckDataCanFill(int64_t provable, int64_t area, const char* format);
 // holds transparentColor and every pixel of that colour gets it; transparentIndex gives it
 // (-1 otherwise).
 IndexedPixels IndexFrame(const RasterImage& image, const ImageFrame& frame, int bits, int* transparentIndex = nullptr);
+
+// A CIE L*a*b* colour (L 0..100) against the D50 white of colour management, shown in sRGB as
+// colour-managed readers show it: XYZ, adapted to sRGB's D65 white (Bradford), then sRGB's
+// primaries and curve; colours outside sRGB are clipped. Opaque.
+TColor32 LabToSrgb(double lightness, double a, double b);

@@ -230,33 +230,6 @@ std::vector<uint16_t> ReadSamples(TIFF* tif, const SampleLayout& l, MemoryFile& 
 
 uint8_t To8(uint32_t v16) { return static_cast<uint8_t>((v16 * 255 + 32767) / 65535); }
 
-// sRGB's transfer curve from linear light in 1/65535 steps to 8 bits.
-const std::vector<uint8_t>& SrgbCurve() {
-  static const std::vector<uint8_t> curve = [] {
-    std::vector<uint8_t> c(65536);
-    for (size_t i = 0; i < c.size(); ++i) {
-      const double v = static_cast<double>(i) / 65535;
-      const double e = v <= 0.0031308 ? 12.92 * v : 1.055 * std::pow(v, 1 / 2.4) - 0.055;
-      c[i] = static_cast<uint8_t>(std::clamp(std::floor(e * 255 + 0.5), 0.0, 255.0));
-    }
-    return c;
-  }();
-  return curve;
-}
-
-// CIE L*a*b* against the D50 white of colour management to sRGB: XYZ, adapted to sRGB's D65
-// white (Bradford), then sRGB's primaries and curve, as colour-managed readers show it.
-void LabToSrgb(double lightness, double a, double b, uint8_t* rgb) {
-  const double fy = (lightness + 16) / 116, fx = fy + a / 500, fz = fy - b / 200;
-  auto inverse = [](double t) { return t > 6.0 / 29 ? t * t * t : 3 * (6.0 / 29) * (6.0 / 29) * (t - 4.0 / 29); };
-  const double x = 0.9642 * inverse(fx), y = inverse(fy), z = 0.8249 * inverse(fz);
-  const double linear[3] = {3.1338561 * x - 1.6168667 * y - 0.4906146 * z,
-                            -0.9787684 * x + 1.9161415 * y + 0.0334540 * z,
-                            0.0719453 * x - 0.2289914 * y + 1.4052427 * z};
-  const std::vector<uint8_t>& curve = SrgbCurve();
-  for (int k = 0; k < 3; ++k) rgb[k] = curve[static_cast<size_t>(std::clamp(linear[k], 0.0, 1.0) * 65535 + 0.5)];
-}
-
 // The page's pixels from its samples: associated alpha is taken out of the colours, L*a*b*
 // turned into sRGB (8-bit L in 0..255 for 0..100, a and b signed; 16-bit alike in 65535 and
 // 256ths).
@@ -266,21 +239,22 @@ ImageFrame ColourFrame(const SampleLayout& l, const std::vector<uint16_t>& sampl
   for (size_t i = 0; i < frame.pixels.size(); ++i) {
     const uint16_t* s = &samples[i * spp];
     uint32_t alpha = l.alpha == TiffAlpha::None ? 65535 : s[3];
-    uint8_t rgb[3];
     if (l.photometric == PHOTOMETRIC_CIELAB) {
-      if (l.bits == 8)
-        LabToSrgb((s[0] >> 8) * 100.0 / 255, static_cast<int8_t>(s[1] >> 8), static_cast<int8_t>(s[2] >> 8), rgb);
-      else
-        LabToSrgb(s[0] * 100.0 / 65535, static_cast<int16_t>(s[1]) / 256.0, static_cast<int16_t>(s[2]) / 256.0, rgb);
+      const TColor32 c =
+          l.bits == 8
+              ? LabToSrgb((s[0] >> 8) * 100.0 / 255, static_cast<int8_t>(s[1] >> 8), static_cast<int8_t>(s[2] >> 8))
+              : LabToSrgb(s[0] * 100.0 / 65535, static_cast<int16_t>(s[1]) / 256.0, static_cast<int16_t>(s[2]) / 256.0);
+      frame.pixels[i] = MakeColor32(RedOf(c), GreenOf(c), BlueOf(c), To8(alpha));
     } else {
+      uint8_t rgb[3];
       for (int k = 0; k < 3; ++k) {
         uint32_t v = s[k];
         if (l.alpha == TiffAlpha::Associated)
           v = alpha == 0 ? 0 : std::min<uint32_t>(65535, (v * 65535 + alpha / 2) / alpha);
         rgb[k] = To8(v);
       }
+      frame.pixels[i] = MakeColor32(rgb[0], rgb[1], rgb[2], To8(alpha));
     }
-    frame.pixels[i] = MakeColor32(rgb[0], rgb[1], rgb[2], To8(alpha));
   }
   return frame;
 }
@@ -370,8 +344,12 @@ ImageFrame ReadPage(TIFF* tif, MemoryFile& file) {
   TiffLibrary().TIFFGetFieldDefaulted(tif, TIFFTAG_ORIENTATION, &orientation);
   CheckImageSize(width, height, "TIFF");
   SampleLayout layout;
-  if (SampleLayoutOf(tif, width, height, layout))
-    return Oriented(ColourFrame(layout, ReadSamples(tif, layout, file)), orientation);
+  if (SampleLayoutOf(tif, width, height, layout)) {
+    // The page's samples (16 bits each, twice the pixels' size) go as soon as the pixels are
+    // made: kept while a turned page is copied, a large page would be held three times over.
+    ImageFrame frame = ColourFrame(layout, ReadSamples(tif, layout, file));
+    return Oriented(std::move(frame), orientation);
+  }
   char message[1024] = "";
   if (!TiffLibrary().TIFFRGBAImageOK(tif, message))
     throw EInvalidImage(std::string("Unsupported TIFF file: ") + message);

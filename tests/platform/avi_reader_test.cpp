@@ -122,6 +122,38 @@ TEST(AviReaderTest, TimingAndSoundOfTheHeaders) {
   EXPECT_TRUE(quiet.ReadAudio(0, 100).empty());
 }
 
+// The headers' time base and sample rate are the clip's to choose: the sample at a frame is
+// worked out exactly even where the products pass 64 bits, and a time beyond the last
+// representable sample is that sample.
+TEST(AviReaderTest, AudioSampleAtFrameHoldsForAnyTimeBase) {
+  struct Case {
+    uint32_t scale, rate;
+    int sampleRate, frame;
+    int64_t sample;
+  };
+  constexpr int64_t kLast = INT64_MAX;
+  const Case cases[] = {
+      {1, 10, 8000, 3, 2400},                                  // 300 ms
+      {1, 3, 44100, 1, 14685},                                 // 333 ms: whole milliseconds first
+      {0x7FFFFFFF, 1, 2000000, 3, int64_t{6442450941000} * 2000},  // ms * rate passes 2^63
+      {0x7FFFFFFF, 1, 0x7FFFFFFF, 3, kLast},                  // the sample itself passes 2^63
+      {1, 0x7FFFFFFF, 0x7FFFFFFF, 3, 0},                      // frames far shorter than a millisecond
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.scale) + "/" + std::to_string(c.rate) + " at " + std::to_string(c.sampleRate));
+    TestAviClip clip = RawClip(24, false, 4);
+    clip.scale = c.scale;
+    clip.rate = c.rate;
+    clip.audioChannels = 1;
+    clip.audioRate = c.sampleRate;
+    AviReader reader(Write(dir, "clip.avi", clip));
+    ASSERT_TRUE(reader.HasAudio());
+    ASSERT_EQ(reader.Audio().sampleRate, c.sampleRate);
+    EXPECT_EQ(reader.AudioSampleAtFrame(c.frame), c.sample);
+  }
+}
+
 TEST(AviReaderTest, WriterClipsKeepEveryPixelAndFfprobeAgrees) {
   REQUIRE_PROGRAM("ffprobe");
   TempDir dir;
@@ -156,6 +188,39 @@ TEST(AviReaderTest, WriterClipsKeepEveryPixelAndFfprobeAgrees) {
                          &probe),
               0);
     EXPECT_EQ(probe, "21,10,15/1,3\n");
+  }
+}
+
+// Frames read in order follow on from the one before: the reader must not go back to the key
+// frame for each (which makes reading a clip with few key frames quadratic). Once the first
+// frames are read, the key frame's bytes are spoilt; a reader that still decodes forward gives
+// the right pictures, one that starts again from the key frame shows the spoilt picture.
+TEST(AviReaderTest, FramesReadInOrderDoNotGoBackToTheKeyFrame) {
+  // Frames large enough that the key frame is out of the demuxer's read buffer by the time it
+  // is spoilt.
+  const TestAviClip clip = Rle8Clip(24, 320, 240);
+  std::vector<uint8_t> bytes = BuildAvi(clip);
+  const std::string movi = "movi", chunk = "00dc";
+  const auto moviAt = std::search(bytes.begin(), bytes.end(), movi.begin(), movi.end());
+  const auto keyAt = std::search(moviAt, bytes.end(), chunk.begin(), chunk.end());
+  ASSERT_NE(keyAt, bytes.end());
+  const size_t payload = static_cast<size_t>(keyAt - bytes.begin()) + 8;
+  const uint32_t size = bytes[payload - 4] | bytes[payload - 3] << 8 | bytes[payload - 2] << 16 |
+                        static_cast<uint32_t>(bytes[payload - 1]) << 24;
+  ASSERT_EQ(size, clip.chunks.front().data.size());
+
+  AviReader reader{std::span<const uint8_t>(bytes)};
+  ASSERT_EQ(reader.FrameCount(), 24);
+  const int spoilAfter = 12;
+  for (int f = 0; f < reader.FrameCount(); ++f) {
+    // Runs of four pixels of colour 7 all over (the decoder draws a key frame over its last
+    // picture, so a key frame that draws nothing would go unnoticed).
+    if (f == spoilAfter)
+      for (size_t i = 0; i + 1 < size; i += 2) {
+        bytes[payload + i] = 4;
+        bytes[payload + i + 1] = 7;
+      }
+    EXPECT_EQ(Difference(reader.ReadFrame(f), clip.expected[static_cast<size_t>(f)]), "") << "frame " << f;
   }
 }
 
