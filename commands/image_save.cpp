@@ -454,6 +454,9 @@ bool TImageSave::SaveImageAs(int mode, const std::string& given) {
   if (IsModuleFile(name)) {
     SetName(name);
     if (!AskYesNo("Save Icon", kModuleQuestion + name + "?")) return false;
+    // Merged before the changed images are listed, so that the image under the floating
+    // work is among them.
+    host_->FlattenLayers();
     try {
       std::vector<int> modified;
       for (int i = 0; i < doc_.ImageCount(); ++i)
@@ -517,6 +520,8 @@ bool TImageSave::SaveAnimation() {
   Backup(name);
   if (UpperExtension(name).empty()) name += ".GIF";
   if (!ResolveReadOnly(name)) return false;
+  // What still floats over the frame is written with it.
+  host_->FlattenLayers();
   host_->AddToMru(name);
   const std::string ext = UpperExtension(name);
   bool written = false;
@@ -553,6 +558,8 @@ bool TImageSave::SaveAnimationTo(const std::string& chosen) {
   const int stripDirection = IsStripExtension(UpperExtension(name)) ? AskStripDirection() : 0;
   if (stripDirection == mrCancel) return false;
   if (!ResolveReadOnly(name)) return false;
+  // What still floats over the frame is written with it.
+  host_->FlattenLayers();
   const std::string oldCaption = doc_.FileName;
   SetName(name);
   host_->AddToMru(name);
