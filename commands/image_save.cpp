@@ -214,19 +214,7 @@ void TImageSave::OptimizePalettesBeforeWriting(const std::string& file, bool sav
 
 void TImageSave::OptimizePalettes(bool showInCanvas) {
   bool changed = false;
-  for (auto& record : doc_.Images) {
-    if (record->Colors != 256 && record->Colors != 16) continue;
-    TBitmap32& image = record->Image;
-    if (image.Empty()) continue;
-    const TColor32* p = image.Bits();
-    const size_t n = static_cast<size_t>(image.Width()) * image.Height();
-    const bool oneColour = std::all_of(p, p + n, [&](TColor32 c) { return (c & 0xFFFFFF) == (p[0] & 0xFFFFFF); });
-    if (oneColour) continue;
-    IndexedPixels reduced = ReduceColors(image.View(), record->Colors, Dither());
-    DrawIndexed(reduced, image.View());  // alpha stays as it was
-    record->Palette = reduced.palette;
-    changed = true;
-  }
+  for (auto& record : doc_.Images) changed = OptimizeImagePalette(*record, Dither()) || changed;
   // The document's palette and the program-wide one stay those of the image the canvas shows;
   // the last image reduced may be another one.
   if (changed && doc_.Current()) {
