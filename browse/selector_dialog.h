@@ -280,6 +280,9 @@ class TOpenSelectorDialog : public TSelectorDialog {
   // tell from its separator. With MultiSelect the marked files, else the name box's path
   // (nothing when it is empty).
   std::vector<std::string> Files;
+  // Files; with no file marked, the name typed in the name box (a bare name is one of the
+  // listed folder), so that a name typed in a many-file selector still opens.
+  std::vector<std::string> FilesOrTypedName() const;
 
  protected:
   void BuildResults() override;

@@ -34,6 +34,15 @@ void TOpenSelectorDialog::BuildResults() {
   if (!FileList.empty()) Files.push_back(FileList);
 }
 
+std::vector<std::string> TOpenSelectorDialog::FilesOrTypedName() const {
+  std::vector<std::string> chosen = Files;
+  if (chosen.empty() && !FName->text().isEmpty()) {
+    const std::string name = FName->text().toStdString();
+    chosen.push_back(name.find('/') == std::string::npos ? JoinPath(TreeFileList1->Directory(), name) : name);
+  }
+  return chosen;
+}
+
 void TSaveSelectorDialog::BuildResults() {
   std::string name = FName->text().toStdString();
   if (name.empty()) {

@@ -28,17 +28,6 @@ class RunnableSkinnedDialog : public Dialog {
   int RunForm(TspOpenDlgForm& form) override { return Run(form); }
 };
 
-// The selector's files, each whole (a name may hold "|"); with no file marked, the name typed
-// counts.
-std::vector<std::string> SelectorFiles(TOpenSelectorDialog& dialog) {
-  std::vector<std::string> chosen = dialog.Files;
-  if (chosen.empty() && !dialog.FName->text().isEmpty()) {
-    const std::string name = dialog.FName->text().toStdString();
-    chosen.push_back(name.find('/') == std::string::npos ? JoinPath(dialog.TreeFileList1->Directory(), name) : name);
-  }
-  return chosen;
-}
-
 std::vector<std::string> AskSelector(const WindowFileQuestion& q) {
   TOpenSelectorDialog dialog(q.Parent);
   dialog.setWindowTitle(QString::fromStdString(q.Title));
@@ -46,7 +35,8 @@ std::vector<std::string> AskSelector(const WindowFileQuestion& q) {
   dialog.Filter = q.SelectorFilter;
   dialog.MultiSelect = q.MultiSelect;
   if (Run(dialog) != QDialog::Accepted) return {};
-  std::vector<std::string> chosen = SelectorFiles(dialog);
+  // Each file whole (a name may hold "|").
+  std::vector<std::string> chosen = dialog.FilesOrTypedName();
   if (!q.MultiSelect && chosen.size() > 1) chosen.resize(1);
   return chosen;
 }

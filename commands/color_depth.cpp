@@ -1,5 +1,7 @@
 #include "commands/color_depth.h"
 
+#include <algorithm>
+
 #include "common/app_palette.h"
 #include "formats/image_list.h"
 #include "paint/picture_ops.h"
@@ -230,4 +232,18 @@ DepthResult SetPaletteOnto(Document& doc, const LogPalette& edited, DitherMethod
   doc.PushUndo();
   doc.StoreCurrentImage();
   return {true, all};
+}
+
+bool OptimizeImagePalette(tMultiRec& record, DitherMethod dither) {
+  if (record.Colors != 256 && record.Colors != 16) return false;
+  TBitmap32& image = record.Image;
+  if (image.Empty()) return false;
+  const TColor32* p = image.Bits();
+  const size_t n = static_cast<size_t>(image.Width()) * image.Height();
+  // A single colour needs no table of its own, and the quantiser would only blur its entry.
+  if (std::all_of(p, p + n, [&](TColor32 c) { return (c & 0xFFFFFF) == (p[0] & 0xFFFFFF); })) return false;
+  const IndexedPixels reduced = ReduceColors(image.View(), record.Colors, dither);
+  DrawIndexed(reduced, image.View());  // alpha stays as it was
+  record.Palette = reduced.palette;
+  return true;
 }

@@ -63,3 +63,9 @@ DepthResult MapOntoWindowsPalette(Document& doc, bool useDocPalette, const LogPa
 // 16-colour image) and gives the document palette and the current image's palette all 256
 // entries; depth, colour code and stored size stay.
 DepthResult SetPaletteOnto(Document& doc, const LogPalette& edited, DitherMethod dither);
+
+// Save's "Optimize Palette": a 16- or 256-colour image of more than one colour gets a table made
+// of its own colours, so that colours its old table lacks are kept instead of being taken to the
+// nearest entry. Alpha stays. Other images, and single-colour ones, are left alone; returns
+// whether the image was reduced.
+bool OptimizeImagePalette(tMultiRec& record, DitherMethod dither);

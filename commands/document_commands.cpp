@@ -425,8 +425,8 @@ bool TDocumentCommands::SaveByKind(TChildForm& form) {
 bool TDocumentCommands::Save1Click() {
   TChildForm* form = ActiveChild();
   if (!form) return false;
-  // What still floats over the canvas is part of what is saved, whichever writer takes it.
-  form->FlattenLayersForSave();
+  // What still floats over the canvas is merged by each save routine once the write is
+  // confirmed, so that a No here leaves the text or picture floating.
   if (IsModuleFile(form->Caption().toStdString())) {
     if (!AskYesNo("Save Icon",
                   "You are about to place an icon into an executable file, which\rmay damage that file. You may "
@@ -519,7 +519,7 @@ TFileMenuState TDocumentCommands::File1Click() const {
   TFileMenuState s;
   const bool any = area_ && !area_->subWindowList().isEmpty();
   TChildForm* active = ActiveChild();
-  s.Save = any && (!active || active->doc.Modified);
+  s.Save = any && (!active || active->DocumentModified());
   s.SaveAs = s.Print = s.Close = s.CloseAll = s.SavePalm = any;
   return s;
 }

@@ -96,13 +96,7 @@ std::vector<std::string> ChooseFilesToOpen(const FileChooserRequest& request) {
     if (Run(dialog) != QDialog::Accepted) return chosen;
     if (request.ImageIndices) *request.ImageIndices = PickedTiles(dialog);
     // Each file whole: a name may hold "|". With no file marked the name box's one counts.
-    chosen = dialog.Files;
-    if (!request.MultiSelect) return chosen;
-    if (chosen.empty() && !dialog.FName->text().isEmpty()) {
-      std::string name = S(dialog.FName->text());
-      chosen.push_back(name.find('/') == std::string::npos ? JoinPath(dialog.TreeFileList1->Directory(), name) : name);
-    }
-    return chosen;
+    return request.MultiSelect ? dialog.FilesOrTypedName() : dialog.Files;
   }
   return ChooseFilesToOpenSkinned(request, Run);
 }

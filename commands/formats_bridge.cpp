@@ -61,7 +61,8 @@ void WriteDocumentFile(Document& doc, const std::string& file) {
 }
 
 void WriteIconsIntoModule(TChildForm& form, const std::vector<int>& indices) {
-  form.FlattenLayers();
+  // Text still being typed goes into the module too, whatever tool is down.
+  form.FlattenLayersForSave();
   form.doc.StoreCurrentImage();
   Services services;
   TServicesScope scope(form.doc, services);

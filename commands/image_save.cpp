@@ -214,19 +214,7 @@ void TImageSave::OptimizePalettesBeforeWriting(const std::string& file, bool sav
 
 void TImageSave::OptimizePalettes(bool showInCanvas) {
   bool changed = false;
-  for (auto& record : doc_.Images) {
-    if (record->Colors != 256 && record->Colors != 16) continue;
-    TBitmap32& image = record->Image;
-    if (image.Empty()) continue;
-    const TColor32* p = image.Bits();
-    const size_t n = static_cast<size_t>(image.Width()) * image.Height();
-    const bool oneColour = std::all_of(p, p + n, [&](TColor32 c) { return (c & 0xFFFFFF) == (p[0] & 0xFFFFFF); });
-    if (oneColour) continue;
-    IndexedPixels reduced = ReduceColors(image.View(), record->Colors, Dither());
-    DrawIndexed(reduced, image.View());  // alpha stays as it was
-    record->Palette = reduced.palette;
-    changed = true;
-  }
+  for (auto& record : doc_.Images) changed = OptimizeImagePalette(*record, Dither()) || changed;
   // The document's palette and the program-wide one stay those of the image the canvas shows;
   // the last image reduced may be another one.
   if (changed && doc_.Current()) {
@@ -454,6 +442,9 @@ bool TImageSave::SaveImageAs(int mode, const std::string& given) {
   if (IsModuleFile(name)) {
     SetName(name);
     if (!AskYesNo("Save Icon", kModuleQuestion + name + "?")) return false;
+    // Merged before the changed images are listed, so that the image under the floating
+    // work is among them.
+    host_->FlattenLayers();
     try {
       std::vector<int> modified;
       for (int i = 0; i < doc_.ImageCount(); ++i)
@@ -517,6 +508,8 @@ bool TImageSave::SaveAnimation() {
   Backup(name);
   if (UpperExtension(name).empty()) name += ".GIF";
   if (!ResolveReadOnly(name)) return false;
+  // What still floats over the frame is written with it.
+  host_->FlattenLayers();
   host_->AddToMru(name);
   const std::string ext = UpperExtension(name);
   bool written = false;
@@ -553,6 +546,8 @@ bool TImageSave::SaveAnimationTo(const std::string& chosen) {
   const int stripDirection = IsStripExtension(UpperExtension(name)) ? AskStripDirection() : 0;
   if (stripDirection == mrCancel) return false;
   if (!ResolveReadOnly(name)) return false;
+  // What still floats over the frame is written with it.
+  host_->FlattenLayers();
   const std::string oldCaption = doc_.FileName;
   SetName(name);
   host_->AddToMru(name);

@@ -10,6 +10,7 @@
 #include "platform/binary_file.h"
 #include "platform/errors.h"
 #include "platform/folders.h"
+#include "platform/imageio/image_file_types.h"
 
 namespace {
 
@@ -161,9 +162,7 @@ bool IsJascText(const std::vector<uint8_t>& b) {
   return Upper(text.ReadLine()) == "JASC-PAL";
 }
 
-bool HasColorTableName(const std::string& fileName) {
-  return fileName.size() >= 4 && Upper(fileName.substr(fileName.size() - 4)) == ".ACT";
-}
+bool HasColorTableName(const std::string& fileName) { return UpperExtension(fileName) == ".ACT"; }
 
 }  // namespace
 

@@ -35,9 +35,6 @@ struct PaletteFileContents {
 // empty file, 106 for a malformed number.
 PaletteFileContents ParsePaletteFileContents(const std::vector<uint8_t>& bytes, const LogPalette& base,
                                              bool colorTableName);
-inline LogPalette ParsePaletteFile(const std::vector<uint8_t>& bytes, const LogPalette& base) {
-  return ParsePaletteFileContents(bytes, base, false).palette;
-}
 // Replaces AppPalette with a new palette: a copy of the system palette with the file's
 // entries over it. Does not realise it; callers refresh what shows it. Gives the note to
 // show for a damaged file ("<name>: the file is cut short (...)"), empty for a whole one.

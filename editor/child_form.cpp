@@ -930,7 +930,8 @@ void TChildForm::PaintBox1MouseUp(int button, int shift, int X, int Y) {
 bool TChildForm::FormCloseQuery() {
   bool canClose = true;
   FlattenLayers();
-  if (doc.Modified) {
+  // Text still typed (the text tool keeps it floating) is unsaved work, as Save's enabling says.
+  if (DocumentModified()) {
     int answer = AskYesNoCancel("Save Icon",
                                 Caption().toStdString() + "\r" + "has been modified. Do you want to save the changes?");
     canClose = answer == mrYes || answer == mrNo;

@@ -269,6 +269,5 @@ class TOptionPanels : public QObject {
   bool layingRow_ = false;
   size_t rowLines_ = 1;
   std::map<std::string, QWidget*> panels_;
-  int homePositionX_ = 212;                 // "Use Home Position" beside the radio pair, its captions fitted
   std::map<std::string, int> builtWidths_;  // each panel's own width, its captions fitted
 };

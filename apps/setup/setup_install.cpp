@@ -627,12 +627,7 @@ TInstallResult RunInstall(const TInstallerImage& image, TSetupFolders folders, c
       }
     }
     // Programs (an ELF file or a script) may run; everything else is plain data.
-    bool program = (headUsed >= 4 && std::memcmp(head,
-                                                 "\x7F"
-                                                 "ELF",
-                                                 4) == 0) ||
-                   (headUsed >= 2 && head[0] == '#' && head[1] == '!');
-    unsigned mode = program ? 0755 : 0644;
+    unsigned mode = LooksLikeProgram(head, headUsed) ? 0755 : 0644;
     if (f.Entry->Attribs & 1) mode &= ~0222u;  // read-only
     if (::fchmod(fd, mode) != 0) IoFail(f.Dest);
     temp.Place(f.Dest, journal);
@@ -727,6 +722,11 @@ void RemoveSetupLeftovers(const std::vector<std::string>& folders) {
       ::close(fd);
     }
   }
+}
+
+bool LooksLikeProgram(const uint8_t* head, size_t size) {
+  static const uint8_t elf[4] = {0x7F, 'E', 'L', 'F'};
+  return (size >= 4 && std::memcmp(head, elf, 4) == 0) || (size >= 2 && head[0] == '#' && head[1] == '!');
 }
 
 int RunSetupProgram(const std::vector<std::string>& arguments, const std::string& workingDir, bool wait,

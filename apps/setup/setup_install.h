@@ -3,6 +3,7 @@
 // files, folders, entries and the uninstaller written; a failure part-way takes back what
 // the run wrote. Plain C++: the wizard and the silent run both drive it.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -70,6 +71,10 @@ TInstallResult RunInstall(const TInstallerImage& image, TSetupFolders folders, c
 // left in these folders, each folder read once without its subfolders: those no process holds
 // (a run holds its own locked until they are in place). Backups of replaced files are kept.
 void RemoveSetupLeftovers(const std::vector<std::string>& folders);
+
+// Whether a file's first bytes (size of them, up to 4 looked at) are those of a program: an
+// ELF file or a "#!" script. Programs are installed runnable and a readme that is one is run.
+bool LooksLikeProgram(const uint8_t* head, size_t size);
 
 // Starts a program with its argument vector (never through a shell); waits for it when
 // asked and gives its exit status (0 when not waited for). shellExec opens the file with the

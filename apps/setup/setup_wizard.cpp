@@ -19,7 +19,6 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 #include <QWizardPage>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -332,12 +331,7 @@ ReadmeShow HowToShowReadme(const std::string& file) {
   char head[4] = {};
   in.read(head, sizeof head);
   const std::streamsize got = in.gcount();
-  if ((got >= 4 && std::memcmp(head,
-                               "\x7F"
-                               "ELF",
-                               4) == 0) ||
-      (got >= 2 && head[0] == '#' && head[1] == '!'))
-    return ReadmeShow::Run;
+  if (LooksLikeProgram(reinterpret_cast<const uint8_t*>(head), static_cast<size_t>(got))) return ReadmeShow::Run;
   // What a desktop viewer shows: texts (pages included), pictures and documents. A Windows
   // program or plain data has no viewer; handing it over would only fail.
   const QMimeType type = QMimeDatabase().mimeTypeForFile(Q(file));

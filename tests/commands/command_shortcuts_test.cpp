@@ -24,11 +24,13 @@
 #include "editor/child_form.h"
 #include "editor/document_dialogs.h"
 #include "editor/img_view32.h"
+#include "platform/imageio/image_file_types.h"
+#include "platform/imageio/raster_image.h"
 #include "platform/messages.h"
 #include "shell/main_form.h"
+#include "tests/commands/tool_button_click.h"
 #include "tests/formats/pil_pictures.h"
 #include "tests/support/test_support.h"
-#include "tests/commands/tool_button_click.h"
 
 namespace {
 
@@ -330,4 +332,101 @@ TEST(CommandShortcuts, CtrlSWritesAPastedPictureThatStillFloats) {
     EXPECT_TRUE(w.messages.alerts.empty());
   }
   SetClipboardAccess(nullptr);
+}
+
+namespace {
+
+// Text typed with the text tool at (2, 2), left floating: the tool stays down.
+void TypeFloatingText(ShortcutWindow& w, TChildForm& child, const char* text) {
+  ClickToolButton(w.form->ToolBoxButtons["TextTool"]);
+  child.PaintBox1MouseDown(Qt::LeftButton, 0, 2, 2);
+  child.PaintBox1MouseUp(Qt::LeftButton, 0, 2, 2);
+  QApplication::processEvents();
+  child.ImgView321->setFocus();
+  QApplication::processEvents();
+  QTest::keyClicks(QApplication::focusWidget() ? QApplication::focusWidget() : &child, text);
+  QApplication::processEvents();
+}
+
+// How many pixels of the file's first picture, as Pillow reads it, are not white.
+int NonWhitePixels(const std::string& file) {
+  const TPilPicture saved = DecodeWithPil(file);
+  EXPECT_TRUE(saved.Error.empty()) << saved.Error;
+  int drawn = 0;
+  for (int y = 0; y < saved.Rgba.Height(); ++y)
+    for (int x = 0; x < saved.Rgba.Width(); ++x)
+      if ((saved.Rgba.Pixel(x, y) & 0xFFFFFFu) != 0xFFFFFFu) ++drawn;
+  return drawn;
+}
+
+}  // namespace
+
+// Save As of an animation writes the frames through the animation writers, which must take
+// the text still typed over the current frame as the icon writers do.
+TEST(CommandShortcuts, SaveAsOfAnAnimationWritesTheTypedText) {
+  TempDir dir;
+  const std::string opened = dir.File("frames.gif");
+  RasterImage gif;
+  gif.bitsPerPixel = 8;
+  for (int i = 0; i < 2; ++i) {
+    gif.frames.emplace_back(32, 32, 0xFFFFFFFFu);
+    gif.frames.back().delay = 50;
+  }
+  WriteImageFile(opened, gif);
+
+  ShortcutWindow w;
+  w.form->OpenImageFile(opened, std::vector<int>(901, -1));
+  QApplication::processEvents();
+  TChildForm* child = w.Active();
+  ASSERT_NE(child, nullptr);
+  ASSERT_EQ(child->doc.DocKind, dkAnimation);
+  ASSERT_EQ(child->doc.CurrentIndex(), 0);
+  child->SetMagnification(1);
+  TypeFloatingText(w, *child, "Hi");
+  ASSERT_NE(child->FloatLayer, nullptr);
+  ASSERT_EQ(child->TypedText, "Hi");
+
+  w.answer = dir.File("saved.gif");
+  w.messages.defaultAnswer = mrYes;
+  EXPECT_TRUE(w.commands->ToolButton4Click());
+  ASSERT_EQ(w.saveRequests.size(), 1u);
+  EXPECT_EQ(child->FloatLayer, nullptr);
+  EXPECT_FALSE(child->DocumentModified());
+  ASSERT_TRUE(fs::exists(w.answer));
+  EXPECT_GT(NonWhitePixels(w.answer), 0) << "the typed text was not written";
+  EXPECT_TRUE(w.messages.alerts.empty());
+}
+
+// Closing asks to save whenever Save is enabled: with text still typed the window holds
+// unsaved work even when the document's own flag is clear (as a save that wrote the images
+// but left the text floating leaves it). Cancel keeps the window with the text unsaved, Yes
+// writes the text and closes.
+TEST(CommandShortcuts, ClosingWithTypedTextAsksToSaveIt) {
+  TempDir dir;
+  const std::string file = dir.File("typed.ico");
+  ShortcutWindow w;
+  TChildForm* child = OpenWhiteIcon(w, file);
+  ASSERT_NE(child, nullptr);
+  TypeFloatingText(w, *child, "Hi");
+  ASSERT_NE(child->FloatLayer, nullptr);
+  child->doc.Modified = false;
+  EXPECT_TRUE(w.commands->File1Click().Save);
+  EXPECT_TRUE(w.form->MenuItem("Save1")->isEnabled());
+
+  QPointer<TChildForm> window(child);
+  w.messages.Answer(mrCancel);
+  w.commands->Close2Click();
+  QApplication::processEvents();
+  ASSERT_EQ(w.messages.questions.size(), 1u);
+  EXPECT_NE(w.messages.questions[0].text.find("has been modified"), std::string::npos);
+  ASSERT_FALSE(window.isNull());
+  EXPECT_TRUE(child->DocumentModified()) << "the text is still unsaved work";
+  EXPECT_EQ(NonWhitePixels(file), 0);
+
+  w.messages.defaultAnswer = mrYes;  // save, and "Replace existing" when the save prompt is on
+  w.commands->Close2Click();
+  QApplication::processEvents();
+  EXPECT_TRUE(window.isNull());
+  EXPECT_EQ(w.form->MDIChildCount(), 0);
+  EXPECT_GT(NonWhitePixels(file), 0) << "the typed text was not written";
 }

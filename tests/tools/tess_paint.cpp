@@ -644,21 +644,6 @@ void Open(Sheet& s, const std::string& in, bool animation) {
   if (s.doc.Undo.UndoSteps(0) != 1) s.doc.ClearUndo();
 }
 
-// Written as the editor writes with its default Save Options ("Optimize Palette"): a 16- or
-// 256-colour image of more than one colour gets a table made of its own colours, so that
-// colours its old table lacks are kept instead of being taken to the nearest entry.
-void OptimizePalette(tMultiRec& rec) {
-  if (rec.Colors != 16 && rec.Colors != 256) return;
-  TBitmap32& image = rec.Image;
-  if (image.Empty()) return;
-  const TColor32* p = image.Bits();
-  const size_t n = static_cast<size_t>(image.Width()) * image.Height();
-  if (std::all_of(p, p + n, [&](TColor32 c) { return (c & 0xFFFFFF) == (p[0] & 0xFFFFFF); })) return;
-  const IndexedPixels reduced = ReduceColors(image.View(), rec.Colors, DitherOfSetting(MainSettings().Dithermethod));
-  DrawIndexed(reduced, image.View());  // alpha stays as it was
-  rec.Palette = reduced.palette;
-}
-
 void SaveAnimation(Sheet& s, const std::string& out) {
   s.doc.StoreCurrentImage();
   TStandaloneFormatServices services;
@@ -675,7 +660,8 @@ void SaveAnimation(Sheet& s, const std::string& out) {
     rec->HotSpotX = img->HotSpotX;
     rec->HotSpotY = img->HotSpotY;
     rec->Position = position++;
-    OptimizePalette(*rec);
+    // Written as the editor writes with its default Save Options ("Optimize Palette").
+    OptimizeImagePalette(*rec, DitherOfSetting(MainSettings().Dithermethod));
     file.Images.Append(std::move(rec));
   }
   file.DocKind = dkAnimation;
@@ -701,7 +687,7 @@ void Save(Sheet& s, const std::string& out) {
   rec->HotSpotX = img.HotSpotX;
   rec->HotSpotY = img.HotSpotY;
   rec->Position = 1;
-  OptimizePalette(*rec);
+  OptimizeImagePalette(*rec, DitherOfSetting(MainSettings().Dithermethod));  // as the editor's Save
   file.Images.Append(std::move(rec));
   file.DepthIndex = s.doc.DepthIndex;
   WriteImageFile(file, out);
