@@ -3,6 +3,9 @@
 # when none is given) into <folder>.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# The compiler cache keys objects by paths relative to the checkout, so a fresh clone in
+# another folder (as CI makes) reuses what an earlier build of the same sources compiled.
+export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1 CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-25G}
 dir=${1:-build}
 shift || true
 if [ ! -f "$dir/build.ninja" ]; then
@@ -10,7 +13,7 @@ if [ ! -f "$dir/build.ninja" ]; then
 fi
 ./scripts/moc_refresh.sh "$dir"
 if [ $# -eq 0 ]; then
-  cmake --build "$dir" -j"$(nproc)"
+  cmake --build "$dir" -j"${TESS_JOBS:-$(nproc)}"
 else
-  cmake --build "$dir" -j"$(nproc)" --target "$@"
+  cmake --build "$dir" -j"${TESS_JOBS:-$(nproc)}" --target "$@"
 fi

@@ -7,6 +7,9 @@
 # fraction of a full build's compile and link time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# The compiler cache keys objects by paths relative to the checkout, so a fresh clone in
+# another folder (as CI makes) reuses what an earlier build of the same sources compiled.
+export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1 CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-25G}
 dir=$1
 shift
 if [ ! -f "$dir/build.ninja" ]; then
@@ -16,4 +19,4 @@ if [ ! -f "$dir/build.ninja" ]; then
 fi
 [ $# -eq 0 ] && exit 0
 ./scripts/moc_refresh.sh "$dir"
-cmake --build "$dir" -j"$(nproc)" --target "$@"
+cmake --build "$dir" -j"${TESS_JOBS:-$(nproc)}" --target "$@"
