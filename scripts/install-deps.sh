@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config ccache clang libclang-rt-14-dev
+  build-essential cmake ninja-build pkg-config ccache clang lld libclang-rt-14-dev
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libqt6svg6
   libpng-dev libjpeg62-turbo-dev libgif-dev libtiff-dev zlib1g-dev libdeflate-dev
   libfreetype-dev libfontconfig-dev libcurl4-openssl-dev

@@ -38,15 +38,29 @@ std::vector<Chunk> Chunks(const std::vector<uint8_t>& png) {
   return out;
 }
 
-// The rows the pixel data holds: every IDAT joined and inflated.
+// The rows the pixel data holds: every IDAT joined and inflated. Inflating piece by piece keeps
+// the buffer as large as the rows are, not as large as the largest picture could be.
 std::vector<uint8_t> FilteredRows(const std::vector<Chunk>& chunks) {
   std::vector<uint8_t> stream;
   for (const Chunk& c : chunks)
     if (c.type == "IDAT") stream.insert(stream.end(), c.data.begin(), c.data.end());
-  std::vector<uint8_t> rows(96 << 20);
-  uLongf size = rows.size();
-  EXPECT_EQ(uncompress(rows.data(), &size, stream.data(), stream.size()), Z_OK);
-  rows.resize(size);
+  std::vector<uint8_t> rows;
+  z_stream z{};
+  EXPECT_EQ(inflateInit(&z), Z_OK);
+  z.next_in = stream.data();
+  z.avail_in = static_cast<uInt>(stream.size());
+  std::vector<uint8_t> piece(1 << 16);
+  int status = Z_OK;
+  while (status == Z_OK) {
+    z.next_out = piece.data();
+    z.avail_out = static_cast<uInt>(piece.size());
+    status = inflate(&z, Z_NO_FLUSH);
+    rows.insert(rows.end(), piece.data(), piece.data() + (piece.size() - z.avail_out));
+  }
+  // The end of the stream is reached only once its checksum has been checked.
+  EXPECT_EQ(status, Z_STREAM_END);
+  EXPECT_EQ(z.avail_in, 0u);
+  inflateEnd(&z);
   return rows;
 }
 
