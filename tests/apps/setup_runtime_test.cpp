@@ -912,3 +912,57 @@ TEST(SetupRuntime, PrivateTemporaryFoldersOfKilledRunsAreRemoved) {
   }
   EXPECT_EQ(folders(), std::vector<std::string>{tmp + "/tess-setup-tmp-my-notes"});
 }
+
+namespace {
+
+std::string IdentityOf(const std::string& path) {
+  struct stat st;
+  EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
+  return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+}
+
+}  // namespace
+
+// The journal an unfinished run left, as the next run reads it: past its commit the run is
+// finished (the backup goes, the new file stays), before it the run is taken back (the new
+// file goes, the backup goes back). A name that holds something else than what the run put
+// there is left alone, and a journal that names what is not the install's own is refused with
+// nothing touched.
+TEST(SetupRuntime, AnUnfinishedRunsJournalIsFinishedOrTakenBackOrRefused) {
+  for (const bool committed : {true, false}) {
+    SCOPED_TRACE(committed ? "committed" : "not committed");
+    TempDir root;
+    const std::string app = root.File("app"), journal = app + "/.tess-setup-journal";
+    const std::string added = app + "/added.txt", replaced = app + "/replaced.txt",
+                      backup = app + "/.tess-setup-backup-Old001", taken = app + "/taken.txt";
+    fs::create_directories(app);
+    WriteText(added, "added");
+    WriteText(replaced, "new");
+    WriteText(backup, "old");
+    WriteText(taken, "the user's");  // a name the run noted but never placed
+    WriteText(journal, "TessarineInstallJournal 1\nfile\t" + added + "\t" + IdentityOf(added) + "\nfile\t" + taken +
+                           "\t1:1\nbackup\t" + replaced + "\t" + backup + "\t" + IdentityOf(backup) + "\n" +
+                           (committed ? "commit\n" : "") + "file\t" + app + "/half-written-line");
+    EXPECT_TRUE(RecoverUnfinishedInstall(app));
+    EXPECT_EQ(ReadText(replaced), committed ? "new" : "old");
+    EXPECT_EQ(fs::exists(added), committed);
+    EXPECT_EQ(ReadText(taken), "the user's");
+    EXPECT_FALSE(fs::exists(backup));
+    EXPECT_FALSE(fs::exists(journal));
+  }
+  TempDir root;
+  const std::string app = root.File("app"), journal = app + "/.tess-setup-journal", victim = root.File("victim.txt");
+  fs::create_directories(app);
+  WriteText(victim, "keep");
+  const std::string id = IdentityOf(victim);
+  for (const std::string& line : {"backup\t" + app + "/a.txt\t" + root.File(".tess-setup-backup-Abc123") + "\t" + id,
+                                  "backup\t" + victim + "\t" + root.File("victim2.txt") + "\t" + id,
+                                  "temp\t" + victim, "file\tvictim.txt\t" + id, "file\t" + victim + "\tnone",
+                                  "file\t" + app + "/../victim.txt\t" + id, "remove\t" + victim}) {
+    SCOPED_TRACE(line);
+    WriteText(journal, "TessarineInstallJournal 1\n" + line + "\n");
+    EXPECT_THROW(RecoverUnfinishedInstall(app), EInOutError);
+    EXPECT_EQ(ReadText(victim), "keep");
+    EXPECT_TRUE(fs::exists(journal));
+  }
+}
