@@ -955,10 +955,10 @@ TEST(SetupRuntime, AnUnfinishedRunsJournalIsFinishedOrTakenBackOrRefused) {
   fs::create_directories(app);
   WriteText(victim, "keep");
   const std::string id = IdentityOf(victim);
-  for (const std::string& line : {"backup\t" + app + "/a.txt\t" + root.File(".tess-setup-backup-Abc123") + "\t" + id,
-                                  "backup\t" + victim + "\t" + root.File("victim2.txt") + "\t" + id,
-                                  "temp\t" + victim, "file\tvictim.txt\t" + id, "file\t" + victim + "\tnone",
-                                  "file\t" + app + "/../victim.txt\t" + id, "remove\t" + victim}) {
+  for (const std::string& line :
+       {"backup\t" + app + "/a.txt\t" + root.File(".tess-setup-backup-Abc123") + "\t" + id,
+        "backup\t" + victim + "\t" + root.File("victim2.txt") + "\t" + id, "temp\t" + victim, "file\tvictim.txt\t" + id,
+        "file\t" + victim + "\tnone", "file\t" + app + "/../victim.txt\t" + id, "remove\t" + victim}) {
     SCOPED_TRACE(line);
     WriteText(journal, "TessarineInstallJournal 1\n" + line + "\n");
     EXPECT_THROW(RecoverUnfinishedInstall(app), EInOutError);
