@@ -21,6 +21,7 @@
 #include <unordered_set>
 
 #include "apps/setup/desktop_entry.h"
+#include "apps/setup/install_journal.h"
 #include "platform/binary_file.h"
 
 extern char** environ;
@@ -48,17 +49,17 @@ bool Exists(const std::string& path) {
 // The temporary files of a run: the prefix, then mkstemp's six characters. A run killed
 // outright leaves them behind, as large as what it was writing; RemoveSetupLeftovers takes
 // those that no run holds. The backups of replaced files have a name of their own, which it
-// never takes: after a killed run they are the only copy of the user's file.
+// never takes: only the journal of the run that made one knows whether it is the replaced file
+// to put back or a copy to remove (install_journal.h).
 constexpr char kTempPrefix[] = ".tess-setup-";
-constexpr char kBackupPrefix[] = ".tess-setup-backup-";
 constexpr size_t kTempSuffix = 6;
 
 bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
 // A new file in the folder under a temporary name only this run uses, locked (flock) for as
 // long as it stays open: the lock tells a sweep of another run that it is being written.
-int MakeTempIn(const std::string& folder, std::string& name, const char* prefix = kTempPrefix) {
-  std::string pattern = folder + "/" + prefix + "XXXXXX";
+int MakeTempIn(const std::string& folder, std::string& name) {
+  std::string pattern = folder + "/" + kTempPrefix + "XXXXXX";
   for (int tries = 0; tries < 100; ++tries) {
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
@@ -132,36 +133,15 @@ void CheckStop() {
   if (stopSignal != 0) throw EInstallStopped("The installation was stopped; what it had written was removed");
 }
 
-// What this run made, so that a failure can take it back in reverse order.
-class Journal {
+// The run's journal, which notes each step before it is taken and takes the run back unless it
+// gets to its end, and the count of files the run put in place.
+class Journal : public TInstallJournal {
  public:
-  ~Journal() {
-    if (!committed_) Rollback();
-  }
-  void CreatedDir(const std::string& d) { dirs_.push_back(d); }
-  void CreatedFile(const std::string& f) { files_.push_back(f); }
-  void Replaced(const std::string& original, const std::string& backup) { replaced_.push_back({original, backup}); }
-  void TempFile(const std::string& t) { temps_.insert(t); }
-  void TempDone(const std::string& t) { temps_.erase(t); }
-  void Commit() {
-    committed_ = true;
-    for (auto& [original, backup] : replaced_) ::unlink(backup.c_str());
-  }
-  const std::vector<std::string>& Dirs() const { return dirs_; }
+  using TInstallJournal::TInstallJournal;
   void Placed() { ++placed_; }
   size_t PlacedCount() const { return placed_; }
 
  private:
-  void Rollback() {
-    for (const std::string& t : temps_) ::unlink(t.c_str());
-    for (auto it = files_.rbegin(); it != files_.rend(); ++it) ::unlink(it->c_str());
-    for (auto it = replaced_.rbegin(); it != replaced_.rend(); ++it) ::rename(it->second.c_str(), it->first.c_str());
-    for (auto it = dirs_.rbegin(); it != dirs_.rend(); ++it) ::rmdir(it->c_str());
-  }
-  std::vector<std::string> dirs_, files_;
-  std::vector<std::pair<std::string, std::string>> replaced_;
-  std::set<std::string> temps_;
-  bool committed_ = false;
   size_t placed_ = 0;
 };
 
@@ -173,8 +153,8 @@ void MakeFolders(const std::string& path, Journal& journal, TUninstallLog& log) 
     if (p == p.parent_path()) break;
   }
   for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+    journal.WillCreateDir(*it);
     if (::mkdir(it->c_str(), 0755) != 0 && errno != EEXIST) IoFail(*it);
-    journal.CreatedDir(*it);
     log.Dirs.push_back(*it);
   }
   struct stat st;
@@ -183,18 +163,10 @@ void MakeFolders(const std::string& path, Journal& journal, TUninstallLog& log) 
 
 // Puts a finished temporary file in place of dest, keeping a replaced file until the end.
 void PlaceFile(const std::string& temp, const std::string& dest, Journal& journal) {
-  if (Exists(dest)) {
-    std::string backup;
-    int fd = MakeTempIn(ParentOf(dest), backup, kBackupPrefix);
-    ::close(fd);
-    if (::rename(dest.c_str(), backup.c_str()) != 0) {
-      ::unlink(backup.c_str());
-      IoFail(dest);
-    }
-    journal.Replaced(dest, backup);
-  } else {
-    journal.CreatedFile(dest);
-  }
+  if (Exists(dest))
+    journal.BackUp(dest);
+  else
+    journal.WillCreateFile(dest, temp);
   if (::rename(temp.c_str(), dest.c_str()) != 0) IoFail(dest);
   journal.TempDone(temp);
   journal.Placed();
@@ -501,6 +473,9 @@ TInstallResult RunInstall(const TInstallerImage& image, TSetupFolders folders, c
   for (const std::string& path : dirs)
     if (!CanWriteBelow(path)) throw ESetupEntryError("\"" + path + "\" may not be written to");
 
+  // A run into the folder that never got to its end is taken back first (or finished, when it
+  // had): its files are not the user's, and its backups are the previous install's files.
+  RecoverUnfinishedInstall(folders.App);
   // An earlier install of this application left its log: the files it lists are ours.
   TUninstallLog previous;
   std::string logPath = folders.App + "/" + kUninstallLogName;
@@ -554,8 +529,10 @@ TInstallResult RunInstall(const TInstallerImage& image, TSetupFolders folders, c
 
   // Writing starts here; the journal takes everything back unless the run gets to the end.
   std::optional<StopSignals> stops(std::in_place);
-  Journal journal;
+  Journal journal(folders.App);
+  const std::string journalPath = folders.App + "/" + kInstallJournalName;
   TUninstallLog log;
+  log.Dirs = journal.MadeFolders();
   log.AppName = h.AppName;
   ui.Status(image.Message(msgStatusCreateDirs));
   for (const PlannedDelete& del : deletes) {
@@ -572,6 +549,7 @@ TInstallResult RunInstall(const TInstallerImage& image, TSetupFolders folders, c
       }
     }
     for (const std::string& m : matches) {
+      if (m == journalPath) continue;  // this run's own record of what it does
       std::error_code ec;
       struct stat st;
       if (::lstat(m.c_str(), &st) != 0) continue;

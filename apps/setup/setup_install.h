@@ -61,7 +61,9 @@ std::string CheckAppDir(const TInstallerImage& image, const std::string& folder)
 // The password check of the password page.
 bool PasswordMatches(const TInstallerImage& image, const std::string& password);
 
-// Runs the install. Raises ESetupEntryError (a destination refused; nothing was written),
+// Runs the install. Each step is noted in the folder's journal before it is taken
+// (install_journal.h), and what an earlier run killed part-way left there is taken back (or
+// finished) first. Raises ESetupEntryError (a destination refused; nothing was written),
 // ESetupLayoutError (damaged data; what was written is taken back), EInstallStopped (SIGINT,
 // SIGTERM or SIGHUP came while it wrote; what was written is taken back) or EInOutError.
 TInstallResult RunInstall(const TInstallerImage& image, TSetupFolders folders, const TInstallOptions& options,

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <iostream>
 
+#include "apps/setup/readme_opener.h"
 #include "apps/setup/setup_session.h"
 #include "apps/setup/setup_wizard.h"
 
@@ -84,6 +85,12 @@ int main(int argc, char** argv) {
   }
   TSetupWizard wizard(image, folders, switches);
   wizard.exec();
+  // The file to read is being opened: a failure to show it is still to be told. The closed
+  // wizard must not end the program before (ending it would end the opener, and the viewer).
+  if (TReadmeOpener* opener = wizard.ReadmeOpener()) {
+    app.setQuitOnLastWindowClosed(false);
+    opener->WaitForEnd();
+  }
   if (wizard.ExitCode() != 0)
     std::cerr << SetupText(image.Message(msgSetupAborted)) << "\n" << wizard.FailureText() << "\n";
   return wizard.ExitCode();

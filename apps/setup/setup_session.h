@@ -20,15 +20,20 @@ struct TSetupSwitches {
 // anything else, empty when all were understood.
 std::string ParseSetupSwitches(int argc, char** argv, int first, TSetupSwitches& switches);
 
-// A folder only this run uses, removed with it.
+// A folder only this run uses ("tess-setup-tmp-" and six characters in TMPDIR), removed with
+// it. The run holds it locked (flock) while it lives, so that the folders of runs killed
+// outright, which no one holds, are told apart and removed when the next one is made.
 class TPrivateTempFolder {
  public:
   TPrivateTempFolder();
   ~TPrivateTempFolder();
+  TPrivateTempFolder(const TPrivateTempFolder&) = delete;
+  TPrivateTempFolder& operator=(const TPrivateTempFolder&) = delete;
   const std::string& Path() const { return path_; }
 
  private:
   std::string path_;
+  int lock_ = -1;
 };
 
 // The folders of a run of the installer at installerPath.

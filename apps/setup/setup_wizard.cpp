@@ -22,6 +22,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "apps/setup/readme_opener.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -309,14 +311,19 @@ bool TSetupWizard::RunTheInstall() {
 }
 
 void TSetupWizard::done(int result) {
-  if (installed_ && ReadmeCheck->isChecked() && !result_.Readme.empty()) {
+  if (installed_ && ReadmeCheck->isChecked() && !result_.Readme.empty() && !readmeOpener_) {
     const ReadmeShow how = HowToShowReadme(result_.Readme);
     try {
-      // A program shows its own window, started in its folder; the viewer gets everything else.
-      if (how == ReadmeShow::Run)
+      // A program shows its own window, started in its folder (a failure to start it is known
+      // at once); the desktop's opener gets everything else and is watched from here on, as
+      // it fails only later (the viewer it names may be missing) or stays with the viewer.
+      if (how == ReadmeShow::Run) {
         RunSetupProgram({result_.Readme}, fs::path(result_.Readme).parent_path().string(), false, false);
-      else if (how == ReadmeShow::View)
-        RunSetupProgram({result_.Readme}, {}, false, true);
+      } else if (how == ReadmeShow::View) {
+        const QString title = windowTitle();
+        readmeOpener_ = std::make_unique<TReadmeOpener>(
+            result_.Readme, [title](const QString& text) { QMessageBox::warning(nullptr, title, text); });
+      }
     } catch (const Exception& e) {
       QMessageBox::warning(this, windowTitle(), "The file " + Q(result_.Readme) + " cannot be shown.\n\n" + e.what());
     }

@@ -13,6 +13,7 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
+class TReadmeOpener;
 
 class TSetupWizard : public QWizard {
   Q_OBJECT
@@ -38,6 +39,9 @@ class TSetupWizard : public QWizard {
   QLabel* StatusLabel = nullptr;
   bool validateCurrentPage() override;
   void done(int result) override;
+  // The opener of the file to read that the finished page started (null when none); the
+  // program waits for it after the wizard closed, to tell a failure.
+  TReadmeOpener* ReadmeOpener() const { return readmeOpener_.get(); }
 
  private:
   QString Msg(int id, const std::string& argument = {}) const;
@@ -50,6 +54,7 @@ class TSetupWizard : public QWizard {
   int exitCode_ = 1;
   bool installed_ = false;
   std::string failure_;
+  std::unique_ptr<TReadmeOpener> readmeOpener_;
 };
 
 // How the installed file marked as one to read can be shown: a program (an ELF file or a

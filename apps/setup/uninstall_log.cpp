@@ -77,6 +77,9 @@ std::string CheckedPath(const std::string& path) {
 
 }  // namespace
 
+std::string EscapeLogField(const std::string& s) { return Escape(s); }
+std::vector<std::string> SplitLogFields(const std::string& line) { return Fields(line); }
+
 bool TUninstallLog::HasFile(const std::string& path) const {
   return std::find(Files.begin(), Files.end(), path) != Files.end();
 }

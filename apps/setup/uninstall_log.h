@@ -34,5 +34,9 @@ struct TUninstallLog {
 };
 
 std::string EncodeUninstallLog(const TUninstallLog& log);
+// A field of a line of the log (or of the install journal), escaped so that it holds no tab or
+// line break; and a line's fields back, unescaped (raises EUninstallLogError for a bad escape).
+std::string EscapeLogField(const std::string& s);
+std::vector<std::string> SplitLogFields(const std::string& line);
 // Raises EUninstallLogError for a damaged log (unknown record, relative path, "..").
 TUninstallLog DecodeUninstallLog(const std::string& text);

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <iostream>
 
+#include "apps/setup/install_journal.h"
 #include "apps/setup/installer_image.h"
 #include "apps/setup/setup_install.h"
 #include "apps/setup/uninstall.h"
@@ -73,8 +74,31 @@ int main(int argc, char** argv) {
   }
   std::string folder = OwnFolder();
   std::vector<std::string> messages = ReadMessages(folder);
+  // An install into the folder that never got to its end is taken back first (a re-install's
+  // backups go back in place, so the previous install is whole again), or finished when it had
+  // got past its commit.
+  bool recovered = false;
+  try {
+    recovered = RecoverUnfinishedInstall(folder);
+  } catch (const std::exception& e) {
+    std::cerr << e.what() << "\n";
+    return 1;
+  }
   TUninstallLog log;
   try {
+    if (recovered && ::access((folder + "/" + kUninstallLogName).c_str(), F_OK) != 0) {
+      // A first install that was stopped before it wrote its log: taking it back removed all
+      // it had placed, this program included.
+      const std::string text = "The unfinished installation in " + folder + " was removed.";
+      if (!silent && HaveDisplay()) {
+        QApplication app(argc, argv);
+        QMessageBox::information(nullptr, QString::fromStdString(SetupText(messages[msgUninstallAppTitle])),
+                                 QString::fromStdString(text));
+      } else {
+        std::cerr << text << "\n";
+      }
+      return 0;
+    }
     log = ReadUninstallLog(folder);
   } catch (const std::exception& e) {
     std::cerr << SetupText(messages[msgUninstallDataCorrupted]) << "\n" << e.what() << "\n";

@@ -15,9 +15,11 @@
 #include <functional>
 
 #include "apps/setup/desktop_entry.h"
+#include "apps/setup/install_journal.h"
 #include "apps/setup/installer_image.h"
 #include "apps/setup/setup_constants.h"
 #include "apps/setup/setup_install.h"
+#include "apps/setup/setup_session.h"
 #include "apps/setup/uninstall.h"
 #include "apps/setup/uninstall_log.h"
 #include "platform/byte_order.h"
@@ -629,7 +631,11 @@ TEST(SetupRuntime, LeftoversOfKilledRunsAreRemovedByTheNextRunAndTheUninstaller)
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
-  const std::vector<std::string> killed = TemporaryFilesBelow(root.Path());
+  // The killed run's journal lies in the folder beside the file it was writing.
+  std::vector<std::string> killed = TemporaryFilesBelow(root.Path());
+  const std::string journal = root.File("app/.tess-setup-journal");
+  ASSERT_EQ(std::count(killed.begin(), killed.end(), journal), 1);
+  killed.erase(std::find(killed.begin(), killed.end(), journal));
   ASSERT_EQ(killed.size(), 1u);
   EXPECT_EQ(fs::path(killed[0]).parent_path(), fs::path(root.File("app/data")));
   // Part of the file reached the disk before the kill; how much depends on the writer's buffer.
@@ -650,6 +656,7 @@ TEST(SetupRuntime, LeftoversOfKilledRunsAreRemovedByTheNextRunAndTheUninstaller)
   InProcessInstall().Run(installer, root.Path());
   EXPECT_EQ(ReadBytes(root.File("app/data/big.bin")), big);
   EXPECT_FALSE(fs::exists(killed[0]));
+  EXPECT_FALSE(fs::exists(journal));
   for (const std::string& file : kept) EXPECT_TRUE(fs::exists(file)) << file;
 
   // Released, the held file is a leftover too, as is one more of a killed run.
@@ -721,4 +728,241 @@ TEST(SetupRuntime, IniEntriesKeepTheLayoutOfAnExistingFile) {
   InProcessInstall().Run(installer, root.Path());
   EXPECT_EQ(ReadText(root.File("app/a.ini")),
             "; top\n[Main]\nOld=1\nKEY=new\nadded=y\nLate=4\n\n[Other]\na=b\n[MAIN]\nlate=3\n[Fresh]\nf=1\ng=2\n");
+}
+
+namespace {
+
+// Runs the install in a child process that is killed outright (SIGKILL) once half of the
+// bytes are written: the files before the large one are in place, the large one is half
+// written under its temporary name.
+void InstallKilledHalfWay(const std::string& installer, const std::string& root) {
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    InProcessInstall run;
+    run.onProgress = [](uint64_t done, uint64_t total) {
+      if (done >= total / 2) ::raise(SIGKILL);
+    };
+    try {
+      run.Run(installer, root);
+    } catch (...) {
+    }
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+}
+
+// Two versions of one application: a small file in the folder, a large one in a subfolder.
+struct TwoVersions {
+  TempDir first, second;
+  std::string v1, v2;
+  std::vector<uint8_t> big1 = std::vector<uint8_t>(3 << 20, 0x11), big2 = std::vector<uint8_t>(3 << 20, 0x22);
+  TwoVersions() {
+    auto compile = [](TempDir& dir, const std::vector<uint8_t>& big, const std::string& small) {
+      WriteBytes(dir.File("big.bin"), big);
+      WriteText(dir.File("small.txt"), small);
+      return CompileInstaller(
+          dir.Path(), {"[Setup]", "Bits=32", "AppName=Again", "AppVerName=Again 1", "DefaultDirName={pf}\\Again",
+                       "[Files]", "Source: small.txt; DestDir: {app}", "Source: big.bin; DestDir: {app}\\data"});
+    };
+    v1 = compile(first, big1, "version one\n");
+    v2 = compile(second, big2, "version two\n");
+  }
+};
+
+}  // namespace
+
+// A re-install killed over a finished install has replaced some of its files (their backups
+// beside them) and written part of another. Whoever comes next into the folder puts the
+// previous install back whole first: the next install, the uninstaller, or the recovery
+// alone; no backup, temporary file or journal is left, and the uninstaller leaves no folder.
+TEST(SetupRuntime, AKilledReinstallIsTakenBackByWhoeverComesNext) {
+  TwoVersions versions;
+  for (const char* next : {"recovery", "install", "uninstaller"}) {
+    SCOPED_TRACE(next);
+    TempDir root;
+    const std::string app = root.File("app");
+    InProcessInstall().Run(versions.v1, root.Path());
+    InstallKilledHalfWay(versions.v2, root.Path());
+    // What the kill left: the new small file in place, the old one's backup beside it.
+    ASSERT_EQ(ReadText(app + "/small.txt"), "version two\n");
+    std::vector<std::string> left = TemporaryFilesBelow(root.Path());
+    ASSERT_TRUE(std::any_of(left.begin(), left.end(), [](const std::string& f) {
+      return fs::path(f).filename().string().rfind(".tess-setup-backup-", 0) == 0;
+    }));
+
+    if (std::string(next) == "recovery") {
+      EXPECT_TRUE(RecoverUnfinishedInstall(app));
+      EXPECT_EQ(ReadText(app + "/small.txt"), "version one\n");
+      EXPECT_EQ(ReadBytes(app + "/data/big.bin"), versions.big1);
+      EXPECT_TRUE(ReadUninstallLog(app).HasFile(app + "/small.txt"));
+      EXPECT_FALSE(RecoverUnfinishedInstall(app)) << "nothing is left to recover";
+    } else if (std::string(next) == "install") {
+      const TInstallResult result = InProcessInstall().Run(versions.v2, root.Path());
+      EXPECT_TRUE(result.Kept.empty());
+      EXPECT_EQ(ReadText(app + "/small.txt"), "version two\n");
+      EXPECT_EQ(ReadBytes(app + "/data/big.bin"), versions.big2);
+    } else {
+      InstallerHome home;
+      std::string err;
+      EXPECT_EQ(home.Run({app + "/unins000.exe", "--silent"}, &err), 0) << err;
+      EXPECT_FALSE(fs::exists(app)) << "the uninstaller leaves nothing of the application";
+      continue;
+    }
+    left = TemporaryFilesBelow(root.Path());
+    EXPECT_TRUE(left.empty()) << left[0];
+    // What is there is one install's, and its uninstall takes all of it.
+    EXPECT_TRUE(RunUninstall(ReadUninstallLog(app), false).All);
+    EXPECT_FALSE(fs::exists(app));
+  }
+}
+
+// A first install killed before it wrote its log leaves the uninstaller and some files. The
+// uninstaller takes them back instead of refusing a log that is not there, and the next
+// install replaces them as its own instead of keeping them as the user's.
+TEST(SetupRuntime, AKilledFirstInstallIsNotTakenForTheUsersFiles) {
+  TwoVersions versions;
+  for (const bool uninstallFirst : {true, false}) {
+    SCOPED_TRACE(uninstallFirst ? "uninstaller" : "next install");
+    TempDir root;
+    const std::string app = root.File("app");
+    InstallKilledHalfWay(versions.v1, root.Path());
+    ASSERT_TRUE(fs::exists(app + "/unins000.exe"));
+    ASSERT_TRUE(fs::exists(app + "/small.txt"));
+    ASSERT_FALSE(fs::exists(app + "/unins000.dat"));
+    // A file the user put in meanwhile stays, whatever comes next.
+    WriteText(root.File("app/data/mine.txt"), "the user's");
+    if (uninstallFirst) {
+      InstallerHome home;
+      std::string err;
+      EXPECT_EQ(home.Run({app + "/unins000.exe", "--silent"}, &err), 0) << err;
+      EXPECT_EQ(err.find("damaged"), std::string::npos) << err;
+      EXPECT_FALSE(fs::exists(app + "/unins000.exe"));
+      EXPECT_FALSE(fs::exists(app + "/small.txt"));
+    } else {
+      const TInstallResult result = InProcessInstall().Run(versions.v2, root.Path());
+      EXPECT_TRUE(result.Kept.empty()) << result.Kept[0];
+      EXPECT_EQ(ReadText(app + "/small.txt"), "version two\n");
+      // The folders held the user's file before this install: they are not its to remove.
+      EXPECT_TRUE(RunUninstall(ReadUninstallLog(app), false).All);
+    }
+    // Only the user's file and the folders it lies in are left.
+    std::vector<std::string> everything;
+    for (auto& e : fs::recursive_directory_iterator(root.Path())) everything.push_back(e.path().string());
+    std::sort(everything.begin(), everything.end());
+    const std::vector<std::string> expected = {app, app + "/data", app + "/data/mine.txt", root.File("tmp")};
+    EXPECT_EQ(everything, expected);
+  }
+}
+
+// Each run's private folder in TMPDIR goes with it, and a run killed outright leaves its folder
+// to the next run, which removes it; a folder a live run holds, or the user's, stays.
+TEST(SetupRuntime, PrivateTemporaryFoldersOfKilledRunsAreRemoved) {
+  TempDir root;
+  const std::string tmp = root.File("tmpdir");
+  fs::create_directories(tmp);
+  // TMPDIR points at the test's folder until the end, whatever ends the test.
+  struct TmpDirFor {
+    explicit TmpDirFor(const std::string& folder) {
+      const char* before = std::getenv("TMPDIR");
+      had = before != nullptr;
+      saved = had ? before : "";
+      ::setenv("TMPDIR", folder.c_str(), 1);
+    }
+    ~TmpDirFor() {
+      if (had)
+        ::setenv("TMPDIR", saved.c_str(), 1);
+      else
+        ::unsetenv("TMPDIR");
+    }
+    bool had;
+    std::string saved;
+  } tmpDir(tmp);
+  auto folders = [&] {
+    std::vector<std::string> found;
+    for (auto& e : fs::directory_iterator(tmp)) found.push_back(e.path().string());
+    std::sort(found.begin(), found.end());
+    return found;
+  };
+  fs::create_directories(tmp + "/tess-setup-tmp-my-notes");
+  {
+    auto live = std::make_unique<TPrivateTempFolder>();
+    ASSERT_FALSE(live->Path().empty());
+    for (int i = 0; i < 2; ++i) {
+      const pid_t child = ::fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        TPrivateTempFolder killed;
+        ::raise(SIGKILL);
+        ::_exit(0);
+      }
+      int status = 0;
+      ASSERT_EQ(::waitpid(child, &status, 0), child);
+      ASSERT_TRUE(WIFSIGNALED(status));
+    }
+    // The second killed run's start removed the first one's folder: one is left beside the
+    // live run's and the user's.
+    ASSERT_EQ(folders().size(), 3u);
+    TPrivateTempFolder next;
+    std::vector<std::string> expected = {live->Path(), next.Path(), tmp + "/tess-setup-tmp-my-notes"};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(folders(), expected);
+  }
+  EXPECT_EQ(folders(), std::vector<std::string>{tmp + "/tess-setup-tmp-my-notes"});
+}
+
+namespace {
+
+std::string IdentityOf(const std::string& path) {
+  struct stat st;
+  EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
+  return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+}
+
+}  // namespace
+
+// The journal an unfinished run left, as the next run reads it: past its commit the run is
+// finished (the backup goes, the new file stays), before it the run is taken back (the new
+// file goes, the backup goes back). A name that holds something else than what the run put
+// there is left alone, and a journal that names what is not the install's own is refused with
+// nothing touched.
+TEST(SetupRuntime, AnUnfinishedRunsJournalIsFinishedOrTakenBackOrRefused) {
+  for (const bool committed : {true, false}) {
+    SCOPED_TRACE(committed ? "committed" : "not committed");
+    TempDir root;
+    const std::string app = root.File("app"), journal = app + "/.tess-setup-journal";
+    const std::string added = app + "/added.txt", replaced = app + "/replaced.txt",
+                      backup = app + "/.tess-setup-backup-Old001", taken = app + "/taken.txt";
+    fs::create_directories(app);
+    WriteText(added, "added");
+    WriteText(replaced, "new");
+    WriteText(backup, "old");
+    WriteText(taken, "the user's");  // a name the run noted but never placed
+    WriteText(journal, "TessarineInstallJournal 1\nfile\t" + added + "\t" + IdentityOf(added) + "\nfile\t" + taken +
+                           "\t1:1\nbackup\t" + replaced + "\t" + backup + "\t" + IdentityOf(backup) + "\n" +
+                           (committed ? "commit\n" : "") + "file\t" + app + "/half-written-line");
+    EXPECT_TRUE(RecoverUnfinishedInstall(app));
+    EXPECT_EQ(ReadText(replaced), committed ? "new" : "old");
+    EXPECT_EQ(fs::exists(added), committed);
+    EXPECT_EQ(ReadText(taken), "the user's");
+    EXPECT_FALSE(fs::exists(backup));
+    EXPECT_FALSE(fs::exists(journal));
+  }
+  TempDir root;
+  const std::string app = root.File("app"), journal = app + "/.tess-setup-journal", victim = root.File("victim.txt");
+  fs::create_directories(app);
+  WriteText(victim, "keep");
+  const std::string id = IdentityOf(victim);
+  for (const std::string& line :
+       {"backup\t" + app + "/a.txt\t" + root.File(".tess-setup-backup-Abc123") + "\t" + id,
+        "backup\t" + victim + "\t" + root.File("victim2.txt") + "\t" + id, "temp\t" + victim, "file\tvictim.txt\t" + id,
+        "file\t" + victim + "\tnone", "file\t" + app + "/../victim.txt\t" + id, "remove\t" + victim}) {
+    SCOPED_TRACE(line);
+    WriteText(journal, "TessarineInstallJournal 1\n" + line + "\n");
+    EXPECT_THROW(RecoverUnfinishedInstall(app), EInOutError);
+    EXPECT_EQ(ReadText(victim), "keep");
+    EXPECT_TRUE(fs::exists(journal));
+  }
 }

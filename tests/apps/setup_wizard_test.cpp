@@ -12,9 +12,12 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTimer>
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
+#include "apps/setup/readme_opener.h"
 #include "tests/apps/setup_fixture_run.h"
 
 namespace fs = std::filesystem;
@@ -188,4 +191,108 @@ TEST(SetupWizardReadme, HowEachKindOfFileIsShown) {
     EXPECT_EQ(HowToShowReadme(dir.File(c.name)), c.how) << c.name;
   }
   EXPECT_EQ(HowToShowReadme(dir.File("missing.txt")), ReadmeShow::None);
+}
+
+namespace {
+
+// Puts a folder first on PATH (or makes it the whole PATH) for as long as it lives.
+class PathFirst {
+ public:
+  PathFirst(const std::string& folder, bool only) {
+    const char* path = std::getenv("PATH");
+    saved_ = path ? path : "";
+    ::setenv("PATH", (only ? folder : folder + ":" + saved_).c_str(), 1);
+  }
+  ~PathFirst() { ::setenv("PATH", saved_.c_str(), 1); }
+
+ private:
+  std::string saved_;
+};
+
+void WriteProgram(const std::string& path, const std::string& text) {
+  WriteText(path, text);
+  fs::permissions(path, fs::perms::owner_all);
+}
+
+// Runs the event loop until done() holds, within the tests' patience.
+bool ProcessUntil(const std::function<bool()>& done) {
+  return PollUntil([&] {
+    QApplication::processEvents();
+    return done();
+  });
+}
+
+bool AMessageBoxIsShown() {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (qobject_cast<QMessageBox*>(w) && w->isVisible()) return true;
+  return false;
+}
+
+}  // namespace
+
+// The desktop's opener may fail after it started (the program it names for the file is not
+// installed): the failure is told, whether the finished page was left with Finish or Cancel,
+// and so is an opener that is not there at all. The page closes at once either way.
+TEST(SetupWizardReadme, AnOpenerThatFailsIsTold) {
+  TempDir bin;
+  const std::string asked = bin.File("asked.txt");
+  fs::create_directories(bin.File("failing"));
+  WriteProgram(bin.File("failing/xdg-open"), "#!/bin/sh\nprintf '%s\\n' \"$1\" > '" + asked +
+                                                 "'\necho 'x-terminal-emulator: not found' >&2\nexit 4\n");
+  fs::create_directories(bin.File("none"));
+  const struct {
+    const char* name;
+    QWizard::WizardButton button;
+    std::string folder;
+    std::vector<std::string> told;
+  } kCases[] = {
+      {"Finish", QWizard::FinishButton, bin.File("failing"), {"exit code 4", "x-terminal-emulator: not found"}},
+      {"Cancel", QWizard::CancelButton, bin.File("failing"), {"exit code 4", "x-terminal-emulator: not found"}},
+      {"no opener", QWizard::FinishButton, bin.File("none"), {"could not be started"}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(asked);
+    ReadmeInstall run("readme.txt", "read me\n");
+    ASSERT_EQ(run.wizard->currentId(), TSetupWizard::pgFinished);
+    ASSERT_TRUE(run.wizard->ReadmeCheck->isChecked());
+    PathFirst path(c.folder, std::string(c.name) == "no opener");
+    std::string shown;
+    AnswerNextBox(QMessageBox::Ok, &shown);
+    run.wizard->button(c.button)->click();
+    EXPECT_FALSE(run.wizard->isVisible()) << "the page does not wait for the opener";
+    ASSERT_TRUE(ProcessUntil([&] { return !shown.empty(); })) << "the failure is told";
+    EXPECT_NE(shown.find(run.app + "/readme.txt"), std::string::npos) << shown;
+    for (const std::string& part : c.told) EXPECT_NE(shown.find(part), std::string::npos) << shown;
+    if (std::string(c.name) != "no opener") {
+      const std::vector<uint8_t> named = ReadBytes(asked);
+      EXPECT_EQ(std::string(named.begin(), named.end()), run.app + "/readme.txt\n") << "the opener got the file";
+    }
+    ASSERT_NE(run.wizard->ReadmeOpener(), nullptr);
+    EXPECT_FALSE(run.wizard->ReadmeOpener()->Running());
+  }
+}
+
+// An opener that stays as long as its viewer does not hold the finished page, and ending
+// well, tells nothing.
+TEST(SetupWizardReadme, AnOpenerThatStaysDoesNotHoldThePage) {
+  TempDir bin;
+  const std::string opened = bin.File("opened"), release = bin.File("release");
+  WriteProgram(bin.File("xdg-open"), "#!/bin/sh\nprintf '%s\\n' \"$1\" > '" + opened + "'\nwhile [ ! -e '" + release +
+                                         "' ]; do sleep 0.05; done\nexit 0\n");
+  PathFirst path(bin.Path(), false);
+  ReadmeInstall run("readme.txt", "read me\n");
+  ASSERT_EQ(run.wizard->currentId(), TSetupWizard::pgFinished);
+  run.wizard->button(QWizard::FinishButton)->click();
+  EXPECT_FALSE(run.wizard->isVisible());
+  ASSERT_TRUE(ProcessUntil([&] { return fs::exists(opened) && fs::file_size(opened) > 0; }));
+  const std::vector<uint8_t> named = ReadBytes(opened);
+  EXPECT_EQ(std::string(named.begin(), named.end()), run.app + "/readme.txt\n");
+  TReadmeOpener* opener = run.wizard->ReadmeOpener();
+  ASSERT_NE(opener, nullptr);
+  EXPECT_TRUE(opener->Running());
+  EXPECT_FALSE(AMessageBoxIsShown());
+  WriteText(release, "");
+  EXPECT_TRUE(ProcessUntil([&] { return !opener->Running(); }));
+  EXPECT_FALSE(AMessageBoxIsShown());
 }
