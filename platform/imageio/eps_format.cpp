@@ -259,9 +259,15 @@ RasterImage RenderEps(const uint8_t* data, size_t size, double timeLimitSeconds)
   TemporaryFiles files;
   files.paths = {stem + ".eps", stem + ".ppm"};
   WriteFileAtomically(files.paths[0], std::vector<uint8_t>(ps.begin(), ps.end()));
-  std::vector<std::string> arguments = {"-q",   "-dSAFER", "-dBATCH", "-dNOPAUSE", "-dEPSCrop",
-                                        "-r72", "-dMaxBitmap=" + std::to_string(kBandBytes),
-                                        "-sDEVICE=ppmraw", "-sOutputFile=" + files.paths[1]};
+  std::vector<std::string> arguments = {"-q",
+                                        "-dSAFER",
+                                        "-dBATCH",
+                                        "-dNOPAUSE",
+                                        "-dEPSCrop",
+                                        "-r72",
+                                        "-dMaxBitmap=" + std::to_string(kBandBytes),
+                                        "-sDEVICE=ppmraw",
+                                        "-sOutputFile=" + files.paths[1]};
   if (NamesEpsfVersion(ps)) {
     arguments.push_back(files.paths[0]);
   } else {
@@ -273,8 +279,7 @@ RasterImage RenderEps(const uint8_t* data, size_t size, double timeLimitSeconds)
       arguments.push_back("-g" + std::to_string(box->width) + "x" + std::to_string(box->height));
       before = Operand(-box->left) + " " + Operand(-box->bottom) + " translate " + before;
     }
-    arguments.insert(arguments.end(),
-                     {"-c", before, "-f", files.paths[0], "-c", "systemdict /showpage get exec"});
+    arguments.insert(arguments.end(), {"-c", before, "-f", files.paths[0], "-c", "systemdict /showpage get exec"});
   }
   const RunEnd end = RunCapped(gs, arguments, timeLimitSeconds);
   if (end == RunEnd::TimedOut)

@@ -283,8 +283,8 @@ bool DirectoryHoldsTag(TIFF* tif, const MemoryFile& file, uint16_t tag) {
   const uint64_t countBytes = bigTiff ? 8 : 2, entryBytes = bigTiff ? 20 : 12;
   const uint64_t at = TiffLibrary().TIFFCurrentDirOffset(tif);
   if (at >= file.size || file.size - at < countBytes) return false;
-  const uint64_t count = std::min<uint64_t>({get(at, unsigned(countBytes)), (file.size - at - countBytes) / entryBytes,
-                                             uint64_t{65535}});
+  const uint64_t count =
+      std::min<uint64_t>({get(at, unsigned(countBytes)), (file.size - at - countBytes) / entryBytes, uint64_t{65535}});
   for (uint64_t i = 0; i < count; ++i)
     if (get(at + countBytes + i * entryBytes, 2) == tag) return true;
   return false;
@@ -315,8 +315,7 @@ bool SampleLayoutOf(TIFF* tif, const MemoryFile& file, uint32_t width, uint32_t 
   const uint16_t colours = l.grey ? 1 : 3;
   if ((l.bits != 8 && l.bits != 16) || l.samples < colours) return false;
   if (l.planar != PLANARCONFIG_CONTIG && l.planar != PLANARCONFIG_SEPARATE) return false;
-  if (l.samples > colours && extraCount > 0 && extra != nullptr &&
-      DirectoryHoldsTag(tif, file, TIFFTAG_EXTRASAMPLES)) {
+  if (l.samples > colours && extraCount > 0 && extra != nullptr && DirectoryHoldsTag(tif, file, TIFFTAG_EXTRASAMPLES)) {
     if (extra[0] == EXTRASAMPLE_ASSOCALPHA) l.alpha = TiffAlpha::Associated;
     if (extra[0] == EXTRASAMPLE_UNASSALPHA) l.alpha = TiffAlpha::Straight;
   } else if (l.samples == colours + 1) {

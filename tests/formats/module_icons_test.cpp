@@ -1009,13 +1009,14 @@ namespace {
 // python3-pefile finds them.
 std::vector<std::pair<uint64_t, uint64_t>> PefileGroupDirectories(const std::string& module) {
   std::string out;
-  EXPECT_EQ(RunCommand(std::string(kPython) + " -c \"import sys, pefile\n"
-                                              "pe = pefile.PE(sys.argv[1])\n"
-                                              "for t in pe.DIRECTORY_ENTRY_RESOURCE.entries:\n"
-                                              "  if t.id == 14:\n"
-                                              "    for n in t.directory.entries:\n"
-                                              "      d = n.directory.entries[0].data.struct\n"
-                                              "      print(pe.get_offset_from_rva(d.OffsetToData), d.Size)\" '" +
+  EXPECT_EQ(RunCommand(std::string(kPython) +
+                           " -c \"import sys, pefile\n"
+                           "pe = pefile.PE(sys.argv[1])\n"
+                           "for t in pe.DIRECTORY_ENTRY_RESOURCE.entries:\n"
+                           "  if t.id == 14:\n"
+                           "    for n in t.directory.entries:\n"
+                           "      d = n.directory.entries[0].data.struct\n"
+                           "      print(pe.get_offset_from_rva(d.OffsetToData), d.Size)\" '" +
                            module + "'",
                        &out),
             0)

@@ -221,13 +221,16 @@ TEST(RasterOpenAlpha, PalettePngWithPartialAlphaOpensAs32Bit) {
 std::vector<uint8_t> ManyPageTiff(int pages) {
   std::vector<uint8_t> out = {'I', 'I', 42, 0};
   auto put16 = [&](uint32_t v) { out.insert(out.end(), {uint8_t(v), uint8_t(v >> 8)}); };
-  auto put32 = [&](uint32_t v) { out.insert(out.end(), {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}); };
+  auto put32 = [&](uint32_t v) {
+    out.insert(out.end(), {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)});
+  };
   put32(8);
   const uint32_t kEntries = 6, ifdBytes = 2 + kEntries * 12 + 4, pageBytes = ifdBytes + 2;
   for (int p = 0; p < pages; ++p) {
     const uint32_t at = 8 + uint32_t(p) * pageBytes, pixel = at + ifdBytes;
     put16(kEntries);
-    const uint32_t fields[kEntries][3] = {{256, 3, 1}, {257, 3, 1}, {258, 3, 8}, {262, 3, 1}, {273, 4, pixel}, {279, 4, 1}};
+    const uint32_t fields[kEntries][3] = {{256, 3, 1}, {257, 3, 1},     {258, 3, 8},
+                                          {262, 3, 1}, {273, 4, pixel}, {279, 4, 1}};
     for (const auto& field : fields) {
       put16(field[0]);
       put16(field[1]);
@@ -258,10 +261,12 @@ TEST(RasterOpenDamage, TiffPagesPastTheLimitAreNamed) {
     const std::string path = dir.File(c.name);
     WriteBytes(path, ManyPageTiff(c.pages));
     std::string count;
-    ASSERT_EQ(RunCommand("/usr/bin/python3 -c \"import sys; from PIL import Image; print(Image.open(sys.argv[1]).n_frames)\" '" +
-                             path + "'",
-                         &count),
-              0);
+    ASSERT_EQ(
+        RunCommand(
+            "/usr/bin/python3 -c \"import sys; from PIL import Image; print(Image.open(sys.argv[1]).n_frames)\" '" +
+                path + "'",
+            &count),
+        0);
     EXPECT_EQ(count, std::to_string(c.pages) + "\n");
     TStandaloneFormatServices services;
     TImageDocument doc(services);
@@ -291,11 +296,12 @@ TEST(RasterOpenAlpha, SixteenBitPicturesKeepTheirAlpha) {
   REQUIRE_PROGRAM("convert");
   TempDir dir;
   const std::string source = dir.File("source.png");
-  ASSERT_EQ(RunCommand("/usr/bin/python3 -c \"import sys; from PIL import Image; im = Image.new('RGBA', (40, 18)); "
-                       "im.putdata([((x * 11) % 256, (y * 15) % 256, ((x + y) * 7) % 256, (0, 35, 128, 200, 255)[x // 8]) "
-                       "for y in range(18) for x in range(40)]); im.save(sys.argv[1])\" " +
-                           Quote(source)),
-            0);
+  ASSERT_EQ(
+      RunCommand("/usr/bin/python3 -c \"import sys; from PIL import Image; im = Image.new('RGBA', (40, 18)); "
+                 "im.putdata([((x * 11) % 256, (y * 15) % 256, ((x + y) * 7) % 256, (0, 35, 128, 200, 255)[x // 8]) "
+                 "for y in range(18) for x in range(40)]); im.save(sys.argv[1])\" " +
+                 Quote(source)),
+      0);
   std::vector<std::pair<std::string, std::string>> made = {
       {"strips.tif", "-interlace plane"},
       {"tiles.tif", "-interlace plane -define tiff:tile-geometry=16x16"},
