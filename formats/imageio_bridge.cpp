@@ -172,7 +172,10 @@ ImageDamage ReadRasterDocument(TImageDocument& doc, const std::string& path, con
                               return std::any_of(f.pixels.begin(), f.pixels.end(),
                                                  [](TColor32 c) { return AlphaOf(c) != 0 && AlphaOf(c) != 255; });
                             });
-  const bool alpha = image.bitsPerPixel == 32 || (image.bitsPerPixel == 16 && image.grayscale) || partialAlpha;
+  // Four samples of 8 or 16 bits (RGBA, also a 16-bit RGBA PNG or TIFF) or grey with alpha carry
+  // an alpha channel.
+  const bool alpha = image.bitsPerPixel == 32 || image.bitsPerPixel == 64 ||
+                     (image.bitsPerPixel == 16 && image.grayscale) || partialAlpha;
   const int32_t colors = partialAlpha              ? kColors32Bit
                          : image.bitsPerPixel <= 1 ? 2
                          : image.bitsPerPixel <= 4 ? 16

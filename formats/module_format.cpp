@@ -16,22 +16,37 @@ namespace {
 
 uint16_t GetU16(const std::vector<uint8_t>& b, size_t at) { return uint16_t(b[at] | (b[at + 1] << 8)); }
 
+struct ChosenGroupsRead {
+  int groups = 0;       // icon groups the module lists
+  std::string problem;  // why the read stopped early or a chosen group could not be read
+};
+
 // Chosen icon groups: the groups' own images, read directly. Every icon of the module has a
 // running number over all groups; writing an image back finds its place in the module by it.
-// Returns why the read stopped early: a group naming one large image thousands of times
-// spends the file's memory budget.
-std::string ReadChosenGroups(TImageDocument& doc, const std::string& file, const std::vector<int>& indices) {
+// Says why the read stopped early: a chosen group whose directory the file does not hold (cut
+// short), or a group naming one large image thousands of times, which spends the file's memory
+// budget.
+ChosenGroupsRead ReadChosenGroups(TImageDocument& doc, const std::string& file, const std::vector<int>& indices) {
   TResourceFile module(file);
   TImageBudget budget;
-  const int groups = module.CountGroupIcons();
+  ChosenGroupsRead read;
+  const int groups = read.groups = module.CountGroupIcons();
   const ByteSource& src = module.Source();
   int number = 0;
   for (int g = 0; g < groups; ++g) {
     ResourceLocation group = module.GroupIconAt(g);
-    if (!group.Found() || group.size < 6) continue;
-    std::vector<uint8_t> dir(static_cast<size_t>(group.size));
-    if (!src.ReadAt(group.position, dir.data(), dir.size())) continue;
-    const int count = std::min<int>(GetU16(dir, 4), static_cast<int>((dir.size() - 6) / 14));
+    std::vector<uint8_t> dir;
+    bool whole = group.Found() && group.size >= 6;
+    if (whole) {
+      dir.resize(static_cast<size_t>(group.size));
+      whole = src.ReadAt(group.position, dir.data(), dir.size()) && GetU16(dir, 4) <= (dir.size() - 6) / 14;
+    }
+    if (!whole) {
+      if (!IsChosenGroup(indices, g)) continue;
+      read.problem = "icon group " + std::to_string(g + 1) + " is damaged";
+      return read;
+    }
+    const int count = GetU16(dir, 4);
     const int first = number;
     number += count;
     if (!IsChosenGroup(indices, g)) continue;
@@ -45,12 +60,24 @@ std::string ReadChosenGroups(TImageDocument& doc, const std::string& file, const
       if (!src.ReadAt(icon.position, image.data(), image.size())) continue;
       const size_t before = doc.Images.size();
       if (!AppendIconFile(doc, SingleImageIconFile(entry, image), "Icon " + std::to_string(g + 1), g + 1, file,
-                          &budget))
-        return "icon image " + std::to_string(first + e + 1) + ": " + ImageBudgetExceeded();
+                          &budget)) {
+        read.problem = "icon image " + std::to_string(first + e + 1) + ": " + ImageBudgetExceeded();
+        return read;
+      }
       for (size_t k = before; k < doc.Images.size(); ++k) doc.Images[k]->GroupIndex = first + e;
     }
   }
-  return {};
+  return read;
+}
+
+// Why nothing was read of the chosen groups: the damage met, an icon number past the module's
+// icons, or a module without icons.
+std::string NothingReadReason(const ChosenGroupsRead& read, int chosen) {
+  if (!read.problem.empty()) return read.problem + ".";
+  if (read.groups > 0 && chosen >= read.groups)
+    return "the file holds " + std::to_string(read.groups) + (read.groups == 1 ? " icon" : " icons") +
+           " and there is no icon " + std::to_string(int64_t{chosen} + 1) + ".";
+  return "it holds no icons.";
 }
 
 class TModuleFormat : public TFileFormat {
@@ -78,7 +105,9 @@ class TModuleFormat : public TFileFormat {
       result.Damaged = !loaded.problem.empty();
       result.Problem = loaded.problem;
     } else {
-      result.Problem = ReadChosenGroups(doc, file, request.Indices);
+      const ChosenGroupsRead read = ReadChosenGroups(doc, file, request.Indices);
+      if (doc.ImageCount() == 0) throw Exception(UnableToOpen(file, NothingReadReason(read, request.Indices[0])));
+      result.Problem = read.problem;
       result.Damaged = !result.Problem.empty();
       if (result.Damaged) result.Warning = std::filesystem::path(file).filename().string() + ": " + result.Problem;
     }

@@ -239,13 +239,13 @@ void FinishLibraryDocument(TImageDocument& doc, const std::string& fileName) {
   doc.View().StripChanged();
 }
 
-// The entries of an icon group's directory, as many as its resource holds (entries the file
-// cannot give read as zeros, naming no image); false when the resource is too short to hold a
-// directory.
+// The entries of an icon group's directory (entries the file cannot give read as zeros, naming
+// no image); false when the resource is too short to hold the directory it declares (a file
+// cut inside it).
 bool ReadGroupEntries(const ByteSource& src, const ResourceLocation& group, std::vector<GroupIconEntry>& entries) {
   uint16_t count = 0;
   if (group.size < 6 || !src.U16At(group.position + 4, count)) return false;
-  count = static_cast<uint16_t>(std::min<uint64_t>(count, (group.size - 6) / 14));
+  if (count > (group.size - 6) / 14) return false;
   std::vector<uint8_t> dir(6 + 14 * size_t{count});
   src.ReadAt(group.position, dir.data(), dir.size());
   entries.clear();
@@ -298,7 +298,12 @@ void LoadFromExecutable(TImageDocument& doc, const std::string& fileName, const 
       break;
     }
     const ResourceLocation group = res.GroupIconAt(g);
-    if (!group.Found() || group.position >= src.Size()) break;
+    // A group the tables list whose directory the file does not hold (cut short, or tables
+    // pointing elsewhere) is damage, not the end of the icons.
+    if (!group.Found() || group.position >= src.Size()) {
+      result.problem = "icon group " + std::to_string(g + 1) + " is damaged";
+      break;
+    }
     progress->Step();
     progress->SetStatus("Progress", "Loading Icon " + std::to_string(progress->Progress()));
     progress->ProcessEvents();

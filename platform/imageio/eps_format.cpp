@@ -24,6 +24,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <thread>
 
 #include "platform/binary_file.h"
@@ -67,9 +68,16 @@ std::string PointsText(double points) {
   return text;
 }
 
+// The bounding box comment's page in whole points, its lower left corner where the drawing's
+// coordinates put it.
+struct PageBox {
+  double left = 0, bottom = 0;
+  int64_t width = 0, height = 0;
+};
+
 // The page the bounding box comment asks for, in points, refused beyond the cap before any
 // program runs. A file without one renders on Ghostscript's default page.
-void CheckBoundingBox(std::string_view ps) {
+std::optional<PageBox> CheckBoundingBox(std::string_view ps) {
   // The comments come first; a box "(atend)" is read at the end of the file.
   size_t at = ps.find("%%BoundingBox:");
   while (at != std::string_view::npos) {
@@ -80,10 +88,26 @@ void CheckBoundingBox(std::string_view ps) {
       if (!(width >= 1 && height >= 1)) Refuse("its bounding box is empty");
       if (width > kMaxImageSide || height > kMaxImageSide || width * height * 4 > kMaxImageBytes)
         Refuse("its page of " + PointsText(width) + " x " + PointsText(height) + " points is too large");
-      return;
+      return PageBox{llx, lly, static_cast<int64_t>(width), static_cast<int64_t>(height)};
     }
     at = ps.find("%%BoundingBox:", at + 14);
   }
+  return std::nullopt;
+}
+
+// Whether Ghostscript takes the program as Encapsulated PostScript: its first line names the
+// EPSF version. Ghostscript then crops the page to the bounding box and shows the page itself
+// when the program does not.
+bool NamesEpsfVersion(std::string_view ps) {
+  const std::string_view first = ps.substr(0, std::min(ps.find_first_of("\r\n"), ps.size()));
+  return first.find("EPSF-") != std::string_view::npos;
+}
+
+// A number for a PostScript operand, in the C locale's form.
+std::string Operand(double v) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%.6f", v);
+  return text;
 }
 
 std::string FindProgram(const std::string& name) {
@@ -222,6 +246,7 @@ std::string_view CheckedEpsProgram(const uint8_t* data, size_t size) {
 
 RasterImage RenderEps(const uint8_t* data, size_t size, double timeLimitSeconds) {
   const std::string_view ps = CheckedEpsProgram(data, size);
+  const std::optional<PageBox> box = CheckBoundingBox(ps);
   const std::string gs = FindProgram("gs");
   if (gs.empty()) throw EInvalidImage("PostScript pictures are drawn by Ghostscript (gs), which is not installed");
 
@@ -234,11 +259,29 @@ RasterImage RenderEps(const uint8_t* data, size_t size, double timeLimitSeconds)
   TemporaryFiles files;
   files.paths = {stem + ".eps", stem + ".ppm"};
   WriteFileAtomically(files.paths[0], std::vector<uint8_t>(ps.begin(), ps.end()));
-  const RunEnd end = RunCapped(
-      gs,
-      {"-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-dEPSCrop", "-r72", "-dMaxBitmap=" + std::to_string(kBandBytes),
-       "-sDEVICE=ppmraw", "-sOutputFile=" + files.paths[1], files.paths[0]},
-      timeLimitSeconds);
+  std::vector<std::string> arguments = {"-q",
+                                        "-dSAFER",
+                                        "-dBATCH",
+                                        "-dNOPAUSE",
+                                        "-dEPSCrop",
+                                        "-r72",
+                                        "-dMaxBitmap=" + std::to_string(kBandBytes),
+                                        "-sDEVICE=ppmraw",
+                                        "-sOutputFile=" + files.paths[1]};
+  if (NamesEpsfVersion(ps)) {
+    arguments.push_back(files.paths[0]);
+  } else {
+    // Ghostscript runs any other program as a document: on its default page, drawn only when
+    // the program shows it. Such a picture is drawn as Ghostscript draws an EPS file: on a
+    // page of its bounding box, shown once at the end whether or not the program shows it.
+    std::string before = "/showpage {} def";
+    if (box) {
+      arguments.push_back("-g" + std::to_string(box->width) + "x" + std::to_string(box->height));
+      before = Operand(-box->left) + " " + Operand(-box->bottom) + " translate " + before;
+    }
+    arguments.insert(arguments.end(), {"-c", before, "-f", files.paths[0], "-c", "systemdict /showpage get exec"});
+  }
+  const RunEnd end = RunCapped(gs, arguments, timeLimitSeconds);
   if (end == RunEnd::TimedOut)
     throw EInvalidImage("Ghostscript did not finish the PostScript picture within " +
                         std::to_string(static_cast<int>(std::lround(timeLimitSeconds))) + " seconds and was stopped");

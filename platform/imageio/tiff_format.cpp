@@ -157,7 +157,9 @@ enum class TiffAlpha { None, Straight, Associated };
 struct SampleLayout {
   uint32_t width = 0, height = 0;
   uint16_t bits = 8, samples = 3, planar = PLANARCONFIG_CONTIG, photometric = PHOTOMETRIC_RGB;
-  TiffAlpha alpha = TiffAlpha::None;  // the fourth sample's meaning
+  TiffAlpha alpha = TiffAlpha::None;  // the sample after the colours: its meaning
+  bool grey = false;                  // one colour sample (black is 0)
+  bool signedSamples = false;         // two's complement samples (SampleFormat 2)
 };
 
 [[noreturn]] void DecodeFailed(const MemoryFile& file) {
@@ -174,6 +176,8 @@ std::vector<uint16_t> ReadSamples(TIFF* tif, const SampleLayout& l, MemoryFile& 
   std::vector<uint16_t> samples(width * height * spp, 0);
   const bool contig = l.planar == PLANARCONFIG_CONTIG;
   const size_t perPixel = contig ? spp : 1;  // samples of a pixel in one block
+  // Signed samples are kept offset into the unsigned range (the least value becomes 0).
+  const uint16_t flip8 = l.signedSamples ? 0x80 : 0, flip16 = l.signedSamples ? 0x8000 : 0;
   const uint64_t blockSize =
       TiffLibrary().TIFFIsTiled(tif) ? TiffLibrary().TIFFTileSize64(tif) : TiffLibrary().TIFFStripSize64(tif);
   if (blockSize == 0 || blockSize > static_cast<uint64_t>(kMaxImageBytes)) DecodeFailed(file);
@@ -191,9 +195,10 @@ std::vector<uint16_t> ReadSamples(TIFF* tif, const SampleLayout& l, MemoryFile& 
         for (size_t k = 0; k < perPixel; ++k) {
           uint16_t v = 0;
           if (bytes == 1) {
-            v = static_cast<uint16_t>(from[k] * 257);
+            v = static_cast<uint16_t>((from[k] ^ flip8) * 257);
           } else {
             std::memcpy(&v, from + 2 * k, 2);  // libtiff gives 16-bit samples in the machine's order
+            v ^= flip16;
           }
           to[k] = v;
         }
@@ -229,16 +234,20 @@ std::vector<uint16_t> ReadSamples(TIFF* tif, const SampleLayout& l, MemoryFile& 
 }
 
 uint8_t To8(uint32_t v16) { return static_cast<uint8_t>((v16 * 255 + 32767) / 65535); }
+// Signed samples (offset so that the least value is 0) spread over 0..255 and rounded down, as
+// ImageMagick shows them: 0 becomes 127, the largest value 255.
+uint8_t SignedTo8(uint32_t v16) { return static_cast<uint8_t>(v16 * 255 / 65535); }
 
 // The page's pixels from its samples: associated alpha is taken out of the colours, L*a*b*
 // turned into sRGB (8-bit L in 0..255 for 0..100, a and b signed; 16-bit alike in 65535 and
 // 256ths).
 ImageFrame ColourFrame(const SampleLayout& l, const std::vector<uint16_t>& samples) {
   ImageFrame frame(static_cast<int>(l.width), static_cast<int>(l.height));
-  const size_t spp = l.samples;
+  const size_t spp = l.samples, colours = l.grey ? 1 : 3;
+  uint8_t (*const to8)(uint32_t) = l.signedSamples ? SignedTo8 : To8;
   for (size_t i = 0; i < frame.pixels.size(); ++i) {
     const uint16_t* s = &samples[i * spp];
-    uint32_t alpha = l.alpha == TiffAlpha::None ? 65535 : s[3];
+    uint32_t alpha = l.alpha == TiffAlpha::None ? 65535 : s[colours];
     if (l.photometric == PHOTOMETRIC_CIELAB) {
       const TColor32 c =
           l.bits == 8
@@ -247,23 +256,46 @@ ImageFrame ColourFrame(const SampleLayout& l, const std::vector<uint16_t>& sampl
       frame.pixels[i] = MakeColor32(RedOf(c), GreenOf(c), BlueOf(c), To8(alpha));
     } else {
       uint8_t rgb[3];
-      for (int k = 0; k < 3; ++k) {
-        uint32_t v = s[k];
+      for (size_t k = 0; k < 3; ++k) {
+        uint32_t v = s[l.grey ? 0 : k];
         if (l.alpha == TiffAlpha::Associated)
           v = alpha == 0 ? 0 : std::min<uint32_t>(65535, (v * 65535 + alpha / 2) / alpha);
-        rgb[k] = To8(v);
+        rgb[k] = to8(v);
       }
-      frame.pixels[i] = MakeColor32(rgb[0], rgb[1], rgb[2], To8(alpha));
+      frame.pixels[i] = MakeColor32(rgb[0], rgb[1], rgb[2], to8(alpha));
     }
   }
   return frame;
 }
 
-// The layout of a page read from its samples: RGB and CIELab of 8 or 16 unsigned bits, an
-// alpha sample when the extra samples say so (one they call unspecified is no alpha, as in
-// libtiff's RGBA interface; a fourth sample without any extra-samples tag is kept as the alpha
-// it was shown as, straight). False for anything else.
-bool SampleLayoutOf(TIFF* tif, uint32_t width, uint32_t height, SampleLayout& l) {
+// Whether the directory libtiff is on holds the tag in the file: libtiff makes some up where
+// the file leaves them out (an unspecified extra sample for every sample beyond the colours).
+bool DirectoryHoldsTag(TIFF* tif, const MemoryFile& file, uint16_t tag) {
+  const uint8_t* d = file.input;
+  if (d == nullptr || file.size < 8) return false;
+  const bool bigEndian = d[0] == 'M';
+  auto get = [&](uint64_t at, unsigned bytes) {
+    uint64_t v = 0;
+    for (unsigned k = 0; k < bytes; ++k) v |= uint64_t{d[at + (bigEndian ? bytes - 1 - k : k)]} << (8 * k);
+    return v;
+  };
+  const bool bigTiff = get(2, 2) == 43;
+  const uint64_t countBytes = bigTiff ? 8 : 2, entryBytes = bigTiff ? 20 : 12;
+  const uint64_t at = TiffLibrary().TIFFCurrentDirOffset(tif);
+  if (at >= file.size || file.size - at < countBytes) return false;
+  const uint64_t count =
+      std::min<uint64_t>({get(at, unsigned(countBytes)), (file.size - at - countBytes) / entryBytes, uint64_t{65535}});
+  for (uint64_t i = 0; i < count; ++i)
+    if (get(at + countBytes + i * entryBytes, 2) == tag) return true;
+  return false;
+}
+
+// The layout of a page read from its samples: RGB and CIELab of 8 or 16 unsigned bits, RGB and
+// grey of 8 or 16 signed bits, an alpha sample when the extra samples say so (one they call
+// unspecified is no alpha, as in libtiff's RGBA interface; one sample beyond the colours
+// without an extra-samples tag in the file is the alpha it was shown as, straight, as other
+// readers take it). False for anything else.
+bool SampleLayoutOf(TIFF* tif, const MemoryFile& file, uint32_t width, uint32_t height, SampleLayout& l) {
   uint16_t format = SAMPLEFORMAT_UINT, extraCount = 0;
   uint16_t* extra = nullptr;
   l.width = width;
@@ -274,13 +306,19 @@ bool SampleLayoutOf(TIFF* tif, uint32_t width, uint32_t height, SampleLayout& l)
   TiffLibrary().TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &format);
   TiffLibrary().TIFFGetFieldDefaulted(tif, TIFFTAG_EXTRASAMPLES, &extraCount, &extra);
   if (!TiffLibrary().TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &l.photometric)) return false;
-  if (l.photometric != PHOTOMETRIC_RGB && l.photometric != PHOTOMETRIC_CIELAB) return false;
-  if ((l.bits != 8 && l.bits != 16) || l.samples < 3 || format != SAMPLEFORMAT_UINT) return false;
+  if (format != SAMPLEFORMAT_UINT && format != SAMPLEFORMAT_INT) return false;
+  l.signedSamples = format == SAMPLEFORMAT_INT;
+  // Unsigned grey goes through libtiff's RGBA interface, which reads it as other readers do.
+  l.grey = l.photometric == PHOTOMETRIC_MINISBLACK && l.signedSamples;
+  const bool colour = l.photometric == PHOTOMETRIC_RGB || (l.photometric == PHOTOMETRIC_CIELAB && !l.signedSamples);
+  if (!colour && !l.grey) return false;
+  const uint16_t colours = l.grey ? 1 : 3;
+  if ((l.bits != 8 && l.bits != 16) || l.samples < colours) return false;
   if (l.planar != PLANARCONFIG_CONTIG && l.planar != PLANARCONFIG_SEPARATE) return false;
-  if (l.samples > 3 && extraCount > 0 && extra != nullptr) {
+  if (l.samples > colours && extraCount > 0 && extra != nullptr && DirectoryHoldsTag(tif, file, TIFFTAG_EXTRASAMPLES)) {
     if (extra[0] == EXTRASAMPLE_ASSOCALPHA) l.alpha = TiffAlpha::Associated;
     if (extra[0] == EXTRASAMPLE_UNASSALPHA) l.alpha = TiffAlpha::Straight;
-  } else if (l.samples == 4 && extraCount == 0) {
+  } else if (l.samples == colours + 1) {
     l.alpha = TiffAlpha::Straight;
   }
   // Alpha multiplied into L*a*b* is no form any writer uses: such an alpha is kept as it is.
@@ -344,7 +382,7 @@ ImageFrame ReadPage(TIFF* tif, MemoryFile& file) {
   TiffLibrary().TIFFGetFieldDefaulted(tif, TIFFTAG_ORIENTATION, &orientation);
   CheckImageSize(width, height, "TIFF");
   SampleLayout layout;
-  if (SampleLayoutOf(tif, width, height, layout)) {
+  if (SampleLayoutOf(tif, file, width, height, layout)) {
     // The page's samples (16 bits each, twice the pixels' size) go as soon as the pixels are
     // made: kept while a turned page is copied, a large page would be held three times over.
     ImageFrame frame = ColourFrame(layout, ReadSamples(tif, layout, file));
@@ -472,6 +510,14 @@ RasterImage ReadTiff(const uint8_t* data, size_t size) {
       image.damage = {"page " + std::to_string(page) + " could not be read: " + e.what(), firstRows, firstRows};
       break;
     }
+  }
+  // Pages past the cap are left unread, and the open says so.
+  if (!image.damage.Damaged() && int(image.frames.size()) == kMaxTiffPages) {
+    file.error.clear();
+    if (TiffLibrary().TIFFReadDirectory(tif.get()))
+      image.damage = {"the pages from page " + std::to_string(kMaxTiffPages + 1) + " on exceed the limit of " +
+                          std::to_string(kMaxTiffPages) + " pages",
+                      firstRows, firstRows};
   }
   return image;
 }

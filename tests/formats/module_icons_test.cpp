@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "formats/format_registry.h"
 #include "formats/ico_format.h"
@@ -1000,4 +1001,116 @@ TEST_F(ReplaceIcon, AFailurePartWayLeavesTheProgramAsItWasAndRunnable) {
   ASSERT_EQ(::stat(module.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0755u);  // still runnable
   ExpectOnlyIconChanged(3);
+}
+
+namespace {
+
+// The file offset and size of each icon group's directory in the module's own order, as
+// python3-pefile finds them.
+std::vector<std::pair<uint64_t, uint64_t>> PefileGroupDirectories(const std::string& module) {
+  std::string out;
+  EXPECT_EQ(RunCommand(std::string(kPython) +
+                           " -c \"import sys, pefile\n"
+                           "pe = pefile.PE(sys.argv[1])\n"
+                           "for t in pe.DIRECTORY_ENTRY_RESOURCE.entries:\n"
+                           "  if t.id == 14:\n"
+                           "    for n in t.directory.entries:\n"
+                           "      d = n.directory.entries[0].data.struct\n"
+                           "      print(pe.get_offset_from_rva(d.OffsetToData), d.Size)\" '" +
+                           module + "'",
+                       &out),
+            0)
+      << out;
+  std::vector<std::pair<uint64_t, uint64_t>> groups;
+  std::istringstream lines(out);
+  uint64_t offset = 0, size = 0;
+  while (lines >> offset >> size) groups.emplace_back(offset, size);
+  return groups;
+}
+
+}  // namespace
+
+// A module cut inside its second icon group's directory opens with the first group's images
+// and says the second group is damaged (as the open and tess-roundtrip report damage), both
+// with every image and with icon numbers chosen; an icon number past the module's groups
+// names how many there are.
+TEST(ModuleDamage, ACutGroupIsDamageAndAMissingIconNumberIsNamed) {
+  REQUIRE_MODULE_TOOLS();
+  REQUIRE_PROGRAM("wrestool");
+  TStandaloneFormatServices services;
+  TempDir dir;
+  const std::string whole = BuiltTestModules().dll64;
+  const std::vector<int> counts = WrestoolGroupCounts(whole);
+  const auto groups = PefileGroupDirectories(whole);
+  ASSERT_EQ(groups.size(), counts.size());
+  ASSERT_EQ(groups.size(), 4u);
+  // Cut past the second directory's count, before its entries end; the first group's
+  // directory and images lie before it.
+  const uint64_t cut = groups[1].first + 8;
+  ASSERT_LT(groups[0].first + groups[0].second, cut);
+  std::vector<uint8_t> bytes = ReadBytes(whole);
+  bytes.resize(cut);
+  const std::string file = dir.File("cut.dll");
+  WriteBytes(file, bytes);
+  const TFileFormat& format = *TFormatRegistry::Instance().ForFile(file);
+  auto chosen = [](int n) {
+    std::vector<int> indices(101, 0);
+    indices[0] = n;
+    return indices;
+  };
+  {
+    // Every image.
+    ScriptedMessages messages;
+    TImageDocument doc(services);
+    TFormatReadRequest request;
+    request.Messages = &messages;
+    const TFormatReadResult result = format.Read(doc, file, request);
+    EXPECT_EQ(doc.ImageCount(), counts[0]);
+    EXPECT_TRUE(result.Damaged);
+    EXPECT_EQ(result.Problem, "icon group 2 is damaged");
+    ASSERT_EQ(messages.alerts.size(), 1u);
+    EXPECT_EQ(messages.alerts[0].text, "cut.dll: icon group 2 is damaged (1 of 1 images read)");
+#ifdef TESS_ROUNDTRIP
+    std::string out;
+    EXPECT_EQ(RunCommand("'" + std::string(TESS_ROUNDTRIP) + "' --list '" + file + "' 2>&1", &out), 1);
+    EXPECT_NE(out.find("icon group 2 is damaged"), std::string::npos) << out;
+#endif
+  }
+  {
+    // The first group alone is whole; the second is the damage.
+    TImageDocument doc(services);
+    TFormatReadRequest request;
+    request.Indices = chosen(0);
+    const TFormatReadResult result = format.Read(doc, file, request);
+    EXPECT_FALSE(result.Damaged);
+    EXPECT_EQ(doc.ImageCount(), counts[0]);
+    TImageDocument second(services);
+    request.Indices = chosen(1);
+    try {
+      format.Read(second, file, request);
+      ADD_FAILURE() << "opened";
+    } catch (const Exception& e) {
+      EXPECT_EQ(std::string(e.what()), "Unable to open cut.dll: icon group 2 is damaged.");
+    }
+  }
+  // Icon 6 of the whole module, which has 4: the text says so; the last one opens.
+  for (int n : {5, 4, 3}) {
+    SCOPED_TRACE(n);
+    TImageDocument doc(services);
+    TFormatReadRequest request;
+    request.Indices = chosen(n);
+    if (n == 3) {
+      format.Read(doc, whole, request);
+      EXPECT_EQ(doc.ImageCount(), counts[3]);
+      continue;
+    }
+    try {
+      format.Read(doc, whole, request);
+      ADD_FAILURE() << "opened";
+    } catch (const Exception& e) {
+      EXPECT_EQ(std::string(e.what()), "Unable to open " + std::filesystem::path(whole).filename().string() +
+                                           ": the file holds 4 icons and there is no icon " + std::to_string(n + 1) +
+                                           ".");
+    }
+  }
 }

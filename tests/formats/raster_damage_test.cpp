@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "formats/format_registry.h"
 #include "formats/format_services.h"
 #include "platform/imageio/image_file_types.h"
+#include "tests/formats/pil_pictures.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -211,6 +214,141 @@ TEST(RasterOpenAlpha, PalettePngWithPartialAlphaOpensAs32Bit) {
     EXPECT_EQ(doc.DepthIndex, c.colors == kColors32Bit ? 4 : 2);
     EXPECT_EQ(doc.Canvas.Pixel(0, 0), 0xFFFF0000u);
     EXPECT_EQ(AlphaOf(doc.Canvas.Pixel(1, 0)), c.blueAlpha);
+  }
+}
+
+// A TIFF of `pages` 1 x 1 grey pages, each page's grey its number (mod 256).
+std::vector<uint8_t> ManyPageTiff(int pages) {
+  std::vector<uint8_t> out = {'I', 'I', 42, 0};
+  auto put16 = [&](uint32_t v) { out.insert(out.end(), {uint8_t(v), uint8_t(v >> 8)}); };
+  auto put32 = [&](uint32_t v) {
+    out.insert(out.end(), {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)});
+  };
+  put32(8);
+  const uint32_t kEntries = 6, ifdBytes = 2 + kEntries * 12 + 4, pageBytes = ifdBytes + 2;
+  for (int p = 0; p < pages; ++p) {
+    const uint32_t at = 8 + uint32_t(p) * pageBytes, pixel = at + ifdBytes;
+    put16(kEntries);
+    const uint32_t fields[kEntries][3] = {{256, 3, 1}, {257, 3, 1},     {258, 3, 8},
+                                          {262, 3, 1}, {273, 4, pixel}, {279, 4, 1}};
+    for (const auto& field : fields) {
+      put16(field[0]);
+      put16(field[1]);
+      put32(1);
+      put32(field[2]);
+    }
+    put32(p + 1 < pages ? at + pageBytes : 0);
+    out.insert(out.end(), {uint8_t(p), 0});
+  }
+  return out;
+}
+
+// A TIFF of more pages than the open reads (1,000) opens with those pages and a warning
+// naming the pages left out; one of exactly 1,000 pages opens whole. python3-pil counts the
+// pages written.
+TEST(RasterOpenDamage, TiffPagesPastTheLimitAreNamed) {
+  TempDir dir;
+  struct Case {
+    const char* name;
+    int pages;
+    std::string warning;
+  };
+  const Case cases[] = {{"thousand.tif", 1000, ""},
+                        {"more.tif", 1001, "more.tif: the pages from page 1001 on exceed the limit of 1000 pages"},
+                        {"many.tif", 20000, "many.tif: the pages from page 1001 on exceed the limit of 1000 pages"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir.File(c.name);
+    WriteBytes(path, ManyPageTiff(c.pages));
+    std::string count;
+    ASSERT_EQ(
+        RunCommand(
+            "/usr/bin/python3 -c \"import sys; from PIL import Image; print(Image.open(sys.argv[1]).n_frames)\" '" +
+                path + "'",
+            &count),
+        0);
+    EXPECT_EQ(count, std::to_string(c.pages) + "\n");
+    TStandaloneFormatServices services;
+    TImageDocument doc(services);
+    doc.KeepsCanvas = false;
+    const TFileFormat* format = TFormatRegistry::Instance().ForFile(path);
+    ASSERT_NE(format, nullptr);
+    const TFormatReadResult result = format->Read(doc, path, {});
+    EXPECT_EQ(doc.ImageCount(), 1000);
+    EXPECT_EQ(result.Damaged, !c.warning.empty());
+    EXPECT_EQ(result.Warning.substr(0, result.Warning.find(" (")), c.warning);
+    EXPECT_EQ(AlphaOf(doc.Images[999]->Image.Pixel(0, 0)), 255);
+    EXPECT_EQ(RedOf(doc.Images[999]->Image.Pixel(0, 0)), 999 % 256);
+    std::string output;
+    const int code = RunCommand(Quote(TESS_ROUNDTRIP) + " --list " + Quote(path) + " 2>&1 >/dev/null", &output);
+    EXPECT_EQ(code, c.warning.empty() ? 0 : 1);
+    if (!c.warning.empty()) {
+      EXPECT_NE(output.find(c.warning), std::string::npos) << output;
+    }
+  }
+}
+
+// Pictures of 16 bits per sample with alpha open as 32-bit images keeping that alpha, as the
+// import does, on the open command's road (as tess-roundtrip reads): python3-pil's 16-bit RGBa
+// TIFF (associated alpha), 16-bit TIFFs with separate planes in strips and in tiles, and a
+// 16-bit RGBA PNG, by ImageMagick. Against python3-pil's decoding of each.
+TEST(RasterOpenAlpha, SixteenBitPicturesKeepTheirAlpha) {
+  REQUIRE_PROGRAM("convert");
+  TempDir dir;
+  const std::string source = dir.File("source.png");
+  ASSERT_EQ(
+      RunCommand("/usr/bin/python3 -c \"import sys; from PIL import Image; im = Image.new('RGBA', (40, 18)); "
+                 "im.putdata([((x * 11) % 256, (y * 15) % 256, ((x + y) * 7) % 256, (0, 35, 128, 200, 255)[x // 8]) "
+                 "for y in range(18) for x in range(40)]); im.save(sys.argv[1])\" " +
+                 Quote(source)),
+      0);
+  std::vector<std::pair<std::string, std::string>> made = {
+      {"strips.tif", "-interlace plane"},
+      {"tiles.tif", "-interlace plane -define tiff:tile-geometry=16x16"},
+      {"rgba16.png", ""}};
+  std::vector<std::string> files;
+  for (const auto& [name, options] : made) {
+    files.push_back(dir.File(name));
+    ASSERT_EQ(RunCommand("convert " + Quote(source) + " -depth 16 -define tiff:alpha=unassociated " + options + " " +
+                         (name.find(".png") != std::string::npos ? "PNG64:" : "") + Quote(files.back())),
+              0);
+  }
+  const std::string corpus = CorpusDir();
+  if (!corpus.empty()) files.push_back(corpus + "/pillow/tiff_16bit_RGBa.tiff");
+  for (const std::string& path : files) {
+    SCOPED_TRACE(path);
+    const TPilPicture theirs = DecodeWithPil(path);
+    ASSERT_TRUE(theirs.Error.empty()) << theirs.Error;
+    TStandaloneFormatServices services;
+    TImageDocument doc(services);
+    TFormatRegistry::Instance().Read(*TFormatRegistry::Instance().ForFile(path), doc, path, {});
+    ASSERT_EQ(doc.ImageCount(), 1);
+    EXPECT_EQ(doc.Images[0]->Colors, kColors32Bit);
+    const TBitmap32& ours = doc.Images[0]->Image;
+    ASSERT_EQ(ours.Width(), theirs.Rgba.Width());
+    ASSERT_EQ(ours.Height(), theirs.Rgba.Height());
+    int alphaOff = 0, colourOff = 0, translucent = 0;
+    for (int y = 0; y < ours.Height(); ++y)
+      for (int x = 0; x < ours.Width(); ++x) {
+        const TColor32 a = ours.Pixel(x, y), b = theirs.Rgba.Pixel(x, y);
+        alphaOff = std::max(alphaOff, std::abs(int(AlphaOf(a)) - int(AlphaOf(b))));
+        translucent += AlphaOf(b) != 255;
+        // python3-pil takes associated alpha out of 8-bit colours, which loses precision
+        // where the alpha is small.
+        if (AlphaOf(b) >= 128)
+          for (int k = 0; k < 3; ++k)
+            colourOff = std::max(colourOff, std::abs(int((a >> (8 * k)) & 0xFF) - int((b >> (8 * k)) & 0xFF)));
+      }
+    EXPECT_GT(translucent, 0);
+    EXPECT_LE(alphaOff, 1);
+    EXPECT_LE(colourOff, 3);
+    std::string listed;
+    ASSERT_EQ(RunCommand(Quote(TESS_ROUNDTRIP) + " --list " + Quote(path), &listed), 0);
+    EXPECT_EQ(listed.rfind("0 " + std::to_string(ours.Width()) + " " + std::to_string(ours.Height()) + " " +
+                               std::to_string(kColors32Bit) + " ",
+                           0),
+              0u)
+        << listed;
   }
 }
 

@@ -455,6 +455,40 @@ TEST(EpsReader, FilesOfPilAndOfTheTestReadAsPilReadsThem) {
   EXPECT_EQ(off.First().At(5, 14), 0xFFFF0000u);
 }
 
+// PostScript pictures whose first line names no EPSF version, which Ghostscript runs as a
+// document: drawn on a page of their bounding box as python3-pil draws them, whether or not
+// they end with showpage (python3-pil's own test file ends without one).
+TEST(EpsReader, PicturesWithoutEpsfVersionOrShowpageAreDrawnOnTheirBox) {
+  REQUIRE_PROGRAM("gs");
+  TempDir dir;
+  std::string plain = kOffOriginEps;
+  plain.replace(0, plain.find('\n'), "%!PS-Adobe-2.0");
+  std::string bare = plain;
+  bare.erase(bare.find(" showpage"), 9);
+  WriteText(dir.File("plain.eps"), plain);
+  WriteText(dir.File("bare.eps"), bare);
+  struct Case {
+    std::string path;
+    int width, height;
+  };
+  std::vector<Case> cases = {{dir.File("plain.eps"), 40, 30}, {dir.File("bare.eps"), 40, 30}};
+  const std::string corpus = CorpusDir();
+  if (!corpus.empty()) cases.push_back({corpus + "/pillow/eps/reqd_showpage.eps", 553, 475});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    const RasterImage ours = ReadImageFile(c.path);
+    EXPECT_EQ(ours.Width(), c.width);
+    EXPECT_EQ(ours.Height(), c.height);
+    EXPECT_LT(MeanDifference(OurRgb(ours), PilPixels(c.path)), 1.0);
+  }
+  // The box's corner is the page's: the blue square lies 10 points in from its left and bottom.
+  for (const char* name : {"plain.eps", "bare.eps"}) {
+    const RasterImage image = ReadImageFile(dir.File(name));
+    EXPECT_EQ(image.First().At(15, 14), 0xFF0000FFu) << name;
+    EXPECT_EQ(image.First().At(5, 14), 0xFFFF0000u) << name;
+  }
+}
+
 TEST(EpsWriter, GhostscriptAndPilDrawOurPixels) {
   REQUIRE_PROGRAM("gs");
   TempDir dir;

@@ -288,3 +288,116 @@ sys.stdout.buffer.write(bytes([turned.width, turned.height]) + turned.tobytes())
       EXPECT_EQ(Channels(ours, false), std::vector<uint8_t>(theirs.begin() + 2, theirs.end()));
     }
 }
+
+namespace {
+
+// A one-row grey (1 sample) or RGB (3 samples) TIFF of signed samples covering their whole
+// range, the least and largest values and those around 0 at its end.
+const char* kSignedTiffScript = R"(import struct, sys
+import numpy as np
+bits, spp, out = int(sys.argv[1]), int(sys.argv[2]), sys.argv[3]
+lo, hi = (-32768, 32768) if bits == 16 else (-128, 128)
+vals = np.arange(lo, hi, max(1, (hi - lo) // 4096), dtype=np.int64)
+vals = np.concatenate([vals, [lo, lo + 1, -1, 0, 1, hi - 2, hi - 1]])
+w = len(vals) // spp
+px = vals[len(vals) - w * spp:].astype('<i2' if bits == 16 else 'i1').tobytes()
+entries = [(256, 4, w), (257, 4, 1), (258, 3, bits), (259, 3, 1), (262, 3, 2 if spp == 3 else 1), (273, 4, 8),
+           (277, 3, spp), (278, 4, 1), (279, 4, len(px)), (339, 3, 2)]
+ifd, extra = struct.pack('<H', len(entries)), b''
+for t, k, v in entries:
+    n = spp if t in (258, 339) else 1
+    if n > 1:
+        ifd += struct.pack('<HHII', t, k, n, 8 + len(px) + 2 + 12 * len(entries) + 4 + len(extra))
+        extra += struct.pack('<%dH' % n, *([v] * n))
+    else:
+        ifd += struct.pack('<HHI', t, k, 1) + (struct.pack('<I', v) if k == 4 else struct.pack('<HH', v, 0))
+open(out, 'wb').write(b'II*\0' + struct.pack('<I', 8 + len(px)) + px + ifd + b'\0' * 4 + extra)
+)";
+
+}  // namespace
+
+// Signed samples (SampleFormat 2) spread their range over 0..255 rather than being read as
+// unsigned (where -1 would be the brightest value and 32767 come out as 127): 16-bit grey
+// exactly as ImageMagick shows it, python3-pil's own test file among them; 8-bit grey and
+// 16-bit RGB, which no outside reader here maps, from black at the least value to white at the
+// largest, never darker for a larger value.
+TEST(TiffColour, SignedSamplesSpreadTheirRangeOverTheLevels) {
+  RequirePil();
+  REQUIRE_PROGRAM("convert");
+  TempDir dir;
+  std::vector<std::string> byMagick = {dir.File("grey16.tif")};
+  Python(dir, kSignedTiffScript, "16 1 '" + byMagick[0] + "'");
+  const std::string corpus = CorpusDir();
+  if (!corpus.empty()) byMagick.push_back(corpus + "/pillow/16bit.s.tif");
+  for (const std::string& path : byMagick) {
+    SCOPED_TRACE(path);
+    std::string magick;
+    ASSERT_EQ(RunCommand("convert '" + path + "' -depth 8 gray:-", &magick), 0);
+    const RasterImage ours = ReadImageFile(path);
+    std::vector<uint8_t> mine;
+    for (TColor32 c : ours.First().pixels) {
+      EXPECT_EQ(RedOf(c), GreenOf(c));
+      EXPECT_EQ(AlphaOf(c), 255);
+      mine.push_back(RedOf(c));
+    }
+    EXPECT_EQ(mine, std::vector<uint8_t>(magick.begin(), magick.end()));
+  }
+  if (!corpus.empty()) {
+    // The diagonal holds 32767, the rest 0.
+    const RasterImage sample = ReadImageFile(corpus + "/pillow/16bit.s.tif");
+    EXPECT_EQ(sample.First().At(3, 3), 0xFFFFFFFFu);
+    EXPECT_EQ(sample.First().At(4, 3), 0xFF7F7F7Fu);
+  }
+  for (const char* layout : {"8 1", "16 3"}) {
+    SCOPED_TRACE(layout);
+    const std::string path = dir.File("signed.tif");
+    Python(dir, kSignedTiffScript, std::string(layout) + " '" + path + "'");
+    const RasterImage ours = ReadImageFile(path);
+    const std::vector<TColor32>& px = ours.First().pixels;
+    ASSERT_GE(px.size(), 8u);
+    // The row ends with the least value, the one after it, -1, 0, 1 and the two largest (of
+    // each pixel's samples where there are three).
+    const bool rgb = std::string(layout) == "16 3";
+    if (!rgb) {
+      const size_t n = px.size();
+      EXPECT_EQ(px[n - 7], 0xFF000000u);
+      EXPECT_LT(RedOf(px[n - 5]), RedOf(px[n - 4]));  // -1 below 0
+      EXPECT_EQ(px[n - 1], 0xFFFFFFFFu);
+    }
+    EXPECT_EQ(RedOf(px[0]), 0);
+    for (size_t i = 1; i + 7 < px.size(); ++i) EXPECT_LE(RedOf(px[i - 1]), RedOf(px[i])) << i;
+  }
+}
+
+// A four-sample RGB page without an extra-samples tag, whose fourth sample libtiff reports as
+// unspecified (python3-pil's test file): that sample is the alpha, as python3-pil and
+// ImageMagick read it, seven pixels in eight transparent.
+TEST(TiffColour, AFourthSampleWithoutExtraSamplesTagIsAlpha) {
+  RequirePil();
+  REQUIRE_PROGRAM("tiffinfo");
+  const std::string corpus = CorpusDir();
+  if (corpus.empty()) GTEST_SKIP() << "no corpus";
+  const std::string path = corpus + "/pillow/tiff_wrong_bits_per_sample_3.tiff";
+  std::string info;
+  RunCommand("tiffinfo '" + path + "' 2>&1", &info);
+  ASSERT_EQ(info.find("Extra Samples"), std::string::npos) << info;
+  const RasterImage ours = ReadImageFile(path);
+  TempDir dir;
+  const std::vector<uint8_t> theirs = Python(dir, R"(import sys
+from PIL import Image
+sys.stdout.buffer.write(Image.open(sys.argv[1]).convert('RGBA').tobytes())
+)",
+                                             "'" + path + "'");
+  const std::vector<uint8_t> mine = Channels(ours, true);
+  ASSERT_EQ(mine.size(), theirs.size());
+  size_t transparent = 0, alphaWrong = 0, colourWrong = 0;
+  for (size_t i = 0; i < mine.size(); i += 4) {
+    transparent += mine[i + 3] == 0;
+    alphaWrong += mine[i + 3] != theirs[i + 3];
+    if (theirs[i + 3] != 0)
+      for (int k = 0; k < 3; ++k) colourWrong += mine[i + k] != theirs[i + k];
+  }
+  EXPECT_EQ(alphaWrong, 0u);
+  EXPECT_EQ(colourWrong, 0u);
+  EXPECT_NEAR(double(transparent) / double(mine.size() / 4), 0.875, 0.01);
+}
