@@ -50,7 +50,8 @@ TProgramRun RunProgram(const std::vector<std::string>& argv) {
   rusage usage{};
   if (child < 0 || ::wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
     return {};
-  return {Seconds(t0), double(usage.ru_maxrss) * 1024};
+  const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+  return {Seconds(t0), double(usage.ru_maxrss) * 1024, seconds(usage.ru_utime) + seconds(usage.ru_stime)};
 }
 
 TPeerRatio AlternatePeer(const std::function<void()>& ours, const std::function<double()>& peer, int rounds) {
