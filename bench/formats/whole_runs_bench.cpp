@@ -235,6 +235,10 @@ void BM_LargeBitmapToPngVsPil(benchmark::State& state) {
 }
 BENCHMARK(BM_LargeBitmapToPngVsPil)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// ImageMagick itself: `convert` on the PATH may be a script in front of it, whose own start
+// would flatter us.
+std::string Magick() { return ::access("/usr/bin/convert", X_OK) == 0 ? "/usr/bin/convert" : "convert"; }
+
 // A 1024 x 1024 PNG, made once.
 const std::string& Picture1024() {
   static const std::string path = WavePicture("p1024.png", 1024);
@@ -245,7 +249,7 @@ void BM_LanczosResampleVsMagick(benchmark::State& state) {
   if (Picture1024().empty()) return state.SkipWithError("the picture could not be made");
   Alternate(state, "magick",
             {TESS_PAINT, Picture1024(), Scratch("lanczos_ours.png"), "resample width=256 height=256 kernel=lanczos3"},
-            {"convert", Picture1024(), "-filter", "Lanczos", "-resize", "256x256!", Scratch("lanczos_magick.png")}, 7);
+            {Magick(), Picture1024(), "-filter", "Lanczos", "-resize", "256x256!", Scratch("lanczos_magick.png")}, 7);
 }
 BENCHMARK(BM_LanczosResampleVsMagick)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -253,7 +257,7 @@ void BM_LanczosResampleToBmpVsMagick(benchmark::State& state) {
   if (Picture1024().empty()) return state.SkipWithError("the picture could not be made");
   Alternate(state, "magick",
             {TESS_PAINT, Picture1024(), Scratch("lanczos_ours.bmp"), "resample width=256 height=256 kernel=lanczos3"},
-            {"convert", Picture1024(), "-filter", "Lanczos", "-resize", "256x256!", Scratch("lanczos_magick.bmp")}, 7);
+            {Magick(), Picture1024(), "-filter", "Lanczos", "-resize", "256x256!", Scratch("lanczos_magick.bmp")}, 7);
 }
 BENCHMARK(BM_LanczosResampleToBmpVsMagick)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -275,7 +279,7 @@ BENCHMARK(BM_ListOneImageIconVsIcotool)->Unit(benchmark::kMillisecond)->Iteratio
 
 void BM_NewPictureToBmpVsMagick(benchmark::State& state) {
   Alternate(state, "magick", {TESS_PAINT, "new:32x32", Scratch("new_ours.bmp")},
-            {"convert", "-size", "32x32", "xc:white", Scratch("new_magick.bmp")}, 15);
+            {Magick(), "-size", "32x32", "xc:white", Scratch("new_magick.bmp")}, 15);
 }
 BENCHMARK(BM_NewPictureToBmpVsMagick)->Unit(benchmark::kMillisecond)->Iterations(1);
 
