@@ -104,3 +104,18 @@ function(tess_unity_group target group)
   target_sources(${target} PRIVATE ${unity})
   set_source_files_properties(${files} TARGET_DIRECTORY ${target} PROPERTIES HEADER_FILE_ONLY ON)
 endfunction()
+
+# tess_program_start_options(<targets...>)
+# Programs whose start is measured link as fixed-address executables: the pointers in their own
+# virtual tables and tables then need no relocation at start, and those pages are not copied on
+# write. What relocations remain are packed, and a shared library none of the program's code
+# calls is not recorded, so it is not loaded. Only programs take these: libraries, modules and
+# tests keep the defaults, and the sanitizer and fuzzing builds are left as they are.
+function(tess_program_start_options)
+  if(TESS_SANITIZE OR TESS_FUZZ)
+    return()
+  endif()
+  foreach(target ${ARGN})
+    target_link_options(${target} PRIVATE -no-pie LINKER:-z,pack-relative-relocs LINKER:--as-needed)
+  endforeach()
+endfunction()

@@ -1,11 +1,13 @@
 #include "paint/freetype_faces.h"
 
-#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <cctype>
 #include <map>
 #include <tuple>
+
+#include "paint/font_libraries.h"
+#include "platform/errors.h"
 
 struct TFontFaces::Impl {
   struct Choice {
@@ -24,13 +26,18 @@ TFontFaces& TFontFaces::Shared() {
 }
 
 TFontFaces::TFontFaces() : impl_(new Impl) {
-  if (FT_Init_FreeType(&library_) != 0) library_ = nullptr;
+  // Without FreeType there are no faces, as when it cannot start: text draws nothing.
+  try {
+    if (FreeTypeLibrary().FT_Init_FreeType(&library_) != 0) library_ = nullptr;
+  } catch (const Exception&) {
+    library_ = nullptr;
+  }
 }
 
 TFontFaces::~TFontFaces() {
   for (auto& [key, face] : impl_->faces)
-    if (face) FT_Done_Face(face);
-  if (library_) FT_Done_FreeType(library_);
+    if (face) FreeTypeLibrary().FT_Done_Face(face);
+  if (library_) FreeTypeLibrary().FT_Done_FreeType(library_);
   delete impl_;
 }
 
@@ -56,39 +63,45 @@ namespace {
 // Fontconfig's best face for the description; the file is empty when there is none.
 void Lookup(const std::string& family, bool bold, bool italic, std::string& file, int& index, bool& embolden,
             bool& slant) {
-  static const bool ready = FcInit() == FcTrue;
+  static const bool ready = [] {
+    try {
+      return FontconfigLibrary().FcInit() == FcTrue;
+    } catch (const Exception&) {
+      return false;
+    }
+  }();
   if (!ready) return;
-  FcPattern* pattern = FcPatternCreate();
+  FcPattern* pattern = FontconfigLibrary().FcPatternCreate();
   if (!pattern) return;
-  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-  FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-  FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-  FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-  FcDefaultSubstitute(pattern);
+  FontconfigLibrary().FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+  FontconfigLibrary().FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+  FontconfigLibrary().FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+  FontconfigLibrary().FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+  FontconfigLibrary().FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FontconfigLibrary().FcDefaultSubstitute(pattern);
   FcResult result = FcResultNoMatch;
-  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-  FcPatternDestroy(pattern);
+  FcPattern* match = FontconfigLibrary().FcFontMatch(nullptr, pattern, &result);
+  FontconfigLibrary().FcPatternDestroy(pattern);
   if (!match) return;
   FcChar8* path = nullptr;
-  if (FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path) {
+  if (FontconfigLibrary().FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path) {
     file = reinterpret_cast<const char*>(path);
     int i = 0;
-    if (FcPatternGetInteger(match, FC_INDEX, 0, &i) == FcResultMatch) index = i;
+    if (FontconfigLibrary().FcPatternGetInteger(match, FC_INDEX, 0, &i) == FcResultMatch) index = i;
     FcBool b = FcFalse;
-    if (FcPatternGetBool(match, FC_EMBOLDEN, 0, &b) == FcResultMatch) embolden = b == FcTrue;
+    if (FontconfigLibrary().FcPatternGetBool(match, FC_EMBOLDEN, 0, &b) == FcResultMatch) embolden = b == FcTrue;
     int weight = 0;
     // Fontconfig's own rule asks for emboldening only where its configuration says so; a bold
     // request answered by a light face is emboldened here as well.
-    if (bold && FcPatternGetInteger(match, FC_WEIGHT, 0, &weight) == FcResultMatch && weight < FC_WEIGHT_DEMIBOLD)
+    if (bold && FontconfigLibrary().FcPatternGetInteger(match, FC_WEIGHT, 0, &weight) == FcResultMatch && weight < FC_WEIGHT_DEMIBOLD)
       embolden = true;
     int matchSlant = FC_SLANT_ROMAN;
     FcMatrix* matrix = nullptr;
-    if (FcPatternGetMatrix(match, FC_MATRIX, 0, &matrix) == FcResultMatch && matrix && matrix->xy != 0) slant = true;
-    if (italic && FcPatternGetInteger(match, FC_SLANT, 0, &matchSlant) == FcResultMatch && matchSlant == FC_SLANT_ROMAN)
+    if (FontconfigLibrary().FcPatternGetMatrix(match, FC_MATRIX, 0, &matrix) == FcResultMatch && matrix && matrix->xy != 0) slant = true;
+    if (italic && FontconfigLibrary().FcPatternGetInteger(match, FC_SLANT, 0, &matchSlant) == FcResultMatch && matchSlant == FC_SLANT_ROMAN)
       slant = true;
   }
-  FcPatternDestroy(match);
+  FontconfigLibrary().FcPatternDestroy(match);
 }
 
 }  // namespace
@@ -110,11 +123,11 @@ TFaceUse TFontFaces::Find(const TFont& font) {
   auto f = impl_->faces.find(faceKey);
   if (f == impl_->faces.end()) {
     FT_Face face = nullptr;
-    if (FT_New_Face(library_, c.File.c_str(), c.Index, &face) != 0 || !FT_IS_SCALABLE(face)) {
-      if (face) FT_Done_Face(face);
+    if (FreeTypeLibrary().FT_New_Face(library_, c.File.c_str(), c.Index, &face) != 0 || !FT_IS_SCALABLE(face)) {
+      if (face) FreeTypeLibrary().FT_Done_Face(face);
       face = nullptr;
     }
-    if (face) FT_Select_Charmap(face, FT_ENCODING_UNICODE);
+    if (face) FreeTypeLibrary().FT_Select_Charmap(face, FT_ENCODING_UNICODE);
     f = impl_->faces.emplace(faceKey, face).first;
   }
   use.Face = f->second;

@@ -14,6 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "paint/font_libraries.h"
 #include "paint/freetype_faces.h"
 
 namespace {
@@ -39,14 +40,14 @@ TSizedFace SizeFace(const TFont& font, int em) {
   f.use = TFontFaces::Shared().Find(font);
   if (!f.use.Face) return f;
   f.em = std::clamp(std::abs(em), 1, kMaxEm);
-  if (FT_Set_Pixel_Sizes(f.use.Face, 0, FT_UInt(f.em)) != 0) {
+  if (FreeTypeLibrary().FT_Set_Pixel_Sizes(f.use.Face, 0, FT_UInt(f.em)) != 0) {
     f.use.Face = nullptr;
     return f;
   }
   FT_Face face = f.use.Face;
   f.scale = double(f.em) / std::max<int>(1, face->units_per_EM);
   double asc = face->ascender, desc = -face->descender;
-  auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+  auto* os2 = static_cast<TT_OS2*>(FreeTypeLibrary().FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
   if (os2 && os2->version != 0xFFFF && (os2->usWinAscent || os2->usWinDescent)) {
     asc = os2->usWinAscent;
     desc = os2->usWinDescent;
@@ -65,10 +66,10 @@ FT_Int32 LoadFlags(const TSizedFace& f) {
 // cannot give it.
 bool LoadStyled(const TSizedFace& f, char32_t c) {
   FT_Face face = f.use.Face;
-  if (FT_Load_Glyph(face, FT_Get_Char_Index(face, FT_ULong(c)), LoadFlags(f)) != 0) return false;
+  if (FreeTypeLibrary().FT_Load_Glyph(face, FreeTypeLibrary().FT_Get_Char_Index(face, FT_ULong(c)), LoadFlags(f)) != 0) return false;
   if (face->glyph->format != FT_GLYPH_FORMAT_OUTLINE) return true;
-  if (f.use.SyntheticBold) FT_GlyphSlot_Embolden(face->glyph);
-  if (f.use.SyntheticSlant) FT_GlyphSlot_Oblique(face->glyph);
+  if (f.use.SyntheticBold) FreeTypeLibrary().FT_GlyphSlot_Embolden(face->glyph);
+  if (f.use.SyntheticSlant) FreeTypeLibrary().FT_GlyphSlot_Oblique(face->glyph);
   return true;
 }
 
@@ -234,10 +235,10 @@ TGlyphMask RenderChars(const TSizedFace& f, const TFont& font, std::u32string_vi
     const double adv = given ? (*advances)[i] : slot->advance.x / 64.0;
     if (slot->format == FT_GLYPH_FORMAT_OUTLINE && slot->outline.n_points > 0) {
       const double ix = std::floor(penX), iy = std::floor(penY);
-      if (turned) FT_Outline_Transform(&slot->outline, &turn);
-      FT_Outline_Translate(&slot->outline, FT_Pos(std::lround((penX - ix) * 64)),
+      if (turned) FreeTypeLibrary().FT_Outline_Transform(&slot->outline, &turn);
+      FreeTypeLibrary().FT_Outline_Translate(&slot->outline, FT_Pos(std::lround((penX - ix) * 64)),
                            FT_Pos(-std::lround((penY - iy) * 64)));
-      if (FT_Render_Glyph(slot, f.mono ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_NORMAL) == 0 && slot->bitmap.width > 0) {
+      if (FreeTypeLibrary().FT_Render_Glyph(slot, f.mono ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_NORMAL) == 0 && slot->bitmap.width > 0) {
         pieces.push_back(CopyBitmap(slot->bitmap, int(ix) + slot->bitmap_left, int(iy) - slot->bitmap_top));
         // Glyphs past what one mask may hold are not gathered: the text would be refused anyway.
         held += int64_t(pieces.back().w) * pieces.back().h;
@@ -249,7 +250,7 @@ TGlyphMask RenderChars(const TSizedFace& f, const TFont& font, std::u32string_vi
     length += adv;
   }
   if (font.Style & (fsUnderline | fsStrikeOut)) {
-    auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+    auto* os2 = static_cast<TT_OS2*>(FreeTypeLibrary().FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
     if (font.Style & fsUnderline) {
       const int thick = std::max(1, int(std::lround(face->underline_thickness * f.scale)));
       const int pos = std::max(1, int(std::lround(-face->underline_position * f.scale - thick / 2.0)));

@@ -8,6 +8,7 @@
 #include <climits>
 #include <cmath>
 
+#include "paint/font_libraries.h"
 #include "paint/freetype_faces.h"
 
 int TStrokeCollection::FirstPointOfStroke(int n) const {
@@ -192,20 +193,20 @@ std::unique_ptr<TStrokeCollection> TTTFToVectorConverter::ConvertGlyph(uint32_t 
   TFaceUse use = faces.Find(font_);
   if (!use.Face) return nullptr;
   FT_Face face = use.Face;
-  if (FT_Set_Pixel_Sizes(face, 0, FT_UInt(font_.PixelHeight())) != 0) return nullptr;
-  const FT_UInt index = FT_Get_Char_Index(face, FT_ULong(code));
+  if (FreeTypeLibrary().FT_Set_Pixel_Sizes(face, 0, FT_UInt(font_.PixelHeight())) != 0) return nullptr;
+  const FT_UInt index = FreeTypeLibrary().FT_Get_Char_Index(face, FT_ULong(code));
   if (index == 0) return nullptr;  // the font lacks the character
-  if (FT_Load_Glyph(face, index, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0) return nullptr;
+  if (FreeTypeLibrary().FT_Load_Glyph(face, index, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0) return nullptr;
   FT_GlyphSlot slot = face->glyph;
   if (slot->format != FT_GLYPH_FORMAT_OUTLINE) return nullptr;
   // The synthetic styles as the glyph rasterizer gives them (FreeType's own strengths).
   if (use.SyntheticBold) {
-    const FT_Pos strength = FT_MulFix(face->units_per_EM, face->size->metrics.y_scale) / 24;
-    FT_Outline_EmboldenXY(&slot->outline, strength, strength);
+    const FT_Pos strength = FreeTypeLibrary().FT_MulFix(face->units_per_EM, face->size->metrics.y_scale) / 24;
+    FreeTypeLibrary().FT_Outline_EmboldenXY(&slot->outline, strength, strength);
   }
   if (use.SyntheticSlant) {
     FT_Matrix shear{0x10000, 0x0366A, 0, 0x10000};
-    FT_Outline_Transform(&slot->outline, &shear);
+    FreeTypeLibrary().FT_Outline_Transform(&slot->outline, &shear);
   }
   const FT_Outline& o = slot->outline;
   if (o.n_contours <= 0 || o.n_points <= 0) return nullptr;

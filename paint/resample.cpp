@@ -97,13 +97,15 @@ inline uint8_t ToByte(float v) {
 typedef float Channels4 __attribute__((vector_size(16)));
 
 // The intermediate image, one byte plane per channel as the first pass quantises them, with
-// one extra row of white below the last for rows that fold outside.
+// one extra row of white below the last for rows that fold outside. The alpha plane is there
+// only when alpha is filtered too.
 struct Intermediate {
-  Intermediate(int width, int height) : width(width), r(Size(width, height), 255), g(r), b(r) {}
+  Intermediate(int width, int height, bool withAlpha)
+      : width(width), r(Size(width, height), 255), g(r), b(r), a(withAlpha ? r : std::vector<uint8_t>()) {}
   static size_t Size(int width, int height) { return static_cast<size_t>(width) * static_cast<size_t>(height + 1); }
   size_t Row(int y) const { return static_cast<size_t>(y) * static_cast<size_t>(width); }
   int width;
-  std::vector<uint8_t> r, g, b;
+  std::vector<uint8_t> r, g, b, a;
 };
 
 // Rows of sums a band of a pass should hold at least, so that a small picture stays on one
@@ -112,8 +114,9 @@ size_t MinBandRows(size_t tapsPerRow) { return std::max<size_t>(1, (size_t{1} <<
 
 // Rows [firstRow, endRow) of the source filtered across into the intermediate image
 // (dstWidth x srcHeight). Each row is unpacked once into float channels so the taps only
-// multiply and add.
-
+// multiply and add; alpha rides in the fourth lane when it is filtered, where it sums exactly
+// as a grey picture of it would in the red lane.
+template <bool kAlpha>
 void FilterAcrossRows(const PixelView& src, int srcWidth, int firstRow, int endRow, int readableW, int readableH,
                       const Taps& taps, Intermediate& mid) {
   std::vector<Channels4> line(static_cast<size_t>(srcWidth) + 1);
@@ -126,7 +129,8 @@ void FilterAcrossRows(const PixelView& src, int srcWidth, int firstRow, int endR
       const TColor32* in = src.Row(y);
       for (int x = 0; x < inside; ++x)
         line[static_cast<size_t>(x)] = Channels4{static_cast<float>(RedOf(in[x])), static_cast<float>(GreenOf(in[x])),
-                                                 static_cast<float>(BlueOf(in[x])), 0.0f};
+                                                 static_cast<float>(BlueOf(in[x])),
+                                                 kAlpha ? static_cast<float>(AlphaOf(in[x])) : 0.0f};
     }
     std::fill(line.begin() + inside, line.end(), white);
     const size_t row = mid.Row(y);
@@ -137,6 +141,7 @@ void FilterAcrossRows(const PixelView& src, int srcWidth, int firstRow, int endR
       mid.r[row + static_cast<size_t>(i)] = ToByte(sum[0]);
       mid.g[row + static_cast<size_t>(i)] = ToByte(sum[1]);
       mid.b[row + static_cast<size_t>(i)] = ToByte(sum[2]);
+      if constexpr (kAlpha) mid.a[row + static_cast<size_t>(i)] = ToByte(sum[3]);
     }
   }
 }
@@ -145,7 +150,12 @@ void FilterAcrossRows(const PixelView& src, int srcWidth, int firstRow, int endR
 void FilterAcross(const PixelView& src, int srcWidth, int srcHeight, int readableW, int readableH, const Taps& taps,
                   Intermediate& mid) {
   RunInBands(static_cast<size_t>(srcHeight), MinBandRows(taps.index.size()), [&](size_t begin, size_t end) {
-    FilterAcrossRows(src, srcWidth, static_cast<int>(begin), static_cast<int>(end), readableW, readableH, taps, mid);
+    if (mid.a.empty())
+      FilterAcrossRows<false>(src, srcWidth, static_cast<int>(begin), static_cast<int>(end), readableW, readableH, taps,
+                              mid);
+    else
+      FilterAcrossRows<true>(src, srcWidth, static_cast<int>(begin), static_cast<int>(end), readableW, readableH, taps,
+                             mid);
   });
 }
 
@@ -159,20 +169,23 @@ class FloatRows {
       : mid_(mid),
         width_(width),
         vectors_(static_cast<size_t>((width + 3) / 4)),
+        planes_(mid.a.empty() ? 3 : 4),
         tags_(slots, -1),
-        floats_(slots * 3 * vectors_, Channels4{0.0f, 0.0f, 0.0f, 0.0f}) {}
+        floats_(slots * planes_ * vectors_, Channels4{0.0f, 0.0f, 0.0f, 0.0f}) {}
 
   size_t Vectors() const { return vectors_; }
-  // Red, green and blue of row y, Vectors() vectors each, one after the other.
+  // Red, green, blue (and alpha when filtered) of row y, Vectors() vectors each, one after the
+  // other.
   const Channels4* Row(int y) {
     const size_t slot = static_cast<size_t>(y) % tags_.size();
-    Channels4* out = floats_.data() + slot * 3 * vectors_;
+    Channels4* out = floats_.data() + slot * planes_ * vectors_;
     if (tags_[slot] != y) {
       tags_[slot] = y;
       const size_t at = mid_.Row(y);
       Convert(mid_.r.data() + at, out);
       Convert(mid_.g.data() + at, out + vectors_);
       Convert(mid_.b.data() + at, out + 2 * vectors_);
+      if (planes_ == 4) Convert(mid_.a.data() + at, out + 3 * vectors_);
     }
     return out;
   }
@@ -185,22 +198,26 @@ class FloatRows {
   const Intermediate& mid_;
   int width_;
   size_t vectors_;
+  size_t planes_;
   std::vector<int> tags_;
   std::vector<Channels4> floats_;
 };
 
 // The intermediate image filtered down into destination rows [firstRow, endRow), a whole row
-// of sums at a time so the taps run along contiguous memory, four sums to a vector.
+// of sums at a time so the taps run along contiguous memory, four sums to a vector. Without
+// an alpha plane every pixel gets `alpha`.
+template <bool kAlpha>
 void FilterDownRows(const Intermediate& mid, const Taps& taps, PixelView dst, int writableW, int firstRow, int endRow,
                     uint8_t alpha) {
   size_t widest = 0;
   for (size_t k = 0; k + 1 < taps.first.size(); ++k) widest = std::max(widest, taps.first[k + 1] - taps.first[k]);
   FloatRows rows(mid, writableW, 2 * widest + 2);
   const size_t n = rows.Vectors();
-  std::vector<Channels4> sums(3 * n);
+  std::vector<Channels4> sums((kAlpha ? 4 : 3) * n);
   Channels4* r = sums.data();
   Channels4* g = r + n;
   Channels4* b = g + n;
+  Channels4* a = b + n;
   for (int k = firstRow; k < endRow; ++k) {
     std::fill(sums.begin(), sums.end(), Channels4{0.0f, 0.0f, 0.0f, 0.0f});
     for (size_t t = taps.first[static_cast<size_t>(k)], end = taps.first[static_cast<size_t>(k) + 1]; t < end; ++t) {
@@ -210,11 +227,13 @@ void FilterDownRows(const Intermediate& mid, const Taps& taps, PixelView dst, in
         r[j] += in[j] * w;
         g[j] += in[n + j] * w;
         b[j] += in[2 * n + j] * w;
+        if constexpr (kAlpha) a[j] += in[3 * n + j] * w;
       }
     }
     TColor32* out = dst.Row(k);
     for (int x = 0; x < writableW; ++x)
-      out[x] = MakeColor32(ToByte(r[x / 4][x % 4]), ToByte(g[x / 4][x % 4]), ToByte(b[x / 4][x % 4]), alpha);
+      out[x] = MakeColor32(ToByte(r[x / 4][x % 4]), ToByte(g[x / 4][x % 4]), ToByte(b[x / 4][x % 4]),
+                           kAlpha ? ToByte(a[x / 4][x % 4]) : alpha);
   }
 }
 
@@ -223,12 +242,19 @@ void FilterDown(const Intermediate& mid, const Taps& taps, PixelView dst, int wr
   if (writableW <= 0 || writableH <= 0) return;
   const size_t tapsPerRow = taps.index.size() / taps.first.size() * static_cast<size_t>(writableW);
   RunInBands(static_cast<size_t>(writableH), MinBandRows(tapsPerRow), [&](size_t begin, size_t end) {
-    FilterDownRows(mid, taps, dst, writableW, static_cast<int>(begin), static_cast<int>(end), alpha);
+    if (mid.a.empty())
+      FilterDownRows<false>(mid, taps, dst, writableW, static_cast<int>(begin), static_cast<int>(end), alpha);
+    else
+      FilterDownRows<true>(mid, taps, dst, writableW, static_cast<int>(begin), static_cast<int>(end), alpha);
   });
 }
 
+// `alpha` is what every destination pixel's alpha becomes, or kFilteredAlpha for the source's
+// alpha filtered as the colours are.
+constexpr int kFilteredAlpha = -1;
+
 void Resample(PixelView dst, int dstWidth, int dstHeight, PixelView src, int srcWidth, int srcHeight,
-              ResampleKernel filter, float support, uint8_t alpha) {
+              ResampleKernel filter, float support, int alpha) {
   if (srcWidth < 1 || srcHeight < 1) throw Exception("Source bitmap too small");
   if (dstWidth < 1 || dstHeight < 1) return;
   // The source area cannot be larger than the source; what lies outside reads as white.
@@ -237,11 +263,12 @@ void Resample(PixelView dst, int dstWidth, int dstHeight, PixelView src, int src
   if (int64_t{dstWidth} * srcHeight * 4 > kMaxImageBytes || dstWidth > kMaxImageSide || dstHeight > kMaxImageSide)
     throw EOutOfMemory("The resampled image would be too large");
 
-  Intermediate mid(dstWidth, srcHeight);
+  Intermediate mid(dstWidth, srcHeight, alpha == kFilteredAlpha);
   FilterAcross(src, srcWidth, srcHeight, readableW, readableH, BuildTaps(dstWidth, srcWidth, filter, support), mid);
   int writableW = dst.bits ? std::min(dstWidth, dst.width) : 0;
   int writableH = dst.bits ? std::min(dstHeight, dst.height) : 0;
-  FilterDown(mid, BuildTaps(dstHeight, srcHeight, filter, support), dst, writableW, writableH, alpha);
+  FilterDown(mid, BuildTaps(dstHeight, srcHeight, filter, support), dst, writableW, writableH,
+             static_cast<uint8_t>(alpha == kFilteredAlpha ? 0 : alpha));
 }
 
 }  // namespace
@@ -306,4 +333,9 @@ void ResampleBitmap(PixelView dst, int dstWidth, int dstHeight, PixelView src, i
 void ResampleBitmap32(PixelView dst, int dstWidth, int dstHeight, PixelView src, int srcWidth, int srcHeight,
                       ResampleKernel filter, float support) {
   Resample(dst, dstWidth, dstHeight, src, srcWidth, srcHeight, filter, support, 0);
+}
+
+void ResampleBitmap32WithAlpha(PixelView dst, int dstWidth, int dstHeight, PixelView src, int srcWidth, int srcHeight,
+                               ResampleKernel filter, float support) {
+  Resample(dst, dstWidth, dstHeight, src, srcWidth, srcHeight, filter, support, kFilteredAlpha);
 }

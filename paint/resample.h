@@ -38,3 +38,8 @@ void ResampleBitmap(PixelView dst, int dstWidth, int dstHeight, PixelView src, i
 // The same for paint surfaces; like every device-layer write it leaves alpha 0.
 void ResampleBitmap32(PixelView dst, int dstWidth, int dstHeight, PixelView src, int srcWidth, int srcHeight,
                       ResampleKernel filter, float support);
+// The same with alpha filtered as well, in the same pass: each pixel's alpha is exactly the red
+// of the alpha channel resampled as a separate grey image (area outside the source reading as
+// white), without making that image or filtering its three equal channels.
+void ResampleBitmap32WithAlpha(PixelView dst, int dstWidth, int dstHeight, PixelView src, int srcWidth, int srcHeight,
+                               ResampleKernel filter, float support);

@@ -7,7 +7,14 @@
 //    and holding them all (peak memory; its PNG frames decode only when loaded), with the count
 //    of PNG images written back byte for byte;
 //  - an 8192 x 8192 24-bit bitmap saved as PNG, against python3-pil (time and peak memory);
-//  - a 1024 x 1024 picture resampled to 256 x 256 with Lanczos, against ImageMagick.
+//  - a 1024 x 1024 picture resampled to 256 x 256 with Lanczos, against ImageMagick, written
+//    as PNG and as BMP;
+//  - start-up: the listing of a one-image icon against icotool's, a new 32 x 32 picture to BMP
+//    against ImageMagick's;
+//  - 50 icons printed on a PDF page (File > Print's layout) against python3-pil pasting them on
+//    a page of the same size.
+// vs_<peer>_cpu is the median ratio of processor time (user and system), which the load of a
+// shared machine disturbs less than the wall clock.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -48,7 +55,7 @@ std::string Scratch(const std::string& name) {
 // peak memory.
 void Alternate(benchmark::State& state, const std::string& peer, const std::vector<std::string>& ours,
                const std::vector<std::string>& theirs, int rounds) {
-  std::vector<double> time, peak, mine, their, mineMb, theirMb;
+  std::vector<double> time, peak, cpu, mine, their, mineMb, theirMb;
   for (auto _ : state) {
     RunProgram(ours);  // warm-up: the file cache holds the input for both
     RunProgram(theirs);
@@ -60,6 +67,7 @@ void Alternate(benchmark::State& state, const std::string& peer, const std::vect
       }
       time.push_back(a.seconds / b.seconds);
       peak.push_back(a.peakBytes / b.peakBytes);
+      cpu.push_back(a.cpuSeconds / std::max(b.cpuSeconds, 1e-4));
       mine.push_back(a.seconds);
       their.push_back(b.seconds);
       mineMb.push_back(a.peakBytes / 1048576);
@@ -69,6 +77,7 @@ void Alternate(benchmark::State& state, const std::string& peer, const std::vect
   state.counters["vs_" + peer] = Median(time);
   state.counters["vs_" + peer + "_low"] = *std::min_element(time.begin(), time.end());
   state.counters["vs_" + peer + "_high"] = *std::max_element(time.begin(), time.end());
+  state.counters["vs_" + peer + "_cpu"] = Median(cpu);
   state.counters[peer + "_peak"] = Median(peak);
   state.counters["ours_ms"] = Median(mine) * 1000;
   state.counters["peer_ms"] = Median(their) * 1000;
@@ -226,6 +235,10 @@ void BM_LargeBitmapToPngVsPil(benchmark::State& state) {
 }
 BENCHMARK(BM_LargeBitmapToPngVsPil)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// ImageMagick itself: `convert` on the PATH may be a script in front of it, whose own start
+// would flatter us.
+std::string Magick() { return ::access("/usr/bin/convert", X_OK) == 0 ? "/usr/bin/convert" : "convert"; }
+
 // A 1024 x 1024 PNG, made once.
 const std::string& Picture1024() {
   static const std::string path = WavePicture("p1024.png", 1024);
@@ -236,8 +249,70 @@ void BM_LanczosResampleVsMagick(benchmark::State& state) {
   if (Picture1024().empty()) return state.SkipWithError("the picture could not be made");
   Alternate(state, "magick",
             {TESS_PAINT, Picture1024(), Scratch("lanczos_ours.png"), "resample width=256 height=256 kernel=lanczos3"},
-            {"convert", Picture1024(), "-filter", "Lanczos", "-resize", "256x256!", Scratch("lanczos_magick.png")}, 7);
+            {Magick(), Picture1024(), "-filter", "Lanczos", "-resize", "256x256!", Scratch("lanczos_magick.png")}, 7);
 }
 BENCHMARK(BM_LanczosResampleVsMagick)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_LanczosResampleToBmpVsMagick(benchmark::State& state) {
+  if (Picture1024().empty()) return state.SkipWithError("the picture could not be made");
+  Alternate(state, "magick",
+            {TESS_PAINT, Picture1024(), Scratch("lanczos_ours.bmp"), "resample width=256 height=256 kernel=lanczos3"},
+            {Magick(), Picture1024(), "-filter", "Lanczos", "-resize", "256x256!", Scratch("lanczos_magick.bmp")}, 7);
+}
+BENCHMARK(BM_LanczosResampleToBmpVsMagick)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A one-image 32 x 32 icon, made once by ImageMagick.
+const std::string& OneImageIcon() {
+  static const std::string path = [] {
+    const std::string p = Scratch("one.ico");
+    return CommandSeconds("convert -size 32x32 gradient:red-blue " + p) < 0 ? std::string() : p;
+  }();
+  return path;
+}
+
+// Nearly all start-up: the libraries a plain read loads and the program's own set-up.
+void BM_ListOneImageIconVsIcotool(benchmark::State& state) {
+  if (OneImageIcon().empty()) return state.SkipWithError("the icon could not be made");
+  Alternate(state, "icotool", {TESS_ROUNDTRIP, "--list", OneImageIcon()}, {"icotool", "-l", OneImageIcon()}, 15);
+}
+BENCHMARK(BM_ListOneImageIconVsIcotool)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_NewPictureToBmpVsMagick(benchmark::State& state) {
+  Alternate(state, "magick", {TESS_PAINT, "new:32x32", Scratch("new_ours.bmp")},
+            {Magick(), "-size", "32x32", "xc:white", Scratch("new_magick.bmp")}, 15);
+}
+BENCHMARK(BM_NewPictureToBmpVsMagick)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// 50 32 x 32 icons, each a gradient of its own, made once by ImageMagick.
+const std::vector<std::string>& FiftyIcons() {
+  static const std::vector<std::string> icons = [] {
+    std::vector<std::string> out;
+    for (int i = 0; i < 50; ++i) {
+      const std::string icon = Scratch("print" + std::to_string(i) + ".ico");
+      if (CommandSeconds("convert -size 32x32 gradient:'rgb(" + std::to_string(i * 5) + ",0,0)'-blue " + icon) < 0)
+        return std::vector<std::string>();
+      out.push_back(icon);
+    }
+    return out;
+  }();
+  return icons;
+}
+
+void BM_PrintFiftyIconsToPdfVsPil(benchmark::State& state) {
+  if (FiftyIcons().empty()) return state.SkipWithError("the icons could not be made");
+  std::vector<std::string> ours = {TESS_PRINT, "all=1", Scratch("print_ours.pdf")};
+  std::vector<std::string> theirs = {"/usr/bin/python3", "-c",
+                                     "import sys\nfrom PIL import Image\n"
+                                     "page = Image.new('RGB', (2550, 3300), 'white')\n"
+                                     "for i, f in enumerate(sys.argv[2:]):\n"
+                                     "    im = Image.open(f).convert('RGBA')\n"
+                                     "    page.paste(im, (150 + (i % 10) * 220, 150 + (i // 10) * 220), im)\n"
+                                     "page.save(sys.argv[1], resolution=300)\n",
+                                     Scratch("print_pil.pdf")};
+  ours.insert(ours.end(), FiftyIcons().begin(), FiftyIcons().end());
+  theirs.insert(theirs.end(), FiftyIcons().begin(), FiftyIcons().end());
+  Alternate(state, "pil", ours, theirs, 5);
+}
+BENCHMARK(BM_PrintFiftyIconsToPdfVsPil)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

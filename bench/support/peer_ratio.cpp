@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace {
@@ -35,11 +36,19 @@ double LoadAverage() {
 }
 
 TProgramRun RunProgram(const std::vector<std::string>& argv) {
+  // The kernel counts the memory of the process that forked towards the peak of its child, so
+  // a program started straight from this one would show this program's size as well; started
+  // through /usr/bin/time, it shows that small program's instead, and time writes its peak.
+  const bool timed = ::access("/usr/bin/time", X_OK) == 0;
+  const std::string peakFile = "/tmp/tess_bench_peak_" + std::to_string(::getpid());
+  std::vector<std::string> run;
+  if (timed) run = {"/usr/bin/time", "-f", "%M", "-o", peakFile};
+  run.insert(run.end(), argv.begin(), argv.end());
   const auto t0 = std::chrono::steady_clock::now();
   const pid_t child = ::fork();
   if (child == 0) {
     std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    for (const std::string& a : run) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
     std::freopen("/dev/null", "w", stdout);
     std::freopen("/dev/null", "w", stderr);
@@ -50,7 +59,20 @@ TProgramRun RunProgram(const std::vector<std::string>& argv) {
   rusage usage{};
   if (child < 0 || ::wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
     return {};
-  return {Seconds(t0), double(usage.ru_maxrss) * 1024};
+  const double wall = Seconds(t0);
+  double peak = double(usage.ru_maxrss) * 1024;
+  if (timed) {
+    long kb = -1;
+    if (FILE* f = std::fopen(peakFile.c_str(), "r")) {
+      if (std::fscanf(f, "%ld", &kb) != 1) kb = -1;
+      std::fclose(f);
+    }
+    std::remove(peakFile.c_str());
+    if (kb < 0) return {};
+    peak = double(kb) * 1024;
+  }
+  const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+  return {wall, peak, seconds(usage.ru_utime) + seconds(usage.ru_stime)};
 }
 
 TPeerRatio AlternatePeer(const std::function<void()>& ours, const std::function<double()>& peer, int rounds) {

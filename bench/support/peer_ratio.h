@@ -38,10 +38,12 @@ double Median(std::vector<double> v);
 // The machine's one-minute load average; -1 when it cannot be read.
 double LoadAverage();
 
-// One run of a program, its output thrown away: wall seconds and largest resident set in
-// bytes; both -1 when it cannot start or does not end with exit 0.
+// One run of a program, its output thrown away: wall seconds, processor seconds (user and
+// system) and largest resident set in bytes; all -1 when it cannot start or does not end with
+// exit 0.
 struct TProgramRun {
   double seconds = -1;
   double peakBytes = -1;
+  double cpuSeconds = -1;
 };
 TProgramRun RunProgram(const std::vector<std::string>& argv);

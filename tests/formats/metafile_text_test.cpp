@@ -424,3 +424,47 @@ TEST(MetafileText, DamagedTextRecordsAreSkipped) {
     EXPECT_EQ(p.Skipped, i == 2 ? 0 : 1);
   }
 }
+
+namespace {
+
+std::string QuotedWord(const std::string& s) { return "'" + s + "'"; }
+
+// tess-roundtrip converts and lists icons without drawing text, so it does not load FreeType and
+// fontconfig at start (readelf names what the loader maps before main); a metafile's text still
+// draws through them once it is met: the ink python3-pil reads from its PNG is the ink of the
+// same file played here.
+TEST(MetafileText, TessRoundtripOpensTheTextLibrariesOnlyWhenItDrawsText) {
+  std::string dynamic;
+  ASSERT_EQ(RunCommand("readelf -d " + QuotedWord(TESS_ROUNDTRIP), &dynamic), 0);
+  ASSERT_NE(dynamic.find("(NEEDED)"), std::string::npos) << dynamic;
+  for (const char* library : {"libfreetype", "libfontconfig"})
+    EXPECT_EQ(dynamic.find(library), std::string::npos) << library << " is loaded at start:\n" << dynamic;
+
+  TWmfBuilder b(0, 0, 200, 60, 96);
+  TTextWmf::Font(b, -28);
+  b.Select(0);
+  TTextWmf::Align(b, kBaseline);
+  TTextWmf::BackMode(b, false);
+  TTextWmf::TextOut(b, 10, 40, "Hamburg 42");
+  const std::vector<uint8_t> bytes = b.Finish();
+  const std::vector<bool> ink = Ink(Play(bytes).Image);
+  const int expected = int(std::count(ink.begin(), ink.end(), true));
+  ASSERT_GT(expected, 100) << "the text was not drawn here";
+
+  TempDir dir;
+  const std::string in = dir.File("text.wmf"), out = dir.File("text.png");
+  WriteBytes(in, bytes);
+  std::string said;
+  ASSERT_EQ(RunCommand(QuotedWord(TESS_ROUNDTRIP) + " " + QuotedWord(in) + " " + QuotedWord(out) + " 2>&1", &said), 0) << said;
+  std::string dark;
+  ASSERT_EQ(RunCommand("/usr/bin/python3 -c \"import sys; from PIL import Image; "
+                       "im = Image.open(sys.argv[1]).convert('RGB'); "
+                       "print(sum(1 for p in im.getdata() if min(p) < 128))\" " +
+                           QuotedWord(out),
+                       &dark),
+            0)
+      << dark;
+  EXPECT_EQ(std::stoi(dark), expected);
+}
+
+}  // namespace

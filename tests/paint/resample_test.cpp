@@ -356,3 +356,33 @@ TEST(ResampleBitmap, ASourceAreaBeyondTheViewReadsWhiteInBothImplementations) {
   ResampleBitmap(fast.View(), 9, 8, src.View(), 6, 5, f.filter, f.support);
   EXPECT_EQ(fast.px, PlainResample(src, 6, 5, 9, 8, f).px);
 }
+
+// Alpha filtered in the colours' pass must be what the grey-picture route gives: the plain
+// implementation run on a grey picture of the alpha channel, its red taken as alpha. The last
+// shapes read beyond the source view (white there, so alpha 255) and share rows among cores.
+TEST(ResampleBitmap32WithAlpha, AlphaIsTheGreyPictureRouteAndColoursAreUnchanged) {
+  struct Shape {
+    int viewW, viewH, sw, sh, dw, dh;
+  } shapes[] = {{1, 1, 1, 1, 5, 3},       {7, 1, 7, 1, 1, 1},       {9, 9, 9, 9, 1, 1},
+                {13, 11, 13, 11, 4, 5},   {31, 17, 31, 17, 64, 40}, {4, 3, 6, 5, 9, 8},
+                {300, 200, 300, 200, 77, 45}, {1024, 600, 1030, 600, 256, 150}};
+  for (const auto& f : ResampleFilters)
+    for (const auto& s : shapes) {
+      Image src(s.viewW, s.viewH), grey(s.viewW, s.viewH);
+      for (int y = 0; y < s.viewH; ++y)
+        for (int x = 0; x < s.viewW; ++x) {
+          const uint8_t a = uint8_t((x * 29 + y * 71) ^ (x * y));
+          src.At(x, y) = MakeColor32(uint8_t(x * 37 + y * 11), uint8_t((x ^ y) * 23), uint8_t(y * 53 + x * x), a);
+          grey.At(x, y) = MakeColor32(a, a, a);
+        }
+      Image both(s.dw, s.dh, 0x12345678), colours(s.dw, s.dh, 0x12345678);
+      ResampleBitmap32WithAlpha(both.View(), s.dw, s.dh, src.View(), s.sw, s.sh, f.filter, f.support);
+      ResampleBitmap32(colours.View(), s.dw, s.dh, src.View(), s.sw, s.sh, f.filter, f.support);
+      const Image alpha = PlainResample(grey, s.sw, s.sh, s.dw, s.dh, f);
+      int wrong = 0;
+      for (size_t i = 0; i < both.px.size(); ++i)
+        wrong += (both.px[i] & 0x00FFFFFFu) != (colours.px[i] & 0x00FFFFFFu) ||
+                 AlphaOf(both.px[i]) != RedOf(alpha.px[i]);
+      EXPECT_EQ(wrong, 0) << f.name << " " << s.sw << "x" << s.sh << " -> " << s.dw << "x" << s.dh;
+    }
+}

@@ -107,19 +107,12 @@ void Resample(Sheet& s, const StepArgs& a) {
   const int dw = a.Text("width") == "current" ? w : a.Int("width", 1, 4096);
   const int dh = a.Text("height") == "current" ? h : a.Int("height", 1, 4096);
   const ResampleFilterInfo& f = ResampleFilters[kKernelIndex[a.Choice("kernel", kKernels)]];
-  // The resampler filters colour only: the alpha goes through it as a grey picture.
-  TBitmap32 colour(canvas), alpha(w, h), outColour(dw, dh), outAlpha(dw, dh);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      const uint8_t v = AlphaOf(canvas.Pixel(x, y));
-      alpha.SetPixel(x, y, MakeColor32(v, v, v));
-    }
-  ResampleBitmap32(outColour.View(), dw, dh, colour.View(), w, h, f.filter, f.support);
-  ResampleBitmap32(outAlpha.View(), dw, dh, alpha.View(), w, h, f.filter, f.support);
+  // Alpha is filtered in the colours' pass, as a grey picture of it would be, straight from the
+  // canvas: no copies of a large source.
+  TBitmap32 out(dw, dh);
+  ResampleBitmap32WithAlpha(out.View(), dw, dh, canvas.View(), w, h, f.filter, f.support);
   canvas.SetSize(dw, dh);
-  for (int y = 0; y < dh; ++y)
-    for (int x = 0; x < dw; ++x)
-      canvas.SetPixel(x, y, (outColour.Pixel(x, y) & 0x00FFFFFFu) | (TColor32(RedOf(outAlpha.Pixel(x, y))) << 24));
+  for (int y = 0; y < dh; ++y) std::copy(out.ScanLine(y), out.ScanLine(y) + dw, canvas.ScanLine(y));
   s.doc.PushUndo();
   s.doc.Modified = true;
   s.doc.StoreCurrentImage();
