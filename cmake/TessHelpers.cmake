@@ -68,6 +68,9 @@ function(tess_add_fuzzer name source)
   add_executable(${name} ${source})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS})
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  # A fuzz target is one plain source: scanning it for Qt's meta-objects would only add a step
+  # per target that waits for every library it links.
+  set_target_properties(${name} PROPERTIES AUTOMOC OFF AUTORCC OFF AUTOUIC OFF)
   set_property(GLOBAL APPEND PROPERTY TESS_FUZZERS ${name})
 endfunction()
 
