@@ -36,10 +36,9 @@ void TOpenSelectorDialog::BuildResults() {
 
 std::vector<std::string> TOpenSelectorDialog::FilesOrTypedName() const {
   std::vector<std::string> chosen = Files;
-  if (chosen.empty() && !FName->text().isEmpty()) {
-    const std::string name = FName->text().toStdString();
-    chosen.push_back(name.find('/') == std::string::npos ? JoinPath(TreeFileList1->Directory(), name) : name);
-  }
+  // A typed name, with folders ("./a.ico", "../a.ico") or without, is one of the listed
+  // folder's, as in the single-file road.
+  if (chosen.empty() && !FName->text().isEmpty()) chosen.push_back(NameBoxPath());
   return chosen;
 }
 

@@ -10,6 +10,7 @@
 #include "browse/tree_file_list.h"
 #include "common/main_window_services.h"
 #include "common/shared_helpers.h"
+#include "platform/folders.h"
 
 namespace {
 
@@ -79,7 +80,9 @@ std::vector<std::string> AskSkinned(const WindowFileQuestion& q) {
 
 void SetWindowFileRunner(std::function<int(QDialog&)> runner) { Runner() = std::move(runner); }
 
-std::vector<std::string> AskWindowFiles(const WindowFileQuestion& question) {
+namespace {
+
+std::vector<std::string> AskAnyWindow(const WindowFileQuestion& question) {
   MainWindowServices* main = MainWindow();
   // A single file is asked through the main window's own selector when it offers one.
   if (main && !question.MultiSelect)
@@ -88,4 +91,13 @@ std::vector<std::string> AskWindowFiles(const WindowFileQuestion& question) {
       return chosen->empty() ? std::vector<std::string>{} : std::vector<std::string>{*chosen};
   if (main && main->UseMFStyle()) return AskSelector(question);
   return AskSkinned(question);
+}
+
+}  // namespace
+
+std::vector<std::string> AskWindowFiles(const WindowFileQuestion& question) {
+  std::vector<std::string> chosen = AskAnyWindow(question);
+  // A typed "../name" is a file of the dialog's folder, listed and shown by its own path.
+  for (std::string& file : chosen) file = TidyFilePath(file);
+  return chosen;
 }

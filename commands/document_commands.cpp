@@ -26,6 +26,7 @@
 #include "editor/undo_list_form.h"
 #include "formats/open_document.h"
 #include "platform/errors.h"
+#include "platform/folders.h"
 #include "platform/random.h"
 
 namespace {
@@ -239,8 +240,11 @@ void TDocumentCommands::AddToMru(const std::string& file, bool library) {
   if (OnAddToMru) OnAddToMru(file, library);
 }
 
-void TDocumentCommands::OpenImageFile(const std::string& file, const std::vector<int>& indices) {
+void TDocumentCommands::OpenImageFile(const std::string& given, const std::vector<int>& indices) {
   ChildForm = nullptr;
+  // Every road in (the dialogs, a later start's names, the recent list) gives the file by its
+  // own path: "A/./a.ico" and "A/b/../a.ico" are the caption "A/a.ico", once in the recent list.
+  const std::string file = TidyFilePath(given);
   std::error_code ec;
   if (!fs::is_regular_file(file, ec)) return;
   TPickerChooser chooser([this](const std::string& f) { return PickIcons(f); });
@@ -290,7 +294,7 @@ std::vector<int> TDocumentCommands::PickIcons(const std::string& file) {
 void TDocumentCommands::OpenFiles(const QStringList& files, const std::vector<int>& imageIndices) {
   const bool picked = files.size() == 1 && !imageIndices.empty() && imageIndices[0] >= 0;
   for (const QString& f : files) {
-    std::string file = f.toStdString();
+    const std::string file = TidyFilePath(f.toStdString());
     std::error_code ec;
     if (!fs::exists(file, ec)) {
       AlertMessage("Error", "Unable to open file " + file);
@@ -341,9 +345,7 @@ bool TDocumentCommands::SaveDocumentAs(TChildForm& form, const std::string& file
   // picture Save As's answer, as icon documents do.
   if (form.doc.DocKind != dkIcon && TImageSave::RefuseUnsavedType(file, saveAs)) return false;
   if (UsesImageSave(form, file)) {
-    TWindowSaveHost host(
-        form, [this](const std::string& f) { AddToMru(f, false); },
-        [this](const std::string& f) { std::erase(MRUFileList1, f); });
+    TWindowSaveHost host(form, [this](const std::string& f) { AddToMru(f, false); });
     TImageSave save(form.doc, SaveSettings(), &host);
     ConnectImageSave(save, form);
     bool saved = form.doc.DocKind == dkIcon ? save.SaveImageAs(3, file) : save.SaveAnimationTo(file);
@@ -359,7 +361,7 @@ bool TDocumentCommands::SaveDocumentAs(TChildForm& form, const std::string& file
     std::optional<TWindowSaveHost> paletteHost;
     std::optional<TImageSave> palette;
     if (form.doc.DocKind == dkIcon) {
-      paletteHost.emplace(form, [](const std::string&) {}, [](const std::string&) {});
+      paletteHost.emplace(form, [](const std::string&) {});
       palette.emplace(form.doc, SaveSettings(), &*paletteHost);
       ConnectImageSave(*palette, form);
       palette->PaletteChoice();
@@ -395,9 +397,7 @@ bool TDocumentCommands::SaveByKind(TChildForm& form) {
   // Save refuses the types it only reads before it looks for the file.
   const bool refused = form.doc.DocKind == dkIcon && TImageSave::IsUnsavedType(caption, false);
   if (refused || (UsesImageSave(form, caption) && fs::exists(caption, exists))) {
-    TWindowSaveHost host(
-        form, [this](const std::string& f) { AddToMru(f, false); },
-        [this](const std::string& f) { std::erase(MRUFileList1, f); });
+    TWindowSaveHost host(form, [this](const std::string& f) { AddToMru(f, false); });
     TImageSave save(form.doc, SaveSettings(), &host);
     ConnectImageSave(save, form);
     bool saved = form.doc.DocKind == dkIcon ? save.SaveImage() : save.SaveAnimation();
@@ -419,7 +419,10 @@ bool TDocumentCommands::SaveByKind(TChildForm& form) {
   }
   // Save over a file that is gone is a Save As.
   std::error_code gone;
-  return SaveDocumentAs(form, caption, !fs::exists(caption, gone));
+  const bool there = fs::exists(caption, gone);
+  // Replacing the file asks first, whatever the type: the same question the picture types ask.
+  if (there && SaveSettings().SavePrompt && !AskYesNo("Save", "Replace existing: " + caption + "?")) return false;
+  return SaveDocumentAs(form, caption, !there);
 }
 
 bool TDocumentCommands::Save1Click() {
@@ -454,9 +457,7 @@ bool TDocumentCommands::ToolButton4Click() {
   if (!form) return false;
   if (form->doc.DocKind != dkLibrary && !ChooseSaveAsFile) {
     // The image save routines offer every type, with their own questions and options.
-    TWindowSaveHost host(
-        *form, [this](const std::string& f) { AddToMru(f, false); },
-        [this](const std::string& f) { std::erase(MRUFileList1, f); });
+    TWindowSaveHost host(*form, [this](const std::string& f) { AddToMru(f, false); });
     TImageSave save(form->doc, SaveSettings(), &host);
     ConnectImageSave(save, *form);
     bool saved = form->doc.DocKind == dkIcon ? save.SaveImageAs(0) : save.SaveAnimationAs();

@@ -96,9 +96,14 @@ std::vector<std::string> ChooseFilesToOpen(const FileChooserRequest& request) {
     if (Run(dialog) != QDialog::Accepted) return chosen;
     if (request.ImageIndices) *request.ImageIndices = PickedTiles(dialog);
     // Each file whole: a name may hold "|". With no file marked the name box's one counts.
-    return request.MultiSelect ? dialog.FilesOrTypedName() : dialog.Files;
+    chosen = request.MultiSelect ? dialog.FilesOrTypedName() : dialog.Files;
+  } else {
+    chosen = ChooseFilesToOpenSkinned(request, Run);
   }
-  return ChooseFilesToOpenSkinned(request, Run);
+  // A typed "../name" is joined to the dialog's folder; the window, the window list and the
+  // recent files show the file's own path, as after Save As.
+  for (std::string& file : chosen) file = TidyFilePath(file);
+  return chosen;
 }
 
 TSaveChoice ChooseFileToSave(const FileChooserRequest& request) {

@@ -40,9 +40,8 @@ bool UsesImageSave(const TChildForm& form, const std::string& file) {
   }
 }
 
-TWindowSaveHost::TWindowSaveHost(TChildForm& form, std::function<void(const std::string&)> addToMru,
-                                 std::function<void(const std::string&)> removeFromMru)
-    : form_(form), addToMru_(std::move(addToMru)), removeFromMru_(std::move(removeFromMru)) {}
+TWindowSaveHost::TWindowSaveHost(TChildForm& form, std::function<void(const std::string&)> addToMru)
+    : form_(form), addToMru_(std::move(addToMru)) {}
 
 void TWindowSaveHost::SetCaption(const std::string& caption) { form_.SetCaption(QString::fromStdString(caption)); }
 

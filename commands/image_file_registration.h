@@ -14,8 +14,7 @@ MainSettings& SaveSettings();
 // registry.
 class TWindowSaveHost : public TPlainSaveHost {
  public:
-  TWindowSaveHost(TChildForm& form, std::function<void(const std::string&)> addToMru,
-                  std::function<void(const std::string&)> removeFromMru);
+  TWindowSaveHost(TChildForm& form, std::function<void(const std::string&)> addToMru);
 
   void ShowSaveOptionsDialog(TSaveOptionsAnswer& answer) override;
   bool AskAviSpeed(int& frames, int& seconds) override;
@@ -25,13 +24,11 @@ class TWindowSaveHost : public TPlainSaveHost {
   void ApplyToolChange() override;
   void SetCaption(const std::string& caption) override;
   void AddToMru(const std::string& file) override { addToMru_(file); }
-  void RemoveFromMru(const std::string& file) override { removeFromMru_(file); }
   LogPalette* AppPalette() override;
 
  private:
   TChildForm& form_;
   std::function<void(const std::string&)> addToMru_;
-  std::function<void(const std::string&)> removeFromMru_;
 };
 
 // Readies a save routine for a document window: the document takes the window's caption as

@@ -389,7 +389,6 @@ bool TImageSave::SaveImage() {
   PaletteChoice();
   Backup(name);
   if (!ResolveReadOnly(name)) return false;
-  host_->AddToMru(name);
   try {
     doc_.StoreCurrentImage();
     WriteRequest request;
@@ -407,6 +406,8 @@ bool TImageSave::SaveImage() {
     doc_.Modified = true;
     return false;
   }
+  // Only a file that was written goes into the recent list.
+  host_->AddToMru(name);
   doc_.Modified = false;
   for (auto& record : doc_.Images) record->Modified = false;
   return true;
@@ -437,7 +438,6 @@ bool TImageSave::SaveImageAs(int mode, const std::string& given) {
   if ((ext == ".PSD" || ext == ".CUT") && RefuseUnsavedType(name, true)) return false;
   if (name.empty()) return false;
   PaletteChoice();
-  settings_.SaveImageDir = fs::path(name).parent_path().string();
 
   if (IsModuleFile(name)) {
     SetName(name);
@@ -467,10 +467,8 @@ bool TImageSave::SaveImageAs(int mode, const std::string& given) {
 
   const std::string oldCaption = doc_.FileName;
   if (doc_.DocKind == dkIcon) SetName(name);
-  host_->AddToMru(name);
   auto undo = [&] {
     SetName(oldCaption);
-    host_->RemoveFromMru(name);
     doc_.Modified = true;
   };
   try {
@@ -492,6 +490,9 @@ bool TImageSave::SaveImageAs(int mode, const std::string& given) {
     undo();
     return false;
   }
+  // A save that wrote nothing leaves the recent list and the next dialog's folder alone.
+  host_->AddToMru(name);
+  settings_.SaveImageDir = fs::path(name).parent_path().string();
   doc_.Modified = false;
   for (auto& record : doc_.Images) record->Modified = false;
   return true;
@@ -510,7 +511,6 @@ bool TImageSave::SaveAnimation() {
   if (!ResolveReadOnly(name)) return false;
   // What still floats over the frame is written with it.
   host_->FlattenLayers();
-  host_->AddToMru(name);
   const std::string ext = UpperExtension(name);
   bool written = false;
   try {
@@ -520,7 +520,10 @@ bool TImageSave::SaveAnimation() {
     ShowSaveFailure(e);
     written = false;
   }
-  if (written) doc_.Modified = false;
+  if (written) {
+    host_->AddToMru(name);
+    doc_.Modified = false;
+  }
   return written;
 }
 
@@ -550,7 +553,6 @@ bool TImageSave::SaveAnimationTo(const std::string& chosen) {
   host_->FlattenLayers();
   const std::string oldCaption = doc_.FileName;
   SetName(name);
-  host_->AddToMru(name);
   bool written = false;
   try {
     if (!WriteAnimationFile(name, false, written, stripDirection)) {
@@ -565,10 +567,10 @@ bool TImageSave::SaveAnimationTo(const std::string& chosen) {
     written = false;
   }
   if (written) {
+    host_->AddToMru(name);
     doc_.Modified = false;
   } else {
     SetName(oldCaption);
-    host_->RemoveFromMru(name);
   }
   return written;
 }
@@ -668,7 +670,6 @@ bool TImageSave::WriteFrameStrip(const std::string& file, int direction) {
   }
   TBitmap32 strip;
   FrameToBitmap(BuildFrameStrip(frames, w, h, vertical), strip);
-  host_->AddToMru(file);
   WriteRequest request;
   request.file = file;
   request.ext = UpperExtension(file);

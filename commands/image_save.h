@@ -65,8 +65,8 @@ class TSaveHost {
   virtual void ApplyToolChange() = 0;
   // The window's caption; doc.FileName follows it.
   virtual void SetCaption(const std::string& caption) = 0;
+  // Called once a file was written.
   virtual void AddToMru(const std::string& file) = 0;
-  virtual void RemoveFromMru(const std::string& file) = 0;
   // The program-wide palette (the editor's AppPalette); nullptr: a private standard one.
   virtual LogPalette* AppPalette() = 0;
 };
@@ -83,7 +83,6 @@ class TPlainSaveHost : public TSaveHost {
   void ApplyToolChange() override {}
   void SetCaption(const std::string&) override {}
   void AddToMru(const std::string&) override {}
-  void RemoveFromMru(const std::string&) override {}
   LogPalette* AppPalette() override { return nullptr; }
 };
 

@@ -26,17 +26,18 @@ void ShowExceptionMessage(std::exception_ptr e) {
 std::string SaveFailureText(const std::exception& e) {
   const auto* io = dynamic_cast<const EInOutError*>(&e);
   if (!io || io->FileName.empty()) return ExceptionMessageText(e);
-  // The file layer's messages read "<file>: <the system's reason>".
-  std::string reason = io->what();
-  const std::string named = io->FileName + ": ";
-  if (reason.rfind(named, 0) == 0)
-    reason.erase(0, named.size());
-  else if (reason == "I/O error " + std::to_string(io->ErrorCode))
-    reason = IoErrorMessage(io->ErrorCode);
-  return "Unable to save " + io->FileName + ":\r\r" + reason;
+  return "Unable to save " + io->FileName + ":\r\r" + WriteFailureReason(e);
 }
 
 void ShowSaveFailure(const std::exception& e) {
   const std::string text = SaveFailureText(e);
   if (!text.empty()) ShowAppMessage(text);
+}
+
+void ShowFailureWriting(const std::string& file, const std::exception& e) {
+  const auto* io = dynamic_cast<const EInOutError*>(&e);
+  if (io && !file.empty() && io->FileName == file)
+    ShowSaveFailure(e);
+  else
+    ShowExceptionMessage(e);
 }

@@ -19,3 +19,6 @@ void ShowExceptionMessage(std::exception_ptr e);
 // and a file being written is never missing. Any other exception as ShowExceptionMessage.
 std::string SaveFailureText(const std::exception& e);
 void ShowSaveFailure(const std::exception& e);
+// A command that writes `file` and reads others: a failure to write that file as a save
+// failure, any other as ShowExceptionMessage.
+void ShowFailureWriting(const std::string& file, const std::exception& e);

@@ -245,6 +245,8 @@ TChildForm::TChildForm(QWidget* parent) : QWidget(parent) {
     if (!target || !(under == target->ImgView321 || target->ImgView321->isAncestorOf(under))) return;
     if (target->PaintBox1DragOver(this)) target->PaintBox1DragDrop(*this);
   };
+  // The strip offers the same view menu as the ruler corner and the channel tabs.
+  PaintBox3->OnContextMenu = [this](QPoint globalPos) { PopupMenu1->popup(globalPos); };
   PaintBox3->OnReorder = [this](int from, int to) {
     if (doc.MoveImage(from, to)) {
       UpdateLabels();

@@ -122,8 +122,8 @@ void InstallPaletteWindows(TMainForm& form, TDocumentCommands& commands) {
   if (form.ColorBar) form.ColorBar->SetPaletteDropDown(dropDown);
   if (form.OptionPanels) form.OptionPanels->SetPickers(pickers);
   TPrefChoosers& prefs = InstalledPaletteChoosers();
-  prefs.ChooseColor = [&form](QPoint at, TColor32 start) {
-    return WinColorToColor32(PickColor(&form, at, Color32ToWinColor(start)));
+  prefs.ChooseColor = [&form](QWidget* owner, QPoint at, TColor32 start) {
+    return WinColorToColor32(PickColor(owner ? owner : &form, at, Color32ToWinColor(start)));
   };
   prefs.EditDefaultPalette = [&form] { return EditDefaultPalette(&form); };
   // "256 User Defined Colors" and "Set Palette..." map onto what the editor leaves.

@@ -1,5 +1,6 @@
 #include "platform/error_text.h"
 
+#include <cctype>
 #include <filesystem>
 #include <new>
 
@@ -15,11 +16,7 @@ const char* kInvalidPointerText =
     "Unable to release allocated memory! Memory\rmay have been corrupted by another application.";
 
 // Taken while the program's modules start, before the main window sets its own title.
-const std::string g_capturedTitle = [] {
-  std::string file = ProgramFile();
-  std::string title = file.empty() ? std::string("Tessarine") : std::filesystem::path(file).stem().string();
-  return title;
-}();
+const std::string g_capturedTitle = AppTitleOfProgramFile(ProgramFile());
 
 }  // namespace
 
@@ -91,6 +88,28 @@ std::string IoErrorMessage(int code) {
 }
 
 const std::string& CapturedAppTitle() { return g_capturedTitle; }
+
+std::string AppTitleOfProgramFile(const std::string& programFile) {
+  const std::string stem = std::filesystem::path(programFile).stem().string();
+  std::string lower = stem;
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  // Installed programs are named in lower case; the alerts carry the product's name.
+  if (stem.empty() || lower == "tessarine") return "Tessarine";
+  return stem;
+}
+
+std::string WriteFailureReason(const std::exception& e) {
+  const auto* io = dynamic_cast<const EInOutError*>(&e);
+  if (!io) return ExceptionMessageText(e);
+  // The file layer's messages read "<file>: <the system's reason>".
+  std::string reason = io->what();
+  const std::string named = io->FileName + ": ";
+  if (!io->FileName.empty() && reason.rfind(named, 0) == 0)
+    reason.erase(0, named.size());
+  else if (reason == "I/O error " + std::to_string(io->ErrorCode))
+    reason = IoErrorMessage(io->ErrorCode);
+  return reason;
+}
 
 std::string ExceptionMessageText(const std::exception& e) {
   if (auto* io = dynamic_cast<const EInOutError*>(&e)) {

@@ -14,6 +14,7 @@
 #include "paint/resample.h"
 #include "platform/default_palettes.h"
 #include "platform/error_text.h"
+#include "platform/errors.h"
 #include "platform/folders.h"
 #include "platform/imageio/image_file_types.h"
 #include "platform/imageio/png_writer.h"
@@ -30,14 +31,20 @@ bool IsIconSource(const std::string& path) {
   return ext == ".ICO" || ext == ".CUR";
 }
 
-std::string ReasonOf(std::exception_ptr error) {
+// target: the file the conversion writes. A failure to write it says so, with the system's
+// reason; the short I/O texts ("File not found!") were made for reading.
+std::string ReasonOf(std::exception_ptr error, const std::string& target) {
   try {
     std::rethrow_exception(error);
   } catch (const std::exception& e) {
+    const auto* io = dynamic_cast<const EInOutError*>(&e);
+    const std::string message = io && !io->FileName.empty() && io->FileName == target
+                                    ? "unable to save " + target + ": " + WriteFailureReason(e)
+                                    : ExceptionMessageText(e);
     // A reason is one line of the report: the message's line breaks (a file's name set below
     // its text) become one blank.
     std::string text;
-    for (char c : ExceptionMessageText(e)) {
+    for (char c : message) {
       const bool lineBreak = c == '\r' || c == '\n';
       if (!lineBreak)
         text += c;
@@ -200,7 +207,9 @@ std::string GroupConversionReport::Summary() const {
 }
 
 std::string GroupConversionReport::ClosingText() const {
-  std::string text = "Your files have been converted and now reside in\r" + destination + "\r\r";
+  // Nothing written is no success to announce.
+  std::string text = Converted() == 0 ? "None of your files could be converted into\r" + destination + "\r\r"
+                                      : "Your files have been converted and now reside in\r" + destination + "\r\r";
   if (stopped)
     text += "Stopped after " + std::to_string(Converted()) + " of " + std::to_string(total) + " files.";
   else
@@ -425,7 +434,7 @@ GroupConversionReport ConvertGroup(const std::vector<std::string>& files, GroupC
         } catch (const Stopped&) {
           throw;
         } catch (...) {
-          entry.reason = ReasonOf(std::current_exception());
+          entry.reason = ReasonOf(std::current_exception(), entry.target);
         }
       }
       report.entries.push_back(std::move(entry));

@@ -392,7 +392,9 @@ bool TSlideForm::AppendToViewer() {
       AlertMessage("Collection saved", "The collection executable was saved as\n" + target);
     return true;
   } catch (const std::exception& e) {
-    ShowExceptionMessage(e);
+    // The collection that could not be written is named with the system's reason; a source
+    // that could not be read keeps the reading texts.
+    ShowFailureWriting(target, e);
     return false;
   }
 }
@@ -427,10 +429,11 @@ void TSlideForm::SetLayout(const TDistributionLayout& layout) {
 }
 
 void TSlideForm::BitBtn1Click() {
+  std::string path;
   try {
     if (!host_.ChooseSaveFile) return;
-    std::string path = host_.ChooseSaveFile("Save Distribution Layout", "Distribution files|*.TSS|All files (*.*)|*.*",
-                                            host_.SlideShowDir);
+    path = host_.ChooseSaveFile("Save Distribution Layout", "Distribution files|*.TSS|All files (*.*)|*.*",
+                                host_.SlideShowDir);
     if (path.empty()) return;
     path = ForceLayoutExtension(path);
     std::error_code ec;
@@ -438,7 +441,7 @@ void TSlideForm::BitBtn1Click() {
       return;
     SaveDistributionLayout(path, GetLayout());
   } catch (const std::exception& e) {
-    ShowExceptionMessage(e);
+    ShowFailureWriting(path, e);
   }
 }
 

@@ -390,13 +390,14 @@ int TPrefForm::HelpContextOfPage(int page) {
 // "Trans Color" and "Grid Color": the drop-down below the button, its colour whatever the result.
 void TPrefForm::FontStyleButtonClick() {
   if (!Choosers.ChooseColor) return;
-  SetPaperColor(Choosers.ChooseColor(FontStyleButton->mapToGlobal(QPoint(0, FontStyleButton->height())), paper_));
+  SetPaperColor(Choosers.ChooseColor(this, FontStyleButton->mapToGlobal(QPoint(0, FontStyleButton->height())), paper_));
 }
 
 void TPrefForm::SpeedButton1Click() {
   if (!Choosers.ChooseColor) return;
   const TColor32 start = WinColorToColor32(static_cast<TColor>(grid_) & 0xFFFFFF);
-  const TColor32 picked = Choosers.ChooseColor(SpeedButton1->mapToGlobal(QPoint(0, SpeedButton1->height())), start);
+  const TColor32 picked =
+      Choosers.ChooseColor(this, SpeedButton1->mapToGlobal(QPoint(0, SpeedButton1->height())), start);
   SetGridColor(static_cast<int32_t>(Color32ToWinColor(picked)));
 }
 

@@ -49,8 +49,9 @@ struct TPrefChoosers {
   std::function<bool(std::string& name, int& size)> ChooseFont;
   // Shows the JPEG preview modally.
   std::function<void(Tjpgform&)> ShowPreview;
-  // The colour drop-down below a screen point, started at a colour; the colour it leaves.
-  std::function<TColor32(QPoint at, TColor32 start)> ChooseColor;
+  // The colour drop-down below a screen point, started at a colour; the colour it leaves. The
+  // drop-down belongs to owner: a window that a modal dialog blocks would take none of its clicks.
+  std::function<TColor32(QWidget* owner, QPoint at, TColor32 start)> ChooseColor;
   // The palette editor on the default palette, writing Default.pal on OK.
   std::function<bool()> EditDefaultPalette;
 };

@@ -122,8 +122,7 @@ TEST(AviSpeed, TheAnsweredRateReachesTheWrittenStream) {
     f.SpinEdit2->setValue(3);
     f.reject();  // however the dialog closes, the values are taken
   });
-  TWindowSaveHost saveHost(
-      *form, [](const std::string&) {}, [](const std::string&) {});
+  TWindowSaveHost saveHost(*form, [](const std::string&) {});
   MainSettings settings;
   TImageSave saver(form->doc, settings, &saveHost);
   const std::string file = dir.File("clip.avi");
@@ -190,8 +189,7 @@ TEST(AnimationScreenshots, BarChangeDelayAviSpeedAndCanvasSize) {
     f.SpinEdit1->setValue(10);
     EXPECT_TRUE(f.grab().save(dir + "/avi_speed.png"));
   });
-  TWindowSaveHost saveHost(
-      *form, [](const std::string&) {}, [](const std::string&) {});
+  TWindowSaveHost saveHost(*form, [](const std::string&) {});
   int frames = 0, seconds = 0;
   saveHost.AskAviSpeed(frames, seconds);
   SetAviSpeedFormRunner(nullptr);

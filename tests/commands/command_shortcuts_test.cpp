@@ -153,6 +153,48 @@ TEST(CommandShortcuts, CtrlSSavesAnOpenedFileOnceItIsDrawnOn) {
   EXPECT_TRUE(w.messages.alerts.empty());
 }
 
+// Ctrl+S over an icon or a cursor asks before replacing it, as every other type does: No keeps
+// the file and the changes, Yes writes them (checked by Pillow).
+TEST(CommandShortcuts, CtrlSAsksBeforeReplacingAnIconOrACursor) {
+  REQUIRE_PROGRAM("/usr/bin/python3");
+  TempDir dir;
+  for (const char* name : {"opened.ico", "opened.cur"}) {
+    SCOPED_TRACE(name);
+    const std::string file = dir.File(name);
+    Document made;
+    made.AddImage(16, 16, 32);
+    WriteDocumentFile(made, file);
+    const std::vector<uint8_t> before = ReadBytes(file);
+
+    ShortcutWindow w;
+    w.form->OpenImageFile(file, std::vector<int>(901, -1));
+    QApplication::processEvents();
+    TChildForm* child = w.Active();
+    ASSERT_NE(child, nullptr);
+    w.DrawStroke(*child);
+
+    w.messages.Answer(mrNo);
+    w.Press(Qt::Key_S);
+    ASSERT_EQ(w.messages.questions.size(), 1u);
+    EXPECT_EQ(w.messages.questions[0].caption, "Save");
+    EXPECT_EQ(w.messages.questions[0].text, "Replace existing: " + file + "?");
+    EXPECT_EQ(ReadBytes(file), before);
+    EXPECT_TRUE(child->DocumentModified());
+
+    w.messages.Answer(mrYes);
+    w.Press(Qt::Key_S);
+    EXPECT_EQ(w.messages.questions.size(), 2u);
+    EXPECT_FALSE(child->DocumentModified());
+    std::string pixel;
+    ASSERT_EQ(RunCommand("/usr/bin/python3 -c \"from PIL import Image; im = Image.open('" + file +
+                             "').convert('RGBA'); print(im.size, im.getpixel((5, 2)))\"",
+                         &pixel),
+              0);
+    EXPECT_EQ(pixel, "(16, 16) (0, 0, 0, 255)\n");
+    EXPECT_TRUE(w.messages.alerts.empty());
+  }
+}
+
 TEST(CommandShortcuts, UndoShortcutFollowsTheStrokesAndTheSwitchBetweenDocuments) {
   ShortcutWindow w;
   w.BrowseFileMenu();

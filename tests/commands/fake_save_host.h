@@ -39,6 +39,5 @@ class TFakeSaveHost : public TSaveHost {
   void ApplyToolChange() override {}
   void SetCaption(const std::string& caption) override { Caption = caption; }
   void AddToMru(const std::string& file) override { Mru.push_back(file); }
-  void RemoveFromMru(const std::string& file) override { std::erase(Mru, file); }
   LogPalette* AppPalette() override { return nullptr; }
 };

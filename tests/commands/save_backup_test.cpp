@@ -70,6 +70,7 @@ TEST(SaveBackup, SaveOverADocumentsOwnFileKeepsTheOldFileInTheTemporaryFolder) {
     SCOPED_TRACE(c.name);
     TempDir dir;
     ScriptedMessages messages;
+    messages.defaultAnswer = mrYes;  // "Replace existing", asked as the save prompt is on
     MainWindowWithDefaults w;
     ASSERT_TRUE(w.form->SaveBackUp) << "backups are on for a new user";
 

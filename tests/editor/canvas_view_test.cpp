@@ -11,6 +11,7 @@
 #include "common/dpi_form.h"
 #include "editor/canvas_preview.h"
 #include "editor/child_form.h"
+#include "editor/image_strip.h"
 #include "editor/img_view32.h"
 #include "editor/ruler.h"
 #include "tests/editor/fake_editor_services.h"
@@ -345,6 +346,29 @@ TEST(CanvasMenu, RightButtonOnTheCornerOpensTheMenu) {
                       Qt::RightButton, Qt::NoButton, Qt::NoModifier);
   QApplication::sendEvent(w.form->RsRulerCorner1, &release);
   EXPECT_TRUE(w.form->PopupMenu1->isVisible());
+  w.form->PopupMenu1->hide();
+}
+
+// A right click on a cell of the image strip opens the view menu at the pointer and does not
+// make that cell's image the current one.
+TEST(CanvasMenu, RightButtonOnTheImageStripOpensTheMenu) {
+  Window w(32, 32);
+  w.form->doc.AddImage(16, 16, 32);
+  w.form->ShowDocument(0);
+  QApplication::processEvents();
+  TImageStrip* strip = w.form->PaintBox3;
+  const QPoint onSecondCell(strip->width() / 2, TImageStrip::kCellHeight + TImageStrip::kCellHeight / 2);
+  ASSERT_GT(strip->height(), onSecondCell.y());
+  const QPoint global = strip->mapToGlobal(onSecondCell);
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(onSecondCell), QPointF(global), Qt::RightButton, Qt::RightButton,
+                    Qt::NoModifier);
+  QMouseEvent release(QEvent::MouseButtonRelease, QPointF(onSecondCell), QPointF(global), Qt::RightButton, Qt::NoButton,
+                      Qt::NoModifier);
+  QApplication::sendEvent(strip, &press);
+  QApplication::sendEvent(strip, &release);
+  ASSERT_TRUE(w.form->PopupMenu1->isVisible());
+  EXPECT_LE((w.form->PopupMenu1->pos() - global).manhattanLength(), 2);
+  EXPECT_EQ(w.form->doc.CurrentIndex(), 0);
   w.form->PopupMenu1->hide();
 }
 

@@ -8,9 +8,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 #include <map>
 #include <sstream>
 
@@ -27,6 +29,7 @@
 #include "platform/messages.h"
 #include "shell/color_bar.h"
 #include "shell/main_form.h"
+#include "shell/pref_form.h"
 #include "tests/support/caption_checks.h"
 #include "tests/support/test_support.h"
 
@@ -294,6 +297,51 @@ TEST_F(PaletteWindows, AcceleratorCaptionsShowNoAmpersand) {
     EXPECT_EQ(buddies["&Blue:"], form.BlueBar);
     EXPECT_EQ(buddies["Bright&ness:"], form.BrightBar);
   }
+}
+
+// Preferences > Interface: the "Trans Color" drop-down opens over the modal dialog and takes
+// real clicks (delivered as the window system delivers them, so a window the dialog blocks gets
+// none): a swatch, then the close box; OK stores the paper colour.
+TEST_F(PaletteWindows, PreferencesColourDropDownTakesClicksOverTheModalDialog) {
+  ScriptedMessages messages;
+  TMainForm form({"tessarine"});
+  form.DontSaveSettings = true;
+  TDocumentCommands& commands = InstallDocumentCommands(form);
+  InstallPaletteWindows(form, commands);
+  form.resize(1000, 760);
+  form.show();
+  QApplication::processEvents();
+  form.PaperColor = 0xFFFFFFFFu;
+
+  bool dropped = false, closedByClick = false;
+  TColor32 shownInDialog = 0;
+  QTimer::singleShot(0, &form, [&] {
+    auto* prefs = qobject_cast<TPrefForm*>(QApplication::activeModalWidget());
+    if (!prefs) return;
+    for (int i = 0; i < prefs->PageControl1->count(); ++i)
+      if (prefs->PageControl1->tabText(i).startsWith("Interface")) prefs->PageControl1->setCurrentIndex(i);
+    QTimer::singleShot(0, prefs, [&] {
+      TColorPalette* drop = TColorPalette::Instance();
+      if (!drop || !drop->isVisible()) return;
+      dropped = true;
+      QWindow* window = drop->windowHandle();
+      // The red swatch of the true-colour picture, then the close box.
+      QTest::mouseClick(window, Qt::LeftButton, {}, drop->NeoImage1->mapTo(drop, QPoint(30, 125)));
+      QTest::mouseClick(window, Qt::LeftButton, {}, drop->spSkinSpeedButton1->geometry().center());
+      QApplication::processEvents();
+      closedByClick = drop->ModalResult() == mrOk;
+      // Clicks that went nowhere leave the drop-down up; it goes so the test can end.
+      if (!closedByClick) drop->SetModalResult(mrCancel);
+    });
+    QTest::mouseClick(prefs->FontStyleButton, Qt::LeftButton);
+    shownInDialog = prefs->PaperColor();
+    QTest::mouseClick(prefs->BitBtn1, Qt::LeftButton);
+  });
+  form.RunCommand("SetPreferences1");
+  ASSERT_TRUE(dropped);
+  EXPECT_TRUE(closedByClick);
+  EXPECT_EQ(shownInDialog, 0xFFFF0000u);
+  EXPECT_EQ(form.PaperColor, 0xFFFF0000u);
 }
 
 // The colour bar's recent-colours box shows the colour the user took. AppPaletteSize follows

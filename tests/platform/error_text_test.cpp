@@ -42,3 +42,16 @@ TEST(ExceptionMessageText, PicksTheTextByExceptionClass) {
 }
 
 TEST(CapturedAppTitle, IsTheProgramFileName) { EXPECT_EQ(CapturedAppTitle(), "test_platform"); }
+
+// The editor's program file is installed in lower case; its alerts carry the product's name.
+TEST(CapturedAppTitle, TheEditorsProgramFileGivesTheProductsName) {
+  const struct {
+    const char* file;
+    const char* title;
+  } cases[] = {{"/usr/bin/tessarine", "Tessarine"},
+               {"/opt/Tessarine/TESSARINE", "Tessarine"},
+               {"", "Tessarine"},
+               {"/usr/bin/tsviewer", "tsviewer"},
+               {"/build/bin/test_platform", "test_platform"}};
+  for (const auto& c : cases) EXPECT_EQ(AppTitleOfProgramFile(c.file), c.title) << c.file;
+}

@@ -21,6 +21,7 @@
 #include "platform/registry.h"
 #include "publish/group_commands.h"
 #include "shell/main_form.h"
+#include "tests/publish/system_reason.h"
 #include "tests/support/test_support.h"
 
 namespace fs = std::filesystem;
@@ -158,6 +159,26 @@ TEST_F(ConvertFormTest, StopEndsTheRunAndTheClosingMessageSaysWhen) {
                                          "\r\rStopped after 1 of 4 files.\rConverted " + dir.File("a.bmp") + " -> " +
                                          dir.File("out/a.bmp"));
   EXPECT_EQ(fs::directory_iterator(dir.File("out"))->path().filename(), "a.bmp");
+}
+
+// A folder no file can be made in: the closing message does not open with the success
+// sentence, and each failure names the file that could not be written with the system's reason.
+TEST_F(ConvertFormTest, AFolderThatTakesNoFilesIsReportedAsSuch) {
+  REQUIRE_PROGRAM("/usr/bin/python3");
+  WriteFileNameCase(0);
+  const std::string a = Picture("a.bmp"), b = Picture("b.bmp");
+  const std::string reason = SystemReasonForCreating("/proc/a.bmp");
+  ASSERT_FALSE(reason.empty());
+  TConvertForm form(Host({a, b}));
+  form.BitBtn1Click();
+  form.SplitEdit->setText("/proc");
+  form.FindButtonClick();
+  ASSERT_EQ(messages.alerts.size(), 1u);
+  EXPECT_EQ(messages.alerts[0].caption, "Group Conversion");
+  EXPECT_EQ(messages.alerts[0].text,
+            "None of your files could be converted into\r/proc\r\r0 of 2 files converted.\rFailed " + a +
+                ": unable to save /proc/a.bmp: " + reason + "\rFailed " + b +
+                ": unable to save /proc/b.bmp: " + reason);
 }
 
 TEST_F(ConvertFormTest, OneQuestionBeforeReplacingAndCancelConvertsNothing) {

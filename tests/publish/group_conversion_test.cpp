@@ -14,6 +14,7 @@
 #include "platform/imageio/image_file_types.h"
 #include "platform/registry.h"
 #include "shell/settings.h"
+#include "tests/publish/system_reason.h"
 #include "tests/support/test_support.h"
 
 namespace fs = std::filesystem;
@@ -208,6 +209,18 @@ TEST_F(GroupConversion, AFailureReasonIsOneLine) {
   EXPECT_NE(run.output.find("failed " + missing + ": File not found! " + missing + "\n"), std::string::npos)
       << run.output;
   EXPECT_EQ(run.output.find('\r'), std::string::npos) << run.output;
+}
+
+// A target that cannot be made is no missing file: the line names it with the system's reason.
+TEST_F(GroupConversion, ATargetThatCannotBeWrittenIsNamedWithTheSystemsReason) {
+  const std::string reason = SystemReasonForCreating("/proc/photo.bmp");
+  ASSERT_FALSE(reason.empty());
+  const ToolRun run = Convert("case=lower bmp /proc" + Sources({"photo.jpg"}));
+  EXPECT_EQ(run.code, 1);
+  EXPECT_NE(run.output.find("failed " + dir.File("photo.jpg") + ": unable to save /proc/photo.bmp: " + reason + "\n"),
+            std::string::npos)
+      << run.output;
+  EXPECT_EQ(run.output.find("File not found"), std::string::npos) << run.output;
 }
 
 TEST_F(GroupConversion, NothingIsOverwrittenWithoutTheAnswerYes) {

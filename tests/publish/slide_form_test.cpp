@@ -12,6 +12,7 @@
 #include "formats/collection_file.h"
 #include "platform/folders.h"
 #include "platform/messages.h"
+#include "tests/publish/system_reason.h"
 #include "tests/support/test_support.h"
 
 namespace fs = std::filesystem;
@@ -146,6 +147,37 @@ TEST(SlideForm, MissingTemplateOrUnreadableFileStopsTheBuild) {
   int leftovers = 0;
   for (const auto& e : fs::directory_iterator(f.docs.Path())) leftovers += e.path().filename() != "Keep.exe";
   EXPECT_EQ(leftovers, 0) << "no temporary file is left behind";
+}
+
+// The collection that cannot be written is named with the system's reason; a listed file that
+// cannot be read keeps the reading text.
+TEST(SlideForm, AFailedBuildSaysWhichFileFailedAndWhy) {
+  REQUIRE_PROGRAM("/usr/bin/python3");
+  Fixture f;
+  TSlideFormHost host = f.Host();
+  const std::string unmade = f.docs.File("missing/Viewer.Exe");
+  const std::string gone = f.files.File("gone.ico");
+  const std::string reason = SystemReasonForCreating(unmade);
+  ASSERT_FALSE(reason.empty());
+  struct Case {
+    std::string target, source, text;
+  } cases[] = {
+      {unmade, f.File("a.ico", "ICON"), "Unable to save " + unmade + ":\r\r" + reason},
+      {f.docs.File("New.exe"), gone, "File not found!\r\r" + gone},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.target);
+    ScriptedMessages messages;
+    TSlideForm form(host);
+    WriteText(gone, "X");
+    form.AddFile(c.source);
+    fs::remove(gone);
+    form.Edit1->setText(QString::fromStdString(c.target));
+    EXPECT_FALSE(form.FindButtonClick());
+    ASSERT_EQ(messages.alerts.size(), 1u);
+    EXPECT_EQ(messages.alerts[0].text, c.text);
+    EXPECT_FALSE(fs::exists(c.target));
+  }
 }
 
 TEST(SlideForm, SkinChoosesItsTemplateAndFallsBackQuietly) {

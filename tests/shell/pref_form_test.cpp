@@ -320,7 +320,7 @@ TEST_F(PrefFormTest, ColourAndPaletteButtonsWorkOnceThePaletteWindowsAreInstalle
 
   std::vector<TColor32> starts;
   int edits = 0;
-  InstalledPaletteChoosers().ChooseColor = [&](QPoint, TColor32 start) {
+  InstalledPaletteChoosers().ChooseColor = [&](QWidget*, QPoint, TColor32 start) {
     starts.push_back(start);
     return starts.size() == 1 ? 0xFF00FF00u : 0xFF0000FFu;
   };
