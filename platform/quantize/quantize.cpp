@@ -1,12 +1,12 @@
 #include "platform/quantize/quantize.h"
 
-#include "platform/quantize/full_precision_palette.h"
-
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <stdexcept>
 #include <unordered_map>
+
+#include "platform/quantize/full_precision_palette.h"
 
 namespace {
 

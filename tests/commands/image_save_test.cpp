@@ -934,12 +934,12 @@ TEST_F(ImageSaveTest, TiffKeepsTheAlphaOfA32BitImage) {
   settings.PaperColor = 0xFF808080u;
   struct Case {
     int colors;
-    int compression;  // TifCompression index
+    int compression;   // TifCompression index
     const char* mode;  // as Pillow opens the file
     bool keepsAlpha;
   };
-  const Case cases[] = {{32, 0, "RGBA", true},  {32, 5, "RGBA", true}, {32, 6, "RGBA", true},
-                        {32, 4, "1", false},    {257, 0, "RGB", false}};
+  const Case cases[] = {
+      {32, 0, "RGBA", true}, {32, 5, "RGBA", true}, {32, 6, "RGBA", true}, {32, 4, "1", false}, {257, 0, "RGB", false}};
   MakeDocument(1, 20, 12, 32);
   int n = 0;
   for (const Case& c : cases) {

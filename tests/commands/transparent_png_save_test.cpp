@@ -279,8 +279,8 @@ TEST_P(TransparentPngSave, AFullPaletteLosesAtMostItsNearestPair) {
       const int i = y * 16 + x;  // the ramp's colour (i, 255 - i, 64 + i / 2)
       const TColor32 got = read.Rgba.Pixel(x, y);
       ASSERT_EQ(AlphaOf(got), 255) << x << "," << y;
-      worst = std::max({worst, std::abs(RedOf(got) - i), std::abs(GreenOf(got) - (255 - i)),
-                        std::abs(BlueOf(got) - (64 + i / 2))});
+      worst = std::max(
+          {worst, std::abs(RedOf(got) - i), std::abs(GreenOf(got) - (255 - i)), std::abs(BlueOf(got) - (64 + i / 2))});
       colours.insert(got);
     }
   EXPECT_LE(worst, 1);

@@ -66,9 +66,9 @@ TEST(ScreenInvertingIcons, OneImageWritersKeepThemOnEveryRoad) {
     const std::string written = dir.File(std::string(kind) + "/out." + kind);
     ASSERT_EQ(RunCommand("'" + std::string(TESS_ROUNDTRIP) + "' '" + source + "' '" + written + "' 2>&1", &out), 0)
         << out;
-    ASSERT_EQ(RunCommand(std::string(kPython) + " '" + dir.File("probe.py") + "' '" + written + "' " + kind + " 2>&1",
-                         &out),
-              0)
+    ASSERT_EQ(
+        RunCommand(std::string(kPython) + " '" + dir.File("probe.py") + "' '" + written + "' " + kind + " 2>&1", &out),
+        0)
         << out;
     EXPECT_EQ(out, expected);
   }

@@ -1,4 +1,3 @@
-#include "platform/quantize/full_precision_palette.h"
 #include "platform/quantize/quantize.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +7,7 @@
 #include <cstdlib>
 #include <set>
 
+#include "platform/quantize/full_precision_palette.h"
 #include "platform/random.h"
 
 namespace {
@@ -157,8 +157,8 @@ TEST(Quantize, FullPrecisionPaletteMergesOnlyWhatItMust) {
     for (TColor32 p : distinct) {
       exact += entries.count(p | 0xFF000000u) ? 1 : 0;
       const PaletteEntry& e = palette.entries[palette.NearestIndex(p & 0xFFFFFF)];
-      worst = std::max({worst, std::abs(e.red - RedOf(p)), std::abs(e.green - GreenOf(p)),
-                        std::abs(e.blue - BlueOf(p))});
+      worst =
+          std::max({worst, std::abs(e.red - RedOf(p)), std::abs(e.green - GreenOf(p)), std::abs(e.blue - BlueOf(p))});
     }
     EXPECT_GE(exact, c.exact);
     EXPECT_LE(worst, c.worstChannel);

@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QLabel>
 #include <QAction>
+#include <QApplication>
 #include <QKeySequence>
+#include <QLabel>
 #include <filesystem>
 
 #include "commands/document_commands.h"
