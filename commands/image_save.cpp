@@ -25,6 +25,7 @@
 #include "platform/imageio/image_file_types.h"
 #include "platform/imageio/png_writer.h"
 #include "platform/messages.h"
+#include "platform/quantize/full_precision_palette.h"
 #include "platform/quantize/quantize.h"
 
 namespace fs = std::filesystem;
@@ -96,13 +97,14 @@ void PutPaperFirst(LogPalette& palette, TColor32 paper) {
 }
 
 // An optimised palette of a picture's colours other than the paper colour: up to 255, so that
-// the paper colour still has an entry of its own.
+// the paper colour still has an entry of its own. Colours that fit are kept exactly, and a
+// picture with a few more loses only its nearest colours, not whole runs of neighbours.
 LogPalette ColoursBesidePaper(const ImageFrame& frame, TColor32 paper) {
   std::vector<TColor32> colours;
   colours.reserve(frame.pixels.size());
   for (TColor32 c : frame.pixels)
     if ((c & 0xFFFFFFu) != (paper & 0xFFFFFFu)) colours.push_back(c);
-  return BuildOptimizedPalette(colours.data(), colours.size(), 255);
+  return BuildFullPrecisionPalette(colours.data(), colours.size(), 255);
 }
 
 bool IsStripExtension(const std::string& ext) {
@@ -253,10 +255,17 @@ TImageSave::WriteResult TImageSave::WriteStep(const WriteRequest& r) {
   }
 
   RasterImage image = BitmapToRasterImage(*r.source, 24);
+  // A 32-bit image saved as TIFF keeps its alpha channel (as unassociated alpha), which the
+  // format holds as it is; only the bilevel compressions cannot carry it.
+  const TiffCompression tiffCompression =
+      TiffCompressionOfIndex(useWord ? static_cast<int>(r.word & 0x0F) : settings_.TifCompression);
+  const bool tiffAlpha = ext == ".TIF" && depth == 4 && !r.strip && tiffCompression != TiffCompression::CcittHuffman &&
+                         tiffCompression != TiffCompression::Group3_1D &&
+                         tiffCompression != TiffCompression::Group3_2D && tiffCompression != TiffCompression::Group4;
   // Written without transparency, a fully transparent pixel shows the paper colour, as the
   // window shows it, not whatever colour the pixel happens to hide (files from elsewhere often
   // hide black there). Other pixels are written as the canvas holds them.
-  if (!pngTransparent && !gifTransparent) {
+  if (!pngTransparent && !gifTransparent && !tiffAlpha) {
     const TColor32 paper = settings_.PaperColor & 0x00FFFFFFu;
     for (ImageFrame& frame : image.frames)
       for (TColor32& pixel : frame.pixels)
@@ -270,7 +279,7 @@ TImageSave::WriteResult TImageSave::WriteStep(const WriteRequest& r) {
   // A 32-bit image carries its own 8-bit transparency, which PNG holds as it is: the paper
   // colour rule would turn every soft edge into a hard one.
   const bool pngAlpha = ext == ".PNG" && pngTransparent && depth == 4;
-  if (pngAlpha) image.bitsPerPixel = 32;
+  if (pngAlpha || tiffAlpha) image.bitsPerPixel = 32;
   // The frames of a paletted strip each have a palette of their own, which together may hold
   // more colours than the document's depth. Without the program-wide palette to reduce them
   // to, the strip takes the depth that keeps them all.

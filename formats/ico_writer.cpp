@@ -428,13 +428,23 @@ std::vector<uint8_t> EncodeIconFile(TImageDocument& doc) { return EncodeImages(d
 
 namespace {
 
-// An icon file, or a cursor file when the name says so: one cursor image as the single-image
-// writer writes it, several with every directory entry carrying its image's hot spot.
+// Whether the many-image writer would write the image as the bytes it was stored as (or as a
+// PNG): those bytes hold no pixel that inverts the screen except in a monochrome image, where
+// both writers keep it, so they are what the single-image writer would give too, only smaller.
+bool KeepsStoredForm(const tMultiRec& r) {
+  const bool png = r.StoredAsPng && r.Colors == kColors32Bit && !r.Image.Empty();
+  return png || StoredEncodingFor(r.Stored, png, r.Image, r.Colors, r.Palette) != nullptr;
+}
+
+// An icon file, or a cursor file when the name says so. One image is written as the
+// single-image writer writes it, which keeps the pixels that invert the screen; several with
+// the many-image writer, a cursor's directory entries carrying each image's hot spot.
 void EncodeIconOrCursor(TImageDocument& doc, const std::string& fileName, TByteSink& sink) {
-  if (IsCursorName(fileName) && doc.Images.Count() == 1)
+  const bool cursor = IsCursorName(fileName);
+  if (doc.Images.Count() == 1 && (cursor || !KeepsStoredForm(*doc.Images.Head())))
     sink.Append(EncodeSingleIcon(doc, fileName, doc.Images.Head()));
   else
-    EncodeImages(doc, IsCursorName(fileName), sink);
+    EncodeImages(doc, cursor, sink);
 }
 
 // Written to the file as it is made: a file of thousands of images is never held whole.

@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <unordered_map>
 
+#include "platform/quantize/full_precision_palette.h"
+
 namespace {
 
 constexpr int kCacheSize = 4096;
@@ -186,6 +188,10 @@ int NearestColorFinder::Find(int red, int green, int blue) {
   return bestIndex;
 }
 
+namespace {
+LogPalette MedianCutPalette(std::vector<Cell> cells, int colors);
+}  // namespace
+
 LogPalette BuildOptimizedPalette(const TColor32* pixels, size_t count, int colors) {
   colors = std::clamp(colors, 1, 256);
   LogPalette palette;
@@ -209,7 +215,13 @@ LogPalette BuildOptimizedPalette(const TColor32* pixels, size_t count, int color
   std::vector<Cell> cells;
   for (const Cell& c : histogram)
     if (c.count) cells.push_back(c);
+  return MedianCutPalette(std::move(cells), colors);
+}
 
+namespace {
+
+LogPalette MedianCutPalette(std::vector<Cell> cells, int colors) {
+  LogPalette palette;
   // Median cut: keep splitting the box with the largest squared error at the weighted median
   // of its widest channel.
   std::vector<Box> boxes(1);
@@ -264,6 +276,131 @@ LogPalette BuildOptimizedPalette(const TColor32* pixels, size_t count, int color
     }
   }
   return palette;
+}
+
+// Distinct colours up to this many are merged pair by pair (the search for the nearest pair
+// grows with the square of the count); more go to the median cut.
+constexpr size_t kPairMergeLimit = 4096;
+// Distinct colours up to this many are counted one by one.
+constexpr size_t kExactColourLimit = size_t{1} << 20;
+
+struct PaletteCluster {
+  double sum[3] = {0, 0, 0};
+  double count = 0;
+  double mean[3] = {0, 0, 0};
+  size_t nearest = 0;
+  double nearestDistance = 0;
+  bool alive = true;
+};
+
+double ClusterDistance(const PaletteCluster& a, const PaletteCluster& b) {
+  double d = 0;
+  for (int ch = 0; ch < 3; ++ch) d += (a.mean[ch] - b.mean[ch]) * (a.mean[ch] - b.mean[ch]);
+  return d;
+}
+
+void FindNearestCluster(std::vector<PaletteCluster>& clusters, size_t i) {
+  PaletteCluster& c = clusters[i];
+  c.nearestDistance = -1;
+  for (size_t j = 0; j < clusters.size(); ++j) {
+    if (j == i || !clusters[j].alive) continue;
+    const double d = ClusterDistance(c, clusters[j]);
+    if (c.nearestDistance < 0 || d < c.nearestDistance) {
+      c.nearestDistance = d;
+      c.nearest = j;
+    }
+  }
+}
+
+// Merges the nearest pair of colours until `colors` are left; the survivors keep the order of
+// the colours' first appearance.
+LogPalette MergeNearestPairs(const std::vector<uint32_t>& order, const std::unordered_map<uint32_t, uint64_t>& counts,
+                             int colors) {
+  std::vector<PaletteCluster> clusters(order.size());
+  for (size_t i = 0; i < order.size(); ++i) {
+    PaletteCluster& c = clusters[i];
+    c.count = static_cast<double>(counts.at(order[i]));
+    const int rgb[3] = {RedOf(order[i]), GreenOf(order[i]), BlueOf(order[i])};
+    for (int ch = 0; ch < 3; ++ch) {
+      c.mean[ch] = rgb[ch];
+      c.sum[ch] = rgb[ch] * c.count;
+    }
+  }
+  for (size_t i = 0; i < clusters.size(); ++i) FindNearestCluster(clusters, i);
+  for (size_t left = clusters.size(); left > static_cast<size_t>(colors); --left) {
+    size_t a = clusters.size();
+    for (size_t i = 0; i < clusters.size(); ++i)
+      if (clusters[i].alive && (a == clusters.size() || clusters[i].nearestDistance < clusters[a].nearestDistance))
+        a = i;
+    size_t b = clusters[a].nearest;
+    if (b < a) std::swap(a, b);
+    PaletteCluster& kept = clusters[a];
+    PaletteCluster& gone = clusters[b];
+    for (int ch = 0; ch < 3; ++ch) kept.sum[ch] += gone.sum[ch];
+    kept.count += gone.count;
+    for (int ch = 0; ch < 3; ++ch) kept.mean[ch] = kept.sum[ch] / kept.count;
+    gone.alive = false;
+    // Only colours whose nearest was one of the pair must look again; the others may find the
+    // merged colour nearer than what they had.
+    for (size_t i = 0; i < clusters.size(); ++i) {
+      PaletteCluster& c = clusters[i];
+      if (!c.alive || i == a) continue;
+      if (c.nearest == a || c.nearest == b) {
+        FindNearestCluster(clusters, i);
+      } else {
+        const double d = ClusterDistance(c, kept);
+        if (d < c.nearestDistance) {
+          c.nearestDistance = d;
+          c.nearest = a;
+        }
+      }
+    }
+    FindNearestCluster(clusters, a);
+  }
+  LogPalette palette;
+  for (const PaletteCluster& c : clusters) {
+    if (!c.alive) continue;
+    auto channel = [&](int ch) { return static_cast<uint8_t>(std::clamp(std::lround(c.mean[ch]), 0L, 255L)); };
+    palette.entries[static_cast<size_t>(palette.count++)] = {channel(0), channel(1), channel(2), 0};
+  }
+  return palette;
+}
+
+}  // namespace
+
+LogPalette BuildFullPrecisionPalette(const TColor32* pixels, size_t count, int colors) {
+  colors = std::clamp(colors, 1, 256);
+  LogPalette palette;
+  if (count == 0) {
+    palette.count = 1;
+    return palette;
+  }
+  if (CollectFewColors(pixels, count, colors, palette)) return palette;
+  std::unordered_map<uint32_t, uint64_t> counts;
+  std::vector<uint32_t> order;
+  for (size_t i = 0; i < count; ++i) {
+    const uint32_t rgb = pixels[i] & 0xFFFFFF;
+    auto [at, added] = counts.try_emplace(rgb, 0);
+    ++at->second;
+    if (!added) continue;
+    order.push_back(rgb);
+    // A table of every colour of a photograph would take more memory than its pixels; there
+    // the 5-bit histogram serves.
+    if (order.size() > kExactColourLimit) return BuildOptimizedPalette(pixels, count, colors);
+  }
+  if (order.size() <= kPairMergeLimit) return MergeNearestPairs(order, counts, colors);
+  // One cell per exact colour: the median cut and its refinement then work at full precision.
+  std::vector<Cell> cells;
+  cells.reserve(order.size());
+  for (uint32_t rgb : order) {
+    Cell c;
+    c.count = counts[rgb];
+    c.sum[0] = c.count * RedOf(rgb);
+    c.sum[1] = c.count * GreenOf(rgb);
+    c.sum[2] = c.count * BlueOf(rgb);
+    cells.push_back(c);
+  }
+  return MedianCutPalette(std::move(cells), colors);
 }
 
 IndexedPixels ReduceToPalette(const PixelView& image, const LogPalette& palette, DitherMethod dither, int skipIndex) {

@@ -923,3 +923,64 @@ TEST_F(ImageSaveTest, WpgAndEpsAreWrittenAtTheDocumentsDepthAndResolution) {
     EXPECT_NE(text.find("%%BoundingBox: 0 0 18 9\n"), std::string::npos);
   }
 }
+
+// TIFF holds an alpha channel: a 32-bit image keeps its own, transparent and translucent pixels
+// as they are, whatever compression is chosen, except the fax compressions, which hold black
+// and white only. Images of other depths are written without alpha, transparent pixels in the
+// paper colour. Pillow reads every file back.
+TEST_F(ImageSaveTest, TiffKeepsTheAlphaOfA32BitImage) {
+  REQUIRE_PROGRAM("/usr/bin/python3");
+  REQUIRE_PROGRAM("tiffinfo");
+  settings.PaperColor = 0xFF808080u;
+  struct Case {
+    int colors;
+    int compression;   // TifCompression index
+    const char* mode;  // as Pillow opens the file
+    bool keepsAlpha;
+  };
+  const Case cases[] = {
+      {32, 0, "RGBA", true}, {32, 5, "RGBA", true}, {32, 6, "RGBA", true}, {32, 4, "1", false}, {257, 0, "RGB", false}};
+  MakeDocument(1, 20, 12, 32);
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.colors) + " colours, compression " + std::to_string(c.compression));
+    doc.Images[0]->Colors = c.colors;
+    doc.LoadImageIntoCanvas(0);
+    for (int y = 0; y < 12; ++y)
+      for (int x = 0; x < 20; ++x) {
+        const TColor32 rgb = doc.Canvas.Pixel(x, y) & 0x00FFFFFFu;
+        // A clear 4 x 4 corner and rows 8 and 9 with alpha rising across.
+        const uint8_t alpha = x < 4 && y < 4 ? 0 : y >= 8 && y < 10 ? uint8_t(x * 255 / 19) : 255;
+        doc.Canvas.SetPixel(x, y, rgb | uint32_t{alpha} << 24);
+      }
+    doc.StoreCurrentImage();
+    settings.TifCompression = c.compression;
+    doc.FileName = dir.File("pic" + std::to_string(n) + ".tif");
+    WriteText(doc.FileName, "old");
+    ASSERT_TRUE(Saver().SaveImage());
+    QJsonObject pil = Pil(doc.FileName);
+    EXPECT_EQ(pil["mode"].toString(), c.mode);
+    if (c.keepsAlpha) {
+      std::string info;
+      RunCommand("tiffinfo '" + doc.FileName + "' 2>&1", &info);
+      EXPECT_NE(info.find("unassoc-alpha"), std::string::npos) << info;
+    }
+    const std::vector<uint8_t> rgba = PilRgba(doc.FileName, dir.File("pic" + std::to_string(n++) + ".rgba"));
+    ASSERT_EQ(rgba.size(), 20u * 12u * 4u);
+    if (c.compression == 4) continue;  // black and white only
+    for (int y = 0; y < 12; ++y)
+      for (int x = 0; x < 20; ++x) {
+        const TColor32 want = doc.Canvas.Pixel(x, y);
+        const uint8_t* p = rgba.data() + 4 * (y * 20 + x);
+        const TColor32 got = MakeColor32(p[0], p[1], p[2], p[3]);
+        if (c.keepsAlpha) {
+          if (AlphaOf(want) == 0)
+            ASSERT_EQ(AlphaOf(got), 0) << x << "," << y;
+          else
+            ASSERT_EQ(got, want) << x << "," << y;
+        } else {
+          ASSERT_EQ(got, AlphaOf(want) == 0 ? 0xFF808080u : want | 0xFF000000u) << x << "," << y;
+        }
+      }
+  }
+}

@@ -13,7 +13,10 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QToolButton>
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <set>
 
 #include "browse/save_option_strip.h"
 #include "browse/selector_dialog.h"
@@ -248,6 +251,40 @@ TEST_P(TransparentPngSave, CtrlSWritesTheImageShownNow) {
         0);
     EXPECT_EQ(canvas.Pixel(5, 8), 0xFF000000u) << "the line was drawn";
   }
+  EXPECT_TRUE(messages.alerts.empty()) << messages.alerts.front().text;
+}
+
+// A 256-colour image of 256 distinct colours, none the paper colour: the palette beside the
+// paper colour has room for 255, so only the nearest two colours may share an entry. Every
+// pixel keeps its colour within one level, and at least 255 colours stay distinct.
+TEST_P(TransparentPngSave, AFullPaletteLosesAtMostItsNearestPair) {
+  const std::string icon = dir.File("ramp.ico");
+  fs::copy_file(std::string(TESS_SOURCE_DIR) + "/fuzz/seeds/fuzz_ico/ramp_256.ico", icon);
+  TChildForm* child = Open(icon, 0);
+  ASSERT_NE(child, nullptr);
+  ASSERT_EQ(child->doc.ImageCount(), 3);
+  ASSERT_EQ(child->doc.Canvas.Width(), 16);
+  ASSERT_EQ(child->doc.DepthIndex, 2);
+  const std::string png = dir.File("ramp.png");
+  SaveAs(png);
+  ASSERT_TRUE(fs::exists(png)) << (messages.alerts.empty() ? "" : messages.alerts.back().text);
+  EXPECT_EQ(paletteQuestions, 1) << "Optimize Palette was kept";
+  const TPilPicture read = DecodeWithPil(png);
+  ASSERT_TRUE(read.Error.empty()) << read.Error;
+  ASSERT_EQ(read.Rgba.Width(), 16);
+  std::set<TColor32> colours;
+  int worst = 0;
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) {
+      const int i = y * 16 + x;  // the ramp's colour (i, 255 - i, 64 + i / 2)
+      const TColor32 got = read.Rgba.Pixel(x, y);
+      ASSERT_EQ(AlphaOf(got), 255) << x << "," << y;
+      worst = std::max(
+          {worst, std::abs(RedOf(got) - i), std::abs(GreenOf(got) - (255 - i)), std::abs(BlueOf(got) - (64 + i / 2))});
+      colours.insert(got);
+    }
+  EXPECT_LE(worst, 1);
+  EXPECT_GE(colours.size(), 255u);
   EXPECT_TRUE(messages.alerts.empty()) << messages.alerts.front().text;
 }
 

@@ -175,6 +175,38 @@ TEST_F(IcoWriterTest, InvertingPixelsDifferBetweenTheWriters) {
   }
 }
 
+// An icon file of one image is written as the single-image writer writes it, so pixels that
+// invert the screen stay so at every depth; an image still in the form it was read in (a PNG
+// image, bytes unchanged since reading) keeps that form.
+TEST_F(IcoWriterTest, OneImageIconFilesKeepPixelsThatInvertTheScreen) {
+  for (int32_t colors : {2, 16, 256, 257}) {
+    SCOPED_TRACE(colors);
+    TImageDocument d(services);
+    tMultiRec* r = d.Images.Append(PatternRecord(8, 8, colors, 3));
+    r->Image.SetPixel(2, 3, 0x01FFFFFF);
+    TImageDocument single(services);
+    const std::vector<uint8_t> expected = EncodeSingleIcon(single, "x.ico", r);
+    const std::vector<uint8_t> written = EncodeIconOrCursorFile(d, "x.ico");
+    EXPECT_EQ(written, expected);
+    TImageDocument back(services);
+    ASSERT_FALSE(LoadIconFile(back, "x.ico", &written).Damaged);
+    EXPECT_EQ(back.Images.Head()->Image.Pixel(2, 3), 0x01FFFFFFu);
+  }
+
+  TempDir dir;
+  TImageDocument made(services);
+  tMultiRec* png = made.Images.Append(PatternRecord(64, 64, 32, 2));
+  png->StoredAsPng = true;
+  WriteIconOrCursorFile(made, dir.File("png.ico"));
+  const std::vector<uint8_t> original = ReadBytes(dir.File("png.ico"));
+  ASSERT_GT(original.size(), 30u);
+  EXPECT_EQ(original[23], 'P');  // the image is a PNG
+  TImageDocument read(services);
+  ASSERT_FALSE(LoadIconFile(read, dir.File("png.ico")).Damaged);
+  WriteIconOrCursorFile(read, dir.File("again.ico"));
+  EXPECT_EQ(ReadBytes(dir.File("again.ico")), original);
+}
+
 TEST_F(IcoWriterTest, RowPaddingForOddWidths) {
   tMultiRec* r = Add(5, 2, 16);
   auto b = EncodeIconFile(doc);

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <set>
 
+#include "platform/quantize/full_precision_palette.h"
 #include "platform/random.h"
 
 namespace {
@@ -123,3 +126,41 @@ TEST(Quantize, EmptyAndSingleColourImages) {
 }
 
 }  // namespace
+
+// The full-precision palette: colours that fit are kept, one colour too many merges only the
+// nearest pair (into its mean), and many more stay within a few levels, where the 5-bit
+// histogram merges runs of eight neighbours.
+TEST(Quantize, FullPrecisionPaletteMergesOnlyWhatItMust) {
+  struct Case {
+    int colours;       // distinct colours of the ramp (i, 255 - i, 64 + i / 2) and its shifts
+    int entries;       // palette size asked for
+    int exact;         // at least this many of the ramp's colours are palette entries
+    int worstChannel;  // largest error of a pixel's nearest entry
+  };
+  const Case cases[] = {{255, 255, 255, 0}, {256, 255, 254, 1}, {260, 255, 250, 1}, {5000, 255, 0, 4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.colours);
+    std::vector<TColor32> pixels;
+    for (int k = 0; k < c.colours; ++k) {
+      // The ramp, then again with blue one level up, and so on: fine steps, many colours to
+      // one 5-bit cell.
+      const int i = k % 256, shift = k / 256;
+      pixels.push_back(MakeColor32(uint8_t(i), uint8_t(255 - i), uint8_t(64 + i / 2 + shift)));
+    }
+    std::set<TColor32> distinct(pixels.begin(), pixels.end());
+    ASSERT_EQ(int(distinct.size()), c.colours);
+    const LogPalette palette = BuildFullPrecisionPalette(pixels.data(), pixels.size(), c.entries);
+    EXPECT_EQ(palette.count, c.entries);
+    std::set<TColor32> entries;
+    for (int e = 0; e < palette.count; ++e) entries.insert(palette.Color32(e));
+    int exact = 0, worst = 0;
+    for (TColor32 p : distinct) {
+      exact += entries.count(p | 0xFF000000u) ? 1 : 0;
+      const PaletteEntry& e = palette.entries[palette.NearestIndex(p & 0xFFFFFF)];
+      worst =
+          std::max({worst, std::abs(e.red - RedOf(p)), std::abs(e.green - GreenOf(p)), std::abs(e.blue - BlueOf(p))});
+    }
+    EXPECT_GE(exact, c.exact);
+    EXPECT_LE(worst, c.worstChannel);
+  }
+}
