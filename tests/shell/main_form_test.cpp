@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QToolButton>
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <fstream>
@@ -215,6 +216,9 @@ TEST_F(MainFormTest, UpperButtonsShowTheirPicturesSmallAndLarge) {
       pictures.insert(QByteArray(reinterpret_cast<const char*>(picture.constBits()), picture.sizeInBytes()));
     }
     EXPECT_EQ(pictures.size(), 12u) << "each button has a picture of its own";
+    if (const char* shots = std::getenv("TESS_SCREENSHOT_DIR")) {
+      form.EPanel7->grab().save(QString("%1/upper-buttons-%2.png").arg(shots).arg(large ? "large" : "small"));
+    }
     Close(form);
     EXPECT_EQ(Value("ButtonBar"), large ? "1" : "0");
   }
