@@ -40,11 +40,11 @@
 #include "shell/cool_bar.h"
 #include "shell/document_window.h"
 #include "shell/handover.h"
-#include "shell/window_placement.h"
 #include "shell/html_help.h"
 #include "shell/mru_file_list.h"
 #include "shell/screen_cursors.h"
 #include "shell/temp_files.h"
+#include "shell/window_placement.h"
 
 namespace fs = std::filesystem;
 

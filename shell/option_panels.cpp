@@ -495,10 +495,9 @@ void TOptionPanels::LayPanels() {
   // width and its two buttons beside it.
   // Without the fill style (the scissor and the colour eraser borrow the panel for its
   // similarity slider) it is no wider than that slider, so what follows stays beside it.
-  const int fillWidth =
-      Label8->isHidden()
-          ? TrackBar3->x() + TrackBar3->width() + 4
-          : std::max(builtWidths_.at("FillPanel"), Label13->isHidden() ? 0 : edit3->x() + kFillImageEditWidth + 60);
+  const int fillWidth = Label8->isHidden() ? TrackBar3->x() + TrackBar3->width() + 4
+                                           : std::max(builtWidths_.at("FillPanel"),
+                                                      Label13->isHidden() ? 0 : edit3->x() + kFillImageEditWidth + 60);
   std::vector<PanelSlot> shown;
   int widest = 0;
   for (const std::string& name : ShownPanels()) {

@@ -80,8 +80,7 @@ void Draw(QPainter& p, int index) {
       p.drawPolygon(QPolygonF() << QPointF(1.5, 4.5) << QPointF(6.5, 4.5) << QPointF(8, 6) << QPointF(14.5, 6)
                                 << QPointF(14.5, 15.5) << QPointF(1.5, 15.5));
       p.setBrush(QColor(250, 215, 100));
-      p.drawPolygon(QPolygonF() << QPointF(4, 8.5) << QPointF(17.5, 8.5) << QPointF(14.5, 15.5)
-                                << QPointF(1.5, 15.5));
+      p.drawPolygon(QPolygonF() << QPointF(4, 8.5) << QPointF(17.5, 8.5) << QPointF(14.5, 15.5) << QPointF(1.5, 15.5));
       break;
     }
     case 2:  // Save: a disk with its label and shutter.

@@ -6,13 +6,13 @@
 
 #include <gtest/gtest.h>
 
-#include <QSpinBox>
 #include <QApplication>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QStatusBar>
 #include <QStyle>
 #include <QStyleOptionSpinBox>

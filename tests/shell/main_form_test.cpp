@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
-#include <QImage>
 #include <QApplication>
 #include <QComboBox>
+#include <QImage>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -14,8 +14,8 @@
 #include <QToolButton>
 #include <cstdlib>
 #include <filesystem>
-#include <set>
 #include <fstream>
+#include <set>
 
 #include "browse/program_artwork.h"
 #include "common/main_window_services.h"
