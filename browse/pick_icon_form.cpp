@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QTimer>
 #include <algorithm>
 #include <filesystem>
@@ -121,7 +122,12 @@ void TPickIconForm::resizeEvent(QResizeEvent* event) {
 void TPickIconForm::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   // Loading after the window appeared keeps it from staying blank behind the progress window.
-  if (!loaded_) QTimer::singleShot(0, this, [this] { FormShow(); });
+  if (!loaded_) {
+    QTimer::singleShot(0, this, [this] { FormShow(); });
+  } else {
+    // Pictures loaded before the window showed were laid out without its frame.
+    LayOutPictures();
+  }
 }
 
 void TPickIconForm::FormShow() {
@@ -185,11 +191,12 @@ void TPickIconForm::LayOutPictures() {
   int bottom = PlacePictures(avail);
   // The window is laid out for rows h high, h counted as for a single row of icons h high.
   int h = std::max(15, bottom - kMargin - 4);
-  if (h > kMaxRowsHeight) {
+  const int tallest = MaxRowsHeight();
+  if (h > tallest) {
     ScrollBox1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     avail = ViewportWidth();
     bottom = PlacePictures(avail);
-    h = kMaxRowsHeight;
+    h = tallest;
   }
   int widest = 0;
   for (TPickPicture* picture : pictures_) widest = std::max(widest, picture->width());
@@ -197,7 +204,26 @@ void TPickIconForm::LayOutPictures() {
   Row->resize(std::max(avail, widest + 2 * kMargin), bottom + 26);
   FrameChosen();
   SizeToHeight(h);
+  // The window grew downwards from where it opened, maybe past the screen's bottom.
+  KeepWindowOnScreen();
   layingOut_ = false;
+}
+
+int TPickIconForm::MaxRowsHeight() const {
+  const QScreen* screen = this->screen();
+  if (!screen) return kMaxRowsHeight;
+  // The window is the rows plus 150 pixels of controls, plus its frame once it has one.
+  const int frame = frameGeometry().height() - height();
+  return std::clamp(screen->availableGeometry().height() - frame - 150, 15, kMaxRowsHeight);
+}
+
+void TPickIconForm::KeepWindowOnScreen() {
+  if (!isVisible() || !screen()) return;
+  const QRect area = screen()->availableGeometry();
+  const QRect outer = frameGeometry();
+  const int x = std::max(area.left(), std::min(outer.x(), area.x() + area.width() - outer.width()));
+  const int y = std::max(area.top(), std::min(outer.y(), area.y() + area.height() - outer.height()));
+  if (x != outer.x() || y != outer.y()) move(x, y);
 }
 
 void TPickIconForm::FrameChosen() {

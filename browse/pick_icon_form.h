@@ -86,6 +86,11 @@ class TPickIconForm : public QDialog {
   // The pictures' bottom edge when laid out across avail pixels.
   int PlacePictures(int avail);
   int ViewportWidth() const;
+  // The tallest the rows may be: kMaxRowsHeight, or less where the screen cannot hold the
+  // window around them.
+  int MaxRowsHeight() const;
+  // Moves the shown window up or left as far as it must to lie wholly on its screen.
+  void KeepWindowOnScreen();
   void FrameChosen();
   std::vector<TPickPicture*> pictures_;
   TPickPicture* clicked_ = nullptr;  // null: the first picture, framed at its icon's size

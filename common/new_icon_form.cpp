@@ -1,6 +1,7 @@
 #include "common/new_icon_form.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "common/app_palette.h"
 #include "common/dialog_look.h"
@@ -99,6 +100,24 @@ TNewIconForm::TNewIconForm(QWidget* parent) : QDialog(parent) {
   connect(BitBtn1, &QPushButton::clicked, this, [this] { done(3); });
 
   SetClientSizeCentred(this, 328, 248);
+}
+
+void TNewIconForm::showEvent(QShowEvent* event) {
+  LayOutButtons();
+  QDialog::showEvent(event);
+}
+
+void TNewIconForm::LayOutButtons() {
+  constexpr int kLeft = 16, kRight = 312, kTop = 208, kWidest = 87, kHeight = 28, kMinGap = 8;
+  std::vector<QPushButton*> shown;
+  for (QPushButton* b : {NeoBitBtn1, NeoBitBtn3, BitBtn1, NeoBitBtn2})
+    if (!b->isHidden()) shown.push_back(b);
+  if (shown.empty()) return;
+  const int n = int(shown.size());
+  const int room = kRight - kLeft;
+  const int width = std::min(kWidest, (room - kMinGap * (n - 1)) / n);
+  const int gap = n > 1 ? (room - n * width) / (n - 1) : 0;
+  for (int i = 0; i < n; ++i) shown[size_t(i)]->setGeometry(kLeft + i * (width + gap), kTop, width, kHeight);
 }
 
 void TNewIconForm::ComboBox1Change() {

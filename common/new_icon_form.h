@@ -53,4 +53,11 @@ class TNewIconForm : public QDialog {
   void CheckBox1Click();
   void NeoBitBtn1Click();
   void NeoBitBtn2Click();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  // Spreads the shown buttons over the bottom row, so a caller that shows Import keeps Cancel.
+  void LayOutButtons();
 };

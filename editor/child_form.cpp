@@ -106,7 +106,7 @@ QIcon MagnifierGlyph() {
 TChildForm::TChildForm(QWidget* parent) : QWidget(parent) {
   BindCanvas(doc.Canvas);
   setAttribute(Qt::WA_DeleteOnClose);
-  setMinimumSize(325, 300);
+  setMinimumSize(kChildMinimumWidth, 300);
   ToolBoxState& tools = Host().Tools();
 
   auto* outer = new QHBoxLayout(this);
@@ -495,7 +495,7 @@ void TChildForm::AutoResizeToImage(int p) {
   const QSize want =
       AutoResizedWindowSize(doc.Canvas.Width(), doc.Canvas.Height(), p, area ? area->width() - frame->x() : 1 << 20,
                             area ? area->height() - frame->y() : 1 << 20);
-  frame->resize(want);
+  frame->resize(want.expandedTo(frame->minimumSizeHint()));
 }
 
 void TChildForm::FitToWorkspace() {
@@ -522,7 +522,7 @@ void TChildForm::FitToWorkspace() {
   if (frame->isMaximized()) return;
   const QSize natural(int(std::min<int64_t>(w * zoom + panels.width(), room.width())),
                       int(std::min<int64_t>(h * zoom + panels.height(), room.height())));
-  frame->resize(natural.expandedTo(QSize(400, 320)).boundedTo(room));
+  frame->resize(natural.expandedTo(QSize(400, 320)).expandedTo(frame->minimumSizeHint()).boundedTo(room));
   const int x = std::clamp(frame->x(), 0, std::max(0, room.width() - frame->width()));
   const int y = std::clamp(frame->y(), 0, std::max(0, room.height() - frame->height()));
   frame->move(x, y);

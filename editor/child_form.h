@@ -40,6 +40,9 @@ class TBitmapLayer;
 class TCustomLayer;
 class TRubberbandLayer;
 
+// The narrowest a document window's client area gets; an animation's frame bar may need more.
+inline constexpr int kChildMinimumWidth = 325;
+
 // The drawing state of its tools (colours, brush, the stroke's points) is part of the window.
 class TChildForm : public QWidget, public DocumentWindow, public TToolState, public TToolView {
   Q_OBJECT

@@ -113,6 +113,12 @@ void TChildForm::BuildAniPanel(QWidget* parent) {
 void TChildForm::UpdateAniPanel() {
   if (!AniPanel) return;
   AniPanel->setVisible(doc.DocKind == dkAnimation);
+  // The frame bar lies under the canvas only: the window is kept wide enough for all of it,
+  // or "Delay:", the delay box's arrows and the speed bar would be squeezed over each other.
+  if (layout()) {
+    layout()->activate();
+    setMinimumWidth(std::max(kChildMinimumWidth, layout()->minimumSize().width()));
+  }
   smEffectsBtn->setEnabled(FrameEffectsDialog() != nullptr);
   if (const tMultiRec* rec = doc.Current()) {
     settingDelayBox_ = true;

@@ -55,8 +55,6 @@ TGradForm::TGradForm(QWidget* parent) : QDialog(parent) {
     g->setGeometry(x, 32, 161, 161);
     return g;
   };
-  PaintBox1 = grid("PaintBox1", "From:", 20, false);
-  PaintBox2 = grid("PaintBox2", "To:", 208, true);
   // Each caption stands above its control, as wide as its text needs.
   auto caption = [this](const char* text, int x) {
     auto* l = new QLabel(text, this);
@@ -75,7 +73,7 @@ TGradForm::TGradForm(QWidget* parent) : QDialog(parent) {
     b->setGeometry(x + 46, 216, 24, 25);
     connect(b, &QToolButton::clicked, this, [this, to] { SwatchClick(to); });
     // The location's caption starts clear of the colour's, whatever the font.
-    const int spinX = std::max(x + 80, colorCaption->x() + colorCaption->width() + 6);
+    const int spinX = std::max(x + 80, colorCaption->x() + colorCaption->width() + 10);
     caption("Palette Location:", spinX);
     auto* spin = new QSpinBox(this);
     spin->setRange(0, 255);
@@ -83,8 +81,20 @@ TGradForm::TGradForm(QWidget* parent) : QDialog(parent) {
     connect(spin, &QSpinBox::valueChanged, this, [this, to] { SpinChange(to); });
     return std::make_tuple(s, b, spin);
   };
+  // The "To" column starts where the "From" column's captions end when a wide font makes them
+  // run past its usual place, so the captions never run together; OK and Cancel follow.
+  auto rightEdge = [this](std::initializer_list<QWidget*> column) {
+    int right = 0;
+    for (QWidget* w : column) right = std::max(right, w->geometry().right() + 1);
+    for (QLabel* l : findChildren<QLabel*>()) right = std::max(right, l->geometry().right() + 1);
+    return right;
+  };
+  PaintBox1 = grid("PaintBox1", "From:", 20, false);
   std::tie(MFShape1, FontStyleButton, SpinEdit1) = swatch("MFShape1", "FontStyleButton", 20, false);
-  std::tie(MFShape2, SpeedButton1, SpinEdit2) = swatch("MFShape2", "SpeedButton1", 208, true);
+  const int toX = std::max(208, rightEdge({PaintBox1, SpinEdit1}) + 12);
+  PaintBox2 = grid("PaintBox2", "To:", toX, true);
+  std::tie(MFShape2, SpeedButton1, SpinEdit2) = swatch("MFShape2", "SpeedButton1", toX, true);
+  const int buttonsX = std::max(400, rightEdge({PaintBox2, SpinEdit2}) + 12);
   SpinEdit1->setObjectName("SpinEdit1");
   SpinEdit2->setObjectName("SpinEdit2");
   SpinEdit1->setValue(16);
@@ -92,11 +102,12 @@ TGradForm::TGradForm(QWidget* parent) : QDialog(parent) {
   MFShape1->SetColor(AppPaletteColor(16));
   MFShape2->SetColor(AppPaletteColor(100));
   auto* ok = new QPushButton("OK", this);
-  ok->setGeometry(400, 20, 80, 26);
+  ok->setGeometry(buttonsX, 20, 80, 26);
   ok->setDefault(true);
   connect(ok, &QPushButton::clicked, this, &QDialog::accept);
   auto* cancel = new QPushButton("Cancel", this);
-  cancel->setGeometry(400, 54, 80, 26);
+  cancel->setGeometry(buttonsX, 54, 80, 26);
+  resize(std::max(502, buttonsX + 80 + 22), 275);
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
   PickColor = [this](QPoint at, TColor start) { return ::PickColorCurrent(this, at, start); };
 }

@@ -44,6 +44,7 @@
 #include "shell/mru_file_list.h"
 #include "shell/screen_cursors.h"
 #include "shell/temp_files.h"
+#include "shell/window_placement.h"
 
 namespace fs = std::filesystem;
 
@@ -410,6 +411,7 @@ void TMainForm::FormShow() {
 
 void TMainForm::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
+  if (!placedFromSettings_) PlaceFromSettings();
   if (FirstActivation) {
     FormShow();
     // The first activation follows the first show; some window systems never activate an
@@ -453,7 +455,7 @@ void TMainForm::FormActivate() {
     if (CreateIconAssistantHook(*this, show, choice)) assistantDocument = BuildAssistantDocument(choice);
     ShowCreateIcon = show;
   }
-  std::array<int, 4> current{x(), y(), width(), height()};
+  std::array<int, 4> current = OuterRect();
   for (int i = 0; i < 4; ++i) {
     std::string field = GetField(Window, i + 1, std::to_string(current[i]));
     WindowAdjust[i] = current[i] - StrToIntSafe(field);
@@ -600,18 +602,21 @@ void TMainForm::LoadSettings() {
     LoadUserTools();
     RegIniFile ini(kCompanyKey);
     ReadMainSettings(ini, *this);
-    // The window rectangle: a missing field keeps the current value.
-    std::array<int, 4> current{x(), y(), width(), height()};
+    // The window rectangle: a missing field keeps the current value. The window system's
+    // window is made now, so that where it tells the frame early the inside is sized at once.
+    create();
+    std::array<int, 4> current = OuterRect();
     std::array<int, 4> r{};
     for (int i = 0; i < 4; ++i) r[i] = StrToIntSafe(GetField(Window, i + 1, std::to_string(current[i])));
-    move(r[0], r[1]);
-    resize(r[2], r[3]);
+    storedOuter_ = r;
+    SetOuterRect(r);
     if (AlwaysCenter) {
       if (QScreen* screen = QGuiApplication::primaryScreen()) {
         QRect area = screen->availableGeometry();
         move(area.center() - QPoint(width() / 2, height() / 2));
       }
     }
+    placedGeometry_ = geometry();
     ApplySettingsToWindow();
     ImageProgramPath = ResolveImageProgram(ini, ImageProgram, ProgramDir);
     ResolveSettingsFolders(*this, Defaults(), ViewersDir);
@@ -622,6 +627,34 @@ void TMainForm::LoadSettings() {
   } catch (...) {
     ShowExceptionMessage(std::current_exception());
   }
+}
+
+std::array<int, 4> TMainForm::OuterRect() const {
+  const QRect outer = frameGeometry();
+  return {outer.x(), outer.y(), outer.width(), outer.height()};
+}
+
+void TMainForm::SetOuterRect(const std::array<int, 4>& r) {
+  // The stored size counts the frame (title bar and borders), so a window stored as large as
+  // the screen keeps its status bar on it; the inside is what the frame leaves. A frame the
+  // window system has not told yet counts as none, and the first show places the window again.
+  const QSize frame = frameGeometry().size() - size();
+  move(r[0], r[1]);
+  resize(r[2] - frame.width(), r[3] - frame.height());
+}
+
+void TMainForm::PlaceFromSettings() {
+  placedFromSettings_ = true;
+  if (!created_ || geometry() != placedGeometry_) return;
+  SetOuterRect(storedOuter_);
+  if (AlwaysCenter) {
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+      const QRect area = screen->availableGeometry();
+      const QRect outer = frameGeometry();
+      move(area.center() - QPoint(outer.width() / 2, outer.height() / 2));
+    }
+  }
+  KeepOnScreen(*this);
 }
 
 void TMainForm::ApplySettingsToWindow() {
@@ -712,7 +745,7 @@ void TMainForm::GatherSettingsFromWindow() {
     QAction* a = MenuItem(name);
     return a && a->isChecked();
   };
-  std::array<int, 4> current{x(), y(), width(), height()};
+  std::array<int, 4> current = OuterRect();
   Window.clear();
   for (int i = 0; i < 4; ++i) Window += (i ? "," : "") + std::to_string(current[i] - WindowAdjust[i]);
   UseMFStyle = checked("EnhancedStyle1");

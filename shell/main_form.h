@@ -294,6 +294,15 @@ class TMainForm : public QMainWindow, public MainSettings {
   void RefreshSubmenus(QMenu* menu);
   void ApplySettingsToWindow();
   void GatherSettingsFromWindow();
+  // The window's left, top, width and height with its frame, as the Window setting keeps them.
+  std::array<int, 4> OuterRect() const;
+  void SetOuterRect(const std::array<int, 4>& r);
+  // Puts the window where its settings place it, now that its frame is known, wholly on the
+  // screen; a window that was moved or sized since the settings were read stays as it is.
+  void PlaceFromSettings();
+  std::array<int, 4> storedOuter_{0, 0, 0, 0};
+  QRect placedGeometry_;
+  bool placedFromSettings_ = false;
   void LoadInterfaceCursors();
   void LoadUserTools();
   void ApplyCoolBar1Layout();

@@ -35,6 +35,7 @@
 #include "shell/smtp_form.h"
 #include "shell/tip_form.h"
 #include "shell/tool_box.h"
+#include "shell/upper_button_glyphs.h"
 #include "shell/wzd_popup_form.h"
 
 namespace {
@@ -244,6 +245,9 @@ void TMainForm::BuildUpperButtons() {
     auto* b = new QToolButton(EPanel7);
     b->setObjectName(QString("ToolButton%1").arg(i + 1));
     b->setToolTip(kUpperButtons[i].caption);
+    // The picture is what a small button shows; a large one shows its caption under it.
+    b->setIcon(UpperButtonGlyph(i));
+    b->setIconSize(QSize(kUpperPictureSide, kUpperPictureSide));
     b->setAutoRaise(true);
     b->setEnabled(false);
     QString command = kUpperButtons[i].command;

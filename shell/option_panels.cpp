@@ -493,8 +493,11 @@ void TOptionPanels::LayoutRow() {
 void TOptionPanels::LayPanels() {
   // With "Fill Image:" showing, the fill panel needs room for the picture list at its built
   // width and its two buttons beside it.
-  const int fillWidth =
-      std::max(builtWidths_.at("FillPanel"), Label13->isHidden() ? 0 : edit3->x() + kFillImageEditWidth + 60);
+  // Without the fill style (the scissor and the colour eraser borrow the panel for its
+  // similarity slider) it is no wider than that slider, so what follows stays beside it.
+  const int fillWidth = Label8->isHidden() ? TrackBar3->x() + TrackBar3->width() + 4
+                                           : std::max(builtWidths_.at("FillPanel"),
+                                                      Label13->isHidden() ? 0 : edit3->x() + kFillImageEditWidth + 60);
   std::vector<PanelSlot> shown;
   int widest = 0;
   for (const std::string& name : ShownPanels()) {

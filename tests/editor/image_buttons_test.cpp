@@ -179,6 +179,41 @@ TEST(ImageButtons, AddMakesAFrameAnImageOrImportsFiles) {
   EXPECT_NE(w.messages.alerts[0].text.find("may only import .ICO and .CUR Files"), std::string::npos);
 }
 
+TEST(ImageButtons, AddDialogShowsCancelBesideImport) {
+  Windows w;
+  for (TDocKind kind : {dkIcon, dkLibrary}) {
+    SCOPED_TRACE(int(kind));
+    TChildForm* doc = w.Open("/tmp/x", kind, {32});
+    int results = 0;
+    // The dialog as the user sees it: each of its four buttons in sight, none over another.
+    SetDocumentDialogRunner([&](QDialog& d) {
+      auto& f = dynamic_cast<TNewIconForm&>(d);
+      f.show();
+      QApplication::processEvents();
+      const std::vector<QPushButton*> buttons{f.NeoBitBtn1, f.NeoBitBtn3, f.BitBtn1, f.NeoBitBtn2};
+      const char* captions[] = {"OK", "Cancel", "Import", "&Help"};
+      for (size_t i = 0; i < buttons.size(); ++i) {
+        QPushButton* b = buttons[i];
+        EXPECT_TRUE(b->isVisible()) << captions[i];
+        EXPECT_EQ(b->text(), captions[i]);
+        EXPECT_TRUE(f.EPanel1->rect().contains(b->geometry())) << captions[i];
+        EXPECT_GE(b->width(), b->fontMetrics().horizontalAdvance(b->text()) + 8) << captions[i];
+        for (size_t j = i + 1; j < buttons.size(); ++j)
+          EXPECT_FALSE(b->geometry().intersects(buttons[j]->geometry())) << captions[i] << " and " << captions[j];
+      }
+      // Cancel is the one the user reaches: clicking it at its middle closes with Cancel.
+      QWidget* hit = f.EPanel1->childAt(f.NeoBitBtn3->geometry().center());
+      EXPECT_EQ(hit, f.NeoBitBtn3);
+      f.NeoBitBtn3->click();
+      ++results;
+      return f.result();
+    });
+    doc->AddBtnClick();
+    EXPECT_EQ(results, 1);
+    EXPECT_EQ(doc->doc.ImageCount(), 1) << "Cancel adds nothing";
+  }
+}
+
 TEST(ImageButtons, DuplicateCopiesOntoCheckedResolutionsOrInsertsACopy) {
   Windows w;
   TChildForm* icon = w.Open("/tmp/i.ico", dkIcon, {16, 32, 48}, 16);

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QImage>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -11,8 +12,10 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QToolButton>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "browse/program_artwork.h"
 #include "common/main_window_services.h"
@@ -169,6 +172,56 @@ TEST_F(MainFormTest, SettingsRoundTripThroughTheWindow) {
   EXPECT_EQ(Value("Window"), written);  // a second round changes nothing
   EXPECT_EQ(Value("Dithermethod"), "3");
   EXPECT_EQ(Value("AlignBarLeft"), "1");
+}
+
+// How many of the button's pixels stand out from the button's own face (its corner pixel):
+// a button that shows a picture or a caption has many, a blank one none.
+int MarkedPixels(QToolButton* button, int rows) {
+  const QImage shot = button->grab().toImage();
+  const QRgb face = shot.pixel(0, 0);
+  int marked = 0;
+  for (int y = 0; y < std::min(rows, shot.height()); ++y)
+    for (int x = 0; x < shot.width(); ++x) {
+      const QRgb p = shot.pixel(x, y);
+      if (std::abs(qRed(p) - qRed(face)) + std::abs(qGreen(p) - qGreen(face)) + std::abs(qBlue(p) - qBlue(face)) > 60)
+        ++marked;
+    }
+  return marked;
+}
+
+TEST_F(MainFormTest, UpperButtonsShowTheirPicturesSmallAndLarge) {
+  // Small chosen from the menu, then Small as the next start reads it back, then Large.
+  for (const char* step : {"menu Small", "restart", "menu Large"}) {
+    SCOPED_TRACE(step);
+    TMainForm form({"tessarine"});
+    form.show();
+    AddDocument(form, "doc");  // some buttons are enabled, some not: both show their picture
+    QApplication::processEvents();
+    const bool large = std::string(step) == "menu Large";
+    if (std::string(step) != "restart") form.MenuItem(large ? "Large1" : "Small1")->trigger();
+    QApplication::processEvents();
+    EXPECT_TRUE(form.MenuItem(large ? "Large1" : "Small1")->isChecked());
+    std::set<QByteArray> pictures;
+    for (int n = 1; n <= 12; ++n) {
+      QToolButton* b = form.ToolButton(n);
+      ASSERT_TRUE(b->isVisible()) << n;
+      EXPECT_EQ(b->height(), large ? 41 : 26) << n;
+      if (!large) {
+        EXPECT_EQ(b->width(), 26) << n;
+      }
+      // Large buttons have their caption below the picture: the picture is in the top half.
+      EXPECT_GE(MarkedPixels(b, large ? 22 : 26), 25) << "button " << n << " shows no picture";
+      EXPECT_FALSE(b->icon().isNull()) << n;
+      const QImage picture = b->icon().pixmap(18, 18).toImage();
+      pictures.insert(QByteArray(reinterpret_cast<const char*>(picture.constBits()), picture.sizeInBytes()));
+    }
+    EXPECT_EQ(pictures.size(), 12u) << "each button has a picture of its own";
+    if (const char* shots = std::getenv("TESS_SCREENSHOT_DIR")) {
+      form.EPanel7->grab().save(QString("%1/upper-buttons-%2.png").arg(shots).arg(large ? "large" : "small"));
+    }
+    Close(form);
+    EXPECT_EQ(Value("ButtonBar"), large ? "1" : "0");
+  }
 }
 
 TEST_F(MainFormTest, UserToolsFollowTheFirstItemInReverseOrder) {

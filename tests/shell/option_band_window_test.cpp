@@ -257,6 +257,16 @@ TEST_P(OptionBandWindowTest, EveryShownPanelLiesWhollyInsideTheBandAndTheWindow)
         panels.FillPanel->y() == panels.Fadepanel->y() &&
         panels.Fadepanel->x() != panels.FillPanel->x() + panels.FillPanel->width() && ++failures <= 20)
       ADD_FAILURE() << s.name << ": \"Fade:\" is pushed away to " << panels.Fadepanel->x();
+    // Without the fill style controls the panel keeps no room for them: "Fade:" stands just
+    // after the similarity slider.
+    if (s.in.Tool == 10 && s.in.Tag == 1 && !s.in.Typing && !s.in.Selection &&
+        panels.FillPanel->y() == panels.Fadepanel->y()) {
+      const QLabel* fade = panels.Fadepanel->findChild<QLabel*>("Label9");
+      const int sliderEnd = panels.TrackBar3->mapTo(&form, QPoint(panels.TrackBar3->width(), 0)).x();
+      const int gap = fade->mapTo(&form, QPoint(0, 0)).x() - sliderEnd;
+      if ((gap < 0 || gap > 16) && ++failures <= 20)
+        ADD_FAILURE() << s.name << ": \"Fade:\" stands " << gap << " pixels after the similarity slider";
+    }
   }
   EXPECT_EQ(failures, 0);
 }
