@@ -397,7 +397,7 @@ RasterImage ReadGif(const uint8_t* data, size_t size) {
       }
       if (!read) {
         // Cut or damaged inside a frame: the frames before it and the rows of this one are kept.
-        std::string what = wide            ? wide->Problem()
+        std::string what = wide          ? wide->Problem()
                            : input.ended ? "the file is cut short"
                                          : "the picture data is damaged";
         if (image.frames.empty() && i == 0) throw EInvalidImage("Invalid GIF file: " + what);

@@ -280,7 +280,8 @@ TEST_F(TessPaintPalette, SavingOverAReadOnlyPaletteIsRefused) {
   // Python still counts the two entries the file had.
   std::string count;
   ASSERT_EQ(RunCommand("/usr/bin/python3 -c \"import sys; print(open(sys.argv[1], 'rb').read().split(b'\\r\\n')[2]."
-                       "decode())\" " + locked,
+                       "decode())\" " +
+                           locked,
                        &count),
             0);
   EXPECT_EQ(count, "2\n");

@@ -107,10 +107,11 @@ TEST(RasterOpenDamage, AnAnimationEndingBetweenFramesOpensWithAWarning) {
   WriteBytes(path, std::vector<uint8_t>(whole.begin(), whole.begin() + static_cast<ptrdiff_t>(extensions[1])));
 
   std::string frames;
-  ASSERT_EQ(RunCommand("/usr/bin/python3 -c \"import sys; from PIL import Image; print(Image.open(sys.argv[1]).n_frames)\" " +
-                           Quote(path),
-                       &frames),
-            0);
+  ASSERT_EQ(
+      RunCommand("/usr/bin/python3 -c \"import sys; from PIL import Image; print(Image.open(sys.argv[1]).n_frames)\" " +
+                     Quote(path),
+                 &frames),
+      0);
   EXPECT_EQ(frames, "1\n");
   TStandaloneFormatServices services;
   TImageDocument doc(services);

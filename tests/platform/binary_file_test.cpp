@@ -411,8 +411,8 @@ TEST(AtomicFileWriter, AReadOnlyFileIsNotReplaced) {
   struct Case {
     const char* name;
     mode_t mode;
-    bool link;          // saved through a link to the file
-    bool lockedLater;   // made read-only after the writer started
+    bool link;         // saved through a link to the file
+    bool lockedLater;  // made read-only after the writer started
   } cases[] = {
       {"0444", 0444, false, false},
       {"0400", 0400, false, false},

@@ -279,8 +279,8 @@ TEST_F(GroupConversion, AReadOnlyTargetIsNotReplacedEvenOnYes) {
     const std::string locked = out + "/photo." + type;
     WriteBytes(locked, {1, 2, 3});
     ASSERT_EQ(::chmod(locked.c_str(), 0444), 0);
-    const ToolRun run =
-        Convert(std::string("case=lower replace=yes ") + type + " " + Quoted(out) + Sources({"photo.jpg", "eight.bmp"}));
+    const ToolRun run = Convert(std::string("case=lower replace=yes ") + type + " " + Quoted(out) +
+                                Sources({"photo.jpg", "eight.bmp"}));
     EXPECT_EQ(run.code, 1);
     const size_t failed = run.output.find("failed " + dir.File("photo.jpg") + ": ");
     ASSERT_NE(failed, std::string::npos) << run.output;
