@@ -283,10 +283,18 @@ bool CheckReplaceable(const std::string& target, const std::string& shown, struc
   throw EInOutError(ioAccessDenied, shown + ": not a regular file", shown);
 }
 
+// A read-only file (no write bit for anyone) is the user's word that it stays as it is. The
+// rename would replace it all the same, and the super-user may write it anyway, so the mode
+// decides here: every save refuses it, as the old read-only attribute made the system do.
+void RefuseReadOnly(const std::string& target, const std::string& shown) {
+  if (IsReadOnlyFile(target))
+    throw EInOutError(ioAccessDenied, shown + ": the file is read-only and was not replaced", shown);
+}
+
 std::string ReplaceableTarget(const std::string& target) {
   std::string resolved = FollowLinks(target);
   struct stat st {};
-  CheckReplaceable(resolved, target, st);
+  if (CheckReplaceable(resolved, target, st)) RefuseReadOnly(resolved, target);
   return resolved;
 }
 
@@ -410,6 +418,7 @@ void AtomicFileWriter::Commit() {
   // mode any new file gets, unless the caller already gave the temporary file a mode of its own.
   struct stat st {};
   if (CheckReplaceable(target_, shown_, st)) {
+    RefuseReadOnly(target_, shown_);
     TakeOwnerAndMode(temp_, st);
   } else if (::stat(temp_.c_str(), &st) == 0 && (st.st_mode & 07777) == kTempMode) {
     ::chmod(temp_.c_str(), NewFileMode());

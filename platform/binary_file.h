@@ -99,7 +99,8 @@ void RemoveStaleTemporaryFiles(const std::vector<std::string>& folders);
 // when Commit is called; dropped without Commit it removes itself and the target stays.
 // A name that is a symbolic link saves into the file the link leads to. Only a regular file
 // is replaced: anything else there (a device, a FIFO, a folder) raises EInOutError
-// ("<name>: not a regular file") and stays as it is. The replacement keeps the replaced
+// ("<name>: not a regular file") and stays as it is, and so is a read-only file (IsReadOnlyFile:
+// code 5, "<name>: the file is read-only and was not replaced"). The replacement keeps the replaced
 // file's owner, group and permissions as far as this process may set them.
 class AtomicFileWriter {
  public:

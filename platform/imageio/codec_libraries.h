@@ -19,7 +19,7 @@
       X(DGifExtensionToGCB) X(EGifOpen) X(EGifCloseFile) X(EGifSetGifVersion) X(EGifPutScreenDesc)             \
           X(EGifPutExtensionLeader) X(EGifPutExtensionBlock) X(EGifPutExtensionTrailer) X(EGifPutExtension)    \
               X(EGifGCBToExtension) X(EGifPutImageDesc) X(EGifPutLine) X(GifMakeMapObject) X(GifFreeMapObject) \
-                  X(GifErrorString)
+                  X(GifFreeSavedImages) X(GifErrorString)
 
 #define TESS_JPEG_FUNCTIONS(X)                                                                                        \
   X(jpeg_std_error)                                                                                                   \

@@ -3,8 +3,11 @@
 // own colour tables, transparency, interlacing, delays and the looping extension.
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "platform/byte_order.h"
 #include "platform/imageio/codec_libraries.h"
@@ -16,11 +19,14 @@ struct MemoryInput {
   const uint8_t* data;
   size_t size;
   size_t pos;
+  bool ended = false;  // giflib asked for bytes past the end
 };
 
 int ReadFromMemory(GifFileType* gif, GifByteType* out, int count) {
   auto* in = static_cast<MemoryInput*>(gif->UserData);
-  size_t n = std::min(static_cast<size_t>(std::max(count, 0)), in->size - in->pos);
+  const size_t wanted = static_cast<size_t>(std::max(count, 0));
+  const size_t n = std::min(wanted, in->size - in->pos);
+  if (n < wanted) in->ended = true;
   std::memcpy(out, in->data + in->pos, n);
   in->pos += n;
   return static_cast<int>(n);
@@ -50,6 +56,183 @@ struct GifWriterCloser {
                       (GifLibrary().GifErrorString(code) ? GifLibrary().GifErrorString(code) : "unknown error"));
 }
 
+// What went wrong in giflib's words, except where its words say nothing: giflib reports the end
+// of the data and a code size it does not take as the same failed read.
+std::string ReadProblem(const GifFileType& gif, const MemoryInput& input) {
+  if (gif.Error == D_GIF_ERR_READ_FAILED) {
+    if (input.ended) return "the file is cut short";
+    if (input.pos > 0) return "the LZW code size " + std::to_string(input.data[input.pos - 1]) + " is out of range";
+  }
+  const char* text = GifLibrary().GifErrorString(gif.Error);
+  return text ? text : "unknown error";
+}
+
+// The image descriptors of a file, counted by walking its blocks without decoding anything, up
+// to its trailer or to where its blocks stop making sense (the decoder reports that). Linear in
+// the file's size.
+int64_t CountGifFrames(const uint8_t* data, size_t size) {
+  if (size < 13) return 0;
+  size_t pos = 13;
+  if (data[10] & 0x80) pos += size_t{3} << ((data[10] & 7) + 1);
+  // Data sub-blocks, up to and past their terminator; false when they run past the end.
+  auto skipBlocks = [&] {
+    while (pos < size) {
+      const size_t length = data[pos++];
+      if (length == 0) return true;
+      pos += length;
+    }
+    return false;
+  };
+  int64_t frames = 0;
+  while (pos < size) {
+    const uint8_t introducer = data[pos++];
+    if (introducer == 0x21) {
+      ++pos;  // the label
+      if (!skipBlocks()) break;
+    } else if (introducer == 0x2C) {
+      if (size - pos < 9) break;
+      const uint8_t flags = data[pos + 8];
+      pos += 9;
+      if (flags & 0x80) pos += size_t{3} << ((flags & 7) + 1);
+      ++frames;
+      ++pos;  // the LZW code size
+      if (!skipBlocks()) break;
+    } else {
+      break;
+    }
+  }
+  return frames;
+}
+
+// giflib takes the LZW code sizes of colour tables, up to 8 bits. GIF's 12-bit codes leave room
+// for sizes up to 11, which some writers use and other readers take; an image of such a size is
+// decoded here, from the data sub-blocks after its code size byte, one line at a time.
+class WideLzwImage {
+ public:
+  static constexpr int kLargestCodeSize = 11;
+
+  WideLzwImage(const uint8_t* data, size_t size, size_t pos, int codeSize)
+      : data_(data), size_(size), pos_(pos), codeSize_(codeSize), clear_(1 << codeSize) {
+    Restart();
+  }
+
+  // The next `width` colour indices; false when the data ends or breaks first.
+  bool Line(uint16_t* out, int width) {
+    for (int x = 0; x < width; ++x) {
+      if (pending_.empty() && !Decode()) return false;
+      out[x] = pending_.back();
+      pending_.pop_back();
+    }
+    return true;
+  }
+  // Why Line gave false.
+  std::string Problem() const { return cut_ ? "the file is cut short" : "the picture data is damaged"; }
+  // The position after the image's data: past the sub-blocks' terminator.
+  size_t SkipRest() {
+    while (Byte() >= 0) {
+    }
+    return pos_;
+  }
+
+ private:
+  static constexpr int kCodes = 4096;
+
+  void Restart() {
+    next_ = clear_ + 2;
+    width_ = codeSize_ + 1;
+    previous_ = -1;
+  }
+
+  // The next byte of the sub-blocks; -1 after the terminator or at the end of the file.
+  int Byte() {
+    while (blockLeft_ == 0) {
+      if (blocksEnded_) return -1;
+      if (pos_ >= size_) {
+        cut_ = blocksEnded_ = true;
+        return -1;
+      }
+      blockLeft_ = data_[pos_++];
+      if (blockLeft_ == 0) blocksEnded_ = true;
+    }
+    if (pos_ >= size_) {
+      cut_ = blocksEnded_ = true;
+      blockLeft_ = 0;
+      return -1;
+    }
+    --blockLeft_;
+    return data_[pos_++];
+  }
+
+  int Code() {
+    while (bitCount_ < width_) {
+      const int b = Byte();
+      if (b < 0) return -1;
+      bits_ |= static_cast<uint32_t>(b) << bitCount_;
+      bitCount_ += 8;
+    }
+    const int code = static_cast<int>(bits_ & ((1u << width_) - 1));
+    bits_ >>= width_;
+    bitCount_ -= width_;
+    return code;
+  }
+
+  // Puts the indices of the next code on the stack, the first on top; false at the end code,
+  // at the end of the data or at a code that cannot come next.
+  bool Decode() {
+    for (;;) {
+      if (ended_) return false;
+      const int code = Code();
+      if (code < 0 || code == clear_ + 1) {
+        ended_ = true;
+        return false;
+      }
+      if (code == clear_) {
+        Restart();
+        continue;
+      }
+      if (previous_ < 0) {
+        if (code > clear_) return ended_ = true, false;
+        pending_.push_back(static_cast<uint16_t>(code));
+        first_ = previous_ = code;
+        return true;
+      }
+      if (code > next_ || (code == next_ && next_ >= kCodes)) return ended_ = true, false;
+      int c = code;
+      if (code == next_) {  // the previous string and its own first index
+        pending_.push_back(static_cast<uint16_t>(first_));
+        c = previous_;
+      }
+      while (c > clear_) {
+        pending_.push_back(suffix_[static_cast<size_t>(c)]);
+        c = prefix_[static_cast<size_t>(c)];
+      }
+      pending_.push_back(static_cast<uint16_t>(c));
+      first_ = c;
+      if (next_ < kCodes) {
+        prefix_[static_cast<size_t>(next_)] = static_cast<uint16_t>(previous_);
+        suffix_[static_cast<size_t>(next_)] = static_cast<uint16_t>(first_);
+        ++next_;
+        if (next_ == (1 << width_) && width_ < 12) ++width_;
+      }
+      previous_ = code;
+      return true;
+    }
+  }
+
+  const uint8_t* data_;
+  size_t size_;
+  size_t pos_;
+  const int codeSize_;
+  const int clear_;
+  size_t blockLeft_ = 0;
+  bool blocksEnded_ = false, cut_ = false, ended_ = false;
+  uint32_t bits_ = 0;
+  int bitCount_ = 0;
+  int width_ = 0, next_ = 0, previous_ = -1, first_ = 0;
+  std::array<uint16_t, kCodes> prefix_{}, suffix_{};
+  std::vector<uint16_t> pending_;
+};
+
 // Rows of an interlaced image in the order they are stored.
 std::vector<int> InterlacedRows(int height) {
   std::vector<int> order;
@@ -74,18 +257,32 @@ RasterImage ReadGif(const uint8_t* data, size_t size) {
   MemoryInput input{data, size, 0};
   int error = 0;
   std::unique_ptr<GifFileType, GifReaderCloser> gif(GifLibrary().DGifOpen(&input, ReadFromMemory, &error));
-  if (!gif) Fail("Invalid GIF file", error);
+  if (!gif) {
+    if (input.ended) throw EInvalidImage("Invalid GIF file: the file is cut short");
+    Fail("Invalid GIF file", error);
+  }
   const int sw = gif->SWidth, sh = gif->SHeight;
   CheckImageSize(sw, sh, "GIF");
+  // Every frame becomes a picture of the whole screen and a record: refused before the first
+  // is decoded when their number or their memory is past the limits.
+  const int64_t frameCount = CountGifFrames(data, size);
+  if (frameCount > kMaxAnimationFrames)
+    throw EInvalidImage("Invalid GIF file: too many animation frames (" + std::to_string(frameCount) + ")");
+  // Any picture has one record; what an animation adds is the pixels and record of each frame.
+  auto animationBytes = [&](int64_t frames) {
+    return frames * (int64_t{sw} * sh * 4 + kFrameRecordBytes) - kFrameRecordBytes;
+  };
+  if (animationBytes(frameCount) > kMaxImageBytes) throw EInvalidImage("GIF animation too large");
 
   RasterImage image;
   image.compression = "lzw";
   image.options.gifLoop = false;
   if (gif->SColorMap) image.palette = PaletteOf(*gif->SColorMap);
+  image.frames.reserve(static_cast<size_t>(frameCount));
 
   GraphicsControlBlock control{DISPOSAL_UNSPECIFIED, false, 0, NO_TRANSPARENT_COLOR};
   std::vector<GifPixelType> line;
-  int64_t totalPixels = 0;
+  std::vector<uint16_t> row;
   bool firstFrame = true;
   // Each frame is drawn straight into the picture it ends in, so that a picture at the size cap
   // is held once. The next frame starts from the last frame not disposed to the previous
@@ -95,42 +292,70 @@ RasterImage ReadGif(const uint8_t* data, size_t size) {
   int startFrame = -1;
   int clearLeft = 0, clearTop = 0, clearRight = 0, clearBottom = 0;
   int deepestTable = 0;
+  // After the first frame, a file that breaks keeps the frames read and says what was lost.
+  auto brokenAfterFrames = [&](const std::string& what) {
+    if (image.frames.empty()) throw EInvalidImage("Invalid GIF file: " + what);
+    const int rows = image.frames.back().height;
+    image.damage = {what + " after frame " + std::to_string(image.frames.size()), rows, rows};
+  };
 
   for (;;) {
     GifRecordType record;
     if (GifLibrary().DGifGetRecordType(gif.get(), &record) == GIF_ERROR) {
-      if (!image.frames.empty()) break;  // keep the frames of a truncated animation
-      Fail("Invalid GIF file", gif->Error);
+      // Cut where a frame or an extension would begin: there may have been more frames.
+      brokenAfterFrames(ReadProblem(*gif, input));
+      break;
     }
     if (record == TERMINATE_RECORD_TYPE) break;
     if (record == EXTENSION_RECORD_TYPE) {
       int code = 0;
       GifByteType* block = nullptr;
-      if (GifLibrary().DGifGetExtension(gif.get(), &code, &block) == GIF_ERROR) Fail("Invalid GIF file", gif->Error);
+      bool broken = GifLibrary().DGifGetExtension(gif.get(), &code, &block) == GIF_ERROR;
       bool netscape = false;
-      if (code == GRAPHICS_EXT_FUNC_CODE && block && block[0] >= 4) {
+      if (!broken && code == GRAPHICS_EXT_FUNC_CODE && block && block[0] >= 4) {
         GifLibrary().DGifExtensionToGCB(block[0], block + 1, &control);
-      } else if (code == APPLICATION_EXT_FUNC_CODE && block && block[0] >= 11 &&
+      } else if (!broken && code == APPLICATION_EXT_FUNC_CODE && block && block[0] >= 11 &&
                  std::memcmp(block + 1, "NETSCAPE2.0", 11) == 0) {
         netscape = true;
       }
-      while (block) {
-        if (GifLibrary().DGifGetExtensionNext(gif.get(), &block) == GIF_ERROR) Fail("Invalid GIF file", gif->Error);
-        if (netscape && block && block[0] >= 3 && block[1] == 1) {
+      while (!broken && block) {
+        broken = GifLibrary().DGifGetExtensionNext(gif.get(), &block) == GIF_ERROR;
+        if (!broken && netscape && block && block[0] >= 3 && block[1] == 1) {
           image.options.gifLoop = true;
           image.options.gifLoopCount = GetLE16(block + 2);
         }
+      }
+      if (broken) {
+        brokenAfterFrames(ReadProblem(*gif, input));
+        break;
       }
       continue;
     }
     if (record != IMAGE_DESC_RECORD_TYPE) continue;
 
-    if (GifLibrary().DGifGetImageDesc(gif.get()) == GIF_ERROR) Fail("Invalid GIF file", gif->Error);
+    // giflib keeps a record of every image described, grown one at a time (a copy of all of
+    // them per frame where the allocator cannot grow in place); this reader needs none of them.
+    std::optional<WideLzwImage> wide;
+    if (GifLibrary().DGifGetImageDesc(gif.get()) == GIF_ERROR) {
+      const int codeSize = input.pos > 0 ? input.data[input.pos - 1] : 0;
+      const bool wideCodes = gif->Error == D_GIF_ERR_READ_FAILED && !input.ended && codeSize > 8 &&
+                             codeSize <= WideLzwImage::kLargestCodeSize;
+      if (!wideCodes) {
+        brokenAfterFrames(ReadProblem(*gif, input));
+        break;
+      }
+      wide.emplace(data, size, input.pos, codeSize);
+    }
+    GifLibrary().GifFreeSavedImages(gif.get());
+    gif->ImageCount = 0;
     const GifImageDesc& desc = gif->Image;
     if (desc.Width <= 0 || desc.Height <= 0 || desc.Width > kMaxImageSide || desc.Height > kMaxImageSide)
       throw EInvalidImage("Invalid GIF file: bad frame size");
-    totalPixels += static_cast<int64_t>(sw) * sh;
-    if (totalPixels * 4 > kMaxImageBytes) throw EInvalidImage("GIF animation too large");
+    // Counted before the decoding as well; this holds where the count stopped short.
+    if (static_cast<int64_t>(image.frames.size()) >= kMaxAnimationFrames)
+      throw EInvalidImage("Invalid GIF file: too many animation frames");
+    if (animationBytes(static_cast<int64_t>(image.frames.size()) + 1) > kMaxImageBytes)
+      throw EInvalidImage("GIF animation too large");
     const ColorMapObject* map = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
     if (!map) throw EInvalidImage("Invalid GIF file: a frame has no colour table");
     if (firstFrame && !gif->SColorMap) image.palette = PaletteOf(*map);
@@ -159,14 +384,23 @@ RasterImage ReadGif(const uint8_t* data, size_t size) {
     std::vector<TColor32>& canvas = frame.pixels;
 
     line.resize(static_cast<size_t>(desc.Width));
+    row.resize(static_cast<size_t>(desc.Width));
     std::vector<int> order;
     if (desc.Interlace) order = InterlacedRows(desc.Height);
     for (int i = 0; i < desc.Height; ++i) {
-      if (GifLibrary().DGifGetLine(gif.get(), line.data(), desc.Width) == GIF_ERROR) {
+      bool read = false;
+      if (wide) {
+        read = wide->Line(row.data(), desc.Width);
+      } else if (GifLibrary().DGifGetLine(gif.get(), line.data(), desc.Width) != GIF_ERROR) {
+        std::copy(line.begin(), line.end(), row.begin());
+        read = true;
+      }
+      if (!read) {
         // Cut or damaged inside a frame: the frames before it and the rows of this one are kept.
-        if (image.frames.empty() && i == 0) Fail("Invalid GIF file", gif->Error);
-        std::string what =
-            gif->Error == D_GIF_ERR_READ_FAILED ? "the file is cut short" : "the picture data is damaged";
+        std::string what = wide          ? wide->Problem()
+                           : input.ended ? "the file is cut short"
+                                         : "the picture data is damaged";
+        if (image.frames.empty() && i == 0) throw EInvalidImage("Invalid GIF file: " + what);
         if (!image.frames.empty()) what += " in frame " + std::to_string(image.frames.size() + 1);
         image.damage = {what, i, desc.Height};
         break;
@@ -177,7 +411,7 @@ RasterImage ReadGif(const uint8_t* data, size_t size) {
       for (int x = 0; x < desc.Width; ++x) {
         int cx = desc.Left + x;
         if (cx < 0 || cx >= sw) continue;
-        int index = line[static_cast<size_t>(x)];
+        int index = row[static_cast<size_t>(x)];
         if (index == control.TransparentColor) continue;
         TColor32 c = 0xFF000000u;
         if (index < map->ColorCount)
@@ -188,6 +422,8 @@ RasterImage ReadGif(const uint8_t* data, size_t size) {
     image.frames.push_back(std::move(frame));
     firstFrame = false;
     if (image.damage.Damaged()) break;
+    // giflib goes on after the image's data.
+    if (wide) input.pos = wide->SkipRest();
 
     if (control.DisposalMode != DISPOSE_PREVIOUS) {
       startFrame = static_cast<int>(image.frames.size()) - 1;

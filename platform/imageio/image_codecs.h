@@ -46,6 +46,17 @@ RasterImage ReadJpeg(const uint8_t* data, size_t size);
 RasterImage ReadJpegReduced(const uint8_t* data, size_t size, int minWidth, int minHeight);
 std::vector<uint8_t> WriteJpeg(const RasterImage& image, const std::string& extension);
 
+// What a frame of an animation costs besides its pixels once it is read: its record, its
+// colour table and the image it becomes in a document. ReadGif charges it against
+// kMaxImageBytes with each frame's pixels, so that many tiny frames cost no more than a few
+// large ones; and refuses a file of more than kMaxAnimationFrames frames. Both are counted
+// before any frame is decoded.
+inline constexpr int64_t kFrameRecordBytes = 4096;
+inline constexpr int kMaxAnimationFrames = 10000;
+
+// Every frame composed on the logical screen. LZW code sizes up to 11 are read (giflib stops
+// at 8). A file that ends before its trailer, or breaks after a frame, keeps the frames read
+// and reports the damage.
 RasterImage ReadGif(const uint8_t* data, size_t size);
 std::vector<uint8_t> WriteGif(const RasterImage& image, const std::string& extension);
 

@@ -1,6 +1,7 @@
 #include "effects/palette_windows.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QApplication>
 #include <QComboBox>
@@ -26,6 +27,8 @@
 #include "effects/color_palette.h"
 #include "effects/palette_colors.h"
 #include "formats/format_services.h"
+#include "platform/error_text.h"
+#include "platform/errors.h"
 #include "platform/messages.h"
 #include "shell/color_bar.h"
 #include "shell/main_form.h"
@@ -283,6 +286,33 @@ TEST_F(PaletteWindows, SaveAsksBeforeOverwritingAndLoadGoesByExtension) {
   form.LoadPalClick();
   EXPECT_EQ(At(5), (PaletteEntry{1, 2, 3, 0}));
   EXPECT_EQ(At(6), PaletteEntry{});
+}
+
+// Overwrite? Yes replaces a writable file, never a read-only one: the save fails with the
+// access-denied message the error reporting shows, whoever runs the program.
+TEST_F(PaletteWindows, SaveLeavesAReadOnlyPaletteFileAsItWas) {
+  TempDir dir;
+  const std::string target = dir.File("two.pal");
+  WriteText(target, "JASC-PAL\r\n0100\r\n2\r\n1 2 3\r\n4 5 6\r\n");
+  ASSERT_EQ(::chmod(target.c_str(), 0444), 0);
+  const std::vector<uint8_t> before = ReadBytes(target);
+  TColorForm form(256);
+  form.ChooseFile = [&](bool) { return std::optional<std::string>(target); };
+  int asked = 0;
+  form.AskYesNoCancel = [&](const std::string&, const std::string&) { return ++asked, int(mrYes); };
+  try {
+    form.SavePalClick();
+    ADD_FAILURE() << "saved";
+  } catch (const EInOutError& e) {
+    EXPECT_EQ(e.ErrorCode, 5);
+    EXPECT_EQ(ExceptionMessageText(e).rfind("Access denied! The file is set to Read Only", 0), 0u);
+  }
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(ReadBytes(target), before);
+  // Made writable again, the same answer saves.
+  ASSERT_EQ(::chmod(target.c_str(), 0644), 0);
+  form.SavePalClick();
+  EXPECT_NE(ReadBytes(target), before);
 }
 
 TEST_F(PaletteWindows, AcceleratorCaptionsShowNoAmpersand) {

@@ -3,6 +3,7 @@
 // saved JASC-PAL file read back by python.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <array>
 #include <cmath>
@@ -263,6 +264,30 @@ for line in open(sys.argv[1], 'rb').read().split(b'\r\n')[3:259]:
     for (Rgb& e : read) lines >> e.r >> e.g >> e.b;
     ExpectTable(read, c.want, c.file);
   }
+}
+
+// A read-only palette file stays as it was, also for the super-user who could write it.
+TEST_F(TessPaintPalette, SavingOverAReadOnlyPaletteIsRefused) {
+  const std::string locked = dir.File("two.pal");
+  WriteText(locked, "JASC-PAL\r\n0100\r\n2\r\n1 2 3\r\n4 5 6\r\n");
+  ASSERT_EQ(::chmod(locked.c_str(), 0444), 0);
+  const std::vector<uint8_t> before = ReadBytes(locked);
+  const ToolRun r = RunTessPaint(dir, {"new:4x4", dir.File("out.png"), "palette-save file=" + locked});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("two.pal"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("read-only"), std::string::npos) << r.err;
+  EXPECT_EQ(ReadBytes(locked), before);
+  // Python still counts the two entries the file had.
+  std::string count;
+  ASSERT_EQ(RunCommand("/usr/bin/python3 -c \"import sys; print(open(sys.argv[1], 'rb').read().split(b'\\r\\n')[2]."
+                       "decode())\" " +
+                           locked,
+                       &count),
+            0);
+  EXPECT_EQ(count, "2\n");
+  struct stat st {};
+  ASSERT_EQ(::stat(locked.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0444u);
 }
 
 TEST_F(TessPaintPalette, BadFilesAndKeysAreErrors) {

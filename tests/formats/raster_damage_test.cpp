@@ -80,6 +80,53 @@ TEST(RasterOpenDamage, TheRegistryReadKeepsTheRowsAndWarns) {
   EXPECT_THROW(TFormatRegistry::Instance().ForFile(empty)->Read(doc, empty, {}), Exception);
 }
 
+// An animation that ends where a frame would begin looks whole frame by frame; only its missing
+// trailer tells. It opens with the frames PIL also finds in it, and says the file is cut short.
+TEST(RasterOpenDamage, AnAnimationEndingBetweenFramesOpensWithAWarning) {
+  REQUIRE_PROGRAM("/usr/bin/python3");
+  TempDir dir;
+  RasterImage animation;
+  animation.bitsPerPixel = 8;
+  for (int i = 0; i < 3; ++i) {
+    animation.frames.push_back(Gradient(8, 6));
+    animation.frames.back().At(0, 0) = MakeColor32(static_cast<uint8_t>(80 * i), 20, 30);
+  }
+  const std::vector<uint8_t> whole = EncodeImage(animation, ".gif");
+  // Where the second frame's graphic control extension begins, by the file's blocks.
+  size_t pos = 13 + ((whole[10] & 0x80) ? size_t{3} << ((whole[10] & 7) + 1) : 0);
+  std::vector<size_t> extensions;
+  while (pos < whole.size() && whole[pos] != 0x3B) {
+    if (whole[pos] == 0x21) {
+      if (whole[pos + 1] == 0xF9) extensions.push_back(pos);
+      pos += 2;
+    } else {
+      pos += 10 + ((whole[pos + 9] & 0x80) ? size_t{3} << ((whole[pos + 9] & 7) + 1) : 0) + 1;
+    }
+    while (whole[pos] != 0) pos += whole[pos] + 1;
+    ++pos;
+  }
+  ASSERT_EQ(extensions.size(), 3u);
+  const std::string path = dir.File("cut.gif");
+  WriteBytes(path, std::vector<uint8_t>(whole.begin(), whole.begin() + static_cast<ptrdiff_t>(extensions[1])));
+
+  std::string frames;
+  ASSERT_EQ(
+      RunCommand("/usr/bin/python3 -c \"import sys; from PIL import Image; print(Image.open(sys.argv[1]).n_frames)\" " +
+                     Quote(path),
+                 &frames),
+      0);
+  EXPECT_EQ(frames, "1\n");
+  TStandaloneFormatServices services;
+  TImageDocument doc(services);
+  const TFormatReadResult result = TFormatRegistry::Instance().ForFile(path)->Read(doc, path, {});
+  EXPECT_TRUE(result.Damaged);
+  EXPECT_EQ(result.Warning, "cut.gif: the file is cut short after frame 1 (6 of 6 rows read)");
+  EXPECT_EQ(doc.ImageCount(), 1);
+  std::string output;
+  EXPECT_EQ(RunCommand(Quote(TESS_ROUNDTRIP) + " --list " + Quote(path) + " 2>&1", &output), 1);
+  EXPECT_EQ(output, "tess-roundtrip: cut.gif: the file is cut short after frame 1 (6 of 6 rows read)\n");
+}
+
 TEST(RasterOpenDamage, TessRoundtripNamesTheDamageAndFails) {
   TempDir dir;
   const std::string tool = TESS_ROUNDTRIP;

@@ -403,3 +403,59 @@ TEST(AtomicFileWriter, StaleTemporariesAreRemovedFromTheFoldersGiven) {
   RemoveStaleTemporaryFiles({dir.File("recent"), "", dir.File("saved/"), dir.File("recent"), dir.File("missing")});
   for (const Case& c : cases) EXPECT_EQ(std::filesystem::exists(dir.File(c.file)), !c.removed) << c.file;
 }
+
+// The mode bits decide, not access(): these tests run as the super-user too, who may write a
+// read-only file. Each road through the writer is refused with code 5 and leaves the file as
+// it was, with no temporary file beside it.
+TEST(AtomicFileWriter, AReadOnlyFileIsNotReplaced) {
+  struct Case {
+    const char* name;
+    mode_t mode;
+    bool link;         // saved through a link to the file
+    bool lockedLater;  // made read-only after the writer started
+  } cases[] = {
+      {"0444", 0444, false, false},
+      {"0400", 0400, false, false},
+      {"0555", 0555, false, false},
+      {"through a link", 0444, true, false},
+      {"made read-only while writing", 0444, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string file = dir.File("locked.pal");
+    WriteText(file, "old");
+    std::string name = file;
+    if (c.link) {
+      std::filesystem::create_symlink("locked.pal", dir.File("link.pal"));
+      name = dir.File("link.pal");
+    }
+    if (!c.lockedLater) ASSERT_EQ(::chmod(file.c_str(), c.mode), 0);
+    try {
+      AtomicFileWriter writer(name);
+      writer.File().Write("new", 3);
+      if (c.lockedLater) ASSERT_EQ(::chmod(file.c_str(), c.mode), 0);
+      writer.Commit();
+      ADD_FAILURE() << "replaced";
+    } catch (const EInOutError& e) {
+      EXPECT_EQ(e.ErrorCode, 5);
+      EXPECT_EQ(e.FileName, name);
+      EXPECT_EQ(ExceptionMessageText(e).rfind("Access denied! The file is set to Read Only", 0), 0u)
+          << ExceptionMessageText(e);
+    }
+    EXPECT_EQ(ReadBytes(file), (std::vector<uint8_t>{'o', 'l', 'd'}));
+    EXPECT_EQ(ModeOf(file), c.mode);
+    EXPECT_EQ(EntriesIn(dir.Path()), c.link ? 2 : 1);
+  }
+  // The whole-file road and a file that has a write bit for anyone at all.
+  TempDir dir;
+  const std::string file = dir.File("x.pal");
+  WriteText(file, "old");
+  ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
+  EXPECT_THROW(WriteFileAtomically(file, std::vector<uint8_t>{'n'}), EInOutError);
+  EXPECT_EQ(ReadBytes(file), (std::vector<uint8_t>{'o', 'l', 'd'}));
+  ASSERT_EQ(::chmod(file.c_str(), 0464), 0);
+  WriteFileAtomically(file, std::vector<uint8_t>{'n'});
+  EXPECT_EQ(ReadBytes(file), (std::vector<uint8_t>{'n'}));
+  EXPECT_EQ(ModeOf(file), 0464u);
+}

@@ -4,6 +4,7 @@
 #include "publish/group_conversion.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -274,6 +275,35 @@ TEST_F(GroupConversion, ATargetThatCannotBeWrittenFailsAndTheRunGoesOn) {
   EXPECT_NE(run.output.find("failed " + dir.File("photo.jpg") + ": "), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("converted 1 of 2\n"), std::string::npos) << run.output;
   EXPECT_TRUE(fs::is_regular_file(out + "/eight.bmp"));
+}
+
+// Replace=yes replaces files, not read-only ones: the mode bits decide, as the tests may run
+// as the super-user, who could write them. The run goes on with the next file.
+TEST_F(GroupConversion, AReadOnlyTargetIsNotReplacedEvenOnYes) {
+  // The PNG writer names the file it could not open, the others give the access-denied text.
+  const struct {
+    const char* type;
+    const char* reason;
+  } cases[] = {{"png", "Error Opening File "}, {"tif", "Read Only"}, {"bmp", "Read Only"}, {"ico", "Read Only"}};
+  for (const auto& [type, reason] : cases) {
+    SCOPED_TRACE(type);
+    const std::string out = dir.File(std::string("out-") + type);
+    fs::create_directories(out);
+    const std::string locked = out + "/photo." + type;
+    WriteBytes(locked, {1, 2, 3});
+    ASSERT_EQ(::chmod(locked.c_str(), 0444), 0);
+    const ToolRun run = Convert(std::string("case=lower replace=yes ") + type + " " + Quoted(out) +
+                                Sources({"photo.jpg", "eight.bmp"}));
+    EXPECT_EQ(run.code, 1);
+    const size_t failed = run.output.find("failed " + dir.File("photo.jpg") + ": ");
+    ASSERT_NE(failed, std::string::npos) << run.output;
+    EXPECT_NE(run.output.find(reason, failed), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("converted 1 of 2\n"), std::string::npos) << run.output;
+    EXPECT_EQ(ReadBytes(locked), (std::vector<uint8_t>{1, 2, 3}));
+    EXPECT_EQ(fs::status(locked).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    EXPECT_EQ(FilesIn(out), (std::vector<std::string>{std::string("eight.") + type, std::string("photo.") + type}));
+  }
 }
 
 TEST(GroupConversionTool, UsageErrorsSayWhatIsWrong) {
