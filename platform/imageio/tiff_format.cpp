@@ -25,6 +25,11 @@ struct MemoryFile {
   uint64_t pos = 0;
   std::string error;
   uint32_t longestLine = 0;  // raw fax: the most pixels a line coded beyond the assumed width
+  // Raw fax: the page's last row, when it is known, and the most pixels that row coded. A file
+  // cut inside its last line can leave code that reads as a line of any length, so that row
+  // alone does not make the page wider.
+  int64_t lastRow = -1;
+  uint32_t lastRowLength = 0;
   // Raw fax: the last line that ended before the width, and the pixels it had (-1: none did).
   int64_t shortLine = -1;
   uint32_t shortLinePixels = 0;
@@ -94,8 +99,14 @@ int OnFaxWarning(TIFF*, void* user, const char*, const char* format, va_list arg
   auto* f = static_cast<MemoryFile*>(user);
   f->lastFaxWarning = text;
   if (std::strncmp(text, "Premature EOF", 13) == 0) f->faxDataEnded = true;
-  if (const char* got = std::strstr(text, "got "))
-    f->longestLine = std::max<uint32_t>(f->longestLine, static_cast<uint32_t>(std::strtoul(got + 4, nullptr, 10)));
+  if (const char* got = std::strstr(text, "got ")) {
+    const uint32_t length = static_cast<uint32_t>(std::strtoul(got + 4, nullptr, 10));
+    const char* at = std::strstr(text, "at line ");
+    if (f->lastRow >= 1 && at != nullptr && static_cast<int64_t>(std::strtoul(at + 8, nullptr, 10)) == f->lastRow)
+      f->lastRowLength = std::max(f->lastRowLength, length);
+    else
+      f->longestLine = std::max(f->longestLine, length);
+  }
   // The decoder fills a line that ended early with white and goes on.
   if (std::strncmp(text, "Premature EO", 12) == 0) {
     const char* at = std::strstr(text, "at line ");
@@ -744,6 +755,7 @@ FaxPage DecodeRawFax(const uint8_t* data, size_t size, uint32_t width, uint32_t 
   MemoryFile file;
   file.input = tiffBytes.data();
   file.size = tiffBytes.size();
+  if (height >= 2) file.lastRow = static_cast<int64_t>(height) - 1;
   auto tif = OpenMemory(file, "rm", OnFaxWarning, OnFaxError);
   if (!tif) throw EInvalidImage("Invalid fax file: " + file.error);
   FaxPage page;
@@ -770,6 +782,9 @@ FaxPage DecodeRawFax(const uint8_t* data, size_t size, uint32_t width, uint32_t 
                           file.shortLineBeforePixels == file.shortLinePixels;
   const bool lastLineShort = file.shortLine == static_cast<int64_t>(height) - 1 && !narrowPage;
   page.lastLineCut = lastLineShort && (file.shortLinePixels > 0 || height == 1 || lastLineBegun);
+  // A last line that codes more pixels than every line above it is what is left of a line the
+  // file was cut in: the page keeps the others' width and the line is told as cut.
+  if (file.lastRowLength > std::max(width, file.longestLine)) page.lastLineCut = true;
   return page;
 }
 

@@ -488,6 +488,31 @@ TEST(FaxReader, Group3PagesWithoutTheirEndMarkAreWhole) {
   }
 }
 
+// A page cut inside a line leaves code that can read as a line of any length: the page keeps
+// the width its whole lines have, and a last line that codes more than they do is told as cut.
+TEST(FaxReader, APageCutInsideALineKeepsItsWidth) {
+  REQUIRE_PROGRAM("convert");
+  TempDir dir;
+  const std::vector<uint8_t> whole = Converted(
+      "-size 1728x84 xc:white -fill black -draw 'rectangle 100,5 1600,80' -draw 'circle 900,40 960,70' -monochrome",
+      "fax:", dir.File("page.fax"));
+  ASSERT_GT(whole.size(), 400u);
+  int cutsTold = 0, wider = 0;
+  for (size_t size = 60; size < whole.size(); ++size) {
+    SCOPED_TRACE(size);
+    try {
+      const RasterImage cut = ReadFax(whole.data(), size);
+      if (cut.Width() != 1728) ++wider;
+      EXPECT_LE(cut.Height(), 85);
+      if (cut.damage.Damaged()) ++cutsTold;
+    } catch (const EInvalidImage& e) {
+      EXPECT_NE(std::string(e.what()).find("rows read)"), std::string::npos) << e.what();
+    }
+  }
+  EXPECT_EQ(wider, 0);
+  EXPECT_GT(cutsTold, 0);
+}
+
 TEST(FaxReader, DamagedStreamsAreReportedAndWritingGivesTiff) {
   REQUIRE_PROGRAM("convert");
   TempDir dir;
