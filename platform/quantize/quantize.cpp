@@ -79,6 +79,18 @@ bool CollectFewColors(const TColor32* pixels, size_t count, int colors, LogPalet
   return true;
 }
 
+// The palette of a picture that needs no reduction: one entry for no pixels, or the picture's
+// own colours when there are at most `colors` of them. Leaves `palette` empty otherwise.
+bool PaletteWithoutReduction(const TColor32* pixels, size_t count, int colors, LogPalette& palette) {
+  if (count == 0) {
+    palette.count = 1;
+    return true;
+  }
+  if (CollectFewColors(pixels, count, colors, palette)) return true;
+  palette = LogPalette{};
+  return false;
+}
+
 int ClampChannel(float v) { return v < 0 ? 0 : v > 255 ? 255 : static_cast<int>(v + 0.5f); }
 
 struct Tap {
@@ -195,12 +207,7 @@ LogPalette MedianCutPalette(std::vector<Cell> cells, int colors);
 LogPalette BuildOptimizedPalette(const TColor32* pixels, size_t count, int colors) {
   colors = std::clamp(colors, 1, 256);
   LogPalette palette;
-  if (count == 0) {
-    palette.count = 1;
-    return palette;
-  }
-  if (CollectFewColors(pixels, count, colors, palette)) return palette;
-  palette = LogPalette{};
+  if (PaletteWithoutReduction(pixels, count, colors, palette)) return palette;
 
   std::vector<Cell> histogram(32768);
   for (size_t i = 0; i < count; ++i) {
@@ -371,11 +378,7 @@ LogPalette MergeNearestPairs(const std::vector<uint32_t>& order, const std::unor
 LogPalette BuildFullPrecisionPalette(const TColor32* pixels, size_t count, int colors) {
   colors = std::clamp(colors, 1, 256);
   LogPalette palette;
-  if (count == 0) {
-    palette.count = 1;
-    return palette;
-  }
-  if (CollectFewColors(pixels, count, colors, palette)) return palette;
+  if (PaletteWithoutReduction(pixels, count, colors, palette)) return palette;
   std::unordered_map<uint32_t, uint64_t> counts;
   std::vector<uint32_t> order;
   for (size_t i = 0; i < count; ++i) {
