@@ -184,6 +184,7 @@ void TMainForm::ShowHelpContext(int context) {
 
 void TMainForm::OpenImageFile(const std::string& fileName, const std::vector<int>& indices) {
   if (openImageFileHook_) {
+    CommandStatesHold hold(*this);
     openImageFileHook_(*this, fileName, indices);
     return;
   }
@@ -194,6 +195,7 @@ void TMainForm::OpenImageFile(const std::string& fileName, const std::vector<int
 
 QWidget* TMainForm::NewFile(const std::string& name, int width, int height, int depthIndex, int kind) {
   if (!newFileHook_) return nullptr;
+  CommandStatesHold hold(*this);
   return newFileHook_(*this, name, width, height, depthIndex, kind);
 }
 

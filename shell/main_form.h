@@ -10,6 +10,7 @@
 #include <QMainWindow>
 #include <QPixmap>
 #include <QPoint>
+#include <QPointer>
 #include <array>
 #include <functional>
 #include <map>
@@ -133,6 +134,19 @@ class TMainForm : public QMainWindow, public MainSettings {
   // The same once the events queued now have run: for bursts of changes (installing the
   // commands) and for changes whose consequences arrive later (a tool's option panels).
   void ScheduleCommandStates();
+  // While one lives, refreshes are gathered into one made as the last of them ends: opening or
+  // making a document refreshes at every step of building its window, and only the window
+  // as built is of interest.
+  class CommandStatesHold {
+   public:
+    explicit CommandStatesHold(TMainForm& form);
+    ~CommandStatesHold();
+    CommandStatesHold(const CommandStatesHold&) = delete;
+    CommandStatesHold& operator=(const CommandStatesHold&) = delete;
+
+   private:
+    QPointer<TMainForm> form_;
+  };
   // A top-level menu opens.
   void MenuBarMainMenuItemClick();
   void Window1Click();
@@ -289,6 +303,8 @@ class TMainForm : public QMainWindow, public MainSettings {
   MenuState CurrentMenuState() const;
   void ApplyButtonStates(const MenuState& st);
   bool statesScheduled_ = false;
+  int statesHeld_ = 0;
+  bool statesPending_ = false;
   // Disables each submenu under menu that has no enabled item, and enables it again once it
   // has one and the rules allow it.
   void RefreshSubmenus(QMenu* menu);

@@ -669,6 +669,10 @@ MenuState TMainForm::CurrentMenuState() const {
 void TMainForm::RefreshCommandStates() {
   statesScheduled_ = false;
   if (destroyed_ || !MDIArea_) return;
+  if (statesHeld_ > 0) {
+    statesPending_ = true;
+    return;
+  }
   const MenuState st = CurrentMenuState();
   for (const auto& [name, on] : st.enabled) ApplyEnabled(QString::fromStdString(name), on);
   for (const auto& [name, on] : st.checked)
@@ -686,6 +690,14 @@ void TMainForm::ScheduleCommandStates() {
   QTimer::singleShot(0, this, [this] {
     if (statesScheduled_) RefreshCommandStates();
   });
+}
+
+TMainForm::CommandStatesHold::CommandStatesHold(TMainForm& form) : form_(&form) { ++form.statesHeld_; }
+
+TMainForm::CommandStatesHold::~CommandStatesHold() {
+  if (!form_ || --form_->statesHeld_ > 0 || !form_->statesPending_) return;
+  form_->statesPending_ = false;
+  form_->RefreshCommandStates();
 }
 
 void TMainForm::MenuBarMainMenuItemClick() { RefreshCommandStates(); }

@@ -43,6 +43,31 @@ TEST(AppStyle, StandardIconsAreTheWrappedStylesOwn) {
             Picture(plain->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton, &rtl), 16));
 }
 
+// Standard icons are made once: asked again, the same icon comes back, and a copy a caller
+// changes leaves the kept one as the base style made it. Mirrored pictures are kept apart.
+TEST(AppStyle, StandardIconsAreMadeOnceAndKeptApartByDirection) {
+  TAppStyle style(QStringLiteral("Fusion"));
+  std::unique_ptr<QStyle> plain(QStyleFactory::create(QStringLiteral("Fusion")));
+  for (QStyle::StandardPixmap which :
+       {QStyle::SP_TitleBarMinButton, QStyle::SP_TitleBarCloseButton, QStyle::SP_ArrowBack, QStyle::SP_FileIcon}) {
+    const QIcon first = style.standardIcon(which);
+    EXPECT_EQ(style.standardIcon(which).cacheKey(), first.cacheKey()) << which;
+    QIcon changed = style.standardIcon(which);
+    QPixmap red(16, 16);
+    red.fill(Qt::red);
+    changed.addPixmap(red);
+    EXPECT_EQ(Picture(style.standardIcon(which), 16), Picture(plain->standardIcon(which), 16)) << which;
+  }
+  QStyleOption ltr, rtl;
+  ltr.direction = Qt::LeftToRight;
+  rtl.direction = Qt::RightToLeft;
+  const QImage back = Picture(style.standardIcon(QStyle::SP_ArrowBack, &ltr), 16);
+  const QImage mirrored = Picture(style.standardIcon(QStyle::SP_ArrowBack, &rtl), 16);
+  EXPECT_EQ(back, Picture(plain->standardIcon(QStyle::SP_ArrowBack, &ltr), 16));
+  EXPECT_EQ(mirrored, Picture(plain->standardIcon(QStyle::SP_ArrowBack, &rtl), 16));
+  EXPECT_NE(back, mirrored);
+}
+
 // A menu bar made under the style shows its overflow button with the wrapped style's picture.
 TEST(AppStyle, MenuBarOverflowButtonShowsTheUsualPicture) {
   QStyle* before = QApplication::style();

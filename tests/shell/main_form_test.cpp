@@ -364,6 +364,42 @@ TEST_F(MainFormTest, TheClipboardIsAskedOncePerRefreshAndOnlyWhileAPasteCommandI
   EXPECT_EQ(asked, 2);
 }
 
+// Opening a document refreshes the menus at every step of building its window; they are
+// brought in step once, with the window as built, and holds nest.
+TEST_F(MainFormTest, RefreshesWhileAWindowIsBuiltAreMadeOnceItIsBuilt) {
+  TMainForm form({"tessarine"});
+  int asked = 0;
+  bool bitmap = false;
+  form.ClipboardHasBitmap = [&] {
+    ++asked;
+    return bitmap;
+  };
+  form.SetCommand("Paste1", [] {});
+  form.RefreshCommandStates();
+  ASSERT_EQ(asked, 1);
+  ASSERT_FALSE(form.MenuItem("Paste1")->isEnabled());
+
+  int refreshesAsked = 0;
+  form.SetOpenImageFileHook([&](TMainForm& f, const std::string&, const std::vector<int>&) {
+    bitmap = true;
+    for (int i = 0; i < 5; ++i, ++refreshesAsked) f.RefreshCommandStates();
+    {
+      TMainForm::CommandStatesHold inner(f);
+      f.RefreshCommandStates();
+    }
+    EXPECT_EQ(asked, 1) << "nothing is refreshed while the window is being built";
+    EXPECT_FALSE(f.MenuItem("Paste1")->isEnabled());
+  });
+  form.OpenImageFile("any.ico", {});
+  EXPECT_EQ(refreshesAsked, 5);
+  EXPECT_EQ(asked, 2) << "one refresh once it is built";
+  EXPECT_TRUE(form.MenuItem("Paste1")->isEnabled());
+
+  // A hold nobody refreshed under leaves the menus alone.
+  { TMainForm::CommandStatesHold idle(form); }
+  EXPECT_EQ(asked, 2);
+}
+
 TEST_F(MainFormTest, ButtonsAndToolListsFollowTheirMenuItems) {
   TMainForm form({"tessarine"});
   form.SetButtonBar(1);

@@ -30,6 +30,7 @@
 #include "paint/freetype_text.h"
 #include "platform/messages.h"
 #include "publish/layout_form.h"
+#include "shell/app_style.h"
 #include "shell/document_window.h"
 #include "shell/main_form.h"
 
@@ -179,6 +180,8 @@ int Usage() {
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  // The editor's own style, as it starts.
+  InstallAppStyle();
   InstallFreeTypeText();
   std::map<std::string, std::string> keys;
   int i = 1;
