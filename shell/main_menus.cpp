@@ -40,6 +40,20 @@
 
 namespace {
 
+// Document windows' title bars measure their title (to shorten it with "...") at every step of
+// their geometry and on every other window's activation; full text shaping of the title made
+// that most of opening a document. Titles are file names, drawn in one line without ligatures,
+// so their font takes glyphs as they come, except in scripts that need shaping to be read.
+// Only the title bars' own font is changed: the windows' contents keep theirs.
+void UnshapedTitleFont() {
+  static const char* const kTitleBar = "QMdiSubWindowTitleBar";
+  QFont title = QApplication::font(kTitleBar);
+  if (title.styleStrategy() & QFont::PreferNoShaping) return;
+  title.setStyleStrategy(QFont::StyleStrategy(title.styleStrategy() | QFont::PreferNoShaping));
+  QApplication::setFont(title, kTitleBar);
+}
+
+
 // The help pages of the Help menu's own items.
 constexpr int kHelpTopicsContext = 10;
 constexpr int kHowToContext = 600;
@@ -210,6 +224,7 @@ void TMainForm::BuildFrame() {
   CoolBar2->AddBand(EPanel2, true);
   CoolBar2->AddBand(EPanel3, true);
   CoolBar2->AddBand(EPanel1, false);
+  UnshapedTitleFont();
   MDIArea_ = new QMdiArea(Central_);
   MDIArea_->setObjectName("MDIArea");
   MDIArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);

@@ -82,10 +82,20 @@ void TToolState::MakeDefaultBrush(const ToolBoxState& tools) {
   // Shape 7 names a drawn tip; the rendered brush goes back to the tool box's shape.
   if (BrushShape == 7) BrushShape = tools.PenStyle;
   TipEdge = tools.BrushEdge;
-  TBitmap32 brush;
   const int kind = tools.PenStyle == 1 ? tkBox : tkRound;
-  RenderBrushTip(brush, 0xFFFFFFFF, 0xFF000000, kind, BrushShape, 257 - tools.BrushEdge, kBrushSide, kBrushSide);
-  MakeBrushTip(brush, tools);
+  // Every document window starts its tools with the tool box's brush: the last one rendered is
+  // kept, as it is usually asked for again.
+  struct Rendered {
+    int kind = -1, shape = -1, softness = -1;
+    TBitmap32 brush;
+  };
+  thread_local Rendered last;
+  const int softness = 257 - tools.BrushEdge;
+  if (last.kind != kind || last.shape != BrushShape || last.softness != softness) {
+    last = Rendered{kind, BrushShape, softness, TBitmap32()};
+    RenderBrushTip(last.brush, 0xFFFFFFFF, 0xFF000000, kind, BrushShape, softness, kBrushSide, kBrushSide);
+  }
+  MakeBrushTip(last.brush, tools);
 }
 
 void TToolState::MakeBrushTip(const TBitmap32& brush, const ToolBoxState& tools) {
