@@ -119,3 +119,31 @@ TEST(DrawnTips, TheDefaultBrushAtWidthTenPaintsTenPixelsWide) {
   EXPECT_GE(painted, 9);
   EXPECT_LE(painted, 11);
 }
+
+// The default brush is kept between windows; each change of shape, pen style or edge still
+// gives the brush rendered for it, and going back gives the first again.
+TEST(DrawnTips, TheKeptDefaultBrushFollowsShapeStyleAndEdge) {
+  struct Case {
+    int penStyle, shape, edge;
+  } cases[] = {{0, 0, 255}, {1, 0, 255}, {0, 2, 255}, {0, 0, 120}, {0, 0, 255}, {1, 3, 40}, {0, 0, 255}};
+  ToolBoxState tools;
+  tools.LineWidth = 40;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.penStyle << " " << c.shape << " " << c.edge);
+    tools.PenStyle = c.penStyle;
+    tools.BrushEdge = c.edge;
+    TBitmap32 canvas;
+    TToolState state(canvas);
+    state.BrushShape = c.shape;
+    state.MakeDefaultBrush(tools);
+
+    TBitmap32 rendered;
+    RenderBrushTip(rendered, 0xFFFFFFFF, 0xFF000000, c.penStyle == 1 ? tkBox : tkRound, c.shape, 257 - c.edge, 100,
+                   100);
+    TBitmap32 otherCanvas;
+    TToolState expected(otherCanvas);
+    expected.BrushShape = c.shape;
+    expected.MakeBrushTip(rendered, tools);
+    EXPECT_EQ(Pixels(state.Tip()), Pixels(expected.Tip()));
+  }
+}

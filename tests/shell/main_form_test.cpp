@@ -364,6 +364,19 @@ TEST_F(MainFormTest, TheClipboardIsAskedOncePerRefreshAndOnlyWhileAPasteCommandI
   EXPECT_EQ(asked, 2);
 }
 
+// Document windows' title bars take glyphs as they come (the title is measured at every step of
+// a window's geometry); the windows' contents keep the usual font, with full shaping.
+TEST_F(MainFormTest, TitleBarsAloneMeasureTheirTextWithoutShaping) {
+  TMainForm form({"tessarine"});
+  const QFont title = QApplication::font("QMdiSubWindowTitleBar");
+  EXPECT_TRUE(title.styleStrategy() & QFont::PreferNoShaping);
+  FakeDocument* doc = AddDocument(form, "/a/folder/AV Wave.ico");
+  EXPECT_FALSE(doc->font().styleStrategy() & QFont::PreferNoShaping);
+  EXPECT_FALSE(form.font().styleStrategy() & QFont::PreferNoShaping);
+  EXPECT_EQ(form.MDIArea()->activeSubWindow()->windowTitle(), "/a/folder/AV Wave.ico");
+  form.MDIArea()->closeAllSubWindows();
+}
+
 // Opening a document refreshes the menus at every step of building its window; they are
 // brought in step once, with the window as built, and holds nest.
 TEST_F(MainFormTest, RefreshesWhileAWindowIsBuiltAreMadeOnceItIsBuilt) {
