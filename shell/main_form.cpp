@@ -22,6 +22,7 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <filesystem>
 
 #include "browse/library_form.h"
@@ -223,13 +224,29 @@ QString TMainForm::CommandOf(const QString& item) const {
   return it == commandOf_.end() ? item : it->second;
 }
 
+void TMainForm::RecordItem(const QString& name, QAction* action) {
+  QAction*& slot = items_[name];
+  if (slot)  // a name given again: its earlier item is no longer reached through it
+    for (auto it = itemsOfCommand_.begin(); it != itemsOfCommand_.end(); ++it)
+      if (it->second == slot) {
+        itemsOfCommand_.erase(it);
+        break;
+      }
+  slot = action;
+  itemsOfCommand_.emplace(CommandOf(name), action);
+}
+
 void TMainForm::SetCommand(const QString& name, std::function<void()> handler) {
   const QString command = CommandOf(name);
   available_.insert(command);
   handlers_[command] = std::move(handler);
-  for (const auto& [item, action] : items_)
-    if (CommandOf(item) == command) action->setEnabled(true);
-  UpdateToolButtons();
+  for (auto [it, end] = itemsOfCommand_.equal_range(command); it != end; ++it) it->second->setEnabled(true);
+  // A button changes only when its own command goes in, or one that decides whether the
+  // clipboard is asked; the rest waits for the rules below, as the menu items do.
+  const bool button = std::any_of(ToolButtons.begin(), ToolButtons.end(), [&](QToolButton* b) {
+    return b && b->property("command").toString() == command;
+  });
+  if (button || ClipboardCommands().count(command.toStdString()) != 0) UpdateToolButtons();
   // The rules decide once the commands installed together are all in.
   ScheduleCommandStates();
 }

@@ -335,6 +335,10 @@ class TMainForm : public QMainWindow, public MainSettings {
   std::map<QString, QAction*> items_;
   std::map<QString, QString> commandOf_;  // items that run another item's command
   QString CommandOf(const QString& item) const;
+  // Every item is recorded here, so that the items of a command are found without asking each
+  // item for its command as every one of the ~190 commands goes in at start.
+  void RecordItem(const QString& name, QAction* action);
+  std::multimap<QString, QAction*> itemsOfCommand_;
   std::map<QString, QMenu*> menus_;
   std::set<QString> available_;
   std::vector<QAction*> userTools_;

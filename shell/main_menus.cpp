@@ -132,7 +132,7 @@ QAction* TMainForm::AddItem(QMenu* menu, const QString& name, const QString& cap
   if (!command.isEmpty() && command != name) commandOf_[name] = command;
   connect(a, &QAction::triggered, this, [this, name] { TriggerCommand(name); });
   menu->addAction(a);
-  items_[name] = a;
+  RecordItem(name, a);
   return a;
 }
 
@@ -141,7 +141,7 @@ QMenu* TMainForm::AddMenu(QMenu* parent, const char* name, const QString& captio
   m->setObjectName(name);
   m->menuAction()->setObjectName(name);
   menus_[name] = m;
-  items_[name] = m->menuAction();
+  RecordItem(name, m->menuAction());
   return m;
 }
 
@@ -337,7 +337,7 @@ void TMainForm::BuildMenus() {
   menus_["PopupMenu5"] = newPopup;
   auto separator = [this](QMenu* menu, const char* name) {
     QAction* a = menu->addSeparator();
-    if (*name) items_[name] = a;
+    if (*name) RecordItem(name, a);
   };
   for (const NewItem& row : kNewItems) {
     if (!row.caption) {
@@ -495,7 +495,7 @@ void TMainForm::BuildMenus() {
   AddItem(window, "Tile1", "Tile &Horizontal");
   AddItem(window, "TileVertical1", "Tile &Vertical");
   AddItem(window, "Cascade1", "&Cascade");
-  items_["N14"] = window->addSeparator();
+  RecordItem("N14", window->addSeparator());
   connect(window, &QMenu::aboutToShow, this, [this, window] {
     // The document windows are listed below the separator.
     for (QAction* a : window->actions())

@@ -8,6 +8,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -411,6 +412,38 @@ TEST_F(MainFormTest, RefreshesWhileAWindowIsBuiltAreMadeOnceItIsBuilt) {
   // A hold nobody refreshed under leaves the menus alone.
   { TMainForm::CommandStatesHold idle(form); }
   EXPECT_EQ(asked, 2);
+}
+
+// Installing a command enables every item that runs it, under its own name or another, as the
+// items are when it goes in; an item whose name was given again to a newer one is left alone.
+TEST_F(MainFormTest, InstallingACommandEnablesEveryItemThatRunsIt) {
+  TMainForm form({"tessarine"});
+  QMenu* menu = form.menuBar()->addMenu("Test");
+  QAction* own = form.AddItem(menu, "TestCommand1", "Own");
+  QAction* other = form.AddItem(menu, "TestOther1", "Other", {}, false, "TestCommand1");
+  QAction* replaced = form.AddItem(menu, "TestAgain1", "Old", {}, false, "TestCommand1");
+  QAction* again = form.AddItem(menu, "TestAgain1", "New", {}, false, "TestCommand1");
+  QAction* unrelated = form.AddItem(menu, "TestUnrelated1", "Unrelated");
+  for (QAction* a : {own, other, replaced, again, unrelated}) ASSERT_FALSE(a->isEnabled());
+
+  form.SetCommand("TestOther1", [] {});
+  EXPECT_TRUE(own->isEnabled());
+  EXPECT_TRUE(other->isEnabled());
+  EXPECT_TRUE(again->isEnabled());
+  EXPECT_FALSE(replaced->isEnabled());
+  EXPECT_FALSE(unrelated->isEnabled());
+  EXPECT_EQ(form.MenuItem("TestAgain1"), again);
+
+  // The upper buttons follow their own commands at once, and every rule once the events run.
+  AddDocument(form, "Untitled 1");
+  form.SetCommand("Rotate1", [] {});
+  EXPECT_TRUE(form.ToolButton(7)->isEnabled());
+  form.SetCommand("FlipHorizontal1", [] {});
+  QApplication::processEvents();
+  EXPECT_TRUE(form.ToolButton(7)->isEnabled());
+  form.MDIArea()->closeAllSubWindows();
+  QApplication::processEvents();
+  EXPECT_FALSE(form.ToolButton(7)->isEnabled());
 }
 
 TEST_F(MainFormTest, ButtonsAndToolListsFollowTheirMenuItems) {
