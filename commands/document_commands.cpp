@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <optional>
 
 #include "browse/pick_icon_form.h"
@@ -28,6 +29,7 @@
 #include "platform/errors.h"
 #include "platform/folders.h"
 #include "platform/random.h"
+#include "shell/main_form.h"
 
 namespace {
 
@@ -126,6 +128,17 @@ const char* TDocumentCommands::kOpenFilter =
 
 QString TDocumentCommands::ToQtFilter(const std::string& filter) { return QtFilterOf(filter); }
 
+namespace {
+
+// Building a document window refreshes the main window's menus at every step; only the window
+// as built is of interest, whichever road (a dialog, the recent list, a download) opened it.
+std::unique_ptr<TMainForm::CommandStatesHold> HoldCommandStates(QWidget* mainWindow) {
+  auto* form = dynamic_cast<TMainForm*>(mainWindow);
+  return form ? std::make_unique<TMainForm::CommandStatesHold>(*form) : nullptr;
+}
+
+}  // namespace
+
 TDocumentCommands::TDocumentCommands(QMdiArea* area, QWidget* mainWindow) : area_(area), mainWindow_(mainWindow) {
   InstallCommandEditorServices(*this);
 }
@@ -175,6 +188,7 @@ TChildForm* TDocumentCommands::NewFile(const std::string& /*name*/, int width, i
   if (colorIndex < 2) tools.BrushEdge = 255;
   const bool cursor = kind == nkSingleCursor;
   if (cursor) kind = nkSingleIcon;
+  const auto hold = HoldCommandStates(mainWindow_);
   TChildForm* form = CreateChild("Untitled " + std::to_string(UntitledCounter++));
   Document& doc = form->doc;
   doc.MadeAsCursor = cursor;
@@ -241,6 +255,7 @@ void TDocumentCommands::AddToMru(const std::string& file, bool library) {
 }
 
 void TDocumentCommands::OpenImageFile(const std::string& given, const std::vector<int>& indices) {
+  const auto hold = HoldCommandStates(mainWindow_);
   ChildForm = nullptr;
   // Every road in (the dialogs, a later start's names, the recent list) gives the file by its
   // own path: "A/./a.ico" and "A/b/../a.ico" are the caption "A/a.ico", once in the recent list.

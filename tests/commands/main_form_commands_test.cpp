@@ -318,3 +318,38 @@ TEST(MainFormCommands, TheSaveSelectorsJpegPreviewShowsTheActiveDocument) {
   QApplication::processEvents();
   RegIniFile(kSettingsKey).EraseSection("Browser");
 }
+
+// Files opened through File > Open (and the other roads that do not pass the main window) have
+// the menus brought in step once each window is built, not at every step of building it.
+TEST(MainFormCommands, OpenedWindowsRefreshTheMenusOnceEach) {
+  TempDir dir;
+  ScriptedMessages messages;
+  auto* form = new TMainForm({"tessarine"});
+  form->DontSaveSettings = true;
+  TDocumentCommands& commands = InstallDocumentCommands(*form);
+  form->SetCommand("Paste1", [] {});
+  form->show();
+  QApplication::processEvents();
+  int refreshes = 0;  // every refresh asks the clipboard once while a paste command is in
+  form->ClipboardHasBitmap = [&] {
+    ++refreshes;
+    return false;
+  };
+
+  QStringList files;
+  for (const char* name : {"a.ico", "b.ico", "c.ico"}) {
+    Document made;
+    made.AddImage(16, 16, 32);
+    WriteDocumentFile(made, dir.File(name));
+    files << QString::fromStdString(dir.File(name));
+  }
+  commands.ChooseFilesToOpen = [&] { return files; };
+  commands.ToolButton2Click();
+  EXPECT_EQ(form->MDIChildCount(), 3);
+  EXPECT_EQ(refreshes, 3);
+  // The menus follow the last window opened.
+  EXPECT_TRUE(form->MenuItem("SaveAs1")->isEnabled());
+  EXPECT_TRUE(messages.alerts.empty());
+  for (DocumentWindow* d : form->DocumentWindows()) d->SetCloseAnswered(true);
+  delete form;
+}
