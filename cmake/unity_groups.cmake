@@ -870,7 +870,7 @@ tess_unity_group(test_apps 0
   tests/apps/setup_runtime_test.cpp
   tests/apps/setup_wizard_test.cpp
 )
-tess_unity_group(tess-paint 0
+tess_unity_group(tess-paint-tools 0
   tests/tools/paint_ops/brush_ops.cpp
   tests/tools/paint_ops/clipart_ops.cpp
   tests/tools/paint_ops/filter_ops.cpp
@@ -880,7 +880,7 @@ tess_unity_group(tess-paint 0
   tests/tools/paint_ops/transition_ops.cpp
   tests/tools/tess_paint.cpp
 )
-tess_unity_group(tess-paint 1
+tess_unity_group(tess-paint-tools 1
   tests/tools/paint_ops/object_ops.cpp
   tests/tools/paint_ops/text_ops.cpp
 )

@@ -26,7 +26,7 @@ LIBRARIES = ['platform', 'paint', 'formats', 'common', 'browse', 'shell', 'edito
 TARGETS = {name: [(name, True)] for name in LIBRARIES}
 for name in LIBRARIES + ['apps']:
     TARGETS['test_' + name] = [('tests/' + name, True)]
-TARGETS['tess-paint'] = [('tests/tools/paint_ops', False), ('tests/tools/tess_paint.cpp', False)]
+TARGETS['tess-paint-tools'] = [('tests/tools/paint_ops', False), ('tests/tools/tess_paint.cpp', False)]
 # Files other targets also compile: a group name is a property of the file, so these stay alone.
 SHARED = {'tests/formats/module_fixtures.cpp', 'tests/formats/icon_fixtures.cpp', 'tests/formats/picker_fixtures.cpp',
           'tests/formats/pil_pictures.cpp', 'tests/formats/hostile_files.cpp', 'tests/platform/net_loopback.cpp',

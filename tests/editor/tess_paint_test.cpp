@@ -3,9 +3,12 @@
 #include <QProcess>
 #include <QStringList>
 #include <algorithm>
+#include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "formats/format_registry.h"
 #include "formats/format_services.h"
 #include "formats/imageio_bridge.h"
 #include "platform/random.h"
@@ -253,4 +256,74 @@ TEST(TessPaint, PaintWithImageLaysThePicturesPixels) {
   EXPECT_EQ(image.Pixel(3, 3), 0xFF0000FFu);
   EXPECT_EQ(image.Pixel(4, 4), 0xFFFF0000u);  // the tiled picture's corner
   EXPECT_EQ(image.Pixel(4, 3), 0x00000000u);
+}
+
+// Runs that only open or make a picture, resample it and write it are done by tess-paint
+// itself, without the window libraries; the rest go to tess-paint-tools. Every file must come
+// out byte for byte as the tools write it, and a run the plain path does not take (palette
+// pictures, bad values, missing files, --ops) must end as the tools end it.
+TEST(TessPaint, PlainRunsWriteWhatTheToolsWrite) {
+  TempDir dir;
+  const auto compare = [&](const std::string& in, const std::string& ext, const std::vector<std::string>& steps) {
+    SCOPED_TRACE(in + " -> ." + ext + " after " + std::to_string(steps.size()) + " steps " +
+                 (steps.empty() ? "" : steps[0]));
+    const std::string plainOut = dir.File("plain." + ext), toolsOut = dir.File("tools." + ext);
+    QStringList plainArgs = {QString::fromStdString(in), QString::fromStdString(plainOut)};
+    QStringList toolsArgs = {QString::fromStdString(in), QString::fromStdString(toolsOut)};
+    for (const std::string& step : steps) {
+      plainArgs << QString::fromStdString(step);
+      toolsArgs << QString::fromStdString(step);
+    }
+    const ToolRun plain = TessPaint(plainArgs);
+    QProcess p;
+    p.start(TESS_PAINT_TOOLS, toolsArgs);
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const std::string toolsErr = p.readAllStandardError().toStdString();
+    ASSERT_EQ(plain.exitCode, p.exitCode()) << plain.err << " / " << toolsErr;
+    EXPECT_EQ(plain.err, toolsErr);
+    if (plain.exitCode == 0) {
+      EXPECT_EQ(ReadBytes(plainOut), ReadBytes(toolsOut));
+    }
+    std::remove(plainOut.c_str());
+    std::remove(toolsOut.c_str());
+  };
+  // A cursor whose second image has its hot spot away from the corner, with alpha.
+  const std::string cursor = dir.File("two.cur");
+  {
+    TStandaloneFormatServices services;
+    TImageDocument doc(services);
+    for (int size : {12, 16}) {
+      auto rec = std::make_unique<tMultiRec>();
+      rec->Image.SetSize(size, size, 0);
+      for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) rec->Image.SetPixel(x, y, TColor32((x * 20) << 24 | (y * 15) << 8 | 0x40));
+      rec->Width = rec->Height = size;
+      rec->Colors = 32;
+      rec->HotSpotX = size - 1;
+      rec->HotSpotY = 2;
+      doc.Images.Append(std::move(rec));
+    }
+    TFormatRegistry::Instance().ForFile(cursor)->Write(doc, cursor);
+  }
+  const std::string corpus = CorpusDir() + "/pillow/";
+  // Pictures with and without alpha, a cursor's hot spot, images inside icons, a palette
+  // picture (which the tools reduce again on writing), one bit, new pictures.
+  for (const std::string& in : {corpus + "hopper.png", corpus + "rgba16.tga", cursor + ",1",
+                               corpus + "python.ico,2", corpus + "bmp/g/pal8.bmp", corpus + "hopper_1bit.pbm",
+                               std::string("new:7x5:#11223344"), std::string("new:3x9")})
+    for (const char* ext : {"png", "bmp", "cur"})
+      for (const std::vector<std::string>& steps :
+           {std::vector<std::string>{}, {"resample width=16 height=12 kernel=lanczos3"},
+            {"resample width=40 kernel=box seed=3", "resample height=current width=7"}})
+        compare(in, ext, steps);
+  // What neither path can do: both must say the same.
+  for (const std::string& in : {corpus + "hopper.ico,99", corpus + "missing.png", corpus + "hopper.png,x",
+                               std::string("new:0x5"), std::string("new:5x5:#12")})
+    compare(in, "png", {});
+  for (const char* step : {"resample width=16 kernel=sinc", "resample width=5000", "resample width=16 size=3",
+                                 "resample \"width=16\""})
+    compare(corpus + "hopper.png", "png", {step});
+  const ToolRun ops = TessPaint({"--ops"});
+  EXPECT_EQ(ops.exitCode, 0);
+  EXPECT_NE(ops.out.find("resample width=current"), std::string::npos) << ops.out.substr(0, 200);
 }

@@ -1,0 +1,199 @@
+// tess-paint: see tess_paint.cpp for what it takes and does.
+//
+// Most runs draw with the document window's tool classes, and those need Qt's window libraries:
+// loading and relocating them is most of a short run. A run that only makes or opens a picture,
+// resamples it and writes it needs the format and paint libraries alone. This program does such
+// runs itself and starts as a small command-line tool does; every other run (strokes, effects,
+// frames, --ops, and anything it does not fully understand, errors included) it hands to
+// tess-paint-tools, built beside it, in the same process. Both give the same bytes: the
+// resampling and the writers are the same code, and the tools' document only adds its undo
+// steps and a working copy of the picture.
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "formats/format_services.h"
+#include "paint/resample.h"
+#include "platform/errors.h"
+#include "tests/tools/tess_files.h"
+
+namespace {
+
+// Replaces this process by the full build of the tool, found beside this one.
+[[noreturn]] void RunWithTools(char** argv) {
+  char self[PATH_MAX];
+  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n <= 0) throw Exception("cannot find this program's own folder");
+  self[n] = 0;
+  std::string helper(self);
+  helper = helper.substr(0, helper.rfind('/') + 1) + "tess-paint-tools";
+  execv(helper.c_str(), argv);
+  throw Exception("cannot run " + helper + ": " + std::strerror(errno));
+}
+
+// A whole decimal number within lo..hi, as the tools read one.
+std::optional<int> Whole(const std::string& v, long lo, long hi) {
+  char* end = nullptr;
+  const long n = std::strtol(v.c_str(), &end, 10);
+  if (v.empty() || *end != '\0' || n < lo || n > hi) return std::nullopt;
+  return int(n);
+}
+
+struct ResampleStep {
+  std::string width = "current", height = "current";
+  int kernel = 4;  // the resampler's spline
+};
+
+// The resample dialog's list, with the kernels' places in the resampler's table.
+const char* const kKernels[] = {"spline", "hermite", "box", "triangle", "bell", "lanczos3", "mitchell"};
+const int kKernelIndex[] = {4, 2, 0, 1, 3, 5, 6};
+
+// A "resample" step with plain words and valid values, or nothing.
+std::optional<ResampleStep> ParseResample(const std::string& step) {
+  if (step.find_first_of("\"'\\") != std::string::npos) return std::nullopt;
+  std::istringstream words(step);
+  std::string word;
+  if (!(words >> word) || word != "resample") return std::nullopt;
+  ResampleStep r;
+  while (words >> word) {
+    const size_t eq = word.find('=');
+    if (eq == std::string::npos) return std::nullopt;
+    const std::string key = word.substr(0, eq), value = word.substr(eq + 1);
+    if (key == "width" || key == "height") {
+      if (value != "current" && !Whole(value, 1, 4096)) return std::nullopt;
+      (key == "width" ? r.width : r.height) = value;
+    } else if (key == "kernel") {
+      const auto* k = std::find(std::begin(kKernels), std::end(kKernels), value);
+      if (k == std::end(kKernels)) return std::nullopt;
+      r.kernel = kKernelIndex[k - std::begin(kKernels)];
+    } else if (key == "seed") {
+      if (!Whole(value, 0, 0x7FFFFFFF)) return std::nullopt;  // no random numbers in resampling
+    } else {
+      return std::nullopt;
+    }
+  }
+  return r;
+}
+
+// "#RRGGBB" (opaque) or "#RRGGBBAA", or nothing.
+std::optional<TColor32> ParseColour(const std::string& v) {
+  if ((v.size() != 7 && v.size() != 9) || v[0] != '#') return std::nullopt;
+  char* end = nullptr;
+  const unsigned long n = std::strtoul(v.c_str() + 1, &end, 16);
+  if (*end != '\0') return std::nullopt;
+  if (v.size() == 7) return 0xFF000000u | TColor32(n);
+  return TColor32(n >> 8) | (TColor32(n & 0xFF) << 24);
+}
+
+// The picture of IN as the tools open it, or nothing where the tools' own reading is needed:
+// a palette picture is reduced again when written, with the editor's save options.
+std::unique_ptr<tMultiRec> Open(const std::string& in) {
+  auto rec = std::make_unique<tMultiRec>();
+  if (in.rfind("new:", 0) == 0) {
+    std::stringstream rest(in.substr(4));
+    std::string size, colour;
+    std::getline(rest, size, ':');
+    std::getline(rest, colour);
+    int w = 0, h = 0;
+    char x = 0;
+    std::stringstream dims(size);
+    if (!(dims >> w >> x >> h) || x != 'x' || !(dims >> std::ws).eof() || w < 1 || h < 1 || w > 4096 || h > 4096)
+      return nullptr;
+    rec->Image.SetSize(w, h, 0);
+    if (!colour.empty()) {
+      const std::optional<TColor32> c = ParseColour(colour);
+      if (!c) return nullptr;
+      rec->Image.Clear(*c);
+    }
+    rec->Width = w;
+    rec->Height = h;
+    rec->Colors = 32;
+    return rec;
+  }
+  std::string path = in;
+  int index = 0;
+  const size_t comma = in.rfind(',');
+  if (comma != std::string::npos) {
+    const std::optional<int> n = Whole(in.substr(comma + 1), 0, 1 << 20);
+    if (!n) return nullptr;
+    path = in.substr(0, comma);
+    index = *n;
+  }
+  TStandaloneFormatServices services;
+  TImageDocument file(services);
+  file.KeepsCanvas = false;
+  try {
+    ReadImageFile(file, path);
+  } catch (const std::exception&) {
+    return nullptr;  // the tools say what was wrong, in their words
+  }
+  tMultiRec* found = file.Images.At(index);
+  if (!found) return nullptr;
+  const int colors = found->Colors ? found->Colors : 32;
+  if (colors == 16 || colors == 256) return nullptr;
+  rec->Image.AssignMoving(found->Image);
+  rec->Image.OnChange = nullptr;
+  rec->Width = rec->Image.Width();
+  rec->Height = rec->Image.Height();
+  rec->Colors = colors;
+  rec->Palette = found->Palette;
+  rec->HotSpotX = found->HotSpotX;
+  rec->HotSpotY = found->HotSpotY;
+  return rec;
+}
+
+void Resample(TBitmap32& picture, const ResampleStep& step) {
+  const int w = picture.Width(), h = picture.Height();
+  const int dw = step.width == "current" ? w : std::atoi(step.width.c_str());
+  const int dh = step.height == "current" ? h : std::atoi(step.height.c_str());
+  const ResampleFilterInfo& f = ResampleFilters[step.kernel];
+  TBitmap32 out(dw, dh);
+  ResampleBitmap32WithAlpha(out.View(), dw, dh, picture.View(), w, h, f.filter, f.support);
+  picture.AssignMoving(out);
+}
+
+void Save(std::unique_ptr<tMultiRec> rec, const std::string& out) {
+  TStandaloneFormatServices services;
+  TImageDocument file(services);
+  rec->Width = rec->Image.Width();
+  rec->Height = rec->Image.Height();
+  rec->Position = 1;
+  const int depth = DepthIndexOf(rec->Colors);
+  file.Images.Append(std::move(rec));
+  file.DepthIndex = depth;
+  WriteImageFile(file, out);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    if (argc < 3 || std::string(argv[1]).rfind("-", 0) == 0) RunWithTools(argv);
+    std::vector<ResampleStep> steps;
+    for (int i = 3; i < argc; ++i) {
+      std::optional<ResampleStep> step = ParseResample(argv[i]);
+      if (!step) RunWithTools(argv);
+      steps.push_back(*step);
+    }
+    std::unique_ptr<tMultiRec> picture = Open(argv[1]);
+    if (!picture) RunWithTools(argv);
+    for (const ResampleStep& step : steps) Resample(picture->Image, step);
+    Save(std::move(picture), argv[2]);
+    return 0;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "tess-paint: %s\n", e.what());
+    return 1;
+  }
+}
