@@ -276,16 +276,23 @@ void TDocumentCommands::OpenImageFile(const std::string& given, const std::vecto
   AddToMru(file, opened.Mru == mruLibraries);
   TChildForm* raw = form.release();
   ChildForm = raw;
+  // The frame measures its title bar at every step of building and placing the window, and
+  // fits the caption into it each time: the window takes its caption once it is placed.
+  // Nothing of its size depends on the caption.
+  const QString caption = raw->Caption();
+  if (area_) raw->SetCaption(QString());
   if (area_ && decoded != TDecodedKind::None) {
     QMdiSubWindow* sub = area_->addSubWindow(raw);
     raw->show();
     raw->FitToWorkspace();
     PlaceDecodedWindow(*area_, *sub, *raw, decoded);
+    raw->SetCaption(caption);
     area_->setActiveSubWindow(sub);
   } else if (area_) {
     QMdiSubWindow* sub = area_->addSubWindow(raw);
     raw->show();
     raw->FitToWorkspace();
+    raw->SetCaption(caption);
     area_->setActiveSubWindow(sub);
   }
   raw->Activate();

@@ -346,9 +346,11 @@ TChildForm::~TChildForm() {
 
 void TChildForm::RefreshView() {
   ImgView321->HasAlpha = doc.DepthIndex == 4;
-  ImgView321->PaperColor = Host().Tools().PaperColor;
-  ImgView321->GridColor = Host().Tools().GridColor;
-  ImgView321->ShowGrid = Host().Tools().ShowGrid;
+  // The tool box state is read from the main window's controls on every call: once is enough.
+  const ToolBoxState& tools = Host().Tools();
+  ImgView321->PaperColor = tools.PaperColor;
+  ImgView321->GridColor = tools.GridColor;
+  ImgView321->ShowGrid = tools.ShowGrid;
   ImgView321->InvertedDrawn = InvertedDrawn;
   ImgView321->SetBitmap(&doc.Canvas);
   PaintBox3->update();

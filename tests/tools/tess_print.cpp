@@ -10,6 +10,8 @@
 // dpi=X[,Y], paper=WxH (inches), transparent=yes|no (the transparent PNG question).
 // Exit 0, or 1 with the error on standard error.
 
+#include <unistd.h>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
@@ -234,11 +236,11 @@ int main(int argc, char** argv) {
     // The window's own message says more than "not printed".
     if (!messages.alerts.empty()) error = messages.alerts.front().text;
   }
-  for (DocumentWindow* d : form->DocumentWindows()) d->SetCloseAnswered(true);
-  delete form;
-  if (!error.empty()) {
-    std::fprintf(stderr, "tess-print: %s\n", error.c_str());
-    return 1;
-  }
-  return 0;
+  // The page is written and the run is over: the main window cleans up what it leaves on disk,
+  // as it does when it goes, and the process ends without taking its windows apart one by
+  // one (a tenth of a 50-file run went on that).
+  form->FormDestroy();
+  if (!error.empty()) std::fprintf(stderr, "tess-print: %s\n", error.c_str());
+  std::fflush(nullptr);
+  _exit(error.empty() ? 0 : 1);
 }
