@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QTest>
 #include <algorithm>
 #include <filesystem>
@@ -149,6 +150,11 @@ TEST(FileNames, EveryRoadInNamesTheFileByItsOwnPath) {
   for (const std::string& text : BuildHandOverTexts(later))
     ReceiveHandOver(*w.form, HandOverRequest{HandOverRequest::Kind::Text, text});
   EXPECT_EQ(w.Captions(), (std::vector<std::string>{good, good, f.icons + "/other.ico"}));
+  // Each frame shows its document's caption, and the active one is the last opened.
+  for (QMdiSubWindow* sub : w.form->MDIArea()->subWindowList())
+    EXPECT_EQ(sub->windowTitle(), sub->widget()->windowTitle());
+  ASSERT_NE(w.form->MDIArea()->activeSubWindow(), nullptr);
+  EXPECT_EQ(w.form->MDIArea()->activeSubWindow()->windowTitle().toStdString(), f.icons + "/other.ico");
   EXPECT_EQ(w.form->MRUFileList1->Items(), (std::vector<std::string>{f.icons + "/other.ico", good}));
   EXPECT_TRUE(w.messages.alerts.empty());
 }
