@@ -1,5 +1,11 @@
 #include "tests/tools/tess_files.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+
 #include "formats/format_registry.h"
 #include "formats/open_document.h"
 #include "platform/binary_file.h"
@@ -34,4 +40,15 @@ void RefuseReadOnlyTarget(const std::string& path) {
 void WriteImageFile(TImageDocument& doc, const std::string& path) {
   RefuseReadOnlyTarget(path);
   FormatOf(path, fcWrite, "writer").Write(doc, path);
+}
+
+void RunSiblingProgram(const std::string& name, char** argv) {
+  char self[PATH_MAX];
+  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n <= 0) throw Exception("cannot find this program's own folder");
+  self[n] = 0;
+  std::string helper(self);
+  helper = helper.substr(0, helper.rfind('/') + 1) + name;
+  execv(helper.c_str(), argv);
+  throw Exception("cannot run " + helper + ": " + std::strerror(errno));
 }

@@ -14,3 +14,7 @@ void ReadImageFile(TImageDocument& doc, const std::string& path);
 void RefuseReadOnlyTarget(const std::string& path);
 // Refuses a read-only target first.
 void WriteImageFile(TImageDocument& doc, const std::string& path);
+// Replaces this process by the program `name` built beside it, with the same arguments: the
+// small tools hand the runs they do not do themselves to their builds on the window libraries.
+// Raises only when it cannot.
+[[noreturn]] void RunSiblingProgram(const std::string& name, char** argv);

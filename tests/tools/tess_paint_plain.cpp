@@ -9,14 +9,9 @@
 // resampling and the writers are the same code, and the tools' document only adds its undo
 // steps and a working copy of the picture.
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -30,18 +25,6 @@
 #include "tests/tools/tess_files.h"
 
 namespace {
-
-// Replaces this process by the full build of the tool, found beside this one.
-[[noreturn]] void RunWithTools(char** argv) {
-  char self[PATH_MAX];
-  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-  if (n <= 0) throw Exception("cannot find this program's own folder");
-  self[n] = 0;
-  std::string helper(self);
-  helper = helper.substr(0, helper.rfind('/') + 1) + "tess-paint-tools";
-  execv(helper.c_str(), argv);
-  throw Exception("cannot run " + helper + ": " + std::strerror(errno));
-}
 
 // A whole decimal number within lo..hi, as the tools read one.
 std::optional<int> Whole(const std::string& v, long lo, long hi) {
@@ -180,15 +163,15 @@ void Save(std::unique_ptr<tMultiRec> rec, const std::string& out) {
 
 int main(int argc, char** argv) {
   try {
-    if (argc < 3 || std::string(argv[1]).rfind("-", 0) == 0) RunWithTools(argv);
+    if (argc < 3 || std::string(argv[1]).rfind("-", 0) == 0) RunSiblingProgram("tess-paint-tools", argv);
     std::vector<ResampleStep> steps;
     for (int i = 3; i < argc; ++i) {
       std::optional<ResampleStep> step = ParseResample(argv[i]);
-      if (!step) RunWithTools(argv);
+      if (!step) RunSiblingProgram("tess-paint-tools", argv);
       steps.push_back(*step);
     }
     std::unique_ptr<tMultiRec> picture = Open(argv[1]);
-    if (!picture) RunWithTools(argv);
+    if (!picture) RunSiblingProgram("tess-paint-tools", argv);
     for (const ResampleStep& step : steps) Resample(picture->Image, step);
     Save(std::move(picture), argv[2]);
     return 0;

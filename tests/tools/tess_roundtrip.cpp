@@ -21,13 +21,8 @@
 // through the command layer (and with it Qt's window libraries): for those this program hands
 // its arguments to tess-roundtrip-commands, built beside it, in the same process.
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <climits>
 #include <cstdio>
-#include <cstring>
 #include <exception>
 #include <string>
 
@@ -54,18 +49,6 @@ int List(const std::string& path) {
 
 // Whether a source is acquired (a scanner page or the desktop) rather than read from a file.
 bool IsAcquiredSource(const std::string& in) { return in.rfind("scan:", 0) == 0 || in == "screen:desktop"; }
-
-// Replaces this process by the command-layer build of the tool, found beside this one.
-[[noreturn]] void RunWithCommands(char** argv) {
-  char self[PATH_MAX];
-  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-  if (n <= 0) throw Exception("cannot find this program's own folder");
-  self[n] = 0;
-  std::string helper(self);
-  helper = helper.substr(0, helper.rfind('/') + 1) + "tess-roundtrip-commands";
-  execv(helper.c_str(), argv);
-  throw Exception("cannot run " + helper + ": " + std::strerror(errno));
-}
 
 int Convert(const std::string& in, const std::string& out, bool answer) {
   TStandaloneFormatServices services;
@@ -95,10 +78,10 @@ int WriteTransparentPng(const std::string& in, const std::string& out) {
 
 int main(int argc, char** argv) {
   try {
-    if (argc >= 2 && std::string(argv[1]) == "--convert") RunWithCommands(argv);
+    if (argc >= 2 && std::string(argv[1]) == "--convert") RunSiblingProgram("tess-roundtrip-commands", argv);
     if ((argc == 3 && IsAcquiredSource(argv[1])) ||
         (argc == 4 && std::string(argv[1]) == "--no" && IsAcquiredSource(argv[2])))
-      RunWithCommands(argv);
+      RunSiblingProgram("tess-roundtrip-commands", argv);
     if (argc == 3 && std::string(argv[1]) == "--list") return List(argv[2]);
     if (argc == 3) return Convert(argv[1], argv[2], true);
     if (argc == 4 && std::string(argv[1]) == "--no") return Convert(argv[2], argv[3], false);
