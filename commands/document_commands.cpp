@@ -314,6 +314,8 @@ std::vector<int> TDocumentCommands::PickIcons(const std::string& file) {
 }
 
 void TDocumentCommands::OpenFiles(const QStringList& files, const std::vector<int>& imageIndices) {
+  // The menus and buttons are brought up to date once, after the last file.
+  const auto hold = HoldCommandStates(mainWindow_);
   const bool picked = files.size() == 1 && !imageIndices.empty() && imageIndices[0] >= 0;
   for (const QString& f : files) {
     const std::string file = TidyFilePath(f.toStdString());

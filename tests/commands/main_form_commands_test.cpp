@@ -321,7 +321,7 @@ TEST(MainFormCommands, TheSaveSelectorsJpegPreviewShowsTheActiveDocument) {
 
 // Files opened through File > Open (and the other roads that do not pass the main window) have
 // the menus brought in step once each window is built, not at every step of building it.
-TEST(MainFormCommands, OpenedWindowsRefreshTheMenusOnceEach) {
+TEST(MainFormCommands, FilesOpenedTogetherRefreshTheMenusOnce) {
   TempDir dir;
   ScriptedMessages messages;
   auto* form = new TMainForm({"tessarine"});
@@ -346,9 +346,13 @@ TEST(MainFormCommands, OpenedWindowsRefreshTheMenusOnceEach) {
   commands.ChooseFilesToOpen = [&] { return files; };
   commands.ToolButton2Click();
   EXPECT_EQ(form->MDIChildCount(), 3);
-  EXPECT_EQ(refreshes, 3);
+  EXPECT_EQ(refreshes, 1);
   // The menus follow the last window opened.
   EXPECT_TRUE(form->MenuItem("SaveAs1")->isEnabled());
+  // One more from the recent list: one more refresh.
+  commands.MRUFileList1MRUItemClick(dir.File("a.ico"));
+  EXPECT_EQ(form->MDIChildCount(), 4);
+  EXPECT_EQ(refreshes, 2);
   EXPECT_TRUE(messages.alerts.empty());
   for (DocumentWindow* d : form->DocumentWindows()) d->SetCloseAnswered(true);
   delete form;
