@@ -129,9 +129,11 @@ void TToolPanelHost::CarryColor(int target, TColor32, int intensity) {
   if (!child) return;
   // The transparent and inverted colours set their own intensity before they arrive.
   if (target <= 3) child->Context().Alpha = intensity;
-  // The brush outline under the pointer shows the new colour.
-  if (Host().Tools().ShowShadow) child->MakeToolBrush(Host().Tools());
-  if (Host().Tools().Tool == DrawingTool && Host().Tools().Variant == bvPaintWithImage && form_.edit2)
+  // The brush outline under the pointer shows the new colour. The tool box state is read from
+  // the main window's controls at every call: once is enough.
+  ToolBoxState& tools = Host().Tools();
+  if (tools.ShowShadow) child->MakeToolBrush(tools);
+  if (tools.Tool == DrawingTool && tools.Variant == bvPaintWithImage && form_.edit2)
     child->LoadPaintImage(form_.edit2->currentText().toStdString());
   Rerender3DShape(*child, form_);
   child->RepaintView();
