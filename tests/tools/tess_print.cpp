@@ -221,18 +221,19 @@ int main(int argc, char** argv) {
   // over it was most of a many-file run. The page is laid out from the documents, not the screen.
   form->setUpdatesEnabled(false);
   std::string error;
-  // As File > Open with several files chosen: the menus are brought up to date after the last.
-  auto held = std::make_unique<TMainForm::CommandStatesHold>(*form);
-  for (; i < argc && error.empty(); ++i) {
-    const int before = form->MDIChildCount();
-    form->OpenImageFile(argv[i], std::vector<int>(901, -1));
-    QApplication::processEvents();
-    if (!messages.alerts.empty())
-      error = messages.alerts.front().text;
-    else if (form->MDIChildCount() == before)
-      error = std::string("cannot open ") + argv[i];
+  {
+    // As File > Open with several files chosen: the menus are brought up to date after the last.
+    const TMainForm::CommandStatesHold held(*form);
+    for (; i < argc && error.empty(); ++i) {
+      const int before = form->MDIChildCount();
+      form->OpenImageFile(argv[i], std::vector<int>(901, -1));
+      QApplication::processEvents();
+      if (!messages.alerts.empty())
+        error = messages.alerts.front().text;
+      else if (form->MDIChildCount() == before)
+        error = std::string("cannot open ") + argv[i];
+    }
   }
-  held.reset();
   if (error.empty()) {
     SelectPrinter1Click(*form, [&](TMainForm& main) -> std::unique_ptr<TPageLayoutWindow> {
       return std::make_unique<DrivenLayout>(main, keys, out, error);
