@@ -319,8 +319,8 @@ TEST(MainFormCommands, TheSaveSelectorsJpegPreviewShowsTheActiveDocument) {
   RegIniFile(kSettingsKey).EraseSection("Browser");
 }
 
-// Files opened through File > Open (and the other roads that do not pass the main window) have
-// the menus brought in step once each window is built, not at every step of building it.
+// Files opened together through File > Open have the menus brought in step once, after the last
+// window is built; a file from the recent list has them brought in step once more.
 TEST(MainFormCommands, FilesOpenedTogetherRefreshTheMenusOnce) {
   TempDir dir;
   ScriptedMessages messages;

@@ -75,9 +75,6 @@ void Stroke(Sheet& s, int tool, int variant, const StepArgs& a, TColor32 color, 
 const std::vector<std::string> kBrushVariants = {"normal",      "chalk", "oil", "pencil", "paint-with-image",
                                                  "water-color", "",      "",    "crayon"};
 const std::vector<std::string> kEraserVariants = {"erase", "color-to-color-erase", "channel-erase"};
-// The resample dialog's list, with the kernels' places in the resampler's table.
-const std::vector<std::string> kKernels = {"spline", "hermite", "box", "triangle", "bell", "lanczos3", "mitchell"};
-const int kKernelIndex[] = {4, 2, 0, 1, 3, 5, 6};
 
 void Pencil(Sheet& s, const StepArgs& a) {
   Stroke(s, DrawingTool, bvPencil, a, a.Color("color"), s.state.SecondaryColor);
@@ -106,7 +103,7 @@ void Resample(Sheet& s, const StepArgs& a) {
   const int w = canvas.Width(), h = canvas.Height();
   const int dw = a.Text("width") == "current" ? w : a.Int("width", 1, 4096);
   const int dh = a.Text("height") == "current" ? h : a.Int("height", 1, 4096);
-  const ResampleFilterInfo& f = ResampleFilters[kKernelIndex[a.Choice("kernel", kKernels)]];
+  const ResampleFilterInfo& f = ResampleFilters[kResampleKernelIndex[a.Choice("kernel", kResampleKernels)]];
   // Alpha is filtered in the colours' pass, as a grey picture of it would be, straight from the
   // canvas: no copies of a large source.
   TBitmap32 out(dw, dh);
@@ -592,18 +589,10 @@ void OpenAnimation(Sheet& s, const std::string& path) {
 
 void Open(Sheet& s, const std::string& in, bool animation) {
   if (animation && in.rfind("new:", 0) != 0 && in.find(',') == std::string::npos) return OpenAnimation(s, in);
-  if (in.rfind("new:", 0) == 0) {
-    int w = 0, h = 0;
-    char x = 0;
-    std::stringstream rest(in.substr(4));
-    std::string size, colour;
-    std::getline(rest, size, ':');
-    std::getline(rest, colour);
-    std::stringstream dims(size);
-    if (!(dims >> w >> x >> h) || x != 'x' || !(dims >> std::ws).eof() || w < 1 || h < 1 || w > 4096 || h > 4096)
-      throw Exception("bad image size '" + size + "'");
-    tMultiRec& img = s.doc.AddImage(w, h, 32, -1, 0);
-    if (!colour.empty()) img.Image.Clear(StepArgs("new", {{"color", colour}}).Color("color"));
+  if (const NewPicture made = ParseNewPicture(in); made.isNew) {
+    if (!made.sizeOk) throw Exception("bad image size '" + made.size + "'");
+    tMultiRec& img = s.doc.AddImage(made.width, made.height, 32, -1, 0);
+    if (!made.colour.empty()) img.Image.Clear(StepArgs("new", {{"color", made.colour}}).Color("color"));
     s.doc.LoadImageIntoCanvas(0);
     s.doc.ClearUndo();  // the opened picture is where Undo goes back to
     return;

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -27,6 +28,7 @@
 #include "paint/text_seam.h"
 #include "platform/errors.h"
 #include "tests/tools/plain_tool_view.h"
+#include "tests/tools/step_values.h"
 
 namespace tess_paint {
 
@@ -109,14 +111,9 @@ class StepArgs {
     return out;
   }
   TColor32 Color(const std::string& key) const {
-    const std::string& v = Text(key);
-    if (v.size() != 7 && v.size() != 9) Bad(key);
-    if (v[0] != '#') Bad(key);
-    char* end = nullptr;
-    const unsigned long n = std::strtoul(v.c_str() + 1, &end, 16);
-    if (*end != '\0') Bad(key);
-    if (v.size() == 7) return 0xFF000000u | TColor32(n);
-    return TColor32(n >> 8) | (TColor32(n & 0xFF) << 24);
+    const std::optional<TColor32> colour = ParseStepColour(Text(key));
+    if (!colour) Bad(key);
+    return *colour;
   }
   Points PointList(const std::string& key) const {
     Points out;

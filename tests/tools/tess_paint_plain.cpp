@@ -15,16 +15,18 @@
 #include <exception>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "formats/format_services.h"
 #include "paint/resample.h"
 #include "platform/errors.h"
+#include "tests/tools/step_values.h"
 #include "tests/tools/tess_files.h"
 
 namespace {
+
+using namespace tess_paint;
 
 // A whole decimal number within lo..hi, as the tools read one.
 std::optional<int> Whole(const std::string& v, long lo, long hi) {
@@ -38,10 +40,6 @@ struct ResampleStep {
   std::string width = "current", height = "current";
   int kernel = 4;  // the resampler's spline
 };
-
-// The resample dialog's list, with the kernels' places in the resampler's table.
-const char* const kKernels[] = {"spline", "hermite", "box", "triangle", "bell", "lanczos3", "mitchell"};
-const int kKernelIndex[] = {4, 2, 0, 1, 3, 5, 6};
 
 // A "resample" step with plain words and valid values, or nothing.
 std::optional<ResampleStep> ParseResample(const std::string& step) {
@@ -58,9 +56,9 @@ std::optional<ResampleStep> ParseResample(const std::string& step) {
       if (value != "current" && !Whole(value, 1, 4096)) return std::nullopt;
       (key == "width" ? r.width : r.height) = value;
     } else if (key == "kernel") {
-      const auto* k = std::find(std::begin(kKernels), std::end(kKernels), value);
-      if (k == std::end(kKernels)) return std::nullopt;
-      r.kernel = kKernelIndex[k - std::begin(kKernels)];
+      const auto k = std::find(kResampleKernels.begin(), kResampleKernels.end(), value);
+      if (k == kResampleKernels.end()) return std::nullopt;
+      r.kernel = kResampleKernelIndex[k - kResampleKernels.begin()];
     } else if (key == "seed") {
       if (!Whole(value, 0, 0x7FFFFFFF)) return std::nullopt;  // no random numbers in resampling
     } else {
@@ -70,38 +68,20 @@ std::optional<ResampleStep> ParseResample(const std::string& step) {
   return r;
 }
 
-// "#RRGGBB" (opaque) or "#RRGGBBAA", or nothing.
-std::optional<TColor32> ParseColour(const std::string& v) {
-  if ((v.size() != 7 && v.size() != 9) || v[0] != '#') return std::nullopt;
-  char* end = nullptr;
-  const unsigned long n = std::strtoul(v.c_str() + 1, &end, 16);
-  if (*end != '\0') return std::nullopt;
-  if (v.size() == 7) return 0xFF000000u | TColor32(n);
-  return TColor32(n >> 8) | (TColor32(n & 0xFF) << 24);
-}
-
 // The picture of IN as the tools open it, or nothing where the tools' own reading is needed:
 // a palette picture is reduced again when written, with the editor's save options.
 std::unique_ptr<tMultiRec> Open(const std::string& in) {
   auto rec = std::make_unique<tMultiRec>();
-  if (in.rfind("new:", 0) == 0) {
-    std::stringstream rest(in.substr(4));
-    std::string size, colour;
-    std::getline(rest, size, ':');
-    std::getline(rest, colour);
-    int w = 0, h = 0;
-    char x = 0;
-    std::stringstream dims(size);
-    if (!(dims >> w >> x >> h) || x != 'x' || !(dims >> std::ws).eof() || w < 1 || h < 1 || w > 4096 || h > 4096)
-      return nullptr;
-    rec->Image.SetSize(w, h, 0);
-    if (!colour.empty()) {
-      const std::optional<TColor32> c = ParseColour(colour);
+  if (const NewPicture made = ParseNewPicture(in); made.isNew) {
+    if (!made.sizeOk) return nullptr;
+    rec->Image.SetSize(made.width, made.height, 0);
+    if (!made.colour.empty()) {
+      const std::optional<TColor32> c = ParseStepColour(made.colour);
       if (!c) return nullptr;
       rec->Image.Clear(*c);
     }
-    rec->Width = w;
-    rec->Height = h;
+    rec->Width = made.width;
+    rec->Height = made.height;
     rec->Colors = 32;
     return rec;
   }
