@@ -202,8 +202,8 @@ TChildForm::TChildForm(QWidget* parent) : QWidget(parent) {
   rulerGrid->addWidget(ImgView321, 1, 1);
   centreLayout->addWidget(TabSet1);
   centreLayout->addLayout(rulerGrid, 1);
-  BuildAniPanel(centre);
-  centreLayout->addWidget(AniPanel);
+  // Most documents are no animations: the frame bar below the canvas is made when needed.
+  aniSlot_ = centreLayout;
   outer->addWidget(centre, 1);
 
   // Right: the image strip.

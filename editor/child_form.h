@@ -115,7 +115,8 @@ class TChildForm : public QWidget, public DocumentWindow, public TToolState, pub
   void Image1Click();
   // The grid changed the list: Modified, labels, strip and buttons follow.
   void ImageListChanged();
-  // The animation bar (child_form_animation.cpp), shown for animations.
+  // The animation bar (child_form_animation.cpp), shown for animations. It is made when an
+  // animation first needs it: until then AniPanel and its controls are null.
   QWidget* AniPanel = nullptr;
   QToolButton *HomeBtn = nullptr, *LeftBtn = nullptr, *VcrPlay = nullptr, *vcrstop = nullptr, *RightBtn = nullptr,
               *EndBtn = nullptr;
@@ -125,7 +126,11 @@ class TChildForm : public QWidget, public DocumentWindow, public TToolState, pub
   QLabel* Label19 = nullptr;            // "Delay:"
   QSpinBox* SpinEdit7 = nullptr;
   QScrollBar* GaugeBar3 = nullptr;
-  TMyPicShow* MyPicShow1 = nullptr;  // the transition the "Wipe" frame effect records
+  // The transition the "Wipe" frame effect records; made by its first run (or by
+  // FrameTransitionControl), null before.
+  TMyPicShow* MyPicShow1 = nullptr;
+  TMyPicShow& FrameTransitionControl();
+  void EnsureAniPanel();
   int LastSpeedPosition = 0;
   void HomeBtnClick();
   void LeftBtnClick();
@@ -368,7 +373,9 @@ class TChildForm : public QWidget, public DocumentWindow, public TToolState, pub
   bool stampStroke_ = false;
 
   TStrokeDriver strokes_{doc, *this, *this};
-  void BuildAniPanel(QWidget* parent);
+  // Where the animation bar goes when it is made: the column under the canvas.
+  QBoxLayout* aniSlot_ = nullptr;
+  void BuildAniPanel();
   // The animation bar follows the document's kind and the current frame's delay.
   void UpdateAniPanel();
   bool settingDelayBox_ = false;

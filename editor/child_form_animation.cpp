@@ -44,8 +44,12 @@ class ClickLabel : public QLabel {
 
 }  // namespace
 
-void TChildForm::BuildAniPanel(QWidget* parent) {
-  AniPanel = new QWidget(parent);
+void TChildForm::EnsureAniPanel() {
+  if (!AniPanel) BuildAniPanel();
+}
+
+void TChildForm::BuildAniPanel() {
+  AniPanel = new QWidget(aniSlot_->parentWidget());
   AniPanel->setObjectName("AniPanel");
   auto* row = new QHBoxLayout(AniPanel);
   row->setContentsMargins(0, 2, 0, 2);
@@ -103,22 +107,30 @@ void TChildForm::BuildAniPanel(QWidget* parent) {
     if (!settingDelayBox_) SpinEdit7Change();
   });
   connect(GaugeBar3, &QScrollBar::valueChanged, this, [this] { GaugeBar3Change(); });
+  aniSlot_->addWidget(AniPanel);
+}
 
-  // The "Wipe" frame effect records the steps of this control; it shows only while it runs.
-  MyPicShow1 = new TMyPicShow(ImgView321);
-  MyPicShow1->setObjectName("MyPicShow1");
-  MyPicShow1->setVisible(false);
+TMyPicShow& TChildForm::FrameTransitionControl() {
+  if (!MyPicShow1) {
+    // The "Wipe" frame effect records the steps of this control; it shows only while it runs.
+    MyPicShow1 = new TMyPicShow(ImgView321);
+    MyPicShow1->setObjectName("MyPicShow1");
+    MyPicShow1->setVisible(false);
+  }
+  return *MyPicShow1;
 }
 
 void TChildForm::UpdateAniPanel() {
-  if (!AniPanel) return;
-  AniPanel->setVisible(doc.DocKind == dkAnimation);
+  if (!aniSlot_) return;  // not built yet
+  if (doc.DocKind == dkAnimation) EnsureAniPanel();
+  if (AniPanel) AniPanel->setVisible(doc.DocKind == dkAnimation);
   // The frame bar lies under the canvas only: the window is kept wide enough for all of it,
   // or "Delay:", the delay box's arrows and the speed bar would be squeezed over each other.
   if (layout()) {
     layout()->activate();
     setMinimumWidth(std::max(kChildMinimumWidth, layout()->minimumSize().width()));
   }
+  if (!AniPanel) return;
   smEffectsBtn->setEnabled(FrameEffectsDialog() != nullptr);
   if (const tMultiRec* rec = doc.Current()) {
     settingDelayBox_ = true;
@@ -168,6 +180,7 @@ void TChildForm::RightBtnClick() {
 void TChildForm::EndBtnClick() { StepToFrame(GaugeBar1->maximum(), true); }
 
 void TChildForm::VcrPlayClick() {
+  EnsureAniPanel();
   VcrPlay->setVisible(false);
   vcrstop->setVisible(true);
   Host().SetTimerInterval(FrameInterval(SpinEdit7->value()));
@@ -175,12 +188,14 @@ void TChildForm::VcrPlayClick() {
 }
 
 void TChildForm::vcrstopClick() {
+  EnsureAniPanel();
   vcrstop->setVisible(false);
   VcrPlay->setVisible(true);
   Host().SetTimerEnabled(false);
 }
 
 void TChildForm::SpinEdit7Change() {
+  EnsureAniPanel();
   tMultiRec* rec = doc.Current();
   if (!rec || rec->Delay == SpinEdit7->value()) return;
   rec->Delay = SpinEdit7->value();
@@ -189,6 +204,7 @@ void TChildForm::SpinEdit7Change() {
 }
 
 void TChildForm::GaugeBar3Change() {
+  EnsureAniPanel();
   const int position = GaugeBar3->value();
   std::vector<int32_t> delays;
   for (const auto& r : doc.Images) delays.push_back(r->Delay);

@@ -69,6 +69,7 @@ void TChildForm::smEffectsBtnClick() {
 
 void TChildForm::StartFrameTransition(const TFrameEffectsSettings& settings) {
   const TWipeSetup w = WipeSetupOf(doc, settings, Host().Tools().PaperColor);
+  FrameTransitionControl();
   MyPicShow1->setGeometry(0, 0, doc.Canvas.Width(), doc.Canvas.Height());
   MyPicShow1->setVisible(true);
   MyPicShow1->SetStep(w.Step);

@@ -16,6 +16,7 @@
 #include "editor/animation_timing.h"
 #include "editor/child_form.h"
 #include "editor/enlarge_form.h"
+#include "editor/img_view32.h"
 #include "formats/format_services.h"
 #include "tests/editor/document_window_fixture.h"
 
@@ -123,11 +124,31 @@ TEST(AnimationBar, ControlsAndWhenTheBarShows) {
   EXPECT_EQ(f.SpinEdit7->value(), 2);
   EXPECT_EQ(f.Label19->text().toStdString(), "Delay:");
 
-  // An icon shows no animation bar.
+  // An icon makes no animation bar at all. Its window, once on screen, gets the bar below
+  // the canvas when its document becomes an animation, with the controls an animation shows.
   DocumentWindowFixture<> icon(bvPencil);
   icon.form->doc.AddImage(8, 8, 32);
+  icon.form->resize(500, 400);
+  icon.form->show();
   icon.form->ShowDocument(0);
-  EXPECT_TRUE(icon.form->AniPanel->isHidden());
+  QApplication::processEvents();
+  EXPECT_EQ(icon.form->AniPanel, nullptr);
+  EXPECT_EQ(icon.form->MyPicShow1, nullptr);
+  icon.form->doc.DocKind = dkAnimation;
+  icon.form->doc.AddImage(8, 8, 32);
+  icon.form->ShowDocument(1);
+  QApplication::processEvents();
+  ASSERT_NE(icon.form->AniPanel, nullptr);
+  EXPECT_TRUE(icon.form->AniPanel->isVisible());
+  for (QWidget* w : {static_cast<QWidget*>(icon.form->HomeBtn), static_cast<QWidget*>(icon.form->VcrPlay),
+                     static_cast<QWidget*>(icon.form->EndBtn), static_cast<QWidget*>(icon.form->SpinEdit7)})
+    EXPECT_TRUE(w->isVisible()) << w->objectName().toStdString();
+  EXPECT_FALSE(icon.form->vcrstop->isVisible());
+  EXPECT_EQ(icon.form->SpinEdit7->value(), icon.form->doc.Images[1]->Delay);
+  const QRect canvas(icon.form->ImgView321->mapTo(icon.form, QPoint(0, 0)), icon.form->ImgView321->size());
+  const QRect bar(icon.form->AniPanel->mapTo(icon.form, QPoint(0, 0)), icon.form->AniPanel->size());
+  EXPECT_GT(bar.top(), canvas.bottom());
+  EXPECT_TRUE(icon.form->rect().contains(bar));
 }
 
 TEST(AnimationBar, StepsWrapSetTheTimerAndDiscardUndo) {

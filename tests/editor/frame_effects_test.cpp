@@ -455,8 +455,8 @@ TEST(FrameEffectsButton, WipeRecordsEachTransitionStep) {
   ScriptedDialog dialog;
   AnimationWindow w;
   TChildForm& f = *w.form;
-  f.MyPicShow1->Threaded = false;
-  f.MyPicShow1->Delay = 0;
+  f.FrameTransitionControl().Threaded = false;
+  f.FrameTransitionControl().Delay = 0;
   TFrameEffectsSettings s = Settings("Wipe", 3, 4);
   s.To = 5;
   s.WipeStyle = 2;
@@ -509,8 +509,8 @@ TEST(FrameEffectsButton, AWipeStartsFromTheToFrameOrThePaper) {
   ScriptedDialog dialog;
   AnimationWindow w;
   TChildForm& f = *w.form;
-  f.MyPicShow1->Threaded = false;
-  f.MyPicShow1->Delay = 0;
+  f.FrameTransitionControl().Threaded = false;
+  f.FrameTransitionControl().Delay = 0;
   w.host.Tools().PaperColor = 0xFF00C000u;
   const TColor32 red = 0xFFFF0000u, blue = 0xFF0000FFu;
   f.doc.Images[2]->Image.Clear(red);
@@ -558,7 +558,7 @@ TEST(FrameEffectsButton, ClosingOrAnotherEffectStopsARunningWipe) {
   {
     AnimationWindow w;
     TChildForm& f = *w.form;
-    f.MyPicShow1->Delay = 40;  // a threaded run that lasts
+    f.FrameTransitionControl().Delay = 40;  // a threaded run that lasts
     TFrameEffectsSettings s = Settings("Wipe", 1, 20);
     dialog.answer = s;
     f.smEffectsBtnClick();
