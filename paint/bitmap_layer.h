@@ -15,6 +15,7 @@
 
 #include "paint/bitmap32.h"
 #include "paint/layers.h"
+#include "paint/point_slots.h"
 
 inline constexpr int kMaxObjectPoints = 1001;
 inline constexpr int kObjectPointSlots = kMaxObjectPoints + 1;
@@ -26,8 +27,8 @@ struct TDoublePoint {
   bool operator==(const TDoublePoint&) const = default;
 };
 
-using TObjectPoints = std::array<TPoint, kObjectPointSlots>;
-using TObjectPrecisePoints = std::array<TDoublePoint, kObjectPointSlots>;
+using TObjectPoints = TPointSlots<TPoint, kObjectPointSlots>;
+using TObjectPrecisePoints = TPointSlots<TDoublePoint, kObjectPointSlots>;
 
 // Removes point `index` of `count` (later points move down one place) or makes room at
 // `index` (later points move up one place; the slot keeps its old value) in each list given;
