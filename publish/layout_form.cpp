@@ -44,6 +44,20 @@ namespace {
 
 const char kPdfPrinter[] = "Print to File (PDF)";
 
+// The page as the printer takes it: its colours, every pixel opaque. A picture with no alpha
+// channel goes to the print engine as it is; a 24-bit one was widened again by the engine,
+// which also scanned it for an alpha mask, three copies of the page at once.
+QImage OpaquePage(const TBitmap32& page) {
+  if (page.Empty()) return QImage();
+  QImage picture(page.Width(), page.Height(), QImage::Format_RGB32);
+  for (int y = 0; y < page.Height(); ++y) {
+    const TColor32* from = page.ScanLine(y);
+    auto* to = reinterpret_cast<QRgb*>(picture.scanLine(y));
+    for (int x = 0; x < page.Width(); ++x) to[x] = from[x] | 0xFF000000u;
+  }
+  return picture;
+}
+
 QDoubleSpinBox* FloatEdit() {
   auto* e = new QDoubleSpinBox;
   e->setDecimals(2);
@@ -589,7 +603,7 @@ void TLayoutform::BitBtn3Click() {
   if (Printer.outputFormat() == QPrinter::PdfFormat)
     Printer.setPageLayout(QPageLayout(QPageSize(QSizeF(layout_->PaperWidth, layout_->PaperHeight), QPageSize::Inch),
                                       QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
-  const QImage picture = ConstImageOf(Image322).convertToFormat(QImage::Format_RGB888);
+  const QImage picture = OpaquePage(Image322);
   QApplication::setOverrideCursor(Qt::WaitCursor);
   bool ok = true;
   std::string failure;
