@@ -14,6 +14,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QPixmap>
 #include <QScrollBar>
 #include <QTabBar>
@@ -87,9 +88,13 @@ class PreviewPane : public QWidget {
   TChildForm& form_;
 };
 
-// The zoom toggle's glyph: a magnifying glass.
+// The zoom toggle's glyph: a magnifying glass, drawn once for all windows (the pixmap cache
+// lives as long as the application).
 QIcon MagnifierGlyph() {
-  QPixmap glyph(16, 16);
+  static const QString key = QStringLiteral("tess-child-magnifier");
+  QPixmap glyph;
+  if (QPixmapCache::find(key, &glyph)) return QIcon(glyph);
+  glyph = QPixmap(16, 16);
   glyph.fill(Qt::transparent);
   QPainter painter(&glyph);
   painter.setRenderHint(QPainter::Antialiasing);
@@ -98,6 +103,8 @@ QIcon MagnifierGlyph() {
   painter.drawEllipse(QRectF(1.5, 1.5, 9, 9));
   painter.setPen(QPen(QColor(40, 40, 40), 3, Qt::SolidLine, Qt::RoundCap));
   painter.drawLine(QPointF(10, 10), QPointF(14, 14));
+  painter.end();
+  QPixmapCache::insert(key, glyph);
   return QIcon(glyph);
 }
 
