@@ -349,6 +349,8 @@ class TMainForm : public QMainWindow, public MainSettings {
   bool destroyed_ = false;
   bool toolBoxLeft_ = false;
   bool resizingPanels_ = false;
+  // A follow-up of the document windows' coming and going is posted and not yet run.
+  bool windowsChangePending_ = false;
 };
 
 // The create-icon assistant's size mask walked into images: bit k stands for size number

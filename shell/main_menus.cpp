@@ -918,15 +918,21 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
   if (MDIArea_ && watched == MDIArea_->viewport() &&
       (event->type() == QEvent::ChildAdded || event->type() == QEvent::ChildRemoved)) {
     // The area counts its windows only after this event has passed (and a new one is only
-    // built by then).
-    QTimer::singleShot(0, this, [this] {
-      ShowOptionBands();
-      // A document window's system menu claims Ctrl+W for its Close, the key of Image >
-      // Skew/Shear, and a key claimed twice does nothing at all: only the menus' keys act.
-      for (QMdiSubWindow* sub : MDIArea_->subWindowList())
-        if (QMenu* menu = sub->systemMenu())
-          for (QAction* a : menu->actions()) a->setShortcuts({});
-    });
+    // built by then). The changes of one pass of the event loop are followed once.
+    if (!windowsChangePending_) {
+      windowsChangePending_ = true;
+      QTimer::singleShot(0, this, [this] {
+        windowsChangePending_ = false;
+        ShowOptionBands();
+        // A document window's system menu claims Ctrl+W for its Close, the key of Image >
+        // Skew/Shear, and a key claimed twice does nothing at all: only the menus' keys act.
+        // Only new windows still hold keys.
+        for (QMdiSubWindow* sub : MDIArea_->subWindowList())
+          if (QMenu* menu = sub->systemMenu())
+            for (QAction* a : menu->actions())
+              if (!a->shortcuts().isEmpty()) a->setShortcuts(QList<QKeySequence>());
+      });
+    }
     return false;
   }
   if ((watched == EPanel4 || watched == EPanel9) && event->type() == QEvent::Resize && !resizingPanels_) {

@@ -357,3 +357,44 @@ TEST(MainFormCommands, FilesOpenedTogetherRefreshTheMenusOnce) {
   for (DocumentWindow* d : form->DocumentWindows()) d->SetCloseAnswered(true);
   delete form;
 }
+
+// A document window's system menu claims no keys (its Close would take Ctrl+W from Image >
+// Skew/Shear), for windows opened together and for one opened later; the option bands show
+// once a document is open.
+TEST(MainFormCommands, DocumentWindowsSystemMenusClaimNoKeys) {
+  TempDir dir;
+  ScriptedMessages messages;
+  auto* form = new TMainForm({"tessarine"});
+  form->DontSaveSettings = true;
+  TDocumentCommands& commands = InstallDocumentCommands(*form);
+  form->show();
+  QApplication::processEvents();
+  QStringList files;
+  for (const char* name : {"a.ico", "b.ico", "c.ico"}) {
+    Document made;
+    made.AddImage(16, 16, 32);
+    WriteDocumentFile(made, dir.File(name));
+    files << QString::fromStdString(dir.File(name));
+  }
+  auto keysClaimed = [&] {
+    int claimed = 0, actions = 0;
+    for (QMdiSubWindow* sub : form->MDIArea()->subWindowList())
+      for (QAction* a : sub->systemMenu()->actions()) {
+        ++actions;
+        claimed += a->shortcuts().isEmpty() ? 0 : 1;
+      }
+    EXPECT_GT(actions, 0);
+    return claimed;
+  };
+  commands.ChooseFilesToOpen = [&] { return files.mid(0, 2); };
+  commands.ToolButton2Click();
+  ASSERT_TRUE(WaitForEvents([&] { return keysClaimed() == 0; }));
+  EXPECT_FALSE(form->EPanel4->isHidden());
+  commands.ChooseFilesToOpen = [&] { return files.mid(2); };
+  commands.ToolButton2Click();
+  EXPECT_EQ(form->MDIChildCount(), 3);
+  ASSERT_TRUE(WaitForEvents([&] { return keysClaimed() == 0; }));
+  EXPECT_TRUE(messages.alerts.empty());
+  for (DocumentWindow* d : form->DocumentWindows()) d->SetCloseAnswered(true);
+  delete form;
+}
