@@ -137,6 +137,12 @@ std::unique_ptr<TMainForm::CommandStatesHold> HoldCommandStates(QWidget* mainWin
   return form ? std::make_unique<TMainForm::CommandStatesHold>(*form) : nullptr;
 }
 
+// A new window made active in the area has the main window brought in step by the area's
+// activation; without an area, or where it did not, the window does it itself.
+void ActivateUnlessDone(TChildForm& child, unsigned activationsBefore) {
+  if (child.ActivationCount() == activationsBefore) child.Activate();
+}
+
 }  // namespace
 
 TDocumentCommands::TDocumentCommands(QMdiArea* area, QWidget* mainWindow) : area_(area), mainWindow_(mainWindow) {
@@ -236,13 +242,14 @@ TChildForm* TDocumentCommands::NewFile(const std::string& /*name*/, int width, i
   SetAppPaletteEntries(doc.DocPalette.entries, (colorIndex == 1 && kind != nkSingleIcon) ? 16 : 256);
   ChildForm = form;
   form->ShowDocument(0);
+  const unsigned activations = form->ActivationCount();
   if (area_) {
     QMdiSubWindow* sub = area_->addSubWindow(form);
     form->show();
     form->FitToWorkspace();
     area_->setActiveSubWindow(sub);
   }
-  form->Activate();
+  ActivateUnlessDone(*form, activations);
   return form;
 }
 
@@ -280,6 +287,7 @@ void TDocumentCommands::OpenImageFile(const std::string& given, const std::vecto
   // fits the caption into it each time: the window takes its caption once it is placed.
   // Nothing of its size depends on the caption.
   const QString caption = raw->Caption();
+  const unsigned activations = raw->ActivationCount();
   if (area_) raw->SetCaption(QString());
   if (area_ && decoded != TDecodedKind::None) {
     QMdiSubWindow* sub = area_->addSubWindow(raw);
@@ -295,7 +303,7 @@ void TDocumentCommands::OpenImageFile(const std::string& given, const std::vecto
     raw->SetCaption(caption);
     area_->setActiveSubWindow(sub);
   }
-  raw->Activate();
+  ActivateUnlessDone(*raw, activations);
 }
 
 std::vector<int> TDocumentCommands::PickIcons(const std::string& file) {

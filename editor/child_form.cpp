@@ -546,6 +546,7 @@ QSize AutoResizedWindowSize(int imageWidth, int imageHeight, int magnification, 
 void TChildForm::Activate() {
   if (SkipFocusSync || InFocusSync) return;
   FlagGuard sync(InFocusSync);
+  ++activations_;
   ToolBoxState& tools = Host().Tools();
   // The program-wide palette shows this document's colours.
   if (PaletteHandle& app = AppPalette()) {

@@ -193,6 +193,9 @@ class TChildForm : public QWidget, public DocumentWindow, public TToolState, pub
 
   // Activation of the window's frame: brings the main window in step with this document.
   void Activate();
+  // How often Activate has brought the main window in step: a caller that activates the frame
+  // tells by it whether the area's activation already did.
+  unsigned ActivationCount() const { return activations_; }
   // The close query; true when the window may close.
   bool FormCloseQuery();
   bool QueryClose() override { return FormCloseQuery(); }
@@ -379,6 +382,7 @@ class TChildForm : public QWidget, public DocumentWindow, public TToolState, pub
   // The animation bar follows the document's kind and the current frame's delay.
   void UpdateAniPanel();
   bool settingDelayBox_ = false;
+  unsigned activations_ = 0;
   std::optional<QPoint> flashAt_;
   int flashPhase_ = 0;
   QTimer* flashTimer_ = nullptr;

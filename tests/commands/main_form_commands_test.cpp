@@ -353,6 +353,13 @@ TEST(MainFormCommands, FilesOpenedTogetherRefreshTheMenusOnce) {
   commands.MRUFileList1MRUItemClick(dir.File("a.ico"));
   EXPECT_EQ(form->MDIChildCount(), 4);
   EXPECT_EQ(refreshes, 2);
+  // A new picture too; each window brought the main window in step once, as it became the
+  // active one.
+  TChildForm* made = commands.NewFile("", 32, 32, 2, nkSingleIcon);
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(form->ActiveDocument(), made);
+  for (DocumentWindow* d : form->DocumentWindows())
+    EXPECT_EQ(dynamic_cast<TChildForm*>(d)->ActivationCount(), 1u) << d->DocumentCaption().toStdString();
   EXPECT_TRUE(messages.alerts.empty());
   for (DocumentWindow* d : form->DocumentWindows()) d->SetCloseAnswered(true);
   delete form;
