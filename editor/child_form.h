@@ -97,8 +97,11 @@ class TChildForm : public QWidget, public DocumentWindow, public TToolState, pub
   QToolButton* TestBtn = nullptr;
   QToolButton* SpeedButton10 = nullptr;  // size menu
   QToolButton* SpeedButton11 = nullptr;  // depth menu
+  // The size and depth menus the two arrows pop up, made when first asked for (null before).
   QMenu* PopupMenu3 = nullptr;
   QMenu* PopupMenu4 = nullptr;
+  QMenu& SizeMenu();
+  QMenu& DepthMenu();
   void AddBtnClick();
   void SpeedButton5Click();
   void SpeedButton4Click();

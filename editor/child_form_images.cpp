@@ -98,32 +98,10 @@ void TChildForm::BuildStripButtons(QBoxLayout* stripColumn, QBoxLayout* labels) 
   SpeedButton10->setArrowType(Qt::DownArrow);
   SpeedButton11 = StripButton(EPanel1, "SpeedButton11", "");
   SpeedButton11->setArrowType(Qt::DownArrow);
-  PopupMenu3 = new QMenu(this);
-  PopupMenu3->setObjectName("PopupMenu3");
-  for (int size : kMenuSizes) {
-    QAction* a = PopupMenu3->addAction(QString("%1x%1").arg(size), this, [this, size] { N16x161Click(size); });
-    a->setObjectName(QString("N%1x%1%2").arg(size).arg(1));
-  }
-  PopupMenu4 = new QMenu(this);
-  PopupMenu4->setObjectName("PopupMenu4");
-  for (const DepthItem& item : kDepthItems) {
-    const std::string command = item.command;
-    QAction* a = PopupMenu4->addAction(item.caption, this, [this, command] {
-      StoreCurrentImage();
-      ImageCommandLinks().RunDepthCommand(*this, command);
-    });
-    a->setObjectName(item.name);
-  }
-  // The depth commands belong to the main window; the items wait until it offers them.
-  connect(PopupMenu4, &QMenu::aboutToShow, this, [this] {
-    const QList<QAction*> actions = PopupMenu4->actions();
-    for (int i = 0; i < actions.size() && i < int(std::size(kDepthItems)); ++i)
-      actions[i]->setEnabled(ImageCommandLinks().DepthCommandAvailable(kDepthItems[i].command));
-  });
   connect(SpeedButton10, &QToolButton::clicked, this,
-          [this] { PopupMenu3->popup(SpeedButton10->mapToGlobal(QPoint(0, SpeedButton10->height()))); });
+          [this] { SizeMenu().popup(SpeedButton10->mapToGlobal(QPoint(0, SpeedButton10->height()))); });
   connect(SpeedButton11, &QToolButton::clicked, this,
-          [this] { PopupMenu4->popup(SpeedButton11->mapToGlobal(QPoint(0, SpeedButton11->height()))); });
+          [this] { DepthMenu().popup(SpeedButton11->mapToGlobal(QPoint(0, SpeedButton11->height()))); });
   // The labels sit at rows 0 and 1 of the left column; each gets its arrow beside it.
   for (auto [label, arrow] : {std::pair{SizeLabel, SpeedButton10}, std::pair{ColorLabel, SpeedButton11}}) {
     const int at = labels->indexOf(label);
@@ -144,6 +122,38 @@ void TChildForm::BuildStripButtons(QBoxLayout* stripColumn, QBoxLayout* labels) 
   connect(authorbtn, &QToolButton::clicked, this, [this] { authorbtnClick(); });
   connect(TestBtn, &QToolButton::clicked, this, [this] { TestBtnClick(); });
   UpdateStripButtons();
+}
+
+QMenu& TChildForm::SizeMenu() {
+  if (PopupMenu3) return *PopupMenu3;
+  PopupMenu3 = new QMenu(this);
+  PopupMenu3->setObjectName("PopupMenu3");
+  for (int size : kMenuSizes) {
+    QAction* a = PopupMenu3->addAction(QString("%1x%1").arg(size), this, [this, size] { N16x161Click(size); });
+    a->setObjectName(QString("N%1x%1%2").arg(size).arg(1));
+  }
+  return *PopupMenu3;
+}
+
+QMenu& TChildForm::DepthMenu() {
+  if (PopupMenu4) return *PopupMenu4;
+  PopupMenu4 = new QMenu(this);
+  PopupMenu4->setObjectName("PopupMenu4");
+  for (const DepthItem& item : kDepthItems) {
+    const std::string command = item.command;
+    QAction* a = PopupMenu4->addAction(item.caption, this, [this, command] {
+      StoreCurrentImage();
+      ImageCommandLinks().RunDepthCommand(*this, command);
+    });
+    a->setObjectName(item.name);
+  }
+  // The depth commands belong to the main window; the items wait until it offers them.
+  connect(PopupMenu4, &QMenu::aboutToShow, this, [this] {
+    const QList<QAction*> actions = PopupMenu4->actions();
+    for (int i = 0; i < actions.size() && i < int(std::size(kDepthItems)); ++i)
+      actions[i]->setEnabled(ImageCommandLinks().DepthCommandAvailable(kDepthItems[i].command));
+  });
+  return *PopupMenu4;
 }
 
 void TChildForm::UpdateStripButtons() {

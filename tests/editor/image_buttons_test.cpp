@@ -8,6 +8,7 @@
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QToolButton>
 #include <algorithm>
 
@@ -21,6 +22,7 @@
 #include "editor/img_view32.h"
 #include "formats/ico_format.h"
 #include "platform/messages.h"
+#include "tests/support/event_wait.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -107,6 +109,36 @@ TEST(ImageButtons, DeleteAsksByKindAndRefusesTheLastImage) {
   EXPECT_EQ(w.messages.alerts[0].caption, "Error");
   EXPECT_EQ(w.messages.alerts[0].text,
             "Tessarine is unable to delete the selected icon,\ras this is currently the only icon available.");
+}
+
+// The arrows beside the size and depth labels pop up their menus, made at the first click;
+// an item resizes the image or hands the depth to the main window's command.
+TEST(ImageButtons, SizeAndDepthArrowsPopUpTheirMenus) {
+  Windows w;
+  TChildForm* icon = w.Open("/tmp/i.ico", dkIcon, {16}, 16);
+  EXPECT_EQ(icon->PopupMenu3, nullptr);
+  EXPECT_EQ(icon->PopupMenu4, nullptr);
+
+  icon->SpeedButton11->click();
+  ASSERT_NE(icon->PopupMenu4, nullptr);
+  EXPECT_TRUE(WaitForEvents([&] { return icon->PopupMenu4->isVisible(); }));
+  ASSERT_EQ(icon->PopupMenu4->actions().size(), 7);
+  for (QAction* a : icon->PopupMenu4->actions()) EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
+  icon->PopupMenu4->findChild<QAction*>("N2colors1")->trigger();
+  icon->PopupMenu4->hide();
+  EXPECT_EQ(w.links.depthRuns, std::vector<std::string>{"N2Colors2"});
+
+  icon->SpeedButton10->click();
+  ASSERT_NE(icon->PopupMenu3, nullptr);
+  EXPECT_TRUE(WaitForEvents([&] { return icon->PopupMenu3->isVisible(); }));
+  QMenu* sizes = icon->PopupMenu3;
+  icon->PopupMenu3->findChild<QAction*>("N32x321")->trigger();
+  sizes->hide();
+  EXPECT_EQ(icon->doc.Canvas.Width(), 32);
+  EXPECT_EQ(icon->doc.Canvas.Height(), 32);
+  icon->SpeedButton10->click();  // the same menu again
+  EXPECT_EQ(icon->PopupMenu3, sizes);
+  sizes->hide();
 }
 
 TEST(ImageButtons, HintsAndButtonsFollowTheKind) {
