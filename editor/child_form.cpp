@@ -253,7 +253,7 @@ TChildForm::TChildForm(QWidget* parent) : QWidget(parent) {
     if (target->PaintBox1DragOver(this)) target->PaintBox1DragDrop(*this);
   };
   // The strip offers the same view menu as the ruler corner and the channel tabs.
-  PaintBox3->OnContextMenu = [this](QPoint globalPos) { PopupMenu1->popup(globalPos); };
+  PaintBox3->OnContextMenu = [this](QPoint globalPos) { CanvasMenu().popup(globalPos); };
   PaintBox3->OnReorder = [this](int from, int to) {
     if (doc.MoveImage(from, to)) {
       UpdateLabels();
@@ -268,32 +268,6 @@ TChildForm::TChildForm(QWidget* parent) : QWidget(parent) {
   connect(SpeedButton29, &QToolButton::clicked, PaintBox2, [this] { PaintBox2->update(); });
   connect(SpeedButton1, &QToolButton::clicked, PaintBox2, [this] { PaintBox2->update(); });
 
-  // The canvas menu.
-  PopupMenu1 = new QMenu(this);
-  auto* units = new QActionGroup(PopupMenu1);
-  Inches1 = PopupMenu1->addAction("Inches", this, [this] { SetRulerUnits(ruInches); });
-  Centimeters1 = PopupMenu1->addAction("Centimeters", this, [this] { SetRulerUnits(ruCentimeters); });
-  Pixels1 = PopupMenu1->addAction("Pixels", this, [this] { SetRulerUnits(ruPixels); });
-  for (QAction* a : {Inches1, Centimeters1, Pixels1}) {
-    a->setCheckable(true);
-    units->addAction(a);
-  }
-  Inches1->setChecked(true);
-  PopupMenu1->addSeparator();
-  ShowRulers1 = PopupMenu1->addAction("Show Rulers", this, [this] { ShowRulersClick(); });
-  ShowGuideLines1 = PopupMenu1->addAction("Show Guide Lines", this, [this] { ShowGuideLinesClick(); });
-  ChangeDPI1 = PopupMenu1->addAction("Change DPI", this, [this] { ChangeDpiClick(); });
-  PopupMenu1->addSeparator();
-  ExpandIconView1 = PopupMenu1->addAction("Expand Icon View", this, [this] { EditorServices().ExpandIconView(*this); });
-  AutoResize1 = PopupMenu1->addAction("Auto Resize", this, [this] { AutoResizeClick(); });
-  SetBackgroundColor1 = PopupMenu1->addAction("Set Background Color", this, [this] { SetBackgroundColorClick(); });
-  ShowPreviewPanel1 = PopupMenu1->addAction("Show Preview Panel", this, [this] { ShowPreviewPanelClick(); });
-  // The check marks follow the state; the handlers toggle it themselves.
-  for (QAction* a : {ShowRulers1, ShowGuideLines1, ExpandIconView1, AutoResize1, ShowPreviewPanel1})
-    a->setCheckable(true);
-  ShowRulers1->setChecked(true);
-  ShowPreviewPanel1->setChecked(true);
-  connect(PopupMenu1, &QMenu::aboutToShow, this, [this] { PopupMenu1Popup(); });
   for (QWidget* w : {static_cast<QWidget*>(RsRulerCorner1), EPanel1, StripPanel, static_cast<QWidget*>(TabSet1)})
     w->installEventFilter(this);
   for (QWidget* w : {static_cast<QWidget*>(RsRuler1), static_cast<QWidget*>(RsRuler2),
@@ -1079,6 +1053,36 @@ void TChildForm::PaintBox2MouseMove(int X, int Y) {
 
 void TChildForm::PaintBox2MouseUp(int, int) { PreviewDragging = false; }
 
+QMenu& TChildForm::CanvasMenu() {
+  if (PopupMenu1) return *PopupMenu1;
+  PopupMenu1 = new QMenu(this);
+  auto* units = new QActionGroup(PopupMenu1);
+  Inches1 = PopupMenu1->addAction("Inches", this, [this] { SetRulerUnits(ruInches); });
+  Centimeters1 = PopupMenu1->addAction("Centimeters", this, [this] { SetRulerUnits(ruCentimeters); });
+  Pixels1 = PopupMenu1->addAction("Pixels", this, [this] { SetRulerUnits(ruPixels); });
+  for (QAction* a : {Inches1, Centimeters1, Pixels1}) {
+    a->setCheckable(true);
+    units->addAction(a);
+  }
+  Inches1->setChecked(true);
+  PopupMenu1->addSeparator();
+  ShowRulers1 = PopupMenu1->addAction("Show Rulers", this, [this] { ShowRulersClick(); });
+  ShowGuideLines1 = PopupMenu1->addAction("Show Guide Lines", this, [this] { ShowGuideLinesClick(); });
+  ChangeDPI1 = PopupMenu1->addAction("Change DPI", this, [this] { ChangeDpiClick(); });
+  PopupMenu1->addSeparator();
+  ExpandIconView1 = PopupMenu1->addAction("Expand Icon View", this, [this] { EditorServices().ExpandIconView(*this); });
+  AutoResize1 = PopupMenu1->addAction("Auto Resize", this, [this] { AutoResizeClick(); });
+  SetBackgroundColor1 = PopupMenu1->addAction("Set Background Color", this, [this] { SetBackgroundColorClick(); });
+  ShowPreviewPanel1 = PopupMenu1->addAction("Show Preview Panel", this, [this] { ShowPreviewPanelClick(); });
+  // The check marks follow the state; the handlers toggle it themselves.
+  for (QAction* a : {ShowRulers1, ShowGuideLines1, ExpandIconView1, AutoResize1, ShowPreviewPanel1})
+    a->setCheckable(true);
+  ShowRulers1->setChecked(true);
+  ShowPreviewPanel1->setChecked(true);
+  connect(PopupMenu1, &QMenu::aboutToShow, this, [this] { PopupMenu1Popup(); });
+  return *PopupMenu1;
+}
+
 void TChildForm::PopupMenu1Popup() {
   const ToolBoxState& tools = Host().Tools();
   ExpandIconView1->setChecked(EditorServices().IconViewExpanded(*this));
@@ -1091,7 +1095,7 @@ void TChildForm::SetRulerUnits(int units) {
   RsRuler1->SetUnits(u);
   RsRuler2->SetUnits(u);
   RsRulerCorner1->SetUnits(u);
-  (u == ruInches ? Inches1 : u == ruCentimeters ? Centimeters1 : Pixels1)->setChecked(true);
+  if (PopupMenu1) (u == ruInches ? Inches1 : u == ruCentimeters ? Centimeters1 : Pixels1)->setChecked(true);
 }
 
 void TChildForm::ShowRulersClick() {
@@ -1143,7 +1147,7 @@ bool TChildForm::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::MouseButtonRelease) {
     auto* e = static_cast<QMouseEvent*>(event);
     if (e->button() == Qt::RightButton) {
-      PopupMenu1->popup(e->globalPosition().toPoint());
+      CanvasMenu().popup(e->globalPosition().toPoint());
       return true;
     }
   }

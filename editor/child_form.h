@@ -73,7 +73,10 @@ class TChildForm : public QWidget, public DocumentWindow, public TToolState, pub
   TRsRuler* RsRuler1 = nullptr;          // top
   TRsRuler* RsRuler2 = nullptr;          // left
   TRsRulerCorner* RsRulerCorner1 = nullptr;
+  // The canvas menu (the ruler corner, the channel tabs, the strip), made when first asked for:
+  // the menu and its items are null before.
   QMenu* PopupMenu1 = nullptr;
+  QMenu& CanvasMenu();
   QAction* Inches1 = nullptr;
   QAction* Centimeters1 = nullptr;
   QAction* Pixels1 = nullptr;

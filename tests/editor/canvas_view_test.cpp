@@ -248,6 +248,8 @@ TEST(CanvasView, ZoomToggleAndMagnificationReadoutInTheLeftPanel) {
 TEST(CanvasMenu, UnitsRulersGuideLinesAndPreviewPanel) {
   Window w(32, 32);
   TChildForm& f = *w.form;
+  EXPECT_EQ(f.PopupMenu1, nullptr);  // made when first asked for
+  f.CanvasMenu();
   QStringList items;
   for (QAction* a : f.PopupMenu1->actions())
     if (!a->isSeparator()) items << a->text();
@@ -292,6 +294,7 @@ TEST(CanvasMenu, UnitsRulersGuideLinesAndPreviewPanel) {
 TEST(CanvasMenu, ChangeDpiAutoResizeAndBackgroundColour) {
   Window w(32, 32);
   TChildForm& f = *w.form;
+  f.CanvasMenu();
   FakeEditorServices services;
   double shownH = 0, shownV = 0;
   int result = 1;
