@@ -35,6 +35,22 @@
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// a.ico, b.ico and c.ico in `dir`, one 16 x 16 image each, for File > Open to choose.
+QStringList ThreeIcons(const TempDir& dir) {
+  QStringList files;
+  for (const char* name : {"a.ico", "b.ico", "c.ico"}) {
+    Document made;
+    made.AddImage(16, 16, 32);
+    WriteDocumentFile(made, dir.File(name));
+    files << QString::fromStdString(dir.File(name));
+  }
+  return files;
+}
+
+}  // namespace
+
 TEST(MainFormCommands, OpenDrawUndoSaveThroughTheMainWindow) {
   TempDir dir;
   ScriptedMessages messages;
@@ -336,13 +352,7 @@ TEST(MainFormCommands, FilesOpenedTogetherRefreshTheMenusOnce) {
     return false;
   };
 
-  QStringList files;
-  for (const char* name : {"a.ico", "b.ico", "c.ico"}) {
-    Document made;
-    made.AddImage(16, 16, 32);
-    WriteDocumentFile(made, dir.File(name));
-    files << QString::fromStdString(dir.File(name));
-  }
+  const QStringList files = ThreeIcons(dir);
   commands.ChooseFilesToOpen = [&] { return files; };
   commands.ToolButton2Click();
   EXPECT_EQ(form->MDIChildCount(), 3);
@@ -376,13 +386,7 @@ TEST(MainFormCommands, DocumentWindowsSystemMenusClaimNoKeys) {
   TDocumentCommands& commands = InstallDocumentCommands(*form);
   form->show();
   QApplication::processEvents();
-  QStringList files;
-  for (const char* name : {"a.ico", "b.ico", "c.ico"}) {
-    Document made;
-    made.AddImage(16, 16, 32);
-    WriteDocumentFile(made, dir.File(name));
-    files << QString::fromStdString(dir.File(name));
-  }
+  const QStringList files = ThreeIcons(dir);
   auto keysClaimed = [&] {
     int claimed = 0, actions = 0;
     for (QMdiSubWindow* sub : form->MDIArea()->subWindowList())
