@@ -14,8 +14,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPainter>
-#include <QPixmapCache>
 #include <QPixmap>
+#include <QPixmapCache>
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTimer>
