@@ -243,9 +243,7 @@ void TMainForm::SetCommand(const QString& name, std::function<void()> handler) {
   for (auto [it, end] = itemsOfCommand_.equal_range(command); it != end; ++it) it->second->setEnabled(true);
   // A button changes only when its own command goes in, or one that decides whether the
   // clipboard is asked; the rest waits for the rules below, as the menu items do.
-  const bool button = std::any_of(ToolButtons.begin(), ToolButtons.end(), [&](QToolButton* b) {
-    return b && b->property("command").toString() == command;
-  });
+  const bool button = upperButtonCommands_.contains(command);
   if (button || ClipboardCommands().count(command.toStdString()) != 0) UpdateToolButtons();
   // The rules decide once the commands installed together are all in.
   ScheduleCommandStates();

@@ -11,6 +11,7 @@
 #include <QPixmap>
 #include <QPoint>
 #include <QPointer>
+#include <QSet>
 #include <array>
 #include <functional>
 #include <map>
@@ -247,6 +248,8 @@ class TMainForm : public QMainWindow, public MainSettings {
   QFrame* MFPanel1 = nullptr;  // the edge strip beside the tool box
   QWidget* CutPanel = nullptr;
   std::array<QToolButton*, 12> ToolButtons{};  // ToolButton1 .. ToolButton12
+  // The commands the upper buttons run, as their "command" properties name them.
+  QSet<QString> upperButtonCommands_;
   QToolButton* ToolButton(int n) const { return n >= 1 && n <= 12 ? ToolButtons[n - 1] : nullptr; }
   QFrame* Bevel1 = nullptr;
   QFrame* Bevel2 = nullptr;
