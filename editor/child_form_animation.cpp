@@ -195,7 +195,6 @@ void TChildForm::vcrstopClick() {
 }
 
 void TChildForm::SpinEdit7Change() {
-  EnsureAniPanel();
   tMultiRec* rec = doc.Current();
   if (!rec || rec->Delay == SpinEdit7->value()) return;
   rec->Delay = SpinEdit7->value();
@@ -204,7 +203,6 @@ void TChildForm::SpinEdit7Change() {
 }
 
 void TChildForm::GaugeBar3Change() {
-  EnsureAniPanel();
   const int position = GaugeBar3->value();
   std::vector<int32_t> delays;
   for (const auto& r : doc.Images) delays.push_back(r->Delay);

@@ -267,8 +267,10 @@ void TMainForm::BuildUpperButtons() {
     b->setEnabled(false);
     QString command = kUpperButtons[i].command;
     b->setProperty("command", command);
-    if (!command.isEmpty()) upperButtonCommands_.insert(command);
-    if (!command.isEmpty()) connect(b, &QToolButton::clicked, this, [this, command] { TriggerCommand(command); });
+    if (!command.isEmpty()) {
+      upperButtonCommands_.insert(command);
+      connect(b, &QToolButton::clicked, this, [this, command] { TriggerCommand(command); });
+    }
     ToolButtons[static_cast<size_t>(i)] = b;
   }
   Bevel1 = new QFrame(EPanel7);

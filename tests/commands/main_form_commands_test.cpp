@@ -37,6 +37,22 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A main window with the document commands, shown and settled; it saves no settings. The
+// test deletes the window.
+struct ShownMainWindow {
+  TMainForm* form = new TMainForm({"tessarine"});
+  TDocumentCommands& commands = Install(*form);
+  explicit ShownMainWindow(QSize size = QSize()) {
+    if (size.isValid()) form->resize(size);
+    form->show();
+    QApplication::processEvents();
+  }
+  static TDocumentCommands& Install(TMainForm& form) {
+    form.DontSaveSettings = true;
+    return InstallDocumentCommands(form);
+  }
+};
+
 // a.ico, b.ico and c.ico in `dir`, one 16 x 16 image each, for File > Open to choose.
 QStringList ThreeIcons(const TempDir& dir) {
   QStringList files;
@@ -54,12 +70,9 @@ QStringList ThreeIcons(const TempDir& dir) {
 TEST(MainFormCommands, OpenDrawUndoSaveThroughTheMainWindow) {
   TempDir dir;
   ScriptedMessages messages;
-  auto* form = new TMainForm({"tessarine"});
-  form->DontSaveSettings = true;
-  TDocumentCommands& commands = InstallDocumentCommands(*form);
-  form->resize(1000, 760);
-  form->show();
-  QApplication::processEvents();
+  ShownMainWindow main(QSize(1000, 760));
+  TMainForm* form = main.form;
+  TDocumentCommands& commands = main.commands;
 
   const std::string file = dir.File("road.ico");
   Document made;
@@ -251,11 +264,9 @@ TEST(MainFormCommands, ADamagedIconHandedToTheRunningCopyIsReportedAsFileOpenRep
   // One image whose bytes lie past the end of the file.
   WriteBytes(dir.File("damaged.ico"), {0, 0, 1, 0, 1, 0, 16, 16, 0, 0, 1, 0, 32, 0, 40, 0, 0, 0, 0xE8, 3, 0, 0});
   ScriptedMessages messages;
-  auto* form = new TMainForm({"tessarine"});
-  form->DontSaveSettings = true;
-  TDocumentCommands& commands = InstallDocumentCommands(*form);
-  form->show();
-  QApplication::processEvents();
+  ShownMainWindow main;
+  TMainForm* form = main.form;
+  TDocumentCommands& commands = main.commands;
 
   commands.ChooseFilesToOpen = [&] { return QStringList{QString::fromStdString(dir.File("damaged.ico"))}; };
   commands.ToolButton2Click();
@@ -381,11 +392,9 @@ TEST(MainFormCommands, FilesOpenedTogetherRefreshTheMenusOnce) {
 TEST(MainFormCommands, DocumentWindowsSystemMenusClaimNoKeys) {
   TempDir dir;
   ScriptedMessages messages;
-  auto* form = new TMainForm({"tessarine"});
-  form->DontSaveSettings = true;
-  TDocumentCommands& commands = InstallDocumentCommands(*form);
-  form->show();
-  QApplication::processEvents();
+  ShownMainWindow main;
+  TMainForm* form = main.form;
+  TDocumentCommands& commands = main.commands;
   const QStringList files = ThreeIcons(dir);
   auto keysClaimed = [&] {
     int claimed = 0, actions = 0;
