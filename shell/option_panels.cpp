@@ -384,10 +384,8 @@ void TOptionPanels::BuildPanels(QWidget* row, QComboBox* edit2In, QComboBox* edi
              {"ImagePanel", ImagePanel},     {"BrushPanel", BrushPanel},   {"RotatePanel", RotatePanel},
              {"dirpanel", dirpanel}};
 
-  for (auto& [name, panel] : panels_) {
-    FitCaptions(panel);
-    builtWidths_[name] = panel->width();
-  }
+  // Each panel's captions are fitted when it is first laid out in the row (BuiltWidth): most
+  // stay hidden until their tool is chosen, and measuring their text at start delays the window.
 
   connect(trackbar5, &QSlider::valueChanged, this, [this] { TrackBar5Change(); });
   connect(Trackbar4, &QSlider::sliderReleased, this, [this] { TrackBar4Change(); });
@@ -483,6 +481,13 @@ bool TOptionPanels::eventFilter(QObject* watched, QEvent* event) {
   return QObject::eventFilter(watched, event);
 }
 
+int TOptionPanels::BuiltWidth(const std::string& name) {
+  if (auto it = builtWidths_.find(name); it != builtWidths_.end()) return it->second;
+  QWidget* panel = Panel(name);
+  FitCaptions(panel);
+  return builtWidths_[name] = panel->width();
+}
+
 void TOptionPanels::LayoutRow() {
   if (layingRow_) return;
   layingRow_ = true;
@@ -495,14 +500,16 @@ void TOptionPanels::LayPanels() {
   // width and its two buttons beside it.
   // Without the fill style (the scissor and the colour eraser borrow the panel for its
   // similarity slider) it is no wider than that slider, so what follows stays beside it.
-  const int fillWidth = Label8->isHidden() ? TrackBar3->x() + TrackBar3->width() + 4
-                                           : std::max(builtWidths_.at("FillPanel"),
-                                                      Label13->isHidden() ? 0 : edit3->x() + kFillImageEditWidth + 60);
+  auto fillWidth = [this] {
+    const int built = BuiltWidth("FillPanel");  // fitted first: fitting may move its controls
+    return Label8->isHidden() ? TrackBar3->x() + TrackBar3->width() + 4
+                              : std::max(built, Label13->isHidden() ? 0 : edit3->x() + kFillImageEditWidth + 60);
+  };
   std::vector<PanelSlot> shown;
   int widest = 0;
   for (const std::string& name : ShownPanels()) {
     const bool fills = name == "FillPanel" || name == "ImagePanel" || name == "clonepanel" || name == "Channelpanel";
-    shown.push_back({name, name == "FillPanel" ? fillWidth : builtWidths_.at(name), fills});
+    shown.push_back({name, name == "FillPanel" ? fillWidth() : BuiltWidth(name), fills});
     widest = std::max(widest, shown.back().Width);
   }
   // The radius box sits 6 pixels right of the fade panel that follows the Intensity panel (of

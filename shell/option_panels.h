@@ -254,6 +254,8 @@ class TOptionPanels : public QObject {
   void BuildPanels(QWidget* epanel9, QComboBox* edit2, QComboBox* edit3, QWidget* cutPanel);
   void LayoutRow();
   void LayPanels();
+  // The panel's own width once its captions are fitted to this font (fitting it the first time).
+  int BuiltWidth(const std::string& name);
   bool eventFilter(QObject* watched, QEvent* event) override;
   QPoint BelowButton(QWidget* button) const;
   void Copy3DStyle();
@@ -269,5 +271,5 @@ class TOptionPanels : public QObject {
   bool layingRow_ = false;
   size_t rowLines_ = 1;
   std::map<std::string, QWidget*> panels_;
-  std::map<std::string, int> builtWidths_;  // each panel's own width, its captions fitted
+  std::map<std::string, int> builtWidths_;  // the widths of the panels fitted so far
 };
