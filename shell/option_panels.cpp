@@ -386,6 +386,10 @@ void TOptionPanels::BuildPanels(QWidget* row, QComboBox* edit2In, QComboBox* edi
 
   // Each panel's captions are fitted when it is first laid out in the row (BuiltWidth): most
   // stay hidden until their tool is chosen, and measuring their text at start delays the window.
+  // The two panels with picture lists are fitted now, to their lists as built: filled, or
+  // resized to their panel, a list would ask for other room.
+  BuiltWidth("FillPanel");
+  BuiltWidth("ImagePanel");
 
   connect(trackbar5, &QSlider::valueChanged, this, [this] { TrackBar5Change(); });
   connect(Trackbar4, &QSlider::sliderReleased, this, [this] { TrackBar4Change(); });

@@ -154,6 +154,29 @@ TEST_F(OptionPanelsTest, ToolChangesShowTheirPanels) {
   EXPECT_EQ(panels->EPanel6->x(), panels->fontpanel->x() + panels->fontpanel->width());
 }
 
+// A panel is laid out at the width its captions were fitted to as it was built: what its
+// picture list holds by the time the panel first shows does not widen it.
+TEST_F(OptionPanelsTest, APanelsRoomDoesNotFollowWhatItsPictureListHolds) {
+  QWidget otherRow4, otherRow9;
+  otherRow4.resize(700, 27);
+  otherRow9.resize(1000, 27);
+  TOptionPanels filled(&otherRow4, &otherRow9, nullptr, nullptr, nullptr, nullptr);
+  filled.SetHost(&host);
+  filled.SetPickers(&pickers);
+  for (QComboBox* list : {filled.edit3, filled.edit2}) list->addItem(QString(80, 'W'));
+  for (bool typing : {false, true}) {
+    for (TOptionPanels* p : {panels.get(), &filled}) {
+      PanelRuleInputs in;
+      in.Tool = 9;
+      in.Typing = typing;
+      p->Tool = 9;
+      p->ApplyVisibility(ComputePanelVisibility(p->RuleInputs(in)), false);
+    }
+    ASSERT_FALSE(filled.FillPanel->isHidden());
+    EXPECT_EQ(filled.FillPanel->geometry(), panels->FillPanel->geometry()) << (typing ? "typing" : "painting");
+  }
+}
+
 TEST_F(OptionPanelsTest, IntensityFollowsTheSliderAndNeverReachesZeroWithPaintImage) {
   panels->trackbar5->setValue(128);
   EXPECT_EQ(panels->PaintIntensity, 128);
