@@ -19,7 +19,6 @@
 #include "paint/freetype_text.h"
 #include "platform/registry.h"
 #include "shell/app_style.h"
-#include "shell/font_config_warm_up.h"
 #include "shell/handover.h"
 #include "shell/instance.h"
 #include "shell/main_form.h"
@@ -127,7 +126,6 @@ void ResetSettingsSwitch() {
 }
 
 int RunTessarine(int argc, char** argv, const std::function<void(TMainForm&)>& installCommands) {
-  TFontConfigWarmUp fontConfig;
   QApplication app(argc, argv);
   InstallAppStyle();
   InstallProgramIdentity();
@@ -167,7 +165,6 @@ int RunTessarine(int argc, char** argv, const std::function<void(TMainForm&)>& i
   SetMessageService(&messages);
   int result = 0;
   {
-    fontConfig.Wait();  // the main window measures its first text as it is made
     TMainForm form(args);
     messages.CreateAlertDialog(&form);
     form.TipsWindowHook = ShowTipsWindow;
