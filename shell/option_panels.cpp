@@ -504,16 +504,14 @@ void TOptionPanels::LayPanels() {
   // width and its two buttons beside it.
   // Without the fill style (the scissor and the colour eraser borrow the panel for its
   // similarity slider) it is no wider than that slider, so what follows stays beside it.
-  auto fillWidth = [this] {
-    const int built = BuiltWidth("FillPanel");  // fitted first: fitting may move its controls
-    return Label8->isHidden() ? TrackBar3->x() + TrackBar3->width() + 4
-                              : std::max(built, Label13->isHidden() ? 0 : edit3->x() + kFillImageEditWidth + 60);
-  };
+  const int fillWidth = Label8->isHidden() ? TrackBar3->x() + TrackBar3->width() + 4
+                                           : std::max(BuiltWidth("FillPanel"),
+                                                      Label13->isHidden() ? 0 : edit3->x() + kFillImageEditWidth + 60);
   std::vector<PanelSlot> shown;
   int widest = 0;
   for (const std::string& name : ShownPanels()) {
     const bool fills = name == "FillPanel" || name == "ImagePanel" || name == "clonepanel" || name == "Channelpanel";
-    shown.push_back({name, name == "FillPanel" ? fillWidth() : BuiltWidth(name), fills});
+    shown.push_back({name, name == "FillPanel" ? fillWidth : BuiltWidth(name), fills});
     widest = std::max(widest, shown.back().Width);
   }
   // The radius box sits 6 pixels right of the fade panel that follows the Intensity panel (of
