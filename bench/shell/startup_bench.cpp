@@ -134,6 +134,26 @@ bool StartFirstCopy(QProcess& first, const fs::path& program) {
   return true;
 }
 
+// Seconds from exec of tess-bare-window (with `args`) until its window is shown and its event
+// loop runs; negative when it did not get there.
+double BareWindowSeconds(const QStringList& args) {
+  QElapsedTimer t;
+  QProcess peer;
+  t.start();
+  peer.start(TESS_BARE_WINDOW, args);
+  bool shown = false;
+  while (!shown && peer.waitForReadyRead(10000)) shown = peer.readAll().contains("shown");
+  const double seconds = t.nsecsElapsed() / 1e9;
+  peer.terminate();
+  peer.waitForFinished(10000);
+  return shown ? seconds : -1.0;
+}
+
+double MedianOf(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
 }  // namespace
 
 // The whole first start against a plain Qt main window's (tess-bare-window), each from exec
@@ -162,18 +182,7 @@ static void BM_FirstStartVersusBareWindow(benchmark::State& state) {
     first.waitForFinished(10000);
     return started ? seconds : -1.0;
   };
-  auto bare = [] {
-    QElapsedTimer t;
-    QProcess peer;
-    t.start();
-    peer.start(TESS_BARE_WINDOW, QStringList{});
-    bool shown = false;
-    while (!shown && peer.waitForReadyRead(10000)) shown = peer.readAll().contains("shown");
-    const double seconds = t.nsecsElapsed() / 1e9;
-    peer.terminate();
-    peer.waitForFinished(10000);
-    return shown ? seconds : -1.0;
-  };
+  auto bare = [] { return BareWindowSeconds({}); };
   for (auto _ : state) ours();
   // Rounds of one start each side: a start is long enough to time alone.
   std::vector<double> ratios, mine, theirs;
@@ -187,19 +196,41 @@ static void BM_FirstStartVersusBareWindow(benchmark::State& state) {
     mine.push_back(a);
     theirs.push_back(b);
   }
-  auto median = [](std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-  };
   TPeerRatio r;
-  r.median = median(ratios);
+  r.median = MedianOf(ratios);
   r.low = *std::min_element(ratios.begin(), ratios.end());
   r.high = *std::max_element(ratios.begin(), ratios.end());
-  r.oursSeconds = median(mine);
-  r.peerSeconds = median(theirs);
+  r.oursSeconds = MedianOf(mine);
+  r.peerSeconds = MedianOf(theirs);
   ReportPeerRatio(state, "bare_window", r);
 }
 BENCHMARK(BM_FirstStartVersusBareWindow)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The floor under the row above: the same bare window showing one word of text, against the
+// bare window, alternating. Any window with text pays at least this for its fonts.
+static void BM_OneLabelWindowVersusBareWindow(benchmark::State& state) {
+  App();
+  for (auto _ : state) BareWindowSeconds({"--label"});
+  std::vector<double> ratios, mine, theirs;
+  for (int round = 0; round < 15; ++round) {
+    const double a = BareWindowSeconds({"--label"}), b = BareWindowSeconds({});
+    if (a <= 0 || b <= 0) {
+      state.SkipWithError("a start failed");
+      return;
+    }
+    ratios.push_back(a / b);
+    mine.push_back(a);
+    theirs.push_back(b);
+  }
+  TPeerRatio r;
+  r.median = MedianOf(ratios);
+  r.low = *std::min_element(ratios.begin(), ratios.end());
+  r.high = *std::max_element(ratios.begin(), ratios.end());
+  r.oursSeconds = MedianOf(mine);
+  r.peerSeconds = MedianOf(theirs);
+  ReportPeerRatio(state, "bare_window", r);
+}
+BENCHMARK(BM_OneLabelWindowVersusBareWindow)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Quit without documents: the close request (as Exit, the window's close box or the end of
 // the session make it) to the end of the process. Settings and recent files are written.
