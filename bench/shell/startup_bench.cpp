@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <vector>
 
 #include "bench/support/bench_home.h"
@@ -154,6 +155,30 @@ double MedianOf(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
+// Rounds of one start each side, ours first: a start is long enough to time alone. Reports
+// the ratio against the bare window, or an error when a start failed.
+void ReportAlternatingStarts(benchmark::State& state, int rounds, const std::function<double()>& ours,
+                             const std::function<double()>& bare) {
+  std::vector<double> ratios, mine, theirs;
+  for (int round = 0; round < rounds; ++round) {
+    const double a = ours(), b = bare();
+    if (a <= 0 || b <= 0) {
+      state.SkipWithError("a start failed");
+      return;
+    }
+    ratios.push_back(a / b);
+    mine.push_back(a);
+    theirs.push_back(b);
+  }
+  TPeerRatio r;
+  r.median = MedianOf(ratios);
+  r.low = *std::min_element(ratios.begin(), ratios.end());
+  r.high = *std::max_element(ratios.begin(), ratios.end());
+  r.oursSeconds = MedianOf(mine);
+  r.peerSeconds = MedianOf(theirs);
+  ReportPeerRatio(state, "bare_window", r);
+}
+
 }  // namespace
 
 // The whole first start against a plain Qt main window's (tess-bare-window), each from exec
@@ -182,27 +207,8 @@ static void BM_FirstStartVersusBareWindow(benchmark::State& state) {
     first.waitForFinished(10000);
     return started ? seconds : -1.0;
   };
-  auto bare = [] { return BareWindowSeconds({}); };
   for (auto _ : state) ours();
-  // Rounds of one start each side: a start is long enough to time alone.
-  std::vector<double> ratios, mine, theirs;
-  for (int round = 0; round < 7; ++round) {
-    const double a = timedOurs(), b = bare();
-    if (a <= 0 || b <= 0) {
-      state.SkipWithError("a start failed");
-      return;
-    }
-    ratios.push_back(a / b);
-    mine.push_back(a);
-    theirs.push_back(b);
-  }
-  TPeerRatio r;
-  r.median = MedianOf(ratios);
-  r.low = *std::min_element(ratios.begin(), ratios.end());
-  r.high = *std::max_element(ratios.begin(), ratios.end());
-  r.oursSeconds = MedianOf(mine);
-  r.peerSeconds = MedianOf(theirs);
-  ReportPeerRatio(state, "bare_window", r);
+  ReportAlternatingStarts(state, 7, timedOurs, [] { return BareWindowSeconds({}); });
 }
 BENCHMARK(BM_FirstStartVersusBareWindow)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -211,24 +217,8 @@ BENCHMARK(BM_FirstStartVersusBareWindow)->Unit(benchmark::kMillisecond)->Iterati
 static void BM_OneLabelWindowVersusBareWindow(benchmark::State& state) {
   App();
   for (auto _ : state) BareWindowSeconds({"--label"});
-  std::vector<double> ratios, mine, theirs;
-  for (int round = 0; round < 15; ++round) {
-    const double a = BareWindowSeconds({"--label"}), b = BareWindowSeconds({});
-    if (a <= 0 || b <= 0) {
-      state.SkipWithError("a start failed");
-      return;
-    }
-    ratios.push_back(a / b);
-    mine.push_back(a);
-    theirs.push_back(b);
-  }
-  TPeerRatio r;
-  r.median = MedianOf(ratios);
-  r.low = *std::min_element(ratios.begin(), ratios.end());
-  r.high = *std::max_element(ratios.begin(), ratios.end());
-  r.oursSeconds = MedianOf(mine);
-  r.peerSeconds = MedianOf(theirs);
-  ReportPeerRatio(state, "bare_window", r);
+  ReportAlternatingStarts(
+      state, 15, [] { return BareWindowSeconds({"--label"}); }, [] { return BareWindowSeconds({}); });
 }
 BENCHMARK(BM_OneLabelWindowVersusBareWindow)->Unit(benchmark::kMillisecond)->Iterations(3);
 
