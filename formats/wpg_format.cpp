@@ -287,7 +287,8 @@ TBitmap32 PlayWpgWith(TWpgParse parse, const uint8_t* data, size_t size, const T
   // Half a bitmap would come out as a whole picture of the part that is left.
   if (wpg1.cut) throw EInvalidImage("Invalid WPG file: the file is cut short inside a record");
   TWpgPainter painter(limits, std::move(wpg1));
-  if (!parse(data, size, &painter) && !painter.device) throw EInvalidImage("Invalid WPG file: its records are damaged");
+  if (!ParseWpg(parse, data, size, painter) && !painter.device)
+    throw EInvalidImage("Invalid WPG file: its records are damaged");
   if (!painter.device) throw EInvalidImage("Invalid WPG file: it has no page");
   if (painter.figures == 0 && painter.bitmaps == 1 && painter.firstBitmap) {
     ImageFrame& frame = painter.firstBitmap->First();

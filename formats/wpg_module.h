@@ -54,8 +54,10 @@ class TWpgDrawing {
   virtual void DrawGraphicObject(const TWpgProperties&) = 0;
 };
 
-// Parses a WPG file, calling the drawing as it goes; false when the parser gave up. An
-// exception thrown by the drawing leaves the parse and reaches the caller.
+// Parses a WPG file, calling the drawing as it goes; false when the parser gave up. The calls
+// come from inside libwpg, which may run on another copy of the C++ runtime than the program
+// (the small tools carry their own): an exception must never leave them, as it cannot unwind
+// through the parser's frames. ParseWpg below keeps the drawing's exceptions on this side.
 using TWpgParse = bool (*)(const uint8_t* data, size_t size, TWpgDrawing* drawing);
 
 inline constexpr const char* kWpgModuleName = "tess-wpg.so";
@@ -68,3 +70,9 @@ TWpgParse FindWpgParser(const std::vector<std::string>& places);
 // The program's parser: the module beside the running program, else the one of the build tree;
 // opened once, at the first call. nullptr when there is no module.
 TWpgParse WpgParser();
+
+// Runs `parse` with the drawing's calls guarded: the first exception a call raises is kept, the
+// calls after it are skipped (the parser has no way to be stopped, so it runs on to its end
+// with nothing drawn), and once the parser has returned the exception is raised again here.
+// Otherwise as TWpgParse.
+bool ParseWpg(TWpgParse parse, const uint8_t* data, size_t size, TWpgDrawing& drawing);

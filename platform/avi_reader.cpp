@@ -86,11 +86,12 @@ class FileBytes final : public ClipBytes {
   explicit FileBytes(const std::string& path) : file_(path, BinaryFile::Mode::Read), size_(file_.Size()) {}
   int64_t Size() const override { return size_; }
   int64_t CopyAt(int64_t at, uint8_t* out, size_t count) override {
-    // The demuxer is C code: a failure goes back to it as an error code, never as an exception.
+    // The demuxer is C code: a failure of any kind goes back to it as an error code, never as
+    // an exception.
     try {
       file_.Seek(at);
       return static_cast<int64_t>(file_.ReadSome(out, count));
-    } catch (const EInOutError&) {
+    } catch (...) {
       return -1;
     }
   }

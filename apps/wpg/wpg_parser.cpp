@@ -43,14 +43,17 @@ class TDrawingCalls : public librevenge::RVNGDrawingInterface {
  public:
   explicit TDrawingCalls(TWpgDrawing& to) : to_(to) {}
 
-  void startPage(const RVNGPropertyList& list) override { to_.StartPage(Plain(list)); }
-  void setStyle(const RVNGPropertyList& list) override { to_.SetStyle(Plain(list)); }
-  void drawRectangle(const RVNGPropertyList& list) override { to_.DrawRectangle(Plain(list)); }
-  void drawEllipse(const RVNGPropertyList& list) override { to_.DrawEllipse(Plain(list)); }
-  void drawPolyline(const RVNGPropertyList& list) override { to_.DrawPolyline(Plain(list)); }
-  void drawPolygon(const RVNGPropertyList& list) override { to_.DrawPolygon(Plain(list)); }
-  void drawPath(const RVNGPropertyList& list) override { to_.DrawPath(Plain(list)); }
-  void drawGraphicObject(const RVNGPropertyList& list) override { to_.DrawGraphicObject(Plain(list)); }
+  // True when a call's properties could not be passed on (no memory for them).
+  bool failed = false;
+
+  void startPage(const RVNGPropertyList& list) override { Pass(&TWpgDrawing::StartPage, list); }
+  void setStyle(const RVNGPropertyList& list) override { Pass(&TWpgDrawing::SetStyle, list); }
+  void drawRectangle(const RVNGPropertyList& list) override { Pass(&TWpgDrawing::DrawRectangle, list); }
+  void drawEllipse(const RVNGPropertyList& list) override { Pass(&TWpgDrawing::DrawEllipse, list); }
+  void drawPolyline(const RVNGPropertyList& list) override { Pass(&TWpgDrawing::DrawPolyline, list); }
+  void drawPolygon(const RVNGPropertyList& list) override { Pass(&TWpgDrawing::DrawPolygon, list); }
+  void drawPath(const RVNGPropertyList& list) override { Pass(&TWpgDrawing::DrawPath, list); }
+  void drawGraphicObject(const RVNGPropertyList& list) override { Pass(&TWpgDrawing::DrawGraphicObject, list); }
 
   void startDocument(const RVNGPropertyList&) override {}
   void endDocument() override {}
@@ -96,6 +99,18 @@ class TDrawingCalls : public librevenge::RVNGDrawingInterface {
   void closeLink() override {}
 
  private:
+  // These are called from inside libwpg, which cannot pass an exception on: nothing may leave
+  // here. The program's drawing keeps its own exceptions (ParseWpg); what fails here is the
+  // copy of the properties, after which the rest of the file is passed over.
+  void Pass(void (TWpgDrawing::*call)(const TWpgProperties&), const RVNGPropertyList& list) noexcept {
+    if (failed) return;
+    try {
+      (to_.*call)(Plain(list));
+    } catch (...) {
+      failed = true;
+    }
+  }
+
   TWpgDrawing& to_;
 };
 
@@ -103,7 +118,12 @@ class TDrawingCalls : public librevenge::RVNGDrawingInterface {
 
 extern "C" __attribute__((visibility("default"))) bool TessParseWpg(const uint8_t* data, size_t size,
                                                                     TWpgDrawing* drawing) {
-  librevenge::RVNGStringStream stream(data, static_cast<unsigned>(size));
-  TDrawingCalls calls(*drawing);
-  return libwpg::WPGraphics::parse(&stream, &calls);
+  // The program calls this across the module's edge: nothing may be thrown back to it either.
+  try {
+    librevenge::RVNGStringStream stream(data, static_cast<unsigned>(size));
+    TDrawingCalls calls(*drawing);
+    return libwpg::WPGraphics::parse(&stream, &calls) && !calls.failed;
+  } catch (...) {
+    return false;
+  }
 }

@@ -34,7 +34,13 @@ int ReadFromMemory(GifFileType* gif, GifByteType* out, int count) {
 
 int WriteToMemory(GifFileType* gif, const GifByteType* data, int count) {
   auto* out = static_cast<std::vector<uint8_t>*>(gif->UserData);
-  out->insert(out->end(), data, data + count);
+  // Called from inside giflib, which is C: a failed store goes back as a short write (giflib's
+  // write error), never as an exception.
+  try {
+    out->insert(out->end(), data, data + std::max(count, 0));
+  } catch (...) {
+    return 0;
+  }
   return count;
 }
 

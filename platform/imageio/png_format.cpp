@@ -42,7 +42,15 @@ void ReadFromMemory(png_structp png, png_bytep out, png_size_t count) {
 
 void WriteToMemory(png_structp png, png_bytep data, png_size_t count) {
   auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
-  out->insert(out->end(), data, data + count);
+  // Called from inside libpng, which is C: no exception may pass through it. A failed store
+  // goes back as libpng's own error, once the exception is over.
+  bool stored = true;
+  try {
+    out->insert(out->end(), data, data + count);
+  } catch (...) {
+    stored = false;
+  }
+  if (!stored) png_error(png, "out of memory");
 }
 
 void FlushNothing(png_structp) {}

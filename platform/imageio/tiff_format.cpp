@@ -50,12 +50,18 @@ tmsize_t ReadProc(thandle_t h, void* buffer, tmsize_t count) {
   return static_cast<tmsize_t>(n);
 }
 
+// libtiff is C and calls these from inside itself: none of them may let an exception out. A
+// failure goes back as libtiff's own (a short write, a message not kept).
 tmsize_t WriteProc(thandle_t h, void* buffer, tmsize_t count) {
   auto* f = static_cast<MemoryFile*>(h);
   if (!f->output || count < 0) return 0;
   uint64_t end = f->pos + static_cast<uint64_t>(count);
   if (end > static_cast<uint64_t>(kMaxImageBytes) * 2) return 0;
-  if (end > f->output->size()) f->output->resize(end);
+  try {
+    if (end > f->output->size()) f->output->resize(end);
+  } catch (...) {
+    return 0;
+  }
   std::memcpy(f->output->data() + f->pos, buffer, static_cast<size_t>(count));
   f->pos = end;
   f->size = std::max(f->size, end);
@@ -81,7 +87,11 @@ int OnError(TIFF*, void* user, const char* module, const char* format, va_list a
   if (f->error.empty()) {
     char text[300];
     std::vsnprintf(text, sizeof text, format, args);
-    f->error = std::string(module ? module : "") + (module ? ": " : "") + text;
+    try {
+      f->error = std::string(module ? module : "") + (module ? ": " : "") + text;
+    } catch (...) {
+      f->error.clear();
+    }
   }
   return 1;
 }
@@ -97,7 +107,11 @@ int OnFaxWarning(TIFF*, void* user, const char*, const char* format, va_list arg
   char text[300];
   std::vsnprintf(text, sizeof text, format, args);
   auto* f = static_cast<MemoryFile*>(user);
-  f->lastFaxWarning = text;
+  try {
+    f->lastFaxWarning = text;
+  } catch (...) {
+    f->lastFaxWarning.clear();
+  }
   if (std::strncmp(text, "Premature EOF", 13) == 0) f->faxDataEnded = true;
   if (const char* got = std::strstr(text, "got ")) {
     const uint32_t length = static_cast<uint32_t>(std::strtoul(got + 4, nullptr, 10));

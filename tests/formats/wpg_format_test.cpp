@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <filesystem>
 
 #include "formats/wpg_picture.h"
 #include "platform/byte_order.h"
@@ -247,4 +249,35 @@ TEST(WpgReader, WithoutTheParserModuleWpgFilesAreRefusedWithTheReason) {
   } catch (const EInvalidImage& e) {
     EXPECT_NE(std::string(e.what()).find("tess-wpg.so"), std::string::npos) << e.what();
   }
+}
+
+// The page size comes to the drawing from inside libwpg. The release tools carry their own copy
+// of the C++ runtime, which cannot unwind through libwpg's frames: a refusal raised there must
+// come back as the tool's error, not as an abort. The hand-made figures file with its start
+// record's page width made 1115 units and its height 0.
+TEST(WpgReader, APageRefusedInsideTheParserIsTheToolsErrorNotAnAbort) {
+  std::vector<uint8_t> bytes = ReadBytes(std::string(TESS_SOURCE_DIR) + "/fuzz/seeds/fuzz_wpg/figures.wpg");
+  ASSERT_EQ(bytes.size(), 115u);
+  ASSERT_EQ(std::vector<uint8_t>(bytes.begin() + 18, bytes.begin() + 22),
+            (std::vector<uint8_t>{0x01, 0x00, 0xB0, 0x04}));
+  const std::vector<uint8_t> page = {0x5B, 0x04, 0x00, 0x00};
+  std::copy(page.begin(), page.end(), bytes.begin() + 18);
+  const char* refusal = "Invalid WPG file: its page is empty";
+  try {
+    PlayWpg(bytes.data(), bytes.size());
+    ADD_FAILURE() << "read";
+  } catch (const EInvalidImage& e) {
+    EXPECT_NE(std::string(e.what()).find(refusal), std::string::npos) << e.what();
+  }
+
+  TempDir dir;
+  const std::string wpg = dir.File("empty_page.wpg");
+  WriteBytes(wpg, bytes);
+  for (const std::string& args : {"'" + wpg + "' '" + dir.File("out.png") + "'", "--list '" + wpg + "'"}) {
+    SCOPED_TRACE(args);
+    const auto [status, output] = RunCommandJoined(std::string(TESS_ROUNDTRIP) + " " + args);
+    EXPECT_EQ(status, 1) << output;
+    EXPECT_NE(output.find(refusal), std::string::npos) << output;
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.File("out.png")));
 }
