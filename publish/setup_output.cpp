@@ -125,6 +125,9 @@ void TSetupCompiler::DeleteOldOutput() {
         numbered || strcasecmp(name.c_str(), "SETUP.MSG") == 0 || strcasecmp(name.c_str(), "SETUP.0") == 0;
     if (installer ? !IsOurInstaller(it->path().string()) : !part || !WrittenBySetupCompiler(it->path().string()))
       continue;
+    // A read-only file is the user's word that it stays, and the failed compile may have been
+    // refused for it: it is left as it is.
+    if (IsReadOnlyFile(it->path().string())) continue;
     if (::unlink(it->path().c_str()) == 0) ReportStatus("Deleting " + name + " from output directory");
   }
 }
@@ -331,24 +334,32 @@ void TSetupOutputWriter::Write() {
 }
 
 void TSetupOutputWriter::Commit() {
-  for (Output& o : outputs_) o.writer->Commit();
-  // The installer is a program: it gets the mode a program gets.
-  ::chmod(c_.outputFileName_.c_str(), 0755);
   // Files of an earlier compile that this one did not replace (more disks then, or the other
-  // mode) would confuse the installer; they go, but only when they are really ours.
+  // mode) would confuse the installer; they go, but only when they are really ours. A read-only
+  // one is the user's word that it stays: the compile is refused before any file changes.
+  std::vector<fs::path> stale;
   std::error_code ec;
   for (fs::directory_iterator it(c_.OutputDir, ec), end; !ec && it != end; it.increment(ec)) {
     std::string name = it->path().filename().string();
     bool ours = false;
     for (const Output& o : outputs_) ours = ours || o.name == name;
-    if (ours || !it->is_regular_file(ec)) continue;
+    std::error_code kindError;
+    if (ours || !it->is_regular_file(kindError)) continue;
     std::string base = c_.OutputBaseFilename + ".";
     bool numbered = name.size() > base.size() && strncasecmp(name.c_str(), base.c_str(), base.size()) == 0 &&
                     name.find_first_not_of("0123456789", base.size()) == std::string::npos;
     bool candidate = numbered || strcasecmp(name.c_str(), "SETUP.MSG") == 0 || strcasecmp(name.c_str(), "SETUP.0") == 0;
     if (!candidate || !WrittenBySetupCompiler(it->path().string())) continue;
-    if (::unlink(it->path().c_str()) == 0) c_.ReportStatus("Deleting " + name + " from output directory");
+    if (IsReadOnlyFile(it->path().string()))
+      throw EInOutError(ioAccessDenied, it->path().string() + ": the file is read-only and was not deleted",
+                        it->path().string());
+    stale.push_back(it->path());
   }
+  for (Output& o : outputs_) o.writer->Commit();
+  // The installer is a program: it gets the mode a program gets.
+  ::chmod(c_.outputFileName_.c_str(), 0755);
+  for (const fs::path& file : stale)
+    if (::unlink(file.c_str()) == 0) c_.ReportStatus("Deleting " + file.filename().string() + " from output directory");
 }
 
 void TSetupCompiler::ReadScript(const std::string& scriptFolder) {

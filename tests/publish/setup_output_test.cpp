@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
@@ -331,4 +333,86 @@ TEST(SetupOutput, TheCommandLineCompilerPrintsStatusAndThePath) {
             1);
   err = ReadBytes(f.scripts.File("err"));
   EXPECT_EQ(std::string(err.begin(), err.end()), fifo + ": not a regular file\n");
+}
+
+// A read-only file in the output folder is the user's word that it stays: a compile that would
+// replace it is refused with the file as it was and a true message, and the clearing of the
+// folder after a failed or finished compile passes it over. The owner of the folder may unlink
+// a read-only file in it, and root any file: the mode is what decides, whoever compiles.
+TEST(SetupOutput, ReadOnlyOutputFilesAreNeitherReplacedNorDeleted) {
+  std::vector<std::string> runners = {""};
+  if (::geteuid() == 0 && RunCommand("command -v setpriv >/dev/null") == 0)
+    runners.push_back("setpriv --reuid=nobody --regid=nogroup --clear-groups ");
+  for (const std::string& runner : runners) {
+    SCOPED_TRACE(runner.empty() ? "as the one who runs the tests" : "as nobody, owner of the folder");
+    SetupFixture f;
+    f.Source("a.txt", "A");
+    std::string script;
+    for (const std::string& l : SetupFixture::Minimal()) script += l + "\r\n";
+    WriteText(f.scripts.File("Setup.ini"), script + "[Files]\r\nSource: a.txt; DestDir: {app}\r\n");
+    if (!runner.empty()) {
+      ASSERT_EQ(RunCommand("chmod -R a+rX '" + f.program.Path() + "' && chown -R nobody: '" + f.scripts.Path() + "'"),
+                0);
+    }
+    const std::string compile = runner + TESS_SETUPC + " program='" + f.program.Path() + "' '" +
+                                f.scripts.File("Setup.ini") + "' 2>'" + f.scripts.File("err") + "'";
+    std::string out;
+    ASSERT_EQ(RunCommand(compile, &out), 0) << out;
+    const std::string exe = f.scripts.File("setup.exe");
+    ASSERT_EQ(::chmod(exe.c_str(), 0444), 0);
+    const std::vector<uint8_t> before = ReadBytes(exe);
+    ASSERT_GT(before.size(), 0u);
+
+    EXPECT_EQ(RunCommand(compile, &out), 1) << out;
+    const std::vector<uint8_t> err = ReadBytes(f.scripts.File("err"));
+    EXPECT_EQ(std::string(err.begin(), err.end()), exe + ": the file is read-only and was not replaced\n");
+    EXPECT_EQ(out.find("Deleting setup.exe"), std::string::npos) << out;
+    EXPECT_EQ(ReadBytes(exe), before);
+    struct stat st {};
+    ASSERT_EQ(::stat(exe.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0444u);
+    fs::remove(f.scripts.File("err"));
+    EXPECT_EQ(Names(f.scripts.Path()), (std::vector<std::string>{"Setup.ini", "a.txt", "setup.exe"}));
+  }
+
+  // Every other file the compiler writes or clears: a read-only part of an installer without the
+  // loader, and a read-only disk file of an earlier compile that this one would clear away.
+  SetupFixture f;
+  f.Source("a.txt", "A");
+  const std::vector<std::string> good = With(SetupFixture::Minimal(), {"[Files]", "Source: a.txt; DestDir: {app}"});
+  const std::vector<std::string> loose =
+      With(With(SetupFixture::Minimal(), {"UseSetupLdr=0"}), {"[Files]", "Source: a.txt; DestDir: {app}"});
+  struct Case {
+    const char* what;
+    std::vector<std::string> earlier;  // the compile that leaves the files
+    std::function<void()> prepare;
+    std::vector<std::string> again;  // the compile that is refused
+    std::string readOnly;
+    std::string error;
+  } cases[] = {
+      {"a part without the loader", loose, [] {}, loose, "SETUP.0", "the file is read-only and was not replaced"},
+      {"an earlier disk file", good,
+       [&] { WriteText(f.scripts.File("setup.7"), std::string("idska32\x1a", 8) + "0000"); }, good, "setup.7",
+       "the file is read-only and was not deleted"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    for (const std::string& name : Names(f.scripts.Path()))
+      if (name != "a.txt") fs::remove(f.scripts.File(name));
+    f.Compile(k.earlier);
+    k.prepare();
+    const std::string locked = f.scripts.File(k.readOnly);
+    ASSERT_EQ(::chmod(locked.c_str(), 0444), 0);
+    const std::vector<uint8_t> before = ReadBytes(locked);
+    f.status.clear();
+    try {
+      f.Compile(k.again);
+      ADD_FAILURE() << "compiled";
+    } catch (const std::exception& e) {
+      EXPECT_EQ(std::string(e.what()), locked + ": " + k.error);
+    }
+    EXPECT_EQ(ReadBytes(locked), before);
+    EXPECT_EQ(std::find(f.status.begin(), f.status.end(), "Deleting " + k.readOnly + " from output directory"),
+              f.status.end());
+  }
 }
