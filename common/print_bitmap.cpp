@@ -4,6 +4,11 @@
 #include <QPainter>
 #include <QPrinter>
 #include <algorithm>
+#include <optional>
+
+#include "common/print_file_target.h"
+#include "platform/error_text.h"
+#include "platform/errors.h"
 
 QRect PrintableArea(QPrinter& printer) {
   const int dpi = std::max(1, printer.resolution());
@@ -18,6 +23,15 @@ bool PrintBitmap(QPrinter& printer, const QImage& picture, const QString& title,
     return false;
   }
   printer.setDocName(title);
+  // A job into a file writes beside it and replaces it only once finished; a file that may not
+  // be replaced is refused here, before the job starts.
+  std::optional<TPrintFileTarget> file;
+  try {
+    file.emplace(printer);
+  } catch (const EInOutError& e) {
+    error = ExceptionMessageText(e);
+    return false;
+  }
   QPainter painter;
   if (!painter.begin(&printer)) {
     error = "The printer could not start the print job.";
@@ -33,6 +47,12 @@ bool PrintBitmap(QPrinter& printer, const QImage& picture, const QString& title,
   }
   if (printer.printerState() == QPrinter::Aborted) {
     error = "The print job was aborted.";
+    return false;
+  }
+  try {
+    file->Commit();
+  } catch (const EInOutError& e) {
+    error = ExceptionMessageText(e);
     return false;
   }
   return true;

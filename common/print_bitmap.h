@@ -12,7 +12,8 @@ class QPrinter;
 
 // One job titled `title`: the picture stretched onto target (printer device pixels inside the
 // printable area); an empty target means the whole printable area. False, with the reason in
-// error, when the job could not start or did not finish.
+// error, when the job could not start or did not finish. A job into a file replaces the file
+// only when it has finished, and a file a save may not replace is refused (TPrintFileTarget).
 bool PrintBitmap(QPrinter& printer, const QImage& picture, const QString& title, std::string& error, QRect target = {});
 // The printable area of the printer's page in its device pixels, origin at (0, 0).
 QRect PrintableArea(QPrinter& printer);

@@ -12,6 +12,7 @@
 #include "common/bitmap32_qt.h"
 #include "common/error_report.h"
 #include "common/message_boxes.h"
+#include "common/print_file_target.h"
 #include "viewer/print_layout_dialog.h"
 #include "viewer/viewer_form.h"
 
@@ -88,6 +89,9 @@ void TForm1::PrintFile(const std::string& name) {
   QPrintDialog dialog(&printer, this);
   if (RunDialog(dialog) != QDialog::Accepted) return;
   printer.setDocName(QString::fromUtf8(name.c_str()));
+  // Printed into a file, the job replaces that file only when it has finished (and not at all a
+  // read-only one): the refusal reaches the caller's message.
+  TPrintFileTarget file(printer);
   QPainter painter;
   if (!painter.begin(&printer)) {
     AlertMessage("Print", "The printer could not start the print job.");
@@ -120,5 +124,9 @@ void TForm1::PrintFile(const std::string& name) {
       firstOnPage = true;
     }
   }
-  if (!painter.end()) AlertMessage("Print", "The print job could not be finished.");
+  if (!painter.end()) {
+    AlertMessage("Print", "The print job could not be finished.");
+    return;
+  }
+  file.Commit();
 }

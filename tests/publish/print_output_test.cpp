@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -167,5 +168,64 @@ TEST(PrintOutput, CopiesThroughAPrivateScheduler) {
     const Difference d =
         Parse(Output(Checks() + "placed " + dir.File("page.png") + " " + dir.File("printed.png") + " " + area));
     EXPECT_LT(d.mean, 1.0) << "job " << job << " on " << area;
+  }
+}
+
+// Printing into a file replaces it as a save does: a read-only file, or anything there but a
+// regular file, is refused before the job starts with the access-denied message, whoever runs
+// the program (root may write any file: the mode decides), and stays as it was; a file that may
+// be replaced gets a new file under its name once the job has finished, so another name of the
+// old file (a hard link) still holds the old bytes.
+TEST(PrintOutput, PrintingIntoAFileReplacesItAsASaveDoes) {
+  ASSERT_TRUE(HaveProgram("pdfinfo"));
+  const std::string denied = "Access denied! The file is set to Read Only";
+  std::vector<std::string> runners = {""};
+  if (::geteuid() == 0 && RunCommand("command -v setpriv >/dev/null") == 0)
+    runners.push_back("setpriv --reuid=nobody --regid=nogroup --clear-groups env HOME=/tmp ");
+  for (const std::string& runner : runners) {
+    SCOPED_TRACE(runner.empty() ? "as the one who runs the tests" : "as nobody, owner of the folder");
+    TempDir dir;
+    const std::string picture = MakePicture(dir, "red.png");
+    const std::string ro = dir.File("ro.pdf");
+    WriteText(ro, "old\n");
+    ASSERT_EQ(::chmod(ro.c_str(), 0444), 0);
+    const std::string folder = dir.File("folder.pdf");
+    std::filesystem::create_directory(folder);
+    const std::string fifo = dir.File("fifo.pdf");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    if (!runner.empty()) ASSERT_EQ(RunCommand("chown -R nobody: '" + dir.Path() + "'"), 0);
+
+    // The outer bound only keeps a failing build, which would wait on the FIFO, from hanging.
+    for (const std::string& target : {ro, folder, fifo}) {
+      SCOPED_TRACE(target);
+      const std::string out = Output("timeout 120 " + runner + TESS_PRINT + " " + target + " " + picture, 1);
+      EXPECT_NE(out.find("Printing on " + target + " failed at copy 1 of 1: " + denied), std::string::npos) << out;
+    }
+    EXPECT_EQ(ReadBytes(ro), (std::vector<uint8_t>{'o', 'l', 'd', '\n'}));
+    struct stat st {};
+    ASSERT_EQ(::stat(ro.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0444u);
+    EXPECT_TRUE(std::filesystem::is_directory(folder));
+    EXPECT_TRUE(std::filesystem::is_empty(folder));
+    ASSERT_EQ(::lstat(fifo.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+
+    const std::string page = dir.File("page.pdf");
+    WriteText(page, "old\n");
+    ASSERT_EQ(::chmod(page.c_str(), 0640), 0);
+    ASSERT_EQ(::link(page.c_str(), dir.File("other-name").c_str()), 0);
+    if (!runner.empty()) ASSERT_EQ(RunCommand("chown -R nobody: '" + dir.Path() + "'"), 0);
+    Output(runner + TESS_PRINT + " " + page + " " + picture);
+    EXPECT_EQ(PdfPages(page), "Pages:           1");
+    EXPECT_EQ(ReadBytes(dir.File("other-name")), (std::vector<uint8_t>{'o', 'l', 'd', '\n'}));
+    ASSERT_EQ(::stat(page.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+
+    // Nothing else is left in the folder: no temporary file of a refused or finished job.
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir.Path())) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"fifo.pdf", "folder.pdf", "other-name", "page.pdf", "red.png", "ro.pdf"}));
   }
 }

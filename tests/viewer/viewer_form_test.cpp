@@ -1,6 +1,7 @@
 #include "viewer/viewer_form.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -439,6 +440,39 @@ TEST(ViewerPrint, PrintFailuresAreReported) {
   form.SpeedButton2Click();
   ASSERT_EQ(messages.alerts.size(), 1u);
   EXPECT_EQ(messages.alerts[0].caption, "Print");
+}
+
+// Printing into a read-only file is refused before the job starts, as a save refuses it, for a
+// picture and for a text entry: the access-denied message, and the file as it was.
+TEST(ViewerPrint, AReadOnlyFileIsNotPrintedOver) {
+  TempDir dir;
+  CollectionTrailer trailer;
+  trailer.Flags = cfPrint;
+  auto path =
+      MakeCollection(dir, {{"Red.ico", MakeIco(16, 16, 4, Solid(kRed))}, {"Notes.txt", Text("a line")}}, trailer);
+  TForm1 form(path, TestSkin());
+  const std::string pdf = dir.File("ro.pdf");
+  WriteText(pdf, "old\n");
+  ASSERT_EQ(::chmod(pdf.c_str(), 0444), 0);
+  form.RunDialog = [](QDialog& d) {
+    if (auto* print = dynamic_cast<tKELprintdialog*>(&d)) print->BitBtn3Click();
+    return int(QDialog::Accepted);
+  };
+  for (int row : {0, 1}) {
+    SCOPED_TRACE(row);
+    ScriptedMessages messages;
+    Select(form, row);
+    form.Printer().setOutputFormat(QPrinter::PdfFormat);
+    form.Printer().setOutputFileName(QString::fromStdString(pdf));
+    form.SpeedButton2Click();
+    ASSERT_EQ(messages.alerts.size(), 1u);
+    EXPECT_EQ(messages.alerts[0].text.rfind("Access denied! The file is set to Read Only", 0), 0u)
+        << messages.alerts[0].text;
+    EXPECT_EQ(ReadBytes(pdf), (std::vector<uint8_t>{'o', 'l', 'd', '\n'}));
+  }
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir.Path())) names.push_back(e.path().filename().string());
+  EXPECT_EQ(names.size(), 2u);  // the collection and the PDF, no temporary file
 }
 
 TEST(ViewerForm, SlideShowSkipsTextAndCloseStopsIt) {
