@@ -33,9 +33,11 @@ namespace {
 // size becomes the larger of the floor and what the layout needs.
 class LeastSizeKeeper : public QObject {
  public:
+  // Nothing is measured before the window shows: controls that size themselves to their
+  // contents on first show would be measured too small and stay so in the layout's cache.
   LeastSizeKeeper(QWidget* window, QSize least) : QObject(window), window_(window), least_(least) {
+    window->setMinimumSize(least);
     window->installEventFilter(this);
-    Apply();
   }
 
   bool eventFilter(QObject* watched, QEvent* event) override {
