@@ -259,6 +259,8 @@ void TBitMapForm::BuildControls() {
 
   Panel6 = new QWidget(rightColumn);
   auto* p6 = new QVBoxLayout(Panel6);
+  // The balloon takes the column's whole width: side margins would need more than it has.
+  p6->setContentsMargins(0, p6->contentsMargins().top(), 0, p6->contentsMargins().bottom());
   Prompt = new TBalloon(Panel6);
   Prompt->SetCaption(
       "To use the Crop function, place the cursor over the image and, while holding the left mouse button down, "

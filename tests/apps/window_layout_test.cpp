@@ -76,7 +76,15 @@ TEST(WindowLayout, ImportWindowShowsEveryControlWhole) {
   picture.Clear(0xFF336699);
   form.SetPicture(TImportPicture{picture});
   Seen seen;
-  LookOnceShown(form, "import", seen, [&form] { form.BitBtn2->click(); });
+  // Crop mode trades the settings for the crop balloon and the magnifier.
+  auto cropMode = [&form](std::vector<std::string>& faults) {
+    form.BitBtn6->click();
+    for (int k = 0; k < 3; ++k) QApplication::processEvents();
+    if (!form.CropMode() || !form.Panel6->isVisible()) faults.push_back("Crop did not show the crop balloon");
+    for (const std::string& f : LayoutFaults(form)) faults.push_back("crop mode: " + f);
+    KeepPicture(form, "import_crop");
+  };
+  LookOnceShown(form, "import", seen, [&form] { form.BitBtn2->click(); }, cropMode);
   form.ShowModal(picture);
   ASSERT_TRUE(seen.shown);
   EXPECT_TRUE(seen.faults.empty()) << "at " << seen.size.width() << " x " << seen.size.height() << Joined(seen.faults);
