@@ -849,8 +849,9 @@ void TEffectsForm::ShowActivePage() {
   if (it != pageIndex_.end()) {
     // The page shown keeps the width its controls need, room for a scroll bar down its side
     // included, so its fields never lose their arrows to a sideways scroll; the pages behind
-    // it ask for nothing, or the widest page of all would set the dialog's width. Only a page that would push the dialog past the screen's edge is held to the room
-    // there is, and scrolls sideways.
+    // it ask for nothing, or the widest page of all would set the dialog's width. Only a page
+    // that would push the dialog past the screen's edge is held to the room there is, and
+    // scrolls sideways.
     QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
     const int room = screen ? screen->availableGeometry().width() - kFrameAllowance - besidePages_ : INT_MAX / 2;
     for (int i = 0; i < Notebook1->count(); ++i) {

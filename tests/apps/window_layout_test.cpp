@@ -84,7 +84,8 @@ TEST(WindowLayout, ImportWindowShowsEveryControlWhole) {
     for (const std::string& f : LayoutFaults(form)) faults.push_back("crop mode: " + f);
     KeepPicture(form, "import_crop");
   };
-  LookOnceShown(form, "import", seen, [&form] { form.BitBtn2->click(); }, cropMode);
+  LookOnceShown(
+      form, "import", seen, [&form] { form.BitBtn2->click(); }, cropMode);
   form.ShowModal(picture);
   ASSERT_TRUE(seen.shown);
   EXPECT_TRUE(seen.faults.empty()) << "at " << seen.size.width() << " x " << seen.size.height() << Joined(seen.faults);
@@ -111,7 +112,8 @@ TEST(WindowLayout, EffectsBlurPageShowsEveryControlWhole) {
           faults.push_back(page + ": the window is larger than the screen");
       }
     };
-    LookOnceShown(form, "effects_blur", seen, [&form] { form.BitBtn3->click(); }, everyPage);
+    LookOnceShown(
+        form, "effects_blur", seen, [&form] { form.BitBtn3->click(); }, everyPage);
   });
   ASSERT_TRUE(seen.shown);
   EXPECT_TRUE(seen.faults.empty()) << "at " << seen.size.width() << " x " << seen.size.height() << Joined(seen.faults);

@@ -72,8 +72,7 @@ inline void Check(const QWidget* parent, std::vector<std::string>& faults) {
       faults.push_back(Name(w) + " is " + std::to_string(w->height()) + " high, needs " +
                        std::to_string(need.height()));
     for (size_t j = i + 1; j < shown.size(); ++j)
-      if (shown[j]->geometry().intersects(w->geometry()))
-        faults.push_back(Name(shown[j]) + " overlaps " + Name(w));
+      if (shown[j]->geometry().intersects(w->geometry())) faults.push_back(Name(shown[j]) + " overlaps " + Name(w));
     if (auto* area = qobject_cast<QAbstractScrollArea*>(w); area && area->horizontalScrollBar()->isVisible())
       faults.push_back(Name(w) + " scrolls sideways");
     if (!Opaque(w)) Check(w, faults);
