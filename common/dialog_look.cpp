@@ -1,6 +1,8 @@
 #include "common/dialog_look.h"
 
+#include <QEvent>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QPixmap>
 #include <QScreen>
 #include <QScrollBar>
@@ -24,6 +26,39 @@ void SetClientSizeCentred(QWidget* dialog, int width, int height) {
   dialog->move(area.left() + std::max(0, (area.width() - width) / 2),
                area.top() + std::max(0, (area.height() - height) / 2));
 }
+
+namespace {
+
+// Follows the window's layout: every time it asks to be laid out again, the window's least
+// size becomes the larger of the floor and what the layout needs.
+class LeastSizeKeeper : public QObject {
+ public:
+  // Nothing is measured before the window shows: controls that size themselves to their
+  // contents on first show would be measured too small and stay so in the layout's cache.
+  LeastSizeKeeper(QWidget* window, QSize least) : QObject(window), window_(window), least_(least) {
+    window->setMinimumSize(least);
+    window->installEventFilter(this);
+  }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == window_ && (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Show)) Apply();
+    return false;
+  }
+
+ private:
+  void Apply() {
+    QSize need = least_;
+    if (QLayout* layout = window_->layout()) need = need.expandedTo(layout->totalMinimumSize());
+    if (window_->minimumSize() != need) window_->setMinimumSize(need);
+  }
+
+  QWidget* window_;
+  QSize least_;
+};
+
+}  // namespace
+
+void KeepLeastSize(QWidget* window, QSize least) { new LeastSizeKeeper(window, least); }
 
 void MakeSkinnedBackground(QWidget* dialog, QFrame*& skinPanel, TEPanel*& backPanel) {
   skinPanel = new QFrame(dialog);

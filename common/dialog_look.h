@@ -19,6 +19,10 @@ void SetClientSizeCentred(QWidget* dialog, int width, int height);
 // The skinned panel filling the dialog and the background panel filling it, bound to the
 // main window's background picture when there is one.
 void MakeSkinnedBackground(QWidget* dialog, QFrame*& skinPanel, TEPanel*& backPanel);
+// The least size a resizable window may be dragged to: `least`, or more when its layout needs
+// more room to show every control whole, kept up to date as controls show and hide (a size
+// set by hand would otherwise win over the layout's own minimum and squeeze it).
+void KeepLeastSize(QWidget* window, QSize least);
 // A picture box that takes its picture's size (keeps its size when the picture is null).
 void SetPictureSized(QLabel* box, const QImage& picture);
 // A message text with its line breaks ("\r", "\r\n" or "\n") as Qt shows them ("\n").

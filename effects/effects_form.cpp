@@ -6,6 +6,7 @@
 #include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QKeyEvent>
@@ -16,7 +17,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
 #include <QStackedWidget>
@@ -32,6 +35,7 @@
 #include "browse/skin_open_dialog.h"
 #include "common/app_palette.h"
 #include "common/bitmap32_qt.h"
+#include "common/dialog_look.h"
 #include "common/error_report.h"
 #include "common/main_window_services.h"
 #include "common/shared_helpers.h"
@@ -46,6 +50,7 @@ namespace {
 
 constexpr int kMinWidth = 470;
 constexpr int kMinHeight = 436;
+constexpr int kFrameAllowance = 16;  // what a window manager's borders usually take
 
 // A file list's entries: the value each stands for, shown by name (a texture with its
 // thumbnail, a plug-in by the name before its "|").
@@ -101,7 +106,6 @@ TEffectsForm::TEffectsForm(QWidget* owner, const EffectRegistry& registry, Effec
     : QDialog(owner), registry_(registry) {
   setObjectName("EffectsForm");
   setWindowTitle("Effects");
-  setMinimumSize(kMinWidth, kMinHeight);
   // The gauge follows the longer Apply steps.
   EffectServices wired = std::move(services);
   auto outer = wired.Progress;
@@ -265,6 +269,11 @@ TEffectsForm::TEffectsForm(QWidget* owner, const EffectRegistry& registry, Effec
     AddPresetControls(static_cast<QScrollArea*>(Notebook1->widget(it->second))->widget());
   // Every close keeps the presets as they were edited, whatever the result.
   connect(this, &TEffectsForm::Closing, this, [this] { SaveFilters(); });
+  // The least size grows to what the list, the shown page and the view need together. No page
+  // asks for a width yet, so the layout's own least width less the notebook's is what the rest
+  // takes.
+  besidePages_ = layout()->totalMinimumSize().width() - Notebook1->minimumSizeHint().width();
+  KeepLeastSize(this, QSize(kMinWidth, kMinHeight));
   ShowActivePage();
   SyncControls();
 }
@@ -539,6 +548,11 @@ QWidget* TEffectsForm::BuildControl(const Effect& effect, const EffectParameter&
     case EffectParameter::kChoice: {
       auto* c = new QComboBox(page);
       for (const std::string& item : p.items) c->addItem(Q(item));
+      // A long choice ("Produce a wave from left to right and top to bottom") shows whole in
+      // the list and when the field has the room; it does not make the page wider than the
+      // screen.
+      c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+      c->setMinimumContentsLength(16);
       connect(c, &QComboBox::currentIndexChanged, this, [=, this](int i) {
         if (i >= 0) ControlChanged(pageName, key, i);
       });
@@ -832,7 +846,21 @@ void TEffectsForm::SyncPictures() {
 void TEffectsForm::ShowActivePage() {
   const std::string name = ActivePageName();
   auto it = pageIndex_.find(name);
-  if (it != pageIndex_.end()) Notebook1->setCurrentIndex(it->second);
+  if (it != pageIndex_.end()) {
+    // The page shown keeps the width its controls need, room for a scroll bar down its side
+    // included, so its fields never lose their arrows to a sideways scroll; the pages behind
+    // it ask for nothing, or the widest page of all would set the dialog's width. Only a page
+    // that would push the dialog past the screen's edge is held to the room there is, and
+    // scrolls sideways.
+    QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    const int room = screen ? screen->availableGeometry().width() - kFrameAllowance - besidePages_ : INT_MAX / 2;
+    for (int i = 0; i < Notebook1->count(); ++i) {
+      auto* scroll = static_cast<QScrollArea*>(Notebook1->widget(i));
+      const int need = scroll->widget()->minimumSizeHint().width() + scroll->verticalScrollBar()->sizeHint().width();
+      scroll->setMinimumWidth(i == it->second ? std::max(0, std::min(need, room)) : 0);
+    }
+    Notebook1->setCurrentIndex(it->second);
+  }
   NotebookCaptionLabel->setText(Q(name));
   const auto found = ListBox1->findItems(Q(session_->ListSelection()), Qt::MatchExactly);
   const bool was = syncing_;

@@ -176,6 +176,7 @@ class TEffectsForm : public QDialog {
   std::map<std::string, int> pageIndex_;
   TBitmap32 view_;
   bool syncing_ = false;
+  int besidePages_ = 0;  // the least width of everything beside the pages
   bool shown_ = false;
   bool pluginChanged_ = false;
 };

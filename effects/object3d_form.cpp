@@ -28,6 +28,7 @@
 #include <cmath>
 #include <set>
 
+#include "common/dialog_look.h"
 #include "common/error_report.h"
 #include "common/main_window_services.h"
 #include "common/mf_shape.h"
@@ -250,7 +251,6 @@ TObject3dForm::TObject3dForm(QWidget* owner) : QDialog(owner) {
   setWindowTitle("3d Scene");
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
   resize(746, 439);
-  setMinimumSize(756 - 10, 466 - 27);  // the tracking size less the frame
 
   // The preview on the left.
   ScrollBox1 = new QScrollArea(this);
@@ -405,11 +405,15 @@ TObject3dForm::TObject3dForm(QWidget* owner) : QDialog(owner) {
     controls->addLayout(look, row++, 0, 1, 4);
   }
   {
-    auto* light = new QHBoxLayout;
-    light->addWidget(new QLabel("Light :"));
-    light->addWidget(GaugeBar6);
-    light->addWidget(GaugeBar7);
-    light->addWidget(GaugeBar8);
+    // The light's x, y and z bars one under another, as the rotation bars are: three bars
+    // side by side would need more than the column's width and lose their arrows.
+    auto* light = new QGridLayout;
+    light->setVerticalSpacing(2);
+    light->addWidget(new QLabel("Light :"), 0, 0, 3, 1, Qt::AlignTop);
+    light->addWidget(GaugeBar6, 0, 1);
+    light->addWidget(GaugeBar7, 1, 1);
+    light->addWidget(GaugeBar8, 2, 1);
+    light->setColumnStretch(1, 1);
     controls->addLayout(light, row++, 0, 1, 4);
   }
   auto* buttons = new QHBoxLayout;
@@ -428,6 +432,13 @@ TObject3dForm::TObject3dForm(QWidget* owner) : QDialog(owner) {
   auto* outer = new QVBoxLayout(this);
   outer->addLayout(main, 1);
   outer->addLayout(buttons);
+  // Until an object is selected only the controls every solid has show: the text's and the
+  // cone's come with their objects, and the least size must not count them all at once.
+  for (QWidget* w : std::initializer_list<QWidget*>{TextLabel, FontLabel, ComboBox3, EPanel4, Edit1, GaugeBar4,
+                                                     ApexLabel, CheckBox2, SpeedButton3})
+    w->hide();
+  // The tracking size less the frame, or more when the controls need it.
+  KeepLeastSize(this, QSize(756 - 10, 466 - 27));
   SetColorBtn(0xFFFF0000);
 
   FirstShowPending = true;

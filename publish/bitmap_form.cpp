@@ -24,6 +24,7 @@
 #include "common/app_palette.h"
 #include "common/balloon.h"
 #include "common/bitmap32_qt.h"
+#include "common/dialog_look.h"
 #include "common/error_report.h"
 #include "common/main_window_services.h"
 #include "common/message_boxes.h"
@@ -88,6 +89,8 @@ int64_t FileAgeOf(const std::string& file) {
 
 const int kColorCodes[] = {2, 16, 256, 257, 32};
 
+constexpr int kRightColumnWidth = 190;  // the settings and the button column
+
 QToolButton* StepButton(QWidget* parent, const QString& text, const QString& hint) {
   auto* b = new QToolButton(parent);
   b->setText(text);
@@ -104,8 +107,9 @@ TBitMapForm::TBitMapForm(QWidget* owner, TDocumentCommands* commands, TBitMapFor
     : QDialog(owner), commands_(commands), settings_(std::move(settings)) {
   setWindowTitle("Select a portion of this image to create an icon");
   setWindowFlags((windowFlags() | Qt::WindowStaysOnTopHint) & ~Qt::WindowContextHelpButtonHint);
-  setMinimumSize(560, 440);
   BuildControls();
+  // The least tracking size, grown to what the controls need with the screen's font.
+  KeepLeastSize(this, QSize(560, 440));
   // FormCreate.
   SourceFileAge = -1;
   FrameIndex = 0;
@@ -217,7 +221,7 @@ void TBitMapForm::BuildControls() {
 
   // The settings panel and the button column on the right.
   auto* rightColumn = new QWidget(this);
-  rightColumn->setFixedWidth(190);
+  rightColumn->setFixedWidth(kRightColumnWidth);
   auto* right = new QVBoxLayout(rightColumn);
   right->setContentsMargins(0, 0, 0, 0);
   top->addWidget(rightColumn);
@@ -235,7 +239,9 @@ void TBitMapForm::BuildControls() {
   SRCheckBox1 = new TSRCheckBox(SettingsPanel);
   SRCheckBox1->SetCaption("Include Windows default 16 color palette when converting an image to an icon");
   SRCheckBox1->SetWordWrap(true);
-  SRCheckBox1->setMinimumHeight(60);
+  // Tall enough for every line the caption wraps to in the column's width.
+  SRCheckBox1->resize(kRightColumnWidth, 60);
+  SRCheckBox1->setMinimumHeight(std::max(60, SRCheckBox1->FittingSize().height()));
   sp->addWidget(SRCheckBox1);
   SRCheckBox2 = new TSRCheckBox(SettingsPanel);
   SRCheckBox2->SetCaption("Scale image to fit icon size");
@@ -253,6 +259,8 @@ void TBitMapForm::BuildControls() {
 
   Panel6 = new QWidget(rightColumn);
   auto* p6 = new QVBoxLayout(Panel6);
+  // The balloon takes the column's whole width: side margins would need more than it has.
+  p6->setContentsMargins(0, p6->contentsMargins().top(), 0, p6->contentsMargins().bottom());
   Prompt = new TBalloon(Panel6);
   Prompt->SetCaption(
       "To use the Crop function, place the cursor over the image and, while holding the left mouse button down, "

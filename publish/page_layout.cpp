@@ -350,22 +350,41 @@ void TPageLayout::Center(bool horizontally, bool vertically) {
   }
 }
 
+TRect TPageLayout::StretchRect() const {
+  TRect r = Page.BoundsRect();
+  // A shown header or footer keeps its own band of the page: what is stretched lies between
+  // them, a margin apart, so neither prints over the icons.
+  if (HeaderShown && Header) r.Top = std::max(r.Top, RectOf(*Header).Bottom + kLayerMargin);
+  if (FooterShown && Footer) r.Bottom = std::min(r.Bottom, RectOf(*Footer).Top - kLayerMargin);
+  // Texts dragged across each other leave no band between them: the whole page then.
+  if (r.Bottom - r.Top < 1) return Page.BoundsRect();
+  return r;
+}
+
 void TPageLayout::SetStretch(bool on) {
   GridLines = false;
   Stretch = on;
   MultiPrintRec* rec = SelectedRecord();
   if (!rec) return;
+  FitStretched(*rec, on);
+}
+
+void TPageLayout::FitStretched(MultiPrintRec& rec, bool on) {
   if (SheetMode) {
     if (on) {
-      SetRect(*rec->SheetLayer, Page.BoundsRect());
-      LayOutSheet(*rec);
+      SetRect(*rec.SheetLayer, StretchRect());
+      LayOutSheet(rec);
     }
   } else {
-    const TSize plain = PlainImageSize(*rec, false, true);
-    SetRect(*rec->ImageLayer, on ? Page.BoundsRect() : TRect{0, 0, plain.cx, plain.cy});
-    DrawImageObject(*rec);
+    const TSize plain = PlainImageSize(rec, false, true);
+    SetRect(*rec.ImageLayer, on ? StretchRect() : TRect{0, 0, plain.cx, plain.cy});
+    DrawImageObject(rec);
   }
-  TakeShownCorners(*rec);
+  TakeShownCorners(rec);
+}
+
+void TPageLayout::RefitStretched() {
+  if (Stretch && Current) FitStretched(*Current, true);
 }
 
 void TPageLayout::SetGridLines(bool on) {
@@ -486,22 +505,26 @@ void TPageLayout::ShowHeader(bool on) {
   HeaderShown = on;
   if (!on) {
     if (Header) Show(*Header, false);
+    RefitStretched();
     return;
   }
   deselect();
   if (!Header) BuildText(true);
   PlaceText(true);
+  RefitStretched();
 }
 
 void TPageLayout::ShowFooter(bool on) {
   FooterShown = on;
   if (!on) {
     if (Footer) Show(*Footer, false);
+    RefitStretched();
     return;
   }
   deselect();
   if (!Footer) BuildText(false);
   PlaceText(false);
+  RefitStretched();
 }
 
 namespace {
@@ -523,6 +546,7 @@ void TPageLayout::SetHeaderText(const std::string& text) {
   BuildText(true);
   Resize(*Header, Image323, R(double(Image323.Width()) / LayoutDpiX * PageScale),
          R(double(Image323.Height()) / LayoutDpiY * PageScale));
+  if (HeaderShown) RefitStretched();
 }
 
 void TPageLayout::SetFooterText(const std::string& text) {
@@ -531,6 +555,7 @@ void TPageLayout::SetFooterText(const std::string& text) {
   BuildText(false);
   Resize(*Footer, Image324, R(double(Image324.Width()) / LayoutDpiX * PageScale),
          R(double(Image324.Height()) / LayoutDpiY * PageScale));
+  if (FooterShown) RefitStretched();
 }
 
 void TPageLayout::SetFont(const TFont& font) {

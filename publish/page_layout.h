@@ -178,6 +178,12 @@ class TPageLayout {
   void BuildText(bool header);
   void PlaceText(bool header);
   TBitmapLayer* SelectedText() const;
+  // Where "Stretch Image to Fit Page " puts the object: the page less the bands of the shown
+  // header and footer.
+  TRect StretchRect() const;
+  void FitStretched(MultiPrintRec& rec, bool on);
+  // A stretched object follows the header and footer as they show, hide or change size.
+  void RefitStretched();
   std::vector<const TBitmap32*> ImagesOf(const MultiPrintRec& rec) const;
   TSize MaxSizeOf(const MultiPrintRec& rec) const;
 

@@ -9,6 +9,9 @@
 #                                        rectangle (X, Y, W, H) of a white sheet of PRINTED's size
 #   page_checks.py bbox FILE          -> "X Y W H" of what is not white
 #   page_checks.py alpha FILE         -> "TRANSPARENT OPAQUE" pixel counts
+#   page_checks.py bands FILE         -> "TOP BOTTOM COUNT" of the red pixels (the icons), then of
+#                                        the dark ones in the upper half (a header's text) and
+#                                        in the lower half (a footer's); -1 -1 0 for none
 import sys
 from PIL import Image, ImageChops, ImageStat
 
@@ -63,6 +66,23 @@ def alpha(path):
     print(a.count(0), len(a) - a.count(0))
 
 
+def bands(path):
+    im = Image.open(path).convert("RGB")
+    w, h = im.size
+    px = im.load()
+    found = {"red": [], "upper": [], "lower": []}
+    for y in range(h):
+        for x in range(w):
+            r, g, b = px[x, y]
+            if r > 200 and g < 80 and b < 80:
+                found["red"].append(y)
+            elif r < 100 and g < 100 and b < 100:
+                found["upper" if y < h // 2 else "lower"].append(y)
+    for key in ("red", "upper", "lower"):
+        rows = found[key]
+        print(min(rows) if rows else -1, max(rows) if rows else -1, len(rows))
+
+
 if __name__ == "__main__":
     cmd = sys.argv[1]
     if cmd == "info":
@@ -77,3 +97,5 @@ if __name__ == "__main__":
         bbox(sys.argv[2])
     elif cmd == "alpha":
         alpha(sys.argv[2])
+    elif cmd == "bands":
+        bands(sys.argv[2])

@@ -328,3 +328,37 @@ TEST(PageLayout, SmallObjectsMoveByTheirBody) {
   EXPECT_EQ(rec.ShownLeft, 40);
   EXPECT_EQ(rec.ImageLayer->Bitmap->Width(), 7);
 }
+
+// Stretched over the page, the object keeps out of the header's and the footer's bands in
+// whichever order they are shown, in sheet and in image mode, and takes the page back when
+// they are hidden.
+TEST(PageLayout, StretchedObjectLeavesHeaderAndFooterTheirBands) {
+  InstallFreeTypeText();
+  for (bool sheet : {true, false}) {
+    SCOPED_TRACE(sheet ? "sheet" : "image");
+    Page p;
+    MultiPrintRec& rec = p.Add({{32, 32}, {32, 32}}, kRed, true);
+    if (sheet) p.layout.SetSheetMode(true);
+    TBitmapLayer* shown = sheet ? rec.SheetLayer : rec.ImageLayer;
+    p.layout.SetStretch(true);
+    EXPECT_EQ(R(shown), (TRect{0, 0, 170, 220}));
+    p.layout.ShowHeader(true);
+    const TRect header = R(p.layout.Header);
+    ASSERT_GT(header.Bottom, 0);
+    EXPECT_EQ(R(shown), (TRect{0, header.Bottom + 2, 170, 220}));
+    p.layout.ShowFooter(true);
+    const TRect footer = R(p.layout.Footer);
+    ASSERT_LT(footer.Top, 220);
+    EXPECT_EQ(R(shown), (TRect{0, header.Bottom + 2, 170, footer.Top - 2}));
+    p.layout.ShowHeader(false);
+    p.layout.ShowFooter(false);
+    EXPECT_EQ(R(shown), (TRect{0, 0, 170, 220}));
+    // Shown first, they are left out when the box is ticked.
+    p.layout.SetStretch(false);
+    p.layout.ShowHeader(true);
+    p.layout.ShowFooter(true);
+    shown->SetEditing(true);
+    p.layout.SetStretch(true);
+    EXPECT_EQ(R(shown), (TRect{0, header.Bottom + 2, 170, footer.Top - 2}));
+  }
+}

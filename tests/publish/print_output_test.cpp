@@ -229,3 +229,27 @@ TEST(PrintOutput, PrintingIntoAFileReplacesItAsASaveDoes) {
               (std::vector<std::string>{"fifo.pdf", "folder.pdf", "other-name", "page.pdf", "red.png", "ro.pdf"}));
   }
 }
+
+// A sheet stretched over the page leaves the header and footer their own bands: printed, the
+// header's text lies above every icon and the footer's below, and all 20 icons are there.
+TEST(PrintOutput, StretchedSheetLeavesHeaderAndFooterTheirRoom) {
+  for (const char* tool : {"icotool", "pdftoppm", "/usr/bin/python3"}) ASSERT_TRUE(HaveProgram(tool)) << tool;
+  TempDir dir;
+  const std::string picture = MakePicture(dir, "red.png");
+  std::string pictures;
+  for (int i = 0; i < 20; ++i) pictures += " " + picture;
+  const std::string library = dir.File("twenty.ico");
+  Output("icotool -c -o " + library + pictures);
+  Output(std::string(TESS_PRINT) + " sheet=1 stretch=1 header='Page header' footer='Page footer' " +
+         dir.File("sheet.pdf") + " " + library);
+  Output("pdftoppm -r 96 -png -singlefile " + dir.File("sheet.pdf") + " " + dir.File("printed"));
+  std::istringstream bands(Output(Checks() + "bands " + dir.File("printed.png")));
+  int redTop = 0, redBottom = 0, red = 0, headTop = 0, headBottom = 0, head = 0, footTop = 0, footBottom = 0, foot = 0;
+  bands >> redTop >> redBottom >> red >> headTop >> headBottom >> head >> footTop >> footBottom >> foot;
+  ASSERT_GT(head, 0) << "no header printed";
+  ASSERT_GT(foot, 0) << "no footer printed";
+  // Each icon prints twice its size: 24 x 32 red pixels, four times over.
+  EXPECT_GT(red, 20 * 24 * 32 * 4 * 9 / 10) << "icons missing";
+  EXPECT_LT(headBottom, redTop) << "the header lies over the icons";
+  EXPECT_GT(footTop, redBottom) << "the footer lies over the icons";
+}
