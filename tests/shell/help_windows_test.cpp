@@ -786,3 +786,52 @@ TEST(HelpMenu, ItemsReachTheirWindows) {
     EXPECT_TRUE(assistants.back()->isVisible());
   }
 }
+
+// The assistant window stays on top of the program's windows, but not of a dialog the user
+// must answer: About and Tech Tips opened while it is up come above it (nothing of the
+// program is stacked over them), it is back on top once they are answered, and its Close
+// then closes it.
+TEST(HelpMenu, ModalDialogsComeAboveTheAssistant) {
+  MainWindowFixture fx;
+  for (const char* item : {"About1", "TechTips1"}) {
+    SCOPED_TRACE(item);
+    TMainForm form({"tessarine"});
+    form.DontSaveSettings = true;
+    form.UseMFStyle = true;
+    form.show();
+    WhenModal([](QWidget* w) { static_cast<QDialog*>(w)->reject(); });  // Cancel in "Select an Assistant"
+    form.MenuItem("Wizard1")->trigger();
+    QPointer<TWzdPopupForm> assistant;
+    ASSERT_TRUE(WaitForEvents([&] {
+      const QList<TWzdPopupForm*> list = form.findChildren<TWzdPopupForm*>();
+      if (!list.isEmpty() && !list.back()->Memo1->text().isEmpty()) assistant = list.back();
+      return assistant != nullptr;
+    }));
+    ASSERT_TRUE(assistant->isVisible());
+    ASSERT_EQ(assistant->NeoBitBtn1->text(), "Close");
+    auto onTop = [](const QWidget* w) {
+      return w->windowHandle() && (w->windowHandle()->flags() & Qt::WindowStaysOnTopHint);
+    };
+    ASSERT_TRUE(onTop(assistant)) << "the assistant stays on top of the program's windows";
+
+    bool seen = false;
+    std::vector<std::string> above;  // windows stacked over the modal dialog
+    WhenModal([&](QWidget* modal) {
+      seen = true;
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != modal && w->isVisible() && onTop(w) && !onTop(modal))
+          above.push_back(w->windowTitle().toStdString());
+      modal->findChild<QPushButton*>("OKButton")->click();
+    });
+    form.MenuItem(item)->trigger();
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(above, std::vector<std::string>{});
+    ASSERT_TRUE(assistant);
+    EXPECT_TRUE(onTop(assistant)) << "back on top once the dialog is answered";
+
+    QTest::mouseClick(assistant->NeoBitBtn1, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(!assistant || !assistant->isVisible()) << "Close closes the assistant";
+  }
+}
+
