@@ -23,9 +23,11 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QWindow>
+#include <filesystem>
 #include <set>
 
 #include "browse/selector_dialog.h"
+#include "common/desktop_opener.h"
 #include "common/dpi_form.h"
 #include "common/dup_form.h"
 #include "common/label3d.h"
@@ -835,3 +837,40 @@ TEST(HelpMenu, ModalDialogsComeAboveTheAssistant) {
   }
 }
 
+// Help > "Visit ... on the Internet" hands the page to the desktop's opener; when that fails
+// (no browser: "xdg-open: no method available", exit code 3) the user is told which page
+// could not be shown and why, in the opener's words. A page shown says nothing.
+TEST(HelpMenu, VisitTellsWhyThePageCouldNotBeShown) {
+  MainWindowFixture fx;
+  const struct {
+    const char* script;
+    std::vector<std::string> said;  // parts of the message; empty: no message
+  } kCases[] = {
+      {"echo 'xdg-open: no method available' >&2; exit 3",
+       {"The page https://www.marrowfine.com/ could not be shown", "exit code 3", "xdg-open: no method available"}},
+      {"exit 0", {}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.script);
+    TempDir bin;
+    const std::string opener = bin.File("opener"), asked = bin.File("asked.txt");
+    WriteText(opener, "#!/bin/sh\nprintf '%s' \"$1\" > '" + asked + "'\n" + c.script + "\n");
+    std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
+    TDesktopOpener::SetOpenerProgram(QString::fromStdString(opener));
+    ScriptedMessages messages;
+    TMainForm form({"tessarine"});
+    form.DontSaveSettings = true;
+    form.MenuItem("VisitMF")->trigger();
+    if (c.said.empty()) {
+      ASSERT_TRUE(WaitForEvents([&] { return std::filesystem::exists(asked); }));
+      QTest::qWait(200);  // time for a message that should not come
+      EXPECT_TRUE(messages.alerts.empty());
+    } else {
+      ASSERT_TRUE(WaitForEvents([&] { return !messages.alerts.empty(); })) << "nothing was said";
+      for (const std::string& part : c.said) EXPECT_NE(messages.alerts[0].text.find(part), std::string::npos) << part;
+    }
+    const std::vector<uint8_t> url = ReadBytes(asked);
+    EXPECT_EQ(std::string(url.begin(), url.end()), "https://www.marrowfine.com/");
+    TDesktopOpener::SetOpenerProgram({});
+  }
+}
