@@ -168,17 +168,18 @@ void TAcquireCommands::HandOverPicture(const TImportPicture& picture, TImportCal
 }
 
 std::optional<std::vector<TScanDeviceInfo>> TAcquireCommands::FindDevices() {
-  // Asking every driver (network scanners included) can take seconds: the user sees what the
-  // program is doing, and Stop ends the command once the answer is in.
+  // Asking every driver (network scanners included) can take seconds, during which the
+  // program cannot answer: the user sees what it is doing, and the hourglass, from the click on.
+  // Only painting runs before the search; a click taken now would start a second command.
   TBusyCursor busy;
-  std::unique_ptr<ProgressReporter> progress = Messages().BeginProgress("Acquire");
-  progress->SetMaximum(0);
-  progress->SetStatus("Acquire", kLookingForDevices);
-  progress->ProcessEvents();
-  std::vector<TScanDeviceInfo> devices = scanner_->Devices();
-  progress->ProcessEvents();
-  if (progress->Cancelled()) return std::nullopt;
-  progress.reset();
+  std::vector<TScanDeviceInfo> devices;
+  {
+    std::unique_ptr<ProgressReporter> progress = Messages().BeginProgress("Acquire");
+    progress->SetMaximum(0);
+    progress->SetStatus("Acquire", kLookingForDevices);
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    devices = scanner_->Devices();
+  }
   if (devices.empty()) {
     PlainMessage(kNoDeviceFound);
     return std::nullopt;

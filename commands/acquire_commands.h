@@ -78,8 +78,8 @@ class TAcquireCommands : public QObject {
   void HandOver(const QImage& image, TImportCaller caller);
   void HandOverPicture(const TImportPicture& picture, TImportCaller caller);
   enum class SourceChoice { Chosen, Cancelled, NoDevice };
-  // The devices there are, with a progress window while they are looked for; none (after
-  // saying so) when there is none or the user pressed Stop.
+  // The devices there are, with a progress window while they are looked for; nothing (after
+  // saying so) when there is none.
   std::optional<std::vector<TScanDeviceInfo>> FindDevices();
   // Our source list over the devices found. Sets selected_ when one is chosen.
   SourceChoice SelectSource();
