@@ -167,20 +167,41 @@ void TAcquireCommands::HandOverPicture(const TImportPicture& picture, TImportCal
   NewFileFromImport(commands_, *window, picture, caller);
 }
 
-bool TAcquireCommands::SelectSource() {
-  const std::vector<TScanDeviceInfo> devices = scanner_->Devices();
-  const int chosen = ChooseSource(devices);
-  if (chosen < 0 || chosen >= int(devices.size())) return false;
-  selected_ = devices[size_t(chosen)].Name;
-  return true;
+std::optional<std::vector<TScanDeviceInfo>> TAcquireCommands::FindDevices() {
+  // Asking every driver (network scanners included) can take seconds, during which the
+  // program cannot answer: the user sees what it is doing, and the hourglass, from the click on.
+  // Only painting runs before the search; a click taken now would start a second command.
+  TBusyCursor busy;
+  std::vector<TScanDeviceInfo> devices;
+  {
+    std::unique_ptr<ProgressReporter> progress = Messages().BeginProgress("Acquire");
+    progress->SetMaximum(0);
+    progress->SetStatus("Acquire", kLookingForDevices);
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    devices = scanner_->Devices();
+  }
+  if (devices.empty()) {
+    PlainMessage(kNoDeviceFound);
+    return std::nullopt;
+  }
+  return devices;
+}
+
+TAcquireCommands::SourceChoice TAcquireCommands::SelectSource() {
+  const std::optional<std::vector<TScanDeviceInfo>> devices = FindDevices();
+  if (!devices) return SourceChoice::NoDevice;
+  const int chosen = ChooseSource(*devices);
+  if (chosen < 0 || chosen >= int(devices->size())) return SourceChoice::Cancelled;
+  selected_ = (*devices)[size_t(chosen)].Name;
+  return SourceChoice::Chosen;
 }
 
 bool TAcquireCommands::AcquireOnePage(TScannedPage& page) {
   std::string name = selected_;
   if (name.empty()) {
-    const std::vector<TScanDeviceInfo> devices = scanner_->Devices();
-    if (devices.empty()) return false;
-    name = devices.front().Name;
+    const std::optional<std::vector<TScanDeviceInfo>> devices = FindDevices();
+    if (!devices) return false;
+    name = devices->front().Name;
   }
   std::unique_ptr<TScanSource> device = scanner_->Open(name);
   if (!device || !scanner_->SourceDialog(*device, owner_)) return false;
@@ -200,7 +221,8 @@ void TAcquireCommands::Acquire1Click() {
     case 1: {
       CloseDevice();
       if (!scanner_->Available()) return;  // this path ends silently
-      SelectSource();                      // its outcome is not examined
+      // A cancelled choice is not examined (the first device serves); no device ends it.
+      if (SelectSource() == SourceChoice::NoDevice) return;
       TScannedPage page;
       if (AcquireOnePage(page)) HandOver(page, TImportCaller::ScannerDialog);
       return;
@@ -208,7 +230,7 @@ void TAcquireCommands::Acquire1Click() {
     case 2: {
       CloseDevice();
       if (!scanner_->Available()) return;
-      SelectSource();
+      if (SelectSource() == SourceChoice::NoDevice) return;
       TScannedPage page;
       if (AcquireOnePage(page)) HandOver(page, TImportCaller::ScannerPlainDraw);
       return;
@@ -216,7 +238,7 @@ void TAcquireCommands::Acquire1Click() {
     default: {
       CloseDevice();
       if (!scanner_->Available()) return;
-      SelectSource();
+      if (SelectSource() == SourceChoice::NoDevice) return;
       TScannedPage page;
       if (AcquireOnePage(page) && page.Width > 0) HandOver(page, TImportCaller::ScannerAltComponent);
       return;
@@ -237,7 +259,7 @@ void TAcquireCommands::AcquirefromDigitalCamera1Click() {
     PlainMessage("Twain is not installed.");
     return;
   }
-  if (!SelectSource()) return;
+  if (SelectSource() != SourceChoice::Chosen) return;
   open_ = scanner_->Open(selected_);
   if (!open_ || !scanner_->SourceDialog(*open_, owner_)) return;
   const int dpi = scanner_->Dpi(*open_);

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,13 @@ class TAcquireCommands : public QObject {
 
   int UseAltTwain = 0;
 
+  // What the progress window says while the devices are looked for, and what the user is told
+  // when there is none.
+  static constexpr const char* kLookingForDevices = "Looking for scanners and cameras...";
+  static constexpr const char* kNoDeviceFound =
+      "No scanner or camera was found: the scanner library (SANE) lists no device.\n\nCheck that the device is "
+      "connected and switched on and that its SANE driver is installed, then choose Acquire again.";
+
   void Acquire1Click();
   void SelectScanner1Click();
   void AcquirefromDigitalCamera1Click();
@@ -69,8 +77,12 @@ class TAcquireCommands : public QObject {
   void HandOver(const TScannedPage& page, TImportCaller caller);
   void HandOver(const QImage& image, TImportCaller caller);
   void HandOverPicture(const TImportPicture& picture, TImportCaller caller);
-  // Our source list; false when cancelled. Sets selected_.
-  bool SelectSource();
+  enum class SourceChoice { Chosen, Cancelled, NoDevice };
+  // The devices there are, with a progress window while they are looked for; nothing (after
+  // saying so) when there is none.
+  std::optional<std::vector<TScanDeviceInfo>> FindDevices();
+  // Our source list over the devices found. Sets selected_ when one is chosen.
+  SourceChoice SelectSource();
   // One page from the selected (or first) device with its source dialog; false when none came.
   bool AcquireOnePage(TScannedPage& page);
   void CloseDevice();

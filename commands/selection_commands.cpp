@@ -22,9 +22,11 @@
 #include "editor/img_view32.h"
 #include "editor/tools/band_tool.h"
 #include "editor/tools/selection_edit.h"
+#include "formats/ico_format.h"
 #include "paint/bitmap_layer.h"
 #include "paint/picture_loader.h"
 #include "paint/rubberband_layer.h"
+#include "platform/imageio/image_file_types.h"
 #include "shell/main_form.h"
 #include "shell/option_panels.h"
 #include "shell/tool_box.h"
@@ -42,6 +44,23 @@ void Repaint(TChildForm& child) {
   child.RepaintView();
   if (child.PaintBox3) child.PaintBox3->update();
   child.UpdateUndoButtons();
+}
+
+// Icons and cursors are read by the program's own icon reader, as File > Open reads them: the
+// picture readers do not take them. The file's first image comes with its transparency.
+bool IsIconFileName(const std::string& file) {
+  const std::string ext = UpperExtension(file);
+  return ext == ".ICO" || ext == ".CUR" || ext == ".ANI";
+}
+
+void LoadIconPicture(const std::string& file, TBitmap32& out) {
+  TImageDocument scratch;
+  scratch.ReadImageIndex = -1;
+  tMultiRec first;
+  const TIconReadResult read = LoadIconFile(scratch, file, nullptr, &first);
+  if (first.Image.Empty())
+    throw Exception(read.Error.empty() ? file + ": the file holds no image" : read.Describe(file));
+  out.Assign(first.Image);
 }
 
 int DirectionIndex(SpinDirection d) {
@@ -320,7 +339,10 @@ void TSelectionCommandSet::PasteFrom(bool transparent) {
   try {
     if (!child->FloatLayer) child->FlattenLayers();
     TBitmap32 source;
-    LoadPicture(file, source);
+    if (IsIconFileName(file))
+      LoadIconPicture(file, source);
+    else
+      LoadPicture(file, source);
     if (!transparent && child->FloatLayer) {
       // Something floats already: it is placed, nothing is pasted.
       PlaceFloatLayer(*child, *child, child->doc, Opacity(), child->MergeSettings().ChannelTabs, false);

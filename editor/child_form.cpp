@@ -371,6 +371,12 @@ void TChildForm::LoadImageIntoCanvas(int index) {
 }
 
 void TChildForm::UpdateUndoButtons() {
+  // The buttons (and Ctrl+Z) belong to the active window: a window changed while another is
+  // active (sent a copy, saved through a command) leaves them alone; its own activation
+  // brings them up to date.
+  auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget());
+  QMdiSubWindow* current = frame && frame->mdiArea() ? frame->mdiArea()->currentSubWindow() : nullptr;
+  if (current && current != frame) return;
   Host().SetUndoButtons(doc.CanUndo(), doc.CanRedo());
   Host().SetSaveButton(doc.Modified);
 }

@@ -31,6 +31,7 @@
 #include "common/error_report.h"
 #include "common/main_window_services.h"
 #include "common/message_boxes.h"
+#include "common/modal_stacking.h"
 #include "common/palette_files.h"
 #include "common/shared_helpers.h"
 #include "paint/bitmap32.h"
@@ -143,6 +144,8 @@ TMainForm::TMainForm(std::vector<std::string> argv, QWidget* parent) : QMainWind
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     return data && data->hasImage();
   };
+  // Dialogs the user must answer come above the assistant and the other stay-on-top windows.
+  new TModalStacking(this);
   BuildFrame();
   // Hidden: it holds the installer script the distribution command compiles.
   Memo1 = new QPlainTextEdit(this);

@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -18,11 +17,11 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolButton>
-#include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <tuple>
 
+#include "common/desktop_opener.h"
 #include "common/message_boxes.h"
 #include "common/shared_helpers.h"
 #include "platform/registry.h"
@@ -601,7 +600,7 @@ void TMainForm::BuildMenus() {
     }
   });
   SetCommand("Cascade1", [this] { MDIArea_->cascadeSubWindows(); });
-  SetCommand("VisitMF", [] { QDesktopServices::openUrl(QUrl("https://www.marrowfine.com/")); });
+  SetCommand("VisitMF", [] { VisitWebPage("https://www.marrowfine.com/"); });
   SetCommand("Restore1", [this] { Restore1Click(); });
   SetCommand("SetPreferences1", [this] { SetPreferences1Click(); });
   SetCommand("Exit1", [this] { close(); });

@@ -39,7 +39,10 @@ TUninstallResult RunUninstall(const TUninstallLog& log, bool runPrograms) {
     struct stat st;
     if (::lstat(f.c_str(), &st) != 0) continue;
     // A folder that now stands where a file was is not what the install made.
-    if (S_ISDIR(st.st_mode) || ::unlink(f.c_str()) != 0) result.All = false;
+    if (S_ISDIR(st.st_mode) || ::unlink(f.c_str()) != 0) {
+      result.Left.push_back(f);
+      result.All = false;
+    }
   }
   // What killed runs left beside the files would keep their folders from going.
   std::vector<std::string> folders = log.Dirs;
@@ -58,4 +61,15 @@ TUninstallResult RunUninstall(const TUninstallLog& log, bool runPrograms) {
     }
   }
   return result;
+}
+
+std::string UninstallReportText(const std::string& done, const TUninstallResult& result) {
+  if (result.Left.empty()) return done;
+  // A box of a screen's height: the rest is counted.
+  constexpr size_t kNamesShown = 20;
+  std::string text = done + "\n\nNot removed:";
+  for (size_t i = 0; i < result.Left.size() && i < kNamesShown; ++i) text += "\n" + result.Left[i];
+  if (result.Left.size() > kNamesShown)
+    text += "\n(and " + std::to_string(result.Left.size() - kNamesShown) + " more)";
+  return text;
 }

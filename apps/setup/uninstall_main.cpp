@@ -114,13 +114,13 @@ int main(int argc, char** argv) {
       return 1;
   }
   TUninstallResult result = RunUninstall(log, true);
-  std::string text = SetupText(messages[result.All ? msgUninstalledAll : msgUninstalledMost], log.AppName);
+  const std::string text = UninstallReportText(
+      SetupText(messages[result.All ? msgUninstalledAll : msgUninstalledMost], log.AppName), result);
   if (app) {
     QMessageBox::information(nullptr, QString::fromStdString(SetupText(messages[msgUninstallAppTitle])),
                              QString::fromStdString(text));
   } else if (!result.All) {
     std::cerr << text << "\n";
-    for (const std::string& d : result.Left) std::cerr << "  " << d << "\n";
   }
   return 0;
 }

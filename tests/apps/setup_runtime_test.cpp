@@ -140,6 +140,37 @@ TEST(SetupRuntime, SilentInstallWritesFilesEntriesAndUninstallRemovesOnlyWhatItM
   EXPECT_FALSE(fs::exists(home.Data() + "/applications/Divevaziduze"));
 }
 
+// What the uninstaller could not remove is named, in its message box and on standard error:
+// the file where a folder of the user's now stands, and the folders that keep the user's files.
+TEST(SetupRuntime, UninstallNamesWhatItLeft) {
+  Collection c;
+  std::string installer = c.Compile();
+  InstallerHome home;
+  std::string app = home.root.File("Apps/Divevaziduze");
+  std::string err;
+  ASSERT_EQ(home.Run({installer, "--silent", "--dir", app}, &err), 0) << err;
+  fs::remove(app + "/docs/notes.txt");
+  fs::create_directory(app + "/docs/notes.txt");
+  WriteText(app + "/docs/notes.txt/mine.txt", "mine");
+  ASSERT_EQ(home.Run({app + "/unins000.exe", "--silent"}, &err), 0) << err;
+  EXPECT_NE(err.find("Some parts could not be removed"), std::string::npos) << err;
+  for (const std::string& left : {app + "/docs/notes.txt", app + "/docs", app})
+    EXPECT_NE(err.find("\n" + left + "\n"), std::string::npos) << left << " is not named in:\n" << err;
+  EXPECT_EQ(ReadText(app + "/docs/notes.txt/mine.txt"), "mine");
+
+  // The message box's text: the outcome, then the names, a long list cut with a count.
+  TUninstallResult some;
+  some.All = false;
+  some.Left = {"/opt/a/b.txt", "/opt/a"};
+  EXPECT_EQ(UninstallReportText("Done.", some), "Done.\n\nNot removed:\n/opt/a/b.txt\n/opt/a");
+  EXPECT_EQ(UninstallReportText("Done.", TUninstallResult{}), "Done.");
+  TUninstallResult many;
+  for (int i = 0; i < 25; ++i) many.Left.push_back("/opt/f" + std::to_string(i));
+  const std::string text = UninstallReportText("Done.", many);
+  EXPECT_NE(text.find("\n/opt/f19\n(and 5 more)"), std::string::npos) << text;
+  EXPECT_EQ(text.find("/opt/f20"), std::string::npos);
+}
+
 TEST(SetupRuntime, SwitchesChooseFolderGroupAndIcons) {
   Collection c;
   std::string installer = c.Compile();

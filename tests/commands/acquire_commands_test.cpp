@@ -8,12 +8,14 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
+#include <functional>
 
 #include "commands/import_handover.h"
 #include "commands/main_form_commands.h"
 #include "common/app_palette.h"
 #include "editor/child_form.h"
 #include "editor/ruler.h"
+#include "platform/messages.h"
 #include "shell/main_form.h"
 #include "tests/commands/command_window.h"
 #include "tests/platform/scan_fake.h"
@@ -28,7 +30,9 @@ class TFakeScanner : public TScanner {
   bool feeds = false;
   int pages = 1;
   int jamAtPage = -1;  // 0-based page whose transfer jams
+  bool noDevices = false;
   std::vector<std::string> calls;
+  std::function<void()> whileLooking;  // runs while the devices are looked for
 
   bool Reload() override {
     calls.push_back("reload");
@@ -37,6 +41,8 @@ class TFakeScanner : public TScanner {
   bool Available() override { return installed; }
   std::vector<TScanDeviceInfo> Devices() override {
     calls.push_back("devices");
+    if (whileLooking) whileLooking();
+    if (noDevices) return {};
     return {{"cam:0", "Acme", "Camera", "camera"}, {"flat:1", "Acme", "Flatbed", "flatbed scanner"}};
   }
   std::unique_ptr<TScanSource> Open(const std::string& name) override {
@@ -332,4 +338,44 @@ TEST(AcquireCommands, ADesktopCaptureIsOfferedWholeWithThePresetLists) {
   SetImportWindowFactory(nullptr);
   EXPECT_EQ(std::vector<int>(seen, seen + 4), (std::vector<int>{1024, 768, 2, 2}));
   EXPECT_TRUE(a.Documents().empty());  // cancelled there
+}
+
+// Looking for devices shows a progress window and the hourglass for as long as it takes; with
+// no device attached every path says so instead of showing an empty list, and the command ends
+// there (the list is not asked for a second time).
+TEST(AcquireCommands, NoDeviceIsToldAndTheSearchIsShown) {
+  struct Case {
+    int setting;
+    void (TAcquireCommands::*command)();
+    std::vector<std::string> scannerCalls;
+  };
+  const Case cases[] = {
+      {0, &TAcquireCommands::Acquire1Click, {"reload", "devices"}},
+      {1, &TAcquireCommands::Acquire1Click, {"devices"}},
+      {2, &TAcquireCommands::Acquire1Click, {"devices"}},
+      {5, &TAcquireCommands::Acquire1Click, {"devices"}},
+      {1, &TAcquireCommands::SelectScanner1Click, {"devices"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.setting);
+    Acquire a;
+    ScriptedMessages shown;
+    a.scanner->noDevices = true;
+    bool busy = false;
+    std::vector<std::string> progress;
+    a.scanner->whileLooking = [&] {
+      busy = QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+      for (const auto& p : shown.progress)
+        if (!p->finished) progress.insert(progress.end(), p->statuses.begin(), p->statuses.end());
+    };
+    a.commands->UseAltTwain = c.setting;
+    (a.commands.get()->*c.command)();
+    EXPECT_TRUE(busy) << "the hourglass while the devices are looked for";
+    EXPECT_EQ(progress, std::vector<std::string>{TAcquireCommands::kLookingForDevices});
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(a.scanner->calls, c.scannerCalls);
+    EXPECT_TRUE(a.calls.empty()) << "an empty source list was shown";
+    EXPECT_EQ(a.messages, std::vector<std::string>{TAcquireCommands::kNoDeviceFound});
+    EXPECT_TRUE(a.Documents().empty());
+  }
 }

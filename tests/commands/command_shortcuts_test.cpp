@@ -21,6 +21,7 @@
 #include "commands/formats_bridge.h"
 #include "commands/image_transform_commands.h"
 #include "commands/main_form_commands.h"
+#include "editor/add_frame_form.h"
 #include "editor/child_form.h"
 #include "editor/document_dialogs.h"
 #include "editor/img_view32.h"
@@ -218,6 +219,46 @@ TEST(CommandShortcuts, UndoShortcutFollowsTheStrokesAndTheSwitchBetweenDocuments
   EXPECT_TRUE(w.form->MenuItem("Save1")->isEnabled());
   w.Press(Qt::Key_Z);
   EXPECT_NE(drawn->doc.Canvas.Pixel(5, 2), stroke);
+}
+
+// Sending a copy to another open window changes that window, not which one is active: the
+// sender keeps its Undo (button, menu item and Ctrl+Z) at once.
+TEST(CommandShortcuts, UndoStaysWithTheSenderAfterSendingACopy) {
+  ShortcutWindow w;
+  w.form->MenuItem("New1ImageFavicon1")->trigger();
+  TChildForm* target = w.Active();
+  w.form->MenuItem("New1ImageFavicon1")->trigger();
+  TChildForm* sender = w.Active();
+  ASSERT_NE(target, nullptr);
+  ASSERT_NE(sender, target);
+  w.DrawStroke(*sender);
+  const TColor32 stroke = sender->doc.Canvas.Pixel(5, 2);
+  ASSERT_EQ(stroke, 0xFF000000u);
+  ASSERT_TRUE(w.form->MenuItem("Undo2")->isEnabled());
+
+  QString offered;
+  SetDocumentDialogRunner([&](QDialog& d) {
+    auto* chooser = dynamic_cast<TAddframeform*>(&d);
+    if (!chooser) return int(mrCancel);
+    const int row = chooser->ComboBox3->findData(QVariant::fromValue<QObject*>(target));
+    if (row < 0) return int(mrCancel);
+    chooser->ComboBox3->setCurrentIndex(row);
+    offered = chooser->ComboBox3->currentText();
+    return int(mrOk);
+  });
+  w.messages.Answer(mrYes);  // the same size is there already: replace it
+  ASSERT_TRUE(sender->SpeedButton3->isVisible());
+  QTest::mouseClick(sender->SpeedButton3, Qt::LeftButton);
+  QApplication::processEvents();
+  ASSERT_FALSE(offered.isEmpty()) << "the Send chooser did not run";
+  ASSERT_EQ(target->doc.Canvas.Pixel(5, 2), stroke) << "the copy did not arrive";
+  ASSERT_EQ(w.Active(), sender);
+
+  EXPECT_TRUE(w.form->MenuItem("Undo2")->isEnabled());
+  EXPECT_TRUE(w.form->ToolButton(5)->isEnabled()) << "the Undo button";
+  w.Press(Qt::Key_Z);
+  EXPECT_NE(sender->doc.Canvas.Pixel(5, 2), stroke) << "Ctrl+Z did not take the stroke away";
+  EXPECT_EQ(target->doc.Canvas.Pixel(5, 2), stroke);
 }
 
 // Image > Skew/Shear's Ctrl+W acts while a document window has the focus: no document's own

@@ -14,6 +14,7 @@
 #include <QSlider>
 #include <QToolButton>
 
+#include "browse/selector_dialog.h"
 #include "browse/skin_picture_dialog.h"
 #include "commands/clipboard_access.h"
 #include "commands/document_commands.h"
@@ -31,8 +32,9 @@
 #include "shell/main_form.h"
 #include "shell/option_panels.h"
 #include "shell/tool_box.h"
-#include "tests/support/test_support.h"
 #include "tests/commands/tool_button_click.h"
+#include "tests/formats/icon_fixtures.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
@@ -355,6 +357,78 @@ TEST_F(SelectionCommandsWindow, PasteFromAFile) {
   EXPECT_EQ(child->doc.Canvas.Pixel(12, 12), kRed);
   EXPECT_EQ(child->doc.Canvas.Pixel(10, 10), kWhite);
   SetFileChooserRunner(nullptr);
+}
+
+// Paste From... offers icons and cursors in its file list and pastes them: a 28 x 28 32-bit
+// icon or cursor (left half clear, right half red, one green pixel) comes in whole with its
+// transparency, through either selector and either item.
+TEST_F(SelectionCommandsWindow, PasteFromAnIconOrACursor) {
+  TempDir dir;
+  fixtures::BmpImage image(28, 28, 32);
+  for (int y = 0; y < 28; ++y)
+    for (int x = 0; x < 28; ++x) {
+      image.pixels.push_back(x < 14 ? 0x00000000u : (x == 20 && y == 5 ? 0xFF00FF00u : 0xFFFF0000u));
+      image.andBits.push_back(x < 14 ? 1 : 0);
+    }
+  WriteBytes(dir.File("icon.ico"), fixtures::IconFile(1, {fixtures::MakeEntry(image, 1, 32)}));
+  WriteBytes(dir.File("arrow.cur"), fixtures::IconFile(2, {fixtures::MakeEntry(image, 3, 5)}));
+  // Another program reads the fixtures as the icon and the cursor they are meant to be.
+  for (const char* name : {"icon.ico", "arrow.cur"}) {
+    std::string seen;
+    ASSERT_EQ(RunCommand("/usr/bin/python3 -c \"from PIL import Image; im = Image.open('" + dir.File(name) +
+                             "').convert('RGBA'); print(im.size, im.getpixel((20, 5)), im.getpixel((3, 3)))\"",
+                         &seen),
+              0);
+    EXPECT_EQ(seen, "(28, 28) (0, 255, 0, 255) (0, 0, 0, 0)\n") << name;
+  }
+
+  const struct {
+    bool selector;  // the Enhanced Style selector, else the picture dialog
+    const char* item;
+    const char* file;
+  } kCases[] = {
+      {false, "Normal", "icon.ico"},       {true, "Normal", "icon.ico"},        {false, "Normal", "arrow.cur"},
+      {true, "Normal", "arrow.cur"},       {false, "Transparent1", "icon.ico"}, {true, "Transparent1", "arrow.cur"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::string(c.item) + " " + c.file + (c.selector ? " selector" : " dialog"));
+    form->UseMFStyle = c.selector;
+    commands->ImageDir = dir.Path();
+    ScriptedMessages messages;
+    SetFileChooserRunner([&c](QDialog& d) {
+      if (auto* open = dynamic_cast<TOpenSelectorDialog*>(&d)) {
+        open->show();
+        open->FName->setText(c.file);
+        open->accept();
+        return open->result();
+      }
+      auto* chooser = qobject_cast<TspOpenPictureDlgForm*>(&d);
+      if (!chooser) return int(QDialog::Rejected);
+      chooser->show();
+      chooser->FileList->WaitForListing(kTestPatienceMs);
+      const int row = chooser->FileList->FindItem(c.file);
+      if (row < 0) return int(QDialog::Rejected);
+      chooser->FileList->SelectItem(row);
+      chooser->OpenButton->click();
+      return chooser->result();
+    });
+    form->MenuItem("PasteFrom1")->menu()->findChild<QAction*>(c.item)->trigger();
+    QApplication::processEvents();
+    SetFileChooserRunner(nullptr);
+    EXPECT_TRUE(messages.alerts.empty()) << (messages.alerts.empty() ? "" : messages.alerts.front().text);
+    ASSERT_NE(child->FloatLayer, nullptr) << "nothing was pasted";
+    const TBitmap32& pasted = *child->FloatLayer->Bitmap;
+    EXPECT_EQ(pasted.Width(), 28);
+    EXPECT_EQ(pasted.Height(), 28);
+    EXPECT_EQ(pasted.Pixel(20, 5), 0xFF00FF00u);
+    EXPECT_EQ(pasted.Pixel(25, 20), kRed);
+    EXPECT_EQ(pasted.Pixel(3, 3) >> 24, 0u) << "the clear half stays clear";
+    // The next paste starts from nothing floating: Escape drops the pasted picture.
+    child->FormKeyPress(27, "");
+    QApplication::processEvents();
+    ASSERT_EQ(child->FloatLayer, nullptr);
+  }
+  form->UseMFStyle = false;
 }
 
 // The closing steps run also with nothing selected; with a tool other than the pointer down

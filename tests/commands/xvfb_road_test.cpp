@@ -117,3 +117,20 @@ TEST(XvfbRoad, CopyAndPasteThroughTheDesktopClipboard) {
   GTEST_SKIP() << "the program is not part of this build";
 #endif
 }
+
+// The assistant road, under a window manager: About opened while the stay-on-top assistant is
+// up is stacked above it (the window manager's own order says so), and once About is answered
+// the assistant is on top again and its Close closes it.
+TEST(XvfbRoad, ModalDialogComesAboveTheAssistant) {
+#if defined(TESS_ROAD) && defined(TESS_ASSISTANT_ROAD_SCRIPT)
+  REQUIRE_ROAD_PROGRAMS();
+  REQUIRE_PROGRAM("openbox");
+  REQUIRE_PROGRAM("xprop");
+  TempDir dir;
+  const auto [rc, output] = RunRoad(TESS_ASSISTANT_ROAD_SCRIPT, TESS_ROAD, dir);
+  ASSERT_EQ(rc, 0) << output;
+  EXPECT_NE(output.find("assistant road ok"), std::string::npos) << output;
+#else
+  GTEST_SKIP() << "the program is not part of this build";
+#endif
+}

@@ -23,9 +23,11 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QWindow>
+#include <filesystem>
 #include <set>
 
 #include "browse/selector_dialog.h"
+#include "common/desktop_opener.h"
 #include "common/dpi_form.h"
 #include "common/dup_form.h"
 #include "common/label3d.h"
@@ -784,5 +786,91 @@ TEST(HelpMenu, ItemsReachTheirWindows) {
     ASSERT_EQ(assistants.size(), i);
     EXPECT_EQ(assistants.back()->Memo1->text(), "No Assistant Selected");
     EXPECT_TRUE(assistants.back()->isVisible());
+  }
+}
+
+// The assistant window stays on top of the program's windows, but not of a dialog the user
+// must answer: About and Tech Tips opened while it is up come above it (nothing of the
+// program is stacked over them), it is back on top once they are answered, and its Close
+// then closes it.
+TEST(HelpMenu, ModalDialogsComeAboveTheAssistant) {
+  MainWindowFixture fx;
+  for (const char* item : {"About1", "TechTips1"}) {
+    SCOPED_TRACE(item);
+    TMainForm form({"tessarine"});
+    form.DontSaveSettings = true;
+    form.UseMFStyle = true;
+    form.show();
+    WhenModal([](QWidget* w) { static_cast<QDialog*>(w)->reject(); });  // Cancel in "Select an Assistant"
+    form.MenuItem("Wizard1")->trigger();
+    QPointer<TWzdPopupForm> assistant;
+    ASSERT_TRUE(WaitForEvents([&] {
+      const QList<TWzdPopupForm*> list = form.findChildren<TWzdPopupForm*>();
+      if (!list.isEmpty() && !list.back()->Memo1->text().isEmpty()) assistant = list.back();
+      return assistant != nullptr;
+    }));
+    ASSERT_TRUE(assistant->isVisible());
+    ASSERT_EQ(assistant->NeoBitBtn1->text(), "Close");
+    auto onTop = [](const QWidget* w) {
+      return w->windowHandle() && (w->windowHandle()->flags() & Qt::WindowStaysOnTopHint);
+    };
+    ASSERT_TRUE(onTop(assistant)) << "the assistant stays on top of the program's windows";
+
+    bool seen = false;
+    std::vector<std::string> above;  // windows stacked over the modal dialog
+    WhenModal([&](QWidget* modal) {
+      seen = true;
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != modal && w->isVisible() && onTop(w) && !onTop(modal))
+          above.push_back(w->windowTitle().toStdString());
+      modal->findChild<QPushButton*>("OKButton")->click();
+    });
+    form.MenuItem(item)->trigger();
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(above, std::vector<std::string>{});
+    ASSERT_TRUE(assistant);
+    EXPECT_TRUE(onTop(assistant)) << "back on top once the dialog is answered";
+
+    QTest::mouseClick(assistant->NeoBitBtn1, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(!assistant || !assistant->isVisible()) << "Close closes the assistant";
+  }
+}
+
+// Help > "Visit ... on the Internet" hands the page to the desktop's opener; when that fails
+// (no browser: "xdg-open: no method available", exit code 3) the user is told which page
+// could not be shown and why, in the opener's words. A page shown says nothing.
+TEST(HelpMenu, VisitTellsWhyThePageCouldNotBeShown) {
+  MainWindowFixture fx;
+  const struct {
+    const char* script;
+    std::vector<std::string> said;  // parts of the message; empty: no message
+  } kCases[] = {
+      {"echo 'xdg-open: no method available' >&2; exit 3",
+       {"The page https://www.marrowfine.com/ could not be shown", "exit code 3", "xdg-open: no method available"}},
+      {"exit 0", {}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.script);
+    TempDir bin;
+    const std::string opener = bin.File("opener"), asked = bin.File("asked.txt");
+    WriteText(opener, "#!/bin/sh\nprintf '%s' \"$1\" > '" + asked + "'\n" + c.script + "\n");
+    std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
+    TDesktopOpener::SetOpenerProgram(QString::fromStdString(opener));
+    ScriptedMessages messages;
+    TMainForm form({"tessarine"});
+    form.DontSaveSettings = true;
+    form.MenuItem("VisitMF")->trigger();
+    if (c.said.empty()) {
+      ASSERT_TRUE(WaitForEvents([&] { return std::filesystem::exists(asked); }));
+      QTest::qWait(200);  // time for a message that should not come
+      EXPECT_TRUE(messages.alerts.empty());
+    } else {
+      ASSERT_TRUE(WaitForEvents([&] { return !messages.alerts.empty(); })) << "nothing was said";
+      for (const std::string& part : c.said) EXPECT_NE(messages.alerts[0].text.find(part), std::string::npos) << part;
+    }
+    const std::vector<uint8_t> url = ReadBytes(asked);
+    EXPECT_EQ(std::string(url.begin(), url.end()), "https://www.marrowfine.com/");
+    TDesktopOpener::SetOpenerProgram({});
   }
 }
