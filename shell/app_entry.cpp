@@ -15,6 +15,7 @@
 #include "common/app_palette.h"
 #include "common/dialog_message_service.h"
 #include "common/error_report.h"
+#include "common/held_escape_filter.h"
 #include "common/shared_helpers.h"
 #include "paint/freetype_text.h"
 #include "platform/registry.h"
@@ -128,6 +129,7 @@ void ResetSettingsSwitch() {
 int RunTessarine(int argc, char** argv, const std::function<void(TMainForm&)>& installCommands) {
   QApplication app(argc, argv);
   InstallAppStyle();
+  InstallHeldEscapeFilter();
   InstallProgramIdentity();
   InstallFreeTypeText();
   std::vector<std::string> args(argv, argv + argc);

@@ -483,19 +483,25 @@ bool TInstanceServer::OnReadyRead(Connection* c) {
   }
 }
 
+void TInstanceServer::SetHandler(Handler handler) {
+  handler_ = std::move(handler);
+  if (handler_ && !queue_.empty()) QTimer::singleShot(0, this, &TInstanceServer::ProcessQueue);
+}
+
 void TInstanceServer::ProcessQueue() {
-  if (processing_) return;
+  // The later start was told its names are taken: without a handler they wait, never dropped.
+  if (processing_ || !handler_) return;
   processing_ = true;
   while (!queue_.empty()) {
     Pending p = std::move(queue_.front());
     queue_.pop_front();
-    if (handler_) {
-      try {
-        handler_(p.request);
-      } catch (...) {
-        // The handler reports its own failures; one bad name must not stop the others.
-      }
+    try {
+      handler_(p.request);
+    } catch (...) {
+      // The handler reports its own failures; one bad name must not stop the others.
     }
+    // A handler taken away meanwhile (the window closing) leaves the rest queued.
+    if (!handler_) break;
   }
   processing_ = false;
 }

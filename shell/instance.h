@@ -69,8 +69,10 @@ class TInstanceServer : public QObject {
   bool Listen(const std::string& path = {}, std::string* reason = nullptr);
   const std::string& Path() const { return path_; }
   // Called for every request, in the order received, one at a time on the UI thread.
-  // Each connection ends with a Show request (bring the window to the front).
-  void SetHandler(Handler handler) { handler_ = std::move(handler); }
+  // Each connection ends with a Show request (bring the window to the front). Requests taken
+  // while there is no handler (the window is still being made, a question at its start runs
+  // the event loop) wait for the next one.
+  void SetHandler(Handler handler);
   int RejectedPeers() const { return rejected_; }
   // How long a connection may take to send its end (tests shorten it); applies to
   // connections made afterwards.

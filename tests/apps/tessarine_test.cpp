@@ -11,6 +11,8 @@
 #include <functional>
 
 #include "platform/registry.h"
+#include "tests/commands/road_run.h"
+#include "tests/formats/module_fixtures.h"
 #include "tests/support/test_support.h"
 
 namespace fs = std::filesystem;
@@ -181,6 +183,73 @@ TEST(TessarineProgram, EndsOnSigtermWhileAWindowWaitsForAnAnswer) {
   EXPECT_EQ(after.ReadString("Software\\Marrowfine\\Pictorvale\\MRU TS Items", "F0").value_or(""),
             home.File("picture.bmp"));
   EXPECT_EQ(ReadBytes(home.File("picture.bmp")), picture);
+}
+
+// A held Escape under a real X server (tests/tools/gui/held_escape_road_xvfb.sh): the key goes
+// down in the import window of the editor's first picture, which closes, and stays down, so
+// the X server repeats it. A name handed over meanwhile still gets its window (the import
+// window of a picture, the icon picker of an executable), and the window stays up under the
+// repeats until the key is up and pressed again.
+std::string HeldEscapeRoad() { return std::string(TESS_SOURCE_DIR) + "/tests/tools/gui/held_escape_road_xvfb.sh"; }
+
+TEST(TessarineProgram, NameHandedOverWhileEscapeIsHeldGetsItsWindow) {
+  REQUIRE_ROAD_PROGRAMS();
+  const std::string program = EditorProgram();
+  ASSERT_TRUE(fs::exists(program)) << program;
+  const std::string importWindow = "^Select a portion of this image to create an icon$";
+  struct Case {
+    const char* name;
+    std::function<std::string(const TempDir&)> make;  // the file to hand over; empty: skipped
+    std::string title;  // a pattern of the title of the window the name gets
+  };
+  const auto picture = [](const char* file) {
+    return [file](const TempDir& dir) {
+      const std::string path = dir.File(file);
+      return RunCommand(QuotedCommand("convert", {"-size", "40x30", "xc:#C03060", path})) == 0 ? path : "";
+    };
+  };
+  const Case cases[] = {
+      {"png", picture("other.png"), importWindow},
+      {"tif", picture("other.tif"), importWindow},
+      {"dll",
+       [](const TempDir& dir) {
+         if (!HaveProgram(kWindres) || !HaveProgram(kMingwGcc) || !BuiltTestModules().ok) return std::string();
+         const std::string path = dir.File("icons.dll");
+         fs::copy_file(BuiltTestModules().dll64, path);
+         return path;
+       },
+       "icons\\.ICL$"},  // the picker takes the name of the icons it shows
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string file = c.make(dir);
+    if (file.empty()) {
+      std::printf("skipped %s: its file could not be made here\n", c.name);
+      continue;
+    }
+    const auto [rc, output] =
+        RunCommandJoined(QuotedCommand("sh", {HeldEscapeRoad(), program, dir.Path(), "handover", file, c.title}));
+    EXPECT_EQ(rc, 0) << output;
+  }
+}
+
+// The error box of a damaged file on the command line shows and stays up at start, while an
+// Escape pressed in another program's window is still held (its repeats reach each window the
+// editor shows). The file is a fax cut inside its rows; it is read as far as it goes.
+TEST(TessarineProgram, StartUpErrorBoxStaysUpWhileEscapeIsHeld) {
+  REQUIRE_ROAD_PROGRAMS();
+  REQUIRE_PROGRAM("xev");
+  const std::string program = EditorProgram();
+  ASSERT_TRUE(fs::exists(program)) << program;
+  TempDir dir;
+  std::vector<uint8_t> fax = ReadBytes(std::string(TESS_SOURCE_DIR) + "/fuzz/seeds/fuzz_imageio_g3/two_dimensional.fax");
+  ASSERT_GT(fax.size(), 50u);
+  fax.resize(50);
+  WriteBytes(dir.File("cut.fax"), fax);
+  const auto [rc, output] =
+      RunCommandJoined(QuotedCommand("sh", {HeldEscapeRoad(), program, dir.Path(), "startup", dir.File("cut.fax")}));
+  EXPECT_EQ(rc, 0) << output;
 }
 
 }  // namespace

@@ -263,6 +263,31 @@ TEST_F(InstanceTest, RequestsArriveInOrderAndTheSenderWaits) {
   EXPECT_EQ(got[2].first, 'S');
 }
 
+// A start that hands its names over while the running copy has no handler yet (its window is
+// still being made, and a question at its start runs the event loop) is told they are taken:
+// they wait for the handler instead of being dropped without a word.
+TEST_F(InstanceTest, NamesTakenBeforeThereIsAHandlerWaitForIt) {
+  TInstanceServer server;
+  ASSERT_TRUE(server.Listen());
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    HandOverResult r = HandOverToRunningCopy({{HandOverRequest::Kind::Text, "a.png|"}}, {}, kTestPatienceMs);
+    ::_exit(r == HandOverResult::HandedOver ? 0 : 3);
+  }
+  int status = -1;
+  WaitFor([&] { return ::waitpid(pid, &status, WNOHANG) == pid; });
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_EQ(WEXITSTATUS(status), 0);
+  // Everything the answer set going runs now, with nobody to hand the names to.
+  for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+  std::vector<std::pair<char, std::string>> got;
+  server.SetHandler([&](const HandOverRequest& r) { got.push_back({static_cast<char>(r.kind), r.payload}); });
+  WaitFor([&] { return got.size() == 2u; });
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0], std::make_pair('T', std::string("a.png|")));
+  EXPECT_EQ(got[1].first, 'S');
+}
+
 TEST_F(InstanceTest, MalformedFramesEndTheConnection) {
   TInstanceServer server;
   ASSERT_TRUE(server.Listen());

@@ -91,8 +91,10 @@ export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME=
 export QT_QPA_PLATFORM=xcb
 
 # Xvfb picks a free display itself and writes its number: a fixed or guessed number may be
-# taken by another X server running at the same time.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+# taken by another X server running at the same time. A script may give it more options in
+# xvfb_options (a key's repeat delay, say).
+# shellcheck disable=SC2086
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp ${xvfb_options:-} 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 xvfb=$!
 app=
 cleanup() {
