@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/app_palette.h"
+#include "formats/ico_format.h"
 #include "formats/image_list.h"
 #include "paint/picture_ops.h"
 
@@ -242,8 +243,16 @@ bool OptimizeImagePalette(tMultiRec& record, DitherMethod dither) {
   const size_t n = static_cast<size_t>(image.Width()) * image.Height();
   // A single colour needs no table of its own, and the quantiser would only blur its entry.
   if (std::all_of(p, p + n, [&](TColor32 c) { return (c & 0xFFFFFF) == (p[0] & 0xFFFFFF); })) return false;
-  const IndexedPixels reduced = ReduceColors(image.View(), record.Colors, dither);
+  // The table keeps black and white free for the pixels under the mask, so transparent and
+  // screen-inverting pixels are written as such and not in the nearest colour of the picture.
+  const IndexedPixels reduced = ReduceToPalette(image.View(), OptimizedIconPalette(image.View(), record.Colors), dither);
+  // Pixels that do not show keep the colour they hold (the paper colour as read), which a
+  // transparent PNG or GIF written later takes as its transparent colour.
+  std::vector<std::pair<size_t, TColor32>> hidden;
+  for (size_t i = 0; i < n; ++i)
+    if (AlphaOf(p[i]) <= 1) hidden.emplace_back(i, p[i]);
   DrawIndexed(reduced, image.View());  // alpha stays as it was
+  for (const auto& [i, colour] : hidden) image.Bits()[i] = colour;
   record.Palette = reduced.palette;
   return true;
 }

@@ -25,6 +25,7 @@
 #include "editor/child_form.h"
 #include "editor/editor_host.h"
 #include "editor/undo_list_form.h"
+#include "formats/module_icons.h"
 #include "formats/open_document.h"
 #include "platform/errors.h"
 #include "platform/folders.h"
@@ -376,6 +377,9 @@ bool TDocumentCommands::SaveDocumentAs(TChildForm& form, const std::string& file
   // Animations and libraries saved under a picture type the program only reads get the
   // picture Save As's answer, as icon documents do.
   if (form.doc.DocKind != dkIcon && TImageSave::RefuseUnsavedType(file, saveAs)) return false;
+  if (form.doc.DocKind == dkLibrary && fs::path(file).has_extension() && !IsLibrarySaveName(file) &&
+      !IsModuleFile(file))
+    return SaveLibraryAsIcon(form, file);
   if (UsesImageSave(form, file)) {
     TWindowSaveHost host(form, [this](const std::string& f) { AddToMru(f, false); });
     TImageSave save(form.doc, SaveSettings(), &host);
@@ -421,6 +425,26 @@ bool TDocumentCommands::SaveDocumentAs(TChildForm& form, const std::string& file
     form.UpdateUndoButtons();
     return false;
   }
+}
+
+bool TDocumentCommands::SaveLibraryAsIcon(TChildForm& form, const std::string& file) {
+  // Saved as anything but a library or an executable, a library is saved as an icon document
+  // is, with the same questions (the palette, a transparent PNG or GIF), and the window is an
+  // icon document from then on. Until the file is written it stays a library.
+  form.doc.DocKind = dkIcon;
+  TWindowSaveHost host(form, [this](const std::string& f) { AddToMru(f, false); });
+  TImageSave save(form.doc, SaveSettings(), &host);
+  ConnectImageSave(save, form);
+  const bool saved = save.SaveImageAs(3, file);
+  if (!saved) {
+    form.doc.DocKind = dkLibrary;
+  } else {
+    form.Label12->hide();
+    form.UpdateStripButtons();
+    form.UpdateLabels();
+  }
+  form.UpdateUndoButtons();
+  return saved;
 }
 
 bool TDocumentCommands::SaveByKind(TChildForm& form) {

@@ -82,6 +82,8 @@ class TDocumentCommands : public QObject {
   // Modified is cleared, on failure the error is shown and the document stays modified.
   // `saveAs` false: Save over the document's own file.
   bool SaveDocumentAs(TChildForm& form, const std::string& file, bool saveAs = true);
+  // Save As of a library under a name of another type: Save As of an icon document.
+  bool SaveLibraryAsIcon(TChildForm& form, const std::string& file);
   // Save by kind as the close query and Save use it.
   bool SaveByKind(TChildForm& form);
 

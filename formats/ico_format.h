@@ -13,6 +13,8 @@
 
 #include "formats/image_list.h"
 #include "platform/errors.h"
+#include "platform/palette.h"
+#include "platform/pixels.h"
 
 // Bad icon data: the text says what was wrong.
 class EIconFormatError : public Exception {
@@ -154,3 +156,9 @@ void WriteIconOrCursorFile(TImageDocument& doc, const std::string& fileName);
 std::vector<uint8_t> EncodeSingleIcon(TImageDocument& doc, const std::string& fileName, tMultiRec* record);
 void WriteSingleIcon(TImageDocument& doc, const std::string& fileName, tMultiRec* record,
                      std::vector<uint8_t>* stream = nullptr);
+
+// An optimised colour table of `colors` (16 or 256) entries for an icon image, made from its
+// visible pixels. Room is left for the two colours the mask gives its other pixels: black in
+// entry 0 when it has transparent pixels (alpha 0), white in the last entry when it has pixels
+// that invert the screen (alpha 1); the image's own colours fill the entries between.
+LogPalette OptimizedIconPalette(const PixelView& image, int colors);

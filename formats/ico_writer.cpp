@@ -9,6 +9,7 @@
 #include <bit>
 #include <cctype>
 #include <cstring>
+#include <unordered_set>
 
 #include "formats/ico_format.h"
 #include "formats/png_icon.h"
@@ -16,6 +17,7 @@
 #include "platform/byte_order.h"
 #include "platform/byte_sink.h"
 #include "platform/imageio/image_file_types.h"
+#include "platform/quantize/quantize.h"
 
 namespace {
 
@@ -84,10 +86,18 @@ void PutDirectoryEntry(std::vector<uint8_t>& out, const TBitmap32& b, int32_t co
   AppendLE32(out, offset);
 }
 
+// The entries of a 16- or 256-colour table that the pixels under a set AND bit take. The screen
+// is XORed with that colour: black leaves it as it is (a transparent pixel), white inverts it.
+struct MaskIndices {
+  int Black = 0;
+  int White = 255;
+};
+
 // Bitmap header, palette, colour rows and AND rows of one image. palette holds the entries
-// written (already prepared by the caller); lookup maps a colour to its index.
+// written (already prepared by the caller); lookup maps a colour to its index; mask gives the
+// entries of transparent and inverting pixels in 16- and 256-colour images.
 void PutImage(TByteSink& sink, WriterKind kind, const TBitmap32& b, int32_t colors, const LogPalette& palette,
-              LogPalette* lookupPalette, int lookupEntries, int invertIndex = 255) {
+              LogPalette* lookupPalette, int lookupEntries, MaskIndices mask = {}) {
   const int32_t w = b.Width(), h = b.Height();
   const int bpp = BitsPerPixelOf(colors);
   const int64_t xorRow = RowBytesOf(int64_t{w} * bpp);
@@ -133,11 +143,7 @@ void PutImage(TByteSink& sink, WriterKind kind, const TBitmap32& b, int32_t colo
         for (int32_t x = 0; x < w; ++x) {
           const TColor32 c = src[x];
           const uint8_t a = AlphaOf(c);
-          int index;
-          if (single)
-            index = a == 0 ? 0 : a == 1 ? nearest(kOpaqueWhite) : nearest(c);
-          else
-            index = nearest(a == 0 ? 0 : c);
+          const int index = a == 0 ? mask.Black : (single && a == 1) ? mask.White : nearest(c);
           row[x >> 1] |= static_cast<uint8_t>((x & 1) ? index : index << 4);
         }
         break;
@@ -145,11 +151,7 @@ void PutImage(TByteSink& sink, WriterKind kind, const TBitmap32& b, int32_t colo
         for (int32_t x = 0; x < w; ++x) {
           const TColor32 c = src[x];
           const uint8_t a = AlphaOf(c);
-          int index;
-          if (single)
-            index = a == 0 ? 0 : a == 1 ? invertIndex : nearest(c);
-          else
-            index = nearest(a == 0 ? 0 : c);
+          const int index = a == 0 ? mask.Black : (single && a == 1) ? mask.White : nearest(c);
           row[x] = static_cast<uint8_t>(index);
         }
         break;
@@ -201,12 +203,6 @@ void SetBlackWhiteEnds(LogPalette& p) {
   p.entries[255] = PaletteEntry{255, 255, 255, 0};
 }
 
-// The palette of a 256-colour image whose own palette holds the colour of every visible pixel
-// (an image read from a file and not recoloured since). Writing that palette as it is keeps
-// every pixel's exact colour; forcing black and white into its ends would not. Pixels that
-// invert the screen (kept by the single-image writer) need white at the index they use: the
-// palette's own white, or else an entry no visible pixel uses. Holds is false when the image
-// has colours of its own.
 // The two colours a monochrome image is written with: black and white, white the set bit,
 // unless the image shows other colours. Then its own pair is written when every visible pixel
 // is opaque in one of the pair's colours (a monochrome image read with a coloured table and
@@ -262,51 +258,69 @@ bool UseStandardSixteen(const TBitmap32& b, const LogPalette& own, const LogPale
   return !HoldsEveryColour(b, own, 16, visibleFrom) && HoldsEveryColour(b, standard, 16, visibleFrom);
 }
 
-struct OwnPalette {
-  bool Holds = false;
-  LogPalette Palette;
-  int InvertIndex = 255;
-};
+// Whether the image's own 256-entry palette holds the colour of every visible pixel: then it is
+// written as it is, which keeps every pixel's exact colour where forcing black and white into
+// its ends would not.
+bool OwnPaletteHolds(const TBitmap32& b, const LogPalette& palette, WriterKind kind) {
+  return HoldsEveryColour(b, palette, 256, kind == WriterKind::Single ? 2 : 1);
+}
 
-OwnPalette OwnPaletteOf(const TBitmap32& b, const LogPalette& palette, WriterKind kind) {
-  OwnPalette own;
-  own.Palette = palette;
-  own.Palette.count = 256;
-  std::array<bool, 256> used{};
-  bool inverts = false;
-  const uint8_t visibleFrom = kind == WriterKind::Single ? 2 : 1;
-  NearestIndex nearest(own.Palette, 256);
-  for (int32_t y = 0; y < b.Height(); ++y) {
-    const TColor32* src = b.ScanLine(y);
-    for (int32_t x = 0; x < b.Width(); ++x) {
-      const uint8_t a = AlphaOf(src[x]);
-      if (a == 0) continue;
-      if (a < visibleFrom) {
-        inverts = true;
-        continue;
+// Makes sure the first `entries` colours of the table hold exactly black for the image's
+// transparent pixels and white for those that invert the screen (kept by the single-image
+// writer only), whatever table the image has: an optimised one often has neither, and a pixel
+// under a set AND bit in any other colour shows the screen XORed with that colour. A missing
+// colour goes into an entry no visible pixel uses, black preferably at entry 0 and white at the
+// last, where the standard tables keep them; when every entry is in use, into the one fewest
+// pixels use (they then take their nearest remaining colour).
+MaskIndices PlaceMaskColours(const TBitmap32& b, LogPalette& palette, int entries, WriterKind kind) {
+  const bool single = kind == WriterKind::Single;
+  std::vector<uint32_t> uses(static_cast<size_t>(entries), 0);
+  bool transparent = false, inverting = false;
+  {
+    NearestIndex nearest(palette, entries);
+    for (int32_t y = 0; y < b.Height(); ++y) {
+      const TColor32* src = b.ScanLine(y);
+      for (int32_t x = 0; x < b.Width(); ++x) {
+        const uint8_t a = AlphaOf(src[x]);
+        if (a == 0)
+          transparent = true;
+        else if (a == 1 && single)
+          inverting = true;
+        else
+          ++uses[static_cast<size_t>(nearest(src[x]))];
       }
-      const int index = nearest(src[x]);
-      if (RgbOf(own.Palette.entries[static_cast<size_t>(index)]) != (src[x] & 0x00FFFFFF)) return own;
-      used[static_cast<size_t>(index)] = true;
     }
   }
-  own.Holds = true;
-  if (!inverts) return own;
-  int free = -1;
-  for (int i = 255; i >= 0; --i) {
-    if (RgbOf(own.Palette.entries[static_cast<size_t>(i)]) == 0x00FFFFFF) {
-      own.InvertIndex = i;
-      return own;
+  auto rgb = [&](int i) { return RgbOf(palette.entries[static_cast<size_t>(i)]); };
+  MaskIndices mask{-1, -1};
+  for (int i = 0; i < entries && mask.Black < 0; ++i)
+    if (rgb(i) == 0) mask.Black = i;
+  for (int i = entries - 1; i >= 0 && mask.White < 0; --i)
+    if (rgb(i) == 0x00FFFFFF) mask.White = i;
+  // An entry to give up: the preferred one when no pixel uses it, else any unused one
+  // (searched from the preferred end), else the least used; never `keep`.
+  auto freeEntry = [&](int preferred, int step, int keep) {
+    if (preferred != keep && uses[static_cast<size_t>(preferred)] == 0) return preferred;
+    int least = -1;
+    for (int i = preferred, n = 0; n < entries; i += step, ++n) {
+      if (i == keep) continue;
+      if (uses[static_cast<size_t>(i)] == 0) return i;
+      if (least < 0 || uses[static_cast<size_t>(i)] < uses[static_cast<size_t>(least)]) least = i;
     }
-    if (free < 0 && !used[static_cast<size_t>(i)]) free = i;
+    return least;
+  };
+  if (mask.Black < 0 && transparent) {
+    mask.Black = freeEntry(0, 1, mask.White);
+    palette.entries[static_cast<size_t>(mask.Black)] = PaletteEntry{0, 0, 0, 0};
+    uses[static_cast<size_t>(mask.Black)] = 0;
   }
-  if (free < 0) {
-    own.Holds = false;  // every entry carries a visible colour and none is white
-    return own;
+  if (mask.White < 0 && inverting) {
+    mask.White = freeEntry(entries - 1, -1, mask.Black);
+    palette.entries[static_cast<size_t>(mask.White)] = PaletteEntry{255, 255, 255, 0};
   }
-  own.InvertIndex = free;
-  own.Palette.entries[static_cast<size_t>(free)] = PaletteEntry{255, 255, 255, 0};
-  return own;
+  if (mask.Black < 0) mask.Black = 0;
+  if (mask.White < 0) mask.White = entries - 1;
+  return mask;
 }
 
 }  // namespace
@@ -394,21 +408,21 @@ void EncodeImages(TImageDocument& doc, bool cursor, TByteSink& sink) {
     if (bpp == 1) {
       PutImage(sink, WriterKind::Multi, r->Image, r->Colors, MonochromePalette(r->Image, r->Palette), nullptr, 0);
     } else if (bpp == 4) {
-      if (UseStandardSixteen(r->Image, r->Palette, services.Default16Palette(), WriterKind::Multi)) {
-        const LogPalette& standard = services.Default16Palette();
-        PutImage(sink, WriterKind::Multi, r->Image, r->Colors, standard, nullptr, 16);
-      } else {
-        LogPalette sixteen = r->Palette;  // the record's own first 16 colours
-        PutImage(sink, WriterKind::Multi, r->Image, r->Colors, written, &sixteen, 16);
-      }
+      // The standard 16 colours, or the record's own first 16.
+      LogPalette sixteen = UseStandardSixteen(r->Image, r->Palette, services.Default16Palette(), WriterKind::Multi)
+                               ? services.Default16Palette()
+                               : written;
+      const MaskIndices mask = PlaceMaskColours(r->Image, sixteen, 16, WriterKind::Multi);
+      PutImage(sink, WriterKind::Multi, r->Image, r->Colors, sixteen, nullptr, 16, mask);
     } else if (bpp == 8) {
-      OwnPalette own = OwnPaletteOf(r->Image, r->Palette, WriterKind::Multi);
-      if (own.Holds) {
-        PutImage(sink, WriterKind::Multi, r->Image, r->Colors, own.Palette, nullptr, 256);
-      } else {
+      LogPalette table = r->Palette;
+      table.count = 256;
+      if (!OwnPaletteHolds(r->Image, table, WriterKind::Multi)) {
         SetBlackWhiteEnds(app);
-        PutImage(sink, WriterKind::Multi, r->Image, r->Colors, app, nullptr, 256);
+        table = app;
       }
+      const MaskIndices mask = PlaceMaskColours(r->Image, table, 256, WriterKind::Multi);
+      PutImage(sink, WriterKind::Multi, r->Image, r->Colors, table, nullptr, 256, mask);
     } else {
       PutImage(sink, WriterKind::Multi, r->Image, r->Colors, written, nullptr, 0);
     }
@@ -524,15 +538,18 @@ std::vector<uint8_t> EncodeSingleIcon(TImageDocument& doc, const std::string& fi
     for (int i = 16; i < 256; ++i) app.entries[static_cast<size_t>(i)] = PaletteEntry{};
     // Only the 16 entries written can be chosen: a pixel must never get an index the file
     // does not have.
-    PutImage(sink, WriterKind::Single, *bitmap, colors, app, nullptr, 16);
+    LogPalette table = app;
+    const MaskIndices mask = PlaceMaskColours(*bitmap, table, 16, WriterKind::Single);
+    PutImage(sink, WriterKind::Single, *bitmap, colors, table, nullptr, 16, mask);
   } else if (bpp == 8) {
-    OwnPalette own = OwnPaletteOf(*bitmap, app, WriterKind::Single);
-    if (own.Holds) {
-      PutImage(sink, WriterKind::Single, *bitmap, colors, own.Palette, nullptr, 256, own.InvertIndex);
-    } else {
+    LogPalette table = app;
+    table.count = 256;
+    if (!OwnPaletteHolds(*bitmap, table, WriterKind::Single)) {
       SetBlackWhiteEnds(app);
-      PutImage(sink, WriterKind::Single, *bitmap, colors, app, nullptr, 256);
+      table = app;
     }
+    const MaskIndices mask = PlaceMaskColours(*bitmap, table, 256, WriterKind::Single);
+    PutImage(sink, WriterKind::Single, *bitmap, colors, table, nullptr, 256, mask);
   } else {
     PutImage(sink, WriterKind::Single, *bitmap, colors, app, nullptr, 0);
   }
@@ -547,4 +564,53 @@ void WriteSingleIcon(TImageDocument& doc, const std::string& fileName, tMultiRec
     return;
   }
   WriteFileAtomically(fileName, bytes);
+}
+
+LogPalette OptimizedIconPalette(const PixelView& image, int colors) {
+  colors = std::clamp(colors, 2, 256);
+  constexpr uint32_t kBlackRgb = 0, kWhiteRgb = 0x00FFFFFF;
+  std::vector<TColor32> seen;
+  std::unordered_set<uint32_t> distinct;  // counted up to one more than fits
+  bool transparent = false, inverting = false;
+  for (int y = 0; y < image.height; ++y) {
+    const TColor32* row = image.Row(y);
+    for (int x = 0; x < image.width; ++x) {
+      const uint8_t a = AlphaOf(row[x]);
+      if (a == 0) {
+        transparent = true;
+      } else if (a == 1) {
+        inverting = true;
+      } else {
+        seen.push_back(row[x]);
+        if (distinct.size() <= static_cast<size_t>(colors)) distinct.insert(row[x] & 0x00FFFFFF);
+      }
+    }
+  }
+  const bool needBlack = transparent, needWhite = inverting;
+  const size_t missing = (needBlack && !distinct.count(kBlackRgb) ? 1 : 0) + (needWhite && !distinct.count(kWhiteRgb) ? 1 : 0);
+  // When the picture's own colours and the mask's fit, every one is kept (a picture that shows
+  // black or white shares that entry with the mask); otherwise the picture's colours are
+  // reduced to the entries the mask leaves.
+  const bool allFit = distinct.size() + missing <= static_cast<size_t>(colors);
+  const int room = allFit ? colors : colors - (needBlack ? 1 : 0) - (needWhite ? 1 : 0);
+  std::vector<PaletteEntry> own;
+  if (!seen.empty() && room > 0) {
+    const LogPalette built = BuildOptimizedPalette(seen.data(), seen.size(), room);
+    for (int i = 0; i < built.count && i < room; ++i) {
+      const PaletteEntry& e = built.entries[static_cast<size_t>(i)];
+      // Black and white of the picture go where the mask wants them.
+      if (allFit && ((needBlack && RgbOf(e) == kBlackRgb) || (needWhite && RgbOf(e) == kWhiteRgb))) continue;
+      own.push_back(PaletteEntry{e.red, e.green, e.blue, 0});
+    }
+  }
+  LogPalette palette;  // entries not set are black
+  const int first = needBlack ? 1 : 0;
+  for (size_t i = 0; i < own.size(); ++i) palette.entries[first + i] = own[i];
+  palette.count = first + static_cast<int>(own.size());
+  if (needWhite) {
+    palette.entries[static_cast<size_t>(colors - 1)] = PaletteEntry{255, 255, 255, 0};
+    palette.count = colors;
+  }
+  palette.count = std::max(palette.count, 1);
+  return palette;
 }

@@ -943,6 +943,14 @@ void TBitMapForm::FillImage(TChildForm& target, tMultiRec& record, int colorCode
   doc.StoreCurrentImage();
 }
 
+void TBitMapForm::TakeFrameDelay(int frame, tMultiRec& record) const {
+  // A picture's frames carry their display times (a GIF's in 1/100 s); a clip's frames and a
+  // frame without a time keep the animation's default rate.
+  if (SourceKind != 2 || frame < 0 || frame >= int(frames_.size())) return;
+  const int delay = frames_[size_t(frame)].delay;
+  if (delay > 0) record.Delay = std::max(1, TicksOfGifDelay(delay));
+}
+
 void TBitMapForm::SpeedButton1Click() {
   if (!commands_ || (SourceKind != 1 && SourceKind != 2)) return;
   const int count = FrameCount();
@@ -966,6 +974,7 @@ void TBitMapForm::SpeedButton1Click() {
     TChildForm* anim = commands_->NewFile("", f.width(), f.height(), colorIndex, nkAnimation);
     if (anim == nullptr) throw Exception("The animation could not be made.");
     FillImage(*anim, *anim->doc.Images.Head(), c, transparentKnown, transparent);
+    TakeFrameDelay(frames.back(), *anim->doc.Images.Head());
     Gauge1->setValue(1);
     for (auto it = frames.rbegin() + 1; it != frames.rend(); ++it) {
       ShowFramePicture(*it);
@@ -975,6 +984,7 @@ void TBitMapForm::SpeedButton1Click() {
       made->Width = f.width();
       made->Height = f.height();
       FillImage(*anim, *made, c, transparentKnown, transparent);
+      TakeFrameDelay(*it, *made);
       anim->doc.RenumberImages();
       Gauge1->setValue(Gauge1->value() + 1);
     }

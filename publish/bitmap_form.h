@@ -187,6 +187,8 @@ class TBitMapForm : public QDialog, public TImportWindow {
   void EnableForPlay(bool enabled);
   void LeaveCrop();
   void FillImage(TChildForm& target, tMultiRec& record, int colorCode, bool transparentKnown, TColor32 transparent);
+  // The display time of picture frame `frame` as the rate of the animation step made from it.
+  void TakeFrameDelay(int frame, tMultiRec& record) const;
   bool OpenClip(const std::string& file);
   std::string TempName(const std::string& ext) const;
 

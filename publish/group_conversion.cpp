@@ -261,7 +261,27 @@ std::string ConversionTarget(const std::string& source, const GroupConversionCho
   return JoinFsPath(choices.destination, stem + ConvertExtension(choices.type, choices.nameCase));
 }
 
-LogPalette ReducePictureColors(PixelView picture, ConvertColors colors, DitherMethod dither, const LogPalette* fixed) {
+namespace {
+
+// Whether an icon of the picture needs a black entry for its mask alone: it has transparent
+// pixels, and none of those that show is black.
+bool BlackOnlyUnderMask(const PixelView& picture) {
+  bool transparent = false;
+  for (int y = 0; y < picture.height; ++y)
+    for (int x = 0; x < picture.width; ++x) {
+      const TColor32 c = picture.Row(y)[x];
+      if (AlphaOf(c) == 0)
+        transparent = true;
+      else if (AlphaOf(c) > 1 && (c & 0x00FFFFFFu) == 0)
+        return false;
+    }
+  return transparent;
+}
+
+}  // namespace
+
+LogPalette ReducePictureColors(PixelView picture, ConvertColors colors, DitherMethod dither, const LogPalette* fixed,
+                               bool icon, int fixedMaskEntry) {
   if (colors == ConvertColors::TrueColor) return {};
   IndexedPixels reduced;
   if (colors == ConvertColors::SixteenWindows) {
@@ -270,7 +290,13 @@ LogPalette ReducePictureColors(PixelView picture, ConvertColors colors, DitherMe
     std::copy_n(BuiltInDefault16Palette().begin(), 16, windows.entries.begin());
     reduced = ReduceToPalette(picture, windows, dither);
   } else if (fixed != nullptr && fixed->count > 0) {
-    reduced = ReduceToPalette(picture, *fixed, dither);
+    reduced = ReduceToPalette(picture, *fixed, dither, fixed->count > 1 ? fixedMaskEntry : -1);
+  } else if (icon && colors != ConvertColors::Two) {
+    // Black is kept for the mask (a transparent pixel's colour is XORed onto the screen); when
+    // no pixel that shows is black, no such pixel takes that entry.
+    const LogPalette palette = OptimizedIconPalette(picture, 1 << BitsOfColors(colors));
+    const int maskEntry = palette.count > 1 && BlackOnlyUnderMask(picture) ? 0 : -1;
+    reduced = ReduceToPalette(picture, palette, dither, maskEntry);
   } else {
     // Fully transparent pixels are not seen, so they take no colour of the palette.
     std::vector<TColor32> seen;
@@ -359,6 +385,7 @@ GroupConversionReport ConvertGroup(const std::vector<std::string>& files, GroupC
   std::unique_ptr<ProgressReporter> progress = messages.BeginProgress("Progress");
   progress->SetMaximum(report.total);
   LogPalette firstPalette;
+  int firstMaskEntry = -1;
   std::set<std::string> written;
   auto checkStop = [&] {
     progress->ProcessEvents();
@@ -390,8 +417,14 @@ GroupConversionReport ConvertGroup(const std::vector<std::string>& files, GroupC
             fixed = &BlackAndWhite();
           if (choices.type == ConvertType::Ico) {
             TBitmap32 icon = IconPicture(source, choices.iconWidth, choices.iconHeight);
-            LogPalette palette = ReducePictureColors(icon.View(), colors, choices.dither, fixed);
-            if (i == 0) firstPalette = palette;
+            LogPalette palette = ReducePictureColors(icon.View(), colors, choices.dither, fixed, true,
+                                                     fixed == &firstPalette ? firstMaskEntry : -1);
+            if (i == 0) {
+              firstPalette = palette;
+              // The entry the first icon keeps for its mask is no colour of its picture.
+              const bool optimised = colors == ConvertColors::Sixteen || colors == ConvertColors::TwoFiftySix;
+              firstMaskEntry = optimised && fixed == nullptr && BlackOnlyUnderMask(icon.View()) ? 0 : -1;
+            }
             checkStop();
             TStandaloneFormatServices services;
             services.Paper = choices.paperColor;

@@ -88,8 +88,11 @@ std::string ConversionTarget(const std::string& source, const GroupConversionCho
 // colours build an optimised palette, or map to `fixed` when it has entries; "16 Window
 // Colors" always maps to the 16 standard colours; true colour is left alone. Returns the
 // palette used (count 0 for true colour).
+// For an icon (`icon`), an optimised 16- or 256-colour palette keeps black in entry 0 for the
+// transparent pixels (OptimizedIconPalette) and gives that entry to no pixel that shows;
+// `fixedMaskEntry` is such an entry of `fixed` (-1: none).
 LogPalette ReducePictureColors(PixelView picture, ConvertColors colors, DitherMethod dither,
-                               const LogPalette* fixed = nullptr);
+                               const LogPalette* fixed = nullptr, bool icon = false, int fixedMaskEntry = -1);
 
 // The destination for a run: the folder given, made with its parents; when it cannot be
 // made, the fallback folder (the user's picture-save folder, else the documents folder).

@@ -20,6 +20,7 @@
 #include <filesystem>
 
 #include "commands/document_commands.h"
+#include "commands/formats_bridge.h"
 #include "common/app_palette.h"
 #include "common/mf_star.h"
 #include "common/new_icon_form.h"
@@ -337,6 +338,57 @@ TEST_F(ImportWindowFixture, GifFramesSteppingAndTheAnimation) {
           EXPECT_EQ(got, want | 0xFF000000u) << i << " " << x << "," << y;
       }
   }
+}
+
+// "Create an ANI icon" on a GIF whose frames show for different times: each step of the
+// animation takes its frame's time (1/100 s in the GIF, 1/60 s in the cursor), a frame without
+// one the default 10, and the animated cursor written from the window carries them in its rate
+// chunk (read from the file's bytes here).
+TEST_F(ImportWindowFixture, AniFromAGifKeepsEachFramesDelay) {
+  const std::string file = Convert(
+      "-dispose none -size 8x8 -delay 10 xc:red -delay 20 xc:lime -delay 30 xc:blue -delay 5 xc:yellow "
+      "-delay 15 xc:cyan -delay 40 xc:magenta -delay 0 xc:white",
+      "timed.gif");
+  const size_t before = commands->Children().size();
+  Open(file, [&](TBitMapForm& w) {
+    EXPECT_EQ(w.SourceKind, 2);
+    EXPECT_EQ(w.Label2->text(), "frames out of 7 frames");
+    w.ComboBox1->setCurrentIndex(6);
+    w.AskCustomSize = [](TFrameSize, bool& fit) {
+      fit = false;
+      return std::optional<TFrameSize>(TFrameSize{8, 8});
+    };
+    w.ComboBox1Change();
+    w.ComboBox2->setCurrentIndex(3);
+    w.SpeedButton1Click();
+    return int(irCancel);
+  });
+  ASSERT_EQ(commands->Children().size(), before + 1);
+  TChildForm* anim = commands->Children().back();
+  ASSERT_EQ(anim->doc.DocKind, dkAnimation);
+  ASSERT_EQ(anim->doc.ImageCount(), 7);
+
+  const std::string ani = dir.File("timed.ani");
+  WriteDocumentFile(anim->doc, ani);
+  const std::vector<uint8_t> bytes = ReadBytes(ani);
+  auto u32 = [&](size_t at) {
+    return uint32_t(bytes.at(at)) | uint32_t(bytes.at(at + 1)) << 8 | uint32_t(bytes.at(at + 2)) << 16 |
+           uint32_t(bytes.at(at + 3)) << 24;
+  };
+  ASSERT_GE(bytes.size(), 12u);
+  ASSERT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "RIFF");
+  ASSERT_EQ(std::string(bytes.begin() + 8, bytes.begin() + 12), "ACON");
+  std::vector<uint32_t> rates;
+  for (size_t at = 12; at + 8 <= bytes.size();) {
+    const std::string id(bytes.begin() + long(at), bytes.begin() + long(at) + 4);
+    const uint32_t size = u32(at + 4);
+    if (id == "rate") {
+      for (uint32_t k = 0; k + 4 <= size; k += 4) rates.push_back(u32(at + 8 + k));
+      break;
+    }
+    at += 8 + size + (size & 1);
+  }
+  EXPECT_EQ(rates, (std::vector<uint32_t>{6, 12, 18, 3, 9, 24, 10}));
 }
 
 TEST_F(ImportWindowFixture, TiffPagesAreFrames) {

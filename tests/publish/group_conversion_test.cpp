@@ -110,6 +110,40 @@ TEST_F(GroupConversion, EveryTypeAndColourChoiceMatchesTheOutsideReading) {
   }
 }
 
+// An icon made at 16 or 256 optimised colours from a picture with a transparent background
+// (alpha.png: many colours, none of them black) has black as the colour of every pixel under
+// its AND mask, so that the screen shows through unchanged; read from the file's own bytes.
+TEST_F(GroupConversion, OptimisedIconsWriteTransparentPixelsAsBlackUnderTheMask) {
+  const std::string out = dir.File("out");
+  for (const char* colours : {"16", "256"}) {
+    SCOPED_TRACE(colours);
+    const ToolRun run = Convert(std::string("case=lower colors=") + colours + " ico " + Quoted(out) +
+                                Sources({"alpha.png"}));
+    ASSERT_EQ(run.code, 0) << run.output;
+    const std::vector<uint8_t> b = ReadBytes(out + "/alpha.ico");
+    auto u16 = [&](size_t at) { return uint32_t(b.at(at)) | uint32_t(b.at(at + 1)) << 8; };
+    auto u32 = [&](size_t at) { return u16(at) | u16(at + 2) << 16; };
+    const size_t header = u32(18);
+    const uint32_t w = u32(header + 4), h = u32(header + 8) / 2, bpp = u16(header + 14);
+    ASSERT_EQ(bpp, std::string(colours) == "16" ? 4u : 8u);
+    const size_t table = header + 40, xorStart = table + 4 * (size_t(1) << bpp);
+    const size_t xorRow = (w * bpp + 31) / 32 * 4, andRow = (w + 31) / 32 * 4, andStart = xorStart + h * xorRow;
+    ASSERT_GE(b.size(), andStart + h * andRow);
+    int masked = 0;
+    for (size_t row = 0; row < h; ++row)
+      for (size_t x = 0; x < w; ++x) {
+        if (!(b[andStart + row * andRow + x / 8] & (0x80 >> (x % 8)))) continue;
+        ++masked;
+        const uint8_t packed = b[xorStart + row * xorRow + x * bpp / 8];
+        const size_t index = bpp == 8 ? packed : (x % 2 ? packed & 15 : packed >> 4);
+        const size_t e = table + 4 * index;
+        ASSERT_EQ(b[e] | b[e + 1] | b[e + 2], 0) << "row " << row << " x " << x << " index " << index;
+      }
+    EXPECT_GT(masked, 0);
+    fs::remove_all(out);
+  }
+}
+
 TEST_F(GroupConversion, FirstPaletteModeMapsEveryLaterFileToTheFirstFilesColours) {
   const std::string out = dir.File("out");
   for (const char* type : {"bmp", "ico"}) {
