@@ -27,8 +27,8 @@
 #include "shell/menu_state.h"
 #include "shell/settings.h"
 #include "shell/skin_data.h"
-#include "shell/window_placement.h"
 
+class FrameArrivalWatch;
 class QAction;
 class QComboBox;
 class QFrame;

@@ -2,12 +2,12 @@
 
 #include <xcb/xcb.h>
 
-#include <QCoreApplication>
-#include <QEvent>
+#include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
+#include <cstdlib>
 
 QMargins FrameMarginsOf(const QWidget& window) {
   // Asked of the window system's window rather than the widget: the widget refreshes its copy
@@ -41,43 +41,45 @@ FrameArrivalWatch::FrameArrivalWatch(QWidget& window, std::function<void()> arri
 FrameArrivalWatch::~FrameArrivalWatch() { Stop(); }
 
 void FrameArrivalWatch::Start() {
-  if (watching_ || told_) return;
-  watching_ = true;
+  if (watching_ || extentsAtom_) return;
+  auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+  if (!connection) return;
+  static const char kName[] = "_NET_FRAME_EXTENTS";
+  xcb_intern_atom_reply_t* reply =
+      xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, sizeof kName - 1, kName), nullptr);
+  if (!reply) return;
+  extentsAtom_ = reply->atom;
+  free(reply);
+  if (!extentsAtom_) return;
   known_ = FrameMarginsOf(window_);
-  window_.installEventFilter(this);
-  QCoreApplication::instance()->installNativeEventFilter(this);
+  watching_ = true;
+  qApp->installNativeEventFilter(this);
 }
 
 void FrameArrivalWatch::Stop() {
   if (!watching_) return;
   watching_ = false;
-  window_.removeEventFilter(this);
-  if (QCoreApplication* app = QCoreApplication::instance()) app->removeNativeEventFilter(this);
-}
-
-bool FrameArrivalWatch::eventFilter(QObject* watched, QEvent* event) {
-  // A window manager that frames a window moves it into the frame, or tells the frame with the
-  // window's new place.
-  if (watched == &window_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) Check();
-  return false;
+  if (qApp) qApp->removeNativeEventFilter(this);
 }
 
 bool FrameArrivalWatch::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
-  // Or it only sets the frame's property on the window. The window system reads a changed
-  // property after this filter has seen it, so the frame is asked for afterwards.
   if (eventType != "xcb_generic_event_t") return false;
   const auto* event = static_cast<const xcb_generic_event_t*>(message);
   if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY) return false;
   const auto* property = static_cast<const xcb_property_notify_event_t*>(message);
-  if (property->window == window_.internalWinId())
+  // The window system reads the changed property only after this filter has seen it, so the
+  // frame is asked for afterwards.
+  if (property->window == window_.internalWinId() && property->atom == extentsAtom_ &&
+      property->state == XCB_PROPERTY_NEW_VALUE)
     QMetaObject::invokeMethod(
         this, [this] { Check(); }, Qt::QueuedConnection);
   return false;
 }
 
 void FrameArrivalWatch::Check() {
-  if (!watching_ || FrameMarginsOf(window_) == known_) return;
+  const QMargins now = FrameMarginsOf(window_);
+  if (!watching_ || now == known_ || now.left() < 0 || now.top() < 0 || now.right() < 0 || now.bottom() < 0) return;
   Stop();
-  told_ = true;
   arrived_();
 }

@@ -4,6 +4,7 @@
 #include <QAbstractNativeEventFilter>
 #include <QMargins>
 #include <QObject>
+#include <cstdint>
 #include <functional>
 
 class QWidget;
@@ -16,11 +17,13 @@ QMargins FrameMarginsOf(const QWidget& window);
 // available part of its screen (not under a panel, not past an edge).
 void KeepOnScreen(QWidget& window);
 
-// Tells once, the first time the window system reports a frame for the window other than the
-// one it knew when the watch began. Under X the window manager frames a window only after it
-// is mapped, so a window placed before it showed counted its frame as none and has to be placed
-// again. Where the frame is known from the start, or never comes, nothing is told and nothing
-// waits.
+// Tells once, the first time the window manager sets the frame's extents on the window
+// (_NET_FRAME_EXTENTS) to other ones than the window system knew when the watch began. Under X
+// the window manager frames a window only after it is mapped, so a window placed before it
+// showed counted its frame as none and has to be placed again. The property alone is followed:
+// before it is set, the window system can only guess the frame from a frame window still being
+// laid out. Where there is no X server, or the frame is known from the start, or never comes,
+// nothing is told and nothing waits.
 class FrameArrivalWatch : public QObject, public QAbstractNativeEventFilter {
  public:
   FrameArrivalWatch(QWidget& window, std::function<void()> arrived);
@@ -29,7 +32,6 @@ class FrameArrivalWatch : public QObject, public QAbstractNativeEventFilter {
   void Start();
 
  protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
   bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
  private:
@@ -38,6 +40,6 @@ class FrameArrivalWatch : public QObject, public QAbstractNativeEventFilter {
   QWidget& window_;
   std::function<void()> arrived_;
   QMargins known_;
+  uint32_t extentsAtom_ = 0;
   bool watching_ = false;
-  bool told_ = false;
 };

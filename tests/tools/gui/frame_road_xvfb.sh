@@ -18,7 +18,7 @@ road_screen=800x600x24
 
 openbox --sm-disable >"$work/openbox.log" 2>&1 &
 wm=$!
-trap 'kill "$wm" 2>/dev/null || true; cleanup' EXIT
+trap 'kill "$wm" 2>/dev/null || true; wait "$wm" 2>/dev/null || true; cleanup' EXIT
 wm_runs() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 wait_until wm_runs || road_fail "openbox did not start"
 
@@ -64,10 +64,18 @@ start_program() {
 }
 # The process has ended (a child that has ended but was not yet waited for counts too).
 app_ended() { ! [ -e "/proc/$app" ] || grep -q '^[0-9]* ([^)]*) Z' "/proc/$app/stat" 2>/dev/null; }
+# Alt+F4 to the main window. A key the window manager took before it knew the window held the
+# keyboard closes nothing, so the keys are pressed again while the program still runs.
 quit_program() {
-  focus_main
-  xdotool key alt+F4
-  wait_until app_ended || road_fail "Alt+F4 did not end the program"
+  _tries=0
+  until app_ended; do
+    [ "$_tries" -lt 10 ] || road_fail "Alt+F4 did not end the program"
+    _tries=$((_tries + 1))
+    focus_main
+    xdotool key alt+F4
+    _until=$(($(date +%s) + 6))
+    while ! app_ended && [ "$(date +%s)" -lt "$_until" ]; do sleep 0.1; done
+  done
   wait "$app" || true
   app=
 }

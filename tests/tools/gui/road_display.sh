@@ -99,7 +99,10 @@ app=
 cleanup() {
   # Killed outright: a program that still holds changes would ask about them and never end.
   if [ -n "$app" ]; then kill -9 "$app" 2>/dev/null || true; wait "$app" 2>/dev/null || true; fi
+  # Waited for: a server still ending removes its socket by name, and that may already be the
+  # socket of the next server given the same display number.
   kill "$xvfb" 2>/dev/null || true
+  wait "$xvfb" 2>/dev/null || true
 }
 trap cleanup EXIT
 display_known() { [ -s "$work/display" ]; }
