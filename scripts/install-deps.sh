@@ -15,7 +15,7 @@ packages=(
   python3-pydicom dcmtk medcon python3-nibabel libwmf-bin
   python3-pyftpdlib python3-aiosmtpd desktop-file-utils xdg-utils
   gcc-mingw-w64-x86-64 binutils-mingw-w64-x86-64
-  xvfb xauth xdotool poppler-utils libtiff-tools x11-apps x11-utils cups-daemon cups-client xclip
+  xvfb xauth xdotool openbox x11-utils poppler-utils libtiff-tools x11-apps cups-daemon cups-client xclip
   libsane-dev sane-utils qt6-multimedia-dev libxcb1-dev
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev ffmpeg
   libwpg-dev librevenge-dev ghostscript netpbm libwpg-tools librsvg2-bin

@@ -475,11 +475,7 @@ void TMainForm::FormActivate() {
     if (CreateIconAssistantHook(*this, show, choice)) assistantDocument = BuildAssistantDocument(choice);
     ShowCreateIcon = show;
   }
-  std::array<int, 4> current = OuterRect();
-  for (int i = 0; i < 4; ++i) {
-    std::string field = GetField(Window, i + 1, std::to_string(current[i]));
-    WindowAdjust[i] = current[i] - StrToIntSafe(field);
-  }
+  ComputeWindowAdjust();
   bool anyMaximized = false;
   for (QMdiSubWindow* sub : MDIArea_->subWindowList()) anyMaximized |= sub->isMaximized();
   if (MaxImage || anyMaximized) {
@@ -650,31 +646,54 @@ void TMainForm::LoadSettings() {
 }
 
 std::array<int, 4> TMainForm::OuterRect() const {
-  const QRect outer = frameGeometry();
+  const QRect outer = geometry().marginsAdded(FrameMarginsOf(*this));
   return {outer.x(), outer.y(), outer.width(), outer.height()};
 }
 
 void TMainForm::SetOuterRect(const std::array<int, 4>& r) {
-  // The stored size counts the frame (title bar and borders), so a window stored as large as
-  // the screen keeps its status bar on it; the inside is what the frame leaves. A frame the
-  // window system has not told yet counts as none, and the first show places the window again.
-  const QSize frame = frameGeometry().size() - size();
-  move(r[0], r[1]);
-  resize(r[2] - frame.width(), r[3] - frame.height());
+  // The stored rectangle counts the frame (title bar and borders), so a window stored as large
+  // as the screen keeps its status bar on it; the inside is what the frame leaves. A frame the
+  // window system has not told yet counts as none, and the window is placed again once it is.
+  const QMargins frame = FrameMarginsOf(*this);
+  setGeometry(QRect(r[0], r[1], r[2], r[3]).marginsRemoved(frame));
+}
+
+void TMainForm::PlaceStoredRect() {
+  SetOuterRect(storedOuter_);
+  if (AlwaysCenter) {
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+      const QRect area = screen->availableGeometry();
+      const QMargins frame = FrameMarginsOf(*this);
+      QRect outer = geometry().marginsAdded(frame);
+      outer.moveTopLeft(area.center() - QPoint(outer.width() / 2, outer.height() / 2));
+      setGeometry(outer.marginsRemoved(frame));
+    }
+  }
+  KeepOnScreen(*this);
 }
 
 void TMainForm::PlaceFromSettings() {
   placedFromSettings_ = true;
   if (!created_ || geometry() != placedGeometry_) return;
-  SetOuterRect(storedOuter_);
-  if (AlwaysCenter) {
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-      const QRect area = screen->availableGeometry();
-      const QRect outer = frameGeometry();
-      move(area.center() - QPoint(outer.width() / 2, outer.height() / 2));
-    }
+  PlaceStoredRect();
+  // Under X the window manager frames the window only after it is mapped, so the frame counted
+  // now is none: without placing it again the frame would stand past the screen's edge, and the
+  // rectangle stored at the end would be the inside grown by the frame at every start. An
+  // activation that has already taken the window's offsets takes them again.
+  frameWatch_ = std::make_unique<FrameArrivalWatch>(*this, [this] {
+    PlaceStoredRect();
+    if (windowAdjustComputed_) ComputeWindowAdjust();
+  });
+  frameWatch_->Start();
+}
+
+void TMainForm::ComputeWindowAdjust() {
+  const std::array<int, 4> current = OuterRect();
+  for (int i = 0; i < 4; ++i) {
+    std::string field = GetField(Window, i + 1, std::to_string(current[i]));
+    WindowAdjust[i] = current[i] - StrToIntSafe(field);
   }
-  KeepOnScreen(*this);
+  windowAdjustComputed_ = true;
 }
 
 void TMainForm::ApplySettingsToWindow() {

@@ -28,6 +28,7 @@
 #include "shell/settings.h"
 #include "shell/skin_data.h"
 
+class FrameArrivalWatch;
 class QAction;
 class QComboBox;
 class QFrame;
@@ -316,12 +317,19 @@ class TMainForm : public QMainWindow, public MainSettings {
   // The window's left, top, width and height with its frame, as the Window setting keeps them.
   std::array<int, 4> OuterRect() const;
   void SetOuterRect(const std::array<int, 4>& r);
-  // Puts the window where its settings place it, now that its frame is known, wholly on the
+  // Puts the window where its settings place it, as far as its frame is known, wholly on the
   // screen; a window that was moved or sized since the settings were read stays as it is.
   void PlaceFromSettings();
+  // The stored rectangle applied with the frame known now, then the whole frame on the screen.
+  void PlaceStoredRect();
+  // The offsets between the window as placed and the stored rectangle (the first activation).
+  void ComputeWindowAdjust();
   std::array<int, 4> storedOuter_{0, 0, 0, 0};
   QRect placedGeometry_;
   bool placedFromSettings_ = false;
+  bool windowAdjustComputed_ = false;
+  // Places the window again once, when the window manager tells the frame after the show.
+  std::unique_ptr<FrameArrivalWatch> frameWatch_;
   void LoadInterfaceCursors();
   void LoadUserTools();
   void ApplyCoolBar1Layout();

@@ -134,3 +134,22 @@ TEST(XvfbRoad, ModalDialogComesAboveTheAssistant) {
   GTEST_SKIP() << "the program is not part of this build";
 #endif
 }
+
+// The main window under a real window manager (openbox on an 800 x 600 screen): at the first
+// start its whole frame is on the screen, a frame moved and sized by the user comes back
+// exactly, and ten start and quit cycles leave the stored rectangle as it was. The script
+// reads the frame from the X server and the rectangle from the settings file.
+TEST(XvfbRoad, MainWindowFrameFitsAndComesBackWhereItWasLeft) {
+#if defined(TESS_ROAD) && defined(TESS_FRAME_ROAD_SCRIPT)
+  REQUIRE_ROAD_PROGRAMS();
+  REQUIRE_PROGRAM("openbox");
+  REQUIRE_PROGRAM("xprop");
+  REQUIRE_PROGRAM("xwininfo");
+  TempDir dir;
+  const auto [rc, output] = RunRoad(TESS_FRAME_ROAD_SCRIPT, TESS_ROAD, dir);
+  ASSERT_EQ(rc, 0) << output;
+  EXPECT_NE(output.find("frame road ok"), std::string::npos) << output;
+#else
+  GTEST_SKIP() << "the program is not part of this build";
+#endif
+}

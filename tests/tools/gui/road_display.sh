@@ -90,17 +90,21 @@ printf '[Software\\Marrowfine\\Tessarine7]\n"ShowTips"=s:"0"\n"ShowCreateIcon"=s
 export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache" XDG_RUNTIME_DIR="$work/run"
 export QT_QPA_PLATFORM=xcb
 
+# A script that sets road_screen (say 800x600x24) gets a screen of that size.
 # Xvfb picks a free display itself and writes its number: a fixed or guessed number may be
 # taken by another X server running at the same time. A script may give it more options in
-# xvfb_options (a key's repeat delay, say).
+# xvfb_options (a key's repeat delay, say) and another screen size in road_screen.
 # shellcheck disable=SC2086
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp ${xvfb_options:-} 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+Xvfb -displayfd 3 -screen 0 "${road_screen:-1280x1024x24}" -nolisten tcp ${xvfb_options:-} 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 xvfb=$!
 app=
 cleanup() {
   # Killed outright: a program that still holds changes would ask about them and never end.
   if [ -n "$app" ]; then kill -9 "$app" 2>/dev/null || true; wait "$app" 2>/dev/null || true; fi
+  # Waited for: a server still ending removes its socket by name, and that may already be the
+  # socket of the next server given the same display number.
   kill "$xvfb" 2>/dev/null || true
+  wait "$xvfb" 2>/dev/null || true
 }
 trap cleanup EXIT
 display_known() { [ -s "$work/display" ]; }

@@ -1,0 +1,138 @@
+#!/bin/sh
+# The main window's rectangle under a real window manager: an 800 x 600 Xvfb screen with
+# openbox, a fresh home (the first-start windows off). The program is started, and once its
+# window is framed, the frame's rectangle is read from the X server (the client window's place
+# and the window manager's _NET_FRAME_EXTENTS); Alt+F4 quits it the way a user does, and the
+# stored "Window" value is read from the settings file.
+#   first start        the whole frame lies on the 800 x 600 screen, and is what is stored
+#   moved and resized  a window sized 700 x 480 with its frame put at 40,30 is stored so, and
+#                      comes back so
+#   ten cycles         each start shows the stored rectangle and stores it unchanged
+# Usage: frame_road_xvfb.sh <tessarine program> <work folder>
+# Prints a line per check and exits 0 when all of them hold.
+set -eu
+program=$1
+work=$2
+road_screen=800x600x24
+. "$(dirname "$0")/road_display.sh"
+
+openbox --sm-disable >"$work/openbox.log" 2>&1 &
+wm=$!
+trap 'kill "$wm" 2>/dev/null || true; wait "$wm" 2>/dev/null || true; cleanup' EXIT
+wm_runs() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+wait_until wm_runs || road_fail "openbox did not start"
+
+settings="$work/config/Marrowfine/registry.conf"
+stored() { sed -n 's/^"Window"=s:"\(.*\)"$/\1/p' "$settings" 2>/dev/null; }
+
+# The frame of window $1 as left,top,width,height, once the window is shown and the window
+# manager has told its frame; nothing before.
+frame_of() {
+  _ext=$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null) || return 1
+  case "$_ext" in *=*) ;; *) return 1 ;; esac
+  _info=$(xwininfo -id "$1" 2>/dev/null) || return 1
+  case "$_info" in *IsViewable*) ;; *) return 1 ;; esac
+  echo "${_ext#*=}" "$_info" | awk '
+    NR == 1 { gsub(",", " "); l = $1; r = $2; t = $3; b = $4 }
+    /Absolute upper-left X:/ { x = $NF }
+    /Absolute upper-left Y:/ { y = $NF }
+    /^ *Width:/ { w = $NF }
+    /^ *Height:/ { h = $NF }
+    END { printf "%d,%d,%d,%d\n", x - l, y - t, w + l + r, h + t + b }'
+}
+window=
+frame=
+framed() {
+  window=$(main_window)
+  [ -n "$window" ] && frame=$(frame_of "$window")
+}
+# The program may place its window again when the frame arrives: the frame counts once two
+# looks a little apart find it in the same place.
+frame_settled() {
+  sleep 0.5
+  _again=$(frame_of "$window") || return 1
+  [ "$_again" = "$frame" ] && return 0
+  frame=$_again
+  return 1
+}
+
+start_program() {
+  "$program" >>"$work/program.log" 2>&1 &
+  app=$!
+  wait_until framed || road_fail "the main window was not framed"
+  wait_until frame_settled || road_fail "the main window did not settle"
+}
+# The process has ended (a child that has ended but was not yet waited for counts too).
+app_ended() { ! [ -e "/proc/$app" ] || grep -q '^[0-9]* ([^)]*) Z' "/proc/$app/stat" 2>/dev/null; }
+# Alt+F4 to the main window. A key the window manager took before it knew the window held the
+# keyboard closes nothing, so the keys are pressed again while the program still runs.
+quit_program() {
+  _tries=0
+  until app_ended; do
+    [ "$_tries" -lt 10 ] || road_fail "Alt+F4 did not end the program"
+    _tries=$((_tries + 1))
+    focus_main
+    xdotool key alt+F4
+    _until=$(($(date +%s) + 6))
+    while ! app_ended && [ "$(date +%s)" -lt "$_until" ]; do sleep 0.1; done
+  done
+  wait "$app" || true
+  app=
+}
+
+failures=0
+check() {  # name, expected, actual
+  if [ "$2" = "$3" ]; then
+    echo "ok   $1: $3"
+  else
+    echo "FAIL $1: expected $2, got $3"
+    failures=$((failures + 1))
+  fi
+}
+on_screen() {  # left,top,width,height lies within the 800 x 600 screen
+  echo "$1" | awk -F, '{ exit !($1 >= 0 && $2 >= 0 && $1 + $3 <= 800 && $2 + $4 <= 600) }'
+}
+
+# First start: no stored rectangle.
+start_program
+first=$frame
+if on_screen "$first"; then check "first start: frame on the 800 x 600 screen" "$first" "$first"
+else check "first start: frame on the 800 x 600 screen" "within 0,0,800,600" "$first"; fi
+quit_program
+check "first start: stored as shown" "$first" "$(stored)"
+
+# Moved and resized with xdotool: the inside sized 700 x 480 and the frame moved to 40,30.
+# The window manager decides where the frame of a moved window goes, so the move is corrected
+# by what the frame shows until the frame stands there.
+start_program
+xdotool windowsize "$window" 700 480
+to_x=40 to_y=30
+frame_is_wanted() {
+  frame=$(frame_of "$window") || return 1
+  set -- $(echo "$frame" | tr , ' ')
+  [ "$1,$2" = "40,30" ] && [ "$(xwininfo -id "$window" | awk '/^ *Width:/ { w = $NF } /^ *Height:/ { h = $NF } END { print w "x" h }')" = 700x480 ] && return 0
+  to_x=$((to_x + 40 - $1)) to_y=$((to_y + 30 - $2))
+  xdotool windowmove "$window" "$to_x" "$to_y"
+  return 1
+}
+xdotool windowmove "$window" "$to_x" "$to_y"
+wait_until frame_is_wanted || road_fail "the frame could not be put at 40,30 around a 700 x 480 inside (it is at $frame)"
+want=$frame
+quit_program
+check "moved and resized: stored" "$want" "$(stored)"
+start_program
+check "moved and resized: comes back" "$want" "$frame"
+quit_program
+check "moved and resized: stored again" "$want" "$(stored)"
+
+# Ten start and quit cycles keep the rectangle.
+for n in 1 2 3 4 5 6 7 8 9 10; do
+  before=$(stored)
+  start_program
+  check "cycle $n: shown as stored" "$before" "$frame"
+  quit_program
+  check "cycle $n: stored unchanged" "$before" "$(stored)"
+done
+
+[ "$failures" -eq 0 ] || road_fail "$failures checks failed"
+echo "frame road ok"
