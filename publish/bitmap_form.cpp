@@ -889,7 +889,8 @@ void TBitMapForm::FillImage(TChildForm& target, tMultiRec& record, int colorCode
   const TColor32 clear = settings_.PaperColor & 0x00FFFFFFu;
   TBitmap32& src = picture_.Bitmap;
   if (SRCheckBox2->Checked()) {
-    ResampleBitmap32(image.View(), w, h, src.View(), src.Width(), src.Height(), Lanczos3Filter, 3.0f);
+    // Colours weighted by alpha: what lay hidden under transparent pixels stays out of the edges.
+    ResampleBitmap32WithAlpha(image.View(), w, h, src.View(), src.Width(), src.Height(), Lanczos3Filter, 3.0f);
     for (int64_t i = 0, n = int64_t(w) * h; i < n; ++i) image.Bits()[i] |= 0xFF000000u;
   } else {
     // Nothing is read beyond the picture: the part of the frame outside it is paper, alpha 0.
@@ -1110,7 +1111,8 @@ void TBitMapForm::BitBtn5Click() {
     if (w != bitmap.Width() || h != bitmap.Height()) {
       TBitmap32 sized;
       sized.SetSize(w, h);
-      ResampleBitmap32(sized.View(), w, h, bitmap.View(), bitmap.Width(), bitmap.Height(), Lanczos3Filter, 3.0f);
+      ResampleBitmap32WithAlpha(sized.View(), w, h, bitmap.View(), bitmap.Width(), bitmap.Height(), Lanczos3Filter,
+                                3.0f);
       bitmap.Assign(sized);
     }
     ImageFrame frame = BitmapToFrame(bitmap);
