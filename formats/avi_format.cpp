@@ -74,6 +74,9 @@ class TAviFormat : public TFileFormat {
     if (result.Problem.empty() && reader->FrameCount() < reader->DeclaredFrameCount())
       result.Problem = "the file is cut short: it holds " + std::to_string(reader->FrameCount()) + " of its " +
                        std::to_string(reader->DeclaredFrameCount()) + " frames";
+    // Cut after its last whole frame (in the index, say): every frame is there, the clip is not.
+    if (result.Problem.empty() && reader->CutShort())
+      result.Problem = "the file is cut short after frame " + std::to_string(reader->FrameCount());
     result.Damaged = !result.Problem.empty();
     if (result.Damaged) result.Warning = std::filesystem::path(file).filename().string() + ": " + result.Problem;
     doc.DocKind = dkAnimation;
