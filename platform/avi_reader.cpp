@@ -668,6 +668,13 @@ int AviReader::DeclaredFrameCount() const {
   return declared > 0 && declared < INT32_MAX ? static_cast<int>(declared) : 0;
 }
 bool AviReader::CutShort() const { return impl_->EndsBeforeItsRiffSize(); }
+std::string AviReader::CutShortNote() const {
+  if (FrameCount() < DeclaredFrameCount())
+    return "the file is cut short: it holds " + std::to_string(FrameCount()) + " of its " +
+           std::to_string(DeclaredFrameCount()) + " frames";
+  if (CutShort()) return "the file is cut short after frame " + std::to_string(FrameCount());
+  return {};
+}
 int AviReader::Width() const { return impl_->width; }
 int AviReader::Height() const { return impl_->height; }
 int AviReader::Scale() const { return impl_->timeBase.num; }

@@ -48,6 +48,9 @@ class AviReader {
   // Whether the file ends before the size its RIFF header gives: cut short, even when every
   // frame it lists is whole (the cut went through the index).
   bool CutShort() const;
+  // What the user is told of a clip cut short ("the file is cut short: it holds 1 of its 2
+  // frames", "the file is cut short after frame 2"); empty for a whole clip.
+  std::string CutShortNote() const;
   int Width() const;
   int Height() const;
   // Frame rate = Rate() / Scale() frames per second, in lowest terms.

@@ -374,6 +374,10 @@ void TBitMapForm::LoadSourceFile(const std::string& file, const std::string& typ
   if (source.Kind == 1) {
     if (!OpenClip(file))
       throw Exception("Unable to open " + fs::path(file).filename().string() + ": " + avi_->OpenError());
+    // The frames that are whole play; the user is told the clip is not all there, as for a
+    // damaged picture.
+    const std::string note = avi_->CutShortNote();
+    if (!note.empty()) Tell("Error", fs::path(file).filename().string() + ": " + note);
     return;
   }
   if (source.Kind == 3) {
