@@ -103,6 +103,79 @@ bool NamesEpsfVersion(std::string_view ps) {
   return first.find("EPSF-") != std::string_view::npos;
 }
 
+// The lines of a PostScript program, each without its line end ("\r", "\n" or "\r\n").
+std::vector<std::string_view> LinesOf(std::string_view ps) {
+  std::vector<std::string_view> lines;
+  size_t at = 0;
+  while (at < ps.size()) {
+    const size_t end = std::min(ps.find_first_of("\r\n", at), ps.size());
+    lines.push_back(ps.substr(at, end - at));
+    at = end;
+    if (at < ps.size() && ps[at] == '\r') ++at;
+    if (at < ps.size() && ps[at] == '\n') ++at;
+  }
+  return lines;
+}
+
+bool StartsWith(std::string_view line, std::string_view start) { return line.substr(0, start.size()) == start; }
+
+// Where a program that names EPSF shows that its file was cut: it ends inside its header
+// comments (before or inside the bounding box every EPS file must give, or after it), a
+// bounding box or other value it promised "(atend)" never comes, or it ends inside a section
+// it opened with %%Begin... and never closed. Ghostscript would draw such a program on its
+// default page, or draw part of it, without a word; the open refuses it instead. Nothing is
+// said of a program that does not name EPSF, whose comments promise nothing.
+std::optional<std::string> CutShortReason(std::string_view ps) {
+  // A first line of the structuring conventions with nothing after it, not even its line end,
+  // was cut before it could name EPSF or anything else.
+  if (StartsWith(ps, "%!PS-Adobe-") && ps.find_first_of("\r\n") == std::string_view::npos)
+    return "the file is cut short in its first line";
+  if (!NamesEpsfVersion(ps)) return std::nullopt;
+  const std::vector<std::string_view> lines = LinesOf(ps);
+  // The header comments run from the second line to %%EndComments or the first line that is
+  // not a comment.
+  size_t body = lines.size();
+  for (size_t i = 1; i < lines.size(); ++i)
+    if (StartsWith(lines[i], "%%EndComments") || !StartsWith(lines[i], "%")) {
+      body = i;
+      break;
+    }
+  const bool headerEnds = body < lines.size();
+  const bool boxLast = !lines.empty() && StartsWith(lines.back(), "%%BoundingBox:");
+  if (!headerEnds && boxLast) return "the file is cut short inside its bounding box";
+  bool promisesBox = false, promisesTrailer = false;
+  for (size_t i = 0; i < body; ++i) {
+    const bool atEnd = lines[i].find("(atend)") != std::string_view::npos;
+    promisesTrailer |= atEnd;
+    promisesBox |= atEnd && StartsWith(lines[i], "%%BoundingBox:");
+  }
+  const bool hasBox = CheckBoundingBox(ps).has_value();
+  if (!headerEnds && !hasBox) return "the file is cut short before its bounding box";
+  if (!headerEnds) return "the file is cut short in its header comments";
+  bool trailer = false;
+  std::vector<std::pair<std::string_view, int>> open;  // sections by name, with their depth
+  for (size_t i = body; i < lines.size(); ++i) {
+    const std::string_view line = lines[i];
+    if (StartsWith(line, "%%Trailer")) trailer = true;
+    const bool begins = StartsWith(line, "%%Begin"), ends = StartsWith(line, "%%End");
+    if (!begins && !ends) continue;
+    std::string_view name = line.substr(begins ? 7 : 5);
+    name = name.substr(0, std::min(name.find_first_of(": \t"), name.size()));
+    auto it = std::find_if(open.begin(), open.end(), [&](const auto& p) { return p.first == name; });
+    if (begins) {
+      if (it == open.end()) it = open.insert(open.end(), {name, 0});
+      ++it->second;
+    } else if (it != open.end() && it->second > 0) {
+      --it->second;
+    }
+  }
+  for (const auto& [name, depth] : open)
+    if (depth > 0) return "the file is cut short inside its %%Begin" + std::string(name) + " section";
+  if (promisesBox && !hasBox) return "the file is cut short before its bounding box";
+  if (promisesTrailer && !trailer) return "the file is cut short before its trailer";
+  return std::nullopt;
+}
+
 // A number for a PostScript operand, in the C locale's form.
 std::string Operand(double v) {
   char text[40];
@@ -240,6 +313,7 @@ std::string Points(double v) {
 
 std::string_view CheckedEpsProgram(const uint8_t* data, size_t size) {
   const std::string_view ps = PostScriptOf(data, size);
+  if (const std::optional<std::string> cut = CutShortReason(ps)) Refuse(*cut);
   CheckBoundingBox(ps);
   return ps;
 }
