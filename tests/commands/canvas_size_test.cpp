@@ -113,7 +113,10 @@ TEST(CanvasSize, ResamplingAnOpaquePictureKeepsItsPixels) {
     int method, w, h;
     bool smooth;
     uint64_t hash;
-  } cases[] = {{0, 16, 12, false, 3707085027339313004ull}, {5, 16, 12, true, 617310681346493847ull}, {5, 70, 50, false, 10387806467383967455ull}, {6, 20, 40, true, 15637808699318301927ull},
+  } cases[] = {{0, 16, 12, false, 3707085027339313004ull},
+               {5, 16, 12, true, 617310681346493847ull},
+               {5, 70, 50, false, 10387806467383967455ull},
+               {6, 20, 40, true, 15637808699318301927ull},
                {2, 16, 16, false, 17884878543120467991ull}};
   for (const Case& c : cases)
     EXPECT_EQ(CanvasPixelHash(ResampledPicture(src, c.w, c.h, c.method, c.smooth)), c.hash)

@@ -190,9 +190,9 @@ TEST(TessPaintCanvasSize, SoftEdgesKeepTheirColourAsPillowsResizeDoes) {
   };
   const std::string disc = dir.File("disc.png"), out = dir.File("out.png");
   ASSERT_EQ(python("disc '" + disc + "'").first, 0);
-  for (const char* step : {"resample width=48 height=48 kernel=lanczos3", "resample width=48 height=48 kernel=mitchell",
-                           "resample-icon width=48 height=48 kernel=lanczos3",
-                           "resample-icon width=40 height=40 kernel=spline"}) {
+  for (const char* step :
+       {"resample width=48 height=48 kernel=lanczos3", "resample width=48 height=48 kernel=mitchell",
+        "resample-icon width=48 height=48 kernel=lanczos3", "resample-icon width=40 height=40 kernel=spline"}) {
     SCOPED_TRACE(step);
     const auto [code, text] = Paint(disc, out, {step});
     ASSERT_EQ(code, 0) << text;

@@ -121,7 +121,8 @@ TEST(AviFormatTest, CutClipKeepsItsFramesAndBadClipIsRefused) {
 // idx1 index starts.
 std::pair<size_t, size_t> LastFrameAndIndex(const std::vector<uint8_t>& clip) {
   const std::string movi = "movi", index = "idx1";
-  const size_t list = static_cast<size_t>(std::search(clip.begin(), clip.end(), movi.begin(), movi.end()) - clip.begin());
+  const size_t list =
+      static_cast<size_t>(std::search(clip.begin(), clip.end(), movi.begin(), movi.end()) - clip.begin());
   size_t last = 0, at = list + 4;
   const size_t end = list - 4 + 4 + (list >= 4 ? GetLE32(&clip[list - 4]) : 0);
   while (at + 8 <= std::min(end, clip.size())) {

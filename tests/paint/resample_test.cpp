@@ -503,9 +503,12 @@ TEST(ResampleBitmap32WithAlpha, OpaquePicturesKeepTheirPixels) {
     int viewW, viewH, sw, sh, dw, dh;
     uint64_t hash;
   } cases[] = {
-      {"Lanczos3", 97, 61, 97, 61, 23, 17, 7250882380469679888ull},   {"Lanczos3", 13, 9, 13, 9, 40, 31, 4972221907455580314ull},
-      {"Lanczos3", 20, 14, 26, 14, 11, 9, 14602772066975792359ull},    {"Mitchell", 97, 61, 97, 61, 23, 17, 2440237328742409258ull},
-      {"Mitchell", 13, 9, 13, 9, 40, 31, 2108195510509800429ull},     {"Box", 97, 61, 97, 61, 23, 17, 10525999764124763035ull},
+      {"Lanczos3", 97, 61, 97, 61, 23, 17, 7250882380469679888ull},
+      {"Lanczos3", 13, 9, 13, 9, 40, 31, 4972221907455580314ull},
+      {"Lanczos3", 20, 14, 26, 14, 11, 9, 14602772066975792359ull},
+      {"Mitchell", 97, 61, 97, 61, 23, 17, 2440237328742409258ull},
+      {"Mitchell", 13, 9, 13, 9, 40, 31, 2108195510509800429ull},
+      {"Box", 97, 61, 97, 61, 23, 17, 10525999764124763035ull},
       {"Triangle", 300, 200, 300, 200, 48, 48, 16330641445956403435ull},
   };
   for (const Case& c : cases) {
@@ -513,6 +516,7 @@ TEST(ResampleBitmap32WithAlpha, OpaquePicturesKeepTheirPixels) {
     Image out(c.dw, c.dh, 0x12345678);
     const ResampleFilterInfo& f = Filter(c.filter);
     ResampleBitmap32WithAlpha(out.View(), c.dw, c.dh, src.View(), c.sw, c.sh, f.filter, f.support);
-    EXPECT_EQ(ResamplePixelHash(out.px), c.hash) << c.filter << " " << c.sw << "x" << c.sh << " -> " << c.dw << "x" << c.dh;
+    EXPECT_EQ(ResamplePixelHash(out.px), c.hash)
+        << c.filter << " " << c.sw << "x" << c.sh << " -> " << c.dw << "x" << c.dh;
   }
 }

@@ -405,8 +405,7 @@ TEST_F(ImportWindowFixture, ACutClipShowsItsWholeFramesAndSaysItIsCutShort) {
             0);
   const std::vector<uint8_t> bytes = ReadBytes(whole);
   const std::string index = "idx1";
-  const size_t indexAt =
-      size_t(std::search(bytes.begin(), bytes.end(), index.begin(), index.end()) - bytes.begin());
+  const size_t indexAt = size_t(std::search(bytes.begin(), bytes.end(), index.begin(), index.end()) - bytes.begin());
   ASSERT_LT(indexAt, bytes.size());
   struct Case {
     size_t size;
