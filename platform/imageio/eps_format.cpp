@@ -208,9 +208,11 @@ struct TemporaryFiles {
 
 enum class RunEnd { Finished, Failed, TimedOut };
 
-// Runs the program with the arguments (no shell), its output thrown away, its files and memory
-// capped; kills it and its process group when it outlives `seconds`.
-RunEnd RunCapped(const std::string& program, const std::vector<std::string>& arguments, double seconds) {
+// Runs the program with the arguments (no shell), its output into the file `output` (its
+// errors thrown away), its files and memory capped; kills it and its process group when it
+// outlives `seconds`.
+RunEnd RunCapped(const std::string& program, const std::vector<std::string>& arguments, double seconds,
+                 const std::string& output) {
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(program.c_str()));
   for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
@@ -226,6 +228,8 @@ RunEnd RunCapped(const std::string& program, const std::vector<std::string>& arg
       ::dup2(null, 1);
       ::dup2(null, 2);
     }
+    const int out = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (out >= 0) ::dup2(out, 1);
     const rlimit file = {static_cast<rlim_t>(kMaxBitmapBytes), static_cast<rlim_t>(kMaxBitmapBytes)};
     ::setrlimit(RLIMIT_FSIZE, &file);
     const rlim_t cpu = static_cast<rlim_t>(std::ceil(seconds)) + 1;
@@ -303,6 +307,30 @@ ImageFrame ReadDrawnPixmap(const std::string& path) {
   return frame;
 }
 
+// Run before the program: the reads of picture data that meet the end of the file are noted
+// in global memory, which the save and restore around an EPS program leave alone. An EPS file
+// never reads past its own end (it may sit inside another document), so such a read means the
+// file was cut inside its data: the image takes what there is and Ghostscript says nothing.
+constexpr const char* kNoteDataEnd =
+    "true setglobal /TessDataEnded [false] def false setglobal "
+    "/readhexstring { //readhexstring exec dup not { TessDataEnded 0 true put } if } bind def "
+    "/readstring { //readstring exec dup not { TessDataEnded 0 true put } if } bind def";
+// Run after the program: says so on the output.
+constexpr const char* kTellDataEnd = "TessDataEnded 0 get { (TESS-DATA-ENDED\n) print flush } if";
+constexpr std::string_view kDataEndedMark = "TESS-DATA-ENDED";
+
+// Whether the start of a program's output holds `mark`.
+bool OutputHolds(const std::string& path, std::string_view mark) {
+  try {
+    BinaryFile in(path, BinaryFile::Mode::Read);
+    char head[4096];
+    const size_t got = in.ReadSome(head, sizeof head);
+    return std::string_view(head, got).find(mark) != std::string_view::npos;
+  } catch (const EInOutError&) {
+    return false;
+  }
+}
+
 std::string Points(double v) {
   char text[32];
   std::snprintf(text, sizeof text, "%.3f", v);
@@ -331,7 +359,7 @@ RasterImage RenderEps(const uint8_t* data, size_t size, double timeLimitSeconds)
   const std::string stem =
       JoinFsPath(folder, "eps" + std::to_string(::getpid()) + "_" + std::to_string(counter.fetch_add(1)));
   TemporaryFiles files;
-  files.paths = {stem + ".eps", stem + ".ppm"};
+  files.paths = {stem + ".eps", stem + ".ppm", stem + ".out"};
   WriteFileAtomically(files.paths[0], std::vector<uint8_t>(ps.begin(), ps.end()));
   std::vector<std::string> arguments = {"-q",
                                         "-dSAFER",
@@ -343,19 +371,20 @@ RasterImage RenderEps(const uint8_t* data, size_t size, double timeLimitSeconds)
                                         "-sDEVICE=ppmraw",
                                         "-sOutputFile=" + files.paths[1]};
   if (NamesEpsfVersion(ps)) {
-    arguments.push_back(files.paths[0]);
+    arguments.insert(arguments.end(), {"-c", kNoteDataEnd, "-f", files.paths[0], "-c", kTellDataEnd});
   } else {
     // Ghostscript runs any other program as a document: on its default page, drawn only when
     // the program shows it. Such a picture is drawn as Ghostscript draws an EPS file: on a
     // page of its bounding box, shown once at the end whether or not the program shows it.
-    std::string before = "/showpage {} def";
+    std::string before = std::string(kNoteDataEnd) + " /showpage {} def";
     if (box) {
       arguments.push_back("-g" + std::to_string(box->width) + "x" + std::to_string(box->height));
       before = Operand(-box->left) + " " + Operand(-box->bottom) + " translate " + before;
     }
-    arguments.insert(arguments.end(), {"-c", before, "-f", files.paths[0], "-c", "systemdict /showpage get exec"});
+    arguments.insert(arguments.end(), {"-c", before, "-f", files.paths[0], "-c",
+                                       std::string(kTellDataEnd) + " systemdict /showpage get exec"});
   }
-  const RunEnd end = RunCapped(gs, arguments, timeLimitSeconds);
+  const RunEnd end = RunCapped(gs, arguments, timeLimitSeconds, files.paths[2]);
   if (end == RunEnd::TimedOut)
     throw EInvalidImage("Ghostscript did not finish the PostScript picture within " +
                         std::to_string(static_cast<int>(std::lround(timeLimitSeconds))) + " seconds and was stopped");
@@ -363,6 +392,7 @@ RasterImage RenderEps(const uint8_t* data, size_t size, double timeLimitSeconds)
   if (end != RunEnd::Finished || error || bitmapSize == 0)
     throw EInvalidImage("Ghostscript could not draw the PostScript picture");
   if (bitmapSize > static_cast<uintmax_t>(kMaxBitmapBytes)) Refuse("its page is too large");
+  if (OutputHolds(files.paths[2], kDataEndedMark)) Refuse("the file is cut short inside its picture data");
   RasterImage image(ReadDrawnPixmap(files.paths[1]), 24);
   image.dpiX = image.dpiY = 72;
   image.compression = "postscript";

@@ -83,13 +83,16 @@ TEST(EpsCut, CutFilesAreRefusedWhereverTheCutFallsAndWholeOnesOpen) {
             0)
       << log;
   const std::string made = Text(ReadBytes(dir.File("gs.eps")));
+  // The same picture as a program that does not name EPSF, drawn on a page of its box.
+  const std::string plain = "%!PS-Adobe-3.0" + ours.substr(ours.find('\n'));
 
   // Each whole file opens without a word, at its bounding box's size (a box given at the end
   // is not looked for there by Ghostscript: width 0, not checked here).
   struct Whole {
     std::string name, bytes;
     int width;
-  } wholes[] = {{"ours", ours, 12}, {"gs", made, 80}, {"atend", kAtEnd, 0}, {"data", kData, 4}};
+  } wholes[] = {
+      {"ours", ours, 12}, {"ours without EPSF", plain, 12}, {"gs", made, 80}, {"atend", kAtEnd, 0}, {"data", kData, 4}};
   for (const Whole& w : wholes) {
     int width = 0;
     const Verdicts v = Judge(dir, w.bytes, &width);
@@ -119,6 +122,11 @@ TEST(EpsCut, CutFilesAreRefusedWhereverTheCutFallsAndWholeOnesOpen) {
       {"gs", upTo(made, "%%EndPageSetup"), "the file is cut short inside its %%BeginPageSetup section"},
       {"atend", upTo(kAtEnd, "%%Trailer"), "the file is cut short before its bounding box"},
       {"atend", upTo(kAtEnd, "%%Trailer", 10), "the file is cut short before its bounding box"},
+      // Cut in the picture's samples, which Ghostscript draws as far as they go without a word.
+      {"ours", upTo(ours, "grestore", -40), "the file is cut short inside its picture data"},
+      {"ours", ours.substr(0, ours.find("colorimage") + 30), "the file is cut short inside its picture data"},
+      {"ours without EPSF", plain.substr(0, plain.find("grestore") - 40),
+       "the file is cut short inside its picture data"},
       {"data", upTo(kData, "%%EndData"), "the file is cut short inside its %%BeginData section"},
       {"data", upTo(kData, "%%EndData", 7), "the file is cut short inside its %%BeginData section"},
   };
