@@ -39,9 +39,10 @@ TBitmap32 OpaqueCopy(const TBitmap32& src) {
   return copy;
 }
 
-// Resampled grey levels at alpha 0 (as the resampler leaves them) read as one unsigned 32-bit
-// number: at most this is a transparent pixel of the hard mask, i.e. grey 30 and below.
-constexpr uint32_t kHardMaskLimit = 2000000;
+// A resampled alpha of at most this is a transparent pixel of the hard mask, anything above it
+// opaque. (The limit was first a grey picture's pixel read as one 32-bit number, 2,000,000,
+// which falls between grey 30 and 31.)
+constexpr uint8_t kHardMaskGrey = 30;
 
 }  // namespace
 
@@ -72,16 +73,16 @@ const ResampleFilterInfo& ResampleMethodFilter(int item) {
 TBitmap32 ResampledPicture(const TBitmap32& src, int width, int height, int method, bool smoothAlpha) {
   const ResampleFilterInfo& f = ResampleMethodFilter(method);
   TBitmap32 source(src);
-  TBitmap32 grey = AlphaToGrayscale(src);
-  TBitmap32 mask(width, height), out(width, height);
-  ResampleBitmap32(mask.View(), width, height, grey.View(), grey.Width(), grey.Height(), f.filter, f.support);
+  TBitmap32 out(width, height);
+  // Colours weighted by alpha, so the paper colour under transparent pixels does not tint the
+  // edges; the alpha is the alpha channel resampled as a grey picture.
+  ResampleBitmap32WithAlpha(out.View(), width, height, source.View(), source.Width(), source.Height(), f.filter,
+                            f.support);
   if (!smoothAlpha) {
-    TColor32* p = mask.Bits();
+    TColor32* p = out.Bits();
     for (int64_t i = 0, n = int64_t(width) * height; i < n; ++i)
-      p[i] = p[i] <= kHardMaskLimit ? 0xFF000000u : 0xFFFFFFFFu;
+      p[i] = (p[i] & 0x00FFFFFFu) | (AlphaOf(p[i]) <= kHardMaskGrey ? 0u : 0xFF000000u);
   }
-  ResampleBitmap32(out.View(), width, height, source.View(), source.Width(), source.Height(), f.filter, f.support);
-  IntensityToAlpha(out, mask);
   return out;
 }
 

@@ -175,9 +175,9 @@ TImportOutcome BuildImportedImage(TImageDocument& doc, const TImportPicture& pic
       CopyFrame(src, canvas, choice);
     else if (row.PlainStretch)
       PlainStretch(src, canvas);
-    else
-      ResampleBitmap32(canvas.View(), w, h, const_cast<TBitmap32&>(src).View(), src.Width(), src.Height(),
-                       Lanczos3Filter, 3.0f);
+    else  // colours weighted by alpha: what lay hidden under transparent pixels stays out of the edges
+      ResampleBitmap32WithAlpha(canvas.View(), w, h, const_cast<TBitmap32&>(src).View(), src.Width(), src.Height(),
+                                Lanczos3Filter, 3.0f);
     // Every pixel opaque, except the part of the frame beyond the picture and the pixels of
     // the file's transparent colour: the paper colour with alpha 0.
     const TColor32 clear = choice.PaperColor & 0x00FFFFFFu;

@@ -14,24 +14,17 @@ QImage FitQuestionPicture(const PictureView& picture, int boxWidth, int boxHeigh
   double fit = std::min(double(boxWidth) / picture.width, double(boxHeight) / picture.height);
   int w = std::max(1, int(picture.width * fit)), h = std::max(1, int(picture.height * fit));
   int n = picture.width * picture.height;
-  std::vector<TColor32> colour(picture.pixels, picture.pixels + n), alpha(static_cast<size_t>(n));
-  for (int i = 0; i < n; ++i) {
-    uint8_t a = AlphaOf(colour[i]);
-    alpha[i] = MakeColor32(a, a, a);
-  }
-  std::vector<TColor32> outColour(size_t(w) * h), outAlpha(size_t(w) * h);
+  std::vector<TColor32> colour(picture.pixels, picture.pixels + n);
+  std::vector<TColor32> resampled(size_t(w) * h);
   const ResampleFilterInfo& lanczos = ResampleFilters[5];
-  ResampleBitmap(PixelView{w, h, outColour.data()}, w, h, PixelView{picture.width, picture.height, colour.data()},
-                 picture.width, picture.height, lanczos.filter, lanczos.support);
-  ResampleBitmap(PixelView{w, h, outAlpha.data()}, w, h, PixelView{picture.width, picture.height, alpha.data()},
-                 picture.width, picture.height, lanczos.filter, lanczos.support);
+  // Colours weighted by alpha, so the brush's soft edges keep their colour.
+  ResampleBitmap32WithAlpha(PixelView{w, h, resampled.data()}, w, h,
+                            PixelView{picture.width, picture.height, colour.data()}, picture.width, picture.height,
+                            lanczos.filter, lanczos.support);
   QImage out(w, h, QImage::Format_ARGB32);
   for (int y = 0; y < h; ++y) {
     auto* line = reinterpret_cast<TColor32*>(out.scanLine(y));
-    for (int x = 0; x < w; ++x) {
-      size_t i = size_t(y) * w + x;
-      line[x] = (outColour[i] & 0x00FFFFFFu) | (TColor32{RedOf(outAlpha[i])} << 24);
-    }
+    std::copy(resampled.begin() + ptrdiff_t(size_t(y) * w), resampled.begin() + ptrdiff_t(size_t(y + 1) * w), line);
   }
   return out;
 }

@@ -93,24 +93,15 @@ TBitmap32 ScaleIconImage(const TBitmap32& source, int width, int height, bool sm
   const int sw = source.Width(), sh = source.Height();
   if (sw < 1 || sh < 1 || width < 1 || height < 1) return out;
   if (smooth) {
-    // The resampler filters colours only, so the alpha goes through it as a grey picture.
+    // Colours weighted by alpha, so the colour under transparent pixels does not tint the
+    // edges; the alpha is filtered as a grey picture of it would be.
     TBitmap32 colours(source);
-    TBitmap32 grey(sw, sh);
-    const TColor32* s = source.Bits();
-    TColor32* g = grey.Bits();
-    for (int64_t i = 0, n = int64_t(sw) * sh; i < n; ++i) {
-      const uint32_t a = AlphaOf(s[i]);
-      g[i] = 0xFF000000u | (a << 16) | (a << 8) | a;
-    }
-    TBitmap32 greyOut(width, height);
-    ResampleBitmap32(greyOut.View(), width, height, grey.View(), sw, sh, Lanczos3Filter, 3.0f);
-    ResampleBitmap32(out.View(), width, height, colours.View(), sw, sh, Lanczos3Filter, 3.0f);
+    ResampleBitmap32WithAlpha(out.View(), width, height, colours.View(), sw, sh, Lanczos3Filter, 3.0f);
     TColor32* o = out.Bits();
-    const TColor32* go = greyOut.Bits();
     // Soft edges would be written as half-transparent fringes no palette icon can hold; a
     // clear cut keeps the outline.
     for (int64_t i = 0, n = int64_t(width) * height; i < n; ++i)
-      o[i] = (o[i] & 0x00FFFFFFu) | ((go[i] & 0xFFu) > 30 ? 0xFF000000u : 0u);
+      o[i] = (o[i] & 0x00FFFFFFu) | (AlphaOf(o[i]) > 30 ? 0xFF000000u : 0u);
   } else {
     for (int y = 0; y < height; ++y) {
       const int sy = int(int64_t(y) * sh / height);

@@ -70,10 +70,9 @@ class TAviFormat : public TFileFormat {
     if (result.ImagesRead == 0) throw Exception(UnableToOpen(file, result.Problem));
     if (result.Problem.empty() && frames < reader->FrameCount())
       result.Problem = "only the first " + std::to_string(frames) + " frames are read";
-    // A clip cut short still plays the frames it kept; it is not the clip that was saved.
-    if (result.Problem.empty() && reader->FrameCount() < reader->DeclaredFrameCount())
-      result.Problem = "the file is cut short: it holds " + std::to_string(reader->FrameCount()) + " of its " +
-                       std::to_string(reader->DeclaredFrameCount()) + " frames";
+    // A clip cut short still plays the frames it kept; it is not the clip that was saved, even
+    // when the cut left every frame whole (it went through the index).
+    if (result.Problem.empty()) result.Problem = reader->CutShortNote();
     result.Damaged = !result.Problem.empty();
     if (result.Damaged) result.Warning = std::filesystem::path(file).filename().string() + ": " + result.Problem;
     doc.DocKind = dkAnimation;

@@ -98,15 +98,32 @@ typedef float Channels4 __attribute__((vector_size(16)));
 
 // The intermediate image, one byte plane per channel as the first pass quantises them, with
 // one extra row of white below the last for rows that fold outside. The alpha plane is there
-// only when alpha is filtered too.
+// only when alpha is filtered too; the opaque plane only when colours are weighted by alpha,
+// marking (1) the pixels whose taps all read opaque pixels, which keep the plain sums.
 struct Intermediate {
-  Intermediate(int width, int height, bool withAlpha)
-      : width(width), r(Size(width, height), 255), g(r), b(r), a(withAlpha ? r : std::vector<uint8_t>()) {}
+  Intermediate(int width, int height, bool withAlpha, bool weighted)
+      : width(width),
+        r(Size(width, height), 255),
+        g(r),
+        b(r),
+        a(withAlpha ? r : std::vector<uint8_t>()),
+        opaque(weighted ? std::vector<uint8_t>(Size(width, height), 1) : std::vector<uint8_t>()) {}
   static size_t Size(int width, int height) { return static_cast<size_t>(width) * static_cast<size_t>(height + 1); }
   size_t Row(int y) const { return static_cast<size_t>(y) * static_cast<size_t>(width); }
   int width;
-  std::vector<uint8_t> r, g, b, a;
+  std::vector<uint8_t> r, g, b, a, opaque;
 };
+
+// The colour of a pixel whose colours were weighted by alpha. `plain` is the sum of the taps
+// with their weights alone, `weighted` the sum with each tap's colour times its alpha and
+// `alpha` the sum of the alphas. Where every tap was opaque the plain sum stands, bit for bit
+// what a picture without transparency gives. Where the alpha comes out 0 there is no colour to
+// weight and the plain sum stands too. Elsewhere the colour is the alpha-weighted mean of the
+// taps' colours: a soft edge of one colour keeps exactly that colour.
+inline float WeightedChannel(float plain, float weighted, float alpha, bool allOpaque, uint8_t alphaByte) {
+  if (allOpaque || alphaByte == 0) return plain;
+  return weighted / alpha;
+}
 
 // Rows of sums a band of a pass should hold at least, so that a small picture stays on one
 // thread: about half a million taps.
@@ -146,11 +163,61 @@ void FilterAcrossRows(const PixelView& src, int srcWidth, int firstRow, int endR
   }
 }
 
+// FilterAcrossRows with each colour weighted by its pixel's alpha, so that the colour hidden
+// under transparent pixels does not bleed into the soft edges around them.
+void FilterAcrossWeightedRows(const PixelView& src, int srcWidth, int firstRow, int endRow, int readableW,
+                              int readableH, const Taps& taps, Intermediate& mid) {
+  std::vector<Channels4> line(static_cast<size_t>(srcWidth) + 1), premultiplied(line.size());
+  std::vector<uint8_t> opaque(line.size());
+  const Channels4 white = {255.0f, 255.0f, 255.0f, 255.0f};
+  const Channels4 whitePremultiplied = white * 255.0f;
+  const int* index = taps.index.data();
+  const float* weight = taps.weight.data();
+  for (int y = firstRow; y < endRow; ++y) {
+    const int inside = y < readableH ? readableW : 0;
+    if (inside > 0) {
+      const TColor32* in = src.Row(y);
+      for (int x = 0; x < inside; ++x) {
+        const float alpha = static_cast<float>(AlphaOf(in[x]));
+        const Channels4 c = {static_cast<float>(RedOf(in[x])), static_cast<float>(GreenOf(in[x])),
+                             static_cast<float>(BlueOf(in[x])), alpha};
+        line[static_cast<size_t>(x)] = c;
+        premultiplied[static_cast<size_t>(x)] = c * alpha;
+        opaque[static_cast<size_t>(x)] = AlphaOf(in[x]) == 255;
+      }
+    }
+    std::fill(line.begin() + inside, line.end(), white);
+    std::fill(premultiplied.begin() + inside, premultiplied.end(), whitePremultiplied);
+    std::fill(opaque.begin() + inside, opaque.end(), 1);
+    const size_t row = mid.Row(y);
+    for (int i = 0; i < mid.width; ++i) {
+      Channels4 sum = {0.0f, 0.0f, 0.0f, 0.0f}, weighted = sum;
+      uint8_t allOpaque = 1;
+      for (size_t t = taps.first[static_cast<size_t>(i)], end = taps.first[static_cast<size_t>(i) + 1]; t < end; ++t) {
+        const size_t at = static_cast<size_t>(index[t]);
+        sum += line[at] * weight[t];
+        weighted += premultiplied[at] * weight[t];
+        allOpaque &= opaque[at];
+      }
+      const size_t out = row + static_cast<size_t>(i);
+      const uint8_t alpha = ToByte(sum[3]);
+      mid.r[out] = ToByte(WeightedChannel(sum[0], weighted[0], sum[3], allOpaque, alpha));
+      mid.g[out] = ToByte(WeightedChannel(sum[1], weighted[1], sum[3], allOpaque, alpha));
+      mid.b[out] = ToByte(WeightedChannel(sum[2], weighted[2], sum[3], allOpaque, alpha));
+      mid.a[out] = alpha;
+      mid.opaque[out] = allOpaque;
+    }
+  }
+}
+
 // Every row of the source, the rows shared among the cores.
 void FilterAcross(const PixelView& src, int srcWidth, int srcHeight, int readableW, int readableH, const Taps& taps,
                   Intermediate& mid) {
   RunInBands(static_cast<size_t>(srcHeight), MinBandRows(taps.index.size()), [&](size_t begin, size_t end) {
-    if (mid.a.empty())
+    if (!mid.opaque.empty())
+      FilterAcrossWeightedRows(src, srcWidth, static_cast<int>(begin), static_cast<int>(end), readableW, readableH,
+                               taps, mid);
+    else if (mid.a.empty())
       FilterAcrossRows<false>(src, srcWidth, static_cast<int>(begin), static_cast<int>(end), readableW, readableH, taps,
                               mid);
     else
@@ -237,16 +304,87 @@ void FilterDownRows(const Intermediate& mid, const Taps& taps, PixelView dst, in
   }
 }
 
+// FilterDownRows with each colour weighted by the intermediate pixel's alpha, as across.
+void FilterDownWeightedRows(const Intermediate& mid, const Taps& taps, PixelView dst, int writableW, int firstRow,
+                            int endRow) {
+  size_t widest = 0;
+  for (size_t k = 0; k + 1 < taps.first.size(); ++k) widest = std::max(widest, taps.first[k + 1] - taps.first[k]);
+  FloatRows rows(mid, writableW, 2 * widest + 2);
+  const size_t n = rows.Vectors();
+  std::vector<Channels4> sums(7 * n);
+  Channels4* r = sums.data();
+  Channels4* g = r + n;
+  Channels4* b = g + n;
+  Channels4* a = b + n;
+  Channels4* wr = a + n;
+  Channels4* wg = wr + n;
+  Channels4* wb = wg + n;
+  std::vector<uint8_t> allOpaque(static_cast<size_t>(writableW));
+  for (int k = firstRow; k < endRow; ++k) {
+    std::fill(sums.begin(), sums.end(), Channels4{0.0f, 0.0f, 0.0f, 0.0f});
+    std::fill(allOpaque.begin(), allOpaque.end(), 1);
+    for (size_t t = taps.first[static_cast<size_t>(k)], end = taps.first[static_cast<size_t>(k) + 1]; t < end; ++t) {
+      const Channels4* in = rows.Row(taps.index[t]);
+      const float w = taps.weight[t];
+      for (size_t j = 0; j < n; ++j) {
+        const Channels4 alphaWeight = in[3 * n + j] * w;
+        r[j] += in[j] * w;
+        g[j] += in[n + j] * w;
+        b[j] += in[2 * n + j] * w;
+        a[j] += alphaWeight;
+        wr[j] += in[j] * alphaWeight;
+        wg[j] += in[n + j] * alphaWeight;
+        wb[j] += in[2 * n + j] * alphaWeight;
+      }
+      const uint8_t* opaque = mid.opaque.data() + mid.Row(taps.index[t]);
+      for (int x = 0; x < writableW; ++x) allOpaque[static_cast<size_t>(x)] &= opaque[x];
+    }
+    TColor32* out = dst.Row(k);
+    for (int x = 0; x < writableW; ++x) {
+      const size_t v = static_cast<size_t>(x / 4);
+      const int lane = x % 4;
+      const bool opaque = allOpaque[static_cast<size_t>(x)] != 0;
+      const float alphaSum = a[v][lane];
+      const uint8_t alpha = ToByte(alphaSum);
+      out[x] = MakeColor32(ToByte(WeightedChannel(r[v][lane], wr[v][lane], alphaSum, opaque, alpha)),
+                           ToByte(WeightedChannel(g[v][lane], wg[v][lane], alphaSum, opaque, alpha)),
+                           ToByte(WeightedChannel(b[v][lane], wb[v][lane], alphaSum, opaque, alpha)), alpha);
+    }
+  }
+}
+
 // Every destination row, the rows shared among the cores.
 void FilterDown(const Intermediate& mid, const Taps& taps, PixelView dst, int writableW, int writableH, uint8_t alpha) {
   if (writableW <= 0 || writableH <= 0) return;
   const size_t tapsPerRow = taps.index.size() / taps.first.size() * static_cast<size_t>(writableW);
   RunInBands(static_cast<size_t>(writableH), MinBandRows(tapsPerRow), [&](size_t begin, size_t end) {
-    if (mid.a.empty())
+    if (!mid.opaque.empty())
+      FilterDownWeightedRows(mid, taps, dst, writableW, static_cast<int>(begin), static_cast<int>(end));
+    else if (mid.a.empty())
       FilterDownRows<false>(mid, taps, dst, writableW, static_cast<int>(begin), static_cast<int>(end), alpha);
     else
       FilterDownRows<true>(mid, taps, dst, writableW, static_cast<int>(begin), static_cast<int>(end), alpha);
   });
+}
+
+// Whether weighting colours by alpha can change anything: not when every pixel the filter reads
+// is opaque (the area beyond the view reads opaque white), nor when every one is transparent
+// (nothing to weight, every colour keeps its plain sum). Those pictures take the plain passes.
+bool NeedsWeighting(const PixelView& src, int srcWidth, int srcHeight) {
+  const int readableW = src.bits ? std::min(srcWidth, src.width) : 0;
+  const int readableH = src.bits ? std::min(srcHeight, src.height) : 0;
+  const bool wholeSource = readableW == srcWidth && readableH == srcHeight;
+  bool anyOpaque = !wholeSource, anyTransparent = false, anySoft = false;
+  for (int y = 0; y < readableH && !anySoft; ++y) {
+    const TColor32* row = src.Row(y);
+    for (int x = 0; x < readableW; ++x) {
+      const uint8_t a = AlphaOf(row[x]);
+      anyOpaque |= a == 255;
+      anyTransparent |= a == 0;
+      anySoft |= a != 0 && a != 255;
+    }
+  }
+  return anySoft || (anyOpaque && anyTransparent);
 }
 
 // `alpha` is what every destination pixel's alpha becomes, or kFilteredAlpha for the source's
@@ -263,7 +401,8 @@ void Resample(PixelView dst, int dstWidth, int dstHeight, PixelView src, int src
   if (int64_t{dstWidth} * srcHeight * 4 > kMaxImageBytes || dstWidth > kMaxImageSide || dstHeight > kMaxImageSide)
     throw EOutOfMemory("The resampled image would be too large");
 
-  Intermediate mid(dstWidth, srcHeight, alpha == kFilteredAlpha);
+  const bool filterAlpha = alpha == kFilteredAlpha;
+  Intermediate mid(dstWidth, srcHeight, filterAlpha, filterAlpha && NeedsWeighting(src, srcWidth, srcHeight));
   FilterAcross(src, srcWidth, srcHeight, readableW, readableH, BuildTaps(dstWidth, srcWidth, filter, support), mid);
   int writableW = dst.bits ? std::min(dstWidth, dst.width) : 0;
   int writableH = dst.bits ? std::min(dstHeight, dst.height) : 0;

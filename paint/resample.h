@@ -2,8 +2,8 @@
 // Resizing by separable convolution with one of seven reconstruction kernels.
 //
 // The first destination pixel is centred on the first source pixel and the last on the last
-// (scale = (dst - 1) / (src - 1)). Only red, green and blue are filtered; callers that must
-// keep transparency resample the alpha channel as a separate grey image. Weights are not
+// (scale = (dst - 1) / (src - 1)). ResampleBitmap and ResampleBitmap32 filter red, green and
+// blue only; ResampleBitmap32WithAlpha filters alpha too and weights colours by it. Weights are not
 // normalised and every sum is clamped to 0..255 and rounded half to even, in 32-bit floats,
 // so results are the same on every machine.
 
@@ -40,6 +40,13 @@ void ResampleBitmap32(PixelView dst, int dstWidth, int dstHeight, PixelView src,
                       ResampleKernel filter, float support);
 // The same with alpha filtered as well, in the same pass: each pixel's alpha is exactly the red
 // of the alpha channel resampled as a separate grey image (area outside the source reading as
-// white), without making that image or filtering its three equal channels.
+// white), without making that image or filtering its three equal channels. Each colour counts
+// as much as its pixel's alpha (the colours are the alpha-weighted means of the taps), so the
+// colour left under transparent pixels (often black) does not darken the soft edges next to
+// them. A pixel whose taps all read opaque pixels gets the very colour ResampleBitmap32 gives,
+// so opaque pictures come out as they always have; one whose alpha comes out 0 keeps the
+// unweighted colour.
+// Every road that scales a picture with transparency takes this one, whatever it then makes of
+// the alpha (a hard mask, an opaque picture).
 void ResampleBitmap32WithAlpha(PixelView dst, int dstWidth, int dstHeight, PixelView src, int srcWidth, int srcHeight,
                                ResampleKernel filter, float support);

@@ -7,6 +7,7 @@
 #include <span>
 
 #include "platform/binary_file.h"
+#include "platform/byte_order.h"
 #include "platform/numeric.h"
 #include "platform/video_libraries.h"
 
@@ -387,7 +388,8 @@ struct AviReader::Impl {
       CheckClock();
       if (packet->stream_index == videoIndex) {
         const int64_t ts = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
-        if (!indexed && ts != AV_NOPTS_VALUE && (frames.empty() || ts > frames.back().timestamp))
+        if (!indexed && ts != AV_NOPTS_VALUE && (frames.empty() || ts > frames.back().timestamp) &&
+            !ChunkRunsPastTheEnd(*packet, fileSize))
           frames.push_back({ts, (packet->flags & AV_PKT_FLAG_KEY) != 0});
         size_t size = 0;
         const uint8_t* table = Av().av_packet_get_side_data(packet.get(), AV_PKT_DATA_PALETTE, &size);
@@ -404,6 +406,24 @@ struct AviReader::Impl {
     const bool intraOnly = codec && (codec->props & AV_CODEC_PROP_INTRA_ONLY);
     for (FrameEntry& f : frames) f.key = intraOnly;
     if (!frames.empty()) frames.front().key = true;
+  }
+
+  // Whether a packet is what is left of a chunk the file's end cut through: the demuxer hands
+  // out the bytes that are there without saying so. The chunk's size is in its header, the
+  // four bytes before its data.
+  bool ChunkRunsPastTheEnd(const AVPacket& packet, int64_t fileSize) const {
+    if (packet.pos < 8 || packet.pos + packet.size < fileSize) return false;
+    uint8_t size[4];
+    if (bytes->CopyAt(packet.pos - 4, size, 4) != 4) return false;
+    return packet.pos + int64_t{GetLE32(size)} > fileSize;
+  }
+
+  // Whether the file ends before the end its RIFF header gives, wherever it was cut: in a
+  // frame, in the index or after it.
+  bool EndsBeforeItsRiffSize() const {
+    uint8_t head[8];
+    if (bytes->CopyAt(0, head, 8) != 8 || std::memcmp(head, "RIFF", 4) != 0) return false;
+    return 8 + int64_t{GetLE32(head + 4)} > bytes->Size();
   }
 
   int KeyFrameAtOrBefore(int n) const {
@@ -647,6 +667,14 @@ int AviReader::FrameCount() const { return static_cast<int>(impl_->frames.size()
 int AviReader::DeclaredFrameCount() const {
   const int64_t declared = impl_->format->streams[impl_->videoIndex]->nb_frames;
   return declared > 0 && declared < INT32_MAX ? static_cast<int>(declared) : 0;
+}
+bool AviReader::CutShort() const { return impl_->EndsBeforeItsRiffSize(); }
+std::string AviReader::CutShortNote() const {
+  if (FrameCount() < DeclaredFrameCount())
+    return "the file is cut short: it holds " + std::to_string(FrameCount()) + " of its " +
+           std::to_string(DeclaredFrameCount()) + " frames";
+  if (CutShort()) return "the file is cut short after frame " + std::to_string(FrameCount());
+  return {};
 }
 int AviReader::Width() const { return impl_->width; }
 int AviReader::Height() const { return impl_->height; }

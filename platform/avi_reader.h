@@ -45,6 +45,12 @@ class AviReader {
   // The frames the clip's header says it has (0 when it says nothing); more than FrameCount
   // when the file was cut short.
   int DeclaredFrameCount() const;
+  // Whether the file ends before the size its RIFF header gives: cut short, even when every
+  // frame it lists is whole (the cut went through the index).
+  bool CutShort() const;
+  // What the user is told of a clip cut short ("the file is cut short: it holds 1 of its 2
+  // frames", "the file is cut short after frame 2"); empty for a whole clip.
+  std::string CutShortNote() const;
   int Width() const;
   int Height() const;
   // Frame rate = Rate() / Scale() frames per second, in lowest terms.

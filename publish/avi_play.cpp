@@ -270,6 +270,8 @@ bool TDCAVIPlay::Open() {
   return true;
 }
 
+std::string TDCAVIPlay::CutShortNote() const { return reader_ ? reader_->CutShortNote() : std::string(); }
+
 void TDCAVIPlay::Close() {
   if (!reader_) return;
   if (active_) Stop();

@@ -116,6 +116,8 @@ class TDCAVIPlay : public QWidget {
 
   bool Opened() const { return reader_ != nullptr; }
   const std::string& OpenError() const { return openError_; }
+  // What the user is told of an open clip cut short; empty for a whole one.
+  std::string CutShortNote() const;
   int FrameCount() const { return frameCount_; }
   int FrameWidth() const { return frameWidth_; }
   int FrameHeight() const { return frameHeight_; }

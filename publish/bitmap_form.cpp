@@ -382,6 +382,10 @@ void TBitMapForm::LoadSourceFile(const std::string& file, const std::string& typ
   if (source.Kind == 1) {
     if (!OpenClip(file))
       throw Exception("Unable to open " + fs::path(file).filename().string() + ": " + avi_->OpenError());
+    // The frames that are whole play; the user is told the clip is not all there, as for a
+    // damaged picture.
+    const std::string note = avi_->CutShortNote();
+    if (!note.empty()) Tell("Error", fs::path(file).filename().string() + ": " + note);
     return;
   }
   if (source.Kind == 3) {
@@ -897,7 +901,8 @@ void TBitMapForm::FillImage(TChildForm& target, tMultiRec& record, int colorCode
   const TColor32 clear = settings_.PaperColor & 0x00FFFFFFu;
   TBitmap32& src = picture_.Bitmap;
   if (SRCheckBox2->Checked()) {
-    ResampleBitmap32(image.View(), w, h, src.View(), src.Width(), src.Height(), Lanczos3Filter, 3.0f);
+    // Colours weighted by alpha: what lay hidden under transparent pixels stays out of the edges.
+    ResampleBitmap32WithAlpha(image.View(), w, h, src.View(), src.Width(), src.Height(), Lanczos3Filter, 3.0f);
     for (int64_t i = 0, n = int64_t(w) * h; i < n; ++i) image.Bits()[i] |= 0xFF000000u;
   } else {
     // Nothing is read beyond the picture: the part of the frame outside it is paper, alpha 0.
@@ -1128,7 +1133,8 @@ void TBitMapForm::BitBtn5Click() {
     if (w != bitmap.Width() || h != bitmap.Height()) {
       TBitmap32 sized;
       sized.SetSize(w, h);
-      ResampleBitmap32(sized.View(), w, h, bitmap.View(), bitmap.Width(), bitmap.Height(), Lanczos3Filter, 3.0f);
+      ResampleBitmap32WithAlpha(sized.View(), w, h, bitmap.View(), bitmap.Width(), bitmap.Height(), Lanczos3Filter,
+                                3.0f);
       bitmap.Assign(sized);
     }
     ImageFrame frame = BitmapToFrame(bitmap);

@@ -155,13 +155,17 @@ int IconColorCode(ConvertColors colors) {
   return 32;
 }
 
-// The icon of the chosen size: colour resampled smoothly (Lanczos3), transparency scaled with
-// hard edges (nearest pixel); pictures without a mask or alpha channel are opaque.
+// The icon of the chosen size: colour resampled smoothly (Lanczos3), weighted by alpha where the
+// picture has transparency so the colour hidden under it stays out of the edges; transparency
+// scaled with hard edges (nearest pixel); pictures without a mask or alpha channel are opaque.
 TBitmap32 IconPicture(const SourcePicture& source, int width, int height) {
   TBitmap32 icon;
   icon.SetSize(width, height);
   const ImageFrame& src = source.frame;
-  ResampleBitmap(icon.View(), width, height, src.View(), src.width, src.height, Lanczos3Filter, 3.0f);
+  if (source.transparent)
+    ResampleBitmap32WithAlpha(icon.View(), width, height, src.View(), src.width, src.height, Lanczos3Filter, 3.0f);
+  else
+    ResampleBitmap(icon.View(), width, height, src.View(), src.width, src.height, Lanczos3Filter, 3.0f);
   TColor32* out = icon.Bits();
   for (int y = 0; y < height; ++y) {
     const int sy = static_cast<int>(static_cast<int64_t>(y) * src.height / height);

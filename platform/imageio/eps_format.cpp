@@ -103,6 +103,79 @@ bool NamesEpsfVersion(std::string_view ps) {
   return first.find("EPSF-") != std::string_view::npos;
 }
 
+// The lines of a PostScript program, each without its line end ("\r", "\n" or "\r\n").
+std::vector<std::string_view> LinesOf(std::string_view ps) {
+  std::vector<std::string_view> lines;
+  size_t at = 0;
+  while (at < ps.size()) {
+    const size_t end = std::min(ps.find_first_of("\r\n", at), ps.size());
+    lines.push_back(ps.substr(at, end - at));
+    at = end;
+    if (at < ps.size() && ps[at] == '\r') ++at;
+    if (at < ps.size() && ps[at] == '\n') ++at;
+  }
+  return lines;
+}
+
+bool StartsWith(std::string_view line, std::string_view start) { return line.substr(0, start.size()) == start; }
+
+// Where a program that names EPSF shows that its file was cut: it ends inside its header
+// comments (before or inside the bounding box every EPS file must give, or after it), a
+// bounding box or other value it promised "(atend)" never comes, or it ends inside a section
+// it opened with %%Begin... and never closed. Ghostscript would draw such a program on its
+// default page, or draw part of it, without a word; the open refuses it instead. Nothing is
+// said of a program that does not name EPSF, whose comments promise nothing.
+std::optional<std::string> CutShortReason(std::string_view ps) {
+  // A first line of the structuring conventions with nothing after it, not even its line end,
+  // was cut before it could name EPSF or anything else.
+  if (StartsWith(ps, "%!PS-Adobe-") && ps.find_first_of("\r\n") == std::string_view::npos)
+    return "the file is cut short in its first line";
+  if (!NamesEpsfVersion(ps)) return std::nullopt;
+  const std::vector<std::string_view> lines = LinesOf(ps);
+  // The header comments run from the second line to %%EndComments or the first line that is
+  // not a comment.
+  size_t body = lines.size();
+  for (size_t i = 1; i < lines.size(); ++i)
+    if (StartsWith(lines[i], "%%EndComments") || !StartsWith(lines[i], "%")) {
+      body = i;
+      break;
+    }
+  const bool headerEnds = body < lines.size();
+  const bool boxLast = !lines.empty() && StartsWith(lines.back(), "%%BoundingBox:");
+  if (!headerEnds && boxLast) return "the file is cut short inside its bounding box";
+  bool promisesBox = false, promisesTrailer = false;
+  for (size_t i = 0; i < body; ++i) {
+    const bool atEnd = lines[i].find("(atend)") != std::string_view::npos;
+    promisesTrailer |= atEnd;
+    promisesBox |= atEnd && StartsWith(lines[i], "%%BoundingBox:");
+  }
+  const bool hasBox = CheckBoundingBox(ps).has_value();
+  if (!headerEnds && !hasBox) return "the file is cut short before its bounding box";
+  if (!headerEnds) return "the file is cut short in its header comments";
+  bool trailer = false;
+  std::vector<std::pair<std::string_view, int>> open;  // sections by name, with their depth
+  for (size_t i = body; i < lines.size(); ++i) {
+    const std::string_view line = lines[i];
+    if (StartsWith(line, "%%Trailer")) trailer = true;
+    const bool begins = StartsWith(line, "%%Begin"), ends = StartsWith(line, "%%End");
+    if (!begins && !ends) continue;
+    std::string_view name = line.substr(begins ? 7 : 5);
+    name = name.substr(0, std::min(name.find_first_of(": \t"), name.size()));
+    auto it = std::find_if(open.begin(), open.end(), [&](const auto& p) { return p.first == name; });
+    if (begins) {
+      if (it == open.end()) it = open.insert(open.end(), {name, 0});
+      ++it->second;
+    } else if (it != open.end() && it->second > 0) {
+      --it->second;
+    }
+  }
+  for (const auto& [name, depth] : open)
+    if (depth > 0) return "the file is cut short inside its %%Begin" + std::string(name) + " section";
+  if (promisesBox && !hasBox) return "the file is cut short before its bounding box";
+  if (promisesTrailer && !trailer) return "the file is cut short before its trailer";
+  return std::nullopt;
+}
+
 // A number for a PostScript operand, in the C locale's form.
 std::string Operand(double v) {
   char text[40];
@@ -135,9 +208,11 @@ struct TemporaryFiles {
 
 enum class RunEnd { Finished, Failed, TimedOut };
 
-// Runs the program with the arguments (no shell), its output thrown away, its files and memory
-// capped; kills it and its process group when it outlives `seconds`.
-RunEnd RunCapped(const std::string& program, const std::vector<std::string>& arguments, double seconds) {
+// Runs the program with the arguments (no shell), its output into the file `output` (its
+// errors thrown away), its files and memory capped; kills it and its process group when it
+// outlives `seconds`.
+RunEnd RunCapped(const std::string& program, const std::vector<std::string>& arguments, double seconds,
+                 const std::string& output) {
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(program.c_str()));
   for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
@@ -153,6 +228,8 @@ RunEnd RunCapped(const std::string& program, const std::vector<std::string>& arg
       ::dup2(null, 1);
       ::dup2(null, 2);
     }
+    const int out = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (out >= 0) ::dup2(out, 1);
     const rlimit file = {static_cast<rlim_t>(kMaxBitmapBytes), static_cast<rlim_t>(kMaxBitmapBytes)};
     ::setrlimit(RLIMIT_FSIZE, &file);
     const rlim_t cpu = static_cast<rlim_t>(std::ceil(seconds)) + 1;
@@ -230,6 +307,30 @@ ImageFrame ReadDrawnPixmap(const std::string& path) {
   return frame;
 }
 
+// Run before the program: the reads of picture data that meet the end of the file are noted
+// in global memory, which the save and restore around an EPS program leave alone. An EPS file
+// never reads past its own end (it may sit inside another document), so such a read means the
+// file was cut inside its data: the image takes what there is and Ghostscript says nothing.
+constexpr const char* kNoteDataEnd =
+    "true setglobal /TessDataEnded [false] def false setglobal "
+    "/readhexstring { //readhexstring exec dup not { TessDataEnded 0 true put } if } bind def "
+    "/readstring { //readstring exec dup not { TessDataEnded 0 true put } if } bind def";
+// Run after the program: says so on the output.
+constexpr const char* kTellDataEnd = "TessDataEnded 0 get { (TESS-DATA-ENDED\n) print flush } if";
+constexpr std::string_view kDataEndedMark = "TESS-DATA-ENDED";
+
+// Whether the start of a program's output holds `mark`.
+bool OutputHolds(const std::string& path, std::string_view mark) {
+  try {
+    BinaryFile in(path, BinaryFile::Mode::Read);
+    char head[4096];
+    const size_t got = in.ReadSome(head, sizeof head);
+    return std::string_view(head, got).find(mark) != std::string_view::npos;
+  } catch (const EInOutError&) {
+    return false;
+  }
+}
+
 std::string Points(double v) {
   char text[32];
   std::snprintf(text, sizeof text, "%.3f", v);
@@ -240,6 +341,7 @@ std::string Points(double v) {
 
 std::string_view CheckedEpsProgram(const uint8_t* data, size_t size) {
   const std::string_view ps = PostScriptOf(data, size);
+  if (const std::optional<std::string> cut = CutShortReason(ps)) Refuse(*cut);
   CheckBoundingBox(ps);
   return ps;
 }
@@ -257,7 +359,7 @@ RasterImage RenderEps(const uint8_t* data, size_t size, double timeLimitSeconds)
   const std::string stem =
       JoinFsPath(folder, "eps" + std::to_string(::getpid()) + "_" + std::to_string(counter.fetch_add(1)));
   TemporaryFiles files;
-  files.paths = {stem + ".eps", stem + ".ppm"};
+  files.paths = {stem + ".eps", stem + ".ppm", stem + ".out"};
   WriteFileAtomically(files.paths[0], std::vector<uint8_t>(ps.begin(), ps.end()));
   std::vector<std::string> arguments = {"-q",
                                         "-dSAFER",
@@ -269,19 +371,20 @@ RasterImage RenderEps(const uint8_t* data, size_t size, double timeLimitSeconds)
                                         "-sDEVICE=ppmraw",
                                         "-sOutputFile=" + files.paths[1]};
   if (NamesEpsfVersion(ps)) {
-    arguments.push_back(files.paths[0]);
+    arguments.insert(arguments.end(), {"-c", kNoteDataEnd, "-f", files.paths[0], "-c", kTellDataEnd});
   } else {
     // Ghostscript runs any other program as a document: on its default page, drawn only when
     // the program shows it. Such a picture is drawn as Ghostscript draws an EPS file: on a
     // page of its bounding box, shown once at the end whether or not the program shows it.
-    std::string before = "/showpage {} def";
+    std::string before = std::string(kNoteDataEnd) + " /showpage {} def";
     if (box) {
       arguments.push_back("-g" + std::to_string(box->width) + "x" + std::to_string(box->height));
       before = Operand(-box->left) + " " + Operand(-box->bottom) + " translate " + before;
     }
-    arguments.insert(arguments.end(), {"-c", before, "-f", files.paths[0], "-c", "systemdict /showpage get exec"});
+    arguments.insert(arguments.end(), {"-c", before, "-f", files.paths[0], "-c",
+                                       std::string(kTellDataEnd) + " systemdict /showpage get exec"});
   }
-  const RunEnd end = RunCapped(gs, arguments, timeLimitSeconds);
+  const RunEnd end = RunCapped(gs, arguments, timeLimitSeconds, files.paths[2]);
   if (end == RunEnd::TimedOut)
     throw EInvalidImage("Ghostscript did not finish the PostScript picture within " +
                         std::to_string(static_cast<int>(std::lround(timeLimitSeconds))) + " seconds and was stopped");
@@ -289,6 +392,7 @@ RasterImage RenderEps(const uint8_t* data, size_t size, double timeLimitSeconds)
   if (end != RunEnd::Finished || error || bitmapSize == 0)
     throw EInvalidImage("Ghostscript could not draw the PostScript picture");
   if (bitmapSize > static_cast<uintmax_t>(kMaxBitmapBytes)) Refuse("its page is too large");
+  if (OutputHolds(files.paths[2], kDataEndedMark)) Refuse("the file is cut short inside its picture data");
   RasterImage image(ReadDrawnPixmap(files.paths[1]), 24);
   image.dpiX = image.dpiY = 72;
   image.compression = "postscript";

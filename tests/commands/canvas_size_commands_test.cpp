@@ -12,7 +12,12 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QSpinBox>
+#include <algorithm>
+#include <cmath>
 #include <functional>
+#include <iterator>
+#include <sstream>
+#include <vector>
 
 #include "commands/canvas_size.h"
 #include "commands/document_commands.h"
@@ -146,6 +151,81 @@ TEST(CanvasSizeCommands, EachCommandShowsItsDialogAndChangesTheDocument) {
   EXPECT_EQ(child->doc.Canvas.Pixel(4, 7), 0xFFFF0000u);
   EXPECT_EQ(child->doc.Current()->Width, 81);
   EXPECT_EQ(child->SizeLabel->text(), "81 x 41");
+}
+
+// Image > Resample weights colours by alpha: a blue disc with a soft edge on a transparent
+// 512 x 512 picture (black hidden under the transparency) resampled to 48 x 48 with Lanczos3
+// keeps its blue at the edge, as python3-pil's resize of the same pixels does, instead of
+// darkening it.
+TEST(CanvasSizeCommands, ResampleKeepsTheColourOfSoftEdgesAsPillowDoes) {
+  CanvasWindow w;
+  TChildForm* child = w.New(512, 512, 4, nkSingleIcon);
+  ASSERT_NE(child, nullptr);
+  ASSERT_EQ(child->doc.DepthIndex, 4);
+  TempDir dir;
+  std::vector<uint8_t> raw;
+  for (int y = 0; y < 512; ++y)
+    for (int x = 0; x < 512; ++x) {
+      const double cover = std::clamp(200.5 - std::hypot(x - 255.5, y - 255.5), 0.0, 1.0);
+      const uint8_t a = uint8_t(std::lround(255 * cover));
+      const TColor32 c = a ? MakeColor32(30, 120, 220, a) : 0u;
+      child->doc.Canvas.SetPixel(x, y, c);
+      raw.insert(raw.end(), {RedOf(c), GreenOf(c), BlueOf(c), AlphaOf(c)});
+    }
+  WriteBytes(dir.File("disc.rgba"), raw);
+  const auto [code, text] = RunCommandJoined(
+      "/usr/bin/python3 -c \"import sys; from PIL import Image; "
+      "Image.frombytes('RGBA', (512, 512), open(sys.argv[1], 'rb').read()).resize((48, 48), Image.LANCZOS)"
+      ".save(sys.argv[2])\" '" +
+      dir.File("disc.rgba") + "' '" + dir.File("pil.png") + "'");
+  ASSERT_EQ(code, 0) << text;
+  const auto [readCode, pil] = RunCommandJoined(
+      "/usr/bin/python3 -c \"import sys; from PIL import Image; "
+      "print(' '.join(str(v) for p in Image.open(sys.argv[1]).getdata() for v in p))\" '" +
+      dir.File("pil.png") + "'");
+  ASSERT_EQ(readCode, 0) << pil;
+  std::istringstream values(pil);
+  std::vector<int> reference((std::istream_iterator<int>(values)), std::istream_iterator<int>());
+  ASSERT_EQ(reference.size(), size_t(48 * 48 * 4));
+
+  w.Answer([](TEnlargeForm& f) {
+    f.ComboBox1->setCurrentIndex(5);  // Lanczos3
+    f.SpinEdit1MouseEnter();
+    f.SpinEdit1->setValue(48);
+  });
+  w.form->RunCommand("Resample1");
+  const TBitmap32& out = child->doc.Canvas;
+  ASSERT_EQ(out.Width(), 48);
+  ASSERT_EQ(out.Height(), 48);
+  // The two place their samples a little differently, so the half-transparent pixels (alpha 32
+  // to 224) are compared by their mean colour, and each soft one of ours (alpha 16 to 254) with
+  // python3-pil's mean. (python3-pil's premultiplied bytes stray at the lowest alphas.)
+  double ours[3] = {0, 0, 0}, theirs[3] = {0, 0, 0};
+  int edges = 0, pilEdges = 0;
+  for (int i = 0; i < 48 * 48; ++i) {
+    const TColor32 p = out.Bits()[i];
+    const int* q = &reference[size_t(i) * 4];
+    if (AlphaOf(p) >= 32 && AlphaOf(p) <= 224) {
+      ++edges;
+      ours[0] += RedOf(p), ours[1] += GreenOf(p), ours[2] += BlueOf(p);
+    }
+    if (q[3] >= 32 && q[3] <= 224) {
+      ++pilEdges;
+      for (int c = 0; c < 3; ++c) theirs[c] += q[c];
+    }
+  }
+  ASSERT_GE(edges, 20);
+  ASSERT_GE(pilEdges, 20);
+  for (int c = 0; c < 3; ++c) {
+    ours[c] /= edges, theirs[c] /= pilEdges;
+    EXPECT_NEAR(ours[c], theirs[c], 3.0) << "channel " << c << " of the edge's mean colour";
+  }
+  for (int i = 0; i < 48 * 48; ++i) {
+    const TColor32 p = out.Bits()[i];
+    if (AlphaOf(p) < 16 || AlphaOf(p) == 255) continue;
+    const int rgb[] = {RedOf(p), GreenOf(p), BlueOf(p)};
+    for (int c = 0; c < 3; ++c) ASSERT_NEAR(rgb[c], theirs[c], 6.0) << "pixel " << i << " channel " << c;
+  }
 }
 
 TEST(CanvasSizeCommands, CancelAndTheTooLargeMagnificationChangeNothing) {

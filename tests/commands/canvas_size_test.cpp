@@ -95,6 +95,34 @@ TEST(CanvasSize, ResampleMethodsAndTheHardMask) {
   }
 }
 
+uint64_t CanvasPixelHash(const TBitmap32& b) {
+  uint64_t h = 1469598103934665603ull;
+  for (int64_t i = 0, n = int64_t(b.Width()) * b.Height(); i < n; ++i)
+    for (int k = 0; k < 4; ++k) h = (h ^ ((b.Bits()[i] >> (8 * k)) & 0xFF)) * 1099511628211ull;
+  return h;
+}
+
+// Colours weighted by alpha leave opaque pictures as they were: these are the pixels Resample
+// gave before it weighted anything, with the hard mask and with smooth alpha.
+TEST(CanvasSize, ResamplingAnOpaquePictureKeepsItsPixels) {
+  TBitmap32 src(45, 33);
+  for (int y = 0; y < 33; ++y)
+    for (int x = 0; x < 45; ++x)
+      src.SetPixel(x, y, MakeColor32(uint8_t(x * 29 + y * 3), uint8_t((x ^ y) * 19), uint8_t(y * 41 + x * x), 255));
+  struct Case {
+    int method, w, h;
+    bool smooth;
+    uint64_t hash;
+  } cases[] = {{0, 16, 12, false, 3707085027339313004ull},
+               {5, 16, 12, true, 617310681346493847ull},
+               {5, 70, 50, false, 10387806467383967455ull},
+               {6, 20, 40, true, 15637808699318301927ull},
+               {2, 16, 16, false, 17884878543120467991ull}};
+  for (const Case& c : cases)
+    EXPECT_EQ(CanvasPixelHash(ResampledPicture(src, c.w, c.h, c.method, c.smooth)), c.hash)
+        << kResampleMethodNames[c.method] << " " << c.w << "x" << c.h << (c.smooth ? " smooth" : " hard");
+}
+
 TEST(CanvasSize, AnIconChangesItsCurrentImageAndItsRecordAtOnce) {
   struct Case {
     const char* name;

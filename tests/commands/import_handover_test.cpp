@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QTabBar>
+#include <algorithm>
+#include <cmath>
 #include <set>
 
 #include "common/app_palette.h"
@@ -210,6 +212,47 @@ TEST(ImportHandOver, OkBuildsTheFramedOrScaledIconAtTheChosenColours) {
       for (TColor32 v : colours) EXPECT_TRUE(v == 0xFF000000u || v == 0xFFFFFFFFu) << std::hex << v;
     }
   }
+}
+
+// "Scale image to fit icon size" weights colours by alpha: a blue disc with a soft edge on a
+// transparent picture (black hidden under it) scaled into a 32-bit icon keeps blue wherever
+// the disc reaches, instead of a dark ring of blue mixed with the hidden black. (Within 3
+// levels: the opaque middle keeps the filter's plain sums, whose weights are not normalised.)
+TEST(ImportHandOver, ScalingKeepsTheColourOfSoftEdges) {
+  Palettes palettes;
+  TImportPicture picture;
+  picture.Bitmap.SetSize(200, 200);
+  int soft = 0;
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 200; ++x) {
+      const double cover = std::clamp(80.5 - std::hypot(x - 99.5, y - 99.5), 0.0, 3.0) / 3.0;
+      const uint8_t a = uint8_t(std::lround(255 * cover));
+      soft += a > 0 && a < 255;
+      picture.Bitmap.Bits()[y * 200 + x] = a ? MakeColor32(30, 120, 220, a) : 0u;
+    }
+  ASSERT_GT(soft, 1000);
+  picture.SamplesPerPixel = 4;
+  picture.BitsPerSample = 8;
+  CommandWindow w;
+  const HandOverRun run = HandOver(w, picture, Ok(4, true));
+  ASSERT_TRUE(run.form);
+  const TBitmap32& canvas = run.form->doc.Canvas;
+  ASSERT_EQ(canvas.Width(), 16);
+  TBitmap32 alpha;
+  alpha.SetSize(16, 12);
+  ResampleBitmap32WithAlpha(alpha.View(), 16, 12, const_cast<TBitmap32&>(picture.Bitmap).View(), 200, 200,
+                            Lanczos3Filter, 3.0f);
+  int edges = 0;
+  for (int i = 0; i < 16 * 12; ++i) {
+    const TColor32 c = canvas.Bits()[i];
+    const int covered = AlphaOf(alpha.Bits()[i]);
+    if (covered < 8) continue;
+    edges += covered < 255;
+    EXPECT_NEAR(RedOf(c), 30, 3) << i << " alpha " << covered;
+    EXPECT_NEAR(GreenOf(c), 120, 3) << i << " alpha " << covered;
+    EXPECT_NEAR(BlueOf(c), 220, 3) << i << " alpha " << covered;
+  }
+  EXPECT_GT(edges, 8);
 }
 
 TEST(ImportHandOver, AColourListEntryOutsideTheListLabelsByTheColourMap) {

@@ -135,4 +135,71 @@ TEST(TessPaintCanvasSize, OutsideReaderSeesEveryChange) {
   EXPECT_NE(text.find("too large to fit"), std::string::npos) << text;
 }
 
+// A blue disc with one pixel of soft edge on a transparent picture whose hidden colour is
+// black, and the judge of a resampled copy: the mean colour of its half-transparent pixels
+// (alpha 32 to 224) is within 3 levels of that of python3-pil's resize of the disc, and each
+// soft pixel (alpha 16 to 254) within 6 of it. (The two place their samples a little differently, so pixels are not
+// compared one to one; python3-pil's premultiplied bytes also stray a few levels at low alpha.)
+const char* kDiscChecks = R"PY(
+import sys
+from PIL import Image
+
+def disc(path):
+    im = Image.new('RGBA', (512, 512), (0, 0, 0, 0))
+    for y in range(512):
+        for x in range(512):
+            d = ((x - 255.5) ** 2 + (y - 255.5) ** 2) ** 0.5
+            cover = min(1.0, max(0.0, 200.5 - d))
+            if cover > 0:
+                im.putpixel((x, y), (30, 120, 220, round(255 * cover)))
+    im.save(path)
+
+def edge_mean(im):
+    edge = [p for p in im.getdata() if 32 <= p[3] <= 224]
+    return edge, [sum(p[i] for p in edge) / max(1, len(edge)) for i in range(3)]
+
+def judge(out, src):
+    ours = Image.open(out).convert('RGBA')
+    pil = Image.open(src).convert('RGBA').resize(ours.size, Image.LANCZOS)
+    edge, mean = edge_mean(ours)
+    pil_edge, pil_mean = edge_mean(pil)
+    if len(edge) < 20:
+        print('only', len(edge), 'soft edge pixels'); return
+    if any(abs(mean[i] - pil_mean[i]) > 3 for i in range(3)):
+        print('edge mean', [round(v, 1) for v in mean], 'python3-pil', [round(v, 1) for v in pil_mean]); return
+    for p in ours.getdata():
+        if 16 <= p[3] < 255 and any(abs(p[i] - pil_mean[i]) > 6 for i in range(3)):
+            print('edge pixel', p, 'python3-pil edge mean', [round(v, 1) for v in pil_mean]); return
+
+if sys.argv[1] == 'disc':
+    disc(sys.argv[2])
+else:
+    judge(sys.argv[2], sys.argv[3])
+)PY";
+
+// Resampling weights colours by alpha: the soft edge of a disc keeps the disc's colour instead
+// of taking in the black hidden under the transparent pixels around it.
+TEST(TessPaintCanvasSize, SoftEdgesKeepTheirColourAsPillowsResizeDoes) {
+  TempDir dir;
+  {
+    std::ofstream py(dir.File("disc.py"));
+    py << kDiscChecks;
+  }
+  auto python = [&](const std::string& args) {
+    return RunCommandJoined("/usr/bin/python3 '" + dir.File("disc.py") + "' " + args);
+  };
+  const std::string disc = dir.File("disc.png"), out = dir.File("out.png");
+  ASSERT_EQ(python("disc '" + disc + "'").first, 0);
+  for (const char* step :
+       {"resample width=48 height=48 kernel=lanczos3", "resample width=48 height=48 kernel=mitchell",
+        "resample-icon width=48 height=48 kernel=lanczos3", "resample-icon width=40 height=40 kernel=spline"}) {
+    SCOPED_TRACE(step);
+    const auto [code, text] = Paint(disc, out, {step});
+    ASSERT_EQ(code, 0) << text;
+    const auto [judged, verdict] = python("judge '" + out + "' '" + disc + "'");
+    EXPECT_EQ(judged, 0) << verdict;
+    EXPECT_EQ(verdict, "");
+  }
+}
+
 }  // namespace

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "formats/ico_format.h"
 #include "tests/support/test_support.h"
 
@@ -256,6 +259,50 @@ TEST(ImageListCommands, ScalingCutsTheAlphaOrSamplesTheNearestPixel) {
   EXPECT_EQ(nearest.Pixel(3, 0), 0xFF204060u);
   EXPECT_EQ(nearest.Pixel(4, 0), 0x00FFFFFFu);
   EXPECT_EQ(ScaleIconImage(TBitmap32(), 2, 2, true, 0).Width(), 2);
+}
+
+// Smooth scaling weights colours by alpha: the pixels a soft blue edge makes opaque stay blue
+// instead of taking in the black hidden under the transparent pixels around it. (Within 3
+// levels: the opaque middle keeps the filter's plain sums, whose weights are not normalised.)
+TEST(ImageListCommands, SmoothScalingKeepsTheColourOfSoftEdges) {
+  TBitmap32 src(96, 96);
+  for (int y = 0; y < 96; ++y)
+    for (int x = 0; x < 96; ++x) {
+      const double cover = std::clamp(40.5 - std::hypot(x - 47.5, y - 47.5), 0.0, 4.0) / 4.0;
+      const uint8_t a = uint8_t(std::lround(255 * cover));
+      src.SetPixel(x, y, a ? MakeColor32(30, 120, 220, a) : 0u);
+    }
+  const TBitmap32 out = ScaleIconImage(src, 16, 16, true, 0xFFFFFFFFu);
+  int opaque = 0;
+  for (int i = 0; i < 16 * 16; ++i) {
+    const TColor32 c = out.Bits()[i];
+    if (AlphaOf(c) == 0) continue;
+    ++opaque;
+    EXPECT_NEAR(RedOf(c), 30, 3) << i;
+    EXPECT_NEAR(GreenOf(c), 120, 3) << i;
+    EXPECT_NEAR(BlueOf(c), 220, 3) << i;
+  }
+  EXPECT_GT(opaque, 50);
+}
+
+// Colours weighted by alpha leave opaque pictures as they were: these are the pixels the
+// smooth scaling gave before it weighted anything.
+TEST(ImageListCommands, SmoothScalingOfAnOpaquePictureKeepsItsPixels) {
+  TBitmap32 src(50, 41);
+  for (int y = 0; y < 41; ++y)
+    for (int x = 0; x < 50; ++x)
+      src.SetPixel(x, y, MakeColor32(uint8_t(x * 29 + y * 3), uint8_t((x ^ y) * 19), uint8_t(y * 41 + x * x), 255));
+  struct Case {
+    int w, h;
+    uint64_t hash;
+  } cases[] = {{16, 16, 3541350356166850483ull}, {32, 32, 6824891786887073985ull}, {64, 48, 375180469395246866ull}};
+  for (const Case& c : cases) {
+    const TBitmap32 out = ScaleIconImage(src, c.w, c.h, true, 0xFFFFFFFFu);
+    uint64_t h = 1469598103934665603ull;
+    for (int64_t i = 0, n = int64_t(c.w) * c.h; i < n; ++i)
+      for (int k = 0; k < 4; ++k) h = (h ^ ((out.Bits()[i] >> (8 * k)) & 0xFF)) * 1099511628211ull;
+    EXPECT_EQ(h, c.hash) << c.w << "x" << c.h;
+  }
 }
 
 TEST(ImageListCommands, SizeMenuActsOnOneImageOrALibrary) {

@@ -9,6 +9,7 @@
 #include "formats/image_list.h"
 #include "formats/open_document.h"
 #include "platform/avi_writer.h"
+#include "platform/byte_order.h"
 #include "platform/messages.h"
 #include "tests/support/test_support.h"
 
@@ -114,6 +115,92 @@ TEST(AviFormatTest, CutClipKeepsItsFramesAndBadClipIsRefused) {
     EXPECT_NE(std::string(e.what()).find("bad.avi"), std::string::npos) << e.what();
   }
   EXPECT_EQ(other.ImageCount(), 0);
+}
+
+// Where a clip's last video chunk starts (walking the chunks of its movi list) and where its
+// idx1 index starts.
+std::pair<size_t, size_t> LastFrameAndIndex(const std::vector<uint8_t>& clip) {
+  const std::string movi = "movi", index = "idx1";
+  const size_t list =
+      static_cast<size_t>(std::search(clip.begin(), clip.end(), movi.begin(), movi.end()) - clip.begin());
+  size_t last = 0, at = list + 4;
+  const size_t end = list - 4 + 4 + (list >= 4 ? GetLE32(&clip[list - 4]) : 0);
+  while (at + 8 <= std::min(end, clip.size())) {
+    if (clip[at + 2] == 'd') last = at;  // "00db", "00dc"
+    at += 8 + ((GetLE32(&clip[at + 4]) + 1) & ~1u);
+  }
+  const size_t idx1 = static_cast<size_t>(std::search(clip.begin() + static_cast<ptrdiff_t>(std::min(end, clip.size())),
+                                                      clip.end(), index.begin(), index.end()) -
+                                          clip.begin());
+  return {last, idx1};
+}
+
+// Every cut of a clip is refused or opened with what is whole and a note that the file is cut
+// short, whether the cut falls in a frame, between frames or in the index after the last
+// frame; the test tool says the same. Clips of our writer and, when it is installed, ffmpeg's.
+TEST(AviFormatTest, EveryCutIsRefusedOrReportedAsCutShort) {
+  TempDir dir;
+  std::vector<std::vector<uint8_t>> clips;
+  WriteClip(dir.File("ours.avi"), 24, 2, 10);
+  clips.push_back(ReadBytes(dir.File("ours.avi")));
+  if (HaveProgram("ffmpeg")) {
+    std::string log;
+    ASSERT_EQ(RunCommand("ffmpeg -v error -y -f lavfi -i testsrc=size=8x8:rate=2 -frames:v 2 -c:v rawvideo "
+                         "-pix_fmt bgr24 '" +
+                             dir.File("ffmpeg.avi") + "' 2>&1",
+                         &log),
+              0)
+        << log;
+    clips.push_back(ReadBytes(dir.File("ffmpeg.avi")));
+  }
+  const std::string file = dir.File("cut.avi");
+  for (size_t c = 0; c < clips.size(); ++c) {
+    const std::vector<uint8_t>& whole = clips[c];
+    // Where the last frame's chunk begins and where the index begins: cuts on both sides.
+    const auto [lastFrame, indexAt] = LastFrameAndIndex(whole);
+    ASSERT_LT(lastFrame, indexAt);
+    ASSERT_LT(indexAt, whole.size());
+    int refused = 0, oneFrame = 0, bothFrames = 0;
+    for (size_t n = 0; n < whole.size(); ++n) {
+      SCOPED_TRACE("clip " + std::to_string(c) + " cut to " + std::to_string(n) + " of " +
+                   std::to_string(whole.size()) + " bytes");
+      WriteBytes(file, std::vector<uint8_t>(whole.begin(), whole.begin() + static_cast<ptrdiff_t>(n)));
+      ScriptedMessages messages;
+      TStandaloneFormatServices services;
+      TImageDocument doc(services);
+      TOpenRequest request;
+      request.Messages = &messages;
+      TOpenResult opened;
+      try {
+        opened = OpenDocumentFile(doc, file, request);
+      } catch (const Exception&) {
+        ++refused;
+        continue;
+      }
+      ASSERT_TRUE(opened.Read.Damaged) << doc.ImageCount() << " frames opened as a whole clip";
+      EXPECT_NE(opened.Read.Problem.find("the file is cut short"), std::string::npos) << opened.Read.Problem;
+      (doc.ImageCount() == 2 ? bothFrames : oneFrame) += 1;
+      if (n > lastFrame && n < indexAt) {
+        EXPECT_EQ(doc.ImageCount(), 1);
+        EXPECT_EQ(opened.Read.Problem, "the file is cut short: it holds 1 of its 2 frames");
+      } else if (n >= indexAt + 8 + 16 && n < whole.size() && doc.ImageCount() == 2) {
+        EXPECT_EQ(opened.Read.Problem, "the file is cut short after frame 2");
+      }
+    }
+    EXPECT_GT(refused, 0);
+    EXPECT_GT(oneFrame, 0);
+    EXPECT_GT(bothFrames, 0);
+  }
+  // The tool refuses what the editor opens with a warning, with the same words: a cut in the
+  // second frame, one in the index (the 775 bytes of 784 are such a cut) and one just
+  // before the end.
+  const std::vector<uint8_t>& ours = clips[0];
+  for (size_t n : {LastFrameAndIndex(ours).first + 30, ours.size() - 9, ours.size() - 1}) {
+    WriteBytes(file, std::vector<uint8_t>(ours.begin(), ours.begin() + static_cast<ptrdiff_t>(n)));
+    std::string log;
+    EXPECT_NE(RunCommand(std::string(TESS_ROUNDTRIP) + " --list '" + file + "' 2>&1", &log), 0) << n << ": " << log;
+    EXPECT_NE(log.find("the file is cut short"), std::string::npos) << n << ": " << log;
+  }
 }
 
 TEST(AviFormatTest, RoundTripToolListsAndConvertsClips) {

@@ -357,10 +357,66 @@ TEST(ResampleBitmap, ASourceAreaBeyondTheViewReadsWhiteInBothImplementations) {
   EXPECT_EQ(fast.px, PlainResample(src, 6, 5, 9, 8, f).px);
 }
 
+namespace {
+
+// The alpha-weighted resampling written the plain way: the same sums as PlainResample, with
+// each colour also summed times its alpha; a pixel whose taps all read opaque pixels keeps the
+// plain sum, one whose alpha comes out 0 too, every other one takes the weighted sum over the
+// sum of the alphas.
+Image PlainWeightedResample(const Image& src, int sw, int sh, int dw, int dh, const ResampleFilterInfo& f) {
+  struct Mid {
+    uint8_t c[4];
+    bool opaque;
+  };
+  const int rw = std::min(sw, src.w), rh = std::min(sh, src.h);
+  auto colour = [](float plain, float weighted, float alpha, bool opaque) {
+    return opaque || PlainByte(alpha) == 0 ? plain : weighted / alpha;
+  };
+  std::vector<Mid> mid(size_t(dw) * sh);
+  for (int y = 0; y < sh; ++y)
+    for (int i = 0; i < dw; ++i) {
+      float plain[4] = {0, 0, 0, 0}, weighted[3] = {0, 0, 0};
+      bool opaque = true;
+      for (auto [n, w] : PlainTaps(i, dw, sw, f.filter, f.support).taps) {
+        const bool inside = n >= 0 && n < rw && y < rh;
+        const TColor32 c = inside ? src.px[size_t(y) * src.w + n] : 0xFFFFFFFFu;
+        const float v[4] = {float(RedOf(c)), float(GreenOf(c)), float(BlueOf(c)), float(AlphaOf(c))};
+        for (int k = 0; k < 4; ++k) plain[k] += v[k] * w;
+        for (int k = 0; k < 3; ++k) weighted[k] += (v[k] * v[3]) * w;
+        opaque = opaque && AlphaOf(c) == 255;
+      }
+      Mid& m = mid[size_t(y) * dw + i];
+      for (int k = 0; k < 3; ++k) m.c[k] = PlainByte(colour(plain[k], weighted[k], plain[3], opaque));
+      m.c[3] = PlainByte(plain[3]);
+      m.opaque = opaque;
+    }
+  Image out(dw, dh);
+  for (int k = 0; k < dh; ++k)
+    for (int x = 0; x < dw; ++x) {
+      float plain[4] = {0, 0, 0, 0}, weighted[3] = {0, 0, 0};
+      bool opaque = true;
+      for (auto [n, w] : PlainTaps(k, dh, sh, f.filter, f.support).taps) {
+        const Mid m = n >= 0 ? mid[size_t(n) * dw + x] : Mid{{255, 255, 255, 255}, true};
+        const float alphaWeight = float(m.c[3]) * w;
+        for (int c = 0; c < 3; ++c) plain[c] += float(m.c[c]) * w, weighted[c] += float(m.c[c]) * alphaWeight;
+        plain[3] += alphaWeight;
+        opaque = opaque && m.opaque;
+      }
+      out.At(x, k) = MakeColor32(PlainByte(colour(plain[0], weighted[0], plain[3], opaque)),
+                                 PlainByte(colour(plain[1], weighted[1], plain[3], opaque)),
+                                 PlainByte(colour(plain[2], weighted[2], plain[3], opaque)),
+                                 PlainByte(plain[3]));
+    }
+  return out;
+}
+
+}  // namespace
+
 // Alpha filtered in the colours' pass must be what the grey-picture route gives: the plain
-// implementation run on a grey picture of the alpha channel, its red taken as alpha. The last
-// shapes read beyond the source view (white there, so alpha 255) and share rows among cores.
-TEST(ResampleBitmap32WithAlpha, AlphaIsTheGreyPictureRouteAndColoursAreUnchanged) {
+// implementation run on a grey picture of the alpha channel, its red taken as alpha; the colours
+// must be the plain alpha-weighted sums. The last shapes read beyond the source view (opaque
+// white there) and share rows among cores. Soft, opaque and transparent pixels are mixed.
+TEST(ResampleBitmap32WithAlpha, AlphaIsTheGreyPictureRouteAndColoursAreWeightedByIt) {
   struct Shape {
     int viewW, viewH, sw, sh, dw, dh;
   } shapes[] = {{1, 1, 1, 1, 5, 3},       {7, 1, 7, 1, 1, 1},       {9, 9, 9, 9, 1, 1},
@@ -371,18 +427,96 @@ TEST(ResampleBitmap32WithAlpha, AlphaIsTheGreyPictureRouteAndColoursAreUnchanged
       Image src(s.viewW, s.viewH), grey(s.viewW, s.viewH);
       for (int y = 0; y < s.viewH; ++y)
         for (int x = 0; x < s.viewW; ++x) {
-          const uint8_t a = uint8_t((x * 29 + y * 71) ^ (x * y));
+          const int band = (x / 5 + y / 3) % 3;
+          const uint8_t a = band == 0 ? 255 : band == 1 ? 0 : uint8_t((x * 29 + y * 71) ^ (x * y));
           src.At(x, y) = MakeColor32(uint8_t(x * 37 + y * 11), uint8_t((x ^ y) * 23), uint8_t(y * 53 + x * x), a);
           grey.At(x, y) = MakeColor32(a, a, a);
         }
-      Image both(s.dw, s.dh, 0x12345678), colours(s.dw, s.dh, 0x12345678);
+      Image both(s.dw, s.dh, 0x12345678);
       ResampleBitmap32WithAlpha(both.View(), s.dw, s.dh, src.View(), s.sw, s.sh, f.filter, f.support);
-      ResampleBitmap32(colours.View(), s.dw, s.dh, src.View(), s.sw, s.sh, f.filter, f.support);
       const Image alpha = PlainResample(grey, s.sw, s.sh, s.dw, s.dh, f);
-      int wrong = 0;
-      for (size_t i = 0; i < both.px.size(); ++i)
-        wrong += (both.px[i] & 0x00FFFFFFu) != (colours.px[i] & 0x00FFFFFFu) ||
-                 AlphaOf(both.px[i]) != RedOf(alpha.px[i]);
-      EXPECT_EQ(wrong, 0) << f.name << " " << s.sw << "x" << s.sh << " -> " << s.dw << "x" << s.dh;
+      const Image weighted = PlainWeightedResample(src, s.sw, s.sh, s.dw, s.dh, f);
+      int wrongAlpha = 0, wrongColour = 0;
+      for (size_t i = 0; i < both.px.size(); ++i) {
+        wrongAlpha += AlphaOf(both.px[i]) != RedOf(alpha.px[i]);
+        wrongColour += both.px[i] != weighted.px[i];
+      }
+      EXPECT_EQ(wrongAlpha, 0) << f.name << " " << s.sw << "x" << s.sh << " -> " << s.dw << "x" << s.dh;
+      EXPECT_EQ(wrongColour, 0) << f.name << " " << s.sw << "x" << s.sh << " -> " << s.dw << "x" << s.dh;
     }
+}
+
+// A uniform colour under soft alpha keeps that colour: nothing of the black hidden under the
+// transparent pixels comes in. Unweighted, the edge darkens.
+TEST(ResampleBitmap32WithAlpha, SoftEdgesKeepTheirColour) {
+  Image src(64, 64, 0);
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) {
+      // Nowhere quite opaque: the opaque areas keep the plain sums, whose weights are not
+      // normalised (a box filter's vary by a tenth from pixel to pixel).
+      const int cover = std::clamp(300 - 10 * x, 0, 250);
+      if (cover > 0) src.At(x, y) = MakeColor32(30, 120, 220, uint8_t(cover));
+    }
+  for (const auto& f : ResampleFilters) {
+    Image out(12, 12, 0);
+    ResampleBitmap32WithAlpha(out.View(), 12, 12, src.View(), 64, 64, f.filter, f.support);
+    int soft = 0;
+    for (size_t i = 0; i < out.px.size(); ++i) {
+      const TColor32 c = out.px[i];
+      if (AlphaOf(c) < 8) continue;
+      ++soft;
+      EXPECT_NEAR(RedOf(c), 30, 1) << f.name << " pixel " << i;
+      EXPECT_NEAR(GreenOf(c), 120, 1) << f.name << " pixel " << i;
+      EXPECT_NEAR(BlueOf(c), 220, 1) << f.name << " pixel " << i;
+    }
+    EXPECT_GT(soft, 0) << f.name;
+  }
+}
+
+namespace {
+
+uint64_t ResamplePixelHash(const std::vector<TColor32>& px) {
+  uint64_t h = 1469598103934665603ull;
+  for (TColor32 c : px)
+    for (int i = 0; i < 4; ++i) h = (h ^ ((c >> (8 * i)) & 0xFF)) * 1099511628211ull;
+  return h;
+}
+
+// Opaque, every pixel different; `view` smaller than the source area makes the resampler read
+// its white beyond the view.
+Image OpaquePattern(int w, int h) {
+  Image src(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      src.At(x, y) = MakeColor32(uint8_t(x * 37 + y * 11), uint8_t((x ^ y) * 23), uint8_t(y * 53 + x * x), 255);
+  return src;
+}
+
+}  // namespace
+
+// Weighting colours by alpha changes nothing for opaque pictures: these are the pixels the
+// resampler gave before it weighted anything, on a reduction, an enlargement and a source area
+// wider than its view, with three kernels of different supports and negative lobes.
+TEST(ResampleBitmap32WithAlpha, OpaquePicturesKeepTheirPixels) {
+  struct Case {
+    const char* filter;
+    int viewW, viewH, sw, sh, dw, dh;
+    uint64_t hash;
+  } cases[] = {
+      {"Lanczos3", 97, 61, 97, 61, 23, 17, 7250882380469679888ull},
+      {"Lanczos3", 13, 9, 13, 9, 40, 31, 4972221907455580314ull},
+      {"Lanczos3", 20, 14, 26, 14, 11, 9, 14602772066975792359ull},
+      {"Mitchell", 97, 61, 97, 61, 23, 17, 2440237328742409258ull},
+      {"Mitchell", 13, 9, 13, 9, 40, 31, 2108195510509800429ull},
+      {"Box", 97, 61, 97, 61, 23, 17, 10525999764124763035ull},
+      {"Triangle", 300, 200, 300, 200, 48, 48, 16330641445956403435ull},
+  };
+  for (const Case& c : cases) {
+    Image src = OpaquePattern(c.viewW, c.viewH);
+    Image out(c.dw, c.dh, 0x12345678);
+    const ResampleFilterInfo& f = Filter(c.filter);
+    ResampleBitmap32WithAlpha(out.View(), c.dw, c.dh, src.View(), c.sw, c.sh, f.filter, f.support);
+    EXPECT_EQ(ResamplePixelHash(out.px), c.hash)
+        << c.filter << " " << c.sw << "x" << c.sh << " -> " << c.dw << "x" << c.dh;
+  }
 }

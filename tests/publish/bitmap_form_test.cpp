@@ -17,6 +17,7 @@
 #include <QSpinBox>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 #include <filesystem>
 
 #include "commands/document_commands.h"
@@ -442,6 +443,47 @@ TEST_F(ImportWindowFixture, ClipStepsThroughItsPlayerAndBuildsAnAnimation) {
   ASSERT_EQ(commands->Children().size(), before + 1);
   TChildForm* anim = commands->Children().back();
   EXPECT_EQ(anim->doc.ImageCount(), 3);
+}
+
+// A cut clip shows the frames that are whole and tells the user it is cut short, in the words
+// the open road and tess-roundtrip use: cut inside its last frame, and cut by its last byte
+// (in its index, after every frame).
+TEST_F(ImportWindowFixture, ACutClipShowsItsWholeFramesAndSaysItIsCutShort) {
+  ASSERT_TRUE(HaveProgram("ffmpeg"));
+  const std::string whole = dir.File("whole.avi"), clip = dir.File("clip.avi");
+  ASSERT_EQ(RunCommand("ffmpeg -v error -y -f lavfi -i testsrc=size=64x48:rate=10 -frames:v 2 -c:v rawvideo "
+                       "-pix_fmt bgr24 " +
+                       whole),
+            0);
+  const std::vector<uint8_t> bytes = ReadBytes(whole);
+  const std::string index = "idx1";
+  const size_t indexAt = size_t(std::search(bytes.begin(), bytes.end(), index.begin(), index.end()) - bytes.begin());
+  ASSERT_LT(indexAt, bytes.size());
+  struct Case {
+    size_t size;
+    const char* frames;
+    const char* note;
+  } cases[] = {{indexAt - 100, "frames out of 1 frames", "clip.avi: the file is cut short: it holds 1 of its 2 frames"},
+               {bytes.size() - 1, "frames out of 2 frames", "clip.avi: the file is cut short after frame 2"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.note);
+    WriteBytes(clip, std::vector<uint8_t>(bytes.begin(), bytes.begin() + ptrdiff_t(c.size)));
+    main.messages.alerts.clear();
+    Open(clip, [&](TBitMapForm& w) {
+      EXPECT_EQ(w.SourceKind, 1);
+      EXPECT_EQ(w.Label2->text(), c.frames);
+      return int(irCancel);
+    });
+    ASSERT_EQ(main.messages.alerts.size(), 1u);
+    EXPECT_EQ(main.messages.alerts[0].text, c.note);
+  }
+  // The whole clip opens without a word.
+  main.messages.alerts.clear();
+  Open(whole, [](TBitMapForm& w) {
+    EXPECT_EQ(w.Label2->text(), "frames out of 2 frames");
+    return int(irCancel);
+  });
+  EXPECT_TRUE(main.messages.alerts.empty());
 }
 
 TEST_F(ImportWindowFixture, AddFrameToANewAndAnOpenDocument) {

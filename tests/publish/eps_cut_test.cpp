@@ -1,0 +1,143 @@
+// Encapsulated PostScript files cut short: refused with the place of the cut, on the open road
+// tess-roundtrip takes and in the import window File > Open shows, instead of opening as a
+// blank default page or a part drawn as if whole. Whole files still open.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "formats/format_services.h"
+#include "formats/open_document.h"
+#include "platform/errors.h"
+#include "platform/imageio/image_codecs.h"
+#include "platform/messages.h"
+#include "publish/bitmap_form_rules.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+std::string Text(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+// Hand-written files of the structuring conventions: a box given at the end in the trailer, and
+// picture data inside a %%BeginData section.
+const char* const kAtEnd =
+    "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: (atend)\n%%Pages: (atend)\n%%EndComments\n"
+    "1 0 0 setrgbcolor 100 200 40 30 rectfill showpage\n%%Trailer\n%%BoundingBox: 100 200 140 230\n%%Pages: 1\n"
+    "%%EOF\n";
+const char* const kData =
+    "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 4 2\n%%EndComments\n%%BeginProlog\n/row 12 string def\n"
+    "%%EndProlog\n4 2 scale\n%%BeginData: 3 Hex Lines\n4 2 8 [4 0 0 -2 0 2] {currentfile row readhexstring pop} "
+    "false 3 colorimage\nff000000ff000000ffffffff\nff000000ff000000ffffffff\n%%EndData\nshowpage\n%%EOF\n";
+
+struct Cut {
+  std::string name;     // the file it comes from
+  std::string bytes;    // what is left
+  std::string message;  // the refusal, after "Invalid EPS file: "
+};
+
+// What the open road, the import window and tess-roundtrip say of a file; empty when it opens.
+struct Verdicts {
+  std::string open, window, tool;
+};
+
+Verdicts Judge(TempDir& dir, const std::string& bytes, int* width = nullptr) {
+  const std::string file = dir.File("cut.eps");
+  WriteText(file, bytes);
+  Verdicts v;
+  ScriptedMessages messages;
+  TStandaloneFormatServices services;
+  TImageDocument doc(services);
+  TOpenRequest request;
+  request.Messages = &messages;
+  try {
+    const TOpenResult opened = OpenDocumentFile(doc, file, request);
+    if (opened.Read.Damaged) v.open = "damaged: " + opened.Read.Problem;
+    if (width && doc.Images.Head()) *width = doc.Images.Head()->Width;
+  } catch (const Exception& e) {
+    v.open = e.what();
+  }
+  try {
+    LoadImportSource(file);
+  } catch (const Exception& e) {
+    v.window = e.what();
+  }
+  std::string log;
+  if (RunCommand(std::string(TESS_ROUNDTRIP) + " --list '" + file + "' 2>&1 >/dev/null", &log) != 0)
+    v.tool = log.empty() ? "failed" : log;
+  return v;
+}
+
+TEST(EpsCut, CutFilesAreRefusedWhereverTheCutFallsAndWholeOnesOpen) {
+  ASSERT_TRUE(HaveProgram("gs"));
+  TempDir dir;
+  // Our own writer's file, and Ghostscript's of a small drawing (a long prolog before it).
+  RasterImage picture(ImageFrame(12, 8, 0xFF3080C0u), 24);
+  picture.dpiX = picture.dpiY = 72;
+  const std::string ours = Text(WriteEps(picture, ".EPS"));
+  WriteText(dir.File("drawing.ps"), "%!PS\n0 0 1 setrgbcolor 10 10 80 60 rectfill showpage\n");
+  std::string log;
+  ASSERT_EQ(RunCommand("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=eps2write -sOutputFile='" + dir.File("gs.eps") +
+                           "' '" + dir.File("drawing.ps") + "' 2>&1",
+                       &log),
+            0)
+      << log;
+  const std::string made = Text(ReadBytes(dir.File("gs.eps")));
+  // The same picture as a program that does not name EPSF, drawn on a page of its box.
+  const std::string plain = "%!PS-Adobe-3.0" + ours.substr(ours.find('\n'));
+
+  // Each whole file opens without a word, at its bounding box's size (a box given at the end
+  // is not looked for there by Ghostscript: width 0, not checked here).
+  struct Whole {
+    std::string name, bytes;
+    int width;
+  } wholes[] = {
+      {"ours", ours, 12}, {"ours without EPSF", plain, 12}, {"gs", made, 80}, {"atend", kAtEnd, 0}, {"data", kData, 4}};
+  for (const Whole& w : wholes) {
+    int width = 0;
+    const Verdicts v = Judge(dir, w.bytes, &width);
+    EXPECT_EQ(v.open, "") << w.name;
+    EXPECT_EQ(v.window, "") << w.name;
+    EXPECT_EQ(v.tool, "") << w.name;
+    if (w.width > 0) EXPECT_EQ(width, w.width) << w.name;
+  }
+
+  auto upTo = [](const std::string& s, const std::string& mark, int extra = 0) {
+    return s.substr(0, s.find(mark) + size_t(extra));
+  };
+  const Cut cuts[] = {
+      // The 42 bytes of the report: a box cut after its first number.
+      {"ours", "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 100", "the file is cut short inside its bounding box"},
+      {"ours", upTo(ours, "%%BoundingBox:", 22), "the file is cut short inside its bounding box"},
+      {"ours", "%!PS-Adobe-3.0 EPSF-3.0", "the file is cut short in its first line"},
+      {"ours", "%!PS-Adobe-3.0 EP", "the file is cut short in its first line"},
+      {"ours", upTo(ours, "%%BoundingBox:"), "the file is cut short before its bounding box"},
+      {"ours", upTo(ours, "%%BoundingBox:", 5), "the file is cut short before its bounding box"},
+      {"ours", upTo(ours, "%%LanguageLevel"), "the file is cut short in its header comments"},
+      {"ours", upTo(ours, "%%EndComments", 6), "the file is cut short in its header comments"},
+      {"gs", upTo(made, "%%BoundingBox:", 20), "the file is cut short inside its bounding box"},
+      {"gs", upTo(made, "%%Pages:"), "the file is cut short in its header comments"},
+      {"gs", made.substr(0, made.size() / 4), "the file is cut short inside its %%BeginProlog section"},
+      {"gs", upTo(made, "%%EndProlog"), "the file is cut short inside its %%BeginProlog section"},
+      {"gs", upTo(made, "%%EndPageSetup"), "the file is cut short inside its %%BeginPageSetup section"},
+      {"atend", upTo(kAtEnd, "%%Trailer"), "the file is cut short before its bounding box"},
+      {"atend", upTo(kAtEnd, "%%Trailer", 10), "the file is cut short before its bounding box"},
+      // Cut in the picture's samples, which Ghostscript draws as far as they go without a word.
+      {"ours", upTo(ours, "grestore", -40), "the file is cut short inside its picture data"},
+      {"ours", ours.substr(0, ours.find("colorimage") + 30), "the file is cut short inside its picture data"},
+      {"ours without EPSF", plain.substr(0, plain.find("grestore") - 40),
+       "the file is cut short inside its picture data"},
+      {"data", upTo(kData, "%%EndData"), "the file is cut short inside its %%BeginData section"},
+      {"data", upTo(kData, "%%EndData", 7), "the file is cut short inside its %%BeginData section"},
+  };
+  for (const Cut& c : cuts) {
+    SCOPED_TRACE(c.name + " cut to " + std::to_string(c.bytes.size()) + " bytes: " + c.message);
+    const Verdicts v = Judge(dir, c.bytes);
+    const std::string said = "Invalid EPS file: " + c.message;
+    EXPECT_NE(v.open.find(said), std::string::npos) << v.open;
+    EXPECT_NE(v.window.find(said), std::string::npos) << v.window;
+    EXPECT_NE(v.tool.find(said), std::string::npos) << v.tool;
+  }
+}
+
+}  // namespace
