@@ -22,12 +22,12 @@
 #include "commands/main_form_commands.h"
 #include "editor/child_form.h"
 #include "platform/messages.h"
-#include "platform/registry.h"
 #include "shell/app_entry.h"
 #include "shell/handover.h"
 #include "shell/instance.h"
 #include "shell/main_form.h"
 #include "shell/mru_file_list.h"
+#include "tests/commands/save_road.h"
 #include "tests/support/test_support.h"
 
 namespace fs = std::filesystem;
@@ -65,14 +65,7 @@ struct MainWindow {
     form->show();
     QApplication::processEvents();
   }
-  ~MainWindow() {
-    SetFileChooserRunner(nullptr);
-    for (DocumentWindow* d : form->DocumentWindows())
-      if (auto* child = dynamic_cast<TChildForm*>(d)) child->doc.Modified = false;
-    delete form;
-    QApplication::processEvents();
-    RegIniFile(kSettingsKey).EraseSection("Browser");
-  }
+  ~MainWindow() { CloseSaveTestWindow(form); }
   std::vector<std::string> Captions() {
     QApplication::processEvents();
     std::vector<std::string> captions;

@@ -5,24 +5,14 @@
 
 #include <gtest/gtest.h>
 
-#include <QAction>
 #include <QApplication>
-#include <QLineEdit>
 #include <QRadioButton>
-#include <QTest>
 #include <filesystem>
 
-#include "browse/skin_picture_dialog.h"
-#include "browse/skin_shell_list.h"
-#include "commands/file_choosers.h"
-#include "commands/main_form_commands.h"
 #include "commands/save_dialogs.h"
 #include "editor/child_form.h"
-#include "editor/document_dialogs.h"
-#include "editor/editor_host.h"
-#include "platform/messages.h"
-#include "platform/registry.h"
 #include "shell/main_form.h"
+#include "tests/commands/save_road.h"
 #include "tests/formats/pil_pictures.h"
 #include "tests/support/test_support.h"
 
@@ -47,52 +37,12 @@ void ExpectFixturePixels(const std::string& file) {
     }
 }
 
-class IconSaveInverting : public ::testing::Test {
+class IconSaveInverting : public SavingMainWindowTest {
  protected:
-  void SetUp() override {
-    RegIniFile(kSettingsKey).EraseSection("Browser");
-    SetDocumentDialogRunner([this](QDialog& d) {
-      if (auto* options = qobject_cast<TMediaform*>(&d)) {
-        options->spSkinCheckRadioBox3->setChecked(true);  // "Use the default Palette which came with the icon"
-        ++paletteQuestions;
-      }
-      return int(mrOk);
-    });
-    // Transparent pixels are read in the default paper colour, grey.
-    paper = Host().Tools().PaperColor;
-    Host().Tools().PaperColor = 0xFF808080u;
-    form = new TMainForm({"tessarine"});
-    form->DontSaveSettings = true;
-    form->UseMFStyle = false;
-    form->OptPal = true;
-    form->PalPrompt = true;
-    form->SavePrompt = true;
-    form->SaveBackUp = false;
-    form->SaveImageDir = dir.Path();
-    InstallDocumentCommands(*form);
-    form->resize(1000, 760);
-    form->show();
-    form->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(form, kTestPatienceMs));
-    QApplication::processEvents();
-    messages.defaultAnswer = mrYes;  // "Replace existing"
+  IconSaveInverting() : SavingMainWindowTest(true) {}
+  void AnswerSaveOptions(TMediaform& options) override {
+    options.spSkinCheckRadioBox3->setChecked(true);  // "Use the default Palette which came with the icon"
   }
-  void TearDown() override {
-    SetFileChooserRunner(nullptr);
-    SetDocumentDialogRunner(nullptr);
-    for (DocumentWindow* d : form->DocumentWindows())
-      if (auto* child = dynamic_cast<TChildForm*>(d)) child->doc.Modified = false;
-    delete form;
-    QApplication::processEvents();
-    RegIniFile(kSettingsKey).EraseSection("Browser");
-    Host().Tools().PaperColor = paper;
-  }
-
-  TempDir dir;
-  uint32_t paper = 0;
-  ScriptedMessages messages;
-  TMainForm* form = nullptr;
-  int paletteQuestions = 0;
 };
 
 TEST_F(IconSaveInverting, SaveAsAndCtrlSKeepPixelsThatInvertTheScreen) {
@@ -109,33 +59,13 @@ TEST_F(IconSaveInverting, SaveAsAndCtrlSKeepPixelsThatInvertTheScreen) {
 
   // File > Save As, the name typed into the picture file selector.
   const std::string saved = dir.File("saved.ico");
-  SetFileChooserRunner([&](QDialog& d) {
-    auto* skinned = qobject_cast<TspOpenPictureDlgForm*>(&d);
-    EXPECT_NE(skinned, nullptr);
-    if (!skinned) return int(QDialog::Rejected);
-    skinned->show();
-    skinned->FileList->WaitForListing(kTestPatienceMs);
-    skinned->NameEdit->setText(QString::fromStdString(saved));
-    skinned->OpenButton->click();
-    return skinned->result();
-  });
-  form->RunCommand("SaveAs1");
-  QApplication::processEvents();
-  SetFileChooserRunner(nullptr);
+  SaveAsInPictureSelector(*form, saved);
   ASSERT_TRUE(fs::exists(saved)) << (messages.alerts.empty() ? "" : messages.alerts.back().text);
   EXPECT_EQ(paletteQuestions, 1);
   ExpectFixturePixels(saved);
 
   // Ctrl+S over the file just written.
-  child->doc.Modified = true;
-  form->RefreshCommandStates();
-  ASSERT_TRUE(form->MenuItem("Save1")->isEnabled());
-  fs::resize_file(saved, 0);
-  form->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(form, kTestPatienceMs));
-  QTest::keyClick(form, Qt::Key_S, Qt::ControlModifier);
-  QApplication::processEvents();
-  ASSERT_GT(fs::file_size(saved), 0u) << "Ctrl+S wrote the file again";
+  ASSERT_NO_FATAL_FAILURE(SaveWithCtrlS(*child, saved));
   EXPECT_FALSE(child->DocumentModified());
   ExpectFixturePixels(saved);
   EXPECT_TRUE(messages.alerts.empty()) << messages.alerts.front().text;

@@ -6,24 +6,14 @@
 
 #include <gtest/gtest.h>
 
-#include <QAction>
 #include <QApplication>
-#include <QLineEdit>
 #include <QRadioButton>
-#include <QTest>
 #include <filesystem>
 
-#include "browse/skin_picture_dialog.h"
-#include "browse/skin_shell_list.h"
-#include "commands/file_choosers.h"
-#include "commands/main_form_commands.h"
 #include "commands/save_dialogs.h"
 #include "editor/child_form.h"
-#include "editor/document_dialogs.h"
-#include "editor/editor_host.h"
-#include "platform/messages.h"
-#include "platform/registry.h"
 #include "shell/main_form.h"
+#include "tests/commands/save_road.h"
 #include "tests/formats/pil_pictures.h"
 #include "tests/support/test_support.h"
 
@@ -164,54 +154,13 @@ void ExpectMaskKept(const std::string& file, int bpp, uint32_t dot) {
   EXPECT_EQ(read.Rgba.Pixel(12, 12), 0xFF000000u | dot);
 }
 
-class IconSaveOptimizedMask : public ::testing::TestWithParam<int> {
+class IconSaveOptimizedMask : public SavingMainWindowTest, public ::testing::WithParamInterface<int> {
  protected:
-  void SetUp() override {
-    RegIniFile(kSettingsKey).EraseSection("Browser");
-    SetDocumentDialogRunner([this](QDialog& d) {
-      if (auto* options = qobject_cast<TMediaform*>(&d)) {
-        EXPECT_TRUE(options->spSkinCheckRadioBox2->isChecked()) << "the dialog preselects Optimize Palette";
-        options->spSkinCheckRadioBox2->setChecked(true);  // "Optimize Palette"
-        ++paletteQuestions;
-      }
-      return int(mrOk);
-    });
-    // Transparent pixels are read in the default paper colour, grey: a colour the optimised
-    // table would otherwise spend an entry on.
-    paper = Host().Tools().PaperColor;
-    Host().Tools().PaperColor = 0xFF808080u;
-    form = new TMainForm({"tessarine"});
-    form->DontSaveSettings = true;
-    form->UseMFStyle = false;
-    form->OptPal = false;
-    form->PalPrompt = true;
-    form->SavePrompt = true;
-    form->SaveBackUp = false;
-    form->SaveImageDir = dir.Path();
-    InstallDocumentCommands(*form);
-    form->resize(1000, 760);
-    form->show();
-    form->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(form, kTestPatienceMs));
-    QApplication::processEvents();
-    messages.defaultAnswer = mrYes;  // "Replace existing"
+  IconSaveOptimizedMask() : SavingMainWindowTest(false) {}
+  void AnswerSaveOptions(TMediaform& options) override {
+    EXPECT_TRUE(options.spSkinCheckRadioBox2->isChecked()) << "the dialog preselects Optimize Palette";
+    options.spSkinCheckRadioBox2->setChecked(true);  // "Optimize Palette"
   }
-  void TearDown() override {
-    SetFileChooserRunner(nullptr);
-    SetDocumentDialogRunner(nullptr);
-    for (DocumentWindow* d : form->DocumentWindows())
-      if (auto* child = dynamic_cast<TChildForm*>(d)) child->doc.Modified = false;
-    delete form;
-    QApplication::processEvents();
-    RegIniFile(kSettingsKey).EraseSection("Browser");
-    Host().Tools().PaperColor = paper;
-  }
-
-  TempDir dir;
-  uint32_t paper = 0;
-  ScriptedMessages messages;
-  TMainForm* form = nullptr;
-  int paletteQuestions = 0;
 };
 
 TEST_P(IconSaveOptimizedMask, SaveAsAndCtrlSWriteBlackAndWhiteUnderTheMask) {
@@ -237,33 +186,13 @@ TEST_P(IconSaveOptimizedMask, SaveAsAndCtrlSWriteBlackAndWhiteUnderTheMask) {
 
   // File > Save As, the name typed into the picture file selector.
   const std::string saved = dir.File("saved.ico");
-  SetFileChooserRunner([&](QDialog& d) {
-    auto* skinned = qobject_cast<TspOpenPictureDlgForm*>(&d);
-    EXPECT_NE(skinned, nullptr);
-    if (!skinned) return int(QDialog::Rejected);
-    skinned->show();
-    skinned->FileList->WaitForListing(kTestPatienceMs);
-    skinned->NameEdit->setText(QString::fromStdString(saved));
-    skinned->OpenButton->click();
-    return skinned->result();
-  });
-  form->RunCommand("SaveAs1");
-  QApplication::processEvents();
-  SetFileChooserRunner(nullptr);
+  SaveAsInPictureSelector(*form, saved);
   ASSERT_TRUE(fs::exists(saved)) << (messages.alerts.empty() ? "" : messages.alerts.back().text);
   EXPECT_EQ(paletteQuestions, 1);
   ExpectMaskKept(saved, bpp, dot);
 
   // Ctrl+S over the file just written, "Optimize Palette" again.
-  child->doc.Modified = true;
-  form->RefreshCommandStates();
-  ASSERT_TRUE(form->MenuItem("Save1")->isEnabled());
-  fs::resize_file(saved, 0);
-  form->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(form, kTestPatienceMs));
-  QTest::keyClick(form, Qt::Key_S, Qt::ControlModifier);
-  QApplication::processEvents();
-  ASSERT_GT(fs::file_size(saved), 0u) << "Ctrl+S wrote the file again";
+  ASSERT_NO_FATAL_FAILURE(SaveWithCtrlS(*child, saved));
   EXPECT_EQ(paletteQuestions, 2);
   ExpectMaskKept(saved, bpp, dot);
   EXPECT_TRUE(messages.alerts.empty()) << messages.alerts.front().text;

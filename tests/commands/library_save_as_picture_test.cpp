@@ -6,15 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QLineEdit>
-#include <QTest>
 #include <filesystem>
 
 #include "browse/pick_icon_form.h"
-#include "browse/skin_picture_dialog.h"
-#include "browse/skin_shell_list.h"
 #include "commands/document_commands.h"
-#include "commands/file_choosers.h"
 #include "commands/formats_bridge.h"
 #include "commands/main_form_commands.h"
 #include "common/sr_checkbox.h"
@@ -24,6 +19,7 @@
 #include "platform/messages.h"
 #include "platform/registry.h"
 #include "shell/main_form.h"
+#include "tests/commands/save_road.h"
 #include "tests/formats/pil_pictures.h"
 #include "tests/support/test_support.h"
 
@@ -55,14 +51,7 @@ class LibrarySaveAsPicture : public ::testing::Test {
     commands = form->findChild<TDocumentCommands*>();
     ASSERT_NE(commands, nullptr);
   }
-  void TearDown() override {
-    SetFileChooserRunner(nullptr);
-    for (DocumentWindow* d : form->DocumentWindows())
-      if (auto* child = dynamic_cast<TChildForm*>(d)) child->doc.Modified = false;
-    delete form;
-    QApplication::processEvents();
-    RegIniFile(kSettingsKey).EraseSection("Browser");
-  }
+  void TearDown() override { CloseSaveTestWindow(form); }
 
   // The library file, opened with every icon taken in the picker.
   TChildForm* OpenLibrary() {
@@ -83,23 +72,6 @@ class LibrarySaveAsPicture : public ::testing::Test {
     return dynamic_cast<TChildForm*>(form->ActiveDocument());
   }
 
-  // File > Save As with the name typed into the picture file selector.
-  void SaveAs(const std::string& name) {
-    SetFileChooserRunner([&](QDialog& d) {
-      auto* skinned = qobject_cast<TspOpenPictureDlgForm*>(&d);
-      EXPECT_NE(skinned, nullptr);
-      if (!skinned) return int(QDialog::Rejected);
-      skinned->show();
-      skinned->FileList->WaitForListing(kTestPatienceMs);
-      skinned->NameEdit->setText(QString::fromStdString(name));
-      skinned->OpenButton->click();
-      return skinned->result();
-    });
-    form->RunCommand("SaveAs1");
-    QApplication::processEvents();
-    SetFileChooserRunner(nullptr);
-  }
-
   TempDir dir;
   ScriptedMessages messages;
   TMainForm* form = nullptr;
@@ -117,7 +89,7 @@ TEST_F(LibrarySaveAsPicture, PngAsksAndKeepsAlphaAndTheWindowBecomesAnIconDocume
   // document would.
   const std::string flat = dir.File("flat.png");
   messages.Answer(mrNo);
-  SaveAs(flat);
+  SaveAsInPictureSelector(*form, flat);
   ASSERT_EQ(messages.questions.size(), 1u);
   EXPECT_EQ(messages.questions[0].caption, "PNG Format");
   ASSERT_TRUE(fs::exists(flat));
@@ -131,7 +103,7 @@ TEST_F(LibrarySaveAsPicture, PngAsksAndKeepsAlphaAndTheWindowBecomesAnIconDocume
   messages.questions.clear();
   const std::string png = dir.File("icon64.png");
   messages.Answer(mrYes);
-  SaveAs(png);
+  SaveAsInPictureSelector(*form, png);
   ASSERT_EQ(messages.questions.size(), 1u);
   EXPECT_EQ(messages.questions[0].caption, "PNG Format");
   ASSERT_TRUE(fs::exists(png)) << (messages.alerts.empty() ? "" : messages.alerts.back().text);

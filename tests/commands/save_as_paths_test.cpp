@@ -27,6 +27,7 @@
 #include "platform/registry.h"
 #include "shell/main_form.h"
 #include "shell/mru_file_list.h"
+#include "tests/commands/save_road.h"
 #include "tests/support/test_support.h"
 
 namespace fs = std::filesystem;
@@ -49,14 +50,7 @@ class SaveAsPaths : public ::testing::Test {
     child->doc.Modified = true;
     QApplication::processEvents();
   }
-  void TearDown() override {
-    SetFileChooserRunner(nullptr);
-    for (DocumentWindow* d : form->DocumentWindows())
-      if (auto* c = dynamic_cast<TChildForm*>(d)) c->doc.Modified = false;
-    delete form;
-    QApplication::processEvents();
-    RegIniFile(kSettingsKey).EraseSection("Browser");
-  }
+  void TearDown() override { CloseSaveTestWindow(form); }
   // File > Save As with the name typed into the selector, started in folder/fmt, and OK.
   void SaveAs(const std::string& typed) {
     SetFileChooserRunner([this, typed](QDialog& d) {

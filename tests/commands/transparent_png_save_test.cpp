@@ -20,8 +20,6 @@
 
 #include "browse/save_option_strip.h"
 #include "browse/selector_dialog.h"
-#include "browse/skin_picture_dialog.h"
-#include "browse/skin_shell_list.h"
 #include "commands/file_choosers.h"
 #include "commands/formats_bridge.h"
 #include "commands/main_form_commands.h"
@@ -32,6 +30,7 @@
 #include "platform/messages.h"
 #include "platform/registry.h"
 #include "shell/main_form.h"
+#include "tests/commands/save_road.h"
 #include "tests/formats/pil_pictures.h"
 #include "tests/support/test_support.h"
 
@@ -121,13 +120,8 @@ class TransparentPngSave : public ::testing::TestWithParam<bool> {
     messages.defaultAnswer = mrYes;  // "PNG Format", "Save the current image only?", "Replace existing"
   }
   void TearDown() override {
-    SetFileChooserRunner(nullptr);
     SetDocumentDialogRunner(nullptr);
-    for (DocumentWindow* d : form->DocumentWindows())
-      if (auto* child = dynamic_cast<TChildForm*>(d)) child->doc.Modified = false;
-    delete form;
-    QApplication::processEvents();
-    RegIniFile(kSettingsKey).EraseSection("Browser");
+    CloseSaveTestWindow(form);
   }
   bool Enhanced() const { return GetParam(); }
 
@@ -145,25 +139,19 @@ class TransparentPngSave : public ::testing::TestWithParam<bool> {
   // own selector takes "Make Image Transparent" from its option strip, the other is answered
   // by the "PNG Format" question.
   void SaveAs(const std::string& png) {
-    SetFileChooserRunner([this, png](QDialog& d) {
-      if (Enhanced()) {
-        auto* save = dynamic_cast<TSaveSelectorDialog*>(&d);
-        EXPECT_NE(save, nullptr);
-        if (!save || !save->OptionStrip()) return int(QDialog::Rejected);
-        save->show();
-        save->FName->setText(QString::fromStdString(fs::path(png).filename().string()));
-        save->OptionStrip()->spSkinCheckRadioBox1->setChecked(true);  // "Make Image Transparent"
-        save->accept();
-        return save->result();
-      }
-      auto* skinned = qobject_cast<TspOpenPictureDlgForm*>(&d);
-      EXPECT_NE(skinned, nullptr);
-      if (!skinned) return int(QDialog::Rejected);
-      skinned->show();
-      skinned->FileList->WaitForListing(kTestPatienceMs);
-      skinned->NameEdit->setText(QString::fromStdString(png));
-      skinned->OpenButton->click();
-      return skinned->result();
+    if (!Enhanced()) {
+      SaveAsInPictureSelector(*form, png);
+      return;
+    }
+    SetFileChooserRunner([png](QDialog& d) {
+      auto* save = dynamic_cast<TSaveSelectorDialog*>(&d);
+      EXPECT_NE(save, nullptr);
+      if (!save || !save->OptionStrip()) return int(QDialog::Rejected);
+      save->show();
+      save->FName->setText(QString::fromStdString(fs::path(png).filename().string()));
+      save->OptionStrip()->spSkinCheckRadioBox1->setChecked(true);  // "Make Image Transparent"
+      save->accept();
+      return save->result();
     });
     form->RunCommand("SaveAs1");
     QApplication::processEvents();
