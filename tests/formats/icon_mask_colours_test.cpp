@@ -15,6 +15,7 @@
 #include "formats/format_services.h"
 #include "formats/ico_format.h"
 #include "platform/binary_file.h"
+#include "tests/formats/icon_image_probe.h"
 #include "tests/support/test_support.h"
 
 namespace fs = std::filesystem;
@@ -23,39 +24,9 @@ namespace {
 
 const char* const kPython = "/usr/bin/python3";
 
-// Prints, for every icon image in the file, the RGBA of three pixels: inside the inverting
-// block, inside the transparent block and the ground at (0, 0).
-const char* const kProbe = R"(
-import glob, io, os, struct, subprocess, sys
-from PIL import Image
-path, kind = sys.argv[1], sys.argv[2]
-blobs = []
-if kind in ('ico', 'cur'):
-    blobs.append(open(path, 'rb').read())
-elif kind == 'ani':
-    data = open(path, 'rb').read()
-    def walk(at, end):
-        while at + 8 <= end:
-            cid, size = data[at:at + 4], struct.unpack('<I', data[at + 4:at + 8])[0]
-            if cid == b'LIST':
-                walk(at + 12, at + 8 + size)
-            elif cid == b'icon':
-                blobs.append(data[at + 8:at + 8 + size])
-            at += 8 + size + (size & 1)
-    walk(12, len(data))
-else:
-    out = os.path.dirname(path) + '/extracted'
-    os.makedirs(out, exist_ok=True)
-    subprocess.check_call(['wrestool', '-x', '--type=14', '-o', out, path])
-    blobs += [open(f, 'rb').read() for f in sorted(glob.glob(out + '/*'))]
-for blob in blobs:
-    blob = blob[:2] + struct.pack('<H', 1) + blob[4:]  # Pillow reads cursors as icons
-    ico = Image.open(io.BytesIO(blob))
-    for size in sorted(ico.info.get('sizes', {ico.size})):
-        ico.size = size
-        im = ico.convert('RGBA')
-        print(' '.join('%d,%d,%d,%d' % im.getpixel(p) for p in ((5, 5), (5, 11), (0, 0))))
-)";
+// The places each image is read at: inside the inverting block, inside the transparent block
+// and the ground at (0, 0).
+const char* const kPoints = "(5, 5), (5, 11), (0, 0)";
 
 constexpr TColor32 kPaper = 0x808080u;
 
@@ -94,7 +65,6 @@ TEST(IconMaskColours, EveryWriterPutsBlackAndWhiteUnderTheMask) {
   REQUIRE_PROGRAM(kPython);
   REQUIRE_PROGRAM("wrestool");
   TempDir dir;
-  WriteText(dir.File("probe.py"), kProbe);
   for (int colors : {16, 256}) {
     for (const char* road : {"ico", "cur", "two.ico", "ani", "icl"}) {
       SCOPED_TRACE(std::to_string(colors) + " " + road);
@@ -118,9 +88,7 @@ TEST(IconMaskColours, EveryWriterPutsBlackAndWhiteUnderTheMask) {
         WriteIconOrCursorFile(doc, file);
       }
       std::string out;
-      ASSERT_EQ(RunCommand(std::string(kPython) + " '" + dir.File("probe.py") + "' '" + file + "' " + kind + " 2>&1", &out),
-                0)
-          << out;
+      ASSERT_EQ(ProbeIconImages(dir, file, kind, kPoints, &out), 0) << out;
       const std::string want = Expected(*MaskRecord(colors));
       if (two) {
         const size_t first = out.find(' ');
