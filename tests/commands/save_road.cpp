@@ -35,6 +35,15 @@ void SaveAsInPictureSelector(TMainForm& form, const std::string& name) {
   SetFileChooserRunner(nullptr);
 }
 
+void ShowSaveTestWindow(TMainForm& form) {
+  InstallDocumentCommands(form);
+  form.resize(1000, 760);
+  form.show();
+  form.activateWindow();
+  EXPECT_TRUE(QTest::qWaitForWindowActive(&form, kTestPatienceMs));
+  QApplication::processEvents();
+}
+
 void CloseSaveTestWindow(TMainForm* form) {
   SetFileChooserRunner(nullptr);
   for (DocumentWindow* d : form->DocumentWindows())
@@ -63,12 +72,7 @@ void SavingMainWindowTest::SetUp() {
   form->SavePrompt = true;
   form->SaveBackUp = false;
   form->SaveImageDir = dir.Path();
-  InstallDocumentCommands(*form);
-  form->resize(1000, 760);
-  form->show();
-  form->activateWindow();
-  EXPECT_TRUE(QTest::qWaitForWindowActive(form, kTestPatienceMs));
-  QApplication::processEvents();
+  ShowSaveTestWindow(*form);
   messages.defaultAnswer = mrYes;  // "Replace existing"
 }
 

@@ -19,6 +19,10 @@ class TMediaform;
 // button clicked; back when the save has run.
 void SaveAsInPictureSelector(TMainForm& form, const std::string& name);
 
+// Installs the document commands on the main window the test has set up and shows it, active,
+// at 1000 x 760.
+void ShowSaveTestWindow(TMainForm& form);
+
 // Deletes the main window without a question about its documents (they are marked unchanged),
 // drops the file selector's script and erases the file browser's settings the test left.
 void CloseSaveTestWindow(TMainForm* form);

@@ -22,7 +22,6 @@
 #include "browse/selector_dialog.h"
 #include "commands/file_choosers.h"
 #include "commands/formats_bridge.h"
-#include "commands/main_form_commands.h"
 #include "commands/save_dialogs.h"
 #include "editor/child_form.h"
 #include "editor/document_dialogs.h"
@@ -111,12 +110,7 @@ class TransparentPngSave : public ::testing::TestWithParam<bool> {
     form->OptPal = false;
     form->PalPrompt = true;
     form->SaveImageDir = dir.Path();
-    InstallDocumentCommands(*form);
-    form->resize(1000, 760);
-    form->show();
-    form->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(form, kTestPatienceMs));
-    QApplication::processEvents();
+    ShowSaveTestWindow(*form);
     messages.defaultAnswer = mrYes;  // "PNG Format", "Save the current image only?", "Replace existing"
   }
   void TearDown() override {
