@@ -10,9 +10,7 @@ program=$1
 work=$2
 . "$(dirname "$0")/road_display.sh"
 
-openbox --sm-disable >"$work/openbox.log" 2>&1 &
-wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-wait_until wm_running || road_fail "openbox did not start"
+start_window_manager
 
 "$program" >"$work/program.log" 2>&1 &
 app=$!

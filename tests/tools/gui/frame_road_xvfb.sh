@@ -16,11 +16,7 @@ work=$2
 road_screen=800x600x24
 . "$(dirname "$0")/road_display.sh"
 
-openbox --sm-disable >"$work/openbox.log" 2>&1 &
-wm=$!
-trap 'kill "$wm" 2>/dev/null || true; wait "$wm" 2>/dev/null || true; cleanup' EXIT
-wm_runs() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-wait_until wm_runs || road_fail "openbox did not start"
+start_window_manager
 
 settings="$work/config/Marrowfine/registry.conf"
 stored() { sed -n 's/^"Window"=s:"\(.*\)"$/\1/p' "$settings" 2>/dev/null; }

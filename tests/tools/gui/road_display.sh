@@ -90,26 +90,53 @@ printf '[Software\\Marrowfine\\Tessarine7]\n"ShowTips"=s:"0"\n"ShowCreateIcon"=s
 export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache" XDG_RUNTIME_DIR="$work/run"
 export QT_QPA_PLATFORM=xcb
 
-# A script that sets road_screen (say 800x600x24) gets a screen of that size.
-# Xvfb picks a free display itself and writes its number: a fixed or guessed number may be
-# taken by another X server running at the same time. A script may give it more options in
-# xvfb_options (a key's repeat delay, say) and another screen size in road_screen.
-# shellcheck disable=SC2086
-Xvfb -displayfd 3 -screen 0 "${road_screen:-1280x1024x24}" -nolisten tcp ${xvfb_options:-} 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb=$!
+# A script that sets road_screen (say 800x600x24) gets a screen of that size, and may give
+# Xvfb more options in xvfb_options (a key's repeat delay, say).
+xvfb=
 app=
+wm=
 cleanup() {
   # Killed outright: a program that still holds changes would ask about them and never end.
   if [ -n "$app" ]; then kill -9 "$app" 2>/dev/null || true; wait "$app" 2>/dev/null || true; fi
+  if [ -n "$wm" ]; then kill "$wm" 2>/dev/null || true; wait "$wm" 2>/dev/null || true; fi
   # Waited for: a server still ending removes its socket by name, and that may already be the
   # socket of the next server given the same display number.
-  kill "$xvfb" 2>/dev/null || true
-  wait "$xvfb" 2>/dev/null || true
+  if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null || true; wait "$xvfb" 2>/dev/null || true; fi
 }
 trap cleanup EXIT
-display_known() { [ -s "$work/display" ]; }
-wait_until display_known || { echo "Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 1; }
-export DISPLAY=":$(head -n1 "$work/display")"
-display_answers() { xdotool getdisplaygeometry >/dev/null 2>&1; }
-wait_until display_answers || { echo "Xvfb did not answer" >&2; cat "$work/xvfb.log" >&2; exit 1; }
+# The server gets a display number drawn from a wide range, not the lowest free one: a server
+# that is ending removes its socket by name, and when the next server has just been given the
+# same number that socket is already the new server's. A number in use makes Xvfb end at once
+# (the lock file names the server that holds it); then another is drawn.
+server_is_ours() { [ "$(tr -d ' \n' <"/tmp/.X${display_number}-lock" 2>/dev/null)" = "$xvfb" ]; }
+server_answers() { server_is_ours && xdotool getdisplaygeometry >/dev/null 2>&1; }
+server_ended() { ! kill -0 "$xvfb" 2>/dev/null; }
+answers_or_ended() { server_answers || server_ended; }
+for _try in 1 2 3 4 5 6 7 8 9 10; do
+  display_number=$(($(od -An -N2 -tu2 /dev/urandom | tr -d ' ') % 30000 + 1000))
+  # -noreset: the server would otherwise start over each time its last client leaves, and a
+  # client connecting meanwhile (the window manager or the program, just after a probe of
+  # xdotool's) is refused.
+  # shellcheck disable=SC2086
+  Xvfb ":$display_number" -screen 0 "${road_screen:-1280x1024x24}" -nolisten tcp -noreset ${xvfb_options:-} \
+    >"$work/xvfb.log" 2>&1 &
+  xvfb=$!
+  export DISPLAY=":$display_number"
+  wait_until answers_or_ended || { echo "Xvfb did not answer" >&2; cat "$work/xvfb.log" >&2; exit 1; }
+  server_answers && break
+  wait "$xvfb" 2>/dev/null || true
+  xvfb=
+done
+[ -n "$xvfb" ] || { echo "Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 1; }
 
+# A real window manager (openbox) on the display, for roads whose windows' frames and stacking
+# matter; it is stopped with the server. Waits until it has taken the screen.
+start_window_manager() {
+  openbox --sm-disable >"$work/openbox.log" 2>&1 &
+  wm=$!
+  wait_until window_manager_runs || {
+    cat "$work/openbox.log" >&2
+    road_fail "openbox did not start"
+  }
+}
+window_manager_runs() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
