@@ -23,7 +23,6 @@
 #include "platform/avi_writer.h"
 #include "platform/binary_file.h"
 #include "platform/imageio/image_file_types.h"
-#include "platform/imageio/png_writer.h"
 #include "platform/messages.h"
 #include "platform/quantize/full_precision_palette.h"
 #include "platform/quantize/quantize.h"
@@ -98,12 +97,13 @@ void PutPaperFirst(LogPalette& palette, TColor32 paper) {
 
 // An optimised palette of a picture's colours other than the paper colour: up to 255, so that
 // the paper colour still has an entry of its own. Colours that fit are kept exactly, and a
-// picture with a few more loses only its nearest colours, not whole runs of neighbours.
+// picture with a few more loses only its nearest colours, not whole runs of neighbours. What
+// transparent pixels hide is never seen and takes no entry.
 LogPalette ColoursBesidePaper(const ImageFrame& frame, TColor32 paper) {
   std::vector<TColor32> colours;
   colours.reserve(frame.pixels.size());
   for (TColor32 c : frame.pixels)
-    if ((c & 0xFFFFFFu) != (paper & 0xFFFFFFu)) colours.push_back(c);
+    if ((c & 0xFFFFFFu) != (paper & 0xFFFFFFu) && AlphaOf(c) != 0) colours.push_back(c);
   return BuildFullPrecisionPalette(colours.data(), colours.size(), 255);
 }
 
@@ -314,10 +314,6 @@ TImageSave::WriteResult TImageSave::WriteStep(const WriteRequest& r) {
     image.palette = palette;
     image.bitsPerPixel = 8;
   }
-  if ((pngTransparent && !pngAlpha) || gifTransparent) {
-    o.transparent = true;
-    o.transparentColor = settings_.PaperColor;
-  }
   image.dpiX = image.dpiY = 96;
 
   TPictureSaveSettings choice;
@@ -338,14 +334,14 @@ TImageSave::WriteResult TImageSave::WriteStep(const WriteRequest& r) {
     WriteFileAtomically(r.file, EncodeSkin(image));
     return WriteResult::Written;
   }
-  // Transparent 24- and 32-bit pictures go through the program's own PNG writer: in a
-  // 24-bit picture the paper colour becomes fully transparent; a 32-bit picture keeps its own
-  // alpha alone, so an opaque paper-coloured pixel stays opaque.
-  if (ext == ".PNG" && pngTransparent && depth >= 3) {
-    WritePngFile(r.file, image.First(), pngAlpha ? kNoTransparentColour : settings_.PaperColor, pngAlpha, &o);
-    return WriteResult::Written;
-  }
-  WriteImageFile(r.file, image);
+  // Yes writes the transparent pixels transparent, and the opaque ones of the paper colour
+  // with them; a 32-bit PNG keeps its own alpha alone, so an opaque paper-coloured pixel stays
+  // opaque there.
+  TPictureAnswers answers;
+  answers.Transparent = pngTransparent || gifTransparent;
+  answers.PaperTransparent = !pngAlpha;
+  answers.Paper = settings_.PaperColor;
+  WritePictureFile(r.file, image, answers);
   return WriteResult::Written;
 }
 

@@ -157,6 +157,33 @@ bool DisableGifLooping(std::vector<uint8_t>& gif) {
   return false;
 }
 
+void SetPictureTransparency(RasterImage& image, const std::string& ext, const TPictureAnswers& answers) {
+  if (!answers.Transparent || (ext != ".GIF" && ext != ".PNG")) return;
+  // Without the paper colour only pixels of alpha 0 are transparent; a picture without them
+  // keeps every palette entry for its colours.
+  auto hasClear = [](const ImageFrame& f) {
+    return std::any_of(f.pixels.begin(), f.pixels.end(), [](TColor32 c) { return AlphaOf(c) == 0; });
+  };
+  if (!answers.PaperTransparent && std::none_of(image.frames.begin(), image.frames.end(), hasClear)) return;
+  ImageOptions& o = image.options;
+  o.transparent = true;
+  o.transparentByColor = answers.PaperTransparent;
+  o.transparentColor = answers.Paper;
+  if (image.bitsPerPixel < 8) image.bitsPerPixel = 8;
+}
+
+void WritePictureFile(const std::string& path, RasterImage& image, const TPictureAnswers& answers) {
+  SetPictureTransparency(image, UpperExtension(path), answers);
+  WriteImageFile(path, image);
+}
+
+TPictureAnswers UnaskedPictureAnswers(const TImageDocument& doc) {
+  TPictureAnswers answers;
+  answers.Transparent = true;
+  answers.Paper = doc.Services().PaperColor();
+  return answers;
+}
+
 ImageDamage ReadRasterDocument(TImageDocument& doc, const std::string& path, const std::string& typeExtension) {
   RasterImage image;
   {
@@ -219,6 +246,7 @@ RasterImage DocumentToRasterImage(TImageDocument& doc, const std::string& path) 
     image.frames.push_back(std::move(frame));
   }
   image.options.gifLoop = animation;
+  SetPictureTransparency(image, UpperExtension(path), UnaskedPictureAnswers(doc));
   return image;
 }
 
@@ -253,5 +281,5 @@ void WriteRasterDocument(TImageDocument& doc, const std::string& path) {
           lenders[next++]->Image.AdoptPixels(f.width, f.height, std::move(f.pixels));
     }
   } giveBack{image, lenders};
-  WriteImageFile(path, image);
+  WritePictureFile(path, image, UnaskedPictureAnswers(doc));
 }

@@ -88,6 +88,28 @@ ImageFrame BuildFrameStrip(const std::vector<const TBitmap32*>& frames, int widt
 // bytes at a time up to offset 10, then byte by byte) becomes "NATSCAPE". False when none.
 bool DisableGifLooping(std::vector<uint8_t>& gif);
 
+// The answers a picture is written with: Save's to its questions, the writers' of the format
+// library (which ask none) their own.
+struct TPictureAnswers {
+  // "Save as a transparent GIF / PNG?" Yes: in a GIF or a PNG the pixels of alpha 0 are
+  // written transparent ...
+  bool Transparent = false;
+  // ... and so are the opaque pixels of the paper colour.
+  bool PaperTransparent = false;
+  // The colour of a palette's transparent entry, which readers give the transparent pixels.
+  TColor32 Paper = 0xFFFFFFFF;
+};
+
+// Sets what the file type given by `upperExtension` writes transparent. A paletted picture
+// with transparency is written with 256 entries, so that the transparent one takes none of
+// the picture's colours; without PaperTransparent a picture without pixels of alpha 0 stays
+// as it is.
+void SetPictureTransparency(RasterImage& image, const std::string& upperExtension, const TPictureAnswers& answers);
+// The one write of a picture file, Save's and the format library's: the transparency the
+// answers give, then the writer of the file's extension. The file is replaced only when
+// complete.
+void WritePictureFile(const std::string& path, RasterImage& image, const TPictureAnswers& answers);
+
 class TImageDocument;
 
 // Reads any raster file the image I/O layer reads into an empty image list: one image, or the
@@ -96,7 +118,12 @@ class TImageDocument;
 // A damaged file keeps the rows read; the result says what was lost (nothing: not Damaged()).
 ImageDamage ReadRasterDocument(TImageDocument& doc, const std::string& path, const std::string& typeExtension = {});
 // Writes an image list by the file's extension: several images to a GIF as an animation, else
-// the first image, at the depth its colour code gives.
+// the first image, at the depth its colour code gives. No question is asked: what is
+// transparent in the images (alpha 0) is written transparent where the type holds it (GIF,
+// PNG), the paper colour in the transparent entry; opaque pixels stay opaque whatever their
+// colour.
 void WriteRasterDocument(TImageDocument& doc, const std::string& path);
+// The answers WriteRasterDocument writes with.
+TPictureAnswers UnaskedPictureAnswers(const TImageDocument& doc);
 // The picture WriteRasterDocument writes.
 RasterImage DocumentToRasterImage(TImageDocument& doc, const std::string& path);

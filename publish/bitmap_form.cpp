@@ -1137,8 +1137,12 @@ void TBitMapForm::BitBtn5Click() {
                                 3.0f);
       bitmap.Assign(sized);
     }
+    // The picture is written opaque, except that a transparent GIF or PNG keeps its pixels of
+    // alpha 0 transparent, whatever colour they hide.
+    const bool keepsClear = transparent && (e == ".GIF" || e == ".PNG");
     ImageFrame frame = BitmapToFrame(bitmap);
-    for (TColor32& px : frame.pixels) px |= 0xFF000000u;
+    for (TColor32& px : frame.pixels)
+      if (!keepsClear || AlphaOf(px) != 0) px |= 0xFF000000u;
     RasterImage image(std::move(frame), 24);
     image.dpiX = image.dpiY = 96;
     const TSampleDepth depth = ExportSampleDepth(i, e);

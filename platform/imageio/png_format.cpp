@@ -675,7 +675,7 @@ void WritePngTo(const RasterImage& image, TByteSink& out) {
       p[2] = BlueOf(c);
       if (bits == 32) {
         uint8_t a = image.bitsPerPixel >= 32 ? AlphaOf(c) : 255;
-        if (o.transparent && (c & 0xFFFFFF) == key) a = 0;
+        if (o.transparent && (AlphaOf(c) == 0 || (o.transparentByColor && (c & 0xFFFFFF) == key))) a = 0;
         p[3] = a;
       }
     }

@@ -47,6 +47,10 @@ IndexedPixels IndexFrame(const RasterImage& image, const ImageFrame& frame, int 
   if (transparentIndex) *transparentIndex = -1;
   const bool keyed = image.options.transparent && transparentIndex != nullptr;
   const TColor32 key = image.options.transparentColor & 0xFFFFFF;
+  const bool byColor = image.options.transparentByColor;
+  // Alpha 0 makes a pixel transparent whatever colour it hides: pictures from elsewhere
+  // often keep black or their own colours there.
+  auto clear = [&](TColor32 c) { return AlphaOf(c) == 0 || (byColor && (c & 0xFFFFFF) == key); };
 
   if (!keyed) {
     if (image.palette.count > 0) {
@@ -57,7 +61,8 @@ IndexedPixels IndexFrame(const RasterImage& image, const ImageFrame& frame, int 
     return ReduceColors(frame.View(), maxColors, dither);
   }
 
-  // Keyed transparency: the key colour gets a slot of its own that no other pixel maps to.
+  // The transparent pixels get a slot of their own, holding the key colour, that no other
+  // pixel maps to.
   LogPalette palette;
   int slot = 0;
   if (image.palette.count > 0) {
@@ -69,7 +74,7 @@ IndexedPixels IndexFrame(const RasterImage& image, const ImageFrame& frame, int 
     std::vector<TColor32> opaque;
     opaque.reserve(frame.pixels.size());
     for (TColor32 c : frame.pixels)
-      if ((c & 0xFFFFFF) != key) opaque.push_back(c);
+      if (!clear(c)) opaque.push_back(c);
     palette = BuildOptimizedPalette(opaque.data(), opaque.size(), std::max(1, maxColors - 1));
     if (opaque.empty()) palette.count = 0;
     slot = palette.count++;
@@ -85,7 +90,7 @@ IndexedPixels IndexFrame(const RasterImage& image, const ImageFrame& frame, int 
     out.palette = palette;
   }
   for (size_t i = 0; i < frame.pixels.size(); ++i)
-    if ((frame.pixels[i] & 0xFFFFFF) == key) out.indices[i] = static_cast<uint8_t>(slot);
+    if (clear(frame.pixels[i])) out.indices[i] = static_cast<uint8_t>(slot);
   *transparentIndex = slot;
   return out;
 }

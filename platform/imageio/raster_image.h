@@ -78,9 +78,12 @@ struct ImageOptions {
   int pngCompression = 9;  // zlib level 0..9
   int pngFilter = -1;      // 0..4 one filter for every row, -1 let the encoder choose
   bool gifInterlace = false;
-  // Pixels whose red, green and blue equal transparentColor are written transparent (GIF, PNG);
-  // a reader sets it when the file marks a colour transparent.
+  // Written (GIF, PNG): the pixels of alpha 0 are transparent, and while transparentByColor is
+  // set so are the pixels whose red, green and blue equal transparentColor; a palette's
+  // transparent entry holds transparentColor. A reader sets transparent and transparentColor
+  // when the file marks a colour transparent.
   bool transparent = false;
+  bool transparentByColor = true;
   TColor32 transparentColor = 0;
   bool gifLoop = false;  // write the looping extension (an animation that repeats)
   int gifLoopCount = 0;  // 0 = for ever
@@ -128,8 +131,8 @@ void CheckDataCanFill(int64_t provable, int64_t area, const char* format);
 
 // Palette indices for writing a frame with at most 2^bits colours: maps to image.palette when
 // it has entries, else builds an optimised palette. With options.transparent, one palette slot
-// holds transparentColor and every pixel of that colour gets it; transparentIndex gives it
-// (-1 otherwise).
+// holds transparentColor and every pixel written transparent (see ImageOptions) gets it;
+// transparentIndex gives it (-1 otherwise).
 IndexedPixels IndexFrame(const RasterImage& image, const ImageFrame& frame, int bits, int* transparentIndex = nullptr);
 
 // A CIE L*a*b* colour (L 0..100) against the D50 white of colour management, shown in sRGB as

@@ -425,9 +425,10 @@ TEST_F(ImageSaveTest, TransparentPngKeepsTheAlphaOfA32BitImageAndThePaperRuleOfO
     std::vector<uint8_t> alpha;  // as PIL reads it back
   } cases[] = {
       {kColors32Bit, {255, 0, 1, 128, 254, 255}},
-      // 24-bit and palette images: the paper colour is transparent, everything else opaque.
-      {kColors24Bit, {0, 255, 255, 255, 255, 255}},
-      {256, {0, 255, 255, 255, 255, 255}},
+      // 24-bit and palette images: the paper colour and the pixels of alpha 0 are transparent,
+      // everything else opaque.
+      {kColors24Bit, {0, 0, 255, 255, 255, 255}},
+      {256, {0, 0, 255, 255, 255, 255}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.colors);

@@ -1,0 +1,133 @@
+// File > Save As to a GIF or PNG answered Yes to "Save as a transparent GIF / PNG?": the pixels
+// of alpha 0 are transparent in the file whatever colour they hide, with the opaque pixels of
+// the paper colour, for a picture edited from the import window ("32 bit xp") and for icons of
+// every depth opened in the editor; a 32-bit picture saved as PNG keeps its own alpha alone.
+// The import window's export, asked the same, writes the same. Pillow reads what was written.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <string>
+
+#include "commands/document_commands.h"
+#include "editor/child_form.h"
+#include "publish/bitmap_form.h"
+#include "publish/publish_commands.h"
+#include "tests/commands/save_road.h"
+#include "tests/formats/clear_corner_pictures.h"
+#include "tests/publish/main_with_documents.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+TEST(TransparentPictureSave, YesWritesTheClearPixelsAndThePaperColourTransparent) {
+  REQUIRE_PROGRAM("/usr/bin/python3");
+  TempDir dir;
+  MainWithDocuments main{{}};
+  const TColor32 paper = clear_corner::kWhite;
+  main.form->PaperColor = paper;
+  main.form->UseMFStyle = false;  // the picture file selector
+  main.form->PalPrompt = false;
+  main.form->OptPal = false;
+  main.form->SavePrompt = true;
+  main.form->SaveBackUp = false;
+  main.form->SaveImageDir = dir.Path();
+  InstallImportWindow(*main.form);
+  main.messages.defaultAnswer = mrYes;  // "GIF Format", "PNG Format"
+
+  struct Source {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    const char* depth;  // as the editor's colour label shows it
+  };
+  const Source sources[] = {{"alpha.png", clear_corner::RgbaPng(), "32 bit xp"},
+                            {"alpha.ico", clear_corner::Icon(32), "32 bit xp"},
+                            {"true.ico", clear_corner::Icon(24), "16M Colors"},
+                            {"eight.ico", clear_corner::Icon(8), "256 Colors"},
+                            {"four.ico", clear_corner::Icon(4), "16 Colors"}};
+  TBitMapForm::SetRunner([](TBitMapForm&) { return int(irEdit); });  // " Edit" takes the whole picture
+  for (const Source& source : sources) {
+    SCOPED_TRACE(source.name);
+    const std::string file = dir.File(source.name);
+    WriteBytes(file, source.bytes);
+    main.form->OpenImageFile(file, std::vector<int>(901, -1));
+    QApplication::processEvents();
+    auto* child = dynamic_cast<TChildForm*>(main.form->ActiveDocument());
+    ASSERT_NE(child, nullptr);
+    ASSERT_EQ(child->Caption().toStdString(), file);
+    EXPECT_EQ(child->ColorLabel->text().toStdString(), source.depth);
+    const bool alpha = std::string(source.depth) == "32 bit xp";
+    for (const char* type : {"gif", "png"}) {
+      SCOPED_TRACE(type);
+      const std::string name = std::string(source.name) + "." + type;
+      const size_t asked = main.messages.questions.size();
+      SaveAsInPictureSelector(*main.form, name);
+      ASSERT_EQ(main.messages.questions.size(), asked + 1);
+      const bool gif = std::string(type) == "gif";
+      EXPECT_EQ(main.messages.questions.back().caption, gif ? "GIF Format" : "PNG Format");
+      // A 32-bit PNG carries the picture's own alpha, where an opaque paper-coloured pixel stays
+      // opaque; elsewhere the paper colour is transparent too, and a GIF's transparent entry
+      // holds it.
+      const bool paperClear = gif || !alpha;
+      EXPECT_EQ(clear_corner::Differences(
+                    dir.File(name),
+                    [paperClear](int x, int y) {
+                      return clear_corner::Clear(x, y) || (paperClear && clear_corner::PaperRow(y));
+                    },
+                    gif ? &paper : nullptr),
+                "");
+    }
+    child->doc.Modified = false;
+  }
+  TBitMapForm::SetRunner(nullptr);
+  EXPECT_TRUE(main.messages.alerts.empty()) << main.messages.alerts.front().text;
+}
+
+// The import window's own export answered Yes writes the same: the clear corner transparent,
+// not in the blue it hides, with the paper-coloured rows.
+TEST(TransparentPictureSave, TheImportWindowsExportWritesTheClearPixelsTransparent) {
+  REQUIRE_PROGRAM("/usr/bin/python3");
+  TempDir dir;
+  MainWithDocuments main{{}};
+  const TColor32 paper = clear_corner::kWhite;
+  main.form->PaperColor = paper;
+  main.form->OptPal = false;
+  InstallImportWindow(*main.form);
+  const std::string png = dir.File("alpha.png");
+  WriteBytes(png, clear_corner::RgbaPng());
+  struct Case {
+    const char* name;
+    int colors;  // the window's colour choice: 2 256 colours, 3 16M colours, 4 32 bit xp
+  } cases[] = {
+      {"export256.gif", 2}, {"export32.gif", 4}, {"export256.png", 2}, {"export24.png", 3}, {"export32.png", 4}};
+  std::vector<std::string> asked;
+  TBitMapForm::SetRunner([&](TBitMapForm& w) {
+    w.Ask = [&](const std::string& caption, const std::string&) {
+      asked.push_back(caption);
+      return true;
+    };
+    for (const Case& c : cases) {
+      w.ChooseExportFile = [&] { return dir.File(c.name); };
+      w.ComboBox2->setCurrentIndex(c.colors);
+      w.BitBtn5Click();
+    }
+    return int(irCancel);
+  });
+  main.form->OpenImageFile(png, std::vector<int>(901, -1));
+  QApplication::processEvents();
+  TBitMapForm::SetRunner(nullptr);
+  EXPECT_EQ(asked, (std::vector<std::string>{"GIF Format", "GIF Format", "PNG Format", "PNG Format", "PNG Format"}));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const bool gif = std::string(c.name).ends_with(".gif");
+    EXPECT_EQ(clear_corner::Differences(
+                  dir.File(c.name), [](int x, int y) { return clear_corner::Clear(x, y) || clear_corner::PaperRow(y); },
+                  gif ? &paper : nullptr),
+              "");
+  }
+  EXPECT_TRUE(main.messages.alerts.empty()) << main.messages.alerts.front().text;
+}
+
+}  // namespace
