@@ -541,6 +541,34 @@ TEST_F(ImageSaveTest, AnimatedGifHasTheFramesDelaysAndLoopCount) {
   }
 }
 
+// Save of an animation as a GIF answered Yes: in every frame the pixels of alpha 0 are
+// transparent whatever colour they hide, and so are the opaque ones of the paper colour.
+TEST_F(ImageSaveTest, TransparentAnimatedGifClearsThePixelsOfAlphaZeroAndThePaperColour) {
+  REQUIRE_PROGRAM("/usr/bin/python3");
+  MakeDocument(2, 8, 6, kColors32Bit, dkAnimation);
+  settings.PaperColor = 0xFF123456u;
+  for (int i = 0; i < 2; ++i) {
+    TBitmap32& frame = doc.Images[static_cast<size_t>(i)]->Image;
+    frame.SetPixel(i, 0, 0x00000000u);  // clear over black, as files from elsewhere have it
+    frame.SetPixel(i, 5, 0xFF123456u);
+  }
+  doc.LoadImageIntoCanvas(0);
+  doc.FileName = dir.File("clear.gif");
+  WriteText(doc.FileName, "old");
+  messages.Answer(mrYes);  // a transparent GIF
+  ASSERT_TRUE(Saver().SaveAnimation());
+  ASSERT_EQ(messages.questions.back().caption, "GIF Format");
+  const std::vector<uint8_t> rgba = PilRgba(doc.FileName, dir.File("clear.rgba"));
+  ASSERT_EQ(rgba.size(), 2u * 8u * 6u * 4u);
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    auto alpha = [&](int x, int y) { return rgba[static_cast<size_t>(((i * 6 + y) * 8 + x) * 4 + 3)]; };
+    EXPECT_EQ(alpha(i, 0), 0);
+    EXPECT_EQ(alpha(i, 5), 0);
+    EXPECT_EQ(alpha(7, 2), 255);
+  }
+}
+
 TEST_F(ImageSaveTest, SixteenColourGifHasFourBitPalettes) {
   MakeDocument(2, 10, 10, 16, dkAnimation);
   doc.FileName = dir.File("a16.gif");
