@@ -88,8 +88,8 @@ ImageFrame BuildFrameStrip(const std::vector<const TBitmap32*>& frames, int widt
 // bytes at a time up to offset 10, then byte by byte) becomes "NATSCAPE". False when none.
 bool DisableGifLooping(std::vector<uint8_t>& gif);
 
-// The answers a picture is written with: Save's to its questions, the writers' of the format
-// library (which ask none) their own.
+// The answers a picture is written with: Save's to its questions; the format library's
+// writers ask none and answer for themselves (UnaskedPictureAnswers).
 struct TPictureAnswers {
   // "Save as a transparent GIF / PNG?" Yes: in a GIF or a PNG the pixels of alpha 0 are
   // written transparent ...
