@@ -51,7 +51,10 @@ class TRasterFormat : public TFileFormat {
       RefuseFile(file, e.what());
     }
     TFormatReadResult result{doc.ImageCount(), damage.Damaged(), {}, {}};
-    if (result.Damaged) result.Warning = result.Problem = ShownName(file) + ": " + damage.Describe();
+    if (result.Damaged)
+      result.Warning = result.Problem = ShownName(file) + ": " + damage.Describe();
+    else if (!damage.note.empty())
+      result.Warning = ShownName(file) + ": " + damage.note;  // told, but nothing was lost
     return result;
   }
 

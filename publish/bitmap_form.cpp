@@ -413,6 +413,7 @@ void TBitMapForm::LoadSourceFile(const std::string& file, const std::string& typ
   }
   ApplyPicture();
   if (!source.Warning.empty()) Tell("Error", source.Warning);
+  if (!source.Note.empty()) Tell("Information", source.Note);
 }
 
 bool TBitMapForm::OpenClip(const std::string& file) {

@@ -227,6 +227,8 @@ TImportSource LoadImportSource(const std::string& file, const std::string& typeE
       throw Exception("Unable to open " + std::filesystem::path(file).filename().string() + ": it holds no picture.");
     if (image.damage.Damaged())
       source.Warning = std::filesystem::path(file).filename().string() + ": " + image.damage.Describe();
+    else if (!image.damage.note.empty())
+      source.Note = std::filesystem::path(file).filename().string() + ": " + image.damage.note;
     source.Picture = ImportPictureOf(image, image.frames.front());
     if (image.frames.size() > 1) {
       source.Kind = 2;
@@ -247,7 +249,10 @@ TImportSource LoadImportSource(const std::string& file, const std::string& typeE
   TOpenRequest request;
   request.Messages = &quiet;
   const TOpenResult opened = OpenDocumentFile(doc, file, request);
-  if (opened.Read.Damaged) source.Warning = opened.Read.Warning;
+  if (opened.Read.Damaged)
+    source.Warning = opened.Read.Warning;
+  else
+    source.Note = opened.Read.Warning;
   const tMultiRec* head = doc.Images.Head();
   if (head == nullptr || head->Image.Empty())
     throw Exception("Unable to open " + std::filesystem::path(file).filename().string() + ": it holds no picture.");

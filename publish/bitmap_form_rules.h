@@ -93,6 +93,7 @@ struct TImportSource {
   std::vector<ImageFrame> Frames;
   int Kind = 0;         // 0 still, 1 clip, 2 several frames, 3 FLI/FLC animation (nothing read)
   std::string Warning;  // what a damaged file lost
+  std::string Note;     // what the user is told of a file read whole
 };
 // Reads a picture file: the image I/O's types by typeExtension (".BMP" for a bitmap named as an
 // icon) or the file's own, the others (medical slices, metafiles) through the format registry.

@@ -301,15 +301,28 @@ RasterImage ReadGif(const uint8_t* data, size_t size) {
   // After the first frame, a file that breaks keeps the frames read and says what was lost.
   auto brokenAfterFrames = [&](const std::string& what) {
     if (image.frames.empty()) throw EInvalidImage("Invalid GIF file: " + what);
-    const int rows = image.frames.back().height;
-    image.damage = {what + " after frame " + std::to_string(image.frames.size()), rows, rows};
+    const int frames = static_cast<int>(image.frames.size());
+    image.damage =
+        BrokenAfterParts(what + " after frame " + std::to_string(frames), frames, "frame", image.frames.back().height);
   };
 
   for (;;) {
     GifRecordType record;
+    const size_t recordAt = input.pos;
     if (GifLibrary().DGifGetRecordType(gif.get(), &record) == GIF_ERROR) {
-      // Cut where a frame or an extension would begin: there may have been more frames.
-      brokenAfterFrames(ReadProblem(*gif, input));
+      const int frames = static_cast<int>(image.frames.size());
+      if (frames > 0 && recordAt >= size) {
+        // Nothing after the last frame's data, not even the end mark: a file whose writer left
+        // the mark out and one cut between two frames look the same, and every frame is whole.
+        image.damage.note = "the file ends without its end mark (" + PartsRead(frames, "frame") + ")";
+      } else if (frames > 0 && gif->Error == D_GIF_ERR_WRONG_RECORD) {
+        // Bytes that begin no block of a GIF file (some writers append a second file): the
+        // frames before them are whole.
+        image.damage.note = "the file holds data the program does not read after frame " + std::to_string(frames);
+      } else {
+        // Cut where a frame or an extension would begin: there may have been more frames.
+        brokenAfterFrames(ReadProblem(*gif, input));
+      }
       break;
     }
     if (record == TERMINATE_RECORD_TYPE) break;
@@ -352,6 +365,8 @@ RasterImage ReadGif(const uint8_t* data, size_t size) {
       }
       wide.emplace(data, size, input.pos, codeSize);
     }
+    // giflib has read the code size: the image's data sub-blocks begin here.
+    const size_t imageData = input.pos;
     GifLibrary().GifFreeSavedImages(gif.get());
     gif->ImageCount = 0;
     const GifImageDesc& desc = gif->Image;
@@ -400,6 +415,14 @@ RasterImage ReadGif(const uint8_t* data, size_t size) {
       } else if (GifLibrary().DGifGetLine(gif.get(), line.data(), desc.Width) != GIF_ERROR) {
         std::copy(line.begin(), line.end(), row.begin());
         read = true;
+      } else if (input.ended && imageData > 0) {
+        // giflib takes a whole sub-block at a time and, after the last row, reads on to the
+        // blocks' terminator: where the file ends, it fails on rows whose codes are all there.
+        // The image is decoded again from its first code by the reader's own decoder, which
+        // takes every byte there is; the rows drawn already come out the same.
+        wide.emplace(data, size, imageData, data[imageData - 1]);
+        read = true;
+        for (int k = 0; k <= i && read; ++k) read = wide->Line(row.data(), desc.Width);
       }
       if (!read) {
         // Cut or damaged inside a frame: the frames before it and the rows of this one are kept.

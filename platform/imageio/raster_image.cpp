@@ -11,7 +11,19 @@ ImageFrame::ImageFrame(int w, int h, TColor32 fill) : width(w), height(h) {
 }
 
 std::string ImageDamage::Describe() const {
+  if (!part.empty()) return what + " (" + PartsRead(partsRead, part) + ")";
   return what + " (" + std::to_string(rowsRead) + " of " + std::to_string(rows) + " rows read)";
+}
+
+std::string PartsRead(int count, const std::string& part) {
+  return std::to_string(count) + " " + part + (count == 1 ? "" : "s") + " read";
+}
+
+ImageDamage BrokenAfterParts(const std::string& what, int partsRead, const std::string& part, int rows) {
+  ImageDamage damage{what, rows, rows};
+  damage.part = part;
+  damage.partsRead = partsRead;
+  return damage;
 }
 
 ImageDamage EndedEarly(int rowsRead, int rows) {

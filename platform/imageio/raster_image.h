@@ -25,12 +25,23 @@ struct ImageDamage {
   std::string what;  // what was wrong, in the user's words; empty when the file was read whole
   int rowsRead = 0;  // rows complete before the damage
   int rows = 0;      // rows of the picture
+  // Where a file of several parts broke between two of them: what a part is called ("frame",
+  // "page") and how many were read whole. The rows of the first part then stand as read.
+  std::string part{};
+  int partsRead = 0;
+  // Something the user is told of a file read whole in practice (an end mark missing after the
+  // last frame, data the program does not read): never damage, and kept beside it.
+  std::string note{};
   bool Damaged() const { return !what.empty(); }
-  // "<what> (n of m rows read)"
+  // "<what> (n of m rows read)", or "<what> (n frames read)" where the file broke between parts.
   std::string Describe() const;
 };
 // The damage of a picture of `rows` rows whose data ended after rowsRead of them.
 ImageDamage EndedEarly(int rowsRead, int rows);
+// The damage of a file that broke after partsRead whole parts, the first of `rows` rows.
+ImageDamage BrokenAfterParts(const std::string& what, int partsRead, const std::string& part, int rows);
+// "1 frame read", "3 frames read".
+std::string PartsRead(int count, const std::string& part);
 
 struct ImageFrame {
   int width = 0;

@@ -519,20 +519,22 @@ RasterImage ReadTiff(const uint8_t* data, size_t size) {
     if (!TiffLibrary().TIFFReadDirectory(tif.get())) {
       // The end of the chain, or a directory libtiff cannot take (it said why).
       if (!file.error.empty())
-        image.damage = {"page " + std::to_string(page) + " could not be read: " + file.error, firstRows, firstRows};
+        image.damage = BrokenAfterParts("page " + std::to_string(page) + " could not be read: " + file.error,
+                                        page - 1, "page", firstRows);
       break;
     }
     try {
       ImageFrame frame = ReadPage(tif.get(), file);
       bytes += int64_t(frame.pixels.size()) * 4;
       if (bytes > kMaxImageBytes) {
-        image.damage = {"the pages from page " + std::to_string(page) + " on exceed the size limit", firstRows,
-                        firstRows};
+        image.damage = BrokenAfterParts("the pages from page " + std::to_string(page) + " on exceed the size limit",
+                                        page - 1, "page", firstRows);
         break;
       }
       image.frames.push_back(std::move(frame));
     } catch (const EInvalidImage& e) {
-      image.damage = {"page " + std::to_string(page) + " could not be read: " + e.what(), firstRows, firstRows};
+      image.damage =
+          BrokenAfterParts("page " + std::to_string(page) + " could not be read: " + e.what(), page - 1, "page", firstRows);
       break;
     }
   }
@@ -540,9 +542,9 @@ RasterImage ReadTiff(const uint8_t* data, size_t size) {
   if (!image.damage.Damaged() && int(image.frames.size()) == kMaxTiffPages) {
     file.error.clear();
     if (TiffLibrary().TIFFReadDirectory(tif.get()))
-      image.damage = {"the pages from page " + std::to_string(kMaxTiffPages + 1) + " on exceed the limit of " +
-                          std::to_string(kMaxTiffPages) + " pages",
-                      firstRows, firstRows};
+      image.damage = BrokenAfterParts("the pages from page " + std::to_string(kMaxTiffPages + 1) +
+                                          " on exceed the limit of " + std::to_string(kMaxTiffPages) + " pages",
+                                      kMaxTiffPages, "page", firstRows);
   }
   return image;
 }

@@ -1,5 +1,7 @@
 // A raster file cut short opens through the format registry with the rows read and a warning
 // naming the file and what was lost; tess-roundtrip reports it as the error it is for a tool.
+// A file read whole that the user is told something about opens with a note, which
+// tess-roundtrip prints before going on.
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -80,9 +82,11 @@ TEST(RasterOpenDamage, TheRegistryReadKeepsTheRowsAndWarns) {
   EXPECT_THROW(TFormatRegistry::Instance().ForFile(empty)->Read(doc, empty, {}), Exception);
 }
 
-// An animation that ends where a frame would begin looks whole frame by frame; only its missing
-// trailer tells. It opens with the frames PIL also finds in it, and says the file is cut short.
-TEST(RasterOpenDamage, AnAnimationEndingBetweenFramesOpensWithAWarning) {
+// An animation that ends where a frame would begin looks whole frame by frame: a writer that
+// left out the end mark and a cut between two frames look the same. It opens with the frames
+// PIL also finds in it and a note, and tess-roundtrip goes on; cut inside what begins the next
+// frame (PIL refuses it), it opens damaged, and tess-roundtrip fails, naming the frames read.
+TEST(RasterOpenDamage, AnAnimationEndingBetweenFramesOpensWithTheFramesBefore) {
   REQUIRE_PROGRAM("/usr/bin/python3");
   TempDir dir;
   RasterImage animation;
@@ -106,25 +110,102 @@ TEST(RasterOpenDamage, AnAnimationEndingBetweenFramesOpensWithAWarning) {
     ++pos;
   }
   ASSERT_EQ(extensions.size(), 3u);
+  const struct {
+    size_t size;
+    bool damaged;
+    const char* told;  // the warning, and what tess-roundtrip prints
+  } cases[] = {
+      {extensions[1], false, "cut.gif: the file ends without its end mark (1 frame read)"},
+      {extensions[1] + 2, true, "cut.gif: the file is cut short after frame 1 (1 frame read)"},
+  };
   const std::string path = dir.File("cut.gif");
-  WriteBytes(path, std::vector<uint8_t>(whole.begin(), whole.begin() + static_cast<ptrdiff_t>(extensions[1])));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.size);
+    WriteBytes(path, std::vector<uint8_t>(whole.begin(), whole.begin() + static_cast<ptrdiff_t>(c.size)));
+    if (!c.damaged) {  // PIL gives up on the damaged file
+      std::string frames;
+      ASSERT_EQ(
+          RunCommand(
+              "/usr/bin/python3 -c \"import sys; from PIL import Image; print(Image.open(sys.argv[1]).n_frames)\" " +
+                  Quote(path),
+              &frames),
+          0);
+      EXPECT_EQ(frames, "1\n");
+    }
+    TStandaloneFormatServices services;
+    TImageDocument doc(services);
+    const TFormatReadResult result = TFormatRegistry::Instance().ForFile(path)->Read(doc, path, {});
+    EXPECT_EQ(result.Damaged, c.damaged);
+    EXPECT_EQ(result.Warning, c.told);
+    EXPECT_EQ(doc.ImageCount(), 1);
+    const std::string errors = dir.File("errors.txt");
+    std::string listed;
+    EXPECT_EQ(RunCommand(Quote(TESS_ROUNDTRIP) + " --list " + Quote(path) + " 2>" + Quote(errors), &listed),
+              c.damaged ? 1 : 0);
+    const std::vector<uint8_t> printed = ReadBytes(errors);
+    EXPECT_EQ(std::string(printed.begin(), printed.end()),
+              std::string("tess-roundtrip: ") + (c.damaged ? "" : "note: ") + c.told + "\n");
+    EXPECT_EQ(listed, c.damaged ? "" : "0 8 6 256 0 0\n");
+  }
+}
 
-  std::string frames;
-  ASSERT_EQ(
-      RunCommand("/usr/bin/python3 -c \"import sys; from PIL import Image; print(Image.open(sys.argv[1]).n_frames)\" " +
-                     Quote(path),
-                 &frames),
-      0);
-  EXPECT_EQ(frames, "1\n");
-  TStandaloneFormatServices services;
-  TImageDocument doc(services);
-  const TFormatReadResult result = TFormatRegistry::Instance().ForFile(path)->Read(doc, path, {});
-  EXPECT_TRUE(result.Damaged);
-  EXPECT_EQ(result.Warning, "cut.gif: the file is cut short after frame 1 (6 of 6 rows read)");
-  EXPECT_EQ(doc.ImageCount(), 1);
-  std::string output;
-  EXPECT_EQ(RunCommand(Quote(TESS_ROUNDTRIP) + " --list " + Quote(path) + " 2>&1", &output), 1);
-  EXPECT_EQ(output, "tess-roundtrip: cut.gif: the file is cut short after frame 1 (6 of 6 rows read)\n");
+// GIF files read whole that the user is told something about: without the end mark of the
+// file (and the terminator of the picture data before it), and with data the program does not
+// read after frame 1 (a second GIF file appended). They open undamaged with a note, frame 1 as
+// PIL reads it, and tess-roundtrip prints the note and goes on, on both of its roads.
+TEST(RasterOpenDamage, AGifReadWholeOpensWithANoteAndTessRoundtripAgrees) {
+  REQUIRE_PROGRAM("/usr/bin/python3");
+  TempDir dir;
+  const struct {
+    const char* name;
+    const char* note;
+  } cases[] = {
+      {"no_block_terminator.gif", "the file ends without its end mark (1 frame read)"},
+      {"no_trailer.gif", "the file ends without its end mark (1 frame read)"},
+      {"second_stream_after_frame.gif", "the file holds data the program does not read after frame 1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // A copy, as PIL's reading goes beside the file.
+    const std::string path = dir.File(c.name);
+    WriteBytes(path, ReadBytes(std::string(TESS_SOURCE_DIR) + "/fuzz/seeds/fuzz_imageio_gif/" + c.name));
+    const TPilPicture theirs = DecodeWithPil(path);
+    ASSERT_TRUE(theirs.Error.empty()) << theirs.Error;
+    const std::string told = std::string(c.name) + ": " + c.note;
+
+    TStandaloneFormatServices services;
+    TImageDocument doc(services);
+    const TFormatReadResult result = TFormatRegistry::Instance().ForFile(path)->Read(doc, path, {});
+    EXPECT_FALSE(result.Damaged);
+    EXPECT_EQ(result.Warning, told);
+    ASSERT_EQ(doc.ImageCount(), 1);
+    const TBitmap32& ours = doc.Images[0]->Image;
+    ASSERT_EQ(ours.Width(), theirs.Rgba.Width());
+    ASSERT_EQ(ours.Height(), theirs.Rgba.Height());
+    for (int y = 0; y < ours.Height(); ++y)
+      for (int x = 0; x < ours.Width(); ++x) ASSERT_EQ(ours.Pixel(x, y), theirs.Rgba.Pixel(x, y)) << x << "," << y;
+
+    const std::string out = dir.File("out.png"), errors = dir.File("errors.txt");
+    auto printed = [&] {
+      const std::vector<uint8_t> bytes = ReadBytes(errors);
+      return std::string(bytes.begin(), bytes.end());
+    };
+    EXPECT_EQ(RunCommand(Quote(TESS_ROUNDTRIP) + " " + Quote(path) + " " + Quote(out) + " 2>" + Quote(errors)), 0);
+    EXPECT_EQ(printed(), "tess-roundtrip: note: " + told + "\n");
+    const TPilPicture written = DecodeWithPil(out);
+    ASSERT_TRUE(written.Error.empty()) << written.Error;
+    ASSERT_EQ(written.Rgba.Width(), ours.Width());
+    ASSERT_EQ(written.Rgba.Height(), ours.Height());
+    for (int y = 0; y < ours.Height(); ++y)
+      for (int x = 0; x < ours.Width(); ++x)
+        ASSERT_EQ(written.Rgba.Pixel(x, y), theirs.Rgba.Pixel(x, y)) << x << "," << y;
+    std::string listed;
+    EXPECT_EQ(RunCommand(Quote(TESS_ROUNDTRIP) + " --list " + Quote(path) + " 2>" + Quote(errors), &listed), 0);
+    EXPECT_EQ(printed(), "tess-roundtrip: note: " + told + "\n");
+    EXPECT_EQ(listed.rfind("0 " + std::to_string(ours.Width()) + " " + std::to_string(ours.Height()) + " ", 0), 0u)
+        << listed;
+    EXPECT_EQ(std::count(listed.begin(), listed.end(), '\n'), 1) << listed;
+  }
 }
 
 TEST(RasterOpenDamage, TessRoundtripNamesTheDamageAndFails) {
@@ -301,8 +382,10 @@ TEST(RasterOpenDamage, TiffPagesPastTheLimitAreNamed) {
     std::string warning;
   };
   const Case cases[] = {{"thousand.tif", 1000, ""},
-                        {"more.tif", 1001, "more.tif: the pages from page 1001 on exceed the limit of 1000 pages"},
-                        {"many.tif", 20000, "many.tif: the pages from page 1001 on exceed the limit of 1000 pages"}};
+                        {"more.tif", 1001,
+                         "more.tif: the pages from page 1001 on exceed the limit of 1000 pages (1000 pages read)"},
+                        {"many.tif", 20000,
+                         "many.tif: the pages from page 1001 on exceed the limit of 1000 pages (1000 pages read)"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string path = dir.File(c.name);
@@ -323,7 +406,7 @@ TEST(RasterOpenDamage, TiffPagesPastTheLimitAreNamed) {
     const TFormatReadResult result = format->Read(doc, path, {});
     EXPECT_EQ(doc.ImageCount(), 1000);
     EXPECT_EQ(result.Damaged, !c.warning.empty());
-    EXPECT_EQ(result.Warning.substr(0, result.Warning.find(" (")), c.warning);
+    EXPECT_EQ(result.Warning, c.warning);
     EXPECT_EQ(AlphaOf(doc.Images[999]->Image.Pixel(0, 0)), 255);
     EXPECT_EQ(RedOf(doc.Images[999]->Image.Pixel(0, 0)), 999 % 256);
     std::string output;

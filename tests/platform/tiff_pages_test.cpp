@@ -84,8 +84,8 @@ size_t SecondPageEntry(const std::vector<uint8_t>& b, uint16_t tag) {
 }  // namespace
 
 // A page after the first that cannot be read is damage, not a refusal of the whole file: the
-// pages before it open and the damage names the page. Its strips lie past the end of the file,
-// or its directory lacks the strips that libtiff requires.
+// pages before it open and the damage names the page and counts the pages read. Its strips lie
+// past the end of the file, or its directory lacks the strips that libtiff requires.
 TEST(TiffPages, ALaterPageThatCannotBeReadIsDamage) {
   ASSERT_TRUE(HaveProgram("convert"));
   TempDir dir;
@@ -103,5 +103,7 @@ TEST(TiffPages, ALaterPageThatCannotBeReadIsDamage) {
     ASSERT_EQ(image.frames.size(), 1u);
     EXPECT_EQ(image.First().At(19, 9), 0xFFFF0000u);
     EXPECT_EQ(image.damage.what.rfind("page 2 could not be read: ", 0), 0u) << image.damage.what;
+    // The pages before it are whole: counted as pages, not as rows.
+    EXPECT_TRUE(image.damage.Describe().ends_with(" (1 page read)")) << image.damage.Describe();
   }
 }

@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 
 #include "commands/document_commands.h"
@@ -484,6 +485,44 @@ TEST_F(ImportWindowFixture, ACutClipShowsItsWholeFramesAndSaysItIsCutShort) {
     return int(irCancel);
   });
   EXPECT_TRUE(main.messages.alerts.empty());
+}
+
+// A GIF read whole that the user is told something about (every row there but not the end
+// mark; data the program does not read after frame 1) shows in the window with the note as
+// information, not as damage. The bottom right pixel, the last row stored, as PIL reads it.
+TEST_F(ImportWindowFixture, AGifReadWholeShowsItsNoteAsInformation) {
+  ASSERT_TRUE(HaveProgram("/usr/bin/python3"));
+  const struct {
+    const char* name;
+    const char* told;
+  } cases[] = {
+      {"no_block_terminator.gif", "no_block_terminator.gif: the file ends without its end mark (1 frame read)"},
+      {"second_stream_after_frame.gif",
+       "second_stream_after_frame.gif: the file holds data the program does not read after frame 1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = std::string(TESS_SOURCE_DIR) + "/fuzz/seeds/fuzz_imageio_gif/" + c.name;
+    std::string pil;
+    ASSERT_EQ(RunCommand("/usr/bin/python3 -c \"import sys; from PIL import Image; im = Image.open(sys.argv[1]); "
+                         "print('%d %d %02x%02x%02x' % (im.size + im.convert('RGB').getpixel((im.size[0] - 1, "
+                         "im.size[1] - 1))))\" '" +
+                             path + "'",
+                         &pil),
+              0);
+    main.messages.alerts.clear();
+    Open(path, [&](TBitMapForm& w) {
+      const TBitmap32& shown = w.Picture()->Bitmap;
+      char seen[32];
+      std::snprintf(seen, sizeof seen, "%d %d %06x\n", shown.Width(), shown.Height(),
+                    unsigned(shown.Pixel(shown.Width() - 1, shown.Height() - 1) & 0xFFFFFF));
+      EXPECT_EQ(seen, pil);
+      return int(irCancel);
+    });
+    ASSERT_EQ(main.messages.alerts.size(), 1u);
+    EXPECT_EQ(main.messages.alerts[0].caption, "Information");
+    EXPECT_EQ(main.messages.alerts[0].text, c.told);
+  }
 }
 
 TEST_F(ImportWindowFixture, AddFrameToANewAndAnOpenDocument) {

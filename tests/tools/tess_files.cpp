@@ -22,15 +22,17 @@ const TFileFormat& FormatOf(const std::string& path, TFormatCapability ability, 
 
 }  // namespace
 
-void ReadImageFile(TImageDocument& doc, const std::string& path) {
+std::string ReadImageFile(TImageDocument& doc, const std::string& path) {
   // The open command's road with every image: the "all" choice of the group picker. The
-  // message service collects what would be shown; a partial read is an error here.
+  // message service collects what would be shown; a partial read is an error here, while what
+  // the editor only tells of a file read whole goes back to the caller.
   ScriptedMessages messages;
   TOpenRequest request;
   request.Messages = &messages;
   const TOpenResult opened = OpenDocumentFile(doc, path, request);
   if (opened.Read.Damaged)
     throw Exception(opened.Read.Problem.empty() ? "the file was not read completely" : opened.Read.Problem);
+  return opened.Read.Warning;
 }
 
 void RefuseReadOnlyTarget(const std::string& path) {

@@ -8,7 +8,9 @@
 
 #include "formats/image_list.h"
 
-void ReadImageFile(TImageDocument& doc, const std::string& path);
+// Raises when the file was not read whole; returns what the editor would tell of it otherwise
+// ("<file>: <note>"), empty when nothing.
+std::string ReadImageFile(TImageDocument& doc, const std::string& path);
 // Refuses (raises) a file that exists and is read-only, as the editor's save does when the user
 // answers No to its question: the tools never lift the read-only attribute.
 void RefuseReadOnlyTarget(const std::string& path);

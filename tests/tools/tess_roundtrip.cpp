@@ -13,7 +13,9 @@
 // fully transparent.
 // tess-roundtrip --convert [key=value...] TYPE DEST FILE...   the group conversion: see convert_command.h
 // Files that begin with "BA" are read as OS/2 icons as the open command reads them. Exit status 0 on
-// success, 1 with the error on standard error.
+// success, 1 with the error on standard error. A file read only in part (damaged or cut short) is such
+// an error; what the editor only tells of a file read whole (a GIF without its end mark) is printed as
+// "tess-roundtrip: note: <file>: <note>" on standard error, and the run goes on.
 // IN may also be scan:DEVICE (one page of a SANE device, its default options) or screen:desktop
 // (the X display), made into a document as the Edit answer of the import window makes it.
 // A read-only OUT (no write permission bit) is not replaced: exit 1, as the editor's save
@@ -36,11 +38,17 @@
 
 namespace {
 
+// Reads IN as ReadImageFile does, printing its note.
+void ReadNoting(TImageDocument& doc, const std::string& path) {
+  const std::string note = ReadImageFile(doc, path);
+  if (!note.empty()) std::fprintf(stderr, "tess-roundtrip: note: %s\n", note.c_str());
+}
+
 int List(const std::string& path) {
   TStandaloneFormatServices services;
   TImageDocument doc(services);
   doc.KeepsCanvas = false;
-  ReadImageFile(doc, path);
+  ReadNoting(doc, path);
   int index = 0;
   for (tMultiRec* r = doc.Images.Head(); r != nullptr; r = r->Next) {
     std::printf("%d %d %d %d %d %d", index++, r->Image.Width(), r->Image.Height(), r->Colors, r->HotSpotX, r->HotSpotY);
@@ -59,7 +67,7 @@ int Convert(const std::string& in, const std::string& out, bool answer) {
   // Nothing is shown: the writers take the images themselves, and a large picture is held
   // once instead of twice.
   doc.KeepsCanvas = false;
-  ReadImageFile(doc, in);
+  ReadNoting(doc, in);
   services.Answer = answer;
   WriteImageFile(doc, out);
   return 0;
@@ -68,7 +76,7 @@ int Convert(const std::string& in, const std::string& out, bool answer) {
 int WriteTransparentPng(const std::string& in, const std::string& out) {
   TStandaloneFormatServices services;
   TImageDocument doc(services);
-  ReadImageFile(doc, in);
+  ReadNoting(doc, in);
   RefuseReadOnlyTarget(out);
   const TBitmap32& picture = doc.Canvas;
   ImageFrame frame(picture.Width(), picture.Height());
