@@ -9,6 +9,7 @@
 #include "platform/binary_file.h"
 #include "platform/imageio/image_file_types.h"
 #include "platform/messages.h"
+#include "tests/formats/noted_gifs.h"
 #include "tests/formats/pil_pictures.h"
 #include "tests/support/test_support.h"
 
@@ -39,20 +40,10 @@ TEST(RasterDamageOpen, ACutPictureOpensWithTheDamageShown) {
 // the note told as information.
 TEST(RasterDamageOpen, AGifReadWholeOpensWithItsNoteAsInformation) {
   REQUIRE_PROGRAM("/usr/bin/python3");
-  const struct {
-    const char* name;
-    const char* told;
-  } cases[] = {
-      {"no_block_terminator.gif", "no_block_terminator.gif: the file ends without its end mark (1 frame read)"},
-      {"second_stream_after_frame.gif",
-       "second_stream_after_frame.gif: the file holds data the program does not read after frame 1"},
-  };
   TempDir dir;
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    // A copy, as PIL's reading goes beside the file.
-    const std::string path = dir.File(c.name);
-    WriteBytes(path, ReadBytes(std::string(TESS_SOURCE_DIR) + "/fuzz/seeds/fuzz_imageio_gif/" + c.name));
+  for (const TNotedGif& gif : kNotedGifs) {
+    SCOPED_TRACE(gif.name);
+    const std::string path = CopyNotedGif(gif, dir.Path());
     const TPilPicture theirs = DecodeWithPil(path);
     ASSERT_TRUE(theirs.Error.empty()) << theirs.Error;
     ScriptedMessages messages;
@@ -62,13 +53,9 @@ TEST(RasterDamageOpen, AGifReadWholeOpensWithItsNoteAsInformation) {
     std::unique_ptr<TChildForm> form(commands.ChildForm);
     ASSERT_EQ(messages.alerts.size(), 1u);
     EXPECT_EQ(messages.alerts[0].caption, "Information");
-    EXPECT_EQ(messages.alerts[0].text, c.told);
+    EXPECT_EQ(messages.alerts[0].text, NotedGifMessage(gif));
     ASSERT_EQ(form->doc.ImageCount(), 1);
-    const TBitmap32& ours = form->doc.Images[0]->Image;
-    ASSERT_EQ(ours.Width(), theirs.Rgba.Width());
-    ASSERT_EQ(ours.Height(), theirs.Rgba.Height());
-    for (int y = 0; y < ours.Height(); ++y)
-      for (int x = 0; x < ours.Width(); ++x) ASSERT_EQ(ours.Pixel(x, y), theirs.Rgba.Pixel(x, y)) << x << "," << y;
+    ExpectSamePicture(form->doc.Images[0]->Image, theirs.Rgba);
   }
 }
 

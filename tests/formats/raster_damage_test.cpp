@@ -14,6 +14,7 @@
 #include "formats/format_registry.h"
 #include "formats/format_services.h"
 #include "platform/imageio/image_file_types.h"
+#include "tests/formats/noted_gifs.h"
 #include "tests/formats/pil_pictures.h"
 #include "tests/support/test_support.h"
 
@@ -156,22 +157,12 @@ TEST(RasterOpenDamage, AnAnimationEndingBetweenFramesOpensWithTheFramesBefore) {
 TEST(RasterOpenDamage, AGifReadWholeOpensWithANoteAndTessRoundtripAgrees) {
   REQUIRE_PROGRAM("/usr/bin/python3");
   TempDir dir;
-  const struct {
-    const char* name;
-    const char* note;
-  } cases[] = {
-      {"no_block_terminator.gif", "the file ends without its end mark (1 frame read)"},
-      {"no_trailer.gif", "the file ends without its end mark (1 frame read)"},
-      {"second_stream_after_frame.gif", "the file holds data the program does not read after frame 1"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    // A copy, as PIL's reading goes beside the file.
-    const std::string path = dir.File(c.name);
-    WriteBytes(path, ReadBytes(std::string(TESS_SOURCE_DIR) + "/fuzz/seeds/fuzz_imageio_gif/" + c.name));
+  for (const TNotedGif& gif : kNotedGifs) {
+    SCOPED_TRACE(gif.name);
+    const std::string path = CopyNotedGif(gif, dir.Path());
     const TPilPicture theirs = DecodeWithPil(path);
     ASSERT_TRUE(theirs.Error.empty()) << theirs.Error;
-    const std::string told = std::string(c.name) + ": " + c.note;
+    const std::string told = NotedGifMessage(gif);
 
     TStandaloneFormatServices services;
     TImageDocument doc(services);
@@ -180,10 +171,7 @@ TEST(RasterOpenDamage, AGifReadWholeOpensWithANoteAndTessRoundtripAgrees) {
     EXPECT_EQ(result.Warning, told);
     ASSERT_EQ(doc.ImageCount(), 1);
     const TBitmap32& ours = doc.Images[0]->Image;
-    ASSERT_EQ(ours.Width(), theirs.Rgba.Width());
-    ASSERT_EQ(ours.Height(), theirs.Rgba.Height());
-    for (int y = 0; y < ours.Height(); ++y)
-      for (int x = 0; x < ours.Width(); ++x) ASSERT_EQ(ours.Pixel(x, y), theirs.Rgba.Pixel(x, y)) << x << "," << y;
+    ExpectSamePicture(ours, theirs.Rgba);
 
     const std::string out = dir.File("out.png"), errors = dir.File("errors.txt");
     auto printed = [&] {
@@ -194,11 +182,7 @@ TEST(RasterOpenDamage, AGifReadWholeOpensWithANoteAndTessRoundtripAgrees) {
     EXPECT_EQ(printed(), "tess-roundtrip: note: " + told + "\n");
     const TPilPicture written = DecodeWithPil(out);
     ASSERT_TRUE(written.Error.empty()) << written.Error;
-    ASSERT_EQ(written.Rgba.Width(), ours.Width());
-    ASSERT_EQ(written.Rgba.Height(), ours.Height());
-    for (int y = 0; y < ours.Height(); ++y)
-      for (int x = 0; x < ours.Width(); ++x)
-        ASSERT_EQ(written.Rgba.Pixel(x, y), theirs.Rgba.Pixel(x, y)) << x << "," << y;
+    ExpectSamePicture(written.Rgba, theirs.Rgba);
     std::string listed;
     EXPECT_EQ(RunCommand(Quote(TESS_ROUNDTRIP) + " --list " + Quote(path) + " 2>" + Quote(errors), &listed), 0);
     EXPECT_EQ(printed(), "tess-roundtrip: note: " + told + "\n");

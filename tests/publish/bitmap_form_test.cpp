@@ -33,6 +33,7 @@
 #include "platform/imageio/image_file_types.h"
 #include "publish/avi_play.h"
 #include "publish/publish_commands.h"
+#include "tests/formats/noted_gifs.h"
 #include "tests/publish/main_with_documents.h"
 #include "tests/support/test_support.h"
 
@@ -492,17 +493,9 @@ TEST_F(ImportWindowFixture, ACutClipShowsItsWholeFramesAndSaysItIsCutShort) {
 // information, not as damage. The bottom right pixel, the last row stored, as PIL reads it.
 TEST_F(ImportWindowFixture, AGifReadWholeShowsItsNoteAsInformation) {
   ASSERT_TRUE(HaveProgram("/usr/bin/python3"));
-  const struct {
-    const char* name;
-    const char* told;
-  } cases[] = {
-      {"no_block_terminator.gif", "no_block_terminator.gif: the file ends without its end mark (1 frame read)"},
-      {"second_stream_after_frame.gif",
-       "second_stream_after_frame.gif: the file holds data the program does not read after frame 1"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    const std::string path = std::string(TESS_SOURCE_DIR) + "/fuzz/seeds/fuzz_imageio_gif/" + c.name;
+  for (const TNotedGif& gif : kNotedGifs) {
+    SCOPED_TRACE(gif.name);
+    const std::string path = CopyNotedGif(gif, dir.Path());
     std::string pil;
     ASSERT_EQ(RunCommand("/usr/bin/python3 -c \"import sys; from PIL import Image; im = Image.open(sys.argv[1]); "
                          "print('%d %d %02x%02x%02x' % (im.size + im.convert('RGB').getpixel((im.size[0] - 1, "
@@ -521,7 +514,7 @@ TEST_F(ImportWindowFixture, AGifReadWholeShowsItsNoteAsInformation) {
     });
     ASSERT_EQ(main.messages.alerts.size(), 1u);
     EXPECT_EQ(main.messages.alerts[0].caption, "Information");
-    EXPECT_EQ(main.messages.alerts[0].text, c.told);
+    EXPECT_EQ(main.messages.alerts[0].text, NotedGifMessage(gif));
   }
 }
 
