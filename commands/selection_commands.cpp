@@ -22,10 +22,13 @@
 #include "editor/img_view32.h"
 #include "editor/tools/band_tool.h"
 #include "editor/tools/selection_edit.h"
+#include "formats/ani_chunks.h"
+#include "formats/ani_format.h"
 #include "formats/ico_format.h"
 #include "paint/bitmap_layer.h"
 #include "paint/picture_loader.h"
 #include "paint/rubberband_layer.h"
+#include "platform/binary_file.h"
 #include "platform/imageio/image_file_types.h"
 #include "shell/main_form.h"
 #include "shell/option_panels.h"
@@ -53,9 +56,21 @@ bool IsIconFileName(const std::string& file) {
   return ext == ".ICO" || ext == ".CUR" || ext == ".ANI";
 }
 
+// The first image of an icon or cursor, or the first step of an animated cursor (a RIFF file,
+// whatever its name).
 void LoadIconPicture(const std::string& file, TBitmap32& out) {
   TImageDocument scratch;
   scratch.ReadImageIndex = -1;
+  uint8_t head[12] = {};
+  const size_t got = BinaryFile(file, BinaryFile::Mode::Read).ReadSome(head, sizeof head);
+  if (IsRiffData(head, got)) {
+    const TIconReadResult read = LoadAniFile(scratch, file);
+    const tMultiRec* step = scratch.Images.Head();
+    if (step == nullptr || step->Image.Empty())
+      throw Exception(read.Error.empty() ? file + ": the file holds no image" : read.Describe(file));
+    out.Assign(step->Image);
+    return;
+  }
   tMultiRec first;
   const TIconReadResult read = LoadIconFile(scratch, file, nullptr, &first);
   if (first.Image.Empty())

@@ -509,6 +509,12 @@ TIconReadResult LoadIconSource(TImageDocument& doc, TIconSource& source, tMultiR
   } catch (const EIconFormatError& e) {
     result.Damaged = true;
     result.Error = e.what();
+    // A directory cut short still tells how many images the file was to hold.
+    if (source.Size() >= 6) {
+      const uint8_t* header = source.Bytes(0, 6);
+      const uint16_t type = U16(header + 2);
+      if (U16(header) == 0 && (type == 1 || type == 2)) result.ImagesInFile = U16(header + 4);
+    }
     return result;
   }
   result.ImagesInFile = static_cast<int>(dir.Entries.size());

@@ -31,12 +31,6 @@ constexpr int kReadBufferBytes = 64 * 1024;
 
 [[noreturn]] void Bad(const std::string& what) { throw EInvalidImage("AVI: " + what); }
 
-std::string AvError(int code) {
-  char text[AV_ERROR_MAX_STRING_SIZE] = {};
-  Av().av_strerror(code, text, sizeof text);
-  return text;
-}
-
 // FFmpeg allocates through av_malloc, whose ceiling is process-wide: a clip cannot make it
 // take more than one picture of the largest size we accept and its working copies.
 void SetUpLibraries() {
@@ -66,6 +60,23 @@ class ClipBytes {
   // bytes cannot be read.
   virtual int64_t CopyAt(int64_t at, uint8_t* out, size_t count) = 0;
 };
+
+// Why the demuxer would not open a clip, from the clip's own bytes: the RIFF "AVI " form and
+// its first list, the header list "hdrl", which says what the streams are. FFmpeg's own text
+// ("Invalid data found when processing input") names no part of the file.
+std::string OpenFault(ClipBytes& bytes) {
+  uint8_t head[24] = {};
+  const int64_t got = bytes.CopyAt(0, head, sizeof head);
+  if (got < 12 || std::memcmp(head, "RIFF", 4) != 0 || std::memcmp(head + 8, "AVI ", 4) != 0)
+    return "not an AVI file: it does not begin with a RIFF \"AVI \" form";
+  if (got < 24) return "the file is cut short before its header list (hdrl)";
+  if (std::memcmp(head + 12, "LIST", 4) != 0 || std::memcmp(head + 20, "hdrl", 4) != 0)
+    return "its header list (hdrl) does not follow the RIFF header";
+  const int64_t listSize =
+      int64_t{head[16]} | int64_t{head[17]} << 8 | int64_t{head[18]} << 16 | int64_t{head[19]} << 24;
+  if (20 + listSize > bytes.Size()) return "the file is cut short inside its header list (hdrl)";
+  return "its header list (hdrl) is damaged";
+}
 
 class MemoryBytes final : public ClipBytes {
  public:
@@ -279,7 +290,7 @@ struct AviReader::Impl {
     const int opened = input->Open({&Impl::Interrupt, this});
     if (opened < 0) {
       if (opened == AVERROR_EXIT) CheckClock();
-      Bad("not a clip that can be read (" + AvError(opened) + ")");
+      Bad(OpenFault(*bytes));
     }
     format = input->format;
 
@@ -358,7 +369,7 @@ struct AviReader::Impl {
     const int opened = Av().avcodec_open2(context, codec, nullptr);
     if (opened < 0) {
       Av().avcodec_free_context(&context);
-      Bad(std::string("the ") + kind + " decoder refuses the clip (" + AvError(opened) + ")");
+      Bad(std::string("the ") + kind + " stream's format in its header cannot be decoded");
     }
     return context;
   }
@@ -515,14 +526,14 @@ struct AviReader::Impl {
           receive();
           sent = Av().avcodec_send_packet(video, packet.get());
         }
-        if (sent < 0 && sent != AVERROR(EAGAIN)) failure = AvError(sent);
+        if (sent < 0 && sent != AVERROR(EAGAIN)) failure = "its data is damaged";
         receive();
       }
       Av().av_packet_unref(packet.get());
       if (ts != AV_NOPTS_VALUE && ts >= target && have) done = true;
       if (ts != AV_NOPTS_VALUE && ts > target + kDecoderDelayFrames) break;
     }
-    if (!have) Bad("frame " + std::to_string(n) + " cannot be decoded" + (failure.empty() ? "" : " (" + failure + ")"));
+    if (!have) Bad("frame " + std::to_string(n) + " cannot be decoded" + (failure.empty() ? "" : ": " + failure));
     CheckImageSize(best->width, best->height, "AVI");
     Av().av_frame_move_ref(shown.get(), best.get());
     if (drained) Av().avcodec_flush_buffers(video);

@@ -47,17 +47,36 @@ constexpr int64_t kBandBytes = int64_t{16} << 20;
 
 [[noreturn]] void Refuse(const std::string& what) { throw EInvalidImage("Invalid EPS file: " + what); }
 
-// The PostScript section: the whole file, or the part a DOS EPS header points at.
-std::string_view PostScriptOf(const uint8_t* data, size_t size) {
+// The PostScript of the file: the whole file, or the section a DOS EPS header points at.
+// `rest` is what follows that section up to the next preview section or the end of the file
+// (empty for a file without a header, or one whose section runs to the end): writers have
+// given a length that ends inside the trailer, so that the bounding box it promised
+// "(atend)" lies just after the section.
+struct PostScriptSection {
+  std::string_view ps;
+  std::string_view rest;
+  bool fromHeader = false;  // the section a DOS EPS header gives
+};
+
+PostScriptSection PostScriptOf(const uint8_t* data, size_t size) {
   if (size >= 30 && data[0] == 0xC5 && data[1] == 0xD0 && data[2] == 0xD3 && data[3] == 0xC6) {
     const uint64_t offset = GetLE32(data + 4), length = GetLE32(data + 8);
     if (offset < 30 || offset > size || length > size - offset) Refuse("the PostScript section lies outside the file");
     if (length == 0) Refuse("the file holds no PostScript section");
-    return {reinterpret_cast<const char*>(data) + offset, static_cast<size_t>(length)};
+    uint64_t restEnd = size;
+    // The previews (Windows metafile, TIFF): offset and length after the PostScript's.
+    for (const size_t at : {12, 20}) {
+      const uint64_t previewOffset = GetLE32(data + at), previewLength = GetLE32(data + at + 4);
+      if (previewLength > 0 && previewOffset >= offset + length) restEnd = std::min(restEnd, previewOffset);
+    }
+    const char* text = reinterpret_cast<const char*>(data);
+    return {{text + offset, static_cast<size_t>(length)},
+            {text + offset + length, static_cast<size_t>(restEnd - offset - length)},
+            true};
   }
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   if (text.substr(0, 2) != "%!") Refuse("not an Encapsulated PostScript file");
-  return text;
+  return {text, {}, false};
 }
 
 // A side of a page in whole points; sides beyond any integer (1e308, infinity) in exponent form.
@@ -340,8 +359,23 @@ std::string Points(double v) {
 }  // namespace
 
 std::string_view CheckedEpsProgram(const uint8_t* data, size_t size) {
-  const std::string_view ps = PostScriptOf(data, size);
-  if (const std::optional<std::string> cut = CutShortReason(ps)) Refuse(*cut);
+  const PostScriptSection section = PostScriptOf(data, size);
+  std::string_view ps = section.ps;
+  std::optional<std::string> cut = CutShortReason(ps);
+  if (cut && section.fromHeader) {
+    // The header's section ends early. Where the file goes on, the program runs on to the next
+    // section or the end of the file when that makes it whole.
+    const std::string_view longer(section.ps.data(), section.ps.size() + section.rest.size());
+    if (!section.rest.empty() && !CutShortReason(longer)) {
+      ps = longer;
+      cut.reset();
+    } else {
+      // Every byte the header counts is there: its section is what ends too soon.
+      const std::string_view said = "the file is cut short";
+      if (StartsWith(*cut, said)) cut = "the PostScript section its header gives ends" + cut->substr(said.size());
+    }
+  }
+  if (cut) Refuse(*cut);
   CheckBoundingBox(ps);
   return ps;
 }

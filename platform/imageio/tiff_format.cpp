@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "platform/imageio/image_codecs.h"
 #include "platform/imageio/tiff_library.h"
@@ -23,6 +25,9 @@ struct MemoryFile {
   std::vector<uint8_t>* output = nullptr;
   uint64_t size = 0;
   uint64_t pos = 0;
+  // Reading a page whose data the file ends inside: reads past the end give zeros up to here,
+  // so that libtiff hands back the strip the rows before the cut lie in.
+  uint64_t zeroFillTo = 0;
   std::string error;
   uint32_t longestLine = 0;  // raw fax: the most pixels a line coded beyond the assumed width
   // Raw fax: the page's last row, when it is known, and the most pixels that row coded. A file
@@ -39,13 +44,17 @@ struct MemoryFile {
   uint32_t badCodes = 0;
   std::string lastFaxWarning;
   bool faxDataEnded = false;  // the decoder met the end of the data
+  bool dataOutside = false;   // the page being read has strips or tiles past the end of the file
 };
 
 tmsize_t ReadProc(thandle_t h, void* buffer, tmsize_t count) {
   auto* f = static_cast<MemoryFile*>(h);
-  if (!f->input || count < 0 || f->pos >= f->size) return 0;
-  uint64_t n = std::min<uint64_t>(static_cast<uint64_t>(count), f->size - f->pos);
-  std::memcpy(buffer, f->input + f->pos, n);
+  const uint64_t end = std::max(f->size, f->zeroFillTo);
+  if (!f->input || count < 0 || f->pos >= end) return 0;
+  const uint64_t n = std::min<uint64_t>(static_cast<uint64_t>(count), end - f->pos);
+  const uint64_t real = f->pos < f->size ? std::min(n, f->size - f->pos) : 0;
+  std::memcpy(buffer, f->input + f->pos, real);
+  std::memset(static_cast<uint8_t*>(buffer) + real, 0, n - real);
   f->pos += n;
   return static_cast<tmsize_t>(n);
 }
@@ -187,14 +196,16 @@ struct SampleLayout {
   bool signedSamples = false;         // two's complement samples (SampleFormat 2)
 };
 
+// libtiff's own text names its functions and scanline numbers: the user is told which part of
+// the file is wrong instead.
 [[noreturn]] void DecodeFailed(const MemoryFile& file) {
-  throw EInvalidImage("Invalid TIFF file: " +
-                      (file.error.empty() ? std::string("cannot decode the image") : file.error));
+  throw EInvalidImage(file.dataOutside ? "Invalid TIFF file: the picture data lies outside the file"
+                                       : "Invalid TIFF file: the picture data is damaged");
 }
 
 // Every sample of the page widened to 16 bits (an 8-bit v becomes v x 257), pixel by pixel,
 // from strips or tiles, the samples of a pixel together or each in its own plane.
-std::vector<uint16_t> ReadSamples(TIFF* tif, const SampleLayout& l, MemoryFile& file) {
+std::vector<uint16_t> ReadSamples(TIFF* tif, const SampleLayout& l, MemoryFile& file, uint32_t rowsWanted) {
   const size_t width = l.width, height = l.height, spp = l.samples, bytes = l.bits / 8;
   if (width * height * spp * 2 > static_cast<uint64_t>(kMaxImageBytes) * 2)
     throw EInvalidImage("Invalid TIFF file: the page holds too many samples");
@@ -237,7 +248,7 @@ std::vector<uint16_t> ReadSamples(TIFF* tif, const SampleLayout& l, MemoryFile& 
     if (tileWidth == 0 || tileHeight == 0 || uint64_t{tileWidth} * tileHeight * perPixel * bytes > blockSize)
       DecodeFailed(file);
     for (uint16_t plane = 0; plane < planes; ++plane)
-      for (uint32_t y = 0; y < l.height; y += tileHeight)
+      for (uint32_t y = 0; y < rowsWanted; y += tileHeight)
         for (uint32_t x = 0; x < l.width; x += tileWidth) {
           const uint32_t tile = TiffLibrary().TIFFComputeTile(tif, x, y, 0, plane);
           const tmsize_t made = TiffLibrary().TIFFReadEncodedTile(tif, tile, block.data(), block.size());
@@ -249,10 +260,10 @@ std::vector<uint16_t> ReadSamples(TIFF* tif, const SampleLayout& l, MemoryFile& 
     TiffLibrary().TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
     rowsPerStrip = std::clamp<uint32_t>(rowsPerStrip, 1, l.height);
     for (uint16_t plane = 0; plane < planes; ++plane)
-      for (uint32_t y = 0; y < l.height; y += rowsPerStrip) {
+      for (uint32_t y = 0; y < rowsWanted; y += rowsPerStrip) {
         const uint32_t strip = TiffLibrary().TIFFComputeStrip(tif, y, plane);
         const tmsize_t made = TiffLibrary().TIFFReadEncodedStrip(tif, strip, block.data(), block.size());
-        place(made, 0, y, l.width, std::min(rowsPerStrip, l.height - y), width * perPixel, plane);
+        place(made, 0, y, l.width, std::min(rowsPerStrip, rowsWanted - y), width * perPixel, plane);
       }
   }
   return samples;
@@ -391,6 +402,137 @@ ImageFrame Oriented(ImageFrame stored, uint16_t orientation) {
   return out;
 }
 
+// What the directory of the page libtiff is on declares, checked before anything is read: a
+// small file can declare a page whose samples or strips would take far more memory than the
+// largest picture (thousands of samples a pixel), which libtiff would try to allocate.
+void CheckDeclaredSizes(TIFF* tif, uint32_t width, uint32_t height) {
+  uint16_t bits = 1, samples = 1;
+  TiffLibrary().TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
+  TiffLibrary().TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
+  const uint64_t rowBytes = (uint64_t{width} * samples * bits + 7) / 8;
+  // 16-bit samples of four channels are the most a page of the largest picture holds.
+  if (rowBytes * height > static_cast<uint64_t>(kMaxImageBytes) * 2)
+    throw EInvalidImage("Invalid TIFF file: its directory declares " + std::to_string(width) + " x " +
+                        std::to_string(height) + " pixels of " + std::to_string(samples) + " samples of " +
+                        std::to_string(bits) + " bits, more picture data than the program reads");
+  uint64_t blockBytes = 0;
+  if (TiffLibrary().TIFFIsTiled(tif)) {
+    uint32_t tileWidth = 0, tileHeight = 0;
+    TiffLibrary().TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tileWidth);
+    TiffLibrary().TIFFGetField(tif, TIFFTAG_TILELENGTH, &tileHeight);
+    blockBytes = (uint64_t{tileWidth} * samples * bits + 7) / 8 * tileHeight;
+  } else {
+    uint32_t rowsPerStrip = height;
+    TiffLibrary().TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+    blockBytes = rowBytes * std::min(rowsPerStrip, height);
+  }
+  if (blockBytes > static_cast<uint64_t>(kMaxImageBytes))
+    throw EInvalidImage("Invalid TIFF file: its directory declares " +
+                        std::string(TiffLibrary().TIFFIsTiled(tif) ? "tiles" : "strips") + " of " +
+                        std::to_string(blockBytes) + " bytes, more than the program reads at once");
+}
+
+// How much of a page's picture data the file holds. The file can end inside a strip or tile
+// (a file cut short): the rows before that block are whole, and of data stored uncompressed
+// also the rows of the block that lie before the end. A page whose data begins past the end is
+// no cut but a page that points outside the file.
+struct PageData {
+  uint32_t wholeRows = 0;  // rows whose data lies in the file
+  bool cut = false;        // the file ends inside the page's data
+  bool outside = false;    // no row's data lies in the file
+  uint64_t reach = 0;      // where the page's data would end
+};
+
+PageData PageDataOf(TIFF* tif, const MemoryFile& file, uint32_t width, uint32_t height) {
+  PageData page;
+  page.wholeRows = height;
+  const bool tiled = TiffLibrary().TIFFIsTiled(tif);
+  uint64_t *offsets = nullptr, *counts = nullptr;
+  if (!TiffLibrary().TIFFGetField(tif, tiled ? TIFFTAG_TILEOFFSETS : TIFFTAG_STRIPOFFSETS, &offsets) ||
+      !TiffLibrary().TIFFGetField(tif, tiled ? TIFFTAG_TILEBYTECOUNTS : TIFFTAG_STRIPBYTECOUNTS, &counts) ||
+      offsets == nullptr || counts == nullptr)
+    return page;
+  uint32_t blockWidth = width, blockRows = height;
+  if (tiled) {
+    TiffLibrary().TIFFGetField(tif, TIFFTAG_TILEWIDTH, &blockWidth);
+    TiffLibrary().TIFFGetField(tif, TIFFTAG_TILELENGTH, &blockRows);
+  } else {
+    TiffLibrary().TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &blockRows);
+  }
+  blockRows = std::clamp<uint32_t>(blockRows, 1, height);
+  if (blockWidth == 0) return page;
+  uint16_t compression = COMPRESSION_NONE, photometric = 0;
+  TiffLibrary().TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+  TiffLibrary().TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric);
+  // Rows of uncompressed strips lie one after another, a scanline apart (subsampled YCbCr
+  // rows come in groups, which are not counted).
+  const uint64_t scanline = !tiled && compression == COMPRESSION_NONE && photometric != PHOTOMETRIC_YCBCR
+                                ? static_cast<uint64_t>(TiffLibrary().TIFFScanlineSize64(tif))
+                                : 0;
+  const uint64_t across = (uint64_t{width} + blockWidth - 1) / blockWidth;
+  const uint64_t perPlane = across * ((uint64_t{height} + blockRows - 1) / blockRows);
+  bool startsInside = false;
+  const uint32_t blocks = TiffLibrary().TIFFNumberOfStrips(tif);
+  for (uint32_t i = 0; i < blocks; ++i) {
+    const uint64_t start = offsets[i], bytes = counts[i];
+    if (bytes == 0 || (start <= file.size && bytes <= file.size - start)) continue;
+    page.reach = std::max(page.reach, start > UINT64_MAX - bytes ? UINT64_MAX : start + bytes);
+    uint64_t whole = (i % perPlane) / across * blockRows;
+    if (scanline > 0 && start < file.size) whole += std::min<uint64_t>(blockRows, (file.size - start) / scanline);
+    if (whole < page.wholeRows) {
+      page.wholeRows = static_cast<uint32_t>(whole);
+      startsInside = start < file.size;
+    }
+  }
+  page.cut = page.wholeRows < height && (page.wholeRows > 0 || startsInside);
+  page.outside = page.wholeRows < height && !page.cut;
+  return page;
+}
+
+// A number of `bytes` bytes at `at` in the file's byte order; 0 past the end.
+uint64_t FileNumber(const MemoryFile& file, uint64_t at, unsigned bytes) {
+  if (file.input == nullptr || at > file.size || file.size - at < bytes) return 0;
+  const bool bigEndian = file.input[0] == 'M';
+  uint64_t v = 0;
+  for (unsigned k = 0; k < bytes; ++k) v |= uint64_t{file.input[at + (bigEndian ? bytes - 1 - k : k)]} << (8 * k);
+  return v;
+}
+
+// What is wrong with the directory at `at`, in the file's own terms: where it lies, read from
+// the file itself rather than from libtiff's text.
+std::string DirectoryFault(const MemoryFile& file, uint64_t at) {
+  const bool bigTiff = FileNumber(file, 2, 2) == 43;
+  const uint64_t countBytes = bigTiff ? 8 : 2, entryBytes = bigTiff ? 20 : 12;
+  if (at >= file.size || file.size - at < countBytes) return "its directory lies outside the file";
+  const uint64_t count = FileNumber(file, at, unsigned(countBytes));
+  if (count == 0) return "its directory is empty";
+  if (count > (file.size - at - countBytes) / entryBytes) return "the file is cut short inside its directory";
+  return "its directory is damaged";
+}
+
+// Why a file libtiff would not open is refused: its header, or its first directory.
+std::string OpenFault(const MemoryFile& file) {
+  const uint64_t version = FileNumber(file, 2, 2);
+  if (version != 42 && version != 43) return "its header names no TIFF version";
+  const uint64_t first = version == 43 ? FileNumber(file, 8, 8) : FileNumber(file, 4, 4);
+  if ((version == 43 && file.size < 16) || file.size < 8) return "the file is cut short inside its header";
+  return "page 1 could not be read: " + DirectoryFault(file, first);
+}
+
+// What is wrong with the directory after the one libtiff is on, when it is not where the file
+// says; nothing when that directory lies in the file (or there is none).
+std::optional<std::string> NextDirectoryFault(TIFF* tif, const MemoryFile& file) {
+  const bool bigTiff = FileNumber(file, 2, 2) == 43;
+  const uint64_t countBytes = bigTiff ? 8 : 2, entryBytes = bigTiff ? 20 : 12;
+  const uint64_t at = TiffLibrary().TIFFCurrentDirOffset(tif);
+  if (at >= file.size || file.size - at < countBytes) return std::nullopt;
+  const uint64_t count = FileNumber(file, at, unsigned(countBytes));
+  if (count > (file.size - at - countBytes) / entryBytes) return std::nullopt;
+  const uint64_t next = FileNumber(file, at + countBytes + count * entryBytes, bigTiff ? 8 : 4);
+  if (next == 0) return std::nullopt;
+  return DirectoryFault(file, next);
+}
+
 }  // namespace
 
 // The pixels of the page the directory points at. RGB and CIELab pages are read from their
@@ -399,18 +541,44 @@ ImageFrame Oriented(ImageFrame stored, uint16_t orientation) {
 // at all, and L*a*b* without adapting its D50 white to the screen's (white came out cream).
 // Other pages go through that interface, asked for the rows as stored; the orientation tag is
 // applied here in either case, all eight of its values.
-ImageFrame ReadPage(TIFF* tif, MemoryFile& file) {
+//
+// A page the file ends inside gives the rows whose data is whole, the others transparent, and
+// `rows` says how many of how many, in the rows as stored (before the page is turned).
+struct PageRows {
+  int read = 0, total = 0;
+  bool Cut() const { return read < total; }
+};
+
+ImageFrame ReadPage(TIFF* tif, MemoryFile& file, PageRows* pageRows) {
   uint32_t width = 0, height = 0;
   uint16_t orientation = ORIENTATION_TOPLEFT;
   TiffLibrary().TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
   TiffLibrary().TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
   TiffLibrary().TIFFGetFieldDefaulted(tif, TIFFTAG_ORIENTATION, &orientation);
   CheckImageSize(width, height, "TIFF");
+  CheckDeclaredSizes(tif, width, height);
+  const PageData data = PageDataOf(tif, file, width, height);
+  file.dataOutside = data.outside;
+  if (data.cut && data.wholeRows == 0)
+    throw EInvalidImage("Invalid TIFF file: the file is cut short before the picture data");
+  const uint32_t rows = data.cut ? data.wholeRows : height;
+  *pageRows = {static_cast<int>(rows), static_cast<int>(height)};
+  // The block the cut falls in is read with zeros after the end, its whole rows kept.
+  struct ZeroFill {
+    MemoryFile& file;
+    ~ZeroFill() { file.zeroFillTo = 0; }
+  } zeroFill{file};
+  if (data.cut) file.zeroFillTo = std::min<uint64_t>(data.reach, static_cast<uint64_t>(kMaxImageBytes) * 2);
+  // Rows past the cut are cleared before the page is turned.
+  auto clearUnread = [&](ImageFrame& frame) {
+    std::fill(frame.pixels.begin() + static_cast<ptrdiff_t>(size_t{rows} * width), frame.pixels.end(), 0u);
+  };
   SampleLayout layout;
   if (SampleLayoutOf(tif, file, width, height, layout)) {
     // The page's samples (16 bits each, twice the pixels' size) go as soon as the pixels are
     // made: kept while a turned page is copied, a large page would be held three times over.
-    ImageFrame frame = ColourFrame(layout, ReadSamples(tif, layout, file));
+    ImageFrame frame = ColourFrame(layout, ReadSamples(tif, layout, file, rows));
+    clearUnread(frame);
     return Oriented(std::move(frame), orientation);
   }
   char message[1024] = "";
@@ -418,13 +586,15 @@ ImageFrame ReadPage(TIFF* tif, MemoryFile& file) {
     throw EInvalidImage(std::string("Unsupported TIFF file: ") + message);
   std::vector<uint32_t> raster(static_cast<size_t>(width) * height);
   const uint16_t asStored = orientation >= 1 && orientation <= 8 ? orientation : ORIENTATION_TOPLEFT;
-  if (!TiffLibrary().TIFFReadRGBAImageOriented(tif, width, height, raster.data(), asStored, 0)) DecodeFailed(file);
+  // Asked for fewer rows than the page has, libtiff reads the blocks of those rows alone.
+  if (!TiffLibrary().TIFFReadRGBAImageOriented(tif, width, rows, raster.data(), asStored, 0)) DecodeFailed(file);
   ImageFrame frame(static_cast<int>(width), static_cast<int>(height));
   for (size_t i = 0; i < raster.size(); ++i) {
     uint32_t p = raster[i];  // A B G R from high to low byte
     frame.pixels[i] =
         MakeColor32(uint8_t(TIFFGetR(p)), uint8_t(TIFFGetG(p)), uint8_t(TIFFGetB(p)), uint8_t(TIFFGetA(p)));
   }
+  clearUnread(frame);
   return Oriented(std::move(frame), orientation);
 }
 
@@ -439,7 +609,7 @@ RasterImage ReadTiff(const uint8_t* data, size_t size) {
   file.input = data;
   file.size = size;
   auto tif = OpenMemory(file, "rm");
-  if (!tif) throw EInvalidImage("Invalid TIFF file: " + file.error);
+  if (!tif) throw EInvalidImage("Invalid TIFF file: " + OpenFault(file));
   uint32_t width = 0, height = 0;
   uint16_t bps = 1, spp = 1, compression = COMPRESSION_NONE, photometric = 0, unit = RESUNIT_INCH;
   float xres = 0, yres = 0;
@@ -508,23 +678,31 @@ RasterImage ReadTiff(const uint8_t* data, size_t size) {
     }
   }
 
-  image.frames.push_back(ReadPage(tif.get(), file));
+  PageRows pageRows;
+  image.frames.push_back(ReadPage(tif.get(), file, &pageRows));
+  const int firstRows = image.frames[0].height;
+  // Cut inside a page, the file keeps that page's whole rows, as a cut GIF keeps a frame's.
+  if (pageRows.Cut()) {
+    image.damage = EndedEarly(pageRows.read, pageRows.total);
+    return image;
+  }
   // The page walk: libtiff refuses directory chains that loop. A page that cannot be read
   // ends the walk; the pages before it are kept, whole, and the damage says which one failed.
   int64_t bytes = int64_t(image.frames[0].pixels.size()) * 4;
-  const int firstRows = image.frames[0].height;
   while (int(image.frames.size()) < kMaxTiffPages) {
     file.error.clear();
     const int page = int(image.frames.size()) + 1;
+    const std::optional<std::string> directoryFault = NextDirectoryFault(tif.get(), file);
     if (!TiffLibrary().TIFFReadDirectory(tif.get())) {
-      // The end of the chain, or a directory libtiff cannot take (it said why).
+      // The end of the chain, or a directory libtiff cannot take.
       if (!file.error.empty())
-        image.damage = BrokenAfterParts("page " + std::to_string(page) + " could not be read: " + file.error,
+        image.damage = BrokenAfterParts("page " + std::to_string(page) + " could not be read: " +
+                                            directoryFault.value_or("its directory is damaged"),
                                         page - 1, "page", firstRows);
       break;
     }
     try {
-      ImageFrame frame = ReadPage(tif.get(), file);
+      ImageFrame frame = ReadPage(tif.get(), file, &pageRows);
       bytes += int64_t(frame.pixels.size()) * 4;
       if (bytes > kMaxImageBytes) {
         image.damage = BrokenAfterParts("the pages from page " + std::to_string(page) + " on exceed the size limit",
@@ -532,9 +710,16 @@ RasterImage ReadTiff(const uint8_t* data, size_t size) {
         break;
       }
       image.frames.push_back(std::move(frame));
+      if (pageRows.Cut()) {
+        image.damage = {"the file is cut short in page " + std::to_string(page), pageRows.read, pageRows.total};
+        break;
+      }
     } catch (const EInvalidImage& e) {
+      std::string what = e.what();
+      for (const std::string prefix : {"Invalid TIFF file: ", "Invalid TIFF image: "})
+        if (what.rfind(prefix, 0) == 0) what.erase(0, prefix.size());
       image.damage =
-          BrokenAfterParts("page " + std::to_string(page) + " could not be read: " + e.what(), page - 1, "page", firstRows);
+          BrokenAfterParts("page " + std::to_string(page) + " could not be read: " + what, page - 1, "page", firstRows);
       break;
     }
   }

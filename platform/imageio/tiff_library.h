@@ -16,7 +16,8 @@
           X(TIFFOpenOptionsSetWarningHandlerExtR) X(TIFFRGBAImageOK) X(TIFFReadDirectory) X(TIFFReadRGBAImageOriented) \
               X(TIFFReadScanline) X(TIFFScanlineSize) X(TIFFScanlineSize64) X(TIFFSetField) X(TIFFWriteDirectory)      \
                   X(TIFFWriteScanline) X(TIFFComputeStrip) X(TIFFComputeTile) X(TIFFReadEncodedStrip)                  \
-                      X(TIFFReadEncodedTile) X(TIFFStripSize64) X(TIFFTileSize64) X(TIFFCurrentDirOffset)
+                      X(TIFFReadEncodedTile) X(TIFFStripSize64) X(TIFFTileSize64) X(TIFFCurrentDirOffset) \
+                      X(TIFFNumberOfStrips)
 
 struct TTiffLibrary {
 #define TESS_TIFF_MEMBER(name) decltype(&::name) name = nullptr;

@@ -431,6 +431,67 @@ TEST_F(SelectionCommandsWindow, PasteFromAnIconOrACursor) {
   form->UseMFStyle = false;
 }
 
+// Paste From... takes an animated cursor as File > Open reads it: the first frame of a 2-frame
+// 32 x 32 .ani comes in whole, as python3-pil reads that frame's icon chunk (left half clear,
+// right half red, one green pixel; the second frame is all blue).
+TEST_F(SelectionCommandsWindow, PasteFromAnAnimatedCursorTakesItsFirstFrame) {
+  TempDir dir;
+  const std::vector<uint8_t> ani =
+      ReadBytes(std::string(TESS_SOURCE_DIR) + "/fuzz/seeds/fuzz_ani/paste_two_frames_32.ani");
+  WriteBytes(dir.File("walk.ani"), ani);
+  // The first "icon" chunk of the RIFF file, read by python3-pil: every pixel as ARGB.
+  std::string pil;
+  ASSERT_EQ(
+      RunCommand("/usr/bin/python3 -c \"import io, sys; from PIL import Image; d = open(sys.argv[1], 'rb').read(); "
+                 "i = d.index(b'icon'); n = int.from_bytes(d[i + 4:i + 8], 'little'); "
+                 "im = Image.open(io.BytesIO(d[i + 8:i + 8 + n])).convert('RGBA'); print(im.size); "
+                 "print(' '.join('%02x%02x%02x%02x' % (a, r, g, b) for (r, g, b, a) in im.getdata()))\" '" +
+                     dir.File("walk.ani") + "'",
+                 &pil),
+      0)
+      << pil;
+  ASSERT_EQ(pil.substr(0, pil.find('\n')), "(32, 32)");
+  const std::string pilPixels = pil.substr(pil.find('\n') + 1);
+
+  commands->ImageDir = dir.Path();
+  for (const char* item : {"Normal", "Transparent1"}) {
+    SCOPED_TRACE(item);
+    ScriptedMessages messages;
+    // The file lists offer no .ani: its name is typed, as a user does, in the Enhanced Style selector.
+    form->UseMFStyle = true;
+    SetFileChooserRunner([](QDialog& d) {
+      auto* open = dynamic_cast<TOpenSelectorDialog*>(&d);
+      if (!open) return int(QDialog::Rejected);
+      open->show();
+      open->FName->setText("walk.ani");
+      open->accept();
+      return open->result();
+    });
+    form->MenuItem("PasteFrom1")->menu()->findChild<QAction*>(item)->trigger();
+    QApplication::processEvents();
+    SetFileChooserRunner(nullptr);
+    EXPECT_TRUE(messages.alerts.empty()) << (messages.alerts.empty() ? "" : messages.alerts.front().text);
+    ASSERT_NE(child->FloatLayer, nullptr) << "nothing was pasted";
+    const TBitmap32& pasted = *child->FloatLayer->Bitmap;
+    ASSERT_EQ(pasted.Width(), 32);
+    ASSERT_EQ(pasted.Height(), 32);
+    // Clear pixels are compared by their alpha alone.
+    std::string ours;
+    for (int y = 0; y < 32; ++y)
+      for (int x = 0; x < 32; ++x) {
+        const TColor32 p = pasted.Pixel(x, y);
+        char text[10];
+        std::snprintf(text, sizeof text, "%08x", AlphaOf(p) == 0 ? 0u : p);
+        ours += (ours.empty() ? "" : " ") + std::string(text);
+      }
+    EXPECT_EQ(ours + "\n", pilPixels);
+    child->FormKeyPress(27, "");
+    QApplication::processEvents();
+    ASSERT_EQ(child->FloatLayer, nullptr);
+  }
+  form->UseMFStyle = false;
+}
+
 // The closing steps run also with nothing selected; with a tool other than the pointer down
 // the tool change merges what Extract lifted back at once.
 TEST_F(SelectionCommandsWindow, ExtractWithNothingSelectedAndWithAnotherToolDown) {

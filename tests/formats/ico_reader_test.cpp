@@ -220,6 +220,21 @@ TEST_F(IcoReaderTest, DamagedFilesReportWhatWasRead) {
   EXPECT_EQ(r.Describe("x.ico"), "x.ico: image 2: pixel data cut short (1 of 2 images read)");
 }
 
+// A directory cut short still counts the images its header claims: 5 in a file of 46 bytes,
+// where the directory alone needs 86. tess-roundtrip says how many of them were read.
+TEST(IcoDamageCounts, ACutDirectoryCountsTheImagesItsHeaderClaims) {
+  const std::string seed = std::string(TESS_SOURCE_DIR) + "/fuzz/seeds/fuzz_ico/directory_claims_5_in_46_bytes.ico";
+  const std::vector<uint8_t> bytes = ReadBytes(seed);
+  ASSERT_EQ(bytes.size(), 46u);
+  // The header's own count (reserved 0, type 1, then the count).
+  const unsigned claimed = bytes[4] | bytes[5] << 8;
+  ASSERT_EQ(claimed, 5u);
+  ASSERT_LT(bytes.size(), 6 + 16 * claimed);
+  std::string said;
+  EXPECT_EQ(RunCommand("'" + std::string(TESS_ROUNDTRIP) + "' --list '" + seed + "' 2>&1 >/dev/null", &said), 1);
+  EXPECT_NE(said.find("(0 of " + std::to_string(claimed) + " images read)"), std::string::npos) << said;
+}
+
 // An icon file whose entries all name the same image data.
 std::vector<uint8_t> AliasedIconFile(uint16_t type, const std::vector<uint8_t>& image, uint32_t count) {
   std::vector<uint8_t> out;

@@ -41,7 +41,7 @@ struct Verdicts {
   std::string open, window, tool;
 };
 
-Verdicts Judge(TempDir& dir, const std::string& bytes, int* width = nullptr) {
+Verdicts Judge(TempDir& dir, const std::string& bytes, int* width = nullptr, int* height = nullptr) {
   const std::string file = dir.File("cut.eps");
   WriteText(file, bytes);
   Verdicts v;
@@ -54,6 +54,7 @@ Verdicts Judge(TempDir& dir, const std::string& bytes, int* width = nullptr) {
     const TOpenResult opened = OpenDocumentFile(doc, file, request);
     if (opened.Read.Damaged) v.open = "damaged: " + opened.Read.Problem;
     if (width && doc.Images.Head()) *width = doc.Images.Head()->Width;
+    if (height && doc.Images.Head()) *height = doc.Images.Head()->Height;
   } catch (const Exception& e) {
     v.open = e.what();
   }
@@ -137,6 +138,53 @@ TEST(EpsCut, CutFilesAreRefusedWhereverTheCutFallsAndWholeOnesOpen) {
     EXPECT_NE(v.open.find(said), std::string::npos) << v.open;
     EXPECT_NE(v.window.find(said), std::string::npos) << v.window;
     EXPECT_NE(v.tool.find(said), std::string::npos) << v.tool;
+  }
+}
+
+// A DOS EPS file (binary header, then a TIFF preview and the PostScript) whose header gives a
+// PostScript length that ends inside %%Trailer, the bounding box promised "(atend)" just after
+// it: python3-pil's file. Every byte is there, so it opens at the size Ghostscript crops it to.
+// Where what follows the section does not complete it, the refusal says the section ends early,
+// not that the file is cut.
+TEST(EpsCut, ADosEpsSectionEndingBeforeItsTrailerReadsOnToTheBox) {
+  ASSERT_TRUE(HaveProgram("gs"));
+  TempDir dir;
+  const std::string file =
+      Text(ReadBytes(std::string(TESS_SOURCE_DIR) + "/fuzz/seeds/fuzz_eps_header/boundingbox_after_section_end.eps"));
+  ASSERT_GE(file.size(), 30u);
+  auto le32 = [&](size_t at) {
+    return uint32_t(uint8_t(file[at])) | uint32_t(uint8_t(file[at + 1])) << 8 | uint32_t(uint8_t(file[at + 2])) << 16 |
+           uint32_t(uint8_t(file[at + 3])) << 24;
+  };
+  const size_t sectionEnd = size_t{le32(4)} + le32(8);
+  ASSERT_LT(sectionEnd, file.size()) << "the header's section ends before the file does";
+  ASSERT_NE(file.find("%%BoundingBox: 0 0 72 48", sectionEnd), std::string::npos);
+
+  // Ghostscript's own crop of the file.
+  std::string log;
+  ASSERT_EQ(RunCommand("gs -q -dSAFER -dBATCH -dNOPAUSE -dEPSCrop -r72 -sDEVICE=ppmraw -sOutputFile='" +
+                           dir.File("gs.ppm") + "' '" + std::string(TESS_SOURCE_DIR) +
+                           "/fuzz/seeds/fuzz_eps_header/boundingbox_after_section_end.eps' 2>&1",
+                       &log),
+            0)
+      << log;
+  std::string size;
+  ASSERT_EQ(RunCommand("identify -format '%w %h' '" + dir.File("gs.ppm") + "'", &size), 0);
+  EXPECT_EQ(size, "72 48");
+
+  int width = 0, height = 0;
+  const Verdicts whole = Judge(dir, file, &width, &height);
+  EXPECT_EQ(whole.open, "");
+  EXPECT_EQ(whole.window, "");
+  EXPECT_EQ(whole.tool, "");
+  EXPECT_EQ(std::to_string(width) + " " + std::to_string(height), size);
+
+  // The bytes after the section stop before the box: the section is what ends early.
+  const Verdicts shortRest = Judge(dir, file.substr(0, sectionEnd + 10));
+  const std::string said = "Invalid EPS file: the PostScript section its header gives ends before its bounding box";
+  for (const std::string& v : {shortRest.open, shortRest.window, shortRest.tool}) {
+    EXPECT_NE(v.find(said), std::string::npos) << v;
+    EXPECT_EQ(v.find("cut short"), std::string::npos) << v;
   }
 }
 
