@@ -519,8 +519,8 @@ RasterImage ReadTiff(const uint8_t* data, size_t size) {
     if (!TiffLibrary().TIFFReadDirectory(tif.get())) {
       // The end of the chain, or a directory libtiff cannot take (it said why).
       if (!file.error.empty())
-        image.damage = BrokenAfterParts("page " + std::to_string(page) + " could not be read: " + file.error,
-                                        page - 1, "page", firstRows);
+        image.damage = BrokenAfterParts("page " + std::to_string(page) + " could not be read: " + file.error, page - 1,
+                                        "page", firstRows);
       break;
     }
     try {
@@ -533,8 +533,8 @@ RasterImage ReadTiff(const uint8_t* data, size_t size) {
       }
       image.frames.push_back(std::move(frame));
     } catch (const EInvalidImage& e) {
-      image.damage =
-          BrokenAfterParts("page " + std::to_string(page) + " could not be read: " + e.what(), page - 1, "page", firstRows);
+      image.damage = BrokenAfterParts("page " + std::to_string(page) + " could not be read: " + e.what(), page - 1,
+                                      "page", firstRows);
       break;
     }
   }
@@ -762,6 +762,7 @@ struct FaxPage {
   uint32_t longestLine = 0;  // the most pixels a line coded beyond the width
   uint32_t badCodes = 0;     // code words the decoder could not follow
   bool lastLineCut = false;
+  bool dataEnded = false;  // the decoder met the end of the data
 };
 
 // Decodes `height` lines of `width`.
@@ -787,6 +788,7 @@ FaxPage DecodeRawFax(const uint8_t* data, size_t size, uint32_t width, uint32_t 
   }
   page.longestLine = file.longestLine;
   page.badCodes = file.badCodes;
+  page.dataEnded = file.faxDataEnded;
   // The file ends inside its last line when the decoder had to fill that line out: a line that
   // reaches the page width is whole, also on a page that ends without its end-of-page mark
   // or a closing end-of-line code (fax modems often pass such pages on). A short last line is
@@ -820,6 +822,13 @@ FaxPage DecodeGroup3(const uint8_t* data, size_t size, FaxCoding coding) {
 }
 
 bool Clean(const FaxPage& page) { return page.height > 0 && page.rows == page.height && page.badCodes == 0; }
+
+// Every line read but the last, which the data ends inside: a page cut short, not a sign of
+// another coding. Read as two-dimensional, what is left of such a line can pass for whole lines
+// of any width, so that reading would give the page a width its lines never had.
+bool CutInItsLastLine(const FaxPage& page) {
+  return page.height > 0 && page.rows + 1 == page.height && page.badCodes == 0 && page.dataEnded;
+}
 
 // The rows of a Group 4 page of `width` before its end mark. A Group 4 stream says nothing of its
 // width, so it is tried at the page widths of fax machines; a wrong width soon gives code words
@@ -880,7 +889,7 @@ RasterImage ReadRawFax(const uint8_t* data, size_t size) {
   if (page.height == 0) {
     page = DecodeGroup4(data, size);
     coding = FaxCoding::Group4;
-  } else if (!Clean(page)) {
+  } else if (!Clean(page) && !CutInItsLastLine(page)) {
     FaxPage twoD = DecodeGroup3(data, size, FaxCoding::TwoD);
     if (twoD.height > 0 &&
         (page.height == 0 || twoD.rows > page.rows || (twoD.rows == page.rows && twoD.badCodes < page.badCodes))) {
@@ -889,6 +898,11 @@ RasterImage ReadRawFax(const uint8_t* data, size_t size) {
     }
   }
   if (page.height == 0) throw EInvalidImage("Invalid fax file: no fax lines found");
+  // The lines above the cut are whole; the cut one stays white and is told as cut.
+  if (coding == FaxCoding::OneD && CutInItsLastLine(page)) {
+    page.rows = page.height;
+    page.lastLineCut = true;
+  }
   if (page.rows < page.height)
     throw EInvalidImage("Invalid fax file: the fax data is damaged (" + std::to_string(page.rows) + " of " +
                         std::to_string(page.height) + " rows read)");

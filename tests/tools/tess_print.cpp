@@ -27,9 +27,12 @@
 #include <string>
 #include <vector>
 
+#include "browse/pick_icon_form.h"
+#include "commands/document_commands.h"
 #include "commands/main_form_commands.h"
 #include "commands/print_command.h"
 #include "common/dpi_form.h"
+#include "common/error_report.h"
 #include "paint/freetype_text.h"
 #include "platform/messages.h"
 #include "publish/layout_form.h"
@@ -213,7 +216,13 @@ int main(int argc, char** argv) {
 
   auto* form = new TMainForm({"tess-print"});
   form->DontSaveSettings = true;
-  InstallDocumentCommands(*form);
+  TDocumentCommands& commands = InstallDocumentCommands(*form);
+  // Libraries and executables open with the icon picker, which nobody here could answer: the
+  // tool takes every icon ("Load All Icons"), as the editor's Print of a library prints them all.
+  commands.ShowPickIcon = [](TPickIconForm& picker) {
+    picker.SRCheckBox1->SetChecked(true);
+    return 1;
+  };
   form->resize(1000, 760);
   form->show();
   QApplication::processEvents();
@@ -226,7 +235,12 @@ int main(int argc, char** argv) {
     const TMainForm::CommandStatesHold held(*form);
     for (; i < argc && error.empty(); ++i) {
       const int before = form->MDIChildCount();
-      form->OpenImageFile(argv[i], std::vector<int>(901, -1));
+      // A file that cannot be opened is told as File > Open tells it, and ends the run.
+      try {
+        form->OpenImageFile(argv[i], std::vector<int>(901, -1));
+      } catch (const std::exception& e) {
+        ShowExceptionMessage(e);
+      }
       QApplication::processEvents();
       if (!messages.alerts.empty())
         error = messages.alerts.front().text;
