@@ -51,11 +51,11 @@ int RedPixels(const TempDir& dir, const std::string& pdf) {
   return red;
 }
 
-// The files: 20 red icons as an .ico and as an icon library, an executable of three icon
+// The files: 20 red icons as an .ico and as an icon library, a DLL and a program of three icon
 // groups, a three-page TIFF, an animated GIF and an animated cursor of three steps.
 struct AskingFiles {
   TempDir dir;
-  std::string ico, icl, dll, tiff, gif, ani;
+  std::string ico, icl, dll, exe, tiff, gif, ani;
   AskingFiles() {
     ico = dir.File("twenty.ico");
     Python(
@@ -93,6 +93,11 @@ struct AskingFiles {
     gif = dir.File("moving.gif");
     ani = dir.File("moving.ani");
     dll = BuiltPickerModule().dll;
+    // The same module under a program's name: executables take the same road.
+    exe = dir.File("module.exe");
+    std::error_code ec;
+    std::filesystem::copy_file(dll, exe, ec);
+    EXPECT_FALSE(ec) << ec.message();
   }
 };
 
@@ -123,7 +128,7 @@ TEST(ToolInputs, PrintTakesFilesOpenedThroughAPickerOrAQuestion) {
   EXPECT_EQ(PdfPages(files.dir.File("icl.pdf")), 1);
   EXPECT_EQ(RedPixels(files.dir, files.dir.File("icl.pdf")), icoRed) << "not every icon of the library printed";
 
-  for (const std::string& file : {files.dll, files.tiff, files.gif, files.ani}) {
+  for (const std::string& file : {files.dll, files.exe, files.tiff, files.gif, files.ani}) {
     SCOPED_TRACE(file);
     const std::string pdf = files.dir.File("other.pdf");
     std::filesystem::remove(pdf);
@@ -143,7 +148,7 @@ TEST(ToolInputs, RoundTripAndPaintTakeFilesOpenedThroughAPickerOrAQuestion) {
   const auto [listCode, listing] = RunTool(TESS_ROUNDTRIP, {"--list", files.icl});
   ASSERT_EQ(listCode, 0) << listing;
   EXPECT_EQ(std::count(listing.begin(), listing.end(), '\n'), 20) << listing;
-  for (const std::string& file : {files.icl, files.dll, files.tiff, files.gif, files.ani}) {
+  for (const std::string& file : {files.icl, files.dll, files.exe, files.tiff, files.gif, files.ani}) {
     SCOPED_TRACE(file);
     const std::string png = files.dir.File("out.png");
     std::filesystem::remove(png);
