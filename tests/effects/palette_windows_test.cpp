@@ -5,8 +5,10 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTabWidget>
@@ -324,7 +326,22 @@ TEST_F(PaletteWindows, SavingOntoAReadOnlyFileKeepsTheWindowAndItsPalette) {
     shown = true;
     window->BitBtn2Click();  // a palette of the user's own: all greys
     made = AppPalette()->entries;
-    window->ChooseFile = [&](bool save) { return std::optional<std::string>(save ? target : damaged); };
+    // Save Palette's own file dialog, the name typed in; the load is given its file.
+    const auto own = window->ChooseFile;
+    window->ChooseFile = [&, own](bool save) { return save ? own(true) : std::optional<std::string>(damaged); };
+    QTimer::singleShot(0, window, [&] {
+      auto* files = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      if (!files) return;
+      // Any question of the file dialog's own is counted and answered Yes.
+      QTimer::singleShot(0, files, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+          ++asked;
+          box->button(QMessageBox::Yes) ? box->button(QMessageBox::Yes)->click() : box->accept();
+        }
+      });
+      files->selectFile(QString::fromStdString(target));
+      static_cast<QDialog*>(files)->accept();  // Save, as the dialog's button does
+    });
     window->AskYesNoCancel = [&](const std::string&, const std::string&) { return ++asked, int(mrYes); };
     QTest::mouseClick(window->SavePal, Qt::LeftButton);
     QTest::mouseClick(window->LoadPal, Qt::LeftButton);
