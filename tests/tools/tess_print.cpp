@@ -2,9 +2,10 @@
 //
 //   tess-print [key=value...] OUT FILE...
 //
-// Opens each FILE in an offscreen main window (the last one active), runs File > Print's
-// preparation, sets the page layout from the keys through the window's own controls and
-// presses Print, or Export... when OUT names a picture. OUT "NAME.pdf" prints to Qt's PDF
+// Opens each FILE in an offscreen main window (the last one active; an icon library or a
+// program with every icon it holds), runs File > Print's preparation, sets the page layout from
+// the keys through the window's own controls and presses Print, or Export... when OUT names a
+// picture. OUT "NAME.pdf" prints to Qt's PDF
 // printer on the layout's paper (copy k > 1 to NAME-k.pdf); "printer:QUEUE" prints to that
 // print queue. Keys: copies, grid, stretch=1, sheet=1, all=1, header=TEXT, footer=TEXT,
 // dpi=X[,Y], paper=WxH (inches), transparent=yes|no (the transparent PNG question).
