@@ -23,7 +23,8 @@ class TPrintFileTarget {
   TPrintFileTarget& operator=(const TPrintFileTarget&) = delete;
 
   // The finished job takes the file's name (nothing to do without a file). Raises EInOutError
-  // when it cannot; the old file then stays.
+  // when it cannot, or when the job's file was not written whole (the disk-full error: the
+  // printer itself does not tell); the old file then stays.
   void Commit();
 
  private:

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "common/error_report.h"
 #include "common/message_boxes.h"
 #include "common/mf_shape.h"
 #include "common/palette_files.h"
@@ -152,8 +153,10 @@ TColorForm::TColorForm(int colors, int currentIndex, QWidget* parent) : QDialog(
 
   ChooseFile = [this](bool save) -> std::optional<std::string> {
     const QString name =
+        // The window asks before it replaces a file (once): the file dialog does not ask too.
         save ? QFileDialog::getSaveFileName(this, "Save Palette", "Untitled.PAL",
-                                            "Palette File (PAL) (*.PAL *.pal);;All files (*.*) (*)")
+                                            "Palette File (PAL) (*.PAL *.pal);;All files (*.*) (*)", nullptr,
+                                            QFileDialog::DontConfirmOverwrite)
              : QFileDialog::getOpenFileName(this, "Select a Palette File", {},
                                             "Palette Files (*.PAL *.LUT *.ACT *.pal *.lut *.act);;Image files "
                                             "(*.BMP *.PCX *.JPG *.PNG *.ICO *.CUR *.TIF *.TGA *.GIF *.bmp *.pcx "
@@ -302,11 +305,13 @@ void TColorForm::LoadPalClick() {
   const std::optional<std::string> file = ChooseFile(false);
   if (!file) return;
   std::string damage;
+  // A file that cannot be read is told and the window stays open with what it shows.
   try {
     damage = LoadPaletteByExtension(*file, Entries());
-  } catch (...) {
+  } catch (const std::exception& e) {
     PaintBox1->update();
-    throw;
+    ShowExceptionMessage(e);
+    return;
   }
   RealizeAppPalette();
   Refresh();
@@ -320,9 +325,14 @@ void TColorForm::SavePalClick() {
   if (!file) return;
   struct stat st {};
   if (::stat(file->c_str(), &st) == 0 && AskYesNoCancel &&
-      AskYesNoCancel("Save Palette", *file + "already exists, Overwrite?") != mrYes)
+      AskYesNoCancel("Save Palette", *file + " already exists, Overwrite?") != mrYes)
     return;
-  SavePaletteFile(*file);
+  // A refused save (a read-only file, a full disk) is told; the window and its palette stay.
+  try {
+    SavePaletteFile(*file);
+  } catch (const std::exception& e) {
+    ShowExceptionMessage(e);
+  }
 }
 
 void TColorForm::SavePaletteFile(const std::string& fileName) { ::SavePaletteFile(fileName, Entries()); }

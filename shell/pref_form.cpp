@@ -20,6 +20,7 @@
 
 #include "common/balloon.h"
 #include "common/dialog_look.h"
+#include "common/error_report.h"
 #include "common/main_window_services.h"
 #include "common/mf_shape.h"
 #include "common/shared_helpers.h"
@@ -403,5 +404,11 @@ void TPrefForm::SpeedButton1Click() {
 
 // "Set Default Palette": the edited palette takes effect at the next start.
 void TPrefForm::ResetPalClick() {
-  if (Choosers.EditDefaultPalette) Choosers.EditDefaultPalette();
+  if (!Choosers.EditDefaultPalette) return;
+  // A palette that cannot be stored is told; the Preferences window stays as it was.
+  try {
+    Choosers.EditDefaultPalette();
+  } catch (const std::exception& e) {
+    ShowExceptionMessage(e);
+  }
 }

@@ -285,6 +285,7 @@ void tKELprintdialog::BitBtn3Click() {
     return;
   }
   bool askedForFile = false;
+  bool printed = true;
   if (printer_.outputFormat() == QPrinter::PdfFormat && printer_.outputFileName().isEmpty()) {
     const QFileInfo named(name_.section('/', -1));
     const QString suggested = QDir::home().filePath(named.completeBaseName() + ".pdf");
@@ -301,13 +302,14 @@ void tKELprintdialog::BitBtn3Click() {
     const PrintItem& item = Layout.Items.front();
     int x, y, w, h;
     Layout.PrinterRect(item, page.width(), page.height(), x, y, w, h);
-    for (int copy = 0; copy < copies; ++copy)
-      if (!prtit(picture_, x, y, w, h)) break;
+    for (int copy = 0; copy < copies && printed; ++copy) printed = prtit(picture_, x, y, w, h);
   }
   if (askedForFile) {
     // The next print asks for its own file rather than replacing this one.
     printer_.setOutputFileName(QString());
     printer_.setOutputFormat(QPrinter::PdfFormat);
   }
+  // A failed job has been told; the window stays for another try, as when no file was named.
+  if (!printed) return;
   accept();
 }

@@ -947,6 +947,7 @@ struct FaxPage {
   uint32_t longestLine = 0;  // the most pixels a line coded beyond the width
   uint32_t badCodes = 0;     // code words the decoder could not follow
   bool lastLineCut = false;
+  bool dataEnded = false;  // the decoder met the end of the data
 };
 
 // Decodes `height` lines of `width`.
@@ -972,6 +973,7 @@ FaxPage DecodeRawFax(const uint8_t* data, size_t size, uint32_t width, uint32_t 
   }
   page.longestLine = file.longestLine;
   page.badCodes = file.badCodes;
+  page.dataEnded = file.faxDataEnded;
   // The file ends inside its last line when the decoder had to fill that line out: a line that
   // reaches the page width is whole, also on a page that ends without its end-of-page mark
   // or a closing end-of-line code (fax modems often pass such pages on). A short last line is
@@ -1005,6 +1007,13 @@ FaxPage DecodeGroup3(const uint8_t* data, size_t size, FaxCoding coding) {
 }
 
 bool Clean(const FaxPage& page) { return page.height > 0 && page.rows == page.height && page.badCodes == 0; }
+
+// Every line read but the last, which the data ends inside: a page cut short, not a sign of
+// another coding. Read as two-dimensional, what is left of such a line can pass for whole lines
+// of any width, so that reading would give the page a width its lines never had.
+bool CutInItsLastLine(const FaxPage& page) {
+  return page.height > 0 && page.rows + 1 == page.height && page.badCodes == 0 && page.dataEnded;
+}
 
 // The rows of a Group 4 page of `width` before its end mark. A Group 4 stream says nothing of its
 // width, so it is tried at the page widths of fax machines; a wrong width soon gives code words
@@ -1065,7 +1074,7 @@ RasterImage ReadRawFax(const uint8_t* data, size_t size) {
   if (page.height == 0) {
     page = DecodeGroup4(data, size);
     coding = FaxCoding::Group4;
-  } else if (!Clean(page)) {
+  } else if (!Clean(page) && !CutInItsLastLine(page)) {
     FaxPage twoD = DecodeGroup3(data, size, FaxCoding::TwoD);
     if (twoD.height > 0 &&
         (page.height == 0 || twoD.rows > page.rows || (twoD.rows == page.rows && twoD.badCodes < page.badCodes))) {
@@ -1074,6 +1083,11 @@ RasterImage ReadRawFax(const uint8_t* data, size_t size) {
     }
   }
   if (page.height == 0) throw EInvalidImage("Invalid fax file: no fax lines found");
+  // The lines above the cut are whole; the cut one stays white and is told as cut.
+  if (coding == FaxCoding::OneD && CutInItsLastLine(page)) {
+    page.rows = page.height;
+    page.lastLineCut = true;
+  }
   if (page.rows < page.height)
     throw EInvalidImage("Invalid fax file: the fax data is damaged (" + std::to_string(page.rows) + " of " +
                         std::to_string(page.height) + " rows read)");

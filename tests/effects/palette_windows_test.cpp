@@ -5,8 +5,10 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTabWidget>
@@ -14,6 +16,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QWindow>
+#include <filesystem>
 #include <map>
 #include <sstream>
 
@@ -21,6 +24,7 @@
 #include "commands/main_form_commands.h"
 #include "common/app_palette.h"
 #include "common/mf_button.h"
+#include "common/palette_files.h"
 #include "common/shared_helpers.h"
 #include "editor/child_form.h"
 #include "effects/color_form.h"
@@ -269,7 +273,7 @@ TEST_F(PaletteWindows, SaveAsksBeforeOverwritingAndLoadGoesByExtension) {
   form.AskYesNoCancel = [&](const std::string& caption, const std::string& text) {
     ++asked;
     EXPECT_EQ(caption, "Save Palette");
-    EXPECT_EQ(text, target + "already exists, Overwrite?");
+    EXPECT_EQ(text, target + " already exists, Overwrite?");
     return 7;  // No
   };
   form.SavePalClick();
@@ -288,31 +292,114 @@ TEST_F(PaletteWindows, SaveAsksBeforeOverwritingAndLoadGoesByExtension) {
   EXPECT_EQ(At(6), PaletteEntry{});
 }
 
-// Overwrite? Yes replaces a writable file, never a read-only one: the save fails with the
-// access-denied message the error reporting shows, whoever runs the program.
-TEST_F(PaletteWindows, SaveLeavesAReadOnlyPaletteFileAsItWas) {
+// Overwrite? Yes replaces a writable file, never a read-only one, whoever runs the program. Image >
+// Change Color Depth > 256 User Defined Colors, Save Palette onto a read-only file: the refusal
+// is told with the access-denied message, the window stays with the palette the user made, and
+// its OK gives the document that palette. A damaged palette file is told the same way on Load.
+TEST_F(PaletteWindows, SavingOntoAReadOnlyFileKeepsTheWindowAndItsPalette) {
+  ScriptedMessages messages;
   TempDir dir;
-  const std::string target = dir.File("two.pal");
+  const std::string target = dir.File("ro.pal");
   WriteText(target, "JASC-PAL\r\n0100\r\n2\r\n1 2 3\r\n4 5 6\r\n");
   ASSERT_EQ(::chmod(target.c_str(), 0444), 0);
   const std::vector<uint8_t> before = ReadBytes(target);
-  TColorForm form(256);
-  form.ChooseFile = [&](bool) { return std::optional<std::string>(target); };
+  const std::string damaged = dir.File("damaged.pal");
+  WriteText(damaged, "RIFF");
+
+  TMainForm form({"tessarine"});
+  form.DontSaveSettings = true;
+  TDocumentCommands& commands = InstallDocumentCommands(form);
+  InstallPaletteWindows(form, commands);
+  form.resize(1000, 760);
+  form.show();
+  QApplication::processEvents();
+  auto* child = dynamic_cast<TChildForm*>(form.NewFile("", 32, 32, 4, 1));
+  ASSERT_NE(child, nullptr);
+  QApplication::processEvents();
+
+  bool shown = false, stayed = false;
   int asked = 0;
-  form.AskYesNoCancel = [&](const std::string&, const std::string&) { return ++asked, int(mrYes); };
-  try {
-    form.SavePalClick();
-    ADD_FAILURE() << "saved";
-  } catch (const EInOutError& e) {
-    EXPECT_EQ(e.ErrorCode, 5);
-    EXPECT_EQ(ExceptionMessageText(e).rfind("Access denied! The file is set to Read Only", 0), 0u);
-  }
+  PaletteEntries made{};
+  QTimer::singleShot(0, &form, [&] {
+    auto* window = qobject_cast<TColorForm*>(QApplication::activeModalWidget());
+    if (!window) return;
+    shown = true;
+    window->BitBtn2Click();  // a palette of the user's own: all greys
+    made = AppPalette()->entries;
+    // Save Palette's own file dialog, the name typed in; the load is given its file.
+    const auto own = window->ChooseFile;
+    window->ChooseFile = [&, own](bool save) { return save ? own(true) : std::optional<std::string>(damaged); };
+    QTimer::singleShot(0, window, [&] {
+      auto* files = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      if (!files) return;
+      // Any question of the file dialog's own is counted and answered Yes.
+      QTimer::singleShot(0, files, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+          ++asked;
+          box->button(QMessageBox::Yes) ? box->button(QMessageBox::Yes)->click() : box->accept();
+        }
+      });
+      files->selectFile(QString::fromStdString(target));
+      static_cast<QDialog*>(files)->accept();  // Save, as the dialog's button does
+    });
+    window->AskYesNoCancel = [&](const std::string&, const std::string&) { return ++asked, int(mrYes); };
+    QTest::mouseClick(window->SavePal, Qt::LeftButton);
+    QTest::mouseClick(window->LoadPal, Qt::LeftButton);
+    QApplication::processEvents();
+    stayed = window->isVisible() && AppPalette()->entries == made;
+    QTest::mouseClick(window->OkBtn, Qt::LeftButton);
+  });
+  form.RunCommand("N256UserDefinedColors1");
+  ASSERT_TRUE(shown);
+  EXPECT_TRUE(stayed) << "the window went, or its palette changed";
   EXPECT_EQ(asked, 1);
+  ASSERT_EQ(messages.alerts.size(), 2u);
+  EXPECT_EQ(messages.alerts[0].text.rfind("Access denied! The file is set to Read Only", 0), 0u)
+      << messages.alerts[0].text;
+  EXPECT_EQ(messages.alerts[1].text.rfind("Disk read error! File may be damaged.", 0), 0u) << messages.alerts[1].text;
   EXPECT_EQ(ReadBytes(target), before);
+  EXPECT_EQ(child->doc.DocPalette.entries[200], made[200]);
+  EXPECT_EQ(made[200], (PaletteEntry{200, 200, 200, 0}));
+  for (DocumentWindow* d : form.DocumentWindows()) d->SetCloseAnswered(true);
+
   // Made writable again, the same answer saves.
   ASSERT_EQ(::chmod(target.c_str(), 0644), 0);
-  form.SavePalClick();
+  TColorForm again(256);
+  again.ChooseFile = [&](bool) { return std::optional<std::string>(target); };
+  again.AskYesNoCancel = [&](const std::string&, const std::string&) { return int(mrYes); };
+  again.SavePalClick();
   EXPECT_NE(ReadBytes(target), before);
+}
+
+// Preferences > Set Default Palette where the palette cannot be stored (a folder in the file's
+// place): the refusal is told and the Preferences window stays.
+TEST_F(PaletteWindows, ADefaultPaletteThatCannotBeStoredKeepsThePreferences) {
+  ScriptedMessages messages;
+  const std::string file = UserDefaultPaletteFile();
+  std::filesystem::create_directories(file);
+  TMainForm form({"tessarine"});
+  form.DontSaveSettings = true;
+  TDocumentCommands& commands = InstallDocumentCommands(form);
+  InstallPaletteWindows(form, commands);
+  form.show();
+  QApplication::processEvents();
+  bool stayed = false;
+  QTimer::singleShot(0, &form, [&] {
+    auto* prefs = qobject_cast<TPrefForm*>(QApplication::activeModalWidget());
+    if (!prefs) return;
+    QTimer::singleShot(0, prefs, [] {
+      if (auto* palette = qobject_cast<TColorForm*>(QApplication::activeModalWidget()))
+        QTest::mouseClick(palette->OkBtn, Qt::LeftButton);
+    });
+    QTest::mouseClick(prefs->ResetPal, Qt::LeftButton);
+    stayed = prefs->isVisible();
+    QTest::mouseClick(prefs->BitBtn5, Qt::LeftButton);
+  });
+  form.RunCommand("SetPreferences1");
+  std::filesystem::remove_all(file);
+  EXPECT_TRUE(stayed) << "the Preferences window went";
+  ASSERT_EQ(messages.alerts.size(), 1u);
+  EXPECT_NE(messages.alerts[0].text.find("Default.pal"), std::string::npos) << messages.alerts[0].text;
 }
 
 TEST_F(PaletteWindows, AcceleratorCaptionsShowNoAmpersand) {

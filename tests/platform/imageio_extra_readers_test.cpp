@@ -513,6 +513,26 @@ TEST(FaxReader, APageCutInsideALineKeepsItsWidth) {
   EXPECT_GT(cutsTold, 0);
 }
 
+// A page wider than the fax width (1800 pixels, ImageMagick's fax: writer) cut at every byte:
+// each reading keeps the width of its whole lines or says the file was cut. Read as a
+// two-dimensional stream, a one-dimensional page cut inside its last line gave 1729-pixel lines.
+TEST(FaxReader, AWidePageCutAnywhereKeepsItsWidthOrIsToldCut) {
+  const std::vector<uint8_t> whole = ReadBytes(std::string(TESS_SOURCE_DIR) + "/fuzz/seeds/fuzz_imageio_g3/wide.fax");
+  ASSERT_EQ(ReadFax(whole.data(), whole.size()).Width(), 1800);
+  int cutsTold = 0;
+  for (size_t size = 9; size < whole.size(); ++size) {
+    SCOPED_TRACE(size);
+    try {
+      const RasterImage cut = ReadFax(whole.data(), size);
+      EXPECT_EQ(cut.Width(), 1800);
+      if (cut.damage.Damaged()) ++cutsTold;
+    } catch (const EInvalidImage& e) {
+      EXPECT_NE(std::string(e.what()).find("rows read)"), std::string::npos) << e.what();
+    }
+  }
+  EXPECT_GE(cutsTold, 3);
+}
+
 TEST(FaxReader, DamagedStreamsAreReportedAndWritingGivesTiff) {
   REQUIRE_PROGRAM("convert");
   TempDir dir;

@@ -20,6 +20,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "browse/skin_picture_dialog.h"
+#include "browse/skin_shell_list.h"
+#include "commands/file_choosers.h"
 #include "commands/main_form_commands.h"
 #include "commands/print_command.h"
 #include "common/app_palette.h"
@@ -33,6 +36,7 @@
 #include "shell/main_form.h"
 #include "tests/publish/main_with_documents.h"
 #include "tests/support/caption_checks.h"
+#include "tests/support/full_disk.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -258,6 +262,51 @@ TEST(LayoutForm, CopiesAreJobsAndAFailedJobKeepsTheWindow) {
   ASSERT_EQ(m.messages.alerts.size(), 1u);
   EXPECT_NE(m.messages.alerts[0].text.find("copy 1 of 3"), std::string::npos) << m.messages.alerts[0].text;
   EXPECT_NE(m.messages.alerts[0].text.find("x.pdf"), std::string::npos);
+}
+
+// Print to File onto a PDF on a full disk: the job is told as failed with the disk-full message,
+// the window stays for another try, and the PDF keeps its pages.
+TEST(LayoutForm, PrintToFileOnAFullDiskKeepsTheWindowAndTheFile) {
+  REQUIRE_PROGRAM("pdfinfo");
+  SmallFilesystem disk;
+  SKIP_OR_FAIL_WITHOUT_FULL_DISK(disk);
+  MainWithDocuments m({kRed});
+  const std::string pdf = disk.File("old.pdf");
+  // File > Print > Print to File, the name typed into the file selector.
+  auto printToFile = [&](TLayoutform& w) {
+    SetFileChooserRunner([&](QDialog& d) {
+      auto* chooser = qobject_cast<TspOpenPictureDlgForm*>(&d);
+      EXPECT_NE(chooser, nullptr);
+      if (!chooser) return int(QDialog::Rejected);
+      chooser->show();
+      chooser->FileList->WaitForListing(kTestPatienceMs);
+      chooser->NameEdit->setText(QString::fromStdString(pdf));
+      chooser->OpenButton->click();
+      return chooser->result();
+    });
+    w.Printer.setOutputFormat(QPrinter::PdfFormat);
+    w.Printer.setOutputFileName(QString());
+    w.setResult(0);
+    w.BitBtn3Click();
+    SetFileChooserRunner(nullptr);
+  };
+  {
+    TLayoutform w(*m.form, m.form);
+    printToFile(w);
+    ASSERT_EQ(w.result(), QDialog::Accepted);
+  }
+  const std::vector<uint8_t> before = ReadBytes(pdf);
+  ASSERT_NE(Output("pdfinfo " + pdf).find("Pages:           1"), std::string::npos);
+  ASSERT_TRUE(disk.Fill());
+  ASSERT_TRUE(m.messages.alerts.empty());
+
+  TLayoutform w(*m.form, m.form);
+  w.StretchImg->click();
+  printToFile(w);
+  EXPECT_NE(w.result(), QDialog::Accepted) << "the window closed as after a good print";
+  ASSERT_EQ(m.messages.alerts.size(), 1u);
+  EXPECT_NE(m.messages.alerts[0].text.find("The disk is full!"), std::string::npos) << m.messages.alerts[0].text;
+  EXPECT_EQ(ReadBytes(pdf), before);
 }
 
 TEST(LayoutForm, ExportWritesEveryFormatWithItsDpi) {

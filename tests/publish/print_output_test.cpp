@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "tests/support/full_disk.h"
 #include "tests/support/private_print_scheduler.h"
 #include "tests/support/test_support.h"
 
@@ -228,6 +229,36 @@ TEST(PrintOutput, PrintingIntoAFileReplacesItAsASaveDoes) {
     EXPECT_EQ(names,
               (std::vector<std::string>{"fifo.pdf", "folder.pdf", "other-name", "page.pdf", "red.png", "ro.pdf"}));
   }
+}
+
+// A job that does not fit on the disk leaves the old file as it was and ends with the disk-full
+// message: Qt's printer writes what it can and ends the job as finished, so the file must be
+// checked before it takes the old one's name. With room again, the same job prints.
+TEST(PrintOutput, AFullDiskKeepsTheOldFileAndSaysSo) {
+  REQUIRE_PROGRAM("pdfinfo");
+  SmallFilesystem disk;
+  SKIP_OR_FAIL_WITHOUT_FULL_DISK(disk);
+  TempDir dir;
+  const std::string picture = MakePicture(dir, "red.png");
+  const std::string old = disk.File("old.pdf");
+  Output("timeout 300 " + std::string(TESS_PRINT) + " " + old + " " + picture);
+  const std::vector<uint8_t> before = ReadBytes(old);
+  ASSERT_EQ(PdfPages(old), "Pages:           1");
+  ASSERT_TRUE(disk.Fill());
+
+  const std::string out = Output("timeout 300 " + std::string(TESS_PRINT) + " stretch=1 " + old + " " + picture, 1);
+  EXPECT_NE(out.find("Printing on " + old + " failed at copy 1 of 1: The disk is full!"), std::string::npos) << out;
+  EXPECT_EQ(ReadBytes(old), before);
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(disk.File("")))
+    names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"filler", "old.pdf"})) << "a temporary file was left";
+
+  std::filesystem::remove(disk.File("filler"));
+  Output("timeout 300 " + std::string(TESS_PRINT) + " stretch=1 " + old + " " + picture);
+  EXPECT_EQ(PdfPages(old), "Pages:           1");
+  EXPECT_NE(ReadBytes(old), before);
 }
 
 // A sheet stretched over the page leaves the header and footer their own bands: printed, the

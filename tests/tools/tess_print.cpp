@@ -2,9 +2,10 @@
 //
 //   tess-print [key=value...] OUT FILE...
 //
-// Opens each FILE in an offscreen main window (the last one active), runs File > Print's
-// preparation, sets the page layout from the keys through the window's own controls and
-// presses Print, or Export... when OUT names a picture. OUT "NAME.pdf" prints to Qt's PDF
+// Opens each FILE in an offscreen main window (the last one active; an icon library or a
+// program with every icon it holds), runs File > Print's preparation, sets the page layout from
+// the keys through the window's own controls and presses Print, or Export... when OUT names a
+// picture. OUT "NAME.pdf" prints to Qt's PDF
 // printer on the layout's paper (copy k > 1 to NAME-k.pdf); "printer:QUEUE" prints to that
 // print queue. Keys: copies, grid, stretch=1, sheet=1, all=1, header=TEXT, footer=TEXT,
 // dpi=X[,Y], paper=WxH (inches), transparent=yes|no (the transparent PNG question).
@@ -27,9 +28,12 @@
 #include <string>
 #include <vector>
 
+#include "browse/pick_icon_form.h"
+#include "commands/document_commands.h"
 #include "commands/main_form_commands.h"
 #include "commands/print_command.h"
 #include "common/dpi_form.h"
+#include "common/error_report.h"
 #include "paint/freetype_text.h"
 #include "platform/messages.h"
 #include "publish/layout_form.h"
@@ -213,7 +217,13 @@ int main(int argc, char** argv) {
 
   auto* form = new TMainForm({"tess-print"});
   form->DontSaveSettings = true;
-  InstallDocumentCommands(*form);
+  TDocumentCommands& commands = InstallDocumentCommands(*form);
+  // Libraries and executables open with the icon picker, which nobody here could answer: the
+  // tool takes every icon ("Load All Icons"), as the editor's Print of a library prints them all.
+  commands.ShowPickIcon = [](TPickIconForm& picker) {
+    picker.SRCheckBox1->SetChecked(true);
+    return 1;
+  };
   form->resize(1000, 760);
   form->show();
   QApplication::processEvents();
@@ -226,7 +236,12 @@ int main(int argc, char** argv) {
     const TMainForm::CommandStatesHold held(*form);
     for (; i < argc && error.empty(); ++i) {
       const int before = form->MDIChildCount();
-      form->OpenImageFile(argv[i], std::vector<int>(901, -1));
+      // A file that cannot be opened is told as File > Open tells it, and ends the run.
+      try {
+        form->OpenImageFile(argv[i], std::vector<int>(901, -1));
+      } catch (const std::exception& e) {
+        ShowExceptionMessage(e);
+      }
       QApplication::processEvents();
       if (!messages.alerts.empty())
         error = messages.alerts.front().text;

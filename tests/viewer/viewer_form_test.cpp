@@ -24,6 +24,7 @@
 #include "formats/collection_file.h"
 #include "platform/imageio/image_file_types.h"
 #include "platform/messages.h"
+#include "tests/support/full_disk.h"
 #include "tests/support/private_print_scheduler.h"
 #include "tests/support/test_support.h"
 #include "tests/viewer/icon_fixtures.h"
@@ -473,6 +474,55 @@ TEST(ViewerPrint, AReadOnlyFileIsNotPrintedOver) {
   std::vector<std::string> names;
   for (const auto& e : std::filesystem::directory_iterator(dir.Path())) names.push_back(e.path().filename().string());
   EXPECT_EQ(names.size(), 2u);  // the collection and the PDF, no temporary file
+}
+
+// A PDF on a full disk keeps its pages when a picture or a text is printed over it: the disk-full
+// message, and the print window stays for another try.
+TEST(ViewerPrint, AFullDiskKeepsThePdfAndThePrintWindow) {
+  REQUIRE_PROGRAM("pdfinfo");
+  SmallFilesystem disk;
+  SKIP_OR_FAIL_WITHOUT_FULL_DISK(disk);
+  TempDir dir;
+  CollectionTrailer trailer;
+  trailer.Flags = cfPrint;
+  auto path =
+      MakeCollection(dir, {{"Red.ico", MakeIco(32, 32, 4, Solid(kRed))}, {"Notes.txt", Text("a line")}}, trailer);
+  TForm1 form(path, TestSkin());
+  const std::string pdf = disk.File("old.pdf");
+  int printResult = -1;
+  form.RunDialog = [&](QDialog& d) {
+    if (auto* print = dynamic_cast<tKELprintdialog*>(&d)) {
+      print->ChoosePdfFile = [&](const QString&) { return QString::fromStdString(pdf); };
+      print->StretchImg->click();
+      print->setResult(0);
+      print->BitBtn3Click();
+      printResult = print->result();
+    }
+    return int(QDialog::Accepted);
+  };
+  form.Printer().setOutputFormat(QPrinter::PdfFormat);
+  form.Printer().setOutputFileName(QString());
+  form.SpeedButton2Click();
+  ASSERT_EQ(printResult, int(QDialog::Accepted));
+  std::string info;
+  ASSERT_EQ(RunCommand("pdfinfo " + pdf, &info), 0);
+  ASSERT_NE(info.find("Pages:           1"), std::string::npos) << info;
+  const std::vector<uint8_t> before = ReadBytes(pdf);
+  ASSERT_TRUE(disk.Fill());
+
+  for (int row : {0, 1}) {
+    SCOPED_TRACE(row);
+    ScriptedMessages messages;
+    Select(form, row);
+    printResult = -1;
+    form.Printer().setOutputFormat(QPrinter::PdfFormat);
+    form.Printer().setOutputFileName(row == 0 ? QString() : QString::fromStdString(pdf));
+    form.SpeedButton2Click();
+    if (row == 0) EXPECT_NE(printResult, int(QDialog::Accepted)) << "the print window closed as after a good print";
+    ASSERT_EQ(messages.alerts.size(), 1u);
+    EXPECT_NE(messages.alerts[0].text.find("The disk is full!"), std::string::npos) << messages.alerts[0].text;
+    EXPECT_EQ(ReadBytes(pdf), before);
+  }
 }
 
 TEST(ViewerForm, SlideShowSkipsTextAndCloseStopsIt) {

@@ -1,0 +1,204 @@
+// The test tools given the files the editor opens through a question or a picker (an icon
+// library, an executable with several icon groups, a multi-page TIFF, animations) and damaged
+// files: each tool ends on its own, with exit 0 and its output, or exit 1 and the error in the
+// program's words; none waits for an answer nobody can give, none aborts.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/formats/picker_fixtures.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+// Far above what any run here takes on a busy machine: only a tool that never ends meets it.
+const std::string kTimeout = "timeout -k 10 300 ";
+constexpr int kTimedOut = 124;
+
+std::string Checks() { return std::string("/usr/bin/python3 ") + TESS_SOURCE_DIR + "/tests/publish/page_checks.py "; }
+
+std::pair<int, std::string> RunTool(const std::string& program, const std::vector<std::string>& args) {
+  return RunCommandJoined(kTimeout + QuotedCommand(program, args));
+}
+
+std::string Python(const std::string& script) {
+  std::string out;
+  EXPECT_EQ(RunCommand("/usr/bin/python3 -c \"" + script + "\" 2>&1", &out), 0) << script << "\n" << out;
+  return out;
+}
+
+int PdfPages(const std::string& pdf) {
+  std::string info;
+  if (RunCommand("pdfinfo '" + pdf + "' 2>/dev/null", &info) != 0) return -1;
+  const size_t at = info.find("Pages:");
+  return at == std::string::npos ? -1 : std::stoi(info.substr(at + 6));
+}
+
+// The red pixels of a printed page (the icons), by Pillow, as page_checks.py bands counts them.
+int RedPixels(const TempDir& dir, const std::string& pdf) {
+  const std::string png = dir.File("counted");
+  if (RunCommand("pdftoppm -r 96 -png -singlefile '" + pdf + "' '" + png + "'") != 0) return -1;
+  std::string bands;
+  RunCommand(Checks() + "bands " + png + ".png", &bands);
+  std::istringstream in(bands);
+  int top = 0, bottom = 0, red = -1;
+  in >> top >> bottom >> red;
+  return red;
+}
+
+// The files: 20 red icons as an .ico and as an icon library, a DLL and a program of three icon
+// groups, a three-page TIFF, an animated GIF and an animated cursor of three steps.
+struct AskingFiles {
+  TempDir dir;
+  std::string ico, icl, dll, exe, tiff, gif, ani;
+  AskingFiles() {
+    ico = dir.File("twenty.ico");
+    Python(
+        "from PIL import Image\n"
+        "im = Image.new('RGBA', (32, 32), (255, 0, 0, 255))\n"
+        "im.paste((0, 0, 255, 255), (0, 0, 8, 32))\n"
+        "im.save('" +
+        dir.File("red.png") +
+        "')\n"
+        "pages = [Image.new('RGB', (40, 30), c) for c in ((255, 0, 0), (0, 255, 0), (0, 0, 255))]\n"
+        "pages[0].save('" +
+        dir.File("pages.tif") +
+        "', save_all=True, append_images=pages[1:])\n"
+        "pages[0].save('" +
+        dir.File("moving.gif") +
+        "', save_all=True, append_images=pages[1:], duration=100, loop=0)\n"
+        "import io, struct\n"
+        "frames = []\n"
+        "for p in pages:\n"
+        "  b = io.BytesIO(); p.convert('RGBA').resize((32, 32)).save(b, 'ICO', sizes=[(32, 32)]); "
+        "frames.append(b.getvalue())\n"
+        "fram = b'fram' + b''.join(b'icon' + struct.pack('<I', len(f)) + f + (b'\\\\0' if len(f) % 2 else b'') for f "
+        "in frames)\n"
+        "anih = struct.pack('<9I', 36, 3, 3, 0, 0, 0, 0, 10, 1)\n"
+        "body = b'ACON' + b'anih' + struct.pack('<I', 36) + anih + b'LIST' + struct.pack('<I', len(fram)) + fram\n"
+        "open('" +
+        dir.File("moving.ani") + "', 'wb').write(b'RIFF' + struct.pack('<I', len(body)) + body)\n");
+    std::string pictures;
+    for (int i = 0; i < 20; ++i) pictures += " " + dir.File("red.png");
+    EXPECT_EQ(RunCommand("icotool -c -o " + ico + pictures), 0);
+    icl = dir.File("lib20.icl");
+    const auto [code, out] = RunTool(TESS_ROUNDTRIP, {ico, icl});
+    EXPECT_EQ(code, 0) << out;
+    tiff = dir.File("pages.tif");
+    gif = dir.File("moving.gif");
+    ani = dir.File("moving.ani");
+    dll = BuiltPickerModule().dll;
+    // The same module under a program's name: executables take the same road.
+    exe = dir.File("module.exe");
+    std::error_code ec;
+    std::filesystem::copy_file(dll, exe, ec);
+    EXPECT_FALSE(ec) << ec.message();
+  }
+};
+
+}  // namespace
+
+// An icon library prints all its icons, as the 20-image icon file does: the same page, with the
+// header and footer; an executable with several groups, a multi-page TIFF and the animations
+// print a page too, and none waits on the picker or a question.
+TEST(ToolInputs, PrintTakesFilesOpenedThroughAPickerOrAQuestion) {
+  for (const char* tool : {"icotool", "pdfinfo", "pdftoppm", "x86_64-w64-mingw32-windres"}) REQUIRE_PROGRAM(tool);
+  AskingFiles files;
+  ASSERT_EQ(BuiltPickerModule().error, "");
+  const std::vector<std::string> sheet = {"sheet=1", "stretch=1", "header=H", "footer=F"};
+  auto print = [&](const std::string& file, const std::string& pdf) {
+    std::vector<std::string> args = sheet;
+    args.push_back(pdf);
+    args.push_back(file);
+    return RunTool(TESS_PRINT, args);
+  };
+  const auto [icoCode, icoOut] = print(files.ico, files.dir.File("ico.pdf"));
+  ASSERT_EQ(icoCode, 0) << icoOut;
+  const int icoRed = RedPixels(files.dir, files.dir.File("ico.pdf"));
+  ASSERT_GT(icoRed, 20 * 24 * 32 * 9 / 10) << "the 20-image icon file printed no icons";
+
+  const auto [iclCode, iclOut] = print(files.icl, files.dir.File("icl.pdf"));
+  ASSERT_NE(iclCode, kTimedOut) << "waited on the icon picker";
+  ASSERT_EQ(iclCode, 0) << iclOut;
+  EXPECT_EQ(PdfPages(files.dir.File("icl.pdf")), 1);
+  EXPECT_EQ(RedPixels(files.dir, files.dir.File("icl.pdf")), icoRed) << "not every icon of the library printed";
+
+  for (const std::string& file : {files.dll, files.exe, files.tiff, files.gif, files.ani}) {
+    SCOPED_TRACE(file);
+    const std::string pdf = files.dir.File("other.pdf");
+    std::filesystem::remove(pdf);
+    const auto [code, out] = print(file, pdf);
+    EXPECT_NE(code, kTimedOut) << "waited for an answer";
+    EXPECT_EQ(code, 0) << out;
+    EXPECT_EQ(PdfPages(pdf), 1);
+  }
+}
+
+// The round-trip and paint tools read the same files whole (every icon of a library), without
+// waiting on anything.
+TEST(ToolInputs, RoundTripAndPaintTakeFilesOpenedThroughAPickerOrAQuestion) {
+  for (const char* tool : {"icotool", "x86_64-w64-mingw32-windres"}) REQUIRE_PROGRAM(tool);
+  AskingFiles files;
+  ASSERT_EQ(BuiltPickerModule().error, "");
+  const auto [listCode, listing] = RunTool(TESS_ROUNDTRIP, {"--list", files.icl});
+  ASSERT_EQ(listCode, 0) << listing;
+  EXPECT_EQ(std::count(listing.begin(), listing.end(), '\n'), 20) << listing;
+  for (const std::string& file : {files.icl, files.dll, files.exe, files.tiff, files.gif, files.ani}) {
+    SCOPED_TRACE(file);
+    const std::string png = files.dir.File("out.png");
+    std::filesystem::remove(png);
+    const auto [code, out] = RunTool(TESS_ROUNDTRIP, {file, png});
+    EXPECT_EQ(code, 0) << out;
+    std::filesystem::remove(png);
+    const auto [paintCode, paintOut] = RunTool(TESS_PAINT, {file, png, "pencil points=0,0 color=#000000"});
+    EXPECT_EQ(paintCode, 0) << paintOut;
+    EXPECT_NE(Python("from PIL import Image\nprint(Image.open('" + png + "').size)"), "");
+  }
+}
+
+// A file no reader takes ends each tool with exit 1 and the reader's error, never an abort.
+TEST(ToolInputs, DamagedFilesEndEveryToolWithItsError) {
+  TempDir dir;
+  Python(
+      "from PIL import Image\n"
+      "Image.new('RGB', (64, 64), (200, 30, 30)).save('" +
+      dir.File("whole.png") +
+      "')\n"
+      "open('" +
+      dir.File("cut.png") + "', 'wb').write(open('" + dir.File("whole.png") +
+      "', 'rb').read()[:100])\n"
+      "open('" +
+      dir.File("text.ico") + "', 'w').write('not an icon at all\\\\n' * 20)\n");
+  const auto [wpgCode, wpgOut] = RunTool(TESS_ROUNDTRIP, {dir.File("whole.png"), dir.File("whole.wpg")});
+  ASSERT_EQ(wpgCode, 0) << wpgOut;
+  // Every record length after the file's header made huge: the records run past the end.
+  Python("b = bytearray(open('" + dir.File("whole.wpg") +
+         "', 'rb').read())\n"
+         "b[16:] = bytes(0xFF for _ in b[16:])\n"
+         "open('" +
+         dir.File("bad.wpg") + "', 'wb').write(bytes(b))\n");
+  for (const char* name : {"cut.png", "bad.wpg", "text.ico"}) {
+    SCOPED_TRACE(name);
+    const std::string file = dir.File(name);
+    const std::vector<std::pair<std::string, std::vector<std::string>>> runs = {
+        {TESS_PRINT, {dir.File("out.pdf"), file}},
+        {TESS_PRINT, {"sheet=1", dir.File("out.png"), file}},
+        {TESS_ROUNDTRIP, {file, dir.File("out.png")}},
+        {TESS_ROUNDTRIP, {"--list", file}},
+        {TESS_PAINT, {file, dir.File("out.png"), "pencil points=0,0 color=#000000"}},
+    };
+    for (const auto& [tool, args] : runs) {
+      SCOPED_TRACE(tool + " " + args[0]);
+      const auto [code, out] = RunTool(tool, args);
+      EXPECT_EQ(code, 1) << out;
+      EXPECT_EQ(out.find("terminate called"), std::string::npos) << out;
+      EXPECT_NE(out.find_first_not_of(" \r\n"), std::string::npos) << "no error told";
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.File("out.pdf")));
+  }
+}
