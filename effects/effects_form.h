@@ -136,6 +136,7 @@ class TEffectsForm : public QDialog {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -154,6 +155,9 @@ class TEffectsForm : public QDialog {
   void SyncControls();
   void SyncPictures();
   void ShowActivePage();
+  // The dialog as wide as the shown page needs, and never narrower than its resting width;
+  // a shown dialog that grew is moved back onto its screen.
+  void FitWidthToPage();
   void AddPresetControls(QWidget* page);
   FilterValues PageFilter() const;
   void SetPageFilter(const FilterValues& v);
@@ -177,6 +181,8 @@ class TEffectsForm : public QDialog {
   TBitmap32 view_;
   bool syncing_ = false;
   int besidePages_ = 0;  // the least width of everything beside the pages
+  int restWidth_ = 0;    // the width when no page asks for more: the natural one, or the user's
+  int fittedWidth_ = 0;  // the width the dialog last gave itself
   bool shown_ = false;
   bool pluginChanged_ = false;
 };
