@@ -76,7 +76,13 @@ QMargins FrameMarginsOf(const QWidget& window) {
   const QWindow* handle = window.windowHandle();
   const QMargins known = handle ? handle->frameMargins() : QMargins();
   const QVariant announced = window.property(kAnnouncedFrame);
-  if (!known.isNull() || !announced.isValid()) return known;
+  if (!announced.isValid()) return known;
+  // Once the window system knows the frame, the announcement has served: a frameless state
+  // later (full screen) must not bring it back.
+  if (!known.isNull()) {
+    const_cast<QWidget&>(window).setProperty(kAnnouncedFrame, QVariant());
+    return known;
+  }
   const QVariantList v = announced.toList();
   return v.size() == 4 ? QMargins(v[0].toInt(), v[1].toInt(), v[2].toInt(), v[3].toInt()) : known;
 }

@@ -3,7 +3,7 @@
 # against ImageMagick's display of the same icon, on an 800 x 600 Xvfb screen under openbox
 # (a fresh home each, the first-start windows off). Each side is timed as a whole process by
 # the timer given, which gets the two commands; icon_on_screen.py ends each once the icon's
-# magenta pixels are on the screen.
+# magenta pixels are on the screen and at rest.
 # Usage: first_window_vs_display.sh <tessarine program> <work folder> <timer> [timer options]
 # The timer is called as: <timer> [options] --vs "<display command>" -- <editor command>, and
 # must time each whole command, alternating the two.

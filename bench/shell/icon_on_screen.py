@@ -4,8 +4,10 @@
 Usage: icon_on_screen.py COMMAND [ARG ...]
 
 The icon is pure magenta (see first_window_vs_display.sh): the command counts as having shown
-it once that many magenta pixels are on the screen of $DISPLAY, read from the X server. The
-command is then ended; a command that shows nothing within a minute ends this with 1.
+it once enough magenta pixels are on the screen of $DISPLAY, read from the X server, and stand
+in the same place at the next look (a window placed again after it was first drawn is counted
+until it has come to rest). The command is then ended; a command that shows nothing within a
+minute ends this with 1.
 """
 import os
 import signal
@@ -18,24 +20,32 @@ from PIL import ImageGrab
 SHOWN = 200  # magenta pixels: more than any frame or icon of the desktop has
 
 
-def icon_shown():
+def icon_place():
+    """Where the magenta stands on the screen (its first and last byte), or None."""
     try:
-        screen = ImageGrab.grab(xdisplay=os.environ["DISPLAY"]).convert("RGB")
+        data = ImageGrab.grab(xdisplay=os.environ["DISPLAY"]).convert("RGB").tobytes()
     except OSError:
-        return False
+        return None
     # Counted in the bytes: fast enough to look every few milliseconds.
-    return screen.tobytes().count(b"\xff\x00\xff") >= SHOWN
+    if data.count(b"\xff\x00\xff") < SHOWN:
+        return None
+    return data.find(b"\xff\x00\xff"), data.rfind(b"\xff\x00\xff")
+
 
 def main():
     child = subprocess.Popen(sys.argv[1:], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                              start_new_session=True)
     give_up = time.monotonic() + 60
     try:
-        while not icon_shown():
+        last = None
+        while True:
+            place = icon_place()
+            if place is not None and place == last:
+                return 0
+            last = place
             if child.poll() is not None or time.monotonic() > give_up:
                 return 1
             time.sleep(0.002)
-        return 0
     finally:
         try:
             os.killpg(child.pid, signal.SIGKILL)
