@@ -17,7 +17,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
-#include <QResizeEvent>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -883,18 +882,9 @@ void TEffectsForm::FitWidthToPage() {
   // included.
   if (!isVisible() && !testAttribute(Qt::WA_Resized)) return;
   const int want = std::max(restWidth_, need);
-  fittedWidth_ = want;
   if (width() != want) resize(want, height());
   // A dialog that grew past the screen's edge moves back onto it, frame and all.
   if (isVisible()) KeepOnScreen(*this);
-}
-
-void TEffectsForm::resizeEvent(QResizeEvent* event) {
-  QDialog::resizeEvent(event);
-  // Only the user sizes the dialog from outside to another width than it gave itself; that
-  // width is then the one it keeps for the narrower pages.
-  if (event->spontaneous() && isVisible() && width() != fittedWidth_ && width() >= minimumWidth())
-    restWidth_ = fittedWidth_ = width();
 }
 
 void TEffectsForm::Fill(const TBitmap32& source, const std::string& page, const std::string& textureDir,
@@ -927,7 +917,6 @@ void TEffectsForm::showEvent(QShowEvent* event) {
   // more.
   QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
   restWidth_ = std::max(kMinWidth, screen ? std::min(width(), screen->availableGeometry().width() * 2 / 3) : width());
-  fittedWidth_ = width();
   QApplication::setOverrideCursor(Qt::WaitCursor);
   try {
     session_->Show();

@@ -136,7 +136,6 @@ class TEffectsForm : public QDialog {
 
  protected:
   void showEvent(QShowEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -181,8 +180,7 @@ class TEffectsForm : public QDialog {
   TBitmap32 view_;
   bool syncing_ = false;
   int besidePages_ = 0;  // the least width of everything beside the pages
-  int restWidth_ = 0;    // the width when no page asks for more: the natural one, or the user's
-  int fittedWidth_ = 0;  // the width the dialog last gave itself
+  int restWidth_ = 0;    // the width when no page asks for more: the one it opened with
   bool shown_ = false;
   bool pluginChanged_ = false;
 };
