@@ -705,19 +705,23 @@ TEST(EffectsForm, AWidePageStaysOnTheScreenAndANarrowOneGivesTheRoomBack) {
   for (const char* openedOn : {"Acid Wash", "Mesh"}) {
     SCOPED_TRACE(openedOn);
     TEffectsForm form;
-    form.Fill(Picture(32, 32), "Acid Wash");
+    form.Fill(Picture(32, 32), openedOn);
     form.show();
     QApplication::processEvents();
     const QRect screen = form.screen()->availableGeometry();
     ASSERT_EQ(screen.width(), 800);
-    // Opened towards the right, as a window manager may place it.
+    EXPECT_TRUE(screen.contains(form.geometry()));
+    // Moved towards the right, as a window manager may place it.
     form.move(screen.right() - form.width() - 100, 69);
     QApplication::processEvents();
-    const int narrow = form.width();
     const QRect before = form.geometry();
+    // The width it opens with on a narrow page.
+    int narrow = form.width();
     if (std::string(openedOn) == "Mesh") {
-      form.ListBox1Click("Mesh");
+      form.ListBox1Click("Acid Wash");
       QApplication::processEvents();
+      EXPECT_LT(form.width(), narrow) << "opened on the wide page, the dialog gives its room back on a narrow one";
+      narrow = form.width();
     }
     // Brightness asks for a little more room than the opened dialog, Mesh and User Defined
     // for much more.
