@@ -5,6 +5,8 @@
 #include <QEventLoop>
 #include <QMessageBox>
 #include <QTimer>
+#include <exception>
+#include <thread>
 
 #include "commands/document_commands.h"
 #include "commands/import_handover.h"
@@ -42,6 +44,28 @@ void Wait(int ms) {
   QEventLoop loop;
   QTimer::singleShot(ms, &loop, &QEventLoop::quit);
   loop.exec();
+}
+
+// Looks for the devices on a thread of its own. Meanwhile this thread keeps drawing: the
+// window system maps and exposes the progress window only after it was shown, so a search
+// run here would leave it blank until the search ends. Input waits, as a click would start
+// a second command.
+std::vector<TScanDeviceInfo> SearchAside(TScanner& scanner) {
+  QEventLoop loop;
+  std::vector<TScanDeviceInfo> devices;
+  std::exception_ptr failure;
+  std::thread search([&] {
+    try {
+      devices = scanner.Devices();
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+  });
+  loop.exec(QEventLoop::ExcludeUserInputEvents);
+  search.join();
+  if (failure) std::rethrow_exception(failure);
+  return devices;
 }
 
 // Minimises the program for the capture and restores it however the capture ends.
@@ -177,8 +201,7 @@ std::optional<std::vector<TScanDeviceInfo>> TAcquireCommands::FindDevices() {
     std::unique_ptr<ProgressReporter> progress = Messages().BeginProgress("Acquire");
     progress->SetMaximum(0);
     progress->SetStatus("Acquire", kLookingForDevices);
-    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    devices = scanner_->Devices();
+    devices = SearchAside(*scanner_);
   }
   if (devices.empty()) {
     PlainMessage(kNoDeviceFound);

@@ -45,6 +45,7 @@
 #include "effects/palette_colors.h"
 #include "effects/plugin_host.h"
 #include "platform/folders.h"
+#include "shell/window_placement.h"
 
 namespace {
 
@@ -548,11 +549,10 @@ QWidget* TEffectsForm::BuildControl(const Effect& effect, const EffectParameter&
     case EffectParameter::kChoice: {
       auto* c = new QComboBox(page);
       for (const std::string& item : p.items) c->addItem(Q(item));
-      // A long choice ("Produce a wave from left to right and top to bottom") shows whole in
-      // the list and when the field has the room; it does not make the page wider than the
-      // screen.
-      c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-      c->setMinimumContentsLength(16);
+      // Every choice shows whole in the field: it is as wide as its longest item. Only a page
+      // that would then be wider than the screen is held to the screen, and scrolls sideways
+      // (see ShowActivePage).
+      c->setSizeAdjustPolicy(QComboBox::AdjustToContents);
       connect(c, &QComboBox::currentIndexChanged, this, [=, this](int i) {
         if (i >= 0) ControlChanged(pageName, key, i);
       });
@@ -860,6 +860,7 @@ void TEffectsForm::ShowActivePage() {
       scroll->setMinimumWidth(i == it->second ? std::max(0, std::min(need, room)) : 0);
     }
     Notebook1->setCurrentIndex(it->second);
+    FitWidthToPage();
   }
   NotebookCaptionLabel->setText(Q(name));
   const auto found = ListBox1->findItems(Q(session_->ListSelection()), Qt::MatchExactly);
@@ -867,6 +868,23 @@ void TEffectsForm::ShowActivePage() {
   syncing_ = true;
   if (!found.isEmpty()) ListBox1->setCurrentItem(found.front());
   syncing_ = was;
+}
+
+void TEffectsForm::FitWidthToPage() {
+  // The layout is brought up to date now rather than at its next turn, so that the width
+  // the page needs is known here; the least width of a wider page shown before is let go, or
+  // the dialog could never give its room back.
+  Notebook1->updateGeometry();
+  layout()->activate();
+  const int need = std::max(kMinWidth, layout()->totalMinimumSize().width());
+  setMinimumWidth(need);
+  // Before its first showing the dialog takes its natural size then, the shown page's needs
+  // included.
+  if (!isVisible() && !testAttribute(Qt::WA_Resized)) return;
+  const int want = std::max(restWidth_, need);
+  if (width() != want) resize(want, height());
+  // A dialog that grew past the screen's edge moves back onto it, frame and all.
+  if (isVisible()) KeepOnScreen(*this);
 }
 
 void TEffectsForm::Fill(const TBitmap32& source, const std::string& page, const std::string& textureDir,
@@ -894,6 +912,11 @@ void TEffectsForm::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   if (shown_) return;
   shown_ = true;
+  // The width the dialog comes back to after a page that needed more: the one it opened with,
+  // which the window system holds to two thirds of the screen unless the page shown asked for
+  // more.
+  QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+  restWidth_ = std::max(kMinWidth, screen ? std::min(width(), screen->availableGeometry().width() * 2 / 3) : width());
   QApplication::setOverrideCursor(Qt::WaitCursor);
   try {
     session_->Show();

@@ -154,6 +154,9 @@ class TEffectsForm : public QDialog {
   void SyncControls();
   void SyncPictures();
   void ShowActivePage();
+  // The dialog as wide as the shown page needs, and never narrower than its resting width;
+  // a shown dialog that grew is moved back onto its screen.
+  void FitWidthToPage();
   void AddPresetControls(QWidget* page);
   FilterValues PageFilter() const;
   void SetPageFilter(const FilterValues& v);
@@ -177,6 +180,7 @@ class TEffectsForm : public QDialog {
   TBitmap32 view_;
   bool syncing_ = false;
   int besidePages_ = 0;  // the least width of everything beside the pages
+  int restWidth_ = 0;    // the width when no page asks for more: the one it opened with
   bool shown_ = false;
   bool pluginChanged_ = false;
 };

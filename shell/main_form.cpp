@@ -22,6 +22,7 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <algorithm>
 #include <filesystem>
 
@@ -53,6 +54,9 @@ namespace fs = std::filesystem;
 namespace {
 
 TMainForm* g_mainForm = nullptr;
+
+// How long the window manager may take to tell the frame it will give the main window.
+constexpr int kFrameAnswerLimitMs = 2000;
 
 // What the shared dialogs take from the main window.
 class TMainFormServices : public MainWindowServices {
@@ -675,9 +679,14 @@ void TMainForm::PlaceStoredRect() {
 void TMainForm::PlaceFromSettings() {
   placedFromSettings_ = true;
   if (!created_ || geometry() != placedGeometry_) return;
+  // Under X the window manager frames the window only once it is mapped. Asked now, before the
+  // map, it tells the frame it will give, and the window is mapped at once where it belongs:
+  // one layout and one paint. The answer comes in milliseconds; the limit only bounds a
+  // window manager that offers the question and never answers it.
+  if (windowHandle() && !windowHandle()->isVisible()) AnnounceFrameBeforeMap(*this, kFrameAnswerLimitMs);
   PlaceStoredRect();
-  // Under X the window manager frames the window only after it is mapped, so the frame counted
-  // now is none: without placing it again the frame would stand past the screen's edge, and the
+  // Where the frame could not be learnt before the map, the frame counted now is none: without
+  // placing it again once it comes the frame would stand past the screen's edge, and the
   // rectangle stored at the end would be the inside grown by the frame at every start. An
   // activation that has already taken the window's offsets takes them again.
   frameWatch_ = std::make_unique<FrameArrivalWatch>(*this, [this] {

@@ -13,6 +13,14 @@ class QWidget;
 // has told it: none before the window manager has framed the window.
 QMargins FrameMarginsOf(const QWidget& window);
 
+// Asks the window manager, before the window is first mapped, which frame it will give the
+// window (_NET_REQUEST_FRAME_EXTENTS), and waits for the answer at most limitMs. From then on
+// FrameMarginsOf counts that frame until the window system knows the real one, so the window
+// can be mapped at once where its frame fits. False, and nothing waits, where there is no X
+// server or the window manager does not offer the request; false too when it gave no answer
+// in time, and then the frame is counted as none as before.
+bool AnnounceFrameBeforeMap(QWidget& window, int limitMs);
+
 // Moves a shown window, shrunk when it must be, so that all of it, frame included, lies on the
 // available part of its screen (not under a panel, not past an edge).
 void KeepOnScreen(QWidget& window);

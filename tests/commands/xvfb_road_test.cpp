@@ -137,7 +137,8 @@ TEST(XvfbRoad, ModalDialogComesAboveTheAssistant) {
 
 // The main window under a real window manager (openbox on an 800 x 600 screen): at the first
 // start its whole frame is on the screen, a frame moved and sized by the user comes back
-// exactly, and ten start and quit cycles leave the stored rectangle as it was. The script
+// exactly, each of those two starts maps the frame at once where it stays (xev's account of the
+// frame's moves), and ten start and quit cycles leave the stored rectangle as it was. The script
 // reads the frame from the X server and the rectangle from the settings file.
 TEST(XvfbRoad, MainWindowFrameFitsAndComesBackWhereItWasLeft) {
 #if defined(TESS_ROAD) && defined(TESS_FRAME_ROAD_SCRIPT)
@@ -145,10 +146,29 @@ TEST(XvfbRoad, MainWindowFrameFitsAndComesBackWhereItWasLeft) {
   REQUIRE_PROGRAM("openbox");
   REQUIRE_PROGRAM("xprop");
   REQUIRE_PROGRAM("xwininfo");
+  REQUIRE_PROGRAM("xev");
   TempDir dir;
   const auto [rc, output] = RunRoad(TESS_FRAME_ROAD_SCRIPT, TESS_ROAD, dir);
   ASSERT_EQ(rc, 0) << output;
   EXPECT_NE(output.find("frame road ok"), std::string::npos) << output;
+#else
+  GTEST_SKIP() << "the program is not part of this build";
+#endif
+}
+
+// The effects dialog under a real window manager (openbox on an 800 x 600 screen): a wide page
+// makes it wider and moves it so that its whole frame stays on the screen, and a narrow page
+// after it gives the width back. The script reads each frame from the X server.
+TEST(XvfbRoad, EffectsDialogStaysOnTheScreenAndGivesTheRoomBack) {
+#if defined(TESS_ROAD) && defined(TESS_EFFECTS_FRAME_ROAD_SCRIPT)
+  REQUIRE_ROAD_PROGRAMS();
+  REQUIRE_PROGRAM("openbox");
+  REQUIRE_PROGRAM("xprop");
+  REQUIRE_PROGRAM("xwininfo");
+  TempDir dir;
+  const auto [rc, output] = RunRoad(TESS_EFFECTS_FRAME_ROAD_SCRIPT, TESS_ROAD, dir);
+  ASSERT_EQ(rc, 0) << output;
+  EXPECT_NE(output.find("effects frame road ok"), std::string::npos) << output;
 #else
   GTEST_SKIP() << "the program is not part of this build";
 #endif

@@ -20,6 +20,7 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QStackedWidget>
+#include <QStyleOption>
 #include <QStyleOptionViewItem>
 #include <QTest>
 #include <QTimer>
@@ -696,3 +697,78 @@ TEST(EffectsForm, RunHandsBackTheResultOnlyAfterOk) {
 }
 
 }  // namespace
+
+// The dialog on the 800 x 600 screen the tests' window system gives: a wide page makes it wider
+// and moves it left so that it stays on the screen, and a narrow page after it gives the room
+// back, whether the wide page came by the list or was the page the dialog was opened on.
+TEST(EffectsForm, AWidePageStaysOnTheScreenAndANarrowOneGivesTheRoomBack) {
+  for (const char* openedOn : {"Acid Wash", "Mesh"}) {
+    SCOPED_TRACE(openedOn);
+    TEffectsForm form;
+    form.Fill(Picture(32, 32), openedOn);
+    form.show();
+    QApplication::processEvents();
+    const QRect screen = form.screen()->availableGeometry();
+    ASSERT_EQ(screen.width(), 800);
+    EXPECT_TRUE(screen.contains(form.geometry()));
+    // Moved towards the right, as a window manager may place it.
+    form.move(screen.right() - form.width() - 100, 69);
+    QApplication::processEvents();
+    const QRect before = form.geometry();
+    // The width it opens with on a narrow page.
+    int narrow = form.width();
+    if (std::string(openedOn) == "Mesh") {
+      form.ListBox1Click("Acid Wash");
+      QApplication::processEvents();
+      EXPECT_LT(form.width(), narrow) << "opened on the wide page, the dialog gives its room back on a narrow one";
+      narrow = form.width();
+    }
+    // Brightness asks for a little more room than the opened dialog, Mesh and User Defined
+    // for much more.
+    int wide = 0;
+    for (const char* page : {"Mesh", "User Defined", "Acid Wash", "Mesh", "Brightness", "Acid Wash"}) {
+      SCOPED_TRACE(page);
+      form.ListBox1Click(page);
+      QApplication::processEvents();
+      const QRect now = form.geometry();
+      EXPECT_TRUE(screen.contains(now)) << now.x() << "," << now.y() << " " << now.width() << "x" << now.height();
+      EXPECT_GE(now.width(), form.minimumSizeHint().width());
+      const std::string name = page;
+      if (name == "Mesh" || name == "User Defined") {
+        EXPECT_GT(now.width(), narrow + 100) << "the page's fields need more room than the opened dialog";
+        wide = now.width();
+      } else if (name == "Brightness") {
+        EXPECT_GE(now.width(), narrow);
+        EXPECT_LT(now.width(), wide);
+      } else {
+        EXPECT_EQ(now.width(), narrow);
+      }
+    }
+    EXPECT_EQ(form.height(), before.height());
+  }
+}
+
+// Every choice of every page shows whole in its field: the field holds the widest item as the
+// dialog's font draws it.
+TEST(EffectsForm, ChoiceFieldsHoldTheirLongestItem) {
+  ShownForm f("Acid Wash");
+  TEffectsForm& form = f.form;
+  int checked = 0;
+  for (const Effect& e : EffectRegistry::Instance().Effects()) {
+    form.ListBox1Click(e.page);
+    QApplication::processEvents();
+    for (QComboBox* c : form.Notebook1->currentWidget()->findChildren<QComboBox*>()) {
+      if (!c->isVisible()) continue;
+      QStyleOptionComboBox option;
+      option.initFrom(c);
+      option.editable = c->isEditable();
+      const QRect field = c->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, c);
+      for (int i = 0; i < c->count(); ++i) {
+        SCOPED_TRACE(e.page + ": " + c->itemText(i).toStdString());
+        EXPECT_GE(field.width(), c->fontMetrics().horizontalAdvance(c->itemText(i)));
+        ++checked;
+      }
+    }
+  }
+  EXPECT_GT(checked, 50);
+}

@@ -4,7 +4,9 @@
 # window is framed, the frame's rectangle is read from the X server (the client window's place
 # and the window manager's _NET_FRAME_EXTENTS); Alt+F4 quits it the way a user does, and the
 # stored "Window" value is read from the settings file.
-#   first start        the whole frame lies on the 800 x 600 screen, and is what is stored
+#   first start        the whole frame lies on the 800 x 600 screen, and is what is stored;
+#                      the window manager maps the frame there at once and never moves or
+#                      sizes it after (the X server's own account of the frame, from xev)
 #   moved and resized  a window sized 700 x 480 with its frame put at 40,30 is stored so, and
 #                      comes back so
 #   ten cycles         each start shows the stored rectangle and stores it unchanged
@@ -21,21 +23,6 @@ start_window_manager
 settings="$work/config/Marrowfine/registry.conf"
 stored() { sed -n 's/^"Window"=s:"\(.*\)"$/\1/p' "$settings" 2>/dev/null; }
 
-# The frame of window $1 as left,top,width,height, once the window is shown and the window
-# manager has told its frame; nothing before.
-frame_of() {
-  _ext=$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null) || return 1
-  case "$_ext" in *=*) ;; *) return 1 ;; esac
-  _info=$(xwininfo -id "$1" 2>/dev/null) || return 1
-  case "$_info" in *IsViewable*) ;; *) return 1 ;; esac
-  echo "${_ext#*=}" "$_info" | awk '
-    NR == 1 { gsub(",", " "); l = $1; r = $2; t = $3; b = $4 }
-    /Absolute upper-left X:/ { x = $NF }
-    /Absolute upper-left Y:/ { y = $NF }
-    /^ *Width:/ { w = $NF }
-    /^ *Height:/ { h = $NF }
-    END { printf "%d,%d,%d,%d\n", x - l, y - t, w + l + r, h + t + b }'
-}
 window=
 frame=
 framed() {
@@ -76,6 +63,48 @@ quit_program() {
   app=
 }
 
+# The X server's account of the screen's top windows (the frames), from before the program
+# starts: xev on the root window. The watch counts once a property set on the root shows in it
+# (set again at each look: xev may not have been listening yet).
+watch_frames() {
+  : >"$work/frames.log"
+  stdbuf -oL xev -root -event substructure -event property >"$work/frames.log" 2>&1 &
+  watcher=$!
+  wait_until probe_seen || road_fail "xev did not watch the screen"
+}
+probe_seen() {
+  xprop -root -f _FRAME_ROAD_PROBE 8s -set _FRAME_ROAD_PROBE on
+  grep -q _FRAME_ROAD_PROBE "$work/frames.log"
+}
+stop_watching() { kill "$watcher" 2>/dev/null || true; wait "$watcher" 2>/dev/null || true; watcher=; }
+# The frame of the main window as the window manager mapped it, and how many other rectangles
+# it took after the map: "left,top,width,height moves".
+frame_as_mapped() {
+  _frame=$(xwininfo -id "$window" -tree | sed -n 's/^ *Parent window id: \(0x[0-9a-f]*\).*/\1/p')
+  /usr/bin/python3 - "$work/frames.log" "$_frame" <<'PY'
+import re, sys
+frame = int(sys.argv[2], 16)
+events = re.split(r"\n(?=\w+ event, serial)", open(sys.argv[1]).read())
+place, mapped, moves = None, None, 0
+for event in events:
+    kind = event.split(" ", 1)[0]
+    if kind in ("CreateNotify", "ConfigureNotify"):
+        m = re.search(r"window (0x[0-9a-f]+), \((-?\d+),(-?\d+)\), width (\d+), height (\d+)", event)
+        if m and int(m.group(1), 16) == frame:
+            rect = tuple(int(g) for g in m.groups()[1:])
+            if mapped is None:
+                place = rect
+            elif rect != mapped:
+                moves += 1
+    elif kind == "MapNotify" and mapped is None:
+        m = re.search(r"window (0x[0-9a-f]+), override", event)
+        if m and int(m.group(1), 16) == frame:
+            mapped = place
+print("%d,%d,%d,%d %d" % (mapped + (moves,)) if mapped else "never mapped")
+PY
+}
+watcher=
+
 failures=0
 check() {  # name, expected, actual
   if [ "$2" = "$3" ]; then
@@ -90,10 +119,13 @@ on_screen() {  # left,top,width,height lies within the 800 x 600 screen
 }
 
 # First start: no stored rectangle.
+watch_frames
 start_program
 first=$frame
 if on_screen "$first"; then check "first start: frame on the 800 x 600 screen" "$first" "$first"
 else check "first start: frame on the 800 x 600 screen" "within 0,0,800,600" "$first"; fi
+check "first start: mapped once where it stays" "$first 0" "$(frame_as_mapped)"
+stop_watching
 quit_program
 check "first start: stored as shown" "$first" "$(stored)"
 
@@ -116,8 +148,11 @@ wait_until frame_is_wanted || road_fail "the frame could not be put at 40,30 aro
 want=$frame
 quit_program
 check "moved and resized: stored" "$want" "$(stored)"
+watch_frames
 start_program
 check "moved and resized: comes back" "$want" "$frame"
+check "moved and resized: mapped once where it stays" "$want 0" "$(frame_as_mapped)"
+stop_watching
 quit_program
 check "moved and resized: stored again" "$want" "$(stored)"
 

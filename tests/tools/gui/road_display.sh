@@ -57,6 +57,21 @@ focus_titled() { wait_until titled_has_keyboard "$1" || road_fail "no window '$1
 titled_gone() { [ -z "$(titled_window "$1")" ]; }
 wait_gone() { wait_until titled_gone "$1" || road_fail "the window '$1' did not close"; }
 
+# The frame of window $1 as left,top,width,height, once the window is shown and the window
+# manager has told its frame; nothing before.
+frame_of() {
+  _ext=$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null) || return 1
+  case "$_ext" in *=*) ;; *) return 1 ;; esac
+  _info=$(xwininfo -id "$1" 2>/dev/null) || return 1
+  case "$_info" in *IsViewable*) ;; *) return 1 ;; esac
+  echo "${_ext#*=}" "$_info" | awk '
+    NR == 1 { gsub(",", " "); l = $1; r = $2; t = $3; b = $4 }
+    /Absolute upper-left X:/ { x = $NF }
+    /Absolute upper-left Y:/ { y = $NF }
+    /^ *Width:/ { w = $NF }
+    /^ *Height:/ { h = $NF }
+    END { printf "%d,%d,%d,%d\n", x - l, y - t, w + l + r, h + t + b }'
+}
 # Ctrl+S to the main window, then each question that comes answered with its default button
 # once it holds the keyboard (the palette question of a 16- or 256-colour icon with Continue,
 # the replace question with Yes), until the checksum of file $1 is no longer $2.

@@ -20,6 +20,8 @@ PY
 before=$(md5sum "$work/sample.ico" | cut -d' ' -f1)
 
 . "$(dirname "$0")/road_display.sh"
+# A script that sets road_window_manager gets openbox on the screen before the program starts.
+[ -z "${road_window_manager:-}" ] || start_window_manager
 
 "$program" "$work/sample.ico" >"$work/program.log" 2>&1 &
 app=$!
