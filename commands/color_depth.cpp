@@ -54,7 +54,7 @@ LogPalette FirstEntries(const LogPalette& from, int count) {
 // the palette holds them all, and an ordered dither would only move pixels off them.
 IndexedPixels Optimize(TBitmap32& picture, int colors, DitherMethod dither) {
   if (CountDistinctColors(picture) <= size_t(colors)) dither = DitherMethod::None;
-  return ReduceColors(picture.View(), colors, dither);
+  return ReduceColors(picture.View(), colors, dither, UnderIconMask);
 }
 
 LogPalette Reduce(TBitmap32& picture, DepthCommand command, const DepthOptions& options) {
@@ -65,7 +65,7 @@ LogPalette Reduce(TBitmap32& picture, DepthCommand command, const DepthOptions& 
       reduced = Optimize(picture, 2, options.Dither);
       break;
     case DepthCommand::Windows16:
-      reduced = ReduceToPalette(picture.View(), Default16(16), options.Dither);
+      reduced = ReduceToPalette(picture.View(), Default16(16), options.Dither, -1, UnderIconMask);
       break;
     case DepthCommand::Optimized16:
       reduced = Optimize(picture, 16, options.Dither);
@@ -74,7 +74,7 @@ LogPalette Reduce(TBitmap32& picture, DepthCommand command, const DepthOptions& 
       reduced = Optimize(picture, 256, options.Dither);
       break;
     case DepthCommand::UserDefined256:
-      reduced = ReduceToPalette(picture.View(), *options.Edited, options.Dither);
+      reduced = ReduceToPalette(picture.View(), *options.Edited, options.Dither, -1, UnderIconMask);
       break;
     default:
       return {};
@@ -245,7 +245,8 @@ bool OptimizeImagePalette(tMultiRec& record, DitherMethod dither) {
   if (std::all_of(p, p + n, [&](TColor32 c) { return (c & 0xFFFFFF) == (p[0] & 0xFFFFFF); })) return false;
   // The table keeps black and white free for the pixels under the mask, so transparent and
   // screen-inverting pixels are written as such and not in the nearest colour of the picture.
-  const IndexedPixels reduced = ReduceToPalette(image.View(), OptimizedIconPalette(image.View(), record.Colors), dither);
+  const IndexedPixels reduced =
+      ReduceToPalette(image.View(), OptimizedIconPalette(image.View(), record.Colors), dither, -1, UnderIconMask);
   // Pixels that do not show keep the colour they hold (the paper colour as read), which a
   // transparent PNG or GIF written later takes as its transparent colour.
   std::vector<std::pair<size_t, TColor32>> hidden;
