@@ -53,7 +53,14 @@ LogPalette FirstEntries(const LogPalette& from, int count) {
 // An optimised reduction of a picture that already has few enough colours keeps every pixel:
 // the palette holds them all, and an ordered dither would only move pixels off them.
 IndexedPixels Optimize(TBitmap32& picture, int colors, DitherMethod dither) {
-  if (CountDistinctColors(picture) <= size_t(colors)) dither = DitherMethod::None;
+  if (CountDistinctColors(picture) <= size_t(colors)) return ReduceColors(picture.View(), colors, DitherMethod::None);
+  // Colours are lost anyway. Transparent and inverting pixels are written black and white: a
+  // table reduced with those entries kept free keeps the depth chosen, where one full of the
+  // picture's colours would have to grow when written.
+  const TColor32* p = picture.Bits();
+  const size_t n = size_t(picture.Width()) * size_t(picture.Height());
+  if (colors >= 16 && std::any_of(p, p + n, UnderIconMask))
+    return ReduceToPalette(picture.View(), OptimizedIconPalette(picture.View(), colors), dither, -1, UnderIconMask);
   return ReduceColors(picture.View(), colors, dither, UnderIconMask);
 }
 

@@ -76,6 +76,12 @@ TEST_F(IconSaveMaskedDither, EveryDitheringKeepsTheColoursThatShow) {
         const std::string saved = std::string(name) + "-" + item + "-saved" + type;
         const std::vector<TXorAndImage> read = SaveAs(saved);
         ASSERT_EQ(read.size(), 1u) << saved;
+        // Its table full, that picture's file puts a colour of the table under the mask; the
+        // image, unchanged, goes into an icon as the bytes it was read from.
+        if (std::string(name) == "full16" && std::string(type) == ".ico") {
+          EXPECT_EQ(ReadBytes(dir.File(saved)), ReadBytes(source));
+          continue;
+        }
         EXPECT_EQ(masked::FirstDifference(picture, read[0]), "") << saved;
         std::string probe;
         ASSERT_EQ(
