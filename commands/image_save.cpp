@@ -336,11 +336,13 @@ TImageSave::WriteResult TImageSave::WriteStep(const WriteRequest& r) {
   }
   // Yes writes the transparent pixels transparent, and the opaque ones of the paper colour
   // with them; a 32-bit PNG keeps its own alpha alone, so an opaque paper-coloured pixel stays
-  // opaque there.
+  // opaque there. A TIFF asks nothing: an image of any depth with transparent pixels keeps
+  // them in an alpha channel (the strip of an animation's frames is written as it is shown).
   TPictureAnswers answers;
   answers.Transparent = pngTransparent || gifTransparent;
   answers.PaperTransparent = !pngAlpha;
   answers.Paper = settings_.PaperColor;
+  answers.AlphaChannel = ext == ".TIF" && !r.strip;
   WritePictureFile(r.file, image, answers);
   return WriteResult::Written;
 }

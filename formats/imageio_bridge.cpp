@@ -157,14 +157,57 @@ bool DisableGifLooping(std::vector<uint8_t>& gif) {
   return false;
 }
 
+namespace {
+
+bool HasClearPixels(const RasterImage& image) {
+  return std::any_of(image.frames.begin(), image.frames.end(), [](const ImageFrame& f) {
+    return std::any_of(f.pixels.begin(), f.pixels.end(), [](TColor32 c) { return AlphaOf(c) == 0; });
+  });
+}
+
+// Below 32 bits a picture carries no alpha of its own: its pixels are transparent (alpha 0),
+// opaque, or, with alpha 1, an icon's mark of a pixel that inverts the screen. Other alpha there
+// is a leftover of an edit.
+bool HasPartialAlpha(const TBitmap32& bitmap, int bits) {
+  return bits < 32 && !bitmap.Empty() &&
+         std::any_of(bitmap.Bits(), bitmap.Bits() + size_t(bitmap.Width()) * size_t(bitmap.Height()),
+                     [](TColor32 c) { return AlphaOf(c) != 0 && AlphaOf(c) != 255; });
+}
+
+// Makes a picture below 32 bits transparent where it is clear or inverts the screen and opaque
+// elsewhere, as it is written where transparency is kept.
+void SettleAlphaBelow32Bits(RasterImage& image) {
+  if (image.bitsPerPixel >= 32) return;
+  for (ImageFrame& f : image.frames)
+    for (TColor32& c : f.pixels)
+      if (AlphaOf(c) == 1)
+        c &= 0x00FFFFFFu;
+      else if (AlphaOf(c) != 0)
+        c |= 0xFF000000u;
+}
+
+// TGA holds an alpha channel at 32 bits, TIFF too but in its bilevel pages and JPEG strips.
+bool WritesAlphaChannel(const std::string& ext, const ImageOptions& o) {
+  if (ext == ".TGA") return true;
+  const TiffCompression c = o.tiffCompression;
+  return ext == ".TIF" && c != TiffCompression::CcittHuffman && c != TiffCompression::Group3_1D &&
+         c != TiffCompression::Group3_2D && c != TiffCompression::Group4 && c != TiffCompression::Jpeg;
+}
+
+}  // namespace
+
 void SetPictureTransparency(RasterImage& image, const std::string& ext, const TPictureAnswers& answers) {
-  if (!answers.Transparent || (ext != ".GIF" && ext != ".PNG")) return;
+  const bool keyed = answers.Transparent && (ext == ".GIF" || ext == ".PNG");
+  const bool alphaChannel = answers.AlphaChannel && WritesAlphaChannel(ext, image.options);
+  if (!keyed && !alphaChannel) return;
+  SettleAlphaBelow32Bits(image);
+  if (alphaChannel) {
+    if (image.bitsPerPixel < 32 && HasClearPixels(image)) image.bitsPerPixel = 32;
+    return;
+  }
   // Without the paper colour only pixels of alpha 0 are transparent; a picture without them
   // keeps every palette entry for its colours.
-  auto hasClear = [](const ImageFrame& f) {
-    return std::any_of(f.pixels.begin(), f.pixels.end(), [](TColor32 c) { return AlphaOf(c) == 0; });
-  };
-  if (!answers.PaperTransparent && std::none_of(image.frames.begin(), image.frames.end(), hasClear)) return;
+  if (!answers.PaperTransparent && !HasClearPixels(image)) return;
   ImageOptions& o = image.options;
   o.transparent = true;
   o.transparentByColor = answers.PaperTransparent;
@@ -181,6 +224,7 @@ TPictureAnswers UnaskedPictureAnswers(const TImageDocument& doc) {
   TPictureAnswers answers;
   answers.Transparent = true;
   answers.Paper = doc.Services().PaperColor();
+  answers.AlphaChannel = true;
   return answers;
 }
 
@@ -225,7 +269,8 @@ ImageDamage ReadRasterDocument(TImageDocument& doc, const std::string& path, con
     record->Palette = frame.palette.count > 0   ? frame.palette
                       : image.palette.count > 0 ? image.palette
                                                 : doc.DocPalette;
-    if (doc.DocKind == dkAnimation) record->Delay = std::max(1, TicksOfGifDelay(frame.delay));
+    // A frame without a display time shows for the default one.
+    if (doc.DocKind == dkAnimation && frame.delay > 0) record->Delay = std::max(1, TicksOfGifDelay(frame.delay));
     doc.Images.Append(std::move(record));
   }
   doc.RenumberImages();
@@ -242,7 +287,8 @@ RasterImage DocumentToRasterImage(TImageDocument& doc, const std::string& path) 
   const bool animation = doc.Images.Count() > 1 && UpperExtension(path) == ".GIF";
   for (const tMultiRec* r = head; r != nullptr; r = animation ? r->Next : nullptr) {
     ImageFrame frame = BitmapToFrame(r->Image);
-    frame.delay = GifDelayOfTicks(r->Delay);
+    // A single picture has no display time.
+    if (animation) frame.delay = GifDelayOfTicks(r->Delay);
     image.frames.push_back(std::move(frame));
   }
   image.options.gifLoop = animation;
@@ -252,22 +298,28 @@ RasterImage DocumentToRasterImage(TImageDocument& doc, const std::string& path) 
 
 void WriteRasterDocument(TImageDocument& doc, const std::string& path) {
   // The images lend their pixels to the frames written and take them back afterwards, also
-  // when the write fails: a picture at the size cap is not copied to be saved.
+  // when the write fails: a picture at the size cap is not copied to be saved. An image below
+  // 32 bits with alpha other than 0 and 255 (pixels that invert the screen) is copied instead,
+  // as the write settles that alpha.
   const tMultiRec* head = doc.Images.Head();
   if (!head) throw EInvalidImage("There is no image to write");
   RasterImage image;
   image.bitsPerPixel = BitsPerPixelOf(head->Colors);
   const bool animation = doc.Images.Count() > 1 && UpperExtension(path) == ".GIF";
-  std::vector<tMultiRec*> lenders;
+  std::vector<tMultiRec*> lenders;  // one a frame, null for a copy
   for (tMultiRec* r = doc.Images.Head(); r != nullptr; r = animation ? r->Next : nullptr) {
     ImageFrame frame;
-    if (!r->Image.Empty()) {
+    const bool lend = !r->Image.Empty() && !HasPartialAlpha(r->Image, image.bitsPerPixel);
+    if (lend) {
       frame.width = r->Image.Width();
       frame.height = r->Image.Height();
       frame.pixels = r->Image.ReleasePixels();
-      lenders.push_back(r);
+    } else {
+      frame = BitmapToFrame(r->Image);
     }
-    frame.delay = GifDelayOfTicks(r->Delay);
+    lenders.push_back(lend ? r : nullptr);
+    // A single picture has no display time.
+    if (animation) frame.delay = GifDelayOfTicks(r->Delay);
     image.frames.push_back(std::move(frame));
   }
   image.options.gifLoop = animation;
@@ -275,10 +327,11 @@ void WriteRasterDocument(TImageDocument& doc, const std::string& path) {
     RasterImage& image;
     std::vector<tMultiRec*>& lenders;
     ~GiveBack() {
-      size_t next = 0;
-      for (ImageFrame& f : image.frames)
-        if (!f.pixels.empty() && next < lenders.size())
-          lenders[next++]->Image.AdoptPixels(f.width, f.height, std::move(f.pixels));
+      for (size_t i = 0; i < image.frames.size() && i < lenders.size(); ++i) {
+        ImageFrame& f = image.frames[i];
+        if (lenders[i] != nullptr && !f.pixels.empty())
+          lenders[i]->Image.AdoptPixels(f.width, f.height, std::move(f.pixels));
+      }
     }
   } giveBack{image, lenders};
   WritePictureFile(path, image, UnaskedPictureAnswers(doc));

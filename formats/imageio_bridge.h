@@ -98,12 +98,18 @@ struct TPictureAnswers {
   bool PaperTransparent = false;
   // The colour of a palette's transparent entry, which readers give the transparent pixels.
   TColor32 Paper = 0xFFFFFFFF;
+  // A TIFF (but for its bilevel and JPEG compressions) or a TGA of a picture with pixels of
+  // alpha 0 is written with its alpha channel.
+  bool AlphaChannel = false;
 };
 
 // Sets what the file type given by `upperExtension` writes transparent. A paletted picture
 // with transparency is written with 256 entries, so that the transparent one takes none of
 // the picture's colours; without PaperTransparent a picture without pixels of alpha 0 stays
-// as it is.
+// as it is. With AlphaChannel, a TIFF or TGA of such a picture is written at 32 bits. Wherever
+// the transparent pixels are written transparent, so are the ones marked as inverting the
+// screen (alpha 1 in a picture below 32 bits: no file type but an icon can show them), and the
+// other pixels of a picture below 32 bits are opaque.
 void SetPictureTransparency(RasterImage& image, const std::string& upperExtension, const TPictureAnswers& answers);
 // The one write of a picture file, Save's and the format library's: the transparency the
 // answers give, then the writer of the file's extension. The file is replaced only when

@@ -950,11 +950,12 @@ void TBitMapForm::FillImage(TChildForm& target, tMultiRec& record, int colorCode
 }
 
 void TBitMapForm::TakeFrameDelay(int frame, tMultiRec& record) const {
-  // A picture's frames carry their display times (a GIF's in 1/100 s); a clip's frames and a
-  // frame without a time keep the animation's default rate.
+  // A picture's frames carry their display times (a GIF's in 1/100 s); a clip's frames keep
+  // the animation's rate. A frame without a time takes the default one, not the time of the
+  // frame its record was made beside.
   if (SourceKind != 2 || frame < 0 || frame >= int(frames_.size())) return;
   const int delay = frames_[size_t(frame)].delay;
-  if (delay > 0) record.Delay = std::max(1, TicksOfGifDelay(delay));
+  record.Delay = delay > 0 ? std::max(1, TicksOfGifDelay(delay)) : tMultiRec().Delay;
 }
 
 void TBitMapForm::SpeedButton1Click() {

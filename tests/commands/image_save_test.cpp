@@ -425,10 +425,11 @@ TEST_F(ImageSaveTest, TransparentPngKeepsTheAlphaOfA32BitImageAndThePaperRuleOfO
     std::vector<uint8_t> alpha;  // as PIL reads it back
   } cases[] = {
       {kColors32Bit, {255, 0, 1, 128, 254, 255}},
-      // 24-bit and palette images: the paper colour and the pixels of alpha 0 are transparent,
-      // everything else opaque.
-      {kColors24Bit, {0, 0, 255, 255, 255, 255}},
-      {256, {0, 0, 255, 255, 255, 255}},
+      // 24-bit and palette images: the paper colour, the pixels of alpha 0 and the one of alpha
+      // 1 (there the mark of a pixel that inverts the screen, whatever colour it holds) are
+      // transparent, everything else opaque.
+      {kColors24Bit, {0, 0, 0, 255, 255, 255}},
+      {256, {0, 0, 0, 255, 255, 255}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.colors);
@@ -955,8 +956,8 @@ TEST_F(ImageSaveTest, WpgAndEpsAreWrittenAtTheDocumentsDepthAndResolution) {
 
 // TIFF holds an alpha channel: a 32-bit image keeps its own, transparent and translucent pixels
 // as they are, whatever compression is chosen, except the fax compressions, which hold black
-// and white only. Images of other depths are written without alpha, transparent pixels in the
-// paper colour. Pillow reads every file back.
+// and white only (transparent pixels in the paper colour). An image of another depth keeps its
+// transparent pixels transparent and the others opaque. Pillow reads every file back.
 TEST_F(ImageSaveTest, TiffKeepsTheAlphaOfA32BitImage) {
   REQUIRE_PROGRAM("/usr/bin/python3");
   REQUIRE_PROGRAM("tiffinfo");
@@ -968,7 +969,7 @@ TEST_F(ImageSaveTest, TiffKeepsTheAlphaOfA32BitImage) {
     bool keepsAlpha;
   };
   const Case cases[] = {
-      {32, 0, "RGBA", true}, {32, 5, "RGBA", true}, {32, 6, "RGBA", true}, {32, 4, "1", false}, {257, 0, "RGB", false}};
+      {32, 0, "RGBA", true}, {32, 5, "RGBA", true}, {32, 6, "RGBA", true}, {32, 4, "1", false}, {257, 0, "RGBA", true}};
   MakeDocument(1, 20, 12, 32);
   int n = 0;
   for (const Case& c : cases) {
@@ -999,7 +1000,8 @@ TEST_F(ImageSaveTest, TiffKeepsTheAlphaOfA32BitImage) {
     if (c.compression == 4) continue;  // black and white only
     for (int y = 0; y < 12; ++y)
       for (int x = 0; x < 20; ++x) {
-        const TColor32 want = doc.Canvas.Pixel(x, y);
+        TColor32 want = doc.Canvas.Pixel(x, y);
+        if (c.colors != 32 && AlphaOf(want) != 0) want |= 0xFF000000u;
         const uint8_t* p = rgba.data() + 4 * (y * 20 + x);
         const TColor32 got = MakeColor32(p[0], p[1], p[2], p[3]);
         if (c.keepsAlpha) {

@@ -2,7 +2,8 @@
 // One 32 x 32 picture with a clear 16 x 16 corner (256 pixels), nine opaque white rows (288
 // pixels, white being the paper colour of the tools and of the tests that save it) and red and
 // blue squares elsewhere, as one-image icons of 4, 8, 24 and 32 bits (the corner under the AND
-// mask) and as an RGBA PNG whose corner is blue at alpha 0. Built byte by
+// mask; below 32 bits, on request, the 16 x 16 block beside it too over white, 256 pixels that
+// invert the screen) and as an RGBA PNG whose corner is blue at alpha 0. Built byte by
 // byte and with libpng, not by the writers under test; Pillow's reading of what a writer made
 // is compared with it.
 
@@ -19,6 +20,7 @@ constexpr int kSide = 32;
 constexpr TColor32 kWhite = 0xFFFFFFFFu, kRed = 0xFFFF0000u, kBlue = 0xFF0000FFu;
 
 inline bool Clear(int x, int y) { return x < 16 && y < 16; }
+inline bool Inverting(int x, int y) { return x >= 16 && y < 16; }
 inline bool PaperRow(int y) { return y >= 16 && y < 25; }
 
 // The colour a pixel outside the corner shows.
@@ -27,8 +29,8 @@ inline TColor32 Shown(int x, int y) {
   return (x / 4 + y / 4) % 2 ? kRed : kBlue;
 }
 
-// bits 4, 8, 24 or 32.
-inline std::vector<uint8_t> Icon(int bits) {
+// bits 4, 8, 24 or 32; inverting (below 32 bits) adds the inverting block.
+inline std::vector<uint8_t> Icon(int bits, bool inverting = false) {
   fixtures::BmpImage image(kSide, kSide, bits);
   if (bits <= 8) {
     image.palette.assign(size_t{1} << bits, {0, 0, 0});
@@ -46,8 +48,10 @@ inline std::vector<uint8_t> Icon(int bits) {
       if (bits <= 8) v = c == kRed ? 1 : c == kBlue ? 2 : 3;
       if (bits == 32) v = c;
       if (clear) v = bits == 32 ? 0x000000FFu : 0;
+      const bool inverts = inverting && bits < 32 && Inverting(x, y);
+      if (inverts) v = bits <= 8 ? 3 : 0xFFFFFFu;
       image.pixels.push_back(v);
-      image.andBits.push_back(clear ? 1 : 0);
+      image.andBits.push_back(clear || inverts ? 1 : 0);
     }
   return fixtures::IconFile(1, {fixtures::MakeEntry(image)});
 }

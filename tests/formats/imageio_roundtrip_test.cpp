@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/byte_order.h"
+#include "tests/formats/clear_corner_pictures.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -124,6 +125,60 @@ TEST(RasterRoundTrip, AnAnimatedGifStaysAnAnimation) {
   std::string frames;
   RunCommand("identify -format '%T ' " + Quote(out), &frames);
   EXPECT_EQ(frames, "20 20 20 ");
+}
+
+// The display times of an animated cursor's steps (1/60 s), from its "rate" chunk's bytes.
+std::vector<uint32_t> AniRates(const std::vector<uint8_t>& bytes) {
+  std::vector<uint32_t> rates;
+  if (bytes.size() < 12 || std::string(bytes.begin(), bytes.begin() + 4) != "RIFF") return rates;
+  for (size_t at = 12; at + 8 <= bytes.size();) {
+    const std::string id(bytes.begin() + long(at), bytes.begin() + long(at) + 4);
+    const uint32_t size = GetLE32(bytes.data() + at + 4);
+    if (id == "rate") {
+      for (uint32_t k = 0; k + 4 <= size && at + 12 + k <= bytes.size(); k += 4)
+        rates.push_back(GetLE32(bytes.data() + at + 8 + k));
+      break;
+    }
+    at += 8 + size + (size & 1);
+  }
+  return rates;
+}
+
+// A GIF frame without a display time (delay 0) becomes a step of the default rate, 10/60 s, in
+// an animated cursor; its neighbours keep theirs (1/100 s to 1/60 s).
+TEST(RasterRoundTrip, AGifFrameWithoutADelayTakesTheDefaultRate) {
+  REQUIRE_PROGRAM("convert");
+  REQUIRE_PROGRAM("identify");
+  TempDir dir;
+  const std::string gif = dir.File("anim.gif"), ani = dir.File("out.ani");
+  ASSERT_EQ(
+      RunCommand("convert -dispose none -size 8x6 -delay 10 xc:red -delay 0 xc:lime -delay 20 xc:blue " + Quote(gif)),
+      0);
+  std::string delays;
+  RunCommand("identify -format '%T ' " + Quote(gif), &delays);
+  ASSERT_EQ(delays, "10 0 20 ");
+  std::string said;
+  ASSERT_EQ(RunCommand(Quote(TESS_ROUNDTRIP) + " " + Quote(gif) + " " + Quote(ani) + " 2>&1", &said), 0) << said;
+  EXPECT_EQ(AniRates(ReadBytes(ani)), (std::vector<uint32_t>{6, 10, 12}));
+}
+
+// A GIF of one picture carries no display time, whatever the document it came from.
+TEST(RasterRoundTrip, AOnePictureGifHasNoDelay) {
+  REQUIRE_PROGRAM("convert");
+  REQUIRE_PROGRAM("identify");
+  TempDir dir;
+  ASSERT_EQ(RunCommand("convert -size 8x6 xc:red " + Quote(dir.File("red.png"))), 0);
+  WriteBytes(dir.File("icon.ico"), clear_corner::Icon(4));
+  for (const char* name : {"red.png", "icon.ico"}) {
+    SCOPED_TRACE(name);
+    const std::string out = dir.File(std::string(name) + ".gif");
+    std::string said;
+    ASSERT_EQ(RunCommand(Quote(TESS_ROUNDTRIP) + " " + Quote(dir.File(name)) + " " + Quote(out) + " 2>&1", &said), 0)
+        << said;
+    std::string delays;
+    RunCommand("identify -format '%n %T ' " + Quote(out), &delays);
+    EXPECT_EQ(delays, "1 0 ");
+  }
 }
 
 }  // namespace

@@ -345,17 +345,18 @@ TEST_F(ImportWindowFixture, GifFramesSteppingAndTheAnimation) {
 
 // "Create an ANI icon" on a GIF whose frames show for different times: each step of the
 // animation takes its frame's time (1/100 s in the GIF, 1/60 s in the cursor), a frame without
-// one the default 10, and the animated cursor written from the window carries them in its rate
-// chunk (read from the file's bytes here).
+// one the default 10 (not its neighbour's, in the middle or last alike), and the animated
+// cursor written from the window carries them in its rate chunk (read from the file's bytes
+// here).
 TEST_F(ImportWindowFixture, AniFromAGifKeepsEachFramesDelay) {
   const std::string file = Convert(
-      "-dispose none -size 8x8 -delay 10 xc:red -delay 20 xc:lime -delay 30 xc:blue -delay 5 xc:yellow "
-      "-delay 15 xc:cyan -delay 40 xc:magenta -delay 0 xc:white",
+      "-dispose none -size 8x8 -delay 10 xc:red -delay 20 xc:lime -delay 0 xc:black -delay 30 xc:blue "
+      "-delay 5 xc:yellow -delay 15 xc:cyan -delay 40 xc:magenta -delay 0 xc:white",
       "timed.gif");
   const size_t before = commands->Children().size();
   Open(file, [&](TBitMapForm& w) {
     EXPECT_EQ(w.SourceKind, 2);
-    EXPECT_EQ(w.Label2->text(), "frames out of 7 frames");
+    EXPECT_EQ(w.Label2->text(), "frames out of 8 frames");
     w.ComboBox1->setCurrentIndex(6);
     w.AskCustomSize = [](TFrameSize, bool& fit) {
       fit = false;
@@ -369,7 +370,7 @@ TEST_F(ImportWindowFixture, AniFromAGifKeepsEachFramesDelay) {
   ASSERT_EQ(commands->Children().size(), before + 1);
   TChildForm* anim = commands->Children().back();
   ASSERT_EQ(anim->doc.DocKind, dkAnimation);
-  ASSERT_EQ(anim->doc.ImageCount(), 7);
+  ASSERT_EQ(anim->doc.ImageCount(), 8);
 
   const std::string ani = dir.File("timed.ani");
   WriteDocumentFile(anim->doc, ani);
@@ -391,7 +392,7 @@ TEST_F(ImportWindowFixture, AniFromAGifKeepsEachFramesDelay) {
     }
     at += 8 + size + (size & 1);
   }
-  EXPECT_EQ(rates, (std::vector<uint32_t>{6, 12, 18, 3, 9, 24, 10}));
+  EXPECT_EQ(rates, (std::vector<uint32_t>{6, 12, 10, 18, 3, 9, 24, 10}));
 }
 
 TEST_F(ImportWindowFixture, TiffPagesAreFrames) {

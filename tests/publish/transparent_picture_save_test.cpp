@@ -136,6 +136,49 @@ TEST(TransparentPictureSave, AGifOf256ColoursKeeps255OfThem) {
   EXPECT_TRUE(main.messages.alerts.empty()) << main.messages.alerts.front().text;
 }
 
+// File > Save As to a TIFF asks nothing and keeps an icon's transparent pixels, and those that
+// invert the screen, transparent in an alpha channel, at every depth below 32 bits; the opaque
+// pixels keep their colours, the paper colour's (grey here) too.
+TEST(TransparentPictureSave, ATiffKeepsAnIconsTransparentPixelsInItsAlpha) {
+  REQUIRE_PROGRAM("/usr/bin/python3");
+  TempDir dir;
+  MainWithDocuments main{{}};
+  main.form->PaperColor = 0xFF808080u;
+  main.form->UseMFStyle = false;  // the picture file selector
+  main.form->PalPrompt = false;
+  main.form->OptPal = false;
+  main.form->SavePrompt = true;
+  main.form->SaveBackUp = false;
+  main.form->SaveImageDir = dir.Path();
+  main.form->TifCompression = 6;  // LZW
+  InstallImportWindow(*main.form);
+  main.messages.defaultAnswer = mrYes;
+  struct Source {
+    const char* name;
+    int bits;
+  };
+  for (const Source& source : {Source{"four.ico", 4}, Source{"eight.ico", 8}, Source{"true.ico", 24}}) {
+    SCOPED_TRACE(source.name);
+    const std::string file = dir.File(source.name);
+    WriteBytes(file, clear_corner::Icon(source.bits, /*inverting=*/true));
+    main.form->OpenImageFile(file, std::vector<int>(901, -1));
+    QApplication::processEvents();
+    auto* child = dynamic_cast<TChildForm*>(main.form->ActiveDocument());
+    ASSERT_NE(child, nullptr);
+    ASSERT_EQ(child->Caption().toStdString(), file);
+    const std::string name = std::string(source.name) + ".tif";
+    const size_t asked = main.messages.questions.size();
+    SaveAsInPictureSelector(*main.form, name);
+    EXPECT_EQ(main.messages.questions.size(), asked);
+    EXPECT_EQ(
+        clear_corner::Differences(
+            dir.File(name), [](int x, int y) { return clear_corner::Clear(x, y) || clear_corner::Inverting(x, y); }),
+        "");
+    child->doc.Modified = false;
+  }
+  EXPECT_TRUE(main.messages.alerts.empty()) << main.messages.alerts.front().text;
+}
+
 // The import window's own export answered Yes writes the same: the clear corner transparent,
 // not in the blue it hides, with the paper-coloured rows.
 TEST(TransparentPictureSave, TheImportWindowsExportWritesTheClearPixelsTransparent) {

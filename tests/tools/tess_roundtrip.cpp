@@ -5,8 +5,9 @@
 // IN is read on the open command's own road (by extension, then by content where the name
 // lies), OUT is written by the format registry's writer of its extension; pictures go through the
 // routine Save writes them with (WritePictureFile), answered as a save that asks nothing: what is
-// transparent (alpha 0) stays transparent in a GIF or PNG, opaque paper-coloured pixels stay
-// opaque. Executables (.exe, .dll, ...)
+// transparent (alpha 0, and an icon's pixels that invert the screen) stays transparent in a GIF,
+// PNG, TIFF or TGA, opaque paper-coloured pixels stay opaque. The paper colour is white (the
+// stand-alone services' own; the editor's is a preference). Executables (.exe, .dll, ...)
 // and icon libraries (.icl, .nil, .cul) are read with every image chosen; OUT ending in .icl, .nil or .cul writes an
 // icon library. The writers' questions are answered Yes (XPM: hexadecimal colours); --no before IN answers them No
 // (XPM: colour names). --transparent before IN writes OUT with the transparent PNG writer: white (the paper colour)
