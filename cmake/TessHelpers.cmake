@@ -57,8 +57,12 @@ function(tess_add_tests folder)
   target_compile_definitions(${target} PRIVATE
       TESS_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
       TESS_CORPUS_DIR="${PROJECT_SOURCE_DIR}/../shared/corpus")
+  # The listing of a binary's tests takes a tenth of a second alone and more than a second
+  # beside sixteen busy processes (several in the sanitizer build); CMake's default of 5 seconds
+  # would fail the whole run by chance.
   gtest_discover_tests(${target}
       DISCOVERY_MODE PRE_TEST
+      DISCOVERY_TIMEOUT 60
       PROPERTIES LABELS ${folder} ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
 

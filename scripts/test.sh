@@ -59,7 +59,9 @@ export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 labels=$(IFS='|'; echo "^(${sanitized[*]})\$")
 seed_costs build-fuzz
-(cd build-fuzz && ctest --output-on-failure --timeout 3600 -j"$jobs" -L "$labels")
+# The sanitizers make the editor's window roads and the tools' runs two or three times slower
+# (the longest road takes five minutes beside sixteen busy processes in the normal build).
+(cd build-fuzz && ctest --output-on-failure --timeout 7200 -j"$jobs" -L "$labels")
 
 step "fuzz smoke"
 ./scripts/fuzz_smoke.sh build-fuzz

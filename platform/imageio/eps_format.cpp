@@ -37,6 +37,11 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr double kDefaultTimeLimit = 20;  // seconds; a real picture takes well under one
+// The time limit counts Ghostscript's own working time (its processor time): a busy machine
+// gives it a smaller share of the processors, and a limit on the clock would refuse there a
+// picture a quiet machine draws. The clock only stops a program that waits instead of working,
+// after this many times the limit.
+constexpr double kClockFactor = 3;
 // A 24-bit bitmap of the largest picture the program takes, with its headers.
 constexpr int64_t kMaxBitmapBytes = kMaxImageBytes / 4 * 3 + (int64_t{1} << 20);
 // Ghostscript's address space: it draws a large page in bands of at most kBandBytes, and a
@@ -228,10 +233,10 @@ struct TemporaryFiles {
 enum class RunEnd { Finished, Failed, TimedOut };
 
 // Runs the program with the arguments (no shell), its output into the file `output` (its
-// errors thrown away), its files and memory capped; kills it and its process group when it
-// outlives `seconds`.
+// errors thrown away), its files and memory capped; stops it when it has worked `seconds`, and
+// kills it and its process group when it outlives kClockFactor times that on the clock.
 RunEnd RunCapped(const std::string& program, const std::vector<std::string>& arguments, double seconds,
-                 const std::string& output) {
+                 int64_t memoryBytes, const std::string& output) {
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(program.c_str()));
   for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
@@ -251,15 +256,19 @@ RunEnd RunCapped(const std::string& program, const std::vector<std::string>& arg
     if (out >= 0) ::dup2(out, 1);
     const rlimit file = {static_cast<rlim_t>(kMaxBitmapBytes), static_cast<rlim_t>(kMaxBitmapBytes)};
     ::setrlimit(RLIMIT_FSIZE, &file);
-    const rlim_t cpu = static_cast<rlim_t>(std::ceil(seconds)) + 1;
-    const rlimit cpuLimit = {cpu, cpu};
+    // SIGXCPU at the soft limit tells a time-out from a crash; at a hard limit equal to it
+    // the system would send SIGKILL instead. It would also dump core: none is wanted.
+    const rlim_t cpu = std::max<rlim_t>(1, static_cast<rlim_t>(std::ceil(seconds)));
+    const rlimit cpuLimit = {cpu, cpu + 1};
     ::setrlimit(RLIMIT_CPU, &cpuLimit);
-    const rlimit memory = {static_cast<rlim_t>(kMaxGhostscriptMemory), static_cast<rlim_t>(kMaxGhostscriptMemory)};
+    const rlimit noCore = {0, 0};
+    ::setrlimit(RLIMIT_CORE, &noCore);
+    const rlimit memory = {static_cast<rlim_t>(memoryBytes), static_cast<rlim_t>(memoryBytes)};
     ::setrlimit(RLIMIT_AS, &memory);
     ::execv(program.c_str(), argv.data());
     ::_exit(127);
   }
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds * kClockFactor);
   int status = 0;
   for (;;) {
     const pid_t done = ::waitpid(child, &status, WNOHANG);
@@ -381,6 +390,10 @@ std::string_view CheckedEpsProgram(const uint8_t* data, size_t size) {
 }
 
 RasterImage RenderEps(const uint8_t* data, size_t size, double timeLimitSeconds) {
+  return RenderEps(data, size, timeLimitSeconds, kMaxGhostscriptMemory);
+}
+
+RasterImage RenderEps(const uint8_t* data, size_t size, double timeLimitSeconds, int64_t memoryLimitBytes) {
   const std::string_view ps = CheckedEpsProgram(data, size);
   const std::optional<PageBox> box = CheckBoundingBox(ps);
   const std::string gs = FindProgram("gs");
@@ -418,7 +431,7 @@ RasterImage RenderEps(const uint8_t* data, size_t size, double timeLimitSeconds)
     arguments.insert(arguments.end(), {"-c", before, "-f", files.paths[0], "-c",
                                        std::string(kTellDataEnd) + " systemdict /showpage get exec"});
   }
-  const RunEnd end = RunCapped(gs, arguments, timeLimitSeconds, files.paths[2]);
+  const RunEnd end = RunCapped(gs, arguments, timeLimitSeconds, memoryLimitBytes, files.paths[2]);
   if (end == RunEnd::TimedOut)
     throw EInvalidImage("Ghostscript did not finish the PostScript picture within " +
                         std::to_string(static_cast<int>(std::lround(timeLimitSeconds))) + " seconds and was stopped");

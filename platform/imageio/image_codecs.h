@@ -79,9 +79,11 @@ RasterImage ReadCutWithPalette(const uint8_t* data, size_t size, const uint8_t* 
 RasterImage ReadSgi(const uint8_t* data, size_t size);
 // GEM bit images: 1 to 8 planes in pattern, solid and bit-string runs with repeated lines.
 RasterImage ReadGem(const uint8_t* data, size_t size);
-// Encapsulated PostScript, drawn by Ghostscript at 72 dpi within a time limit (seconds);
-// ReadEps uses the program's own limit. Written as 8-bit samples without Ghostscript.
+// Encapsulated PostScript, drawn by Ghostscript at 72 dpi within a time limit (seconds of
+// Ghostscript's work) and a cap on its address space (bytes, the program's own cap when not
+// given); ReadEps uses the program's own limits. Written as 8-bit samples without Ghostscript.
 RasterImage RenderEps(const uint8_t* data, size_t size, double timeLimitSeconds);
+RasterImage RenderEps(const uint8_t* data, size_t size, double timeLimitSeconds, int64_t memoryLimitBytes);
 // The PostScript Ghostscript would run (a DOS EPS file's PostScript section), its bounding box
 // checked against the page cap; raises EInvalidImage as RenderEps does before it starts gs.
 std::string_view CheckedEpsProgram(const uint8_t* data, size_t size);

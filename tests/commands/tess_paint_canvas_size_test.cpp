@@ -17,7 +17,7 @@ std::pair<int, std::string> Paint(const std::string& in, const std::string& out,
                                   const std::vector<std::string>& steps) {
   std::vector<std::string> args{in, out};
   args.insert(args.end(), steps.begin(), steps.end());
-  return RunCommandJoined("timeout 60 " + QuotedCommand(TESS_PAINT, args));
+  return RunCommandJoined(PatienceTimeout() + QuotedCommand(TESS_PAINT, args));
 }
 
 // Writes the start pictures and the checks; each check prints nothing when it holds.

@@ -17,7 +17,7 @@ struct ToolRun {
 ToolRun TessPaint(const QStringList& args) {
   QProcess p;
   p.start(TESS_PAINT, args);
-  p.waitForFinished(60000);
+  p.waitForFinished(kTestPatienceMs);
   return {p.exitCode(), p.readAllStandardError().toStdString()};
 }
 
@@ -95,7 +95,7 @@ TEST(FrameEffectTool, ReverseAndBadSteps) {
   }
   QProcess p;
   p.start(TESS_PAINT, {"--ops"});
-  p.waitForFinished(60000);
+  p.waitForFinished(kTestPatienceMs);
   const std::string ops = p.readAllStandardOutput().toStdString();
   EXPECT_NE(ops.find("frame-effect name=blur"), std::string::npos) << ops.substr(0, 200);
 }

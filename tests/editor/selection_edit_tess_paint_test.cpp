@@ -16,7 +16,7 @@ namespace {
 int RunProgram(const QString& program, const QStringList& args, std::string* err) {
   QProcess p;
   p.start(program, args);
-  p.waitForFinished(120000);
+  p.waitForFinished(kTestPatienceMs);
   if (err) *err = p.readAllStandardError().toStdString() + p.readAllStandardOutput().toStdString();
   return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
 }
@@ -48,7 +48,7 @@ class SelectionEditTessPaint : public ::testing::Test {
     for (const std::string& f : files) args << QString::fromStdString(f);
     QProcess p;
     p.start("/usr/bin/python3", args);
-    p.waitForFinished(120000);
+    p.waitForFinished(kTestPatienceMs);
     if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
       return "python failed: " + p.readAllStandardError().toStdString();
     return p.readAllStandardOutput().toStdString();

@@ -17,7 +17,7 @@ namespace {
 int RunProgram(const QString& program, const QStringList& args, std::string* err) {
   QProcess p;
   p.start(program, args);
-  p.waitForFinished(120000);
+  p.waitForFinished(kTestPatienceMs);
   if (err) *err = p.readAllStandardError().toStdString();
   return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
 }
@@ -42,7 +42,7 @@ std::string Check(const TempDir& dir, const std::string& program, const std::vec
   for (const std::string& f : files) args << QString::fromStdString(f);
   QProcess p;
   p.start("/usr/bin/python3", args);
-  p.waitForFinished(120000);
+  p.waitForFinished(kTestPatienceMs);
   if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
     return "python failed: " + p.readAllStandardError().toStdString();
   return p.readAllStandardOutput().toStdString();

@@ -17,7 +17,7 @@ namespace {
 int Run(const QString& program, const QStringList& args, std::string* out, std::string* err) {
   QProcess p;
   p.start(program, args);
-  p.waitForFinished(120000);
+  p.waitForFinished(kTestPatienceMs);
   if (out) *out = p.readAllStandardOutput().toStdString();
   if (err) *err = p.readAllStandardError().toStdString();
   return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;

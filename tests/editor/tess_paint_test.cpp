@@ -25,7 +25,7 @@ struct ToolRun {
 ToolRun TessPaint(const QStringList& args) {
   QProcess p;
   p.start(TESS_PAINT, args);
-  p.waitForFinished(60000);
+  p.waitForFinished(kTestPatienceMs);
   return {p.exitCode(), p.readAllStandardError().toStdString(), p.readAllStandardOutput().toStdString()};
 }
 
@@ -277,7 +277,7 @@ TEST(TessPaint, PlainRunsWriteWhatTheToolsWrite) {
     const ToolRun plain = TessPaint(plainArgs);
     QProcess p;
     p.start(TESS_PAINT_TOOLS, toolsArgs);
-    ASSERT_TRUE(p.waitForFinished(60000));
+    ASSERT_TRUE(p.waitForFinished(kTestPatienceMs));
     const std::string toolsErr = p.readAllStandardError().toStdString();
     ASSERT_EQ(plain.exitCode, p.exitCode()) << plain.err << " / " << toolsErr;
     EXPECT_EQ(plain.err, toolsErr);

@@ -14,7 +14,7 @@ namespace {
 int TessPaint(const QStringList& args, std::string* err) {
   QProcess p;
   p.start(TESS_PAINT, args);
-  p.waitForFinished(60000);
+  p.waitForFinished(kTestPatienceMs);
   *err = p.readAllStandardError().toStdString();
   return p.exitCode();
 }

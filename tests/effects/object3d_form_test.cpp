@@ -604,7 +604,9 @@ TEST(Scene3dOnScreen, ThePreviewOnAScreenAndMesaShareOneProcess) {
                          QString::fromLocal8Bit(QFile::symLinkTarget("/proc/self/exe").toLocal8Bit()),
                          "--gtest_filter=Scene3dOnScreen.InnerPreviewOnTheScreensGLAndPassesOnMesa"});
   ASSERT_TRUE(run.waitForStarted(kTestPatienceMs)) << "xvfb-run is needed";
-  ASSERT_TRUE(run.waitForFinished(120000));
+  // The X server's start and software GL take about a minute when the tests run side by side,
+  // more in the sanitizer build: twice the tests' patience.
+  ASSERT_TRUE(run.waitForFinished(2 * kTestPatienceMs));
   const QByteArray out = run.readAllStandardOutput() + run.readAllStandardError();
   EXPECT_EQ(run.exitCode(), 0) << out.toStdString();
   EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();

@@ -13,7 +13,7 @@
 namespace {
 
 int RunTool(const std::string& args) {
-  const std::string cmd = "timeout 60 '" + std::string(TESS_PAINT) + "' " + args;
+  const std::string cmd = PatienceTimeout() + "'" + std::string(TESS_PAINT) + "' " + args;
   const int status = std::system(cmd.c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }

@@ -15,7 +15,7 @@
 namespace {
 
 int RunTool(const std::string& args, std::string* err = nullptr, const TempDir* dir = nullptr) {
-  std::string cmd = "timeout 60 '" + std::string(TESS_PAINT) + "' " + args;
+  std::string cmd = PatienceTimeout() + "'" + std::string(TESS_PAINT) + "' " + args;
   if (dir) cmd += " 2>'" + dir->File("err.txt") + "'";
   const int status = std::system(cmd.c_str());
   if (err && dir) {

@@ -23,7 +23,7 @@ namespace {
 
 // Exit status and the first line of the error output of one tess-paint run.
 std::pair<int, std::string> RunTool(const TempDir& dir, const std::vector<std::string>& args) {
-  std::string cmd = "timeout 60 '" + std::string(TESS_PAINT) + "'";
+  std::string cmd = PatienceTimeout() + "'" + std::string(TESS_PAINT) + "'";
   for (const std::string& a : args) cmd += " '" + a + "'";
   cmd += " 2>'" + dir.File("err.txt") + "'";
   const int status = std::system(cmd.c_str());

@@ -33,9 +33,9 @@ inline std::string Slurp(const std::string& path) {
   return ss.str();
 }
 
-// The tool with a 60-second limit: a run that hangs fails instead of stalling the tests.
+// The tool within the tests' patience: a run that hangs fails instead of stalling the tests.
 inline ToolRun RunTessPaint(const TempDir& dir, const std::vector<std::string>& args) {
-  std::string cmd = "timeout 60 " + Quote(TESS_PAINT);
+  std::string cmd = PatienceTimeout() + Quote(TESS_PAINT);
   for (const std::string& a : args) cmd += " " + Quote(a);
   cmd += " >" + Quote(dir.File("stdout.txt")) + " 2>" + Quote(dir.File("stderr.txt"));
   const int status = std::system(cmd.c_str());

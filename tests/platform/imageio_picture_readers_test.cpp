@@ -570,16 +570,27 @@ TEST(EpsReader, HostileProgramsAndFilesAreStopped) {
   EXPECT_EQ(FilesIn(UserTempFolder()), before);
 }
 
-// Ghostscript's memory is capped as well as its time: a program that allocates without end
-// stops with Ghostscript's memory error long before its time is up, instead of taking
-// gigabytes meanwhile.
-TEST(EpsReader, AProgramThatAllocatesWithoutEndRunsOutOfMemory) {
+// Ghostscript's memory is capped as well as its time: a program that allocates gigabytes stops
+// with Ghostscript's memory error, told in the open's own words, instead of taking the
+// machine's memory. Ghostscript grants no object above 256 MiB, so under the program's cap of
+// 512 MiB a program first fills one such object, seconds of page faults that a busy machine
+// stretches to minutes. Under a cap of 128 MiB its first 256 MiB array fails at once; a program
+// that fits the same cap draws, so the memory is what stops the other. The allocations are
+// bounded (2 GiB in all): were the cap lost, the picture would draw and the test fail, without
+// the machine's memory taken until the time limit.
+TEST(EpsReader, AProgramThatAllocatesPastItsCapRunsOutOfMemory) {
   REQUIRE_PROGRAM("gs");
-  const std::string hog =
-      "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 10 10\n"
-      "-2 vmreclaim /a [ 0 1 1000 { pop 4000000 array } for ] def showpage\n";
+  constexpr int64_t kCap = int64_t{128} << 20;
+  // Each program takes well under a second; the limit leaves room for Ghostscript's start on a
+  // busy machine.
+  constexpr double kSeconds = 60;
+  const std::string head = "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 10 10\n";
+  const std::string fits = head + "/a 1000000 array def 0 0 1 setrgbcolor 0 0 10 10 rectfill showpage\n";
+  const RasterImage drawn = RenderEps(reinterpret_cast<const uint8_t*>(fits.data()), fits.size(), kSeconds, kCap);
+  EXPECT_EQ(drawn.First().At(5, 5), 0xFF0000FFu);
+  const std::string hog = head + "/a [ 0 1 7 { pop 16777216 array } for ] def showpage\n";
   try {
-    RenderEps(reinterpret_cast<const uint8_t*>(hog.data()), hog.size(), 120.0);
+    RenderEps(reinterpret_cast<const uint8_t*>(hog.data()), hog.size(), kSeconds, kCap);
     ADD_FAILURE() << "read";
   } catch (const EInvalidImage& e) {
     EXPECT_NE(std::string(e.what()).find("Ghostscript could not draw"), std::string::npos) << e.what();

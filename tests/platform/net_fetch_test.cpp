@@ -248,7 +248,9 @@ TEST(FetchInternetFile, ASteadyTrickleEndsAtTheDeadline) {
     EXPECT_EQ(o.error, "Could not get internet file from " + url + "\nthe download took longer than 300 ms");
   }
   EXPECT_EQ(FetchLimits().totalMs, kMaxDownloadMs);
-  // The deadline leaves a download that ends in time alone.
+  // The deadline leaves a download that ends in time alone. A busy machine's loopback server
+  // answers such a download in more than 300 ms now and then: its deadline is far above that.
+  limits.totalMs = kTestPatienceMs;
   EXPECT_TRUE(Fetch(server.Url("http", "/f3072.bin"), "", "", {}, limits).ok);
 }
 
@@ -391,13 +393,13 @@ TEST(TessNet, FetchStopsAtTheLimitAndOnAStall) {
   // the favourites-icon routine's three downloads. (The outer bound only keeps a failing build
   // from hanging the run.)
   const std::string steady = server.Url("http", "/steady");
-  EXPECT_EQ(RunCommand("timeout 120 " + std::string(TESS_NET) + " fetch " + steady + " " + out.File("b.bin") +
+  EXPECT_EQ(RunCommand(PatienceTimeout() + std::string(TESS_NET) + " fetch " + steady + " " + out.File("b.bin") +
                            " deadline=300 2>&1",
                        &log),
             1);
   EXPECT_EQ(log, "Could not get internet file from " + steady + "\nthe download took longer than 300 ms\n");
   EXPECT_FALSE(std::filesystem::exists(out.File("b.bin")));
-  EXPECT_EQ(RunCommand("timeout 120 " + std::string(TESS_NET) + " favicon " + steady +
+  EXPECT_EQ(RunCommand(PatienceTimeout() + std::string(TESS_NET) + " favicon " + steady +
                            " index.html temp=" + out.Path() + " deadline=300 2>&1",
                        &log),
             1);
@@ -413,7 +415,7 @@ TEST(TessNet, FaviconDownloadsShareOneDeadline) {
   LoopbackServer server("http-logged", served.Path());
   ASSERT_TRUE(server.Running());
   std::string log;
-  EXPECT_EQ(RunCommand("timeout 120 " + std::string(TESS_NET) + " favicon " + server.Url("http", "/steady") +
+  EXPECT_EQ(RunCommand(PatienceTimeout() + std::string(TESS_NET) + " favicon " + server.Url("http", "/steady") +
                            " index.html temp=" + out.Path() + " deadline=300 2>&1",
                        &log),
             1);

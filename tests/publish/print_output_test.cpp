@@ -199,7 +199,7 @@ TEST(PrintOutput, PrintingIntoAFileReplacesItAsASaveDoes) {
     // The outer bound only keeps a failing build, which would wait on the FIFO, from hanging.
     for (const std::string& target : {ro, folder, fifo}) {
       SCOPED_TRACE(target);
-      const std::string out = Output("timeout 120 " + runner + TESS_PRINT + " " + target + " " + picture, 1);
+      const std::string out = Output(PatienceTimeout() + runner + TESS_PRINT + " " + target + " " + picture, 1);
       EXPECT_NE(out.find("Printing on " + target + " failed at copy 1 of 1: " + denied), std::string::npos) << out;
     }
     EXPECT_EQ(ReadBytes(ro), (std::vector<uint8_t>{'o', 'l', 'd', '\n'}));

@@ -327,7 +327,7 @@ TEST(SetupOutput, TheCommandLineCompilerPrintsStatusAndThePath) {
   // failing build from hanging the run).
   const std::string fifo = f.scripts.File("Setup.fifo");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  EXPECT_EQ(RunCommand("timeout 60 " + std::string(TESS_SETUPC) + " program='" + f.program.Path() + "' '" + fifo +
+  EXPECT_EQ(RunCommand(PatienceTimeout() + std::string(TESS_SETUPC) + " program='" + f.program.Path() + "' '" + fifo +
                            "' 2>'" + f.scripts.File("err") + "'",
                        &out),
             1);

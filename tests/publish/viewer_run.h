@@ -48,8 +48,8 @@ inline std::vector<std::string> SplitLines(const std::string& text) {
 inline ViewerRun RunViewer(const std::string& executable, const std::string& dumpFolder) {
   ViewerRun run;
   run.dumpFolder = dumpFolder;
-  run.exitCode = RunCommand("TSVIEWER_TEST_DUMP='" + dumpFolder + "' QT_QPA_PLATFORM=offscreen timeout 120 '" +
-                            executable + "' >/dev/null 2>&1");
+  run.exitCode = RunCommand("TSVIEWER_TEST_DUMP='" + dumpFolder + "' QT_QPA_PLATFORM=offscreen " + PatienceTimeout() +
+                            "'" + executable + "' >/dev/null 2>&1");
   auto read = [](const std::string& path) {
     std::vector<uint8_t> bytes;
     try {

@@ -51,10 +51,15 @@ bool RunningUnderCi();
 
 // How long a test waits for an event it needs (a file on disk, a reply, a child's end, a
 // window shown) before it gives up: far above what any of them takes, even on a busy machine.
+// A test tool's run that takes a second alone takes fifteen beside sixteen busy processes on
+// eight cores, and twice that in the sanitizer build.
 // A test never relies on something happening within a shorter time; only a case about a
 // time-out uses a short limit, and that against something that never ends. Widget tests wait
 // on the event loop with WaitForEvents (event_wait.h).
-inline constexpr int kTestPatienceMs = 60000;
+inline constexpr int kTestPatienceMs = 300000;
+// The shell's `timeout` with that patience, to put before a child program's command line: a
+// run that hangs fails instead of stalling the tests.
+inline std::string PatienceTimeout() { return "timeout " + std::to_string(kTestPatienceMs / 1000) + " "; }
 
 // Checks done() every few milliseconds until it holds (true) or kTestPatienceMs pass (false).
 bool PollUntil(const std::function<bool()>& done);

@@ -56,7 +56,8 @@ quit_program() {
     _tries=$((_tries + 1))
     focus_main
     xdotool key alt+F4
-    _until=$(($(date +%s) + 6))
+    # A busy machine takes many seconds to end the program; a lost key is rare.
+    _until=$(($(date +%s) + 60))
     while ! app_ended && [ "$(date +%s)" -lt "$_until" ]; do sleep 0.1; done
   done
   wait "$app" || true

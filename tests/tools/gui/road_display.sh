@@ -3,12 +3,14 @@
 # program's process $app (once a script sets it) and the server when the script exits. Also the
 # helpers every road waits with: a road never sleeps for a guessed time before a step, it waits
 # for the state the step needs (a window shown or holding the keyboard, a picture on the screen,
-# a file on disk), for at most a minute.
+# a file on disk), for at most ten minutes.
 
-# Runs the command until it succeeds, for at most a minute: far above what any step of a road
-# takes, even on a busy machine. False when it never succeeded.
+# Runs the command until it succeeds, for at most ten minutes: far above what any step of a
+# road takes, even on a busy machine (beside sixteen busy processes on eight cores one look at
+# the screen takes seconds, and a step up to a minute and a half). False when it never
+# succeeded.
 wait_until() {
-  _give_up=$(($(date +%s) + 60))
+  _give_up=$(($(date +%s) + 600))
   until "$@"; do
     [ "$(date +%s)" -lt "$_give_up" ] || return 1
     sleep 0.1
