@@ -1,0 +1,319 @@
+// The road matrix's other roads: Image > Resample with every kernel and Resize, Change Color
+// Depth with every dither, an icon library's Save and Save As, the batch conversion, and the
+// test tools' roads (tess-roundtrip to every icon type, tess-paint's resample with every kernel).
+// Each road that changes a document must mark it changed.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <filesystem>
+
+#include "browse/pick_icon_form.h"
+#include "commands/color_depth.h"
+#include "commands/document_commands.h"
+#include "commands/save_dialogs.h"
+#include "common/sr_checkbox.h"
+#include "editor/child_form.h"
+#include "editor/enlarge_form.h"
+#include "shell/main_form.h"
+#include "tests/commands/save_road.h"
+#include "tests/publish/road_matrix.h"
+#include "tests/support/test_support.h"
+
+namespace fs = std::filesystem;
+using namespace road_matrix;
+
+namespace {
+
+const char* const kKernels[] = {"spline", "hermite", "box", "triangle", "bell", "lanczos3", "mitchell"};
+const char* const kDitherItems[] = {"None1", "Burkes1", "Bayer1", "Floyd1", "Median1"};
+const char* const kDitherNames[] = {"No Dithering", "Burkes", "Bayer", "Floyd", "Median"};
+
+// The flat fixture as a 32-bit icon.
+const Fixture& Flat32() {
+  static const Fixture f = [] {
+    Fixture out = Flat();
+    out.name = "flat32";
+    out.images[0].bpp = 32;
+    return out;
+  }();
+  return f;
+}
+
+class RoadMatrixImage : public SavingMainWindowTest {
+ protected:
+  RoadMatrixImage() : SavingMainWindowTest(false) {}
+  void AnswerSaveOptions(TMediaform& options) override {
+    options.spSkinCheckRadioBox2->setChecked(!iconPalette);
+    options.spSkinCheckRadioBox3->setChecked(iconPalette);
+  }
+  void TearDown() override {
+    SetEnlargeFormRunner(nullptr);
+    SavingMainWindowTest::TearDown();
+  }
+
+  TChildForm* Open(const Fixture& f, const std::string& ext = ".ico") {
+    const std::string file = dir.File(f.name + ext);
+    if (!fs::exists(file)) WriteBytes(file, IconFile(f));
+    form->OpenImageFile(file, std::vector<int>(901, -1));
+    QApplication::processEvents();
+    auto* child = dynamic_cast<TChildForm*>(form->ActiveDocument());
+    return child && child->Caption().toStdString() == file ? child : nullptr;
+  }
+  void Close(TChildForm* child) {
+    child->doc.Modified = false;
+    child->SetCloseAnswered(true);
+    child->close();
+    QApplication::processEvents();
+  }
+  bool SaveAs(const std::string& file) {
+    SaveAsInPictureSelector(*form, file);
+    return fs::exists(file);
+  }
+
+  bool iconPalette = false;
+};
+
+// Image > Resample with every kernel, down and up, and Resize: a flat picture stays flat and
+// opaque; the disc keeps its clear corners, its opaque middle and its soft edge in the disc's
+// colour. The document is marked changed.
+TEST_F(RoadMatrixImage, ResampleWithEveryKernelAndResize) {
+  REQUIRE_PROGRAM("/usr/bin/python3");
+  Matrix matrix("Image > Resample");
+  struct Size {
+    const char* name;
+    int side;
+  };
+  for (const Fixture* f : {&Flat32(), &Flat(), &Disc()})
+    for (int kernel = -1; kernel < 7; ++kernel)
+      for (Size size : {Size{"down to 20", 20}, Size{"up to 100", 100}}) {
+        const std::string road = kernel < 0 ? "Resize" : std::string("Resample ") + kKernels[kernel];
+        const std::string cell = road + " x " + size.name + " x " + f->name;
+        TChildForm* child = Open(*f);
+        if (!child) {
+          matrix.Failed(cell, "the fixture did not open");
+          continue;
+        }
+        child->doc.Modified = false;
+        SetEnlargeFormRunner([&](TEnlargeForm& d) {
+          if (kernel >= 0) d.ComboBox1->setCurrentIndex(kernel);
+          d.CheckBox2->setChecked(false);
+          d.SpinEdit1->setValue(size.side);
+          d.SpinEdit2->setValue(size.side);
+          return int(QDialog::Accepted);
+        });
+        form->RunCommand(kernel < 0 ? "Resize1" : "Resample1");
+        SetEnlargeFormRunner(nullptr);
+        if (child->doc.Canvas.Width() != size.side) {
+          matrix.Failed(cell, "the canvas is " + std::to_string(child->doc.Canvas.Width()) + " wide");
+          Close(child);
+          continue;
+        }
+        if (!child->doc.Modified) matrix.Failed(cell, "the document is not marked changed");
+        const std::string file = dir.File(road + "-" + std::to_string(size.side) + "-" + f->name + ".ico");
+        iconPalette = false;
+        if (!SaveAs(file)) {
+          matrix.Failed(cell, "Save As wrote nothing");
+          Close(child);
+          continue;
+        }
+        Close(child);
+        const bool disc = f == &Disc();
+        matrix.Add({cell + " (Save As .ico)", file, "ico", [disc](const ReadFile& r) -> std::string {
+                      if (r.images.size() != 1) return "not one image";
+                      return disc ? DiscKept(r.images[0], true, false) : StaysFlat(r.images[0]);
+                    }});
+      }
+  matrix.Check(dir);
+}
+
+// Image > Change Color Depth with every dither chosen in the menu: to 256 colours or more a
+// picture that fits keeps every pixel; fewer colours merge colours (with No Dithering each
+// colour becomes one) and keep the mask. The document is marked changed.
+TEST_F(RoadMatrixImage, ChangeColorDepthWithEveryDither) {
+  REQUIRE_PROGRAM("/usr/bin/python3");
+  Matrix matrix("Change Color Depth");
+  const DepthCommand commands[] = {DepthCommand::TwoColors, DepthCommand::Windows16, DepthCommand::Optimized16,
+                                   DepthCommand::Optimized256, DepthCommand::TrueColor24, DepthCommand::TrueColor32};
+  for (int dither = 0; dither < 5; ++dither) {
+    QAction* item = form->MenuItem(kDitherItems[dither]);
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    for (DepthCommand command : commands)
+      for (const Fixture* f : {&Random200(), &Mask16(), &TwoImages()}) {
+        const std::string cell = std::string(DepthCommandItem(command)) + " x " + kDitherNames[dither] + " x " + f->name;
+        TChildForm* child = Open(*f);
+        if (!child) {
+          matrix.Failed(cell, "the fixture did not open");
+          continue;
+        }
+        child->doc.Modified = false;
+        form->RunCommand(DepthCommandItem(command));
+        QApplication::processEvents();
+        const bool lossy = command == DepthCommand::TwoColors ||
+                           ((command == DepthCommand::Windows16 || command == DepthCommand::Optimized16) &&
+                            f != &Mask16());
+        const bool changes = command != DepthCommand::TrueColor24 && command != DepthCommand::TrueColor32 &&
+                             !(command == DepthCommand::Optimized16 && f == &Mask16());
+        if (changes && !child->doc.Modified) matrix.Failed(cell, "the document is not marked changed");
+        const std::string file = dir.File("depth" + std::to_string(dither) + "-" + DepthCommandItem(command) + "-" +
+                                          f->name + ".ico");
+        iconPalette = true;  // what the depth command made is what is written
+        const bool saved = SaveAs(file);
+        iconPalette = false;
+        Close(child);
+        if (!saved) {
+          matrix.Failed(cell, "Save As wrote nothing");
+          continue;
+        }
+        const bool current = f != &TwoImages();
+        matrix.Add({cell + " (Save As .ico)", file, "ico", [=](const ReadFile& r) -> std::string {
+                      if (r.images.size() != f->images.size()) return "image count changed";
+                      std::string problems;
+                      for (size_t i = 0; i < r.images.size(); ++i) {
+                        // The command changes the image the canvas shows (the first).
+                        const bool changed = i == 0 || !current;
+                        Keeps keeps;
+                        keeps.colours = !(lossy && changed);
+                        keeps.invertingClear = true;
+                        std::string p = SameImage(f->images[i], r.images[i], keeps);
+                        if (lossy && changed && dither == 0 && command != DepthCommand::TwoColors) {
+                          const std::string split = OneColourPerColour(f->images[i], r.images[i]);
+                          if (!split.empty()) p += (p.empty() ? "" : "; ") + split;
+                        }
+                        if (!p.empty()) problems += "image " + std::to_string(i) + ": " + p + " ";
+                      }
+                      return problems;
+                    }});
+      }
+  }
+  matrix.Check(dir);
+}
+
+// The test tools' roads. tess-roundtrip writes each fixture to every icon type: every pixel
+// kept (colours, the transparent set, inverting pixels white under AND 1), a cursor's hot spot
+// (0, 0) and never outside its image. tess-paint resamples with every kernel: flat stays flat,
+// the disc keeps its soft edge in its own colour.
+TEST(RoadMatrixTools, RoundtripToEveryIconTypeAndPaintResampleWithEveryKernel) {
+  REQUIRE_PROGRAM("/usr/bin/python3");
+  REQUIRE_PROGRAM("wrestool");
+  TempDir dir;
+  Matrix matrix("tools");
+  const Fixture* fixtures[] = {&Mask16(), &Full16(), &Random200(), &Random254(), &TwoImages(), &Flat(), &Disc()};
+  for (const Fixture* f : fixtures) {
+    const std::string in = dir.File(f->name + ".ico");
+    WriteBytes(in, IconFile(*f));
+    for (const char* type : {"ico", "cur", "ani", "icl"}) {
+      const std::string cell = std::string("tess-roundtrip .") + type + " x " + f->name;
+      const std::string out = dir.File(f->name + "-out." + type);
+      const auto [code, said] = RunCommandJoined(QuotedCommand(TESS_ROUNDTRIP, {in, out}));
+      if (code != 0) {
+        matrix.Failed(cell, "exit " + std::to_string(code) + ": " + said);
+        continue;
+      }
+      const bool cursor = std::string(type) == "cur" || std::string(type) == "ani";
+      matrix.Add({cell, out, type, [f, cursor](const ReadFile& r) -> std::string {
+                    Keeps keeps;
+                    keeps.softAlpha = true;
+                    std::string p = SameFile(*f, r, keeps);
+                    if (cursor)
+                      for (const ReadImage& i : r.images)
+                        if (i.hotX != 0 || i.hotY != 0)
+                          p += "; hot spot " + std::to_string(i.hotX) + "," + std::to_string(i.hotY) + ", not 0,0";
+                    return p;
+                  }});
+    }
+  }
+  ASSERT_NO_FATAL_FAILURE(WritePictures(dir, {{dir.File("flat.png"), &Flat().images[0]},
+                                              {dir.File("disc.png"), &Disc().images[0]}}));
+  for (const char* source : {"flat", "disc"})
+    for (const char* kernel : kKernels)
+      for (int side : {20, 100}) {
+        const std::string cell = std::string("tess-paint resample ") + kernel + " x " + std::to_string(side) + " x " + source;
+        const std::string out = dir.File(std::string(source) + "-" + kernel + "-" + std::to_string(side) + ".png");
+        const auto [code, said] = RunCommandJoined(QuotedCommand(
+            TESS_PAINT, {dir.File(std::string(source) + ".png"), out,
+                         "resample width=" + std::to_string(side) + " height=" + std::to_string(side) +
+                             " kernel=" + kernel}));
+        if (code != 0) {
+          matrix.Failed(cell, "exit " + std::to_string(code) + ": " + said);
+          continue;
+        }
+        const bool disc = std::string(source) == "disc";
+        matrix.Add({cell, out, "picture", [disc](const ReadFile& r) -> std::string {
+                      if (r.images.size() != 1) return "not one image";
+                      return disc ? DiscKept(r.images[0], true, false) : StaysFlat(r.images[0]);
+                    }});
+      }
+  matrix.Check(dir);
+}
+
+// An icon library opened in the editor (every icon taken), saved with Ctrl+S and Save As as a
+// library and Save As as a cursor, with each Save Options choice: every pixel kept, a cursor's
+// hot spot (0, 0).
+TEST_F(RoadMatrixImage, LibrarySaveAndSaveAs) {
+  REQUIRE_PROGRAM("/usr/bin/python3");
+  REQUIRE_PROGRAM("wrestool");
+  Matrix matrix("library");
+  auto* commands = form->findChild<TDocumentCommands*>();
+  ASSERT_NE(commands, nullptr);
+  commands->ShowPickIcon = [](TPickIconForm& picker) {
+    picker.SRCheckBox1->SetChecked(true);
+    return 1;
+  };
+  for (const Fixture* f : {&Mask16(), &Full16(), &Random200(), &Random254()})
+    for (bool palette : {false, true}) {
+      const std::string choice = palette ? "icon's palette" : "Optimize Palette";
+      // The library: the fixture's icon put into one by tess-roundtrip.
+      const std::string library = dir.File(f->name + ".icl");
+      if (!fs::exists(library)) {
+        WriteBytes(dir.File(f->name + ".ico"), IconFile(*f));
+        const auto [code, said] = RunCommandJoined(QuotedCommand(TESS_ROUNDTRIP, {dir.File(f->name + ".ico"), library}));
+        ASSERT_EQ(code, 0) << said;
+      }
+      for (const char* road : {"Save As .cur", "Save As .icl", "Ctrl+S .icl"}) {
+        const std::string cell = std::string(road) + " x " + choice + " x " + f->name;
+        const std::string copy = dir.File(f->name + "-" + std::to_string(palette) + "-" + road + ".icl");
+        fs::copy_file(library, copy, fs::copy_options::overwrite_existing);
+        commands->OpenImageFile(copy);
+        QApplication::processEvents();
+        auto* child = dynamic_cast<TChildForm*>(form->ActiveDocument());
+        if (!child || child->doc.DocKind != dkLibrary) {
+          matrix.Failed(cell, "the library did not open as a library");
+          continue;
+        }
+        iconPalette = palette;
+        const std::string r = road;
+        std::string file = copy;
+        if (r == "Ctrl+S .icl") {
+          SaveWithCtrlS(*child, copy);
+        } else {
+          file = dir.File(f->name + "-" + std::to_string(palette) + (r == "Save As .cur" ? "-as.cur" : "-as.icl"));
+          child->doc.Modified = true;
+          SaveAs(file);
+        }
+        Close(child);
+        if (!fs::exists(file) || fs::file_size(file) == 0) {
+          matrix.Failed(cell, "nothing written");
+          continue;
+        }
+        const bool cursor = r == "Save As .cur";
+        matrix.Add({cell, file, cursor ? "cur" : "icl", [f, cursor](const ReadFile& read) -> std::string {
+                      std::string p = SameFile(*f, read, Keeps{});
+                      if (cursor)
+                        for (const ReadImage& i : read.images)
+                          if (i.hotX != 0 || i.hotY != 0)
+                            p += "; hot spot " + std::to_string(i.hotX) + "," + std::to_string(i.hotY) + ", not 0,0";
+                      return p;
+                    }});
+      }
+    }
+  matrix.Check(dir);
+}
+
+}  // namespace
