@@ -442,7 +442,7 @@ std::string SameImage(const Picture& src, const ReadImage& out, const Keeps& kee
             break;
           }
           Tally& t = inverting ? invert : clear;
-          if (inverting && keeps.invertingClear && out.bpp == 32) {
+          if (inverting && keeps.invertingClear && (!out.own || out.bpp == 32)) {
             if ((got >> 24) > 1) t.Wrong(x, y, Argb(got));
             break;
           }

@@ -103,7 +103,7 @@ struct Keeps {
   // Save's Yes to "transparent GIF / PNG?" makes opaque pixels of the paper colour transparent
   // too.
   bool paperClear = false;
-  // A 32-bit image holds no inverting pixels: they become clear (alpha at most 1).
+  // A 32-bit image or a picture holds no inverting pixels: they become clear (alpha at most 1).
   bool invertingClear = false;
 };
 

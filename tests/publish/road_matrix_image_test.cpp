@@ -253,6 +253,64 @@ TEST(RoadMatrixTools, RoundtripToEveryIconTypeAndPaintResampleWithEveryKernel) {
   matrix.Check(dir);
 }
 
+// The batch conversion (tess-roundtrip --convert, the dialog's core) to 32 x 32 icons and PNG
+// pictures with each colour choice and dither: where the chosen colours hold the picture's,
+// every pixel is kept; fewer colours keep the mask and, without dithering, turn each colour into
+// one. A PNG, like a 32-bit icon, holds no inverting pixels: they become clear; opaque pixels
+// of the paper colour become clear with the transparent ones.
+TEST(RoadMatrixTools, BatchConversionWithEveryColourChoiceAndDither) {
+  REQUIRE_PROGRAM("/usr/bin/python3");
+  TempDir dir;
+  Matrix matrix("batch conversion");
+  const Fixture* fixtures[] = {&Full16(), &Random200(), &Random254()};
+  std::vector<std::string> sources;
+  for (const Fixture* f : fixtures) {
+    sources.push_back(dir.File(f->name + ".ico"));
+    WriteBytes(sources.back(), IconFile(*f));
+  }
+  for (const char* colours : {"16", "256", "24"})
+    for (const char* dither : {"none", "burkes", "bayer", "floyd"})
+      for (const char* type : {"ico", "png"}) {
+        const std::string out = dir.File(std::string(type) + "-" + colours + "-" + dither);
+        std::vector<std::string> args = {"--convert", "case=lower", "size=32", std::string("colors=") + colours,
+                                         std::string("dither=") + dither, type, out};
+        args.insert(args.end(), sources.begin(), sources.end());
+        const auto [code, said] = RunCommandJoined(QuotedCommand(TESS_ROUNDTRIP, args));
+        for (const Fixture* f : fixtures) {
+          const std::string cell =
+              std::string(".") + type + " x colors=" + colours + " dither=" + dither + " x " + f->name;
+          const std::string file = out + "/" + f->name + "." + type;
+          if (code != 0 || !fs::exists(file)) {
+            matrix.Failed(cell, "nothing written: " + said);
+            continue;
+          }
+          const bool fits = std::string(colours) != "16";
+          const bool icon = std::string(type) == "ico";
+          const bool none = std::string(dither) == "none";
+          matrix.Add({cell, file, icon ? "ico" : "picture", [f, fits, icon, none](const ReadFile& r) -> std::string {
+                        // A picture file holds the first image.
+                        const size_t count = icon ? f->images.size() : 1;
+                        if (r.images.size() != count) return std::to_string(r.images.size()) + " images";
+                        std::string problems;
+                        for (size_t i = 0; i < count; ++i) {
+                          Keeps keeps;
+                          keeps.colours = fits;
+                          keeps.invertingClear = true;
+                          keeps.paperClear = !icon;
+                          std::string p = SameImage(f->images[i], r.images[i], keeps);
+                          if (!fits && none) {
+                            const std::string split = OneColourPerColour(f->images[i], r.images[i]);
+                            if (!split.empty()) p += (p.empty() ? "" : "; ") + split;
+                          }
+                          if (!p.empty()) problems += "image " + std::to_string(i) + ": " + p + " ";
+                        }
+                        return problems;
+                      }});
+        }
+      }
+  matrix.Check(dir);
+}
+
 // An icon library opened in the editor (every icon taken), saved with Ctrl+S and Save As as a
 // library and Save As as a cursor, with each Save Options choice: every pixel kept, a cursor's
 // hot spot (0, 0).

@@ -135,6 +135,45 @@ TEST_F(RoadMatrixSave, IconsAndCursorsKeepEveryPixelWithEveryChoiceAndDither) {
   matrix.Check(dir);
 }
 
+// Save As to an animated cursor and to an icon library, with the fresh profile's dither: the
+// icon's images as they are, a cursor's hot spot (0, 0).
+TEST_F(RoadMatrixSave, AnimatedCursorsAndLibrariesKeepEveryPixel) {
+  REQUIRE_PROGRAM("/usr/bin/python3");
+  REQUIRE_PROGRAM("wrestool");
+  Matrix matrix("Save As");
+  const Fixture* fixtures[] = {&Mask16(), &Full16(), &Random200(), &Random254(), &TwoImages(), &Flat()};
+  for (Choice c : {Choice::Optimize, Choice::IconPalette}) {
+    choice = c;
+    for (const Fixture* f : fixtures)
+      for (const char* type : {"ani", "icl"}) {
+        const std::string cell = std::string(".") + type + " x " + ChoiceName(c) + " x " + f->name;
+        TChildForm* child = Open(*f);
+        if (!child) {
+          matrix.Failed(cell, "the fixture did not open in the editor");
+          continue;
+        }
+        child->doc.Modified = true;
+        const std::string file = dir.File(f->name + "-" + std::to_string(int(c)) + "." + type);
+        SaveAsInPictureSelector(*form, file);
+        Close(child);
+        if (!fs::exists(file)) {
+          matrix.Failed(cell, "nothing written");
+          continue;
+        }
+        const bool cursor = std::string(type) == "ani";
+        matrix.Add({cell, file, type, [f, cursor](const ReadFile& r) {
+                      std::string p = SameFile(*f, r, Keeps{});
+                      if (cursor)
+                        for (const ReadImage& i : r.images)
+                          if (i.hotX != 0 || i.hotY != 0)
+                            p += "; hot spot " + std::to_string(i.hotX) + "," + std::to_string(i.hotY) + ", not 0,0";
+                      return p;
+                    }});
+      }
+  }
+  matrix.Check(dir);
+}
+
 // Fewer colours than the picture holds: a 16-colour icon painted with 200 colours. With No
 // Dithering chosen in the menu, each colour becomes one colour of the table (the loss is the
 // colours merged, never a pattern); with every choice the masked pixels stay as they were.
