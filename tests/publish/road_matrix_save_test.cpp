@@ -219,6 +219,38 @@ TEST_F(RoadMatrixSave, FewerColoursThanThePictureMergeColoursAndKeepTheMask) {
   matrix.Check(dir);
 }
 
+// A 256- and a 16-colour icon repainted in one colour its table lacks (a fill over the whole
+// canvas): every save writes that colour, with each Save Options choice.
+TEST_F(RoadMatrixSave, OneNewColourOverTheWholeIconIsWritten) {
+  REQUIRE_PROGRAM("/usr/bin/python3");
+  Matrix matrix("Save");
+  for (const Fixture* base : {&Flat(), &Full16()})
+    for (Choice c : {Choice::Optimize, Choice::IconPalette}) {
+      choice = c;
+      Fixture filled = *base;
+      filled.name = base->name + " filled with 123456";
+      for (size_t i = 0; i < filled.images[0].argb.size(); ++i) {
+        filled.images[0].argb[i] = 0xFF123456u;
+        filled.images[0].kind[i] = Px::Opaque;
+      }
+      const std::string cell = std::string("Save As .ico x ") + ChoiceName(c) + " x " + filled.name;
+      TChildForm* child = Open(*base);
+      ASSERT_NE(child, nullptr);
+      child->doc.Canvas.Clear(0xFF123456u);
+      child->doc.StoreCurrentImage();
+      child->doc.Modified = true;
+      const std::string file = dir.File(base->name + "-filled-" + std::to_string(int(c)) + ".ico");
+      SaveAsInPictureSelector(*form, file);
+      Close(child);
+      if (!fs::exists(file)) {
+        matrix.Failed(cell, "nothing written");
+        continue;
+      }
+      matrix.Add({cell, file, "ico", [filled](const ReadFile& r) { return SameFile(filled, r, Keeps{}); }});
+    }
+  matrix.Check(dir);
+}
+
 // Save As to the picture types, "Optimize Palette" and the menu's first dither, Yes and No to
 // the GIF and PNG questions. What each type keeps:
 //   PNG Yes, GIF Yes: the colours and the transparent set (inverting pixels are transparent),
