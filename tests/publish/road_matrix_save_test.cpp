@@ -220,7 +220,7 @@ TEST_F(RoadMatrixSave, FewerColoursThanThePictureMergeColoursAndKeepTheMask) {
 }
 
 // A 256- and a 16-colour icon repainted in one colour its table lacks (a fill over the whole
-// canvas): every save writes that colour, with each Save Options choice.
+// canvas): "Optimize Palette" writes that colour; the icon's own palette writes its nearest.
 TEST_F(RoadMatrixSave, OneNewColourOverTheWholeIconIsWritten) {
   REQUIRE_PROGRAM("/usr/bin/python3");
   Matrix matrix("Save");
@@ -246,7 +246,15 @@ TEST_F(RoadMatrixSave, OneNewColourOverTheWholeIconIsWritten) {
         matrix.Failed(cell, "nothing written");
         continue;
       }
-      matrix.Add({cell, file, "ico", [filled](const ReadFile& r) { return SameFile(filled, r, Keeps{}); }});
+      // The icon's own palette is kept: the fill is written in its nearest colour, one colour.
+      const bool exact = c == Choice::Optimize;
+      matrix.Add({cell, file, "ico", [filled, exact](const ReadFile& r) {
+                    Keeps keeps;
+                    keeps.colours = exact;
+                    std::string p = SameFile(filled, r, keeps);
+                    if (p.empty() && !exact) p = OneColourPerColour(filled.images[0], r.images[0]);
+                    return p;
+                  }});
     }
   matrix.Check(dir);
 }
