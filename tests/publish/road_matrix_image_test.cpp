@@ -229,6 +229,47 @@ TEST(RoadMatrixTools, RoundtripToEveryIconTypeAndPaintResampleWithEveryKernel) {
                   }});
     }
   }
+  // To the picture types, written as the format library writes them without a question: what
+  // is clear (alpha 0) stays clear in GIF and PNG, and a 32-bit picture keeps its alpha in TGA
+  // and TIFF; elsewhere the clear pixels show the tool's paper, white. Inverting pixels are not
+  // clear: they are written opaque in their colour, white. (Pillow reads a 32-bit BMP's fourth
+  // byte as unused, so the disc's BMP is read opaque.)
+  for (const Fixture* f : {&Mask16(), &Random254(), &Disc()})
+    for (const char* type : {"png", "gif", "bmp", "tga", "tif"}) {
+      const std::string cell = std::string("tess-roundtrip .") + type + " x " + f->name;
+      const std::string in = dir.File(f->name + ".ico");
+      const std::string out = dir.File(f->name + "-out." + type);
+      const auto [code, said] = RunCommandJoined(QuotedCommand(TESS_ROUNDTRIP, {in, out}));
+      if (code != 0) {
+        matrix.Failed(cell, "exit " + std::to_string(code) + ": " + said);
+        continue;
+      }
+      const std::string t = type;
+      matrix.Add({cell, out, "picture", [f, t](const ReadFile& r) -> std::string {
+                    if (r.images.size() != 1) return "not one image";
+                    const ReadImage& i = r.images[0];
+                    if (f == &Disc()) {
+                      if (t == "gif") return DiscKept(i, false, false);
+                      if (t == "bmp") {
+                        std::string p = NoHiddenColour(i);
+                        if (i.Pil(0, 0) != 0xFFFFFFFFu) p += "; clear corner is " + Hex(i.Pil(0, 0));
+                        if (i.Pil(24, 24) != (0xFF000000u | kDiscBlue)) p += "; middle is " + Hex(i.Pil(24, 24));
+                        return p;
+                      }
+                      Keeps keeps;
+                      keeps.softAlpha = true;
+                      return SameImage(f->images[0], i, keeps);
+                    }
+                    const bool clearType = t == "png" || t == "gif";
+                    Picture shown = f->images[0];
+                    for (size_t k = 0; k < shown.argb.size(); ++k)
+                      if (shown.kind[k] == Px::Invert || (shown.kind[k] == Px::Clear && !clearType)) {
+                        shown.argb[k] = 0xFFFFFFFFu;
+                        shown.kind[k] = Px::Opaque;
+                      }
+                    return SameImage(shown, i, Keeps{});
+                  }});
+    }
   ASSERT_NO_FATAL_FAILURE(WritePictures(dir, {{dir.File("flat.png"), &Flat().images[0]},
                                               {dir.File("disc.png"), &Disc().images[0]}}));
   for (const char* source : {"flat", "disc"})

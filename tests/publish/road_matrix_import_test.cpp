@@ -133,6 +133,7 @@ TEST_F(ImportRoads, OkMakesTheIconWithEachColourCountScaledAndNot) {
           matrix.Failed(cell, "no document made");
           continue;
         }
+        if (!made->doc.Modified) matrix.Failed(cell, "the new document is not marked changed (Close would not ask)");
         const std::string file = dir.File("ok-" + std::to_string(colours) + (scale ? "s-" : "f-") + source + ".ico");
         if (!SaveAs(*made, file)) {
           matrix.Failed(cell, "Save As wrote nothing");
