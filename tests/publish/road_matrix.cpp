@@ -13,9 +13,8 @@ namespace road_matrix {
 
 namespace {
 
-constexpr uint32_t kStandard16[16] = {0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080,
-                                      0x008080, 0x808080, 0xC0C0C0, 0xFF0000, 0x00FF00, 0xFFFF00,
-                                      0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
+constexpr uint32_t kStandard16[16] = {0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080, 0x008080, 0x808080,
+                                      0xC0C0C0, 0xFF0000, 0x00FF00, 0xFFFF00, 0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
 
 // n distinct colours, none black, white, grey paper, the hidden or the flat colour.
 std::vector<uint32_t> RandomColours(int n, uint32_t seed) {
@@ -164,9 +163,7 @@ struct Tally {
   void Wrong(int x, int y, const std::string& detail) {
     if (count++ == 0) first = At(x, y) + " " + detail;
   }
-  std::string Text() const {
-    return count == 0 ? "" : what + ": " + std::to_string(count) + " pixels, first " + first;
-  }
+  std::string Text() const { return count == 0 ? "" : what + ": " + std::to_string(count) + " pixels, first " + first; }
 };
 
 std::string Join(const std::vector<std::string>& parts) {
@@ -377,8 +374,8 @@ void Matrix::Check(const TempDir& dir) {
   if (cells_.empty()) return;
   std::string request = "{\"read\": [";
   for (size_t i = 0; i < cells_.size(); ++i)
-    request += std::string(i ? ", " : "") + "{\"file\": " + Quoted(cells_[i].file) + ", \"kind\": " +
-               Quoted(cells_[i].kind) + "}";
+    request += std::string(i ? ", " : "") + "{\"file\": " + Quoted(cells_[i].file) +
+               ", \"kind\": " + Quoted(cells_[i].kind) + "}";
   request += "]}";
   std::string failure;
   const std::string answer = RunReader(dir, request, &failure);
@@ -420,8 +417,7 @@ std::string SameImage(const Picture& src, const ReadImage& out, const Keeps& kee
       const size_t i = out.At(x, y);
       const bool andBit = out.own && out.andBit[i];
       const uint32_t xorRgb = out.own ? out.xorRgb[i] : 0;
-      if (hides && (got >> 24) != 0 && (got & 0xFFFFFF) == kHidden)
-        hidden.Wrong(x, y, Argb(got));
+      if (hides && (got >> 24) != 0 && (got & 0xFFFFFF) == kHidden) hidden.Wrong(x, y, Argb(got));
       switch (src.KindAt(x, y)) {
         case Px::Opaque:
           if (keeps.paperClear && (want & 0xFFFFFF) == keeps.paper) {
@@ -497,6 +493,19 @@ std::string StaysFlat(const ReadImage& out) {
       if (out.Pil(x, y) != (0xFF000000u | kFlat)) t.Wrong(x, y, Argb(out.Pil(x, y)));
   return t.Text();
 }
+
+std::string HotSpotsAtOrigin(const ReadFile& r) {
+  std::string out;
+  for (size_t i = 0; i < r.images.size(); ++i) {
+    const ReadImage& image = r.images[i];
+    if (image.hotX != 0 || image.hotY != 0)
+      out = Both(out, "image " + std::to_string(i) + "'s hot spot is " + std::to_string(image.hotX) + "," +
+                          std::to_string(image.hotY) + ", not 0,0");
+  }
+  return out;
+}
+
+std::string Both(const std::string& a, const std::string& b) { return Join({a, b}); }
 
 std::string NoHiddenColour(const ReadImage& out) {
   Tally t{"hidden colour shows"};

@@ -96,9 +96,9 @@ struct ReadFile {
 
 // What a cell's target keeps of the document.
 struct Keeps {
-  bool colours = true;       // every opaque pixel's colour exactly
-  bool transparency = true;  // the transparent set (and inverting pixels white under AND 1)
-  bool softAlpha = false;    // partial alpha as it is
+  bool colours = true;        // every opaque pixel's colour exactly
+  bool transparency = true;   // the transparent set (and inverting pixels white under AND 1)
+  bool softAlpha = false;     // partial alpha as it is
   uint32_t paper = 0x808080;  // what masked pixels show where transparency is not kept
   // Save's Yes to "transparent GIF / PNG?" makes opaque pixels of the paper colour transparent
   // too.
@@ -148,6 +148,10 @@ std::string StaysFlat(const ReadImage& out);
 // The disc at any size: the corners transparent (or under the mask), the middle opaque blue,
 // no pixel showing the hidden colour, partial alpha kept when softAlpha.
 std::string DiscKept(const ReadImage& out, bool softAlpha, bool masked);
+// Every image of a cursor made from an icon has its hot spot at (0, 0).
+std::string HotSpotsAtOrigin(const ReadFile& r);
+// Problems joined with "; ", the empty ones left out.
+std::string Both(const std::string& a, const std::string& b);
 // No pixel shows the hidden colour.
 std::string NoHiddenColour(const ReadImage& out);
 

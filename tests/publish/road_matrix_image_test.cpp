@@ -138,7 +138,7 @@ TEST_F(RoadMatrixImage, ResampleWithEveryKernelAndResize) {
 TEST_F(RoadMatrixImage, ChangeColorDepthWithEveryDither) {
   REQUIRE_PROGRAM("/usr/bin/python3");
   Matrix matrix("Change Color Depth");
-  const DepthCommand commands[] = {DepthCommand::TwoColors, DepthCommand::Windows16, DepthCommand::Optimized16,
+  const DepthCommand commands[] = {DepthCommand::TwoColors,    DepthCommand::Windows16,   DepthCommand::Optimized16,
                                    DepthCommand::Optimized256, DepthCommand::TrueColor24, DepthCommand::TrueColor32};
   for (int dither = 0; dither < 5; ++dither) {
     QAction* item = form->MenuItem(kDitherItems[dither]);
@@ -146,7 +146,8 @@ TEST_F(RoadMatrixImage, ChangeColorDepthWithEveryDither) {
     item->trigger();
     for (DepthCommand command : commands)
       for (const Fixture* f : {&Random200(), &Mask16(), &TwoImages()}) {
-        const std::string cell = std::string(DepthCommandItem(command)) + " x " + kDitherNames[dither] + " x " + f->name;
+        const std::string cell =
+            std::string(DepthCommandItem(command)) + " x " + kDitherNames[dither] + " x " + f->name;
         TChildForm* child = Open(*f);
         if (!child) {
           matrix.Failed(cell, "the fixture did not open");
@@ -155,14 +156,14 @@ TEST_F(RoadMatrixImage, ChangeColorDepthWithEveryDither) {
         child->doc.Modified = false;
         form->RunCommand(DepthCommandItem(command));
         QApplication::processEvents();
-        const bool lossy = command == DepthCommand::TwoColors ||
-                           ((command == DepthCommand::Windows16 || command == DepthCommand::Optimized16) &&
-                            f != &Mask16());
+        const bool lossy =
+            command == DepthCommand::TwoColors ||
+            ((command == DepthCommand::Windows16 || command == DepthCommand::Optimized16) && f != &Mask16());
         const bool changes = command != DepthCommand::TrueColor24 && command != DepthCommand::TrueColor32 &&
                              !(command == DepthCommand::Optimized16 && f == &Mask16());
         if (changes && !child->doc.Modified) matrix.Failed(cell, "the document is not marked changed");
-        const std::string file = dir.File("depth" + std::to_string(dither) + "-" + DepthCommandItem(command) + "-" +
-                                          f->name + ".ico");
+        const std::string file =
+            dir.File("depth" + std::to_string(dither) + "-" + DepthCommandItem(command) + "-" + f->name + ".ico");
         iconPalette = true;  // what the depth command made is what is written
         const bool saved = SaveAs(file);
         iconPalette = false;
@@ -221,10 +222,7 @@ TEST(RoadMatrixTools, RoundtripToEveryIconTypeAndPaintResampleWithEveryKernel) {
                     Keeps keeps;
                     keeps.softAlpha = true;
                     std::string p = SameFile(*f, r, keeps);
-                    if (cursor)
-                      for (const ReadImage& i : r.images)
-                        if (i.hotX != 0 || i.hotY != 0)
-                          p += "; hot spot " + std::to_string(i.hotX) + "," + std::to_string(i.hotY) + ", not 0,0";
+                    if (cursor) p = Both(p, HotSpotsAtOrigin(r));
                     return p;
                   }});
     }
@@ -270,17 +268,18 @@ TEST(RoadMatrixTools, RoundtripToEveryIconTypeAndPaintResampleWithEveryKernel) {
                     return SameImage(shown, i, Keeps{});
                   }});
     }
-  ASSERT_NO_FATAL_FAILURE(WritePictures(dir, {{dir.File("flat.png"), &Flat().images[0]},
-                                              {dir.File("disc.png"), &Disc().images[0]}}));
+  ASSERT_NO_FATAL_FAILURE(
+      WritePictures(dir, {{dir.File("flat.png"), &Flat().images[0]}, {dir.File("disc.png"), &Disc().images[0]}}));
   for (const char* source : {"flat", "disc"})
     for (const char* kernel : kKernels)
       for (int side : {20, 100}) {
-        const std::string cell = std::string("tess-paint resample ") + kernel + " x " + std::to_string(side) + " x " + source;
+        const std::string cell =
+            std::string("tess-paint resample ") + kernel + " x " + std::to_string(side) + " x " + source;
         const std::string out = dir.File(std::string(source) + "-" + kernel + "-" + std::to_string(side) + ".png");
-        const auto [code, said] = RunCommandJoined(QuotedCommand(
-            TESS_PAINT, {dir.File(std::string(source) + ".png"), out,
-                         "resample width=" + std::to_string(side) + " height=" + std::to_string(side) +
-                             " kernel=" + kernel}));
+        const auto [code, said] =
+            RunCommandJoined(QuotedCommand(TESS_PAINT, {dir.File(std::string(source) + ".png"), out,
+                                                        "resample width=" + std::to_string(side) +
+                                                            " height=" + std::to_string(side) + " kernel=" + kernel}));
         if (code != 0) {
           matrix.Failed(cell, "exit " + std::to_string(code) + ": " + said);
           continue;
@@ -313,8 +312,9 @@ TEST(RoadMatrixTools, BatchConversionWithEveryColourChoiceAndDither) {
     for (const char* dither : {"none", "burkes", "bayer", "floyd"})
       for (const char* type : {"ico", "png"}) {
         const std::string out = dir.File(std::string(type) + "-" + colours + "-" + dither);
-        std::vector<std::string> args = {"--convert", "case=lower", "size=32", std::string("colors=") + colours,
-                                         std::string("dither=") + dither, type, out};
+        std::vector<std::string> args = {
+            "--convert", "case=lower", "size=32", std::string("colors=") + colours, std::string("dither=") + dither,
+            type,        out};
         args.insert(args.end(), sources.begin(), sources.end());
         const auto [code, said] = RunCommandJoined(QuotedCommand(TESS_ROUNDTRIP, args));
         for (const Fixture* f : fixtures) {
@@ -372,7 +372,8 @@ TEST_F(RoadMatrixImage, LibrarySaveAndSaveAs) {
       const std::string library = dir.File(f->name + ".icl");
       if (!fs::exists(library)) {
         WriteBytes(dir.File(f->name + ".ico"), IconFile(*f));
-        const auto [code, said] = RunCommandJoined(QuotedCommand(TESS_ROUNDTRIP, {dir.File(f->name + ".ico"), library}));
+        const auto [code, said] =
+            RunCommandJoined(QuotedCommand(TESS_ROUNDTRIP, {dir.File(f->name + ".ico"), library}));
         ASSERT_EQ(code, 0) << said;
       }
       for (const char* road : {"Save As .cur", "Save As .icl", "Ctrl+S .icl"}) {
@@ -404,10 +405,7 @@ TEST_F(RoadMatrixImage, LibrarySaveAndSaveAs) {
         const bool cursor = r == "Save As .cur";
         matrix.Add({cell, file, cursor ? "cur" : "icl", [f, cursor](const ReadFile& read) -> std::string {
                       std::string p = SameFile(*f, read, Keeps{});
-                      if (cursor)
-                        for (const ReadImage& i : read.images)
-                          if (i.hotX != 0 || i.hotY != 0)
-                            p += "; hot spot " + std::to_string(i.hotX) + "," + std::to_string(i.hotY) + ", not 0,0";
+                      if (cursor) p = Both(p, HotSpotsAtOrigin(read));
                       return p;
                     }});
       }

@@ -227,7 +227,7 @@ TEST_F(ImportRoads, EditThenSaveAsKeepsWhatEachTypeHolds) {
     int answer;
   };
   const Target targets[] = {{"png", mrYes}, {"png", mrNo}, {"gif", mrYes}, {"gif", mrNo},
-                            {"bmp", 0},     {"tif", 0},    {"tga", 0},    {"ico", 0}};
+                            {"bmp", 0},     {"tif", 0},    {"tga", 0},     {"ico", 0}};
   for (const char* source : {"disc", "r256"}) {
     for (const Target& t : targets) {
       const std::string answer = t.answer == mrYes ? "Yes" : t.answer == mrNo ? "No" : "-";
@@ -324,7 +324,8 @@ TEST_F(ImportRoads, ExportShowsNoHiddenColour) {
                   const uint32_t corner = i.Pil(0, 0);
                   if (p.yes) {
                     if ((corner >> 24) != 0) problem += "; clear corner not transparent: " + Hex(corner);
-                  } else if (corner != (0xFF000000u | kPaper) && !(p.ext == "tif" && p.colours == 4 && corner >> 24 == 0)) {
+                  } else if (corner != (0xFF000000u | kPaper) &&
+                             !(p.ext == "tif" && p.colours == 4 && corner >> 24 == 0)) {
                     // No shows the paper colour; a 32-bit TIFF may keep the picture's alpha.
                     problem += "; clear corner is " + Hex(corner) + "/" + std::to_string(corner >> 24) +
                                ", not the paper colour";

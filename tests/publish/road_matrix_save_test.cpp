@@ -97,8 +97,7 @@ TEST_F(RoadMatrixSave, IconsAndCursorsKeepEveryPixelWithEveryChoiceAndDither) {
           continue;
         }
         auto add = [&](const std::string& road, const std::string& file, const std::string& kind) {
-          matrix.Add({road + " x " + cell, file, kind,
-                      [f](const ReadFile& r) { return SameFile(*f, r, Keeps{}); }});
+          matrix.Add({road + " x " + cell, file, kind, [f](const ReadFile& r) { return SameFile(*f, r, Keeps{}); }});
         };
         // Save As .ico, then Ctrl+S over it, each into a file of its own.
         child->doc.Modified = true;
@@ -121,9 +120,7 @@ TEST_F(RoadMatrixSave, IconsAndCursorsKeepEveryPixelWithEveryChoiceAndDither) {
         if (fs::exists(stem + ".cur"))
           matrix.Add({"Save As .cur x " + cell, stem + ".cur", "cur", [f](const ReadFile& r) {
                         std::string p = SameFile(*f, r, Keeps{});
-                        for (const ReadImage& i : r.images)
-                          if (i.hotX != 0 || i.hotY != 0)
-                            p += "; hot spot " + std::to_string(i.hotX) + "," + std::to_string(i.hotY) + ", not 0,0";
+                        p = Both(p, HotSpotsAtOrigin(r));
                         return p;
                       }});
         else
@@ -163,10 +160,7 @@ TEST_F(RoadMatrixSave, AnimatedCursorsAndLibrariesKeepEveryPixel) {
         const bool cursor = std::string(type) == "ani";
         matrix.Add({cell, file, type, [f, cursor](const ReadFile& r) {
                       std::string p = SameFile(*f, r, Keeps{});
-                      if (cursor)
-                        for (const ReadImage& i : r.images)
-                          if (i.hotX != 0 || i.hotY != 0)
-                            p += "; hot spot " + std::to_string(i.hotX) + "," + std::to_string(i.hotY) + ", not 0,0";
+                      if (cursor) p = Both(p, HotSpotsAtOrigin(r));
                       return p;
                     }});
       }
@@ -207,7 +201,8 @@ TEST_F(RoadMatrixSave, FewerColoursThanThePictureMergeColoursAndKeepTheMask) {
                   Keeps lossy;
                   lossy.colours = false;
                   std::string problem = SameImage(p, r.images[0], lossy);
-                  if (r.images[0].own && r.images[0].bpp != 4) problem += "; written at " + std::to_string(r.images[0].bpp) + " bits";
+                  if (r.images[0].own && r.images[0].bpp != 4)
+                    problem += "; written at " + std::to_string(r.images[0].bpp) + " bits";
                   if (dither == 0) {
                     const std::string split = OneColourPerColour(p, r.images[0]);
                     if (!split.empty()) problem += (problem.empty() ? "" : "; ") + split;
