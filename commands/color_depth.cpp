@@ -53,8 +53,15 @@ LogPalette FirstEntries(const LogPalette& from, int count) {
 // An optimised reduction of a picture that already has few enough colours keeps every pixel:
 // the palette holds them all, and an ordered dither would only move pixels off them.
 IndexedPixels Optimize(TBitmap32& picture, int colors, DitherMethod dither) {
-  if (CountDistinctColors(picture) <= size_t(colors)) dither = DitherMethod::None;
-  return ReduceColors(picture.View(), colors, dither);
+  if (CountDistinctColors(picture) <= size_t(colors)) return ReduceColors(picture.View(), colors, DitherMethod::None);
+  // Colours are lost anyway. Transparent and inverting pixels are written black and white: a
+  // table reduced with those entries kept free keeps the depth chosen, where one full of the
+  // picture's colours would have to grow when written.
+  const TColor32* p = picture.Bits();
+  const size_t n = size_t(picture.Width()) * size_t(picture.Height());
+  if (colors >= 16 && std::any_of(p, p + n, UnderIconMask))
+    return ReduceToPalette(picture.View(), OptimizedIconPalette(picture.View(), colors), dither, -1, UnderIconMask);
+  return ReduceColors(picture.View(), colors, dither, UnderIconMask);
 }
 
 LogPalette Reduce(TBitmap32& picture, DepthCommand command, const DepthOptions& options) {
@@ -65,7 +72,7 @@ LogPalette Reduce(TBitmap32& picture, DepthCommand command, const DepthOptions& 
       reduced = Optimize(picture, 2, options.Dither);
       break;
     case DepthCommand::Windows16:
-      reduced = ReduceToPalette(picture.View(), Default16(16), options.Dither);
+      reduced = ReduceToPalette(picture.View(), Default16(16), options.Dither, -1, UnderIconMask);
       break;
     case DepthCommand::Optimized16:
       reduced = Optimize(picture, 16, options.Dither);
@@ -74,7 +81,7 @@ LogPalette Reduce(TBitmap32& picture, DepthCommand command, const DepthOptions& 
       reduced = Optimize(picture, 256, options.Dither);
       break;
     case DepthCommand::UserDefined256:
-      reduced = ReduceToPalette(picture.View(), *options.Edited, options.Dither);
+      reduced = ReduceToPalette(picture.View(), *options.Edited, options.Dither, -1, UnderIconMask);
       break;
     default:
       return {};
@@ -245,7 +252,8 @@ bool OptimizeImagePalette(tMultiRec& record, DitherMethod dither) {
   if (std::all_of(p, p + n, [&](TColor32 c) { return (c & 0xFFFFFF) == (p[0] & 0xFFFFFF); })) return false;
   // The table keeps black and white free for the pixels under the mask, so transparent and
   // screen-inverting pixels are written as such and not in the nearest colour of the picture.
-  const IndexedPixels reduced = ReduceToPalette(image.View(), OptimizedIconPalette(image.View(), record.Colors), dither);
+  const IndexedPixels reduced =
+      ReduceToPalette(image.View(), OptimizedIconPalette(image.View(), record.Colors), dither, -1, UnderIconMask);
   // Pixels that do not show keep the colour they hold (the paper colour as read), which a
   // transparent PNG or GIF written later takes as its transparent colour.
   std::vector<std::pair<size_t, TColor32>> hidden;

@@ -47,10 +47,12 @@ DepthOptions OptionsFor(const TMainForm& form) {
   return options;
 }
 
-// "None1Click": exactly the clicked item is checked.
+// "None1Click": exactly the clicked item is checked. The setting follows at once: every road
+// that dithers (Save's optimised palettes among them) reads it, not only the next start.
 void DitherItemClick(TMainForm& form, const char* clicked) {
   for (const char* item : kDitherItems)
     if (QAction* a = form.MenuItem(item)) a->setChecked(std::string(item) == clicked);
+  form.Dithermethod = CheckedDithermethod(form);
 }
 
 void SetPaletteClick(TMainForm& form, TDocumentCommands& commands) {

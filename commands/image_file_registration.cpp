@@ -7,6 +7,7 @@
 #include <QSpinBox>
 
 #include "commands/formats_bridge.h"
+#include "commands/image_commands.h"
 #include "commands/save_dialogs.h"
 #include "common/app_palette.h"
 #include "editor/child_form.h"
@@ -97,13 +98,6 @@ bool TWindowSaveHost::AskAviSpeed(int& frames, int& seconds) {
 
 void ConnectImageSave(TImageSave& save, TChildForm& form) {
   form.doc.FileName = form.Caption().toStdString();
-  if (TMainForm* main = TMainForm::Instance()) {
-    // The Dithering menu's checked item, as the menu shows it now.
-    static const char* items[] = {"Burkes1", "Bayer1", "Floyd1", "Median1"};
-    for (int i = 0; i < 4; ++i)
-      if (QAction* a = main->MenuItem(items[i]); a && a->isChecked()) {
-        save.Dithermethod = i + 1;
-        break;
-      }
-  }
+  // The Dithering menu's checked item, as the menu shows it now: No Dithering too.
+  if (TMainForm* main = TMainForm::Instance()) save.Dithermethod = CheckedDithermethod(*main);
 }

@@ -434,8 +434,8 @@ void DecodeIconImage(const uint8_t* data, size_t size, TColor32 paper, const Log
   bitmap.AdoptPixels(width, height, rows.Take());
   // Kept for writing again are bytes that hold the picture as the writer would write it: a
   // plain header with one plane, a whole table, every mask row, the bit count of the colour
-  // code, and no pixel that inverts the screen outside a monochrome image (the multi-image
-  // writer makes those opaque).
+  // code, and no pixel that inverts the screen outside a monochrome image (the writers put
+  // white under the mask for those, which the image's table may not hold).
   if (headerSize == 40 && fullTable && maskAvailable == andBytes && bitCount == BitsPerPixelOf(colors) &&
       (!inverting || bitCount == 1) && U16(data + 12) == 1 && !asWritten)
     out.StoredSize = static_cast<size_t>(offset + xorBytes + andBytes);

@@ -153,12 +153,20 @@ void WriteIconOrCursorFile(TImageDocument& doc, const std::string& fileName);
 // One image: the record, or the canvas with the document's hot spot and depth when record is
 // nullptr. The type is 2 (cursor, with the hot spot) when fileName ends in ".CUR" (any case),
 // else 1 (icon, with planes and bit count).
-std::vector<uint8_t> EncodeSingleIcon(TImageDocument& doc, const std::string& fileName, tMultiRec* record);
+// A 16- or 256-colour image whose table has no room for black or white beside its colours is
+// written with the next larger table (16 colours with 256, 256 as true colour), unless
+// `fixedDepth` (a slot of fixed size), which gives the mask the least used entry.
+std::vector<uint8_t> EncodeSingleIcon(TImageDocument& doc, const std::string& fileName, tMultiRec* record,
+                                      bool fixedDepth = false);
+// The colour code of the image of a one-image file EncodeSingleIcon made (from its bit count).
+int32_t WrittenIconColors(const std::vector<uint8_t>& iconFile);
 void WriteSingleIcon(TImageDocument& doc, const std::string& fileName, tMultiRec* record,
                      std::vector<uint8_t>* stream = nullptr);
 
 // An optimised colour table of `colors` (16 or 256) entries for an icon image, made from its
 // visible pixels. Room is left for the two colours the mask gives its other pixels: black in
 // entry 0 when it has transparent pixels (alpha 0), white in the last entry when it has pixels
-// that invert the screen (alpha 1); the image's own colours fill the entries between.
+// that invert the screen (alpha 1); the image's own colours fill the entries between. When the
+// image's own colours fit but the mask's do not beside them, the table holds only the image's
+// colours: no colour is lost, and the writers give the image a larger table.
 LogPalette OptimizedIconPalette(const PixelView& image, int colors);

@@ -1,14 +1,14 @@
 // The ICO and CUR writers. WriteIconFile writes every image of a document; WriteSingleIcon one
-// image (also the frames of animated cursors and the icons of libraries). The two differ in
-// how they treat pixels that invert the screen (alpha 1): the single-image writer keeps them
-// (AND bit over white), the multi-image writer writes them as opaque pixels, except in
-// monochrome images, where both keep them (AND and colour bit set).
+// image (also the frames of animated cursors and the icons of libraries). Both keep what the
+// mask covers: a transparent pixel (alpha 0) as black under a set AND bit, one that inverts
+// the screen (alpha 1) as white under a set AND bit.
 
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <cctype>
 #include <cstring>
+#include <optional>
 #include <unordered_set>
 
 #include "formats/ico_format.h"
@@ -20,8 +20,6 @@
 #include "platform/quantize/quantize.h"
 
 namespace {
-
-enum class WriterKind { Single, Multi };
 
 constexpr TColor32 kOpaqueWhite = 0xFFFFFFFFu;
 
@@ -96,8 +94,8 @@ struct MaskIndices {
 // Bitmap header, palette, colour rows and AND rows of one image. palette holds the entries
 // written (already prepared by the caller); lookup maps a colour to its index; mask gives the
 // entries of transparent and inverting pixels in 16- and 256-colour images.
-void PutImage(TByteSink& sink, WriterKind kind, const TBitmap32& b, int32_t colors, const LogPalette& palette,
-              LogPalette* lookupPalette, int lookupEntries, MaskIndices mask = {}) {
+void PutImage(TByteSink& sink, const TBitmap32& b, int32_t colors, const LogPalette& palette, LogPalette* lookupPalette,
+              int lookupEntries, MaskIndices mask = {}) {
   const int32_t w = b.Width(), h = b.Height();
   const int bpp = BitsPerPixelOf(colors);
   const int64_t xorRow = RowBytesOf(int64_t{w} * bpp);
@@ -117,8 +115,6 @@ void PutImage(TByteSink& sink, WriterKind kind, const TBitmap32& b, int32_t colo
   for (int i = 0; i < entries; ++i) PutEntry(out, palette.entries[static_cast<size_t>(i)]);
   sink.Append(out);
 
-  const bool single = kind == WriterKind::Single;
-  const bool keepsInverting = single || bpp == 1;
   NearestIndex nearest(lookupPalette != nullptr ? *lookupPalette : palette, lookupEntries);
   // A monochrome pixel has the set bit when it is opaque in the colour of entry 1 (and that
   // colour differs from entry 0's) or when it inverts the screen.
@@ -143,7 +139,7 @@ void PutImage(TByteSink& sink, WriterKind kind, const TBitmap32& b, int32_t colo
         for (int32_t x = 0; x < w; ++x) {
           const TColor32 c = src[x];
           const uint8_t a = AlphaOf(c);
-          const int index = a == 0 ? mask.Black : (single && a == 1) ? mask.White : nearest(c);
+          const int index = a == 0 ? mask.Black : a == 1 ? mask.White : nearest(c);
           row[x >> 1] |= static_cast<uint8_t>((x & 1) ? index : index << 4);
         }
         break;
@@ -151,7 +147,7 @@ void PutImage(TByteSink& sink, WriterKind kind, const TBitmap32& b, int32_t colo
         for (int32_t x = 0; x < w; ++x) {
           const TColor32 c = src[x];
           const uint8_t a = AlphaOf(c);
-          const int index = a == 0 ? mask.Black : (single && a == 1) ? mask.White : nearest(c);
+          const int index = a == 0 ? mask.Black : a == 1 ? mask.White : nearest(c);
           row[x] = static_cast<uint8_t>(index);
         }
         break;
@@ -160,7 +156,7 @@ void PutImage(TByteSink& sink, WriterKind kind, const TBitmap32& b, int32_t colo
           TColor32 c = src[x];
           const uint8_t a = AlphaOf(c);
           if (a == 0) continue;
-          if (single && a == 1) c = kOpaqueWhite;
+          if (a == 1) c = kOpaqueWhite;
           uint8_t* p = row + 3 * x;
           p[0] = BlueOf(c);
           p[1] = GreenOf(c);
@@ -178,8 +174,8 @@ void PutImage(TByteSink& sink, WriterKind kind, const TBitmap32& b, int32_t colo
     }
     sink.Append(row, static_cast<size_t>(xorRow));
   }
-  // Transparent (and, where kept, inverting) pixels: alpha below the limit.
-  const TColor32 limit = keepsInverting ? 0x02000000u : 0x01000000u;
+  // Transparent and inverting pixels: alpha below the limit.
+  const TColor32 limit = 0x02000000u;
   for (int32_t y = h - 1; y >= 0; --y) {
     const TColor32* src = b.ScanLine(y);
     std::fill(rowBytes.begin(), rowBytes.end(), 0);
@@ -253,27 +249,25 @@ bool HoldsEveryColour(const TBitmap32& b, const LogPalette& palette, int entries
 // A 16-colour image is written with its own first 16 colours, nearest colours where they miss
 // one; only when they miss colours its pixels have and the 16 standard colours hold them all
 // (an image whose palette its reader never meant for it) are the standard colours written.
-bool UseStandardSixteen(const TBitmap32& b, const LogPalette& own, const LogPalette& standard, WriterKind kind) {
-  const uint8_t visibleFrom = kind == WriterKind::Single ? 2 : 1;
+bool UseStandardSixteen(const TBitmap32& b, const LogPalette& own, const LogPalette& standard) {
+  const uint8_t visibleFrom = 2;
   return !HoldsEveryColour(b, own, 16, visibleFrom) && HoldsEveryColour(b, standard, 16, visibleFrom);
 }
 
 // Whether the image's own 256-entry palette holds the colour of every visible pixel: then it is
 // written as it is, which keeps every pixel's exact colour where forcing black and white into
 // its ends would not.
-bool OwnPaletteHolds(const TBitmap32& b, const LogPalette& palette, WriterKind kind) {
-  return HoldsEveryColour(b, palette, 256, kind == WriterKind::Single ? 2 : 1);
-}
+bool OwnPaletteHolds(const TBitmap32& b, const LogPalette& palette) { return HoldsEveryColour(b, palette, 256, 2); }
 
 // Makes sure the first `entries` colours of the table hold exactly black for the image's
-// transparent pixels and white for those that invert the screen (kept by the single-image
-// writer only), whatever table the image has: an optimised one often has neither, and a pixel
-// under a set AND bit in any other colour shows the screen XORed with that colour. A missing
-// colour goes into an entry no visible pixel uses, black preferably at entry 0 and white at the
-// last, where the standard tables keep them; when every entry is in use, into the one fewest
-// pixels use (they then take their nearest remaining colour).
-MaskIndices PlaceMaskColours(const TBitmap32& b, LogPalette& palette, int entries, WriterKind kind) {
-  const bool single = kind == WriterKind::Single;
+// transparent pixels and white for those that invert the screen, whatever table the image
+// has: an optimised one often has neither, and a pixel under a set AND bit in any other colour
+// shows the screen XORed with that colour. A missing colour goes into an entry no visible
+// pixel uses, black preferably at entry 0 and white at the last, where the standard tables
+// keep them. When every entry is in use there is no room: nothing, unless `squeeze` (a slot
+// of fixed size), which gives up the entry fewest pixels use (they then take their nearest
+// remaining colour).
+std::optional<MaskIndices> PlaceMaskColours(const TBitmap32& b, LogPalette& palette, int entries, bool squeeze) {
   std::vector<uint32_t> uses(static_cast<size_t>(entries), 0);
   bool transparent = false, inverting = false;
   {
@@ -284,7 +278,7 @@ MaskIndices PlaceMaskColours(const TBitmap32& b, LogPalette& palette, int entrie
         const uint8_t a = AlphaOf(src[x]);
         if (a == 0)
           transparent = true;
-        else if (a == 1 && single)
+        else if (a == 1)
           inverting = true;
         else
           ++uses[static_cast<size_t>(nearest(src[x]))];
@@ -298,7 +292,8 @@ MaskIndices PlaceMaskColours(const TBitmap32& b, LogPalette& palette, int entrie
   for (int i = entries - 1; i >= 0 && mask.White < 0; --i)
     if (rgb(i) == 0x00FFFFFF) mask.White = i;
   // An entry to give up: the preferred one when no pixel uses it, else any unused one
-  // (searched from the preferred end), else the least used; never `keep`.
+  // (searched from the preferred end), else the least used when squeezing, else none (-1);
+  // never `keep`.
   auto freeEntry = [&](int preferred, int step, int keep) {
     if (preferred != keep && uses[static_cast<size_t>(preferred)] == 0) return preferred;
     int least = -1;
@@ -307,20 +302,52 @@ MaskIndices PlaceMaskColours(const TBitmap32& b, LogPalette& palette, int entrie
       if (uses[static_cast<size_t>(i)] == 0) return i;
       if (least < 0 || uses[static_cast<size_t>(i)] < uses[static_cast<size_t>(least)]) least = i;
     }
-    return least;
+    return squeeze ? least : -1;
   };
+  // Decided before either colour goes in, so that a table without room stays as it was.
+  LogPalette placed = palette;
   if (mask.Black < 0 && transparent) {
     mask.Black = freeEntry(0, 1, mask.White);
-    palette.entries[static_cast<size_t>(mask.Black)] = PaletteEntry{0, 0, 0, 0};
+    if (mask.Black < 0) return std::nullopt;
+    placed.entries[static_cast<size_t>(mask.Black)] = PaletteEntry{0, 0, 0, 0};
     uses[static_cast<size_t>(mask.Black)] = 0;
   }
   if (mask.White < 0 && inverting) {
     mask.White = freeEntry(entries - 1, -1, mask.Black);
-    palette.entries[static_cast<size_t>(mask.White)] = PaletteEntry{255, 255, 255, 0};
+    if (mask.White < 0) return std::nullopt;
+    placed.entries[static_cast<size_t>(mask.White)] = PaletteEntry{255, 255, 255, 0};
   }
   if (mask.Black < 0) mask.Black = 0;
   if (mask.White < 0) mask.White = entries - 1;
+  palette = placed;
   return mask;
+}
+
+// How a 16- or 256-colour image is written: its colour code, the table and the entries of the
+// pixels under the mask.
+struct TableToWrite {
+  int32_t colors;
+  LogPalette table;
+  MaskIndices mask;
+};
+
+// `table` is the image's 16 or 256 colours as they would be written. When black (or white)
+// does not fit beside the colours the image shows, the image is written with the next larger
+// table, 16 colours with 256 and 256 colours as true colour, rather than lose a colour; only
+// `fixedDepth` (a slot of fixed size) keeps the depth and gives up the least used entry.
+TableToWrite PlanTable(const TBitmap32& b, int32_t colors, LogPalette table, bool fixedDepth) {
+  const int entries = BitsPerPixelOf(colors) == 4 ? 16 : 256;
+  if (std::optional<MaskIndices> mask = PlaceMaskColours(b, table, entries, fixedDepth)) return {colors, table, *mask};
+  if (entries == 256) return {kColors24Bit, table, {}};
+  for (size_t i = 16; i < 256; ++i) table.entries[i] = PaletteEntry{};
+  table.count = 256;
+  const MaskIndices mask = *PlaceMaskColours(b, table, 256, true);
+  return {256, table, mask};
+}
+
+void PutTable(TByteSink& sink, const TBitmap32& b, const TableToWrite& t) {
+  const int entries = PaletteEntriesOf(t.colors);
+  PutImage(sink, b, t.colors, t.table, nullptr, entries, t.mask);
 }
 
 }  // namespace
@@ -348,6 +375,8 @@ void EncodeImages(TImageDocument& doc, bool cursor, TByteSink& sink) {
     const TStoredEncoding* kept = nullptr;
     std::vector<uint8_t> png;
     uint32_t size = 0;
+    std::optional<TableToWrite> table;  // 16- and 256-colour images written anew
+    int32_t colors = 0;                 // the colour code written
   };
   std::vector<Planned> plan(static_cast<size_t>(count));
   uint64_t total = 6 + 16 * static_cast<uint64_t>(count);
@@ -357,12 +386,28 @@ void EncodeImages(TImageDocument& doc, bool cursor, TByteSink& sink) {
       Planned& p = plan[i];
       const bool png = r->StoredAsPng && r->Colors == kColors32Bit && !r->Image.Empty();
       p.kept = StoredEncodingFor(r->Stored, png, r->Image, r->Colors, r->Palette);
+      p.colors = r->Colors;
       if (p.kept != nullptr) {
         p.size = static_cast<uint32_t>(p.kept->Size);
       } else {
         r->Stored = TStoredEncoding{};  // bytes the image no longer is are of no use: they go now
         if (png) p.png = EncodePngIcon(r->Image);
-        p.size = png ? static_cast<uint32_t>(p.png.size()) : ImageSize(r->Image, r->Colors);
+        const int bpp = BitsPerPixelOf(r->Colors);
+        if (!png && bpp == 4) {
+          // The standard 16 colours, or the record's own first 16.
+          LogPalette sixteen = r->Palette;
+          if (UseStandardSixteen(r->Image, r->Palette, services.Default16Palette()))
+            sixteen = services.Default16Palette();
+          sixteen.count = 16;
+          p.table = PlanTable(r->Image, r->Colors, sixteen, false);
+        } else if (!png && bpp == 8) {
+          LogPalette table = r->Palette;
+          table.count = 256;
+          if (!OwnPaletteHolds(r->Image, table)) SetBlackWhiteEnds(table);
+          p.table = PlanTable(r->Image, r->Colors, table, false);
+        }
+        if (p.table) p.colors = p.table->colors;
+        p.size = png ? static_cast<uint32_t>(p.png.size()) : ImageSize(r->Image, p.colors);
       }
       total += p.size;
     }
@@ -380,8 +425,8 @@ void EncodeImages(TImageDocument& doc, bool cursor, TByteSink& sink) {
     for (tMultiRec* r = doc.Images.Head(); r != nullptr; r = r->Next, ++i) {
       const TIconEntryWords words =
           cursor ? TIconEntryWords{static_cast<uint16_t>(r->HotSpotX), static_cast<uint16_t>(r->HotSpotY)}
-                 : IconEntryWordsOf(r->Colors);
-      PutDirectoryEntry(out, r->Image, r->Colors, words.Word1, words.Word2, offset, plan[i].size);
+                 : IconEntryWordsOf(plan[i].colors);
+      PutDirectoryEntry(out, r->Image, plan[i].colors, words.Word1, words.Word2, offset, plan[i].size);
       offset += plan[i].size;
     }
   }
@@ -404,27 +449,12 @@ void EncodeImages(TImageDocument& doc, bool cursor, TByteSink& sink) {
     LogPalette& app = services.AppPalette();
     app.entries = r->Palette.entries;
     services.RealizeAppPalette();
-    LogPalette written = app;
     if (bpp == 1) {
-      PutImage(sink, WriterKind::Multi, r->Image, r->Colors, MonochromePalette(r->Image, r->Palette), nullptr, 0);
-    } else if (bpp == 4) {
-      // The standard 16 colours, or the record's own first 16.
-      LogPalette sixteen = UseStandardSixteen(r->Image, r->Palette, services.Default16Palette(), WriterKind::Multi)
-                               ? services.Default16Palette()
-                               : written;
-      const MaskIndices mask = PlaceMaskColours(r->Image, sixteen, 16, WriterKind::Multi);
-      PutImage(sink, WriterKind::Multi, r->Image, r->Colors, sixteen, nullptr, 16, mask);
-    } else if (bpp == 8) {
-      LogPalette table = r->Palette;
-      table.count = 256;
-      if (!OwnPaletteHolds(r->Image, table, WriterKind::Multi)) {
-        SetBlackWhiteEnds(app);
-        table = app;
-      }
-      const MaskIndices mask = PlaceMaskColours(r->Image, table, 256, WriterKind::Multi);
-      PutImage(sink, WriterKind::Multi, r->Image, r->Colors, table, nullptr, 256, mask);
+      PutImage(sink, r->Image, r->Colors, MonochromePalette(r->Image, r->Palette), nullptr, 0);
+    } else if (p.table) {
+      PutTable(sink, r->Image, *p.table);
     } else {
-      PutImage(sink, WriterKind::Multi, r->Image, r->Colors, written, nullptr, 0);
+      PutImage(sink, r->Image, r->Colors, app, nullptr, 0);
     }
   }
 }
@@ -443,16 +473,16 @@ std::vector<uint8_t> EncodeIconFile(TImageDocument& doc) { return EncodeImages(d
 namespace {
 
 // Whether the many-image writer would write the image as the bytes it was stored as (or as a
-// PNG): those bytes hold no pixel that inverts the screen except in a monochrome image, where
-// both writers keep it, so they are what the single-image writer would give too, only smaller.
+// PNG): those bytes hold no pixel that inverts the screen except in a monochrome image, so
+// they are what the single-image writer would give too, only smaller.
 bool KeepsStoredForm(const tMultiRec& r) {
   const bool png = r.StoredAsPng && r.Colors == kColors32Bit && !r.Image.Empty();
   return png || StoredEncodingFor(r.Stored, png, r.Image, r.Colors, r.Palette) != nullptr;
 }
 
 // An icon file, or a cursor file when the name says so. One image is written as the
-// single-image writer writes it, which keeps the pixels that invert the screen; several with
-// the many-image writer, a cursor's directory entries carrying each image's hot spot.
+// single-image writer writes it; several with the many-image writer, a cursor's directory
+// entries carrying each image's hot spot.
 void EncodeIconOrCursor(TImageDocument& doc, const std::string& fileName, TByteSink& sink) {
   const bool cursor = IsCursorName(fileName);
   if (doc.Images.Count() == 1 && (cursor || !KeepsStoredForm(*doc.Images.Head())))
@@ -489,7 +519,8 @@ void WriteIconFile(TImageDocument& doc, const std::string& fileName) {
   doc.Modified = false;
 }
 
-std::vector<uint8_t> EncodeSingleIcon(TImageDocument& doc, const std::string& fileName, tMultiRec* record) {
+std::vector<uint8_t> EncodeSingleIcon(TImageDocument& doc, const std::string& fileName, tMultiRec* record,
+                                      bool fixedDepth) {
   TFormatServices& services = doc.Services();
   const TBitmap32* bitmap;
   int32_t colors;
@@ -511,6 +542,28 @@ std::vector<uint8_t> EncodeSingleIcon(TImageDocument& doc, const std::string& fi
   if (doc.HotSpotX < 0 || doc.HotSpotX >= doc.CurrentWidth) doc.HotSpotX = 0;
   if (doc.HotSpotY < 0 || doc.HotSpotY >= doc.CurrentHeight) doc.HotSpotY = 0;
 
+  // The table comes first: it decides the colour code the directory entry gives.
+  LogPalette& app = services.AppPalette();
+  const int bpp = BitsPerPixelOf(colors);
+  std::optional<TableToWrite> table;
+  if (bpp == 4) {
+    if (UseStandardSixteen(*bitmap, app, services.Default16Palette()))
+      for (int i = 0; i < 16; ++i) app.entries[static_cast<size_t>(i)] = services.Default16Palette().entries[i];
+    for (int i = 16; i < 256; ++i) app.entries[static_cast<size_t>(i)] = PaletteEntry{};
+    // Only the 16 entries written can be chosen: a pixel must never get an index the file
+    // does not have.
+    table = PlanTable(*bitmap, colors, app, fixedDepth);
+  } else if (bpp == 8) {
+    LogPalette own = app;
+    own.count = 256;
+    if (!OwnPaletteHolds(*bitmap, own)) {
+      SetBlackWhiteEnds(app);
+      own = app;
+    }
+    table = PlanTable(*bitmap, colors, own, fixedDepth);
+  }
+  const int32_t written = table ? table->colors : colors;
+
   std::vector<uint8_t> out;
   AppendLE16(out, 0);
   const bool cursor = IsCursorName(fileName);
@@ -519,41 +572,28 @@ std::vector<uint8_t> EncodeSingleIcon(TImageDocument& doc, const std::string& fi
   // Only a cursor has a hot spot; an icon's entry carries its planes and bit count, which other
   // readers rely on (for example to find the alpha channel of a 32-bit image).
   if (cursor) {
-    PutDirectoryEntry(out, *bitmap, colors, static_cast<uint16_t>(doc.HotSpotX), static_cast<uint16_t>(doc.HotSpotY),
-                      22, ImageSize(*bitmap, colors));
+    PutDirectoryEntry(out, *bitmap, written, static_cast<uint16_t>(doc.HotSpotX), static_cast<uint16_t>(doc.HotSpotY),
+                      22, ImageSize(*bitmap, written));
   } else {
-    const TIconEntryWords words = IconEntryWordsOf(colors);
-    PutDirectoryEntry(out, *bitmap, colors, words.Word1, words.Word2, 22, ImageSize(*bitmap, colors));
+    const TIconEntryWords words = IconEntryWordsOf(written);
+    PutDirectoryEntry(out, *bitmap, written, words.Word1, words.Word2, 22, ImageSize(*bitmap, written));
   }
 
   TVectorSink sink(out);
-  LogPalette& app = services.AppPalette();
-  const int bpp = BitsPerPixelOf(colors);
   if (bpp == 1) {
     const LogPalette& source = record != nullptr ? record->Palette : app;
-    PutImage(sink, WriterKind::Single, *bitmap, colors, MonochromePalette(*bitmap, source), nullptr, 0);
-  } else if (bpp == 4) {
-    if (UseStandardSixteen(*bitmap, app, services.Default16Palette(), WriterKind::Single))
-      for (int i = 0; i < 16; ++i) app.entries[static_cast<size_t>(i)] = services.Default16Palette().entries[i];
-    for (int i = 16; i < 256; ++i) app.entries[static_cast<size_t>(i)] = PaletteEntry{};
-    // Only the 16 entries written can be chosen: a pixel must never get an index the file
-    // does not have.
-    LogPalette table = app;
-    const MaskIndices mask = PlaceMaskColours(*bitmap, table, 16, WriterKind::Single);
-    PutImage(sink, WriterKind::Single, *bitmap, colors, table, nullptr, 16, mask);
-  } else if (bpp == 8) {
-    LogPalette table = app;
-    table.count = 256;
-    if (!OwnPaletteHolds(*bitmap, table, WriterKind::Single)) {
-      SetBlackWhiteEnds(app);
-      table = app;
-    }
-    const MaskIndices mask = PlaceMaskColours(*bitmap, table, 256, WriterKind::Single);
-    PutImage(sink, WriterKind::Single, *bitmap, colors, table, nullptr, 256, mask);
+    PutImage(sink, *bitmap, colors, MonochromePalette(*bitmap, source), nullptr, 0);
+  } else if (table) {
+    PutTable(sink, *bitmap, *table);
   } else {
-    PutImage(sink, WriterKind::Single, *bitmap, colors, app, nullptr, 0);
+    PutImage(sink, *bitmap, colors, app, nullptr, 0);
   }
   return out;
+}
+
+int32_t WrittenIconColors(const std::vector<uint8_t>& iconFile) {
+  if (iconFile.size() < 22 + 16) throw EIconFormatError("An icon of the library could not be encoded.");
+  return ColorCountFromBitCount(iconFile[22 + 14] | iconFile[22 + 15] << 8);
 }
 
 void WriteSingleIcon(TImageDocument& doc, const std::string& fileName, tMultiRec* record,
@@ -587,11 +627,19 @@ LogPalette OptimizedIconPalette(const PixelView& image, int colors) {
     }
   }
   const bool needBlack = transparent, needWhite = inverting;
-  const size_t missing = (needBlack && !distinct.count(kBlackRgb) ? 1 : 0) + (needWhite && !distinct.count(kWhiteRgb) ? 1 : 0);
+  const size_t missing =
+      (needBlack && !distinct.count(kBlackRgb) ? 1 : 0) + (needWhite && !distinct.count(kWhiteRgb) ? 1 : 0);
   // When the picture's own colours and the mask's fit, every one is kept (a picture that shows
   // black or white shares that entry with the mask); otherwise the picture's colours are
   // reduced to the entries the mask leaves.
   const bool allFit = distinct.size() + missing <= static_cast<size_t>(colors);
+  // The picture's own colours fit, only the mask's do not beside them: the table keeps every
+  // colour, and the writers give the image the next larger table, with room for the mask.
+  if (!allFit && distinct.size() <= static_cast<size_t>(colors)) {
+    LogPalette palette = BuildOptimizedPalette(seen.data(), seen.size(), colors);
+    for (int i = 0; i < palette.count; ++i) palette.entries[static_cast<size_t>(i)].flags = 0;
+    return palette;
+  }
   const int room = allFit ? colors : colors - (needBlack ? 1 : 0) - (needWhite ? 1 : 0);
   std::vector<PaletteEntry> own;
   if (!seen.empty() && room > 0) {

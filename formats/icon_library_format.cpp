@@ -61,12 +61,14 @@ class TIconLibraryFormat : public TFileFormat {
       TImageDocument scratch(services);
       std::vector<uint8_t> icon = EncodeSingleIcon(scratch, "icon.ico", img.get());
       if (icon.size() < 22) throw Exception("An icon of the library could not be encoded.");
-      const TIconEntryWords words = IconEntryWordsOf(img->Colors);
+      // The image may have been written with a larger table than its own (room for the mask).
+      const int32_t colors = WrittenIconColors(icon);
+      const TIconEntryWords words = IconEntryWordsOf(colors);
       LibraryImage li;
       li.data.assign(icon.begin() + 22, icon.end());
       li.width = img->Image.Width();
       li.height = img->Image.Height();
-      li.colors = img->Colors;
+      li.colors = colors;
       li.planes = words.Word1;
       li.bitCount = words.Word2;
       // Images read from one group share their UniqueId and stay one group; a new image has

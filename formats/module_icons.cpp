@@ -16,9 +16,9 @@
 #include "formats/ico_format.h"
 #include "formats/icon_library.h"
 #include "formats/ne_resources.h"
+#include "formats/png_icon.h"
 #include "formats/resource_file.h"
 #include "platform/binary_file.h"
-#include "formats/png_icon.h"
 #include "platform/byte_order.h"
 #include "platform/error_text.h"
 #include "platform/folders.h"
@@ -450,9 +450,10 @@ std::vector<uint8_t> BuildIconLibraryBytes(TImageDocument& doc) {
     im.data.assign(icon.begin() + 22, icon.end());
     im.width = r->Width;
     im.height = r->Height;
-    im.colors = r->Colors;
+    // The image may have been written with a larger table than its own (room for the mask).
+    im.colors = WrittenIconColors(icon);
     im.planes = 1;
-    im.bitCount = static_cast<uint16_t>(BitsPerPixelOf(r->Colors));
+    im.bitCount = static_cast<uint16_t>(BitsPerPixelOf(im.colors));
     im.groupKey = r->UniqueId;
     im.name = r->Name;
     r->BytesInRes = static_cast<int32_t>(im.data.size());
@@ -705,7 +706,8 @@ bool ReplaceIconInModule(TImageDocument& doc, int index, ModuleSaveSession& sess
     return false;
   }
   const int32_t hotX = doc.HotSpotX, hotY = doc.HotSpotY;
-  const std::vector<uint8_t> icon = EncodeSingleIcon(doc, "image.ico", record);
+  // The slot keeps its size: the image keeps its depth.
+  const std::vector<uint8_t> icon = EncodeSingleIcon(doc, "image.ico", record, true);
   doc.HotSpotX = hotX;
   doc.HotSpotY = hotY;
   const std::vector<uint8_t> data(icon.begin() + 22, icon.end());

@@ -287,20 +287,28 @@ bool BlackOnlyUnderMask(const PixelView& picture) {
 LogPalette ReducePictureColors(PixelView picture, ConvertColors colors, DitherMethod dither, const LogPalette* fixed,
                                bool icon, int fixedMaskEntry) {
   if (colors == ConvertColors::TrueColor) return {};
+  // Pixels that do not show spread no dither error onto those that do: under an icon's mask
+  // the transparent and inverting ones, in a picture the clear ones.
+  const HiddenPixel hidden =
+      icon ? HiddenPixel(UnderIconMask) : HiddenPixel([](TColor32 c) { return AlphaOf(c) == 0; });
   IndexedPixels reduced;
   if (colors == ConvertColors::SixteenWindows) {
     LogPalette windows;
     windows.count = 16;
     std::copy_n(BuiltInDefault16Palette().begin(), 16, windows.entries.begin());
-    reduced = ReduceToPalette(picture, windows, dither);
+    reduced = ReduceToPalette(picture, windows, dither, -1, hidden);
   } else if (fixed != nullptr && fixed->count > 0) {
-    reduced = ReduceToPalette(picture, *fixed, dither, fixed->count > 1 ? fixedMaskEntry : -1);
+    reduced = ReduceToPalette(picture, *fixed, dither, fixed->count > 1 ? fixedMaskEntry : -1, hidden);
   } else if (icon && colors != ConvertColors::Two) {
     // Black is kept for the mask (a transparent pixel's colour is XORed onto the screen); when
     // no pixel that shows is black, no such pixel takes that entry.
     const LogPalette palette = OptimizedIconPalette(picture, 1 << BitsOfColors(colors));
-    const int maskEntry = palette.count > 1 && BlackOnlyUnderMask(picture) ? 0 : -1;
-    reduced = ReduceToPalette(picture, palette, dither, maskEntry);
+    // (The palette may hold only the picture's own colours, when black does not fit beside
+    // them; the writer then writes the icon with a larger table.)
+    const PaletteEntry& first = palette.entries[0];
+    const bool blackFirst = first.red == 0 && first.green == 0 && first.blue == 0;
+    const int maskEntry = palette.count > 1 && blackFirst && BlackOnlyUnderMask(picture) ? 0 : -1;
+    reduced = ReduceToPalette(picture, palette, dither, maskEntry, hidden);
   } else {
     // Fully transparent pixels are not seen, so they take no colour of the palette.
     std::vector<TColor32> seen;
@@ -309,8 +317,8 @@ LogPalette ReducePictureColors(PixelView picture, ConvertColors colors, DitherMe
       for (int x = 0; x < picture.width; ++x)
         if (AlphaOf(picture.Row(y)[x]) != 0) seen.push_back(picture.Row(y)[x]);
     if (seen.empty()) seen.push_back(picture.bits[0]);
-    reduced =
-        ReduceToPalette(picture, BuildOptimizedPalette(seen.data(), seen.size(), 1 << BitsOfColors(colors)), dither);
+    reduced = ReduceToPalette(picture, BuildOptimizedPalette(seen.data(), seen.size(), 1 << BitsOfColors(colors)),
+                              dither, -1, hidden);
     // Two colours: the darker first. Readers of one-bit files that ignore the colour table
     // show index 0 as black, so the picture stays the right way round in them.
     auto light = [&](int i) { return Luminance(reduced.palette.Color32(i)); };

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/pixel_memory.h"
+#include "platform/quantize/full_precision_palette.h"
 
 ImageFrame::ImageFrame(int w, int h, TColor32 fill) : width(w), height(h) {
   ReservePixels(pixels, static_cast<size_t>(w) * static_cast<size_t>(h));
@@ -87,14 +88,16 @@ IndexedPixels IndexFrame(const RasterImage& image, const ImageFrame& frame, int 
     opaque.reserve(frame.pixels.size());
     for (TColor32 c : frame.pixels)
       if (!clear(c)) opaque.push_back(c);
-    palette = BuildOptimizedPalette(opaque.data(), opaque.size(), std::max(1, maxColors - 1));
+    // Every entry but the slot goes to the picture: when it has a few colours more than fit,
+    // only its nearest ones merge (the histogram's 5-bit cells would merge whole runs).
+    palette = BuildFullPrecisionPalette(opaque.data(), opaque.size(), std::max(1, maxColors - 1));
     if (opaque.empty()) palette.count = 0;
     slot = palette.count++;
   }
   palette.entries[slot] = {RedOf(key), GreenOf(key), BlueOf(key), 0};
   IndexedPixels out;
   if (palette.count > 1) {
-    out = ReduceToPalette(frame.View(), palette, dither, slot);
+    out = ReduceToPalette(frame.View(), palette, dither, slot, clear);
   } else {
     out.width = frame.width;
     out.height = frame.height;

@@ -98,7 +98,7 @@ struct Tap {
 };
 
 void Diffuse(const PixelView& image, NearestColorFinder& finder, const LogPalette& palette, const Tap* taps,
-             int tapCount, int divisor, IndexedPixels& out) {
+             int tapCount, int divisor, const HiddenPixel& hidden, IndexedPixels& out) {
   const int w = image.width;
   const int margin = 2;
   // Two rows of accumulated error per channel: the current row and the next.
@@ -112,6 +112,10 @@ void Diffuse(const PixelView& image, NearestColorFinder& finder, const LogPalett
     for (auto& ch : next) std::fill(ch.begin(), ch.end(), 0.f);
     uint8_t* dst = out.indices.data() + static_cast<size_t>(y) * w;
     for (int x = 0; x < w; ++x) {
+      if (hidden && hidden(src[x])) {
+        dst[x] = static_cast<uint8_t>(finder.Find(RedOf(src[x]), GreenOf(src[x]), BlueOf(src[x])));
+        continue;
+      }
       int r = ClampChannel(RedOf(src[x]) + cur[0][x + margin]);
       int g = ClampChannel(GreenOf(src[x]) + cur[1][x + margin]);
       int b = ClampChannel(BlueOf(src[x]) + cur[2][x + margin]);
@@ -127,6 +131,21 @@ void Diffuse(const PixelView& image, NearestColorFinder& finder, const LogPalett
       }
     }
   }
+}
+
+// Whether every pixel that shows has its exact colour among the entries the finder may choose.
+bool PaletteHoldsShownPixels(const PixelView& image, NearestColorFinder& finder, const LogPalette& palette,
+                             const HiddenPixel& hidden) {
+  for (int y = 0; y < image.height; ++y) {
+    const TColor32* src = image.Row(y);
+    for (int x = 0; x < image.width; ++x) {
+      if (hidden && hidden(src[x])) continue;
+      const PaletteEntry& e =
+          palette.entries[static_cast<size_t>(finder.Find(RedOf(src[x]), GreenOf(src[x]), BlueOf(src[x])))];
+      if (MakeColor32(e.red, e.green, e.blue, 0) != (src[x] & 0x00FFFFFFu)) return false;
+    }
+  }
+  return true;
 }
 
 constexpr std::array<std::array<uint8_t, 8>, 8> kBayer8 = {{
@@ -406,7 +425,8 @@ LogPalette BuildFullPrecisionPalette(const TColor32* pixels, size_t count, int c
   return MedianCutPalette(std::move(cells), colors);
 }
 
-IndexedPixels ReduceToPalette(const PixelView& image, const LogPalette& palette, DitherMethod dither, int skipIndex) {
+IndexedPixels ReduceToPalette(const PixelView& image, const LogPalette& palette, DitherMethod dither, int skipIndex,
+                              const HiddenPixel& hidden) {
   IndexedPixels out;
   out.width = std::max(image.width, 0);
   out.height = std::max(image.height, 0);
@@ -414,16 +434,18 @@ IndexedPixels ReduceToPalette(const PixelView& image, const LogPalette& palette,
   out.indices.assign(static_cast<size_t>(out.width) * static_cast<size_t>(out.height), 0);
   NearestColorFinder finder(palette, skipIndex);
   if (image.Empty()) return out;
+  if (dither != DitherMethod::None && PaletteHoldsShownPixels(image, finder, palette, hidden))
+    dither = DitherMethod::None;
 
   switch (dither) {
     case DitherMethod::FloydSteinberg: {
       static constexpr Tap taps[] = {{1, 0, 7}, {-1, 1, 3}, {0, 1, 5}, {1, 1, 1}};
-      Diffuse(image, finder, palette, taps, 4, 16, out);
+      Diffuse(image, finder, palette, taps, 4, 16, hidden, out);
       break;
     }
     case DitherMethod::Burkes: {
       static constexpr Tap taps[] = {{1, 0, 8}, {2, 0, 4}, {-2, 1, 2}, {-1, 1, 4}, {0, 1, 8}, {1, 1, 4}, {2, 1, 2}};
-      Diffuse(image, finder, palette, taps, 7, 32, out);
+      Diffuse(image, finder, palette, taps, 7, 32, hidden, out);
       break;
     }
     case DitherMethod::Bayer: {
@@ -435,7 +457,10 @@ IndexedPixels ReduceToPalette(const PixelView& image, const LogPalette& palette,
         const TColor32* src = image.Row(y);
         uint8_t* dst = out.indices.data() + static_cast<size_t>(y) * out.width;
         for (int x = 0; x < image.width; ++x) {
-          float offset = static_cast<float>((kBayer8[y & 7][x & 7] + 0.5) / 64.0 - 0.5) * static_cast<float>(spread);
+          const float offset =
+              hidden && hidden(src[x])
+                  ? 0.f
+                  : static_cast<float>((kBayer8[y & 7][x & 7] + 0.5) / 64.0 - 0.5) * static_cast<float>(spread);
           dst[x] = static_cast<uint8_t>(finder.Find(ClampChannel(RedOf(src[x]) + offset),
                                                     ClampChannel(GreenOf(src[x]) + offset),
                                                     ClampChannel(BlueOf(src[x]) + offset)));
@@ -456,10 +481,10 @@ IndexedPixels ReduceToPalette(const PixelView& image, const LogPalette& palette,
   return out;
 }
 
-IndexedPixels ReduceColors(const PixelView& image, int colors, DitherMethod dither) {
+IndexedPixels ReduceColors(const PixelView& image, int colors, DitherMethod dither, const HiddenPixel& hidden) {
   size_t count = image.Empty() ? 0 : static_cast<size_t>(image.width) * static_cast<size_t>(image.height);
   LogPalette palette = BuildOptimizedPalette(image.bits, count, colors);
-  return ReduceToPalette(image, palette, dither);
+  return ReduceToPalette(image, palette, dither, -1, hidden);
 }
 
 void DrawIndexed(const IndexedPixels& indexed, PixelView target) {

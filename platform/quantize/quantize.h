@@ -4,6 +4,7 @@
 // Alpha is carried through untouched; only red, green and blue are reduced.
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "platform/palette.h"
@@ -31,13 +32,23 @@ struct IndexedPixels {
 // order of first appearance), so a reduction of such an image is lossless.
 LogPalette BuildOptimizedPalette(const TColor32* pixels, size_t count, int colors);
 
+// Which pixels do not show (under an icon's mask, or clear in a picture). Empty: all show.
+using HiddenPixel = std::function<bool(TColor32)>;
+
+// The pixels an icon's mask covers: transparent (alpha 0) and screen-inverting (alpha 1) ones.
+inline bool UnderIconMask(TColor32 c) { return c < 0x02000000u; }
+
 // Maps every pixel to an entry of palette (which must have at least one entry). An entry
 // whose index is skipIndex is never chosen (used to keep a transparent slot free).
+// Hidden pixels take their nearest entry and neither give nor take the error a dither
+// spreads: the colour they hold is never seen, and would otherwise move the colours of the
+// pixels beside them. When the palette holds the colour of every pixel that shows, no
+// dither is applied, so each such pixel keeps its colour exactly.
 IndexedPixels ReduceToPalette(const PixelView& image, const LogPalette& palette, DitherMethod dither,
-                              int skipIndex = -1);
+                              int skipIndex = -1, const HiddenPixel& hidden = {});
 
 // Builds an optimised palette of `colors` entries and maps the image to it.
-IndexedPixels ReduceColors(const PixelView& image, int colors, DitherMethod dither);
+IndexedPixels ReduceColors(const PixelView& image, int colors, DitherMethod dither, const HiddenPixel& hidden = {});
 
 // Writes the palette colours of the indexed image into target (same size), keeping target's
 // alpha.

@@ -1,6 +1,5 @@
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -143,23 +142,18 @@ TEST(IconEntryWords, PlanesAndBitCountOfEveryCode) {
   }
 }
 
-// Pixels that invert the screen: the single-image writer keeps them at every depth with a
-// mask; the multi-image writer keeps them in monochrome images only (colour and mask bit set)
-// and writes them elsewhere as opaque pixels of their colour.
-TEST_F(IcoWriterTest, InvertingPixelsDifferBetweenTheWriters) {
-  struct Case {
-    int32_t colors;
-    bool multiKeeps;
-  };
-  for (const Case& c : {Case{2, true}, Case{16, false}, Case{256, false}}) {
-    SCOPED_TRACE(c.colors);
+// Pixels that invert the screen: both writers keep them at every depth with a mask (in a
+// monochrome image colour and mask bit set).
+TEST_F(IcoWriterTest, BothWritersKeepInvertingPixels) {
+  for (int32_t colors : {2, 16, 256}) {
+    SCOPED_TRACE(colors);
     TImageDocument d(services);
-    tMultiRec* r = d.Images.Append(PatternRecord(1, 1, c.colors, 1));
+    tMultiRec* r = d.Images.Append(PatternRecord(1, 1, colors, 1));
     r->Image.SetPixel(0, 0, 0x01FFFFFF);  // alpha 1: inverts the screen
     std::vector<uint8_t> single;
     WriteSingleIcon(d, "x.ico", r, &single);
     const std::vector<uint8_t> multi = EncodeIconFile(d);
-    if (c.colors == 2) {
+    if (colors == 2) {
       const size_t xorAt = 22 + 40 + 8;
       for (const std::vector<uint8_t>* b : std::initializer_list<const std::vector<uint8_t>*>{&single, &multi}) {
         EXPECT_EQ((*b)[xorAt], 0x80);
@@ -171,7 +165,7 @@ TEST_F(IcoWriterTest, InvertingPixelsDifferBetweenTheWriters) {
     ASSERT_FALSE(LoadIconFile(s, "s.ico", &single).Damaged);
     ASSERT_FALSE(LoadIconFile(m, "m.ico", &multi).Damaged);
     EXPECT_EQ(s.Images.Head()->Image.Pixel(0, 0), 0x01FFFFFFu);
-    EXPECT_EQ(m.Images.Head()->Image.Pixel(0, 0), c.multiKeeps ? 0x01FFFFFFu : 0xFFFFFFFFu);
+    EXPECT_EQ(m.Images.Head()->Image.Pixel(0, 0), 0x01FFFFFFu);
   }
 }
 

@@ -1,10 +1,10 @@
 // Pixels under a set AND bit are written in black (transparent) or white (inverting the screen)
 // by every icon writer, whatever colour table the image has: here an optimised table of 16 or
 // 256 colours with neither black nor white, every entry in use. The roads: a one-image icon, a
-// cursor, an icon file of two images (which writes inverting pixels as opaque), an animated
-// cursor and an icon library. Pillow decodes each image found (wrestool takes the library's
-// icon out, a RIFF walk the animation's frames): a transparent pixel must read (0, 0, 0, 0), an
-// inverting one (255, 255, 255, 0); Pillow shows the XOR colour under the mask.
+// cursor, an icon file of two images, an animated cursor and an icon library. Pillow decodes
+// each image found (wrestool takes the library's icon out, a RIFF walk the animation's
+// frames): a transparent pixel must read (0, 0, 0, 0), an inverting one (255, 255, 255, 0);
+// Pillow shows the XOR colour under the mask.
 
 #include <gtest/gtest.h>
 
@@ -40,7 +40,8 @@ std::unique_ptr<tMultiRec> MaskRecord(int colors) {
   r->Image.SetSize(16, 16);
   r->Palette.count = colors;
   for (int i = 0; i < colors; ++i)
-    r->Palette.entries[size_t(i)] = {uint8_t(20 + i % 200), uint8_t(40 + (i * 7) % 180), uint8_t(60 + (i * 3) % 150), 0};
+    r->Palette.entries[size_t(i)] = {uint8_t(20 + i % 200), uint8_t(40 + (i * 7) % 180), uint8_t(60 + (i * 3) % 150),
+                                     0};
   for (int y = 0; y < 16; ++y)
     for (int x = 0; x < 16; ++x) {
       const PaletteEntry& e = r->Palette.entries[size_t((y * 16 + x) % colors)];
@@ -53,8 +54,6 @@ std::unique_ptr<tMultiRec> MaskRecord(int colors) {
 }
 
 // What Pillow reads at the three places: white and black under the mask, the ground's colour.
-// The many-image writer makes inverting pixels opaque in their stored colour, which the table
-// lacks (so it may give up entries for it), so only the transparent pixel is compared there.
 std::string Expected(const tMultiRec& r) {
   const TColor32 ground = r.Image.Pixel(0, 0);
   return "255,255,255,0 0,0,0,0 " + std::to_string(RedOf(ground)) + "," + std::to_string(GreenOf(ground)) + "," +
@@ -71,7 +70,8 @@ TEST(IconMaskColours, EveryWriterPutsBlackAndWhiteUnderTheMask) {
       TStandaloneFormatServices services;
       TImageDocument doc(services);
       doc.Images.Append(MaskRecord(colors));
-      const std::string kind = fs::path(road).extension().empty() ? road : fs::path(road).extension().string().substr(1);
+      const std::string kind =
+          fs::path(road).extension().empty() ? road : fs::path(road).extension().string().substr(1);
       const std::string file = dir.File(std::to_string(colors) + "/out." + road);
       fs::create_directories(fs::path(file).parent_path());
       const bool two = std::string(road) == "two.ico";
@@ -89,14 +89,8 @@ TEST(IconMaskColours, EveryWriterPutsBlackAndWhiteUnderTheMask) {
       }
       std::string out;
       ASSERT_EQ(ProbeIconImages(dir, file, kind, kPoints, &out), 0) << out;
-      const std::string want = Expected(*MaskRecord(colors));
-      if (two) {
-        const size_t first = out.find(' ');
-        ASSERT_NE(first, std::string::npos) << out;
-        EXPECT_EQ(out.substr(first + 1, out.find(' ', first + 1) - first - 1), "0,0,0,0") << out;
-      } else {
-        EXPECT_EQ(out, want);
-      }
+      // Two images of one size: Pillow reads one of them.
+      EXPECT_EQ(out, Expected(*MaskRecord(colors)));
     }
   }
 }

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <set>
 #include <string>
 
 #include "commands/document_commands.h"
@@ -17,6 +18,9 @@
 #include "publish/publish_commands.h"
 #include "tests/commands/save_road.h"
 #include "tests/formats/clear_corner_pictures.h"
+#include "tests/formats/icon_fixtures.h"
+#include "tests/formats/masked_icon_pictures.h"
+#include "tests/formats/pil_pictures.h"
 #include "tests/publish/main_with_documents.h"
 #include "tests/support/test_support.h"
 
@@ -82,6 +86,53 @@ TEST(TransparentPictureSave, YesWritesTheClearPixelsAndThePaperColourTransparent
     child->doc.Modified = false;
   }
   TBitMapForm::SetRunner(nullptr);
+  EXPECT_TRUE(main.messages.alerts.empty()) << main.messages.alerts.front().text;
+}
+
+// A picture of 256 colours, none of them the paper colour, saved as a transparent GIF: the
+// transparent entry takes one of the 256 entries, so 255 of the picture's colours fit and only
+// its nearest two colours may merge (the PNG of the same picture keeps 255 too).
+TEST(TransparentPictureSave, AGifOf256ColoursKeeps255OfThem) {
+  REQUIRE_PROGRAM("/usr/bin/python3");
+  TempDir dir;
+  MainWithDocuments main{{}};
+  main.form->PaperColor = clear_corner::kWhite;
+  main.form->UseMFStyle = false;
+  main.form->PalPrompt = false;
+  main.form->OptPal = false;
+  main.form->SavePrompt = true;
+  main.form->SaveBackUp = false;
+  main.form->SaveImageDir = dir.Path();
+  InstallImportWindow(*main.form);
+  main.messages.defaultAnswer = mrYes;  // "GIF Format"
+  // Each of 256 colours on 4 pixels of a 32 x 32 picture.
+  const std::vector<uint32_t> shades = masked::Shades(256);
+  std::vector<uint32_t> argb;
+  for (int i = 0; i < 32 * 32; ++i) argb.push_back(0xFF000000u | shades[size_t((i * 5) % 256)]);
+  const std::string png = dir.File("many.png");
+  WriteBytes(png, fixtures::PngBytes(32, 32, argb));
+  TBitMapForm::SetRunner([](TBitMapForm&) { return int(irEdit); });
+  main.form->OpenImageFile(png, std::vector<int>(901, -1));
+  QApplication::processEvents();
+  TBitMapForm::SetRunner(nullptr);
+  auto* child = dynamic_cast<TChildForm*>(main.form->ActiveDocument());
+  ASSERT_NE(child, nullptr);
+  SaveAsInPictureSelector(*main.form, "many.gif");
+  ASSERT_FALSE(main.messages.questions.empty());
+  EXPECT_EQ(main.messages.questions.back().caption, "GIF Format");
+  const TPilPicture read = DecodeWithPil(dir.File("many.gif"));
+  ASSERT_TRUE(read.Error.empty()) << read.Error;
+  std::set<TColor32> colours;
+  int changed = 0;
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x) {
+      const TColor32 c = read.Rgba.Pixel(x, y);
+      colours.insert(c);
+      changed += c != argb[size_t(y * 32 + x)];
+    }
+  EXPECT_EQ(colours.size(), 255u);
+  EXPECT_LE(changed, 8) << "only the nearest pair of colours merges";
+  child->doc.Modified = false;
   EXPECT_TRUE(main.messages.alerts.empty()) << main.messages.alerts.front().text;
 }
 
