@@ -39,10 +39,7 @@ TBitmap32 OpaqueCopy(const TBitmap32& src) {
   return copy;
 }
 
-// A resampled alpha of at most this is a transparent pixel of the hard mask, anything above it
-// opaque. (The limit was first a grey picture's pixel read as one 32-bit number, 2,000,000,
-// which falls between grey 30 and 31.)
-constexpr uint8_t kHardMaskGrey = 30;
+constexpr uint8_t kHardMaskGrey = kHardMaskAlpha;
 
 }  // namespace
 

@@ -242,6 +242,7 @@ TChildForm* TDocumentCommands::NewFile(const std::string& /*name*/, int width, i
   for (auto& img : doc.Images) img->Palette = img->Colors == 256 ? Palette256() : doc.DocPalette;
   SetAppPaletteEntries(doc.DocPalette.entries, (colorIndex == 1 && kind != nkSingleIcon) ? 16 : 256);
   ChildForm = form;
+  form->doc.Modified = false;  // a new document holds nothing to lose yet
   form->ShowDocument(0);
   const unsigned activations = form->ActivationCount();
   if (area_) {
@@ -278,6 +279,7 @@ void TDocumentCommands::OpenImageFile(const std::string& given, const std::vecto
   // window's answer made the document (ChildForm) or nothing.
   if (importer.Asked) AddToMru(file, false);
   if (opened.Cancelled || opened.Imported) return;
+  form->doc.Modified = false;  // just read: it matches its file
   form->ShowDocument(0);
   const TDecodedKind decoded = DecodedKindOf(opened.Format);
   if (decoded != TDecodedKind::None) OpenDecodedImage(*form, file);

@@ -147,6 +147,20 @@ void DeriveImportParameters(TImportPicture& picture) {
   picture.ColorMap.clear();
 }
 
+bool PictureHasAlpha(const TBitmap32& picture) {
+  const TColor32* p = const_cast<TBitmap32&>(picture).Bits();
+  const int64_t n = int64_t(picture.Width()) * picture.Height();
+  return std::any_of(p, p + n, [](TColor32 c) { return AlphaOf(c) != 255; });
+}
+
+TColor32 ImportedPixel(TColor32 c, bool pictureHasAlpha, int colorCount, TColor32 clear) {
+  if (!pictureHasAlpha) return c | 0xFF000000u;
+  const uint8_t a = AlphaOf(c);
+  // Alpha 1 marks a pixel that inverts the screen: a faint fringe never means that.
+  if (colorCount == 32) return a <= 1 ? (clear & 0x00FFFFFFu) : c;
+  return a <= kHardMaskAlpha ? (clear & 0x00FFFFFFu) : (c | 0xFF000000u);
+}
+
 TImportOutcome BuildImportedImage(TImageDocument& doc, const TImportPicture& picture, const TImportChoice& choice,
                                   TImportCaller caller, LogPalette& appPalette) {
   if (choice.Result != irEdit && choice.Result != irOk) throw std::logic_error("no picture to build from");
@@ -178,10 +192,12 @@ TImportOutcome BuildImportedImage(TImageDocument& doc, const TImportPicture& pic
     else  // colours weighted by alpha: what lay hidden under transparent pixels stays out of the edges
       ResampleBitmap32WithAlpha(canvas.View(), w, h, const_cast<TBitmap32&>(src).View(), src.Width(), src.Height(),
                                 Lanczos3Filter, 3.0f);
-    // Every pixel opaque, except the part of the frame beyond the picture and the pixels of
-    // the file's transparent colour: the paper colour with alpha 0.
+    // The part of the frame beyond the picture and the pixels of the file's transparent colour
+    // are the paper colour with alpha 0; every other pixel keeps the picture's transparency as
+    // far as the image can hold it.
     const TColor32 clear = choice.PaperColor & 0x00FFFFFFu;
     const TColor32 key = picture.TransparentColor & 0x00FFFFFFu;
+    const bool hasAlpha = PictureHasAlpha(src);
     TColor32* p = canvas.Bits();
     for (int y = 0; y < h; ++y) {
       const int64_t sy = int64_t(choice.FrameTop) + y;
@@ -192,7 +208,7 @@ TImportOutcome BuildImportedImage(TImageDocument& doc, const TImportPicture& pic
         if (!inside || (picture.HasTransparent && (c & 0x00FFFFFFu) == key))
           c = clear;
         else
-          c |= 0xFF000000u;
+          c = ImportedPixel(c, hasAlpha, out.ColorCount, clear);
       }
     }
     if (choice.ColorIndex == 0 && !row.AlwaysTrueColor) ToBlackAndWhite(canvas);

@@ -53,6 +53,16 @@ struct TImportPicture {
 };
 // Parameters derived from the pixels: 4 samples when any pixel is not opaque, else 3.
 void DeriveImportParameters(TImportPicture& picture);
+// Whether any pixel of the picture is not opaque.
+bool PictureHasAlpha(const TBitmap32& picture);
+
+// A pixel of the picture (cut or scaled) as an image made from it holds it. A picture without
+// alpha gives opaque pixels. One with alpha keeps it in a 32-bit image (colorCount 32); any
+// other image has only a mask, under which go the pixels of alpha up to kHardMaskAlpha, the rest
+// opaque. Under the mask, and wherever alpha is 0 or 1 (the mark of a pixel that inverts the
+// screen), lies `clear` (the paper colour, alpha 0): the colour a file hides there was never
+// seen.
+TColor32 ImportedPixel(TColor32 c, bool pictureHasAlpha, int colorCount, TColor32 clear);
 
 // The import window's answer and the controls the build reads.
 enum TImportResult : int { irOk = 1, irCancel = 2, irEdit = 3 };

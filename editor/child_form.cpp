@@ -360,7 +360,6 @@ void TChildForm::ShowDocument(int index) {
   StripPanel->setVisible(doc.ImageCount() > 1 || doc.DocKind != dkIcon);
   LoadImageIntoCanvas(std::clamp(index, 0, std::max(0, doc.ImageCount() - 1)));
   UpdateStripButtons();
-  doc.Modified = false;
 }
 
 void TChildForm::LoadImageIntoCanvas(int index) {

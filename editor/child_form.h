@@ -192,7 +192,9 @@ class TChildForm : public QWidget, public DocumentWindow, public TToolState, pub
   QString Caption() const { return windowTitle(); }
   void SetCaption(const QString& caption) { setWindowTitle(caption); }
 
-  // After a creator filled the document: shows image `index` with its labels and strip.
+  // After a creator filled the document: shows image `index` with its labels and strip. The
+  // Modified flag is the creator's to set: a document just read is unchanged, one that was given
+  // an image is changed.
   void ShowDocument(int index = 0);
   void LoadImageIntoCanvas(int index);
   void StoreCurrentImage() { doc.StoreCurrentImage(); }

@@ -101,7 +101,7 @@ TBitmap32 ScaleIconImage(const TBitmap32& source, int width, int height, bool sm
     // Soft edges would be written as half-transparent fringes no palette icon can hold; a
     // clear cut keeps the outline.
     for (int64_t i = 0, n = int64_t(width) * height; i < n; ++i)
-      o[i] = (o[i] & 0x00FFFFFFu) | (AlphaOf(o[i]) > 30 ? 0xFF000000u : 0u);
+      o[i] = (o[i] & 0x00FFFFFFu) | (AlphaOf(o[i]) > kHardMaskAlpha ? 0xFF000000u : 0u);
   } else {
     for (int y = 0; y < height; ++y) {
       const int sy = int(int64_t(y) * sh / height);

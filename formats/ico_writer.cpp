@@ -423,9 +423,14 @@ void EncodeImages(TImageDocument& doc, bool cursor, TByteSink& sink) {
   {
     size_t i = 0;
     for (tMultiRec* r = doc.Images.Head(); r != nullptr; r = r->Next, ++i) {
+      // A hot spot lies inside its image; any other point (an image grown from a larger one's)
+      // becomes the corner, as a one-image cursor's does.
+      const bool inside =
+          r->HotSpotX >= 0 && r->HotSpotX < r->Image.Width() && r->HotSpotY >= 0 && r->HotSpotY < r->Image.Height();
       const TIconEntryWords words =
-          cursor ? TIconEntryWords{static_cast<uint16_t>(r->HotSpotX), static_cast<uint16_t>(r->HotSpotY)}
-                 : IconEntryWordsOf(plan[i].colors);
+          !cursor  ? IconEntryWordsOf(plan[i].colors)
+          : inside ? TIconEntryWords{static_cast<uint16_t>(r->HotSpotX), static_cast<uint16_t>(r->HotSpotY)}
+                   : TIconEntryWords{0, 0};
       PutDirectoryEntry(out, r->Image, plan[i].colors, words.Word1, words.Word2, offset, plan[i].size);
       offset += plan[i].size;
     }

@@ -396,8 +396,10 @@ void LoadFromLibrary(TImageDocument& doc, const std::string& fileName, const std
     r->UniqueId = static_cast<int32_t>(std::min<uint64_t>(slot.groupPos, INT32_MAX));
     r->GroupEntryPos = static_cast<int32_t>(std::min<uint64_t>(slot.groupEntryPos, INT32_MAX));
     r->ImagePos = static_cast<int32_t>(std::min<uint64_t>(slot.imagePos, INT32_MAX));
-    r->HotSpotX = slot.entry.planes;
-    r->HotSpotY = slot.entry.bitCount;
+    // The group entry's planes and bit-count words describe an icon: they are no hot spot, and
+    // a cursor made from this image must not take them for one.
+    r->HotSpotX = 0;
+    r->HotSpotY = 0;
     ++result.imagesRead;
     result.maxWidth = std::max(result.maxWidth, r->Width);
     result.maxHeight = std::max(result.maxHeight, r->Height);

@@ -28,6 +28,19 @@ struct Taps {
   std::vector<float> weight;
 };
 
+// Scales the taps of the output being built (those after taps.first.back()) so that they sum
+// to one. Unscaled, Lanczos3's lobes sum to about 0.99 and a reducing Box reads a varying
+// count of pixels, so a flat colour would come out darker, and its alpha below 255, in rows
+// and columns. Kernels that already sum to one (the spline, the triangle) move by rounding
+// only.
+void NormaliseLastOutput(Taps& taps) {
+  const size_t begin = taps.first.back();
+  float sum = 0.0f;
+  for (size_t t = begin; t < taps.weight.size(); ++t) sum += taps.weight[t];
+  if (!(std::fabs(sum) > 1e-6f)) return;
+  for (size_t t = begin; t < taps.weight.size(); ++t) taps.weight[t] /= sum;
+}
+
 // dst and src are the sizes along the axis.
 Taps BuildTaps(int dst, int src, ResampleKernel filter, float support) {
   Taps taps;
@@ -78,6 +91,7 @@ Taps BuildTaps(int dst, int src, ResampleKernel filter, float support) {
       taps.index.push_back(n);
       taps.weight.push_back(weight);
     }
+    NormaliseLastOutput(taps);
     taps.first.push_back(taps.index.size());
   }
   return taps;

@@ -3,15 +3,22 @@
 //
 // The first destination pixel is centred on the first source pixel and the last on the last
 // (scale = (dst - 1) / (src - 1)). ResampleBitmap and ResampleBitmap32 filter red, green and
-// blue only; ResampleBitmap32WithAlpha filters alpha too and weights colours by it. Weights are not
-// normalised and every sum is clamped to 0..255 and rounded half to even, in 32-bit floats,
-// so results are the same on every machine.
+// blue only; ResampleBitmap32WithAlpha filters alpha too and weights colours by it. The weights
+// of each destination column and row are scaled to sum to one, so a flat colour stays that
+// colour (and opaque) under every kernel. Every sum is clamped to 0..255 and rounded half to
+// even, in 32-bit floats, so results are the same on every machine.
 
+#include <cstdint>
 #include <string>
 
 #include "platform/pixels.h"
 
 using ResampleKernel = float (*)(float x);
+
+// A resampled alpha of at most this is a transparent pixel of a hard mask (an image without an
+// alpha channel), anything above it opaque. (The limit was first a grey picture's pixel read as
+// one 32-bit number, 2,000,000, which falls between grey 30 and 31.)
+inline constexpr uint8_t kHardMaskAlpha = 30;
 
 float BoxFilter(float x);
 float TriangleFilter(float x);

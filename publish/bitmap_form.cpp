@@ -99,6 +99,12 @@ QToolButton* StepButton(QWidget* parent, const QString& text, const QString& hin
   return b;
 }
 
+// A document given an image holds work that Close must ask about; its Save button shows it.
+void MarkChanged(TChildForm& form) {
+  form.doc.Modified = true;
+  form.UpdateUndoButtons();
+}
+
 }  // namespace
 
 void TBitMapForm::SetRunner(std::function<int(TBitMapForm&)> runner) { Runner() = std::move(runner); }
@@ -901,17 +907,21 @@ void TBitMapForm::FillImage(TChildForm& target, tMultiRec& record, int colorCode
   image.SetSize(w, h);
   const TColor32 clear = settings_.PaperColor & 0x00FFFFFFu;
   TBitmap32& src = picture_.Bitmap;
+  // The picture's transparency goes as far as the image's colours can hold it.
+  const bool hasAlpha = PictureHasAlpha(src);
   if (SRCheckBox2->Checked()) {
     // Colours weighted by alpha: what lay hidden under transparent pixels stays out of the edges.
     ResampleBitmap32WithAlpha(image.View(), w, h, src.View(), src.Width(), src.Height(), Lanczos3Filter, 3.0f);
-    for (int64_t i = 0, n = int64_t(w) * h; i < n; ++i) image.Bits()[i] |= 0xFF000000u;
+    for (int64_t i = 0, n = int64_t(w) * h; i < n; ++i)
+      image.Bits()[i] = ImportedPixel(image.Bits()[i], hasAlpha, colorCode, clear);
   } else {
     // Nothing is read beyond the picture: the part of the frame outside it is paper, alpha 0.
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x) {
         const int64_t sx = int64_t(f.left()) + x, sy = int64_t(f.top()) + y;
         const bool inside = sx >= 0 && sy >= 0 && sx < src.Width() && sy < src.Height();
-        image.Bits()[int64_t(y) * w + x] = inside ? (src.Bits()[sy * src.Width() + sx] | 0xFF000000u) : clear;
+        image.Bits()[int64_t(y) * w + x] =
+            inside ? ImportedPixel(src.Bits()[sy * src.Width() + sx], hasAlpha, colorCode, clear) : clear;
       }
   }
   if (transparentKnown)
@@ -1019,6 +1029,7 @@ void TBitMapForm::SpeedButton2Click() {
     if (made == nullptr) return;
     FillImage(*made, *made->doc.Images.Head(), c, false, 0);
     made->ShowDocument(0);
+    MarkChanged(*made);
     return;
   }
   auto* target = qobject_cast<TChildForm*>(ComboBox3->itemData(item).value<QObject*>());
@@ -1033,6 +1044,7 @@ void TBitMapForm::SpeedButton2Click() {
   int index = 0;
   for (const tMultiRec* r = target->doc.Images.Head(); r != nullptr && r != made; r = r->Next) ++index;
   target->ShowDocument(index);
+  MarkChanged(*target);
 }
 
 // ---- Export ----
@@ -1139,11 +1151,16 @@ void TBitMapForm::BitBtn5Click() {
       bitmap.Assign(sized);
     }
     // The picture is written opaque, except that a transparent GIF or PNG keeps its pixels of
-    // alpha 0 transparent, whatever colour they hide.
+    // alpha 0 transparent, whatever colour they hide. Written opaque, a pixel of alpha 0 shows
+    // the paper colour, as the window shows it, never the colour it happens to hide.
     const bool keepsClear = transparent && (e == ".GIF" || e == ".PNG");
+    const TColor32 paper = 0xFF000000u | (settings_.PaperColor & 0x00FFFFFFu);
     ImageFrame frame = BitmapToFrame(bitmap);
     for (TColor32& px : frame.pixels)
-      if (!keepsClear || AlphaOf(px) != 0) px |= 0xFF000000u;
+      if (AlphaOf(px) != 0)
+        px |= 0xFF000000u;
+      else if (!keepsClear)
+        px = paper;
     RasterImage image(std::move(frame), 24);
     image.dpiX = image.dpiY = 96;
     const TSampleDepth depth = ExportSampleDepth(i, e);

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QListWidget>
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 
@@ -29,6 +30,18 @@ std::string ExtensionOf(const std::string& name) {
 std::string WithExtension(const std::string& name, const std::string& ext) {
   size_t dot = name.rfind('.');
   return (dot == std::string::npos ? name : name.substr(0, dot)) + ext;
+}
+
+// An icon file retyped as a cursor. In a cursor the two words after each entry's colour count
+// are the hot spot, in an icon the planes and bit count: left as they are, a 32-bit icon would
+// point at (1,32), outside a 32 x 32 image. An icon has no hot spot, so each gets the corner.
+// Entries beyond the bytes (a damaged file) are left alone.
+void MakeCursorDirectory(std::vector<uint8_t>& bytes) {
+  if (bytes.size() < 6) return;
+  bytes[2] = 2, bytes[3] = 0;
+  const size_t count = size_t(bytes[4]) | size_t(bytes[5]) << 8;
+  for (size_t i = 0; i < count && 6 + 16 * (i + 1) <= bytes.size(); ++i)
+    std::fill_n(bytes.begin() + std::ptrdiff_t(6 + 16 * i + 4), 4, uint8_t{0});
 }
 
 }  // namespace
@@ -95,7 +108,7 @@ void TForm1::SpeedButton1Click() {
       }
       const std::string ext = Upper(ExtensionOf(name));
       if (method == 1 && ext == ".ICO") {
-        if (bytes.size() >= 4) bytes[2] = 2, bytes[3] = 0;
+        MakeCursorDirectory(bytes);
         name = WithExtension(name, ".CUR");
       } else if (method == 2 && ext == ".CUR") {
         if (bytes.size() >= 4) bytes[2] = 1, bytes[3] = 0;

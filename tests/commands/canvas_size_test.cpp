@@ -103,7 +103,8 @@ uint64_t CanvasPixelHash(const TBitmap32& b) {
 }
 
 // Colours weighted by alpha leave opaque pictures as they were: these are the pixels Resample
-// gave before it weighted anything, with the hard mask and with smooth alpha.
+// gave before it weighted anything (taken again, for the kernels other than the spline, when
+// each pixel's weights were made to sum to one), with the hard mask and with smooth alpha.
 TEST(CanvasSize, ResamplingAnOpaquePictureKeepsItsPixels) {
   TBitmap32 src(45, 33);
   for (int y = 0; y < 33; ++y)
@@ -114,10 +115,10 @@ TEST(CanvasSize, ResamplingAnOpaquePictureKeepsItsPixels) {
     bool smooth;
     uint64_t hash;
   } cases[] = {{0, 16, 12, false, 3707085027339313004ull},
-               {5, 16, 12, true, 617310681346493847ull},
-               {5, 70, 50, false, 10387806467383967455ull},
-               {6, 20, 40, true, 15637808699318301927ull},
-               {2, 16, 16, false, 17884878543120467991ull}};
+               {5, 16, 12, true, 16063965594268484690ull},
+               {5, 70, 50, false, 4350215826070455783ull},
+               {6, 20, 40, true, 5614545240697643092ull},
+               {2, 16, 16, false, 6537087255013698879ull}};
   for (const Case& c : cases)
     EXPECT_EQ(CanvasPixelHash(ResampledPicture(src, c.w, c.h, c.method, c.smooth)), c.hash)
         << kResampleMethodNames[c.method] << " " << c.w << "x" << c.h << (c.smooth ? " smooth" : " hard");

@@ -202,4 +202,36 @@ TEST(TessPaintCanvasSize, SoftEdgesKeepTheirColourAsPillowsResizeDoes) {
   }
 }
 
+// A flat colour stays that colour, opaque, under every kernel of Image > Resample and of the
+// icon's resample, reducing a large picture and enlarging a small one by odd factors; Pillow
+// reads every pixel of what was written.
+TEST(TessPaintCanvasSize, AFlatColourStaysFlatAndOpaqueUnderEveryKernel) {
+  TempDir dir;
+  struct Size {
+    const char* in;
+    int w, h;
+  } sizes[] = {{"new:512x512:#c86432ff", 48, 48}, {"new:7x5:#c86432ff", 33, 19}, {"new:97x61:#c86432ff", 13, 9}};
+  std::string files, expected;
+  int n = 0;
+  for (const char* kernel : {"box", "triangle", "hermite", "bell", "spline", "lanczos3", "mitchell"})
+    for (const Size& size : sizes)
+      for (const char* op : {"resample", "resample-icon"}) {
+        const std::string step = std::string(op) + " width=" + std::to_string(size.w) +
+                                 " height=" + std::to_string(size.h) + " kernel=" + kernel;
+        const std::string out = dir.File("out" + std::to_string(n++) + ".png");
+        const auto [code, text] = Paint(size.in, out, {step});
+        ASSERT_EQ(code, 0) << step << ": " << text;
+        files += " '" + out + "'";
+        expected += out + " " + std::to_string(size.w) + " " + std::to_string(size.h) + " [(200, 100, 50, 255)]\n";
+      }
+  // Pillow's reading of each file: its size and every colour in it.
+  const auto [read, found] = RunCommandJoined(
+      "/usr/bin/python3 -c \"import sys; from PIL import Image\n"
+      "for f in sys.argv[1:]:\n"
+      "  im = Image.open(f).convert('RGBA'); print(f, im.size[0], im.size[1], sorted(set(im.getdata())))\"" +
+      files);
+  EXPECT_EQ(read, 0) << found;
+  EXPECT_EQ(found, expected);
+}
+
 }  // namespace

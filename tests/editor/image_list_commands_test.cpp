@@ -286,7 +286,8 @@ TEST(ImageListCommands, SmoothScalingKeepsTheColourOfSoftEdges) {
 }
 
 // Colours weighted by alpha leave opaque pictures as they were: these are the pixels the
-// smooth scaling gave before it weighted anything.
+// smooth scaling gave before it weighted anything (taken again when each pixel's weights were
+// made to sum to one).
 TEST(ImageListCommands, SmoothScalingOfAnOpaquePictureKeepsItsPixels) {
   TBitmap32 src(50, 41);
   for (int y = 0; y < 41; ++y)
@@ -295,7 +296,7 @@ TEST(ImageListCommands, SmoothScalingOfAnOpaquePictureKeepsItsPixels) {
   struct Case {
     int w, h;
     uint64_t hash;
-  } cases[] = {{16, 16, 3541350356166850483ull}, {32, 32, 6824891786887073985ull}, {64, 48, 375180469395246866ull}};
+  } cases[] = {{16, 16, 1569305754058403015ull}, {32, 32, 1285894207247646986ull}, {64, 48, 2376593507395052414ull}};
   for (const Case& c : cases) {
     const TBitmap32 out = ScaleIconImage(src, c.w, c.h, true, 0xFFFFFFFFu);
     uint64_t h = 1469598103934665603ull;

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <utility>
+#include <vector>
 
 #include "formats/byte_source.h"
 #include "formats/image_list.h"
@@ -418,6 +420,43 @@ print(len(groups), sorted(a.ico.sizes()) == sorted(b.ico.sizes()),
   EXPECT_EQ(RunCommand(std::string(kPython) + " '" + dir.File("check.py") + "' '" + dir.Path() + "' 2>&1", &out), 0)
       << out;
   EXPECT_EQ(out, "1 True True\n");
+}
+
+// A library written as a cursor: its icons have no hot spot, so each image's is the corner,
+// not the planes and bit count of the library's group entries. Read from the cursor's own
+// directory bytes and by icotool.
+TEST(IconLibrary, ALibraryWrittenAsACursorPointsAtEachImagesCorner) {
+  REQUIRE_PROGRAM(kPython);
+  TempDir dir;
+  const std::string make = R"(
+import sys
+from PIL import Image
+im = Image.new("RGBA", (32, 32), (30, 90, 200, 255))
+im.save(sys.argv[1], sizes=[(16, 16), (32, 32)])
+)";
+  WriteText(dir.File("make.py"), make);
+  const std::string ico = dir.File("two.ico"), icl = dir.File("two.icl"), cur = dir.File("two.cur");
+  ASSERT_EQ(RunCommand(std::string(kPython) + " '" + dir.File("make.py") + "' '" + ico + "'"), 0);
+  std::string out;
+  for (const auto& [in, to] : {std::pair{ico, icl}, std::pair{icl, cur}})
+    ASSERT_EQ(RunCommand("'" + std::string(TESS_ROUNDTRIP) + "' '" + in + "' '" + to + "' 2>&1", &out), 0) << out;
+  const std::vector<uint8_t> bytes = ReadBytes(cur);
+  ASSERT_GE(bytes.size(), 6u + 2 * 16);
+  EXPECT_EQ(bytes[2] | bytes[3] << 8, 2) << "a cursor";
+  ASSERT_EQ(bytes[4] | bytes[5] << 8, 2);
+  for (size_t i = 0; i < 2; ++i) {
+    const uint8_t* e = bytes.data() + 6 + 16 * i;
+    EXPECT_EQ(e[4] | e[5] << 8, 0) << "hot spot x of image " << i;
+    EXPECT_EQ(e[6] | e[7] << 8, 0) << "hot spot y of image " << i;
+  }
+  if (HaveProgram("icotool")) {
+    ASSERT_EQ(RunCommand("icotool --list '" + cur + "'", &out), 0);
+    int zero = 0;
+    for (size_t at = out.find("--hotspot-x=0 --hotspot-y=0"); at != std::string::npos;
+         at = out.find("--hotspot-x=0 --hotspot-y=0", at + 1))
+      ++zero;
+    EXPECT_EQ(zero, 2) << out;
+  }
 }
 
 TEST(IconLibrary, DamagedLibrariesGivePartialReads) {

@@ -381,8 +381,9 @@ TEST(ModuleLibrary, WrittenLibraryReadsEverywhere) {
     EXPECT_EQ(b.GroupIndex, i);
     EXPECT_EQ(b.Width, a.Width);
     EXPECT_EQ(b.Colors, a.Colors);
-    EXPECT_EQ(b.HotSpotX, 1);  // planes
-    EXPECT_EQ(b.HotSpotY, BitsPerPixelOf(a.Colors));
+    // An icon has no hot spot: the entry's planes and bit count are not read as one.
+    EXPECT_EQ(b.HotSpotX, 0);
+    EXPECT_EQ(b.HotSpotY, 0);
     // Monochrome images are written in black and white, the others keep their colours.
     for (int y = 0; a.Colors != 2 && y < a.Height; y += 3)
       for (int x = 0; x < a.Width; x += 3) {

@@ -118,6 +118,33 @@ TEST(ResampleBitmap, NegativeLobesAreClampedNotWrapped) {
   }
 }
 
+// Each destination pixel's weights sum to one: a flat colour, opaque or not, comes out as that
+// very colour under every kernel, reducing and enlarging by whole and odd factors, through each
+// entry point. (Lanczos3's lobes sum to about 0.99 and a reducing Box reads 10 or 11 source
+// pixels by turns, which unscaled gave darker rows and columns and alpha below 255.) Every
+// kernel here reaches less far than the source is long: beyond it the white area reads.
+TEST(ResampleBitmap, AFlatColourStaysFlatUnderEveryKernel) {
+  struct Shape {
+    int sw, sh, dw, dh;
+  } shapes[] = {{512, 512, 48, 48}, {97, 61, 13, 9},  {48, 48, 16, 16}, {7, 5, 33, 19},
+                {3, 3, 48, 48},     {16, 16, 32, 32}, {25, 5, 9, 7},    {40, 40, 1, 1}};
+  const TColor32 colours[] = {MakeColor32(200, 100, 50, 255), MakeColor32(30, 120, 220, 128)};
+  for (const auto& f : ResampleFilters)
+    for (const Shape& s : shapes)
+      for (TColor32 colour : colours) {
+        SCOPED_TRACE(std::string(f.name) + " " + std::to_string(s.sw) + "x" + std::to_string(s.sh) + " -> " +
+                     std::to_string(s.dw) + "x" + std::to_string(s.dh));
+        Image src(s.sw, s.sh, colour);
+        Image withAlpha(s.dw, s.dh, 0x12345678), opaque(s.dw, s.dh, 0x12345678);
+        ResampleBitmap32WithAlpha(withAlpha.View(), s.dw, s.dh, src.View(), s.sw, s.sh, f.filter, f.support);
+        ResampleBitmap(opaque.View(), s.dw, s.dh, src.View(), s.sw, s.sh, f.filter, f.support);
+        const size_t flatWithAlpha = size_t(std::count(withAlpha.px.begin(), withAlpha.px.end(), colour));
+        const size_t flatOpaque = size_t(std::count(opaque.px.begin(), opaque.px.end(), colour | 0xFF000000u));
+        EXPECT_EQ(flatWithAlpha, withAlpha.px.size()) << std::hex << "first " << withAlpha.px[0];
+        EXPECT_EQ(flatOpaque, opaque.px.size()) << std::hex << "first " << opaque.px[0];
+      }
+}
+
 TEST(ResampleBitmap, EmptySourceRaisesAndWritesNothing) {
   Image src(0, 0), dst(4, 4, 0xDEADBEEF);
   try {
@@ -223,9 +250,8 @@ TEST(ResampleBitmap, AgreesWithImageMagick) {
   // Enlarging 16 -> 46 (r = 1/3) and reducing 46 -> 16 (r = 3).
   const Comparison runs[] = {{16, 46, 3, 10}, {46, 16, 10, 3}};
   // Stated tolerance: at most 2 levels in any channel (we round the intermediate rows to
-  // 8 bits, ImageMagick keeps 16), and under half a level on average. Lanczos3's weights sum
-  // to within about one percent of one and are not normalised here, so it may differ by 3
-  // levels and by one level on average.
+  // 8 bits, ImageMagick keeps 16), and under half a level on average; Lanczos3 within 3 levels
+  // and one level on average.
   auto maxDiffOf = [](const std::string& name) { return name == "Lanczos3" ? 3 : 2; };
   auto meanDiffOf = [](const std::string& name) { return name == "Lanczos3" ? 1.0 : 0.5; };
   TempDir dir;
@@ -293,6 +319,10 @@ PlainLine PlainTaps(int i, int dst, int src, ResampleKernel filter, float suppor
     while (dst == 1 && src > 1 && (n < 0 || n >= src)) n = n < 0 ? -n : 2 * src - n - 1;
     line.taps.push_back({n >= 0 && n < src ? n : -1, w});
   }
+  float sum = 0.0f;
+  for (const auto& tap : line.taps) sum += tap.second;
+  if (std::fabs(sum) > 1e-6f)
+    for (auto& tap : line.taps) tap.second /= sum;
   return line;
 }
 
@@ -495,21 +525,22 @@ Image OpaquePattern(int w, int h) {
 }  // namespace
 
 // Weighting colours by alpha changes nothing for opaque pictures: these are the pixels the
-// resampler gave before it weighted anything, on a reduction, an enlargement and a source area
-// wider than its view, with three kernels of different supports and negative lobes.
+// resampler gave before it weighted anything (taken again when each pixel's weights were made to
+// sum to one), on a reduction, an enlargement and a source area wider than its view, with
+// three kernels of different supports and negative lobes.
 TEST(ResampleBitmap32WithAlpha, OpaquePicturesKeepTheirPixels) {
   struct Case {
     const char* filter;
     int viewW, viewH, sw, sh, dw, dh;
     uint64_t hash;
   } cases[] = {
-      {"Lanczos3", 97, 61, 97, 61, 23, 17, 7250882380469679888ull},
-      {"Lanczos3", 13, 9, 13, 9, 40, 31, 4972221907455580314ull},
-      {"Lanczos3", 20, 14, 26, 14, 11, 9, 14602772066975792359ull},
-      {"Mitchell", 97, 61, 97, 61, 23, 17, 2440237328742409258ull},
-      {"Mitchell", 13, 9, 13, 9, 40, 31, 2108195510509800429ull},
-      {"Box", 97, 61, 97, 61, 23, 17, 10525999764124763035ull},
-      {"Triangle", 300, 200, 300, 200, 48, 48, 16330641445956403435ull},
+      {"Lanczos3", 97, 61, 97, 61, 23, 17, 17984305276926620747ull},
+      {"Lanczos3", 13, 9, 13, 9, 40, 31, 9373300241296129335ull},
+      {"Lanczos3", 20, 14, 26, 14, 11, 9, 6475703405706750659ull},
+      {"Mitchell", 97, 61, 97, 61, 23, 17, 6316547768569927086ull},
+      {"Mitchell", 13, 9, 13, 9, 40, 31, 5495305405301592478ull},
+      {"Box", 97, 61, 97, 61, 23, 17, 3022809354968672453ull},
+      {"Triangle", 300, 200, 300, 200, 48, 48, 9629592800837396568ull},
   };
   for (const Case& c : cases) {
     Image src = OpaquePattern(c.viewW, c.viewH);

@@ -181,4 +181,55 @@ TEST(TransparentPictureSave, TheImportWindowsExportWritesTheClearPixelsTranspare
   EXPECT_TRUE(main.messages.alerts.empty()) << main.messages.alerts.front().text;
 }
 
+// The import window's export answered No, and to the formats that ask nothing, writes the clear
+// corner in the paper colour the window shows there, never in the blue it hides.
+TEST(TransparentPictureSave, TheImportWindowsExportAnsweredNoWritesThePaperColour) {
+  REQUIRE_PROGRAM("/usr/bin/python3");
+  TempDir dir;
+  MainWithDocuments main{{}};
+  const TColor32 paper = clear_corner::kWhite;
+  main.form->PaperColor = paper;
+  main.form->OptPal = false;
+  InstallImportWindow(*main.form);
+  const std::string png = dir.File("alpha.png");
+  WriteBytes(png, clear_corner::RgbaPng());
+  struct Case {
+    const char* name;
+    int colors;  // the window's colour choice: 2 256 colours, 3 16M colours, 4 32 bit xp
+  } cases[] = {{"no256.gif", 2}, {"no32.gif", 4},  {"no256.png", 2}, {"no24.png", 3},
+               {"no32.png", 4},  {"plain.bmp", 3}, {"plain.tif", 4}, {"plain.tga", 3}};
+  std::vector<std::string> asked;
+  TBitMapForm::SetRunner([&](TBitMapForm& w) {
+    w.Ask = [&](const std::string& caption, const std::string&) {
+      asked.push_back(caption);
+      return false;
+    };
+    for (const Case& c : cases) {
+      w.ChooseExportFile = [&] { return dir.File(c.name); };
+      w.ComboBox2->setCurrentIndex(c.colors);
+      w.BitBtn5Click();
+    }
+    return int(irCancel);
+  });
+  main.form->OpenImageFile(png, std::vector<int>(901, -1));
+  QApplication::processEvents();
+  TBitMapForm::SetRunner(nullptr);
+  EXPECT_EQ(asked, (std::vector<std::string>{"GIF Format", "GIF Format", "PNG Format", "PNG Format", "PNG Format"}));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TPilPicture read = DecodeWithPil(dir.File(c.name));
+    ASSERT_EQ(read.Error, "");
+    ASSERT_EQ(read.Rgba.Width(), clear_corner::kSide);
+    std::string first;
+    for (int y = 0; y < clear_corner::kSide && first.empty(); ++y)
+      for (int x = 0; x < clear_corner::kSide && first.empty(); ++x) {
+        const TColor32 want = clear_corner::Clear(x, y) ? paper : clear_corner::Shown(x, y);
+        if (read.Rgba.Pixel(x, y) != want)
+          first = std::to_string(x) + "," + std::to_string(y) + ": " + std::to_string(read.Rgba.Pixel(x, y));
+      }
+    EXPECT_EQ(first, "");
+  }
+  EXPECT_TRUE(main.messages.alerts.empty()) << main.messages.alerts.front().text;
+}
+
 }  // namespace

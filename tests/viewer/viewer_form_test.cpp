@@ -15,6 +15,7 @@
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QTimer>
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
@@ -225,9 +226,18 @@ TEST(ViewerForm, ExportWritesBaseNamesAndConvertsIconsToCursors) {
     return int(QDialog::Accepted);
   };
   form.SpeedButton1Click();
+  // Retyped as a cursor, with the hot spot at the corner: the icon's planes and bit count
+  // would point at (1,4).
   std::vector<uint8_t> expected = ico;
   expected[2] = 2;
+  std::fill(expected.begin() + 10, expected.begin() + 14, uint8_t{0});
   EXPECT_EQ(ReadBytes(out.File("dest/Arrow.CUR")), expected);
+  if (HaveProgram("icotool")) {
+    std::string listed;
+    ASSERT_EQ(RunCommand("icotool --list '" + out.File("dest/Arrow.CUR") + "'", &listed), 0);
+    EXPECT_NE(listed.find("--cursor"), std::string::npos) << listed;
+    EXPECT_NE(listed.find("--hotspot-x=0 --hotspot-y=0"), std::string::npos) << listed;
+  }
   EXPECT_EQ(ReadBytes(out.File("dest/Hand.cur")), cur) << "cursors stay cursors with method 1";
   EXPECT_EQ(ReadBytes(out.File("dest/Escape.txt")), Text("no")) << "only the base name is used";
   EXPECT_FALSE(fs::exists(out.File("Escape.txt")));
