@@ -11,6 +11,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <filesystem>
+#include <set>
 
 #include "common/sr_checkbox.h"
 #include "editor/child_form.h"
@@ -219,7 +220,8 @@ TEST_F(ImportRoads, PlusAddsToAnOpenIconAndMarksItChanged) {
 // " Edit" takes the whole picture; Save As to the picture types with Yes and No. The disc keeps
 // its soft alpha in a PNG; a GIF (no partial alpha) keeps its clear set on Yes; No shows the
 // paper colour where the picture is clear, never the colour it hides. A 256-colour picture's
-// transparent GIF keeps 255 of them, one entry going to the transparent pixels.
+// transparent GIF writes 255 colours, one entry going to the transparent pixels: only the
+// nearest two of the picture's colours merge.
 TEST_F(ImportRoads, EditThenSaveAsKeepsWhatEachTypeHolds) {
   Matrix matrix("import Edit, Save As");
   struct Target {
@@ -255,10 +257,18 @@ TEST_F(ImportRoads, EditThenSaveAsKeepsWhatEachTypeHolds) {
                     const Picture& src = disc ? Disc().images[0] : Random256().images[0];
                     if (!disc) {
                       if (ext == "gif" && yes) {
-                        // One entry goes to the transparent pixels: 255 of the 256 colours kept.
+                        // One entry goes to the transparent pixels: 255 colours are written, and
+                        // only the nearest two of the picture's may merge into one of them.
                         int kept = 0;
-                        for (size_t k = 0; k < src.argb.size(); ++k) kept += i.pil[k] == src.argb[k];
-                        return kept >= 255 ? "" : "only " + std::to_string(kept) + " of 256 colours kept, 255 fit";
+                        std::set<uint32_t> written;
+                        for (size_t k = 0; k < src.argb.size(); ++k) {
+                          kept += i.pil[k] == src.argb[k];
+                          written.insert(i.pil[k]);
+                        }
+                        if (kept < 254 || written.size() != 255)
+                          return std::to_string(kept) + " of 256 colours kept, " + std::to_string(written.size()) +
+                                 " written; 255 fit";
+                        return "";
                       }
                       return SameImage(src, i, Keeps{});
                     }
