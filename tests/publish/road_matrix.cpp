@@ -7,6 +7,7 @@
 #include <set>
 #include <sstream>
 
+#include "tests/formats/masked_icon_pictures.h"
 #include "tests/support/json_value.h"
 
 namespace road_matrix {
@@ -281,9 +282,10 @@ const Fixture& Disc() {
 
 const Fixture& Random256() {
   static const Fixture f = [] {
-    const std::vector<uint32_t> colours = RandomColours(256, 256);
-    Picture p = Blank(16, 16, 32);
-    for (int i = 0; i < 256; ++i) Set(p, i % 16, i / 16, Px::Opaque, colours[size_t(i)]);
+    // Shades close enough for a quantiser to merge: each of 256 on 4 pixels.
+    const std::vector<uint32_t> colours = masked::Shades(256);
+    Picture p = Blank(32, 32, 32);
+    for (int i = 0; i < 32 * 32; ++i) Set(p, i % 32, i / 32, Px::Opaque, colours[size_t((i * 5) % 256)]);
     return Make("r256", {p});
   }();
   return f;

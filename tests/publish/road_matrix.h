@@ -56,7 +56,7 @@ struct Fixture {
 //   r254     the same with 254 colours: with black and white the table is full
 //   two      a 16-colour (mask16) and a 256-colour (r200) image in one icon
 //   disc     48 x 48, 32 bits, a blue disc with soft edges on alpha 0 hiding kHidden
-//   r256     16 x 16, 256 distinct opaque colours (a picture file only)
+//   r256     32 x 32, 256 close shades, each on 4 pixels (a picture file only)
 const Fixture& Flat();
 const Fixture& Full16();
 const Fixture& Mask16();

@@ -53,7 +53,8 @@ struct ImportRoads : ::testing::Test {
     main.messages.defaultAnswer = mrYes;
     ASSERT_NO_FATAL_FAILURE(WritePictures(dir, {{dir.File("disc.png"), &Disc().images[0]},
                                                 {dir.File("flat.png"), &Flat().images[0]},
-                                                {dir.File("r256.png"), &Random256().images[0]}}));
+                                                {dir.File("r256.png"), &Random256().images[0]},
+                                                {dir.File("r256.8bit.png"), &Random256().images[0]}}));
   }
   void TearDown() override {
     TBitMapForm::SetRunner(nullptr);
@@ -230,7 +231,7 @@ TEST_F(ImportRoads, EditThenSaveAsKeepsWhatEachTypeHolds) {
   };
   const Target targets[] = {{"png", mrYes}, {"png", mrNo}, {"gif", mrYes}, {"gif", mrNo},
                             {"bmp", 0},     {"tif", 0},    {"tga", 0},     {"ico", 0}};
-  for (const char* source : {"disc", "r256"}) {
+  for (const char* source : {"disc", "r256", "r256.8bit"}) {
     for (const Target& t : targets) {
       const std::string answer = t.answer == mrYes ? "Yes" : t.answer == mrNo ? "No" : "-";
       const std::string cell = std::string(".") + t.ext + " x " + answer + " x " + source;
@@ -256,18 +257,21 @@ TEST_F(ImportRoads, EditThenSaveAsKeepsWhatEachTypeHolds) {
                     const ReadImage& i = r.images[0];
                     const Picture& src = disc ? Disc().images[0] : Random256().images[0];
                     if (!disc) {
-                      if (ext == "gif" && yes) {
+                      // A 256-colour document (the palette picture's) written transparent, as a
+                      // GIF or a paletted PNG, has one entry for the transparent pixels.
+                      const bool table = std::string(source) == "r256.8bit";
+                      if (yes && (ext == "gif" || table)) {
                         // One entry goes to the transparent pixels: 255 colours are written, and
                         // only the nearest two of the picture's may merge into one of them.
                         int kept = 0;
                         std::set<uint32_t> written;
                         for (size_t k = 0; k < src.argb.size(); ++k) {
-                          kept += i.pil[k] == src.argb[k];
+                          kept += i.pil[k] == src.argb[k];  // pixels
                           written.insert(i.pil[k]);
                         }
-                        if (kept < 254 || written.size() != 255)
-                          return std::to_string(kept) + " of 256 colours kept, " + std::to_string(written.size()) +
-                                 " written; 255 fit";
+                        if (kept < 1024 - 8 || written.size() != 255)
+                          return std::to_string(1024 - kept) + " pixels changed, " + std::to_string(written.size()) +
+                                 " colours written; 255 fit";
                         return "";
                       }
                       return SameImage(src, i, Keeps{});

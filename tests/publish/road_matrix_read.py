@@ -129,7 +129,16 @@ def main():
     request = json.load(open(sys.argv[1]))
     for w in request.get('write', []):
         raw = open(w['rgba'], 'rb').read()
-        Image.frombytes('RGBA', (w['w'], w['h']), raw).save(w['file'])
+        im = Image.frombytes('RGBA', (w['w'], w['h']), raw)
+        if w['file'].endswith('.8bit.png'):  # a palette picture of the colours as they are
+            colours = list(dict.fromkeys(im.convert('RGB').getdata()))
+            assert len(colours) <= 256
+            p = Image.new('P', im.size)
+            p.putpalette([v for c in colours for v in c])
+            index = {c: i for i, c in enumerate(colours)}
+            p.putdata([index[c] for c in im.convert('RGB').getdata()])
+            im = p
+        im.save(w['file'])
     answer = {}
     for item in request.get('read', []):
         try:
