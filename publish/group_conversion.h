@@ -89,7 +89,8 @@ std::string ConversionTarget(const std::string& source, const GroupConversionCho
 // Colors" always maps to the 16 standard colours; true colour is left alone. Returns the
 // palette used (count 0 for true colour).
 // For an icon (`icon`), an optimised 16- or 256-colour palette keeps black in entry 0 for the
-// transparent pixels (OptimizedIconPalette) and gives that entry to no pixel that shows;
+// transparent pixels (OptimizedIconPalette) and gives that entry to no pixel that shows (unless
+// the picture's own colours fill the table, which the icon writer then makes larger);
 // `fixedMaskEntry` is such an entry of `fixed` (-1: none).
 LogPalette ReducePictureColors(PixelView picture, ConvertColors colors, DitherMethod dither,
                                const LogPalette* fixed = nullptr, bool icon = false, int fixedMaskEntry = -1);
