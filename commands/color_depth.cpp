@@ -248,8 +248,22 @@ bool OptimizeImagePalette(tMultiRec& record, DitherMethod dither) {
   if (image.Empty()) return false;
   const TColor32* p = image.Bits();
   const size_t n = static_cast<size_t>(image.Width()) * image.Height();
-  // A single colour needs no table of its own, and the quantiser would only blur its entry.
-  if (std::all_of(p, p + n, [&](TColor32 c) { return (c & 0xFFFFFF) == (p[0] & 0xFFFFFF); })) return false;
+  // A single colour needs no quantiser, which would only blur its entry; but the writer maps
+  // each pixel to its nearest entry, so the table must hold the colour (a fill over the whole
+  // icon is one), with black and white for the mask.
+  if (std::all_of(p, p + n, [&](TColor32 c) { return (c & 0xFFFFFF) == (p[0] & 0xFFFFFF); })) {
+    const PaletteEntry colour{RedOf(p[0]), GreenOf(p[0]), BlueOf(p[0]), 0};
+    for (int i = 0; i < record.Palette.count; ++i) {
+      const PaletteEntry& e = record.Palette.entries[static_cast<size_t>(i)];
+      if (e.red == colour.red && e.green == colour.green && e.blue == colour.blue) return false;
+    }
+    LogPalette table;  // entries not set are black
+    table.entries[0] = colour;
+    table.entries[1] = PaletteEntry{255, 255, 255, 0};
+    table.count = 3;
+    record.Palette = table;
+    return true;
+  }
   // The table keeps black and white free for the pixels under the mask, so transparent and
   // screen-inverting pixels are written as such and not in the nearest colour of the picture.
   const IndexedPixels reduced =

@@ -1,0 +1,416 @@
+// The road matrix's other roads: Image > Resample with every kernel and Resize, Change Color
+// Depth with every dither, an icon library's Save and Save As, the batch conversion, and the
+// test tools' roads (tess-roundtrip to every icon type, tess-paint's resample with every kernel).
+// Each road that changes a document must mark it changed.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <filesystem>
+
+#include "browse/pick_icon_form.h"
+#include "commands/color_depth.h"
+#include "commands/document_commands.h"
+#include "commands/save_dialogs.h"
+#include "common/sr_checkbox.h"
+#include "editor/child_form.h"
+#include "editor/enlarge_form.h"
+#include "shell/main_form.h"
+#include "tests/commands/save_road.h"
+#include "tests/publish/road_matrix.h"
+#include "tests/support/test_support.h"
+
+namespace fs = std::filesystem;
+using namespace road_matrix;
+
+namespace {
+
+const char* const kKernels[] = {"spline", "hermite", "box", "triangle", "bell", "lanczos3", "mitchell"};
+const char* const kDitherItems[] = {"None1", "Burkes1", "Bayer1", "Floyd1", "Median1"};
+const char* const kDitherNames[] = {"No Dithering", "Burkes", "Bayer", "Floyd", "Median"};
+
+// The flat fixture as a 32-bit icon.
+const Fixture& Flat32() {
+  static const Fixture f = [] {
+    Fixture out = Flat();
+    out.name = "flat32";
+    out.images[0].bpp = 32;
+    return out;
+  }();
+  return f;
+}
+
+class RoadMatrixImage : public SavingMainWindowTest {
+ protected:
+  RoadMatrixImage() : SavingMainWindowTest(false) {}
+  void AnswerSaveOptions(TMediaform& options) override {
+    options.spSkinCheckRadioBox2->setChecked(!iconPalette);
+    options.spSkinCheckRadioBox3->setChecked(iconPalette);
+  }
+  void TearDown() override {
+    SetEnlargeFormRunner(nullptr);
+    SavingMainWindowTest::TearDown();
+  }
+
+  TChildForm* Open(const Fixture& f, const std::string& ext = ".ico") {
+    const std::string file = dir.File(f.name + ext);
+    if (!fs::exists(file)) WriteBytes(file, IconFile(f));
+    form->OpenImageFile(file, std::vector<int>(901, -1));
+    QApplication::processEvents();
+    auto* child = dynamic_cast<TChildForm*>(form->ActiveDocument());
+    return child && child->Caption().toStdString() == file ? child : nullptr;
+  }
+  void Close(TChildForm* child) {
+    child->doc.Modified = false;
+    child->SetCloseAnswered(true);
+    child->close();
+    QApplication::processEvents();
+  }
+  bool SaveAs(const std::string& file) {
+    SaveAsInPictureSelector(*form, file);
+    return fs::exists(file);
+  }
+
+  bool iconPalette = false;
+};
+
+// Image > Resample with every kernel, down and up, and Resize: a flat picture stays flat and
+// opaque; the disc keeps its clear corners, its opaque middle and its soft edge in the disc's
+// colour. The document is marked changed.
+TEST_F(RoadMatrixImage, ResampleWithEveryKernelAndResize) {
+  REQUIRE_PROGRAM("/usr/bin/python3");
+  Matrix matrix("Image > Resample");
+  struct Size {
+    const char* name;
+    int side;
+  };
+  for (const Fixture* f : {&Flat32(), &Flat(), &Disc()})
+    for (int kernel = -1; kernel < 7; ++kernel)
+      for (Size size : {Size{"down to 20", 20}, Size{"up to 100", 100}}) {
+        const std::string road = kernel < 0 ? "Resize" : std::string("Resample ") + kKernels[kernel];
+        const std::string cell = road + " x " + size.name + " x " + f->name;
+        TChildForm* child = Open(*f);
+        if (!child) {
+          matrix.Failed(cell, "the fixture did not open");
+          continue;
+        }
+        child->doc.Modified = false;
+        SetEnlargeFormRunner([&](TEnlargeForm& d) {
+          if (kernel >= 0) d.ComboBox1->setCurrentIndex(kernel);
+          d.CheckBox2->setChecked(false);
+          d.SpinEdit1->setValue(size.side);
+          d.SpinEdit2->setValue(size.side);
+          return int(QDialog::Accepted);
+        });
+        form->RunCommand(kernel < 0 ? "Resize1" : "Resample1");
+        SetEnlargeFormRunner(nullptr);
+        if (child->doc.Canvas.Width() != size.side) {
+          matrix.Failed(cell, "the canvas is " + std::to_string(child->doc.Canvas.Width()) + " wide");
+          Close(child);
+          continue;
+        }
+        if (!child->doc.Modified) matrix.Failed(cell, "the document is not marked changed");
+        const std::string file = dir.File(road + "-" + std::to_string(size.side) + "-" + f->name + ".ico");
+        iconPalette = false;
+        if (!SaveAs(file)) {
+          matrix.Failed(cell, "Save As wrote nothing");
+          Close(child);
+          continue;
+        }
+        Close(child);
+        const bool disc = f == &Disc();
+        matrix.Add({cell + " (Save As .ico)", file, "ico", [disc](const ReadFile& r) -> std::string {
+                      if (r.images.size() != 1) return "not one image";
+                      return disc ? DiscKept(r.images[0], true, false) : StaysFlat(r.images[0]);
+                    }});
+      }
+  matrix.Check(dir);
+}
+
+// Image > Change Color Depth with every dither chosen in the menu: to 256 colours or more a
+// picture that fits keeps every pixel; fewer colours merge colours (with No Dithering each
+// colour becomes one) and keep the mask. The document is marked changed.
+TEST_F(RoadMatrixImage, ChangeColorDepthWithEveryDither) {
+  REQUIRE_PROGRAM("/usr/bin/python3");
+  Matrix matrix("Change Color Depth");
+  const DepthCommand commands[] = {DepthCommand::TwoColors,    DepthCommand::Windows16,   DepthCommand::Optimized16,
+                                   DepthCommand::Optimized256, DepthCommand::TrueColor24, DepthCommand::TrueColor32};
+  for (int dither = 0; dither < 5; ++dither) {
+    QAction* item = form->MenuItem(kDitherItems[dither]);
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    for (DepthCommand command : commands)
+      for (const Fixture* f : {&Random200(), &Mask16(), &TwoImages()}) {
+        const std::string cell =
+            std::string(DepthCommandItem(command)) + " x " + kDitherNames[dither] + " x " + f->name;
+        TChildForm* child = Open(*f);
+        if (!child) {
+          matrix.Failed(cell, "the fixture did not open");
+          continue;
+        }
+        child->doc.Modified = false;
+        form->RunCommand(DepthCommandItem(command));
+        QApplication::processEvents();
+        const bool lossy =
+            command == DepthCommand::TwoColors ||
+            ((command == DepthCommand::Windows16 || command == DepthCommand::Optimized16) && f != &Mask16());
+        const bool changes = command != DepthCommand::TrueColor24 && command != DepthCommand::TrueColor32 &&
+                             !(command == DepthCommand::Optimized16 && f == &Mask16());
+        if (changes && !child->doc.Modified) matrix.Failed(cell, "the document is not marked changed");
+        const std::string file =
+            dir.File("depth" + std::to_string(dither) + "-" + DepthCommandItem(command) + "-" + f->name + ".ico");
+        iconPalette = true;  // what the depth command made is what is written
+        const bool saved = SaveAs(file);
+        iconPalette = false;
+        Close(child);
+        if (!saved) {
+          matrix.Failed(cell, "Save As wrote nothing");
+          continue;
+        }
+        const bool current = f != &TwoImages();
+        matrix.Add({cell + " (Save As .ico)", file, "ico", [=](const ReadFile& r) -> std::string {
+                      if (r.images.size() != f->images.size()) return "image count changed";
+                      std::string problems;
+                      for (size_t i = 0; i < r.images.size(); ++i) {
+                        // The command changes the image the canvas shows (the first).
+                        const bool changed = i == 0 || !current;
+                        Keeps keeps;
+                        keeps.colours = !(lossy && changed);
+                        keeps.invertingClear = true;
+                        std::string p = SameImage(f->images[i], r.images[i], keeps);
+                        if (lossy && changed && dither == 0 && command != DepthCommand::TwoColors) {
+                          const std::string split = OneColourPerColour(f->images[i], r.images[i]);
+                          if (!split.empty()) p += (p.empty() ? "" : "; ") + split;
+                        }
+                        if (!p.empty()) problems += "image " + std::to_string(i) + ": " + p + " ";
+                      }
+                      return problems;
+                    }});
+      }
+  }
+  matrix.Check(dir);
+}
+
+// The test tools' roads. tess-roundtrip writes each fixture to every icon type: every pixel
+// kept (colours, the transparent set, inverting pixels white under AND 1), a cursor's hot spot
+// (0, 0) and never outside its image. tess-paint resamples with every kernel: flat stays flat,
+// the disc keeps its soft edge in its own colour.
+TEST(RoadMatrixTools, RoundtripToEveryIconTypeAndPaintResampleWithEveryKernel) {
+  REQUIRE_PROGRAM("/usr/bin/python3");
+  REQUIRE_PROGRAM("wrestool");
+  TempDir dir;
+  Matrix matrix("tools");
+  const Fixture* fixtures[] = {&Mask16(), &Full16(), &Random200(), &Random254(), &TwoImages(), &Flat(), &Disc()};
+  for (const Fixture* f : fixtures) {
+    const std::string in = dir.File(f->name + ".ico");
+    WriteBytes(in, IconFile(*f));
+    for (const char* type : {"ico", "cur", "ani", "icl"}) {
+      const std::string cell = std::string("tess-roundtrip .") + type + " x " + f->name;
+      const std::string out = dir.File(f->name + "-out." + type);
+      const auto [code, said] = RunCommandJoined(QuotedCommand(TESS_ROUNDTRIP, {in, out}));
+      if (code != 0) {
+        matrix.Failed(cell, "exit " + std::to_string(code) + ": " + said);
+        continue;
+      }
+      const bool cursor = std::string(type) == "cur" || std::string(type) == "ani";
+      matrix.Add({cell, out, type, [f, cursor](const ReadFile& r) -> std::string {
+                    Keeps keeps;
+                    keeps.softAlpha = true;
+                    std::string p = SameFile(*f, r, keeps);
+                    if (cursor) p = Both(p, HotSpotsAtOrigin(r));
+                    return p;
+                  }});
+    }
+  }
+  // To the picture types, written as the format library writes them without a question: what
+  // is clear (alpha 0) stays clear in GIF and PNG, and a 32-bit picture keeps its alpha in TGA
+  // and TIFF; elsewhere the clear pixels show the tool's paper, white. Inverting pixels are not
+  // clear: they are written opaque in their colour, white. (Pillow reads a 32-bit BMP's fourth
+  // byte as unused, so the disc's BMP is read opaque.)
+  for (const Fixture* f : {&Mask16(), &Random254(), &Disc()})
+    for (const char* type : {"png", "gif", "bmp", "tga", "tif"}) {
+      const std::string cell = std::string("tess-roundtrip .") + type + " x " + f->name;
+      const std::string in = dir.File(f->name + ".ico");
+      const std::string out = dir.File(f->name + "-out." + type);
+      const auto [code, said] = RunCommandJoined(QuotedCommand(TESS_ROUNDTRIP, {in, out}));
+      if (code != 0) {
+        matrix.Failed(cell, "exit " + std::to_string(code) + ": " + said);
+        continue;
+      }
+      const std::string t = type;
+      matrix.Add({cell, out, "picture", [f, t](const ReadFile& r) -> std::string {
+                    if (r.images.size() != 1) return "not one image";
+                    const ReadImage& i = r.images[0];
+                    if (f == &Disc()) {
+                      if (t == "gif") return DiscKept(i, false, false);
+                      if (t == "bmp") {
+                        std::string p = NoHiddenColour(i);
+                        if (i.Pil(0, 0) != 0xFFFFFFFFu) p += "; clear corner is " + Hex(i.Pil(0, 0));
+                        if (i.Pil(24, 24) != (0xFF000000u | kDiscBlue)) p += "; middle is " + Hex(i.Pil(24, 24));
+                        return p;
+                      }
+                      Keeps keeps;
+                      keeps.softAlpha = true;
+                      return SameImage(f->images[0], i, keeps);
+                    }
+                    const bool clearType = t == "png" || t == "gif";
+                    Picture shown = f->images[0];
+                    for (size_t k = 0; k < shown.argb.size(); ++k)
+                      if (shown.kind[k] == Px::Invert || (shown.kind[k] == Px::Clear && !clearType)) {
+                        shown.argb[k] = 0xFFFFFFFFu;
+                        shown.kind[k] = Px::Opaque;
+                      }
+                    return SameImage(shown, i, Keeps{});
+                  }});
+    }
+  ASSERT_NO_FATAL_FAILURE(
+      WritePictures(dir, {{dir.File("flat.png"), &Flat().images[0]}, {dir.File("disc.png"), &Disc().images[0]}}));
+  for (const char* source : {"flat", "disc"})
+    for (const char* kernel : kKernels)
+      for (int side : {20, 100}) {
+        const std::string cell =
+            std::string("tess-paint resample ") + kernel + " x " + std::to_string(side) + " x " + source;
+        const std::string out = dir.File(std::string(source) + "-" + kernel + "-" + std::to_string(side) + ".png");
+        const auto [code, said] =
+            RunCommandJoined(QuotedCommand(TESS_PAINT, {dir.File(std::string(source) + ".png"), out,
+                                                        "resample width=" + std::to_string(side) +
+                                                            " height=" + std::to_string(side) + " kernel=" + kernel}));
+        if (code != 0) {
+          matrix.Failed(cell, "exit " + std::to_string(code) + ": " + said);
+          continue;
+        }
+        const bool disc = std::string(source) == "disc";
+        matrix.Add({cell, out, "picture", [disc](const ReadFile& r) -> std::string {
+                      if (r.images.size() != 1) return "not one image";
+                      return disc ? DiscKept(r.images[0], true, false) : StaysFlat(r.images[0]);
+                    }});
+      }
+  matrix.Check(dir);
+}
+
+// The batch conversion (tess-roundtrip --convert, the dialog's core) to 32 x 32 icons and PNG
+// pictures with each colour choice and dither: where the chosen colours hold the picture's,
+// every pixel is kept; fewer colours keep the mask and, without dithering, turn each colour into
+// one. A PNG, like a 32-bit icon, holds no inverting pixels: they become clear; opaque pixels
+// of the paper colour become clear with the transparent ones.
+TEST(RoadMatrixTools, BatchConversionWithEveryColourChoiceAndDither) {
+  REQUIRE_PROGRAM("/usr/bin/python3");
+  TempDir dir;
+  Matrix matrix("batch conversion");
+  const Fixture* fixtures[] = {&Full16(), &Random200(), &Random254()};
+  std::vector<std::string> sources;
+  for (const Fixture* f : fixtures) {
+    sources.push_back(dir.File(f->name + ".ico"));
+    WriteBytes(sources.back(), IconFile(*f));
+  }
+  for (const char* colours : {"16", "256", "24"})
+    for (const char* dither : {"none", "burkes", "bayer", "floyd"})
+      for (const char* type : {"ico", "png"}) {
+        const std::string out = dir.File(std::string(type) + "-" + colours + "-" + dither);
+        std::vector<std::string> args = {
+            "--convert", "case=lower", "size=32", std::string("colors=") + colours, std::string("dither=") + dither,
+            type,        out};
+        args.insert(args.end(), sources.begin(), sources.end());
+        const auto [code, said] = RunCommandJoined(QuotedCommand(TESS_ROUNDTRIP, args));
+        for (const Fixture* f : fixtures) {
+          const std::string cell =
+              std::string(".") + type + " x colors=" + colours + " dither=" + dither + " x " + f->name;
+          const std::string file = out + "/" + f->name + "." + type;
+          if (code != 0 || !fs::exists(file)) {
+            matrix.Failed(cell, "nothing written: " + said);
+            continue;
+          }
+          const bool fits = std::string(colours) != "16";
+          const bool icon = std::string(type) == "ico";
+          const bool none = std::string(dither) == "none";
+          matrix.Add({cell, file, icon ? "ico" : "picture", [f, fits, icon, none](const ReadFile& r) -> std::string {
+                        // A picture file holds the first image.
+                        const size_t count = icon ? f->images.size() : 1;
+                        if (r.images.size() != count) return std::to_string(r.images.size()) + " images";
+                        std::string problems;
+                        for (size_t i = 0; i < count; ++i) {
+                          Keeps keeps;
+                          keeps.colours = fits;
+                          keeps.invertingClear = true;
+                          keeps.paperClear = !icon;
+                          std::string p = SameImage(f->images[i], r.images[i], keeps);
+                          if (!fits && none) {
+                            const std::string split = OneColourPerColour(f->images[i], r.images[i]);
+                            if (!split.empty()) p += (p.empty() ? "" : "; ") + split;
+                          }
+                          if (!p.empty()) problems += "image " + std::to_string(i) + ": " + p + " ";
+                        }
+                        return problems;
+                      }});
+        }
+      }
+  matrix.Check(dir);
+}
+
+// An icon library opened in the editor (every icon taken), saved with Ctrl+S and Save As as a
+// library and Save As as a cursor, with each Save Options choice: every pixel kept, a cursor's
+// hot spot (0, 0).
+TEST_F(RoadMatrixImage, LibrarySaveAndSaveAs) {
+  REQUIRE_PROGRAM("/usr/bin/python3");
+  REQUIRE_PROGRAM("wrestool");
+  Matrix matrix("library");
+  auto* commands = form->findChild<TDocumentCommands*>();
+  ASSERT_NE(commands, nullptr);
+  commands->ShowPickIcon = [](TPickIconForm& picker) {
+    picker.SRCheckBox1->SetChecked(true);
+    return 1;
+  };
+  for (const Fixture* f : {&Mask16(), &Full16(), &Random200(), &Random254()})
+    for (bool palette : {false, true}) {
+      const std::string choice = palette ? "icon's palette" : "Optimize Palette";
+      // The library: the fixture's icon put into one by tess-roundtrip.
+      const std::string library = dir.File(f->name + ".icl");
+      if (!fs::exists(library)) {
+        WriteBytes(dir.File(f->name + ".ico"), IconFile(*f));
+        const auto [code, said] =
+            RunCommandJoined(QuotedCommand(TESS_ROUNDTRIP, {dir.File(f->name + ".ico"), library}));
+        ASSERT_EQ(code, 0) << said;
+      }
+      for (const char* road : {"Save As .cur", "Save As .icl", "Ctrl+S .icl"}) {
+        const std::string cell = std::string(road) + " x " + choice + " x " + f->name;
+        const std::string copy = dir.File(f->name + "-" + std::to_string(palette) + "-" + road + ".icl");
+        fs::copy_file(library, copy, fs::copy_options::overwrite_existing);
+        commands->OpenImageFile(copy);
+        QApplication::processEvents();
+        auto* child = dynamic_cast<TChildForm*>(form->ActiveDocument());
+        if (!child || child->doc.DocKind != dkLibrary) {
+          matrix.Failed(cell, "the library did not open as a library");
+          continue;
+        }
+        iconPalette = palette;
+        const std::string r = road;
+        std::string file = copy;
+        if (r == "Ctrl+S .icl") {
+          SaveWithCtrlS(*child, copy);
+        } else {
+          file = dir.File(f->name + "-" + std::to_string(palette) + (r == "Save As .cur" ? "-as.cur" : "-as.icl"));
+          child->doc.Modified = true;
+          SaveAs(file);
+        }
+        Close(child);
+        if (!fs::exists(file) || fs::file_size(file) == 0) {
+          matrix.Failed(cell, "nothing written");
+          continue;
+        }
+        const bool cursor = r == "Save As .cur";
+        matrix.Add({cell, file, cursor ? "cur" : "icl", [f, cursor](const ReadFile& read) -> std::string {
+                      std::string p = SameFile(*f, read, Keeps{});
+                      if (cursor) p = Both(p, HotSpotsAtOrigin(read));
+                      return p;
+                    }});
+      }
+    }
+  matrix.Check(dir);
+}
+
+}  // namespace

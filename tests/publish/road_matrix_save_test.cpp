@@ -1,0 +1,325 @@
+// The road matrix's editor saves: an icon opened in the editor, saved through File > Save As
+// (the picture file selector) and Ctrl+S as .ico, and through Save As as .cur, with every
+// "Save Options" choice and every entry of Image > Dithering Options (set through the menu in
+// the same run); and Save As to the picture types with Yes and No to the transparency
+// question. One main window for every cell.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QRadioButton>
+#include <filesystem>
+
+#include "commands/save_dialogs.h"
+#include "editor/child_form.h"
+#include "shell/main_form.h"
+#include "tests/commands/save_road.h"
+#include "tests/publish/road_matrix.h"
+#include "tests/support/test_support.h"
+
+namespace fs = std::filesystem;
+using namespace road_matrix;
+
+namespace {
+
+// The Save Options dialog's choices.
+enum class Choice { Optimize, IconPalette, Windows16 };
+const char* ChoiceName(Choice c) {
+  switch (c) {
+    case Choice::Optimize:
+      return "Optimize Palette";
+    case Choice::IconPalette:
+      return "icon's palette";
+    default:
+      return "icon's palette + Windows 16";
+  }
+}
+
+// Image > Dithering Options, in the menu's order.
+const char* const kDitherItems[] = {"None1", "Burkes1", "Bayer1", "Floyd1", "Median1"};
+const char* const kDitherNames[] = {"No Dithering", "Burkes", "Bayer", "Floyd", "Median"};
+
+class RoadMatrixSave : public SavingMainWindowTest {
+ protected:
+  RoadMatrixSave() : SavingMainWindowTest(false) {}
+  void AnswerSaveOptions(TMediaform& options) override {
+    options.spSkinCheckRadioBox2->setChecked(choice == Choice::Optimize);
+    options.spSkinCheckRadioBox3->setChecked(choice != Choice::Optimize);
+    options.spSkinCheckRadioBox4->setChecked(choice == Choice::Windows16);
+  }
+
+  // Opens the fixture's icon file in the editor: the document window.
+  TChildForm* Open(const Fixture& f) {
+    const std::string file = dir.File(f.name + ".ico");
+    if (!fs::exists(file)) WriteBytes(file, IconFile(f));
+    form->OpenImageFile(file, std::vector<int>(901, -1));
+    QApplication::processEvents();
+    auto* child = dynamic_cast<TChildForm*>(form->ActiveDocument());
+    if (child && child->Caption().toStdString() != file) return nullptr;
+    return child;
+  }
+  void Close(TChildForm* child) {
+    child->doc.Modified = false;
+    child->SetCloseAnswered(true);
+    child->close();
+    QApplication::processEvents();
+  }
+  void Dither(int item) {
+    QAction* a = form->MenuItem(kDitherItems[item]);
+    ASSERT_NE(a, nullptr);
+    a->trigger();
+    ASSERT_TRUE(a->isChecked());
+  }
+
+  Choice choice = Choice::Optimize;
+};
+
+// Every fixture's table holds all its colours (with black and white for the masked pixels
+// where the fixture has them), so every choice and every dither writes each pixel exactly: the
+// opaque colours, the transparent set, the inverting pixels white under AND 1.
+TEST_F(RoadMatrixSave, IconsAndCursorsKeepEveryPixelWithEveryChoiceAndDither) {
+  REQUIRE_PROGRAM("/usr/bin/python3");
+  Matrix matrix("Save");
+  const Fixture* fixtures[] = {&Mask16(), &Full16(), &Random200(), &Random254(), &TwoImages(), &Flat()};
+  for (int dither = 0; dither < 5; ++dither) {
+    ASSERT_NO_FATAL_FAILURE(Dither(dither));
+    for (Choice c : {Choice::Optimize, Choice::IconPalette, Choice::Windows16}) {
+      choice = c;
+      for (const Fixture* f : fixtures) {
+        if (c == Choice::Windows16 && f->images[0].bpp != 4) continue;
+        const std::string cell = std::string(ChoiceName(c)) + " x " + kDitherNames[dither] + " x " + f->name;
+        const std::string stem = dir.File(std::to_string(dither) + "-" + std::to_string(int(c)) + "-" + f->name);
+        TChildForm* child = Open(*f);
+        if (!child) {
+          matrix.Failed(cell, "the fixture did not open in the editor");
+          continue;
+        }
+        auto add = [&](const std::string& road, const std::string& file, const std::string& kind) {
+          matrix.Add({road + " x " + cell, file, kind, [f](const ReadFile& r) { return SameFile(*f, r, Keeps{}); }});
+        };
+        // Save As .ico, then Ctrl+S over it, each into a file of its own.
+        child->doc.Modified = true;
+        SaveAsInPictureSelector(*form, stem + ".ico");
+        if (!fs::exists(stem + ".ico")) {
+          matrix.Failed("Save As .ico x " + cell, "nothing written");
+          Close(child);
+          continue;
+        }
+        fs::copy_file(stem + ".ico", stem + ".as.ico");
+        add("Save As .ico", stem + ".as.ico", "ico");
+        SaveWithCtrlS(*child, stem + ".ico");
+        fs::copy_file(stem + ".ico", stem + ".ctrls.ico");
+        add("Ctrl+S .ico", stem + ".ctrls.ico", "ico");
+        Close(child);
+        // Save As .cur from a fresh document: a cursor made from an icon.
+        child = Open(*f);
+        child->doc.Modified = true;
+        SaveAsInPictureSelector(*form, stem + ".cur");
+        if (fs::exists(stem + ".cur"))
+          matrix.Add({"Save As .cur x " + cell, stem + ".cur", "cur", [f](const ReadFile& r) {
+                        std::string p = SameFile(*f, r, Keeps{});
+                        p = Both(p, HotSpotsAtOrigin(r));
+                        return p;
+                      }});
+        else
+          matrix.Failed("Save As .cur x " + cell, "nothing written");
+        Close(child);
+      }
+    }
+  }
+  matrix.Check(dir);
+}
+
+// Save As to an animated cursor and to an icon library, with the fresh profile's dither: the
+// icon's images as they are, a cursor's hot spot (0, 0).
+TEST_F(RoadMatrixSave, AnimatedCursorsAndLibrariesKeepEveryPixel) {
+  REQUIRE_PROGRAM("/usr/bin/python3");
+  REQUIRE_PROGRAM("wrestool");
+  Matrix matrix("Save As");
+  const Fixture* fixtures[] = {&Mask16(), &Full16(), &Random200(), &Random254(), &TwoImages(), &Flat()};
+  for (Choice c : {Choice::Optimize, Choice::IconPalette}) {
+    choice = c;
+    for (const Fixture* f : fixtures)
+      for (const char* type : {"ani", "icl"}) {
+        const std::string cell = std::string(".") + type + " x " + ChoiceName(c) + " x " + f->name;
+        TChildForm* child = Open(*f);
+        if (!child) {
+          matrix.Failed(cell, "the fixture did not open in the editor");
+          continue;
+        }
+        child->doc.Modified = true;
+        const std::string file = dir.File(f->name + "-" + std::to_string(int(c)) + "." + type);
+        SaveAsInPictureSelector(*form, file);
+        Close(child);
+        if (!fs::exists(file)) {
+          matrix.Failed(cell, "nothing written");
+          continue;
+        }
+        const bool cursor = std::string(type) == "ani";
+        matrix.Add({cell, file, type, [f, cursor](const ReadFile& r) {
+                      std::string p = SameFile(*f, r, Keeps{});
+                      if (cursor) p = Both(p, HotSpotsAtOrigin(r));
+                      return p;
+                    }});
+      }
+  }
+  matrix.Check(dir);
+}
+
+// Fewer colours than the picture holds: a 16-colour icon painted with 200 colours. With No
+// Dithering chosen in the menu, each colour becomes one colour of the table (the loss is the
+// colours merged, never a pattern); with every choice the masked pixels stay as they were.
+TEST_F(RoadMatrixSave, FewerColoursThanThePictureMergeColoursAndKeepTheMask) {
+  REQUIRE_PROGRAM("/usr/bin/python3");
+  Matrix matrix("Save");
+  // mask16's masks with r200's colours on its opaque pixels.
+  Fixture painted = Mask16();
+  painted.name = "r200 on a 16-colour icon";
+  Picture& p = painted.images[0];
+  const Picture& colours = Random200().images[0];
+  for (size_t i = 0; i < p.argb.size(); ++i)
+    if (p.kind[i] == Px::Opaque) p.argb[i] = colours.argb[i * 3 % colours.argb.size()] | 0xFF000000u;
+  for (size_t i = 0; i < p.argb.size(); ++i)
+    if (p.kind[i] == Px::Opaque && colours.kind[i * 3 % colours.argb.size()] != Px::Opaque) p.argb[i] = 0xFF123456u;
+  choice = Choice::Optimize;
+  for (int dither = 0; dither < 5; ++dither) {
+    ASSERT_NO_FATAL_FAILURE(Dither(dither));
+    const std::string cell = std::string("Optimize Palette x ") + kDitherNames[dither] + " x " + painted.name;
+    TChildForm* child = Open(Mask16());
+    ASSERT_NE(child, nullptr);
+    for (int y = 0; y < p.h; ++y)
+      for (int x = 0; x < p.w; ++x)
+        if (p.KindAt(x, y) == Px::Opaque) child->doc.Canvas.SetPixel(x, y, p.At(x, y));
+    child->doc.StoreCurrentImage();
+    child->doc.Modified = true;
+    const std::string file = dir.File("painted" + std::to_string(dither) + ".ico");
+    SaveAsInPictureSelector(*form, file);
+    matrix.Add({"Save As .ico x " + cell, file, "ico", [&p, dither](const ReadFile& r) {
+                  if (r.images.size() != 1) return std::string("not one image");
+                  Keeps lossy;
+                  lossy.colours = false;
+                  std::string problem = SameImage(p, r.images[0], lossy);
+                  if (r.images[0].own && r.images[0].bpp != 4)
+                    problem += "; written at " + std::to_string(r.images[0].bpp) + " bits";
+                  if (dither == 0) {
+                    const std::string split = OneColourPerColour(p, r.images[0]);
+                    if (!split.empty()) problem += (problem.empty() ? "" : "; ") + split;
+                  }
+                  return problem;
+                }});
+    Close(child);
+  }
+  matrix.Check(dir);
+}
+
+// A 256- and a 16-colour icon repainted in one colour its table lacks (a fill over the whole
+// canvas): "Optimize Palette" writes that colour; the icon's own palette writes its nearest.
+TEST_F(RoadMatrixSave, OneNewColourOverTheWholeIconIsWritten) {
+  REQUIRE_PROGRAM("/usr/bin/python3");
+  Matrix matrix("Save");
+  for (const Fixture* base : {&Flat(), &Full16()})
+    for (Choice c : {Choice::Optimize, Choice::IconPalette}) {
+      choice = c;
+      Fixture filled = *base;
+      filled.name = base->name + " filled with 123456";
+      for (size_t i = 0; i < filled.images[0].argb.size(); ++i) {
+        filled.images[0].argb[i] = 0xFF123456u;
+        filled.images[0].kind[i] = Px::Opaque;
+      }
+      const std::string cell = std::string("Save As .ico x ") + ChoiceName(c) + " x " + filled.name;
+      TChildForm* child = Open(*base);
+      ASSERT_NE(child, nullptr);
+      child->doc.Canvas.Clear(0xFF123456u);
+      child->doc.StoreCurrentImage();
+      child->doc.Modified = true;
+      const std::string file = dir.File(base->name + "-filled-" + std::to_string(int(c)) + ".ico");
+      SaveAsInPictureSelector(*form, file);
+      Close(child);
+      if (!fs::exists(file)) {
+        matrix.Failed(cell, "nothing written");
+        continue;
+      }
+      // The icon's own palette is kept: the fill is written in its nearest colour, one colour.
+      const bool exact = c == Choice::Optimize;
+      matrix.Add({cell, file, "ico", [filled, exact](const ReadFile& r) {
+                    Keeps keeps;
+                    keeps.colours = exact;
+                    std::string p = SameFile(filled, r, keeps);
+                    if (p.empty() && !exact) p = OneColourPerColour(filled.images[0], r.images[0]);
+                    return p;
+                  }});
+    }
+  matrix.Check(dir);
+}
+
+// Save As to the picture types, "Optimize Palette" and the menu's first dither, Yes and No to
+// the GIF and PNG questions. What each type keeps:
+//   PNG Yes, GIF Yes: the colours and the transparent set (inverting pixels are transparent),
+//     and opaque pixels of the paper colour become transparent too; a GIF holds no partial
+//     alpha: the soft edge becomes clear or opaque;
+//   PNG No, GIF No, BMP, TIFF, TGA of an icon: the masked pixels in the paper colour;
+//   a 32-bit picture keeps its alpha in PNG (Yes) and TIFF; PNG No, BMP and TGA get 24 bits,
+//     the clear pixels in the paper colour.
+TEST_F(RoadMatrixSave, PictureTypesKeepWhatTheyHold) {
+  REQUIRE_PROGRAM("/usr/bin/python3");
+  Matrix matrix("Save As picture");
+  ASSERT_NO_FATAL_FAILURE(Dither(1));
+  choice = Choice::Optimize;
+  struct Target {
+    const char* ext;
+    int answer;  // mrYes, mrNo, 0: not asked
+  };
+  const Target targets[] = {{"png", mrYes}, {"png", mrNo}, {"gif", mrYes}, {"gif", mrNo},
+                            {"bmp", 0},     {"tif", 0},    {"tga", 0}};
+  const Fixture* fixtures[] = {&Mask16(), &Random254(), &Flat(), &Full16(), &Disc()};
+  for (const Fixture* f : fixtures) {
+    for (const Target& t : targets) {
+      const std::string answer = t.answer == mrYes ? "Yes" : t.answer == mrNo ? "No" : "-";
+      const std::string cell = std::string(".") + t.ext + " x " + answer + " x " + f->name;
+      TChildForm* child = Open(*f);
+      if (!child) {
+        matrix.Failed(cell, "the fixture did not open in the editor");
+        continue;
+      }
+      messages.defaultAnswer = t.answer ? t.answer : mrYes;
+      child->doc.Modified = true;
+      const std::string file = dir.File(f->name + "-" + answer + "." + t.ext);
+      SaveAsInPictureSelector(*form, file);
+      messages.defaultAnswer = mrYes;
+      Close(child);
+      if (!fs::exists(file)) {
+        matrix.Failed(cell, "nothing written");
+        continue;
+      }
+      // A 32-bit picture keeps its alpha in a TIFF without a question.
+      const bool clearKept = t.answer == mrYes || (f == &Disc() && std::string(t.ext) == "tif");
+      const bool yes = t.answer == mrYes;
+      matrix.Add({cell, file, "picture", [f, clearKept, yes, ext = std::string(t.ext)](const ReadFile& r) {
+                    if (r.images.size() != 1) return std::string("not one image");
+                    Keeps keeps;
+                    keeps.transparency = clearKept;
+                    keeps.paperClear = yes;
+                    keeps.softAlpha = f == &Disc() && clearKept && ext != "gif";
+                    if (f != &Disc()) return SameImage(f->images[0], r.images[0], keeps);
+                    // The disc: its colours, where the type holds them.
+                    if (keeps.softAlpha) return SameImage(f->images[0], r.images[0], keeps);
+                    const ReadImage& i = r.images[0];
+                    std::string problem = NoHiddenColour(i);
+                    if (!clearKept) {
+                      // 24 bits: the clear pixels in the paper colour; the disc opaque.
+                      if (i.Pil(0, 0) != 0xFF808080u) problem += "; clear corner is " + Hex(i.Pil(0, 0));
+                      if (i.Pil(24, 24) != (0xFF000000u | kDiscBlue)) problem += "; middle is " + Hex(i.Pil(24, 24));
+                      return problem;
+                    }
+                    const std::string disc = DiscKept(i, false, false);
+                    return disc;
+                  }});
+    }
+  }
+  matrix.Check(dir);
+  EXPECT_TRUE(messages.alerts.empty()) << messages.alerts.front().text;
+}
+
+}  // namespace
