@@ -549,10 +549,15 @@ QWidget* TEffectsForm::BuildControl(const Effect& effect, const EffectParameter&
     case EffectParameter::kChoice: {
       auto* c = new QComboBox(page);
       for (const std::string& item : p.items) c->addItem(Q(item));
-      // Every choice shows whole in the field: it is as wide as its longest item. Only a page
-      // that would then be wider than the screen is held to the screen, and scrolls sideways
-      // (see ShowActivePage).
+      // Every choice shows whole in the field where the screen has the room: the field asks
+      // for its longest item. On a screen too narrow for that (a long choice such as "Produce
+      // a wave from left to right and top to bottom") the field gives way down to sixteen
+      // characters rather than push the page past the screen's edge (see FitWidthToPage).
+      c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+      c->setMinimumContentsLength(16);
+      const int least = c->minimumSizeHint().width();
       c->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+      c->setMinimumWidth(least);
       connect(c, &QComboBox::currentIndexChanged, this, [=, this](int i) {
         if (i >= 0) ControlChanged(pageName, key, i);
       });
@@ -821,6 +826,7 @@ void TEffectsForm::SyncControls() {
   syncing_ = false;
   if (Label36) Label36->setText(Q(session_->ColorCountText()));
   ApplyControlRules();
+  FitWidthToPage();
   // The palette buttons wait until the colour drop-down is installed.
   for (auto& [key, picture] : swatchPictures_) picture.paletteButton->setEnabled(bool(ChooseColor));
   UndoBtn->setEnabled(session_->UndoEnabled());
@@ -846,22 +852,8 @@ void TEffectsForm::SyncPictures() {
 void TEffectsForm::ShowActivePage() {
   const std::string name = ActivePageName();
   auto it = pageIndex_.find(name);
-  if (it != pageIndex_.end()) {
-    // The page shown keeps the width its controls need, room for a scroll bar down its side
-    // included, so its fields never lose their arrows to a sideways scroll; the pages behind
-    // it ask for nothing, or the widest page of all would set the dialog's width. Only a page
-    // that would push the dialog past the screen's edge is held to the room there is, and
-    // scrolls sideways.
-    QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
-    const int room = screen ? screen->availableGeometry().width() - kFrameAllowance - besidePages_ : INT_MAX / 2;
-    for (int i = 0; i < Notebook1->count(); ++i) {
-      auto* scroll = static_cast<QScrollArea*>(Notebook1->widget(i));
-      const int need = scroll->widget()->minimumSizeHint().width() + scroll->verticalScrollBar()->sizeHint().width();
-      scroll->setMinimumWidth(i == it->second ? std::max(0, std::min(need, room)) : 0);
-    }
-    Notebook1->setCurrentIndex(it->second);
-    FitWidthToPage();
-  }
+  // The dialog's width follows once the page's controls hold their values (see SyncControls).
+  if (it != pageIndex_.end()) Notebook1->setCurrentIndex(it->second);
   NotebookCaptionLabel->setText(Q(name));
   const auto found = ListBox1->findItems(Q(session_->ListSelection()), Qt::MatchExactly);
   const bool was = syncing_;
@@ -871,6 +863,21 @@ void TEffectsForm::ShowActivePage() {
 }
 
 void TEffectsForm::FitWidthToPage() {
+  // The page shown keeps the width its controls ask for, room for a scroll bar down its side
+  // included, so its fields never lose their arrows to a sideways scroll; the pages behind
+  // it ask for nothing, or the widest page of all would set the dialog's width. Only a page
+  // that would push the dialog past the screen's edge is held to the room there is: its
+  // choices give way first, and it scrolls sideways only where even their least widths do
+  // not fit. The page is measured with its values in place: a caption such as the colour
+  // count changes its width.
+  const int widthBefore = width();  // the least width set below may itself widen the dialog
+  QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+  const int room = screen ? screen->availableGeometry().width() - kFrameAllowance - besidePages_ : INT_MAX / 2;
+  for (int i = 0; i < Notebook1->count(); ++i) {
+    auto* scroll = static_cast<QScrollArea*>(Notebook1->widget(i));
+    const int need = scroll->widget()->sizeHint().width() + scroll->verticalScrollBar()->sizeHint().width();
+    scroll->setMinimumWidth(i == Notebook1->currentIndex() ? std::max(0, std::min(need, room)) : 0);
+  }
   // The layout is brought up to date now rather than at its next turn, so that the width
   // the page needs is known here; the least width of a wider page shown before is let go, or
   // the dialog could never give its room back.
@@ -883,8 +890,9 @@ void TEffectsForm::FitWidthToPage() {
   if (!isVisible() && !testAttribute(Qt::WA_Resized)) return;
   const int want = std::max(restWidth_, need);
   if (width() != want) resize(want, height());
-  // A dialog that grew past the screen's edge moves back onto it, frame and all.
-  if (isVisible()) KeepOnScreen(*this);
+  // A dialog that grew past the screen's edge moves back onto it, frame and all; one the user
+  // moved partly off the screen stays where it is while its width stays.
+  if (isVisible() && width() != widthBefore) KeepOnScreen(*this);
 }
 
 void TEffectsForm::Fill(const TBitmap32& source, const std::string& page, const std::string& textureDir,

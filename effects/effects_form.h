@@ -154,8 +154,8 @@ class TEffectsForm : public QDialog {
   void SyncControls();
   void SyncPictures();
   void ShowActivePage();
-  // The dialog as wide as the shown page needs, and never narrower than its resting width;
-  // a shown dialog that grew is moved back onto its screen.
+  // The dialog as wide as the shown page needs with its values in place, and never narrower
+  // than its resting width; a shown dialog that grew is moved back onto its screen.
   void FitWidthToPage();
   void AddPresetControls(QWidget* page);
   FilterValues PageFilter() const;

@@ -17,6 +17,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
 #include <QStackedWidget>
@@ -749,15 +750,26 @@ TEST(EffectsForm, AWidePageStaysOnTheScreenAndANarrowOneGivesTheRoomBack) {
 }
 
 // Every choice of every page shows whole in its field: the field holds the widest item as the
-// dialog's font draws it.
+// dialog's font draws it. Only on a page that would push the dialog past the screen's edge
+// (Wave's "Produce a wave from left to right and top to bottom" on the 800-wide screen) may a
+// choice give way, and then never below its first sixteen characters.
 TEST(EffectsForm, ChoiceFieldsHoldTheirLongestItem) {
   ShownForm f("Acid Wash");
   TEffectsForm& form = f.form;
+  // The screen's width less what a window manager's frame may take beside the dialog.
+  const int screenWidth = form.screen()->availableGeometry().width() - 16;
   int checked = 0;
+  std::vector<std::string> held;
   for (const Effect& e : EffectRegistry::Instance().Effects()) {
     form.ListBox1Click(e.page);
     QApplication::processEvents();
-    for (QComboBox* c : form.Notebook1->currentWidget()->findChildren<QComboBox*>()) {
+    auto* scroll = static_cast<QScrollArea*>(form.Notebook1->currentWidget());
+    // The dialog's width were the page as wide as it asks, a scroll bar down its side included.
+    const int whole = form.width() - scroll->width() + scroll->widget()->sizeHint().width() +
+                      scroll->verticalScrollBar()->sizeHint().width();
+    const bool heldToScreen = whole > screenWidth;
+    if (heldToScreen) held.push_back(e.page);
+    for (QComboBox* c : scroll->findChildren<QComboBox*>()) {
       if (!c->isVisible()) continue;
       QStyleOptionComboBox option;
       option.initFrom(c);
@@ -765,10 +777,16 @@ TEST(EffectsForm, ChoiceFieldsHoldTheirLongestItem) {
       const QRect field = c->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, c);
       for (int i = 0; i < c->count(); ++i) {
         SCOPED_TRACE(e.page + ": " + c->itemText(i).toStdString());
-        EXPECT_GE(field.width(), c->fontMetrics().horizontalAdvance(c->itemText(i)));
+        const QString item = c->itemText(i);
+        if (heldToScreen)
+          EXPECT_GE(field.width(), c->fontMetrics().horizontalAdvance(item.left(16)));
+        else
+          EXPECT_GE(field.width(), c->fontMetrics().horizontalAdvance(item));
         ++checked;
       }
     }
   }
   EXPECT_GT(checked, 50);
+  // Giving way is the exception for the one page too wide for the tests' screen, not the rule.
+  EXPECT_LE(held.size(), 1u) << held.size() << " pages held to the screen";
 }
