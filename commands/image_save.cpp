@@ -211,12 +211,12 @@ bool TImageSave::PaletteChoice() {
 void TImageSave::OptimizePalettesBeforeWriting(const std::string& file, bool saveAs) {
   const std::string ext = UpperExtension(file);
   const bool iconFile = ext == ".ICO" || ext == ".CUR";
-  if (!settings_.OptPal && (saveAs || iconFile)) OptimizePalettes(iconFile);
+  if (!settings_.OptPal && (saveAs || iconFile)) OptimizePalettes(iconFile, !CanWriteImageFile(file));
 }
 
-void TImageSave::OptimizePalettes(bool showInCanvas) {
+void TImageSave::OptimizePalettes(bool showInCanvas, bool iconMask) {
   bool changed = false;
-  for (auto& record : doc_.Images) changed = OptimizeImagePalette(*record, Dither()) || changed;
+  for (auto& record : doc_.Images) changed = OptimizeImagePalette(*record, Dither(), iconMask) || changed;
   // The document's palette and the program-wide one stay those of the image the canvas shows;
   // the last image reduced may be another one.
   if (changed && doc_.Current()) {
@@ -237,7 +237,7 @@ TImageSave::WriteResult TImageSave::WriteStep(const WriteRequest& r) {
   if (!skin && !CanWriteImageFile(r.file)) {
     // Icons, cursors and the other document types of the formats library have writers of
     // their own.
-    if ((ext == ".ICO" || ext == ".CUR") && !r.saveAs && !settings_.OptPal) OptimizePalettes(true);
+    if ((ext == ".ICO" || ext == ".CUR") && !r.saveAs && !settings_.OptPal) OptimizePalettes(true, true);
     if (host_->WriteDocumentFile(doc_, r.file)) return WriteResult::Written;
     if (IsOneOf(ext, {".ICO", ".CUR", ".ANI", ".XPM", ".XBM", ".WBMP", ".PSD", ".PDD", ".PCD", ".CUT"}))
       throw Exception("Unable to save " + FilePart(r.file) + ": " + ext.substr(1) +
@@ -470,7 +470,7 @@ bool TImageSave::SaveImageAs(int mode, const std::string& given) {
   host_->FlattenLayers();
   doc_.StoreCurrentImage();
   // Only now, with the write confirmed, may the palette optimisation change the images.
-  if (!settings_.OptPal) OptimizePalettes(ext == ".ICO" || ext == ".CUR");
+  if (!settings_.OptPal) OptimizePalettes(ext == ".ICO" || ext == ".CUR", !CanWriteImageFile(name));
 
   const std::string oldCaption = doc_.FileName;
   if (doc_.DocKind == dkIcon) SetName(name);
