@@ -282,9 +282,19 @@ TImageSave::WriteResult TImageSave::WriteStep(const WriteRequest& r) {
   if (pngAlpha || tiffAlpha) image.bitsPerPixel = 32;
   // The frames of a paletted strip each have a palette of their own, which together may hold
   // more colours than the document's depth. Without the program-wide palette to reduce them
-  // to, the strip takes the depth that keeps them all.
+  // to, the strip takes the depth that keeps them all; so does a picture whose own colours fit
+  // its depth and only the paper colour its transparent pixels show does not.
   const bool ownPalette = !(depth != 0 && (settings_.OptPal || pngTransparent));
-  if (r.strip && ownPalette && depth <= 2) {
+  bool paperOverflows = false;
+  if (!r.strip && ownPalette && depth <= 2 && image.bitsPerPixel < 8) {
+    ImageFrame shown;
+    for (TColor32 c : image.First().pixels)
+      if (AlphaOf(c) != 0) shown.pixels.push_back(c);
+    const int room = 1 << image.bitsPerPixel;
+    paperOverflows = shown.pixels.size() < image.First().pixels.size() && CountColours(shown, room + 1) <= room &&
+                     CountColours(image.First(), room + 1) > room;
+  }
+  if ((r.strip || paperOverflows) && ownPalette && depth <= 2) {
     const int colours = CountColours(image.First(), 257);
     while (image.bitsPerPixel < 24 && colours > (1 << image.bitsPerPixel))
       image.bitsPerPixel = image.bitsPerPixel == 1 ? 4 : image.bitsPerPixel == 4 ? 8 : 24;
