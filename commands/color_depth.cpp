@@ -1,6 +1,8 @@
 #include "commands/color_depth.h"
 
 #include <algorithm>
+#include <iterator>
+#include <vector>
 
 #include "common/app_palette.h"
 #include "formats/ico_format.h"
@@ -56,10 +58,12 @@ IndexedPixels Optimize(TBitmap32& picture, int colors, DitherMethod dither) {
   if (CountDistinctColors(picture) <= size_t(colors)) return ReduceColors(picture.View(), colors, DitherMethod::None);
   // Colours are lost anyway. Transparent and inverting pixels are written black and white: a
   // table reduced with those entries kept free keeps the depth chosen, where one full of the
-  // picture's colours would have to grow when written.
+  // picture's colours would have to grow when written. At 2 colours that table may be black
+  // and white alone: a monochrome icon has no larger table to grow into, and its inverting
+  // pixels under any other colour would XOR the screen with it instead of inverting it.
   const TColor32* p = picture.Bits();
   const size_t n = size_t(picture.Width()) * size_t(picture.Height());
-  if (colors >= 16 && std::any_of(p, p + n, UnderIconMask))
+  if (std::any_of(p, p + n, UnderIconMask))
     return ReduceToPalette(picture.View(), OptimizedIconPalette(picture.View(), colors), dither, -1, UnderIconMask);
   return ReduceColors(picture.View(), colors, dither, UnderIconMask);
 }
@@ -242,7 +246,7 @@ DepthResult SetPaletteOnto(Document& doc, const LogPalette& edited, DitherMethod
   return {true, all};
 }
 
-bool OptimizeImagePalette(tMultiRec& record, DitherMethod dither) {
+bool OptimizeImagePalette(tMultiRec& record, DitherMethod dither, bool iconMask) {
   if (record.Colors != 256 && record.Colors != 16) return false;
   TBitmap32& image = record.Image;
   if (image.Empty()) return false;
@@ -264,10 +268,21 @@ bool OptimizeImagePalette(tMultiRec& record, DitherMethod dither) {
     record.Palette = table;
     return true;
   }
-  // The table keeps black and white free for the pixels under the mask, so transparent and
-  // screen-inverting pixels are written as such and not in the nearest colour of the picture.
-  const IndexedPixels reduced =
-      ReduceToPalette(image.View(), OptimizedIconPalette(image.View(), record.Colors), dither, -1, UnderIconMask);
+  // An icon's table keeps black and white free for the pixels under the mask, so transparent and
+  // screen-inverting pixels are written as such and not in the nearest colour of the picture. A
+  // picture shows the paper colour there and needs neither: reserving them would only drop one
+  // of the colours that show.
+  LogPalette table;
+  if (iconMask) {
+    table = OptimizedIconPalette(image.View(), record.Colors);
+  } else {
+    // Built from the pixels that show alone: the colour the others hold is never seen.
+    std::vector<TColor32> shown;
+    std::copy_if(p, p + n, std::back_inserter(shown), [](TColor32 c) { return !UnderIconMask(c); });
+    table = BuildOptimizedPalette(shown.data(), shown.size(), record.Colors);
+    for (int i = 0; i < table.count; ++i) table.entries[static_cast<size_t>(i)].flags = 0;
+  }
+  const IndexedPixels reduced = ReduceToPalette(image.View(), table, dither, -1, UnderIconMask);
   // Pixels that do not show keep the colour they hold (the paper colour as read), which a
   // transparent PNG or GIF written later takes as its transparent colour.
   std::vector<std::pair<size_t, TColor32>> hidden;

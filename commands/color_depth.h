@@ -66,7 +66,8 @@ DepthResult SetPaletteOnto(Document& doc, const LogPalette& edited, DitherMethod
 
 // Save's "Optimize Palette": a 16- or 256-colour image of more than one colour gets a table made
 // of its own colours, so that colours its old table lacks are kept instead of being taken to the
-// nearest entry, with black and white kept for its transparent and screen-inverting pixels
-// (OptimizedIconPalette). Alpha stays. Other images, and single-colour ones, are left alone; returns
-// whether the image was reduced.
-bool OptimizeImagePalette(tMultiRec& record, DitherMethod dither);
+// nearest entry. For an icon or cursor (`iconMask`) black and white are kept for its transparent
+// and screen-inverting pixels (OptimizedIconPalette); a picture file writes no mask, so every
+// entry goes to the colours that show. Alpha stays. Other images, and single-colour ones, are
+// left alone; returns whether the image was reduced.
+bool OptimizeImagePalette(tMultiRec& record, DitherMethod dither, bool iconMask);

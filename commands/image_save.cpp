@@ -211,12 +211,12 @@ bool TImageSave::PaletteChoice() {
 void TImageSave::OptimizePalettesBeforeWriting(const std::string& file, bool saveAs) {
   const std::string ext = UpperExtension(file);
   const bool iconFile = ext == ".ICO" || ext == ".CUR";
-  if (!settings_.OptPal && (saveAs || iconFile)) OptimizePalettes(iconFile);
+  if (!settings_.OptPal && (saveAs || iconFile)) OptimizePalettes(iconFile, !CanWriteImageFile(file));
 }
 
-void TImageSave::OptimizePalettes(bool showInCanvas) {
+void TImageSave::OptimizePalettes(bool showInCanvas, bool iconMask) {
   bool changed = false;
-  for (auto& record : doc_.Images) changed = OptimizeImagePalette(*record, Dither()) || changed;
+  for (auto& record : doc_.Images) changed = OptimizeImagePalette(*record, Dither(), iconMask) || changed;
   // The document's palette and the program-wide one stay those of the image the canvas shows;
   // the last image reduced may be another one.
   if (changed && doc_.Current()) {
@@ -237,7 +237,7 @@ TImageSave::WriteResult TImageSave::WriteStep(const WriteRequest& r) {
   if (!skin && !CanWriteImageFile(r.file)) {
     // Icons, cursors and the other document types of the formats library have writers of
     // their own.
-    if ((ext == ".ICO" || ext == ".CUR") && !r.saveAs && !settings_.OptPal) OptimizePalettes(true);
+    if ((ext == ".ICO" || ext == ".CUR") && !r.saveAs && !settings_.OptPal) OptimizePalettes(true, true);
     if (host_->WriteDocumentFile(doc_, r.file)) return WriteResult::Written;
     if (IsOneOf(ext, {".ICO", ".CUR", ".ANI", ".XPM", ".XBM", ".WBMP", ".PSD", ".PDD", ".PCD", ".CUT"}))
       throw Exception("Unable to save " + FilePart(r.file) + ": " + ext.substr(1) +
@@ -282,9 +282,19 @@ TImageSave::WriteResult TImageSave::WriteStep(const WriteRequest& r) {
   if (pngAlpha || tiffAlpha) image.bitsPerPixel = 32;
   // The frames of a paletted strip each have a palette of their own, which together may hold
   // more colours than the document's depth. Without the program-wide palette to reduce them
-  // to, the strip takes the depth that keeps them all.
+  // to, the strip takes the depth that keeps them all; so does a picture whose own colours fit
+  // its depth and only the paper colour its transparent pixels show does not.
   const bool ownPalette = !(depth != 0 && (settings_.OptPal || pngTransparent));
-  if (r.strip && ownPalette && depth <= 2) {
+  bool paperOverflows = false;
+  if (!r.strip && ownPalette && depth <= 2 && image.bitsPerPixel < 8) {
+    ImageFrame shown;
+    for (TColor32 c : image.First().pixels)
+      if (AlphaOf(c) != 0) shown.pixels.push_back(c);
+    const int room = 1 << image.bitsPerPixel;
+    paperOverflows = shown.pixels.size() < image.First().pixels.size() && CountColours(shown, room + 1) <= room &&
+                     CountColours(image.First(), room + 1) > room;
+  }
+  if ((r.strip || paperOverflows) && ownPalette && depth <= 2) {
     const int colours = CountColours(image.First(), 257);
     while (image.bitsPerPixel < 24 && colours > (1 << image.bitsPerPixel))
       image.bitsPerPixel = image.bitsPerPixel == 1 ? 4 : image.bitsPerPixel == 4 ? 8 : 24;
@@ -470,7 +480,7 @@ bool TImageSave::SaveImageAs(int mode, const std::string& given) {
   host_->FlattenLayers();
   doc_.StoreCurrentImage();
   // Only now, with the write confirmed, may the palette optimisation change the images.
-  if (!settings_.OptPal) OptimizePalettes(ext == ".ICO" || ext == ".CUR");
+  if (!settings_.OptPal) OptimizePalettes(ext == ".ICO" || ext == ".CUR", !CanWriteImageFile(name));
 
   const std::string oldCaption = doc_.FileName;
   if (doc_.DocKind == dkIcon) SetName(name);

@@ -150,7 +150,9 @@ class TImageSave {
   // Asks whether the frames of a strip go one above the other (mrYes), side by side (mrNo),
   // or not at all (mrCancel).
   static int AskStripDirection();
-  void OptimizePalettes(bool showInCanvas);
+  // `iconMask`: the file's writer writes an icon mask (icons, cursors, libraries, animations),
+  // so the tables keep black and white for it; a picture's writer does not.
+  void OptimizePalettes(bool showInCanvas, bool iconMask);
   void Backup(const std::string& file);
   bool ResolveReadOnly(const std::string& file);
   void SetName(const std::string& name);

@@ -228,10 +228,10 @@ TEST(RoadMatrixTools, RoundtripToEveryIconTypeAndPaintResampleWithEveryKernel) {
     }
   }
   // To the picture types, written as the format library writes them without a question: what
-  // is clear (alpha 0) stays clear in GIF and PNG, and a 32-bit picture keeps its alpha in TGA
-  // and TIFF; elsewhere the clear pixels show the tool's paper, white. Inverting pixels are not
-  // clear: they are written opaque in their colour, white. (Pillow reads a 32-bit BMP's fourth
-  // byte as unused, so the disc's BMP is read opaque.)
+  // is clear (alpha 0) and what inverts the screen stays clear in GIF, PNG, TGA and TIFF (the
+  // last two then get an alpha channel), and a 32-bit picture keeps its alpha in TGA and TIFF;
+  // a BMP shows the tool's paper, white, in both. (Pillow reads a 32-bit BMP's fourth byte as
+  // unused, so the disc's BMP is read opaque.)
   for (const Fixture* f : {&Mask16(), &Random254(), &Disc()})
     for (const char* type : {"png", "gif", "bmp", "tga", "tif"}) {
       const std::string cell = std::string("tess-roundtrip .") + type + " x " + f->name;
@@ -258,13 +258,18 @@ TEST(RoadMatrixTools, RoundtripToEveryIconTypeAndPaintResampleWithEveryKernel) {
                       keeps.softAlpha = true;
                       return SameImage(f->images[0], i, keeps);
                     }
-                    const bool clearType = t == "png" || t == "gif";
+                    const bool clearType = t != "bmp";
                     Picture shown = f->images[0];
-                    for (size_t k = 0; k < shown.argb.size(); ++k)
-                      if (shown.kind[k] == Px::Invert || (shown.kind[k] == Px::Clear && !clearType)) {
+                    for (size_t k = 0; k < shown.argb.size(); ++k) {
+                      if (shown.kind[k] != Px::Invert && shown.kind[k] != Px::Clear) continue;
+                      if (clearType) {
+                        shown.argb[k] &= 0x00FFFFFFu;
+                        shown.kind[k] = Px::Clear;
+                      } else {
                         shown.argb[k] = 0xFFFFFFFFu;
                         shown.kind[k] = Px::Opaque;
                       }
+                    }
                     return SameImage(shown, i, Keeps{});
                   }});
     }

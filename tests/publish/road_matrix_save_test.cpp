@@ -259,9 +259,13 @@ TEST_F(RoadMatrixSave, OneNewColourOverTheWholeIconIsWritten) {
 //   PNG Yes, GIF Yes: the colours and the transparent set (inverting pixels are transparent),
 //     and opaque pixels of the paper colour become transparent too; a GIF holds no partial
 //     alpha: the soft edge becomes clear or opaque;
-//   PNG No, GIF No, BMP, TIFF, TGA of an icon: the masked pixels in the paper colour;
-//   a 32-bit picture keeps its alpha in PNG (Yes) and TIFF; PNG No, BMP and TGA get 24 bits,
-//     the clear pixels in the paper colour.
+//   PNG No, GIF No, BMP, TGA of an icon: the masked pixels in the paper colour;
+//   TIFF asks nothing and keeps an alpha channel: an icon's masked pixels (inverting ones too)
+//     are transparent, a 32-bit picture keeps its alpha;
+//   a 32-bit picture keeps its alpha in PNG (Yes); PNG No, BMP and TGA get 24 bits, the clear
+//     pixels in the paper colour.
+// Optimize Palette gives a picture's table to the colours that show: these types write no icon
+// mask, so a full table of the icon's own colours loses none of them to black for the mask.
 TEST_F(RoadMatrixSave, PictureTypesKeepWhatTheyHold) {
   REQUIRE_PROGRAM("/usr/bin/python3");
   Matrix matrix("Save As picture");
@@ -293,8 +297,8 @@ TEST_F(RoadMatrixSave, PictureTypesKeepWhatTheyHold) {
         matrix.Failed(cell, "nothing written");
         continue;
       }
-      // A 32-bit picture keeps its alpha in a TIFF without a question.
-      const bool clearKept = t.answer == mrYes || (f == &Disc() && std::string(t.ext) == "tif");
+      // A TIFF keeps transparent pixels in its alpha channel without a question.
+      const bool clearKept = t.answer == mrYes || std::string(t.ext) == "tif";
       const bool yes = t.answer == mrYes;
       matrix.Add({cell, file, "picture", [f, clearKept, yes, ext = std::string(t.ext)](const ReadFile& r) {
                     if (r.images.size() != 1) return std::string("not one image");

@@ -38,6 +38,7 @@
 #include "paint/resample.h"
 #include "paint/strokes.h"
 #include "platform/errors.h"
+#include "platform/imageio/image_file_types.h"
 #include "platform/quantize/quantize.h"
 #include "platform/random.h"
 #include "shell/settings.h"
@@ -643,7 +644,7 @@ void SaveAnimation(Sheet& s, const std::string& out) {
     rec->HotSpotY = img->HotSpotY;
     rec->Position = position++;
     // Written as the editor writes with its default Save Options ("Optimize Palette").
-    OptimizeImagePalette(*rec, DitherOfSetting(MainSettings().Dithermethod));
+    OptimizeImagePalette(*rec, DitherOfSetting(MainSettings().Dithermethod), !CanWriteImageFile(out));
     file.Images.Append(std::move(rec));
   }
   file.DocKind = dkAnimation;
@@ -669,7 +670,8 @@ void Save(Sheet& s, const std::string& out) {
   rec->HotSpotX = img.HotSpotX;
   rec->HotSpotY = img.HotSpotY;
   rec->Position = 1;
-  OptimizeImagePalette(*rec, DitherOfSetting(MainSettings().Dithermethod));  // as the editor's Save
+  // As the editor's Save: only a file with an icon mask keeps black and white for it.
+  OptimizeImagePalette(*rec, DitherOfSetting(MainSettings().Dithermethod), !CanWriteImageFile(out));
   file.Images.Append(std::move(rec));
   file.DepthIndex = s.doc.DepthIndex;
   WriteImageFile(file, out);
