@@ -5,45 +5,45 @@ tess_unity_group(platform 0
   platform/avi_reader.cpp
   platform/avi_writer.cpp
   platform/binary_file.cpp
+  platform/byte_sink.cpp
   platform/default_palettes.cpp
   platform/dialog_start_folder.cpp
   platform/error_text.cpp
   platform/exec_word.cpp
-  platform/folders.cpp
 )
 tess_unity_group(platform 1
+  platform/folders.cpp
   platform/messages.cpp
+  platform/parallel_bands.cpp
   platform/pixel_memory.cpp
   platform/random.cpp
   platform/registry.cpp
   platform/scan.cpp
   platform/shared_library.cpp
-  platform/imageio/bmp_format.cpp
-  platform/imageio/cut_format.cpp
 )
 tess_unity_group(platform 2
+  platform/imageio/bmp_format.cpp
+  platform/imageio/cut_format.cpp
   platform/imageio/dib.cpp
   platform/imageio/eps_format.cpp
   platform/imageio/fax_format.cpp
   platform/imageio/gem_format.cpp
   platform/imageio/gif_format.cpp
   platform/imageio/jpeg_format.cpp
-  platform/imageio/metafile_format.cpp
-  platform/imageio/pcd_format.cpp
 )
 tess_unity_group(platform 3
   platform/imageio/image_file_types.cpp
+  platform/imageio/metafile_format.cpp
+  platform/imageio/pcd_format.cpp
   platform/imageio/pcx_format.cpp
   platform/imageio/pic_format.cpp
   platform/imageio/png_format.cpp
   platform/imageio/pnm_format.cpp
   platform/imageio/psd_format.cpp
-  platform/imageio/rla_format.cpp
-  platform/imageio/tga_format.cpp
 )
 tess_unity_group(platform 4
   platform/imageio/psp_format.cpp
-  platform/imageio/sgi_format.cpp
+  platform/imageio/rla_format.cpp
   platform/net/curl_transfer.cpp
   platform/net/internet_address.cpp
   platform/net/mime_message.cpp
@@ -52,9 +52,10 @@ tess_unity_group(platform 4
 )
 tess_unity_group(platform 5
   platform/imageio/raster_image.cpp
-  platform/net/internet_fetch.cpp
+  platform/imageio/sgi_format.cpp
 )
 tess_unity_group(platform 6
+  platform/imageio/tga_format.cpp
   platform/imageio/tiff_format.cpp
   platform/imageio/wpg_writer.cpp
 )
@@ -194,6 +195,7 @@ tess_unity_group(formats 5
   formats/pe_resources.cpp
   formats/setup_records.cpp
   formats/skin_format.cpp
+  formats/stored_encoding.cpp
   formats/wbmp_format.cpp
   formats/wmf_player.cpp
   formats/wpg_module.cpp
@@ -214,9 +216,10 @@ tess_unity_group(common 0
   common/balloon.cpp
   common/bitmap32_qt.cpp
   common/control_text.cpp
-  common/dialog_background.cpp
+  common/desktop_opener.cpp
 )
 tess_unity_group(common 1
+  common/dialog_background.cpp
   common/dialog_look.cpp
   common/dialog_message_service.cpp
   common/dpi_form.cpp
@@ -224,44 +227,46 @@ tess_unity_group(common 1
   common/epanel.cpp
   common/error_report.cpp
   common/four_way_spinner.cpp
-  common/gradient_control.cpp
 )
 tess_unity_group(common 2
+  common/gradient_control.cpp
+  common/held_escape_filter.cpp
   common/icon_extraction.cpp
   common/info_form.cpp
   common/jpg_form.cpp
   common/label3d.cpp
   common/main_window_services.cpp
   common/merge_image_form.cpp
-  common/message_boxes.cpp
-  common/message_layout.cpp
 )
 tess_unity_group(common 3
+  common/message_boxes.cpp
+  common/message_layout.cpp
   common/mf_button.cpp
   common/mf_drawing.cpp
   common/mf_header.cpp
   common/mf_image.cpp
   common/mf_panel.cpp
   common/mf_scroll_box.cpp
-  common/mf_shape.cpp
-  common/mf_star.cpp
 )
 tess_unity_group(common 4
+  common/mf_shape.cpp
+  common/mf_star.cpp
+  common/modal_stacking.cpp
   common/neo_graphic_control.cpp
   common/neo_image.cpp
   common/new_icon_form.cpp
   common/palette_files.cpp
   common/pic_show.cpp
-  common/popup_form.cpp
-  common/print_bitmap.cpp
-  common/progress_report.cpp
 )
 tess_unity_group(common 5
+  common/popup_form.cpp
+  common/print_bitmap.cpp
+  common/print_file_target.cpp
+  common/progress_report.cpp
   common/read_only_question.cpp
   common/screen_capture.cpp
   common/shadw_form.cpp
   common/shared_helpers.cpp
-  common/stampref_form.cpp
 )
 tess_unity_group(browse 0
   browse/actual_size.cpp
@@ -363,6 +368,7 @@ tess_unity_group(shell 6
   shell/settings_table.cpp
   shell/tool_box.cpp
   shell/tool_box_glyphs.cpp
+  shell/upper_button_glyphs.cpp
   shell/window_placement.cpp
   shell/wzd_popup_form.cpp
 )
@@ -614,6 +620,7 @@ tess_unity_group(test_platform 2
   tests/platform/palette_test.cpp
   tests/platform/registry_test.cpp
   tests/platform/shared_library_test.cpp
+  tests/platform/tiff_colour_test.cpp
   tests/platform/tiff_pages_test.cpp
 )
 tess_unity_group(test_paint 0
@@ -637,14 +644,15 @@ tess_unity_group(test_paint 2
   tests/paint/form_bitmap_test.cpp
   tests/paint/fuzzy_shapes_test.cpp
   tests/paint/gradient_checksum_test.cpp
+  tests/paint/point_slots_test.cpp
   tests/paint/polygon32_test.cpp
-  tests/paint/shapes3d_golden_test.cpp
 )
 tess_unity_group(test_paint 3
   tests/paint/gradient_test.cpp
   tests/paint/picture_warp_test.cpp
   tests/paint/pixel_lines_test.cpp
   tests/paint/region_test.cpp
+  tests/paint/shapes3d_golden_test.cpp
   tests/paint/shapes_test.cpp
   tests/paint/texture_fill_test.cpp
   tests/paint/transfer_test.cpp
@@ -679,7 +687,6 @@ tess_unity_group(test_formats 1
   tests/formats/medical_open_test.cpp
   tests/formats/medical_scanners_test.cpp
   tests/formats/metafile_blend_test.cpp
-  tests/formats/metafile_text_test.cpp
   tests/formats/open_import_road_test.cpp
   tests/formats/setup_layout_test.cpp
   tests/formats/tool_libraries_test.cpp
@@ -721,6 +728,10 @@ tess_unity_group(test_browse 2
 tess_unity_group(test_browse 3
   tests/browse/pick_icon_form_test.cpp
   tests/browse/tree_file_list_test.cpp
+)
+tess_unity_group(test_browse 4
+  tests/browse/preview_alert_test.cpp
+  tests/browse/selector_window_size_test.cpp
 )
 tess_unity_group(test_shell 0
   tests/shell/app_style_test.cpp
@@ -788,38 +799,54 @@ tess_unity_group(test_commands 0
 )
 tess_unity_group(test_commands 1
   tests/commands/acquire_outside_test.cpp
-  tests/commands/image_save_test.cpp
+  tests/commands/icon_save_inverting_test.cpp
+  tests/commands/icon_save_optimized_mask_test.cpp
 )
 tess_unity_group(test_commands 2
   tests/commands/acquire_resource_test.cpp
-  tests/commands/selection_commands_test.cpp
+  tests/commands/icon_save_masked_dither_test.cpp
+  tests/commands/transparent_png_save_test.cpp
 )
 tess_unity_group(test_commands 3
+  tests/commands/acquire_window_test.cpp
+  tests/commands/image_save_test.cpp
+)
+tess_unity_group(test_commands 4
   tests/commands/canvas_size_commands_test.cpp
+  tests/commands/library_save_as_picture_test.cpp
+)
+tess_unity_group(test_commands 5
+  tests/commands/canvas_size_test.cpp
+  tests/commands/selection_commands_test.cpp
+)
+tess_unity_group(test_commands 6
+  tests/commands/channel_commands_test.cpp
   tests/commands/selection_tools_window_test.cpp
   tests/commands/tool_box_commands_test.cpp
 )
-tess_unity_group(test_commands 4
-  tests/commands/canvas_size_test.cpp
+tess_unity_group(test_commands 7
+  tests/commands/derived_documents_test.cpp
   tests/commands/skinned_choosers_test.cpp
 )
-tess_unity_group(test_commands 5
-  tests/commands/channel_commands_test.cpp
-  tests/commands/small_formats_open_test.cpp
-)
-tess_unity_group(test_commands 6
+tess_unity_group(test_commands 8
   tests/commands/document_dialog_commands_test.cpp
   tests/commands/document_window_fit_test.cpp
   tests/commands/exit_with_documents_test.cpp
+  tests/commands/file_names_test.cpp
   tests/commands/file_op_test.cpp
   tests/commands/image_save_read_only_types_test.cpp
   tests/commands/import_handover_test.cpp
   tests/commands/module_save_test.cpp
-  tests/commands/open_draw_save_test.cpp
 )
-tess_unity_group(test_commands 7
+tess_unity_group(test_commands 9
+  tests/commands/file_choosers_test.cpp
+  tests/commands/small_formats_open_test.cpp
+)
+tess_unity_group(test_commands 10
   tests/commands/main_form_commands_test.cpp
+  tests/commands/open_draw_save_test.cpp
   tests/commands/preferences_documents_test.cpp
+  tests/commands/save_as_paths_test.cpp
   tests/commands/save_backup_test.cpp
   tests/commands/scan_dialogs_test.cpp
   tests/commands/transform_road_test.cpp
@@ -829,19 +856,20 @@ tess_unity_group(test_effects 0
   tests/effects/ani_effect_form_test.cpp
   tests/effects/background_form_test.cpp
   tests/effects/fill_palette_test.cpp
+  tests/effects/grad_form_captions_test.cpp
   tests/effects/label_form_test.cpp
   tests/effects/mesh_viewer_test.cpp
   tests/effects/shadow_form_test.cpp
   tests/effects/style_windows_test.cpp
-  tests/effects/tess_paint_decoration_test.cpp
 )
 tess_unity_group(test_effects 1
-  tests/effects/tess_paint_palette_test.cpp
-  tests/effects/tess_paint_scene3d_test.cpp
-)
-tess_unity_group(test_effects 2
+  tests/effects/tess_paint_decoration_test.cpp
   tests/effects/tool_bar_windows_test.cpp
   tests/effects/transform_forms_test.cpp
+)
+tess_unity_group(test_effects 2
+  tests/effects/tess_paint_palette_test.cpp
+  tests/effects/tess_paint_scene3d_test.cpp
 )
 tess_unity_group(test_publish 0
   tests/publish/avi_play_screenshot_test.cpp
@@ -849,26 +877,38 @@ tess_unity_group(test_publish 0
   tests/publish/setup_fixture.cpp
 )
 tess_unity_group(test_publish 1
+  tests/publish/avi_play_test.cpp
+  tests/publish/import_transparency_test.cpp
+)
+tess_unity_group(test_publish 2
   tests/publish/bitmap_form_rules_test.cpp
   tests/publish/bitmap_form_screenshot_test.cpp
+  tests/publish/convert_closing_message_test.cpp
   tests/publish/convert_form_test.cpp
   tests/publish/distribution_layout_test.cpp
   tests/publish/installer_script_test.cpp
   tests/publish/layout_screenshot_test.cpp
   tests/publish/page_layout_test.cpp
-  tests/publish/publish_commands_test.cpp
 )
-tess_unity_group(test_publish 2
+tess_unity_group(test_publish 3
   tests/publish/print_output_test.cpp
+  tests/publish/publish_commands_test.cpp
   tests/publish/setup_compile_file_test.cpp
   tests/publish/setup_compiler_test.cpp
   tests/publish/slide_form_test.cpp
+)
+tess_unity_group(test_publish 4
+  tests/publish/setup_output_test.cpp
+  tests/publish/tool_inputs_test.cpp
 )
 tess_unity_group(test_apps 0
   tests/apps/distribute_installer_test.cpp
   tests/apps/setup_fixture_run.cpp
   tests/apps/setup_runtime_test.cpp
   tests/apps/setup_wizard_test.cpp
+  tests/apps/window_captions_test.cpp
+  tests/apps/window_layout_test.cpp
+  tests/apps/window_sizes_test.cpp
 )
 tess_unity_group(tess-paint-tools 0
   tests/tools/paint_ops/brush_ops.cpp

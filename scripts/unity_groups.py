@@ -30,7 +30,7 @@ TARGETS['tess-paint-tools'] = [('tests/tools/paint_ops', False), ('tests/tools/t
 # Files other targets also compile: a group name is a property of the file, so these stay alone.
 SHARED = {'tests/formats/module_fixtures.cpp', 'tests/formats/icon_fixtures.cpp', 'tests/formats/picker_fixtures.cpp',
           'tests/formats/pil_pictures.cpp', 'tests/formats/hostile_files.cpp', 'tests/platform/net_loopback.cpp',
-          'tests/platform/avi_clips.cpp'}
+          'tests/platform/avi_clips.cpp', 'tests/publish/road_matrix.cpp', 'tests/commands/save_road.cpp'}
 
 KEYWORDS = {'const', 'constexpr', 'static', 'inline', 'struct', 'class', 'enum', 'union', 'typedef', 'using',
             'template', 'typename', 'unsigned', 'signed', 'int', 'long', 'short', 'char', 'bool', 'float', 'double',

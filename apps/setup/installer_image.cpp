@@ -148,7 +148,7 @@ TInstallerImage ReadSeparateInstaller(const std::string& setupProgram) {
   return image;
 }
 
-void ExtractLocation(const TInstallerImage& image, const TDataLocationEntry& e, const TByteSink& sink) {
+void ExtractLocation(const TInstallerImage& image, const TDataLocationEntry& e, const TExtractSink& sink) {
   PackedFile packed = PackedBytes(image, e);
   if (std::memcmp(packed.Data, kFileTag, 4) != 0) Damaged("file tag");
   z_stream s;

@@ -39,12 +39,12 @@ TInstallerImage ReadInstallerImage(const std::string& path);
 TInstallerImage ReadSeparateInstaller(const std::string& setupProgram);
 
 // Receives a file's bytes as they inflate; gives false to stop (a write failure).
-using TByteSink = std::function<void(const uint8_t* data, size_t count)>;
+using TExtractSink = std::function<void(const uint8_t* data, size_t count)>;
 // Inflates one file of the installer into the sink, never past its recorded size, and checks
 // its size and Adler-32 at the end: a damaged file raises ESetupLayoutError after the sink
 // saw at most the recorded number of bytes, so a caller that writes to a temporary file
 // simply throws it away.
-void ExtractLocation(const TInstallerImage& image, const TDataLocationEntry& location, const TByteSink& sink);
+void ExtractLocation(const TInstallerImage& image, const TDataLocationEntry& location, const TExtractSink& sink);
 
 // A message with "%n" as a line break and "%1" as the argument; "%%" gives "%".
 std::string SetupText(const std::string& message, const std::string& argument = {});

@@ -14,6 +14,7 @@
 #include "editor/child_form.h"
 #include "shell/main_form.h"
 #include "tests/commands/save_road.h"
+#include "tests/formats/icon_fixtures.h"
 #include "tests/formats/pil_pictures.h"
 #include "tests/support/test_support.h"
 
@@ -48,14 +49,8 @@ int IndexAt(int x, int y) {
   }
 }
 
-void Put16(std::vector<uint8_t>& out, uint32_t v) {
-  out.push_back(uint8_t(v));
-  out.push_back(uint8_t(v >> 8));
-}
-void Put32(std::vector<uint8_t>& out, uint32_t v) {
-  Put16(out, v & 0xFFFF);
-  Put16(out, v >> 16);
-}
+using fixtures::PutU16;
+using fixtures::PutU32;
 
 // The fixture as a one-image icon of 4 or 8 bits (fuzz/seeds/fuzz_ico/mask_colours_4.ico and
 // mask_colours_8.ico are these bytes).
@@ -64,18 +59,18 @@ std::vector<uint8_t> MaskFixture(int bpp) {
   const int xorRow = (16 * bpp + 31) / 32 * 4, andRow = 4;
   const uint32_t size = 40 + 4 * entries + 16 * (xorRow + andRow);
   std::vector<uint8_t> out;
-  Put16(out, 0);
-  Put16(out, 1);
-  Put16(out, 1);
+  PutU16(out, 0);
+  PutU16(out, 1);
+  PutU16(out, 1);
   out.insert(out.end(), {16, 16, uint8_t(bpp == 4 ? 16 : 0), 0});
-  Put16(out, 1);
-  Put16(out, uint32_t(bpp));
-  Put32(out, size);
-  Put32(out, 22);
-  for (uint32_t v : {40u, 16u, 32u}) Put32(out, v);
-  Put16(out, 1);
-  Put16(out, uint32_t(bpp));
-  for (uint32_t v : {0u, uint32_t(16 * (xorRow + andRow)), 0u, 0u, 0u, 0u}) Put32(out, v);
+  PutU16(out, 1);
+  PutU16(out, uint32_t(bpp));
+  PutU32(out, size);
+  PutU32(out, 22);
+  for (uint32_t v : {40u, 16u, 32u}) PutU32(out, v);
+  PutU16(out, 1);
+  PutU16(out, uint32_t(bpp));
+  for (uint32_t v : {0u, uint32_t(16 * (xorRow + andRow)), 0u, 0u, 0u, 0u}) PutU32(out, v);
   for (int i = 0; i < entries; ++i) {
     const uint32_t rgb = i < 16 ? kStandard16[i] : 0;
     out.insert(out.end(), {uint8_t(rgb), uint8_t(rgb >> 8), uint8_t(rgb >> 16), 0});

@@ -52,6 +52,18 @@ class PaletteWindows : public ::testing::Test {
   PaletteEntry At(int i) const { return AppPalette()->entries[size_t(i)]; }
 };
 
+// Shows `form` with the document commands and the palette windows installed, its settings
+// kept out of the user's.
+TDocumentCommands& ShowWithPaletteWindows(TMainForm& form) {
+  form.DontSaveSettings = true;
+  TDocumentCommands& commands = InstallDocumentCommands(form);
+  InstallPaletteWindows(form, commands);
+  form.resize(1000, 760);
+  form.show();
+  QApplication::processEvents();
+  return commands;
+}
+
 TEST_F(PaletteWindows, HsvBarsAgreeWithPythonsColorsys) {
   const int colors[][3] = {{255, 0, 0}, {0, 128, 255}, {10, 200, 30}, {128, 128, 128}, {250, 240, 5}, {90, 0, 60}};
   std::string script = "import colorsys\n";
@@ -307,12 +319,7 @@ TEST_F(PaletteWindows, SavingOntoAReadOnlyFileKeepsTheWindowAndItsPalette) {
   WriteText(damaged, "RIFF");
 
   TMainForm form({"tessarine"});
-  form.DontSaveSettings = true;
-  TDocumentCommands& commands = InstallDocumentCommands(form);
-  InstallPaletteWindows(form, commands);
-  form.resize(1000, 760);
-  form.show();
-  QApplication::processEvents();
+  ShowWithPaletteWindows(form);
   auto* child = dynamic_cast<TChildForm*>(form.NewFile("", 32, 32, 4, 1));
   ASSERT_NE(child, nullptr);
   QApplication::processEvents();
@@ -378,11 +385,7 @@ TEST_F(PaletteWindows, ADefaultPaletteThatCannotBeStoredKeepsThePreferences) {
   const std::string file = UserDefaultPaletteFile();
   std::filesystem::create_directories(file);
   TMainForm form({"tessarine"});
-  form.DontSaveSettings = true;
-  TDocumentCommands& commands = InstallDocumentCommands(form);
-  InstallPaletteWindows(form, commands);
-  form.show();
-  QApplication::processEvents();
+  ShowWithPaletteWindows(form);
   bool stayed = false;
   QTimer::singleShot(0, &form, [&] {
     auto* prefs = qobject_cast<TPrefForm*>(QApplication::activeModalWidget());
@@ -422,12 +425,7 @@ TEST_F(PaletteWindows, AcceleratorCaptionsShowNoAmpersand) {
 TEST_F(PaletteWindows, PreferencesColourDropDownTakesClicksOverTheModalDialog) {
   ScriptedMessages messages;
   TMainForm form({"tessarine"});
-  form.DontSaveSettings = true;
-  TDocumentCommands& commands = InstallDocumentCommands(form);
-  InstallPaletteWindows(form, commands);
-  form.resize(1000, 760);
-  form.show();
-  QApplication::processEvents();
+  ShowWithPaletteWindows(form);
   form.PaperColor = 0xFFFFFFFFu;
 
   bool dropped = false, closedByClick = false;
@@ -491,11 +489,7 @@ TEST(RecentColoursBox, ShowsTheExactColourTakenThroughTheDropDown) {
     {
       ScriptedMessages messages;
       TMainForm form({"tessarine"});
-      form.DontSaveSettings = true;
-      TDocumentCommands& commands = InstallDocumentCommands(form);
-      InstallPaletteWindows(form, commands);
-      form.resize(1000, 760);
-      form.show();
+      TDocumentCommands& commands = ShowWithPaletteWindows(form);
       TChildForm* child = commands.NewFile("swatch", 16, 16, c.colorIndex, nkMultiIcon);
       ASSERT_NE(child, nullptr);
       if (c.cubePalette) {

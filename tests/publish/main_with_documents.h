@@ -3,6 +3,7 @@
 // per colour given (the last one active), messages answered from a script.
 
 #include <QApplication>
+#include <string>
 #include <vector>
 
 #include "commands/main_form_commands.h"
@@ -10,6 +11,7 @@
 #include "editor/ruler.h"
 #include "paint/freetype_text.h"
 #include "platform/messages.h"
+#include "publish/publish_commands.h"
 #include "shell/document_window.h"
 #include "shell/main_form.h"
 
@@ -37,6 +39,20 @@ struct MainWithDocuments {
       docs.push_back(child);
       QApplication::processEvents();
     }
+  }
+  // Pictures save through the picture file selector into `folder`, on the paper colour given,
+  // with no palette question and no backup, and every question is answered Yes; File > Open of
+  // a picture goes through the import window.
+  void SetUpPictureSaves(const std::string& folder, TColor32 paper) {
+    form->PaperColor = paper;
+    form->UseMFStyle = false;  // the picture file selector
+    form->PalPrompt = false;
+    form->OptPal = false;
+    form->SavePrompt = true;
+    form->SaveBackUp = false;
+    form->SaveImageDir = folder;
+    InstallImportWindow(*form);
+    messages.defaultAnswer = mrYes;
   }
   ~MainWithDocuments() {
     for (DocumentWindow* d : form->DocumentWindows()) d->SetCloseAnswered(true);

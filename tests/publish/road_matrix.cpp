@@ -7,6 +7,7 @@
 #include <set>
 #include <sstream>
 
+#include "tests/formats/icon_fixtures.h"
 #include "tests/formats/masked_icon_pictures.h"
 #include "tests/support/json_value.h"
 
@@ -83,14 +84,8 @@ Fixture Make(std::string name, std::vector<Picture> images) {
   return f;
 }
 
-void Put16(std::vector<uint8_t>& out, uint32_t v) {
-  out.push_back(uint8_t(v));
-  out.push_back(uint8_t(v >> 8));
-}
-void Put32(std::vector<uint8_t>& out, uint32_t v) {
-  Put16(out, v & 0xFFFF);
-  Put16(out, v >> 16);
-}
+using fixtures::PutU16;
+using fixtures::PutU32;
 
 // One image's bitmap: header, table, XOR rows bottom up, AND rows.
 std::vector<uint8_t> IconBitmap(const Picture& p) {
@@ -116,10 +111,10 @@ std::vector<uint8_t> IconBitmap(const Picture& p) {
   };
   const int xorRow = (p.w * bpp + 31) / 32 * 4, andRow = (p.w + 31) / 32 * 4;
   std::vector<uint8_t> out;
-  for (uint32_t v : {40u, uint32_t(p.w), uint32_t(2 * p.h)}) Put32(out, v);
-  Put16(out, 1);
-  Put16(out, uint32_t(bpp));
-  for (uint32_t v : {0u, uint32_t(p.h * (xorRow + andRow)), 0u, 0u, 0u, 0u}) Put32(out, v);
+  for (uint32_t v : {40u, uint32_t(p.w), uint32_t(2 * p.h)}) PutU32(out, v);
+  PutU16(out, 1);
+  PutU16(out, uint32_t(bpp));
+  for (uint32_t v : {0u, uint32_t(p.h * (xorRow + andRow)), 0u, 0u, 0u, 0u}) PutU32(out, v);
   for (uint32_t rgb : table) out.insert(out.end(), {uint8_t(rgb), uint8_t(rgb >> 8), uint8_t(rgb >> 16), 0});
   for (int y = p.h - 1; y >= 0; --y) {
     std::vector<uint8_t> row(size_t(xorRow), 0);
@@ -295,17 +290,17 @@ std::vector<uint8_t> IconFile(const Fixture& f) {
   std::vector<std::vector<uint8_t>> bitmaps;
   for (const Picture& p : f.images) bitmaps.push_back(IconBitmap(p));
   std::vector<uint8_t> out;
-  Put16(out, 0);
-  Put16(out, 1);
-  Put16(out, uint32_t(f.images.size()));
+  PutU16(out, 0);
+  PutU16(out, 1);
+  PutU16(out, uint32_t(f.images.size()));
   uint32_t offset = 6 + 16 * uint32_t(f.images.size());
   for (size_t i = 0; i < f.images.size(); ++i) {
     const Picture& p = f.images[i];
     out.insert(out.end(), {uint8_t(p.w & 0xFF), uint8_t(p.h & 0xFF), uint8_t(p.bpp == 4 ? 16 : 0), 0});
-    Put16(out, 1);
-    Put16(out, uint32_t(p.bpp));
-    Put32(out, uint32_t(bitmaps[i].size()));
-    Put32(out, offset);
+    PutU16(out, 1);
+    PutU16(out, uint32_t(p.bpp));
+    PutU32(out, uint32_t(bitmaps[i].size()));
+    PutU32(out, offset);
     offset += uint32_t(bitmaps[i].size());
   }
   for (const auto& b : bitmaps) out.insert(out.end(), b.begin(), b.end());

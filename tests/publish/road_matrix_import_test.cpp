@@ -40,17 +40,9 @@ struct ImportRoads : ::testing::Test {
     REQUIRE_PROGRAM("/usr/bin/python3");
     paper = Host().Tools().PaperColor;
     Host().Tools().PaperColor = 0xFF000000u | kPaper;
-    main.form->PaperColor = 0xFF000000u | kPaper;
-    main.form->UseMFStyle = false;  // the picture file selector
-    main.form->PalPrompt = false;
-    main.form->OptPal = false;
-    main.form->SavePrompt = true;
-    main.form->SaveBackUp = false;
-    main.form->SaveImageDir = dir.Path();
+    main.SetUpPictureSaves(dir.Path(), 0xFF000000u | kPaper);
     main.form->TempDir = dir.File("temp");
     fs::create_directories(main.form->TempDir);
-    InstallImportWindow(*main.form);
-    main.messages.defaultAnswer = mrYes;
     ASSERT_NO_FATAL_FAILURE(WritePictures(dir, {{dir.File("disc.png"), &Disc().images[0]},
                                                 {dir.File("flat.png"), &Flat().images[0]},
                                                 {dir.File("r256.png"), &Random256().images[0]},

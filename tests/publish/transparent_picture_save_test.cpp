@@ -26,20 +26,46 @@
 
 namespace {
 
+struct ExportCase {
+  const char* name;
+  int colors;  // the import window's colour choice: 2 256 colours, 3 16M colours, 4 32 bit xp
+};
+
+// Opens the clear-corner picture in the import window and exports it once a case through the
+// window's Export button, answering each question with `answer`; returns the questions'
+// captions in the order asked.
+std::vector<std::string> ExportFromTheImportWindow(MainWithDocuments& main, const TempDir& dir,
+                                                   const std::vector<ExportCase>& cases, bool answer) {
+  main.form->PaperColor = clear_corner::kWhite;
+  main.form->OptPal = false;
+  InstallImportWindow(*main.form);
+  const std::string png = dir.File("alpha.png");
+  WriteBytes(png, clear_corner::RgbaPng());
+  std::vector<std::string> asked;
+  TBitMapForm::SetRunner([&](TBitMapForm& w) {
+    w.Ask = [&](const std::string& caption, const std::string&) {
+      asked.push_back(caption);
+      return answer;
+    };
+    for (const ExportCase& c : cases) {
+      w.ChooseExportFile = [&] { return dir.File(c.name); };
+      w.ComboBox2->setCurrentIndex(c.colors);
+      w.BitBtn5Click();
+    }
+    return int(irCancel);
+  });
+  main.form->OpenImageFile(png, std::vector<int>(901, -1));
+  QApplication::processEvents();
+  TBitMapForm::SetRunner(nullptr);
+  return asked;
+}
+
 TEST(TransparentPictureSave, YesWritesTheClearPixelsAndThePaperColourTransparent) {
   REQUIRE_PROGRAM("/usr/bin/python3");
   TempDir dir;
   MainWithDocuments main{{}};
   const TColor32 paper = clear_corner::kWhite;
-  main.form->PaperColor = paper;
-  main.form->UseMFStyle = false;  // the picture file selector
-  main.form->PalPrompt = false;
-  main.form->OptPal = false;
-  main.form->SavePrompt = true;
-  main.form->SaveBackUp = false;
-  main.form->SaveImageDir = dir.Path();
-  InstallImportWindow(*main.form);
-  main.messages.defaultAnswer = mrYes;  // "GIF Format", "PNG Format"
+  main.SetUpPictureSaves(dir.Path(), paper);  // Yes to "GIF Format", "PNG Format"
 
   struct Source {
     const char* name;
@@ -96,15 +122,7 @@ TEST(TransparentPictureSave, AGifOf256ColoursKeeps255OfThem) {
   REQUIRE_PROGRAM("/usr/bin/python3");
   TempDir dir;
   MainWithDocuments main{{}};
-  main.form->PaperColor = clear_corner::kWhite;
-  main.form->UseMFStyle = false;
-  main.form->PalPrompt = false;
-  main.form->OptPal = false;
-  main.form->SavePrompt = true;
-  main.form->SaveBackUp = false;
-  main.form->SaveImageDir = dir.Path();
-  InstallImportWindow(*main.form);
-  main.messages.defaultAnswer = mrYes;  // "GIF Format"
+  main.SetUpPictureSaves(dir.Path(), clear_corner::kWhite);  // Yes to "GIF Format"
   // Each of 256 colours on 4 pixels of a 32 x 32 picture.
   const std::vector<uint32_t> shades = masked::Shades(256);
   std::vector<uint32_t> argb;
@@ -143,16 +161,8 @@ TEST(TransparentPictureSave, ATiffKeepsAnIconsTransparentPixelsInItsAlpha) {
   REQUIRE_PROGRAM("/usr/bin/python3");
   TempDir dir;
   MainWithDocuments main{{}};
-  main.form->PaperColor = 0xFF808080u;
-  main.form->UseMFStyle = false;  // the picture file selector
-  main.form->PalPrompt = false;
-  main.form->OptPal = false;
-  main.form->SavePrompt = true;
-  main.form->SaveBackUp = false;
-  main.form->SaveImageDir = dir.Path();
+  main.SetUpPictureSaves(dir.Path(), 0xFF808080u);
   main.form->TifCompression = 6;  // LZW
-  InstallImportWindow(*main.form);
-  main.messages.defaultAnswer = mrYes;
   struct Source {
     const char* name;
     int bits;
@@ -186,34 +196,11 @@ TEST(TransparentPictureSave, TheImportWindowsExportWritesTheClearPixelsTranspare
   TempDir dir;
   MainWithDocuments main{{}};
   const TColor32 paper = clear_corner::kWhite;
-  main.form->PaperColor = paper;
-  main.form->OptPal = false;
-  InstallImportWindow(*main.form);
-  const std::string png = dir.File("alpha.png");
-  WriteBytes(png, clear_corner::RgbaPng());
-  struct Case {
-    const char* name;
-    int colors;  // the window's colour choice: 2 256 colours, 3 16M colours, 4 32 bit xp
-  } cases[] = {
+  const std::vector<ExportCase> cases = {
       {"export256.gif", 2}, {"export32.gif", 4}, {"export256.png", 2}, {"export24.png", 3}, {"export32.png", 4}};
-  std::vector<std::string> asked;
-  TBitMapForm::SetRunner([&](TBitMapForm& w) {
-    w.Ask = [&](const std::string& caption, const std::string&) {
-      asked.push_back(caption);
-      return true;
-    };
-    for (const Case& c : cases) {
-      w.ChooseExportFile = [&] { return dir.File(c.name); };
-      w.ComboBox2->setCurrentIndex(c.colors);
-      w.BitBtn5Click();
-    }
-    return int(irCancel);
-  });
-  main.form->OpenImageFile(png, std::vector<int>(901, -1));
-  QApplication::processEvents();
-  TBitMapForm::SetRunner(nullptr);
+  const std::vector<std::string> asked = ExportFromTheImportWindow(main, dir, cases, true);
   EXPECT_EQ(asked, (std::vector<std::string>{"GIF Format", "GIF Format", "PNG Format", "PNG Format", "PNG Format"}));
-  for (const Case& c : cases) {
+  for (const ExportCase& c : cases) {
     SCOPED_TRACE(c.name);
     const bool gif = std::string(c.name).ends_with(".gif");
     EXPECT_EQ(clear_corner::Differences(
@@ -231,34 +218,11 @@ TEST(TransparentPictureSave, TheImportWindowsExportAnsweredNoWritesThePaperColou
   TempDir dir;
   MainWithDocuments main{{}};
   const TColor32 paper = clear_corner::kWhite;
-  main.form->PaperColor = paper;
-  main.form->OptPal = false;
-  InstallImportWindow(*main.form);
-  const std::string png = dir.File("alpha.png");
-  WriteBytes(png, clear_corner::RgbaPng());
-  struct Case {
-    const char* name;
-    int colors;  // the window's colour choice: 2 256 colours, 3 16M colours, 4 32 bit xp
-  } cases[] = {{"no256.gif", 2}, {"no32.gif", 4},  {"no256.png", 2}, {"no24.png", 3},
-               {"no32.png", 4},  {"plain.bmp", 3}, {"plain.tif", 4}, {"plain.tga", 3}};
-  std::vector<std::string> asked;
-  TBitMapForm::SetRunner([&](TBitMapForm& w) {
-    w.Ask = [&](const std::string& caption, const std::string&) {
-      asked.push_back(caption);
-      return false;
-    };
-    for (const Case& c : cases) {
-      w.ChooseExportFile = [&] { return dir.File(c.name); };
-      w.ComboBox2->setCurrentIndex(c.colors);
-      w.BitBtn5Click();
-    }
-    return int(irCancel);
-  });
-  main.form->OpenImageFile(png, std::vector<int>(901, -1));
-  QApplication::processEvents();
-  TBitMapForm::SetRunner(nullptr);
+  const std::vector<ExportCase> cases = {{"no256.gif", 2}, {"no32.gif", 4},  {"no256.png", 2}, {"no24.png", 3},
+                                         {"no32.png", 4},  {"plain.bmp", 3}, {"plain.tif", 4}, {"plain.tga", 3}};
+  const std::vector<std::string> asked = ExportFromTheImportWindow(main, dir, cases, false);
   EXPECT_EQ(asked, (std::vector<std::string>{"GIF Format", "GIF Format", "PNG Format", "PNG Format", "PNG Format"}));
-  for (const Case& c : cases) {
+  for (const ExportCase& c : cases) {
     SCOPED_TRACE(c.name);
     const TPilPicture read = DecodeWithPil(dir.File(c.name));
     ASSERT_EQ(read.Error, "");

@@ -13,18 +13,6 @@ road_screen=800x600x24
 road_window_manager=1
 . "$(dirname "$0")/road_start.sh"
 
-failures=0
-check() {  # name, expected, actual
-  if [ "$2" = "$3" ]; then
-    echo "ok   $1: $3"
-  else
-    echo "FAIL $1: expected $2, got $3"
-    failures=$((failures + 1))
-  fi
-}
-on_screen() {  # left,top,width,height lies within the 800 x 600 screen
-  echo "$1" | awk -F, '{ exit !($1 >= 0 && $2 >= 0 && $1 + $3 <= 800 && $2 + $4 <= 600) }'
-}
 width_of() { echo "$1" | cut -d, -f3; }
 
 # The dialog's frame once it stands still: two looks a little apart find it in the same place.
@@ -85,5 +73,5 @@ for wide in Mesh "User Defined"; do
   else check "Acid Wash after $wide: frame on the screen" "within 0,0,800,600" "$frame"; fi
 done
 
-[ "$failures" -eq 0 ] || road_fail "$failures checks failed"
+checks_held
 echo "effects frame road ok"

@@ -106,19 +106,6 @@ PY
 }
 watcher=
 
-failures=0
-check() {  # name, expected, actual
-  if [ "$2" = "$3" ]; then
-    echo "ok   $1: $3"
-  else
-    echo "FAIL $1: expected $2, got $3"
-    failures=$((failures + 1))
-  fi
-}
-on_screen() {  # left,top,width,height lies within the 800 x 600 screen
-  echo "$1" | awk -F, '{ exit !($1 >= 0 && $2 >= 0 && $1 + $3 <= 800 && $2 + $4 <= 600) }'
-}
-
 # First start: no stored rectangle.
 watch_frames
 start_program
@@ -166,5 +153,5 @@ for n in 1 2 3 4 5 6 7 8 9 10; do
   check "cycle $n: stored unchanged" "$before" "$(stored)"
 done
 
-[ "$failures" -eq 0 ] || road_fail "$failures checks failed"
+checks_held
 echo "frame road ok"

@@ -157,3 +157,22 @@ start_window_manager() {
   }
 }
 window_manager_runs() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+
+# Checks of a road that goes on after a failed one: `check` prints each and counts the
+# failures; `checks_held` ends the road with their count.
+failures=0
+check() {  # name, expected, actual
+  if [ "$2" = "$3" ]; then
+    echo "ok   $1: $3"
+  else
+    echo "FAIL $1: expected $2, got $3"
+    failures=$((failures + 1))
+  fi
+}
+checks_held() { [ "$failures" -eq 0 ] || road_fail "$failures checks failed"; }
+# left,top,width,height lies within the screen (road_screen's size)
+on_screen() {
+  _size=${road_screen:-1280x1024x24}
+  echo "$1" | awk -F, -v w="${_size%%x*}" -v h="$(echo "$_size" | cut -dx -f2)" \
+    '{ exit !($1 >= 0 && $2 >= 0 && $1 + $3 <= w && $2 + $4 <= h) }'
+}
