@@ -114,6 +114,9 @@ class TPspReader {
       const std::optional<TBlock> block = NextBlock(at, size_);
       if (!block) break;
       if (block->Kind == kImageBlock) {
+        // The size, depth and compression say how every later block is read, and the canvas
+        // is made from them: a file that gives them twice cannot be read one way.
+        if (attributes) in_.Fail("the image attributes are given twice");
         ReadAttributes(*block);
         attributes = true;
       } else if (!attributes) {
@@ -251,8 +254,7 @@ class TPspReader {
       channel.Bitmap = GetLE16(p + 12);
       channel.Type = GetLE16(p + 14);
       if (channel.Bitmap != kBitmapImage && channel.Bitmap != kBitmapTransparency) continue;
-      const int channelBits = channel.Bitmap == kBitmapTransparency || bits == 24 ? 8 : bits;
-      const int64_t rowBytes = (width * channelBits + 7) / 8;
+      const int64_t rowBytes = (width * ChannelBits(channel, bits) + 7) / 8;
       if (height <= 0 || unpacked % height != 0 || static_cast<int64_t>(unpacked / height) < rowBytes)
         in_.Fail("a channel's size does not fit its rectangle");
       channel.Stride = static_cast<int64_t>(unpacked / height);
@@ -342,20 +344,32 @@ class TPspReader {
     return static_cast<size_t>(rows * stride);
   }
 
-  // A pixel of the channels at (x, y) of their rectangle.
+  // Bits a pixel takes in a channel: a byte in the transparency mask and the colour channels,
+  // whatever the picture's depth; the picture's own depth in a channel of indices or grey.
+  static int ChannelBits(const TChannel& c, int bits) {
+    const bool byte = c.Bitmap == kBitmapTransparency || (c.Type >= kChannelRed && c.Type <= kChannelBlue);
+    return byte || bits >= 8 ? 8 : bits;
+  }
+
+  // A pixel of the channels at (x, y) of their rectangle. A channel's rows were checked to hold
+  // its rectangle; the byte is still looked for inside the channel's own bytes, so that no
+  // combination of depth and channel kind can read past them.
   TColor32 PixelOf(const std::vector<TChannel>& channels, int bits, const std::vector<TColor32>& palette, int64_t x,
                    int64_t y) const {
     uint8_t rgb[3] = {0, 0, 0}, alpha = 255;
     for (const TChannel& c : channels) {
-      const uint8_t* row = c.Bytes.data() + y * c.Stride;
+      const int channelBits = ChannelBits(c, bits);
+      const int perByte = 8 / channelBits;
+      const uint64_t at = static_cast<uint64_t>(y * c.Stride + x / perByte);
+      if (x < 0 || y < 0 || at >= c.Bytes.size()) continue;
+      const uint8_t byte = c.Bytes[static_cast<size_t>(at)];
       if (c.Bitmap == kBitmapTransparency) {
-        alpha = row[x];
+        alpha = byte;
       } else if (c.Type >= kChannelRed && c.Type <= kChannelBlue) {
-        rgb[c.Type - kChannelRed] = row[x];
+        rgb[c.Type - kChannelRed] = byte;
       } else if (c.Type == kChannelComposite) {
-        const int perByte = 8 / std::max(1, std::min(bits, 8));
-        const int shift = bits >= 8 ? 0 : 8 - bits - static_cast<int>(x % perByte) * bits;
-        const int value = bits >= 8 ? row[x] : (row[x / perByte] >> shift) & ((1 << bits) - 1);
+        const int shift = 8 - channelBits - static_cast<int>(x % perByte) * channelBits;
+        const int value = (byte >> shift) & ((1 << channelBits) - 1);
         if (!grey_ && static_cast<size_t>(value) < palette.size()) {
           const TColor32 e = palette[value];
           rgb[0] = (e >> 16) & 0xFF, rgb[1] = (e >> 8) & 0xFF, rgb[2] = e & 0xFF;
@@ -427,12 +441,14 @@ class TPspReader {
     if (work_ > kMaxLayerWork) in_.Fail("its layers hold too many pixels");
     EnsureCanvas();
     // Normal mode: the layer's pixels over what lies below, by their alpha times the opacity.
+    // The layer's rectangle is clipped to the canvas as it was made.
+    const int64_t canvasWidth = canvas_.width, canvasHeight = canvas_.height;
     for (int64_t y = 0; y < rows; ++y) {
       const int64_t cy = saved.Top + y;
-      if (cy < 0 || cy >= height_) continue;
-      for (int64_t x = std::max<int64_t>(0, -saved.Left); x < saved.Width() && saved.Left + x < width_; ++x) {
+      if (cy < 0 || cy >= canvasHeight) continue;
+      for (int64_t x = std::max<int64_t>(0, -saved.Left); x < saved.Width() && saved.Left + x < canvasWidth; ++x) {
         const TColor32 top = PixelOf(channels, depth_, palette_, x, y);
-        TColor32& under = canvas_.pixels[static_cast<size_t>(cy * width_ + saved.Left + x)];
+        TColor32& under = canvas_.pixels[static_cast<size_t>(cy * canvasWidth + saved.Left + x)];
         under = Over(top, opacity, under);
       }
     }

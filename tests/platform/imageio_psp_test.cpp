@@ -499,6 +499,24 @@ TEST(PspReader, DamagedAndHostileFilesSayWhatIsWrong) {
     Add(b, palette);
     cases.push_back({"colour table count", b, "colour table is cut short"});
   }
+  {
+    // The attributes given again for a larger picture after a layer was laid: the canvas made
+    // for the first size must not take the next layer.
+    TBytes b = Signature();
+    Add(b, Attributes(4, 1, 0, 24));
+    Add(b, Block(3, Layer({0, 0, 4, 1}, {Channel(0, 1, 4, 1, 8, 0, Red)})));
+    Add(b, Attributes(4, 4, 0, 24));
+    Add(b, Block(3, Layer({0, 0, 4, 4}, {Channel(0, 1, 4, 4, 8, 0, Red)})));
+    cases.push_back({"attributes twice", b, "image attributes are given twice"});
+  }
+  for (int depth : {1, 4}) {
+    // Colour channels take a byte a pixel at any depth: rows sized for packed indices are short.
+    TBytes b = Signature();
+    Add(b, Attributes(24, 4, 0, depth));
+    Add(b, Block(3, Layer({0, 0, 24, 4}, {Channel(0, 1, 24, 4, depth, 0, Red)})));
+    cases.push_back({depth == 1 ? "red channel with 1-bit rows" : "red channel with 4-bit rows", b,
+                     "does not fit its rectangle"});
+  }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const std::string error = ReadError(c.bytes);
@@ -603,4 +621,17 @@ TEST(PspReader, JpegCompositesAndLayersAgreeWithPil) {
   image = ReadPsp(cut.data(), cut.size());
   EXPECT_TRUE(image.damage.Damaged());
   EXPECT_EQ(image.Width(), kW);
+}
+
+// Files found by fuzzing that laid a layer past the canvas or read a channel past its bytes: each
+// is refused with a message (the sanitizer build checks that no byte outside a buffer is touched).
+TEST(PspReader, FuzzedFilesThatWentPastTheirBuffersAreRefused) {
+  const std::string seeds = std::string(TESS_SOURCE_DIR) + "/fuzz/seeds/fuzz_imageio_psp/";
+  for (const char* name : {"psp-crash-cd3bc704d65b971fe95a128aaa80015221ccc505.psp",
+                           "psp-crash-d4fbff756af0c23770e1340abbc0d81b2a502022.psp", "psp_heap_overflow.psp"}) {
+    SCOPED_TRACE(name);
+    const TBytes bytes = ReadBytes(seeds + name);
+    ASSERT_FALSE(bytes.empty());
+    EXPECT_FALSE(ReadError(bytes).empty());
+  }
 }

@@ -182,9 +182,14 @@ TEST(ToolInputs, DamagedFilesEndEveryToolWithItsError) {
          "b[16:] = bytes(0xFF for _ in b[16:])\n"
          "open('" +
          dir.File("bad.wpg") + "', 'wb').write(bytes(b))\n");
-  for (const char* name : {"cut.png", "bad.wpg", "text.ico"}) {
-    SCOPED_TRACE(name);
-    const std::string file = dir.File(name);
+  // Paint Shop Pro files found by fuzzing that once laid a layer past the canvas or read past a
+  // channel: the heap stayed broken and the tools aborted later on.
+  const std::string pspSeeds = std::string(TESS_SOURCE_DIR) + "/fuzz/seeds/fuzz_imageio_psp/";
+  for (const std::string& file :
+       {dir.File("cut.png"), dir.File("bad.wpg"), dir.File("text.ico"),
+        pspSeeds + "psp-crash-cd3bc704d65b971fe95a128aaa80015221ccc505.psp",
+        pspSeeds + "psp-crash-d4fbff756af0c23770e1340abbc0d81b2a502022.psp", pspSeeds + "psp_heap_overflow.psp"}) {
+    SCOPED_TRACE(file);
     const std::vector<std::pair<std::string, std::vector<std::string>>> runs = {
         {TESS_PRINT, {dir.File("out.pdf"), file}},
         {TESS_PRINT, {"sheet=1", dir.File("out.png"), file}},
