@@ -343,8 +343,7 @@ uint32_t ReadColourRows(TIFF* tif, const SampleLayout& l, MemoryFile& file, uint
     const uint64_t need = uint64_t{rows} * rowBytes;
     for (uint16_t p = 0; p < planes; ++p) {
       const uint32_t strip = TiffLibrary().TIFFComputeStrip(tif, y, p);
-      if (!decoded(TiffLibrary().TIFFReadEncodedStrip(tif, strip, blocks[p].data(), static_cast<tmsize_t>(need)),
-                   need))
+      if (!decoded(TiffLibrary().TIFFReadEncodedStrip(tif, strip, blocks[p].data(), static_cast<tmsize_t>(need)), need))
         return y;
     }
     place(0, y, width, rows, width * perPixel);

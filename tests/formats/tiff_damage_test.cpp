@@ -219,16 +219,20 @@ TEST(TiffDamage, DataTheDecoderCannotFollowKeepsTheRowsBeforeIt) {
     const char* name;
     std::string make;  // the clean file from photo.tif, written to CLEAN
     int rowsPerStrip;
-    size_t strip;    // the strip damaged
-    bool faxLines;   // rows of the damaged strip may be kept
+    size_t strip;   // the strip damaged
+    bool faxLines;  // rows of the damaged strip may be kept
     bool refused;
   } cases[] = {
-      {"g4.tif", "convert PHOTO -monochrome -depth 1 -compress none CLEAN && tiffcp -c g4 -r 32 CLEAN CLEAN.g4 && mv CLEAN.g4 CLEAN",
+      {"g4.tif",
+       "convert PHOTO -monochrome -depth 1 -compress none CLEAN && tiffcp -c g4 -r 32 CLEAN CLEAN.g4 && mv CLEAN.g4 "
+       "CLEAN",
        32, 1, true, false},
       {"jpeg-rgb.tif", "convert PHOTO -compress jpeg -quality 90 -define tiff:rows-per-strip=16 CLEAN", 16, 2, false,
        false},
       {"jpeg-ycbcr.tif", "tiffcp -c jpeg:90 -r 16 PHOTO CLEAN", 16, 2, false, false},
-      {"g4-first.tif", "convert PHOTO -monochrome -depth 1 -compress none CLEAN && tiffcp -c g4 -r 32 CLEAN CLEAN.g4 && mv CLEAN.g4 CLEAN",
+      {"g4-first.tif",
+       "convert PHOTO -monochrome -depth 1 -compress none CLEAN && tiffcp -c g4 -r 32 CLEAN CLEAN.g4 && mv CLEAN.g4 "
+       "CLEAN",
        32, 0, true, false},
       {"jpeg-first.tif", "convert PHOTO -compress jpeg -quality 90 -define tiff:rows-per-strip=16 CLEAN", 16, 0, false,
        true},
@@ -330,7 +334,9 @@ namespace {
 std::vector<uint8_t> StripsOfTwoRows(const std::vector<uint32_t>& counts, bool planar) {
   std::vector<uint8_t> t = {'I', 'I', 42, 0, 8, 0, 0, 0};
   auto put16 = [&](uint32_t v) { t.insert(t.end(), {uint8_t(v), uint8_t(v >> 8)}); };
-  auto put32 = [&](uint32_t v) { t.insert(t.end(), {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}); };
+  auto put32 = [&](uint32_t v) {
+    t.insert(t.end(), {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)});
+  };
   const uint32_t n = uint32_t(counts.size()), entries = 10;
   const uint32_t tables = 8 + 2 + entries * 12 + 4, data = tables + 8 * n;
   auto entry = [&](uint16_t tag, uint16_t type, uint32_t count, uint32_t value) {
@@ -389,7 +395,7 @@ TEST(TiffDamage, StripsShorterThanTheirRowsAreNotReadPast) {
   const std::string corpus = CorpusDir();
   if (!corpus.empty())
     cases.push_back({corpus + "/pillow/tiff_overflow_rows_per_strip.tif",
-                "Invalid TIFF file: its strips hold less picture data than its rows take", true, 0});
+                     "Invalid TIFF file: its strips hold less picture data than its rows take", true, 0});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
     TStandaloneFormatServices services;
