@@ -45,6 +45,11 @@ struct MemoryFile {
   std::string lastFaxWarning;
   bool faxDataEnded = false;  // the decoder met the end of the data
   bool dataOutside = false;   // the page being read has strips or tiles past the end of the file
+  // While a page's strips or tiles are decoded, anything the library reports is about their data:
+  // the decoders go on past data they cannot follow (a fax line left white, a JPEG block
+  // guessed), so such a report, not a failed call, is what tells a damaged block.
+  bool watchDecoder = false;
+  bool decoderTrouble = false;
 };
 
 tmsize_t ReadProc(thandle_t h, void* buffer, tmsize_t count) {
@@ -93,6 +98,7 @@ void UnmapProc(thandle_t, void*, toff_t) {}
 
 int OnError(TIFF*, void* user, const char* module, const char* format, va_list args) {
   auto* f = static_cast<MemoryFile*>(user);
+  if (f->watchDecoder) f->decoderTrouble = true;
   if (f->error.empty()) {
     char text[300];
     std::vsnprintf(text, sizeof text, format, args);
@@ -104,7 +110,11 @@ int OnError(TIFF*, void* user, const char* module, const char* format, va_list a
   }
   return 1;
 }
-int OnWarning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+int OnWarning(TIFF*, void* user, const char*, const char*, va_list) {
+  auto* f = static_cast<MemoryFile*>(user);
+  if (f->watchDecoder) f->decoderTrouble = true;
+  return 1;
+}
 // The fax decoder reports a code word it cannot follow as an error and goes on with the line.
 int OnFaxError(TIFF* tif, void* user, const char* module, const char* format, va_list args) {
   auto* f = static_cast<MemoryFile*>(user);
@@ -203,105 +213,142 @@ struct SampleLayout {
                                        : "Invalid TIFF file: the picture data is damaged");
 }
 
-// Every sample of the page widened to 16 bits (an 8-bit v becomes v x 257), pixel by pixel,
-// from strips or tiles, the samples of a pixel together or each in its own plane.
-std::vector<uint16_t> ReadSamples(TIFF* tif, const SampleLayout& l, MemoryFile& file, uint32_t rowsWanted) {
-  const size_t width = l.width, height = l.height, spp = l.samples, bytes = l.bits / 8;
-  if (width * height * spp * 2 > static_cast<uint64_t>(kMaxImageBytes) * 2)
-    throw EInvalidImage("Invalid TIFF file: the page holds too many samples");
-  std::vector<uint16_t> samples(width * height * spp, 0);
-  const bool contig = l.planar == PLANARCONFIG_CONTIG;
-  const size_t perPixel = contig ? spp : 1;  // samples of a pixel in one block
-  // Signed samples are kept offset into the unsigned range (the least value becomes 0).
-  const uint16_t flip8 = l.signedSamples ? 0x80 : 0, flip16 = l.signedSamples ? 0x8000 : 0;
-  const uint64_t blockSize =
-      TiffLibrary().TIFFIsTiled(tif) ? TiffLibrary().TIFFTileSize64(tif) : TiffLibrary().TIFFStripSize64(tif);
-  if (blockSize == 0 || blockSize > static_cast<uint64_t>(kMaxImageBytes)) DecodeFailed(file);
-  std::vector<uint8_t> block(static_cast<size_t>(blockSize));
-  // Places `rows` rows of `columns` pixels of a decoded block of `made` bytes, whose rows are
-  // `rowSamples` samples apart, at (x0, y0) of the page.
-  auto place = [&](tmsize_t made, size_t x0, size_t y0, size_t columns, size_t rows, size_t rowSamples,
-                   uint16_t plane) {
-    if (made < 0 || static_cast<uint64_t>(made) < ((rows - 1) * rowSamples + columns * perPixel) * bytes)
-      DecodeFailed(file);
-    for (size_t r = 0; r < rows; ++r)
-      for (size_t c = 0; c < columns; ++c) {
-        uint16_t* to = &samples[((y0 + r) * width + x0 + c) * spp + (contig ? 0 : plane)];
-        const uint8_t* from = block.data() + (r * rowSamples + c * perPixel) * bytes;
-        for (size_t k = 0; k < perPixel; ++k) {
-          uint16_t v = 0;
-          if (bytes == 1) {
-            v = static_cast<uint16_t>((from[k] ^ flip8) * 257);
-          } else {
-            std::memcpy(&v, from + 2 * k, 2);  // libtiff gives 16-bit samples in the machine's order
-            v ^= flip16;
-          }
-          to[k] = v;
-        }
-      }
-  };
-  const uint16_t planes = contig ? 1 : l.samples;
-  if (TiffLibrary().TIFFIsTiled(tif)) {
-    uint32_t tileWidth = 0, tileHeight = 0;
-    TiffLibrary().TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tileWidth);
-    TiffLibrary().TIFFGetField(tif, TIFFTAG_TILELENGTH, &tileHeight);
-    if (tileWidth == 0 || tileHeight == 0 || uint64_t{tileWidth} * tileHeight * perPixel * bytes > blockSize)
-      DecodeFailed(file);
-    for (uint16_t plane = 0; plane < planes; ++plane)
-      for (uint32_t y = 0; y < rowsWanted; y += tileHeight)
-        for (uint32_t x = 0; x < l.width; x += tileWidth) {
-          const uint32_t tile = TiffLibrary().TIFFComputeTile(tif, x, y, 0, plane);
-          const tmsize_t made = TiffLibrary().TIFFReadEncodedTile(tif, tile, block.data(), block.size());
-          place(made, x, y, std::min(tileWidth, l.width - x), std::min(tileHeight, l.height - y),
-                size_t{tileWidth} * perPixel, plane);
-        }
-  } else {
-    uint32_t rowsPerStrip = l.height;
-    TiffLibrary().TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
-    rowsPerStrip = std::clamp<uint32_t>(rowsPerStrip, 1, l.height);
-    for (uint16_t plane = 0; plane < planes; ++plane)
-      for (uint32_t y = 0; y < rowsWanted; y += rowsPerStrip) {
-        const uint32_t strip = TiffLibrary().TIFFComputeStrip(tif, y, plane);
-        const tmsize_t made = TiffLibrary().TIFFReadEncodedStrip(tif, strip, block.data(), block.size());
-        place(made, 0, y, l.width, std::min(rowsPerStrip, rowsWanted - y), width * perPixel, plane);
-      }
-  }
-  return samples;
-}
-
 uint8_t To8(uint32_t v16) { return static_cast<uint8_t>((v16 * 255 + 32767) / 65535); }
 // Signed samples (offset so that the least value is 0) spread over 0..255 and rounded down, as
 // ImageMagick shows them: 0 becomes 127, the largest value 255.
 uint8_t SignedTo8(uint32_t v16) { return static_cast<uint8_t>(v16 * 255 / 65535); }
 
-// The page's pixels from its samples: associated alpha is taken out of the colours, L*a*b*
-// turned into sRGB (8-bit L in 0..255 for 0..100, a and b signed; 16-bit alike in 65535 and
-// 256ths).
-ImageFrame ColourFrame(const SampleLayout& l, const std::vector<uint16_t>& samples) {
-  ImageFrame frame(static_cast<int>(l.width), static_cast<int>(l.height));
-  const size_t spp = l.samples, colours = l.grey ? 1 : 3;
+// A pixel from its samples, each widened to 16 bits (an 8-bit v becomes v x 257): associated
+// alpha is taken out of the colours, L*a*b* turned into sRGB (8-bit L in 0..255 for 0..100, a
+// and b signed; 16-bit alike in 65535 and 256ths).
+TColor32 PixelOf(const SampleLayout& l, const uint16_t* s) {
+  const size_t colours = l.grey ? 1 : 3;
   uint8_t (*const to8)(uint32_t) = l.signedSamples ? SignedTo8 : To8;
-  for (size_t i = 0; i < frame.pixels.size(); ++i) {
-    const uint16_t* s = &samples[i * spp];
-    uint32_t alpha = l.alpha == TiffAlpha::None ? 65535 : s[colours];
-    if (l.photometric == PHOTOMETRIC_CIELAB) {
-      const TColor32 c =
-          l.bits == 8
-              ? LabToSrgb((s[0] >> 8) * 100.0 / 255, static_cast<int8_t>(s[1] >> 8), static_cast<int8_t>(s[2] >> 8))
-              : LabToSrgb(s[0] * 100.0 / 65535, static_cast<int16_t>(s[1]) / 256.0, static_cast<int16_t>(s[2]) / 256.0);
-      frame.pixels[i] = MakeColor32(RedOf(c), GreenOf(c), BlueOf(c), To8(alpha));
-    } else {
-      uint8_t rgb[3];
-      for (size_t k = 0; k < 3; ++k) {
-        uint32_t v = s[l.grey ? 0 : k];
-        if (l.alpha == TiffAlpha::Associated)
-          v = alpha == 0 ? 0 : std::min<uint32_t>(65535, (v * 65535 + alpha / 2) / alpha);
-        rgb[k] = to8(v);
-      }
-      frame.pixels[i] = MakeColor32(rgb[0], rgb[1], rgb[2], to8(alpha));
-    }
+  const uint32_t alpha = l.alpha == TiffAlpha::None ? 65535 : s[colours];
+  if (l.photometric == PHOTOMETRIC_CIELAB) {
+    const TColor32 c =
+        l.bits == 8
+            ? LabToSrgb((s[0] >> 8) * 100.0 / 255, static_cast<int8_t>(s[1] >> 8), static_cast<int8_t>(s[2] >> 8))
+            : LabToSrgb(s[0] * 100.0 / 65535, static_cast<int16_t>(s[1]) / 256.0, static_cast<int16_t>(s[2]) / 256.0);
+    return MakeColor32(RedOf(c), GreenOf(c), BlueOf(c), To8(alpha));
   }
-  return frame;
+  uint8_t rgb[3];
+  for (size_t k = 0; k < 3; ++k) {
+    uint32_t v = s[l.grey ? 0 : k];
+    if (l.alpha == TiffAlpha::Associated)
+      v = alpha == 0 ? 0 : std::min<uint32_t>(65535, (v * 65535 + alpha / 2) / alpha);
+    rgb[k] = to8(v);
+  }
+  return MakeColor32(rgb[0], rgb[1], rgb[2], to8(alpha));
+}
+
+// A strip that decodes to more than this, its samples of a pixel together, is read a row at a
+// time: one strip can hold a whole large page.
+constexpr uint64_t kWholeStripBytes = uint64_t{16} << 20;
+
+// Marks the library's reports while a page's blocks are decoded as reports on their data.
+struct WatchDecoder {
+  MemoryFile& file;
+  explicit WatchDecoder(MemoryFile& f) : file(f) {
+    file.watchDecoder = true;
+    file.decoderTrouble = false;
+  }
+  ~WatchDecoder() { file.watchDecoder = false; }
+};
+
+// The page's first `rowsWanted` rows made into pixels of `frame` a strip or tile at a time, from
+// strips or tiles, the samples of a pixel together or each in its own plane: the page's samples
+// are never held whole (16-bit samples of four channels are twice the picture). Returns the rows
+// read, fewer than wanted when the decoder fails on a block or reports its data as bad: the rows
+// before that block are kept.
+uint32_t ReadColourRows(TIFF* tif, const SampleLayout& l, MemoryFile& file, uint32_t rowsWanted, ImageFrame& frame) {
+  const size_t width = l.width, spp = l.samples, bytes = l.bits / 8;
+  const bool contig = l.planar == PLANARCONFIG_CONTIG;
+  const size_t perPixel = contig ? spp : 1;  // samples of a pixel in one block
+  const uint16_t planes = contig ? 1 : l.samples;
+  // Signed samples are kept offset into the unsigned range (the least value becomes 0).
+  const uint16_t flip8 = l.signedSamples ? 0x80 : 0, flip16 = l.signedSamples ? 0x8000 : 0;
+  const bool tiled = TiffLibrary().TIFFIsTiled(tif);
+  const uint64_t blockSize = tiled ? TiffLibrary().TIFFTileSize64(tif) : TiffLibrary().TIFFStripSize64(tif);
+  if (blockSize == 0 || blockSize > static_cast<uint64_t>(kMaxImageBytes)) DecodeFailed(file);
+  const uint64_t rowBytes = width * perPixel * bytes;
+  const bool byRow = !tiled && contig && blockSize > kWholeStripBytes;
+  std::vector<std::vector<uint8_t>> blocks(planes);
+  for (auto& block : blocks) block.resize(static_cast<size_t>(byRow ? rowBytes : blockSize));
+  std::vector<uint16_t> samples(spp);
+  // Makes the pixels of `rows` rows of `columns` at (x0, y0) from the blocks, whose rows are
+  // `rowSamples` samples apart.
+  auto place = [&](size_t x0, size_t y0, size_t columns, size_t rows, size_t rowSamples) {
+    for (size_t r = 0; r < rows; ++r) {
+      TColor32* to = frame.pixels.data() + (y0 + r) * width + x0;
+      for (size_t c = 0; c < columns; ++c) {
+        for (size_t p = 0; p < planes; ++p) {
+          const uint8_t* from = blocks[p].data() + (r * rowSamples + c * perPixel) * bytes;
+          for (size_t k = 0; k < perPixel; ++k) {
+            uint16_t v = 0;
+            if (bytes == 1) {
+              v = static_cast<uint16_t>((from[k] ^ flip8) * 257);
+            } else {
+              std::memcpy(&v, from + 2 * k, 2);  // libtiff gives 16-bit samples in the machine's order
+              v ^= flip16;
+            }
+            samples[p + k] = v;
+          }
+        }
+        to[c] = PixelOf(l, samples.data());
+      }
+    }
+  };
+  WatchDecoder watch(file);
+  // Whether a decoding call gave `need` bytes without a word from the decoder.
+  auto decoded = [&](tmsize_t made, uint64_t need) {
+    const bool clean = made >= 0 && static_cast<uint64_t>(made) >= need && !file.decoderTrouble;
+    file.decoderTrouble = false;
+    return clean;
+  };
+  if (tiled) {
+    uint32_t tileWidth = 0, tileHeight = 0;
+    TiffLibrary().TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tileWidth);
+    TiffLibrary().TIFFGetField(tif, TIFFTAG_TILELENGTH, &tileHeight);
+    if (tileWidth == 0 || tileHeight == 0 || uint64_t{tileWidth} * tileHeight * perPixel * bytes > blockSize)
+      DecodeFailed(file);
+    const size_t rowSamples = size_t{tileWidth} * perPixel;
+    for (uint32_t y = 0; y < rowsWanted; y += tileHeight)
+      for (uint32_t x = 0; x < l.width; x += tileWidth) {
+        const uint32_t columns = std::min(tileWidth, l.width - x), rows = std::min(tileHeight, rowsWanted - y);
+        const uint64_t need = ((uint64_t{rows} - 1) * rowSamples + uint64_t{columns} * perPixel) * bytes;
+        for (uint16_t p = 0; p < planes; ++p) {
+          const uint32_t tile = TiffLibrary().TIFFComputeTile(tif, x, y, 0, p);
+          if (!decoded(TiffLibrary().TIFFReadEncodedTile(tif, tile, blocks[p].data(), blocks[p].size()), need))
+            return y;
+        }
+        place(x, y, columns, rows, rowSamples);
+      }
+    return rowsWanted;
+  }
+  uint32_t rowsPerStrip = l.height;
+  TiffLibrary().TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+  rowsPerStrip = std::clamp<uint32_t>(rowsPerStrip, 1, l.height);
+  for (uint32_t y = 0; y < rowsWanted; y += rowsPerStrip) {
+    const uint32_t rows = std::min(rowsPerStrip, rowsWanted - y);
+    if (byRow) {
+      for (uint32_t r = 0; r < rows; ++r) {
+        const int made = TiffLibrary().TIFFReadScanline(tif, blocks[0].data(), y + r, 0);
+        if (!decoded(made < 0 ? -1 : static_cast<tmsize_t>(rowBytes), rowBytes)) return y + r;
+        place(0, y + r, width, 1, 0);
+      }
+      continue;
+    }
+    // Asked for the rows wanted alone, libtiff reads no further into the strip than they lie.
+    const uint64_t need = uint64_t{rows} * rowBytes;
+    for (uint16_t p = 0; p < planes; ++p) {
+      const uint32_t strip = TiffLibrary().TIFFComputeStrip(tif, y, p);
+      if (!decoded(TiffLibrary().TIFFReadEncodedStrip(tif, strip, blocks[p].data(), static_cast<tmsize_t>(need)), need))
+        return y;
+    }
+    place(0, y, width, rows, width * perPixel);
+  }
+  return rowsWanted;
 }
 
 // Whether the directory libtiff is on holds the tag in the file: libtiff makes some up where
@@ -363,43 +410,57 @@ bool SampleLayoutOf(TIFF* tif, const MemoryFile& file, uint32_t width, uint32_t 
 }
 
 // The stored picture turned as the orientation tag says (1: rows from the top, columns from the
-// left; 2 to 8 mirrored and turned as photographs' orientation gives them).
-ImageFrame Oriented(ImageFrame stored, uint16_t orientation) {
-  if (orientation < 2 || orientation > 8) return stored;
-  const int w = stored.width, h = stored.height;
+// left; 2 to 8 mirrored and turned as photographs' orientation gives them), in place: a large
+// page turned into a copy would be held twice. Every pixel moves along the cycle of places the
+// turn sends it through; a bit a pixel marks those already in their place.
+void Orient(ImageFrame& frame, uint16_t orientation) {
+  if (orientation < 2 || orientation > 8) return;
+  const size_t w = static_cast<size_t>(frame.width), h = static_cast<size_t>(frame.height);
   const bool turned = orientation >= 5;
-  ImageFrame out(turned ? h : w, turned ? w : h);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      int tx = x, ty = y;
-      switch (orientation) {
-        case ORIENTATION_TOPRIGHT:
-          tx = w - 1 - x;
-          break;
-        case ORIENTATION_BOTRIGHT:
-          tx = w - 1 - x, ty = h - 1 - y;
-          break;
-        case ORIENTATION_BOTLEFT:
-          ty = h - 1 - y;
-          break;
-        case ORIENTATION_LEFTTOP:
-          tx = y, ty = x;
-          break;
-        case ORIENTATION_RIGHTTOP:
-          tx = h - 1 - y, ty = x;
-          break;
-        case ORIENTATION_RIGHTBOT:
-          tx = h - 1 - y, ty = w - 1 - x;
-          break;
-        case ORIENTATION_LEFTBOT:
-          tx = y, ty = w - 1 - x;
-          break;
-        default:
-          break;
-      }
-      out.At(tx, ty) = stored.At(x, y);
+  const size_t outWidth = turned ? h : w;
+  auto target = [&](size_t i) {
+    const size_t x = i % w, y = i / w;
+    size_t tx = x, ty = y;
+    switch (orientation) {
+      case ORIENTATION_TOPRIGHT:
+        tx = w - 1 - x;
+        break;
+      case ORIENTATION_BOTRIGHT:
+        tx = w - 1 - x, ty = h - 1 - y;
+        break;
+      case ORIENTATION_BOTLEFT:
+        ty = h - 1 - y;
+        break;
+      case ORIENTATION_LEFTTOP:
+        tx = y, ty = x;
+        break;
+      case ORIENTATION_RIGHTTOP:
+        tx = h - 1 - y, ty = x;
+        break;
+      case ORIENTATION_RIGHTBOT:
+        tx = h - 1 - y, ty = w - 1 - x;
+        break;
+      case ORIENTATION_LEFTBOT:
+        tx = y, ty = w - 1 - x;
+        break;
+      default:
+        break;
     }
-  return out;
+    return ty * outWidth + tx;
+  };
+  std::vector<TColor32>& pixels = frame.pixels;
+  std::vector<bool> placed(pixels.size(), false);
+  for (size_t start = 0; start < pixels.size(); ++start) {
+    if (placed[start]) continue;
+    TColor32 carried = pixels[start];
+    size_t at = start;
+    do {
+      at = target(at);
+      std::swap(carried, pixels[at]);
+      placed[at] = true;
+    } while (at != start);
+  }
+  if (turned) std::swap(frame.width, frame.height);
 }
 
 // What the directory of the page libtiff is on declares, checked before anything is read: a
@@ -441,6 +502,11 @@ struct PageData {
   bool cut = false;        // the file ends inside the page's data
   bool outside = false;    // no row's data lies in the file
   uint64_t reach = 0;      // where the page's data would end
+  // Uncompressed strips or tiles that hold fewer bytes than their rows take: the rows before the
+  // first row such a block lacks are whole. libtiff reads such a block's whole size from where it
+  // starts, on into whatever follows it.
+  bool shortBlocks = false;
+  uint32_t rowsBeforeShort = 0;
 };
 
 PageData PageDataOf(TIFF* tif, const MemoryFile& file, uint32_t width, uint32_t height) {
@@ -471,13 +537,31 @@ PageData PageDataOf(TIFF* tif, const MemoryFile& file, uint32_t width, uint32_t 
                                 : 0;
   const uint64_t across = (uint64_t{width} + blockWidth - 1) / blockWidth;
   const uint64_t perPlane = across * ((uint64_t{height} + blockRows - 1) / blockRows);
+  // The bytes a row of an uncompressed block takes, and the bytes of a whole tile.
+  uint64_t blockRowBytes = scanline, tileBytes = 0;
+  if (tiled && compression == COMPRESSION_NONE && photometric != PHOTOMETRIC_YCBCR) {
+    uint32_t tileRows = 0;
+    TiffLibrary().TIFFGetField(tif, TIFFTAG_TILELENGTH, &tileRows);
+    tileBytes = TiffLibrary().TIFFTileSize64(tif);
+    blockRowBytes = tileRows > 0 ? tileBytes / tileRows : 0;
+  }
+  page.rowsBeforeShort = height;
   bool startsInside = false;
   const uint32_t blocks = TiffLibrary().TIFFNumberOfStrips(tif);
   for (uint32_t i = 0; i < blocks; ++i) {
     const uint64_t start = offsets[i], bytes = counts[i];
+    const uint64_t firstRow = (i % perPlane) / across * blockRows;
+    if (blockRowBytes > 0 && bytes > 0 && firstRow < height) {
+      const uint64_t takes = tiled ? tileBytes : std::min<uint64_t>(blockRows, height - firstRow) * blockRowBytes;
+      if (bytes < takes) {
+        page.shortBlocks = true;
+        page.rowsBeforeShort =
+            static_cast<uint32_t>(std::min<uint64_t>(page.rowsBeforeShort, firstRow + bytes / blockRowBytes));
+      }
+    }
     if (bytes == 0 || (start <= file.size && bytes <= file.size - start)) continue;
     page.reach = std::max(page.reach, start > UINT64_MAX - bytes ? UINT64_MAX : start + bytes);
-    uint64_t whole = (i % perPlane) / across * blockRows;
+    uint64_t whole = firstRow;
     if (scanline > 0 && start < file.size) whole += std::min<uint64_t>(blockRows, (file.size - start) / scanline);
     if (whole < page.wholeRows) {
       page.wholeRows = static_cast<uint32_t>(whole);
@@ -540,62 +624,133 @@ std::optional<std::string> NextDirectoryFault(TIFF* tif, const MemoryFile& file)
 // the colours of translucent pixels), associated alpha still multiplied in, 16-bit alpha not
 // at all, and L*a*b* without adapting its D50 white to the screen's (white came out cream).
 // Other pages go through that interface, asked for the rows as stored; the orientation tag is
-// applied here in either case, all eight of its values.
+// applied here in either case, all eight of its values. Either way the blocks are decoded
+// straight into the page's own pixels, which are turned in place: a large page is held once.
 //
-// A page the file ends inside gives the rows whose data is whole, the others transparent, and
-// `rows` says how many of how many, in the rows as stored (before the page is turned).
+// A page the file ends inside, or whose data the decoder cannot follow, gives the rows before
+// the block that fails, the others transparent, and `rows` says how many of how many, in the
+// rows as stored (before the page is turned), and what was wrong.
 struct PageRows {
   int read = 0, total = 0;
+  std::string what = "the file is cut short";
   bool Cut() const { return read < total; }
 };
 
+// Pages of palette, grey, bilevel, CMYK and YCbCr samples through libtiff's RGBA interface, a
+// strip or a row of tiles at a time so that a block the decoder reports on is known; the rows
+// go straight into `frame`. Returns the rows read, as ReadColourRows does.
+uint32_t ReadRgbaRows(TIFF* tif, MemoryFile& file, uint16_t asStored, uint32_t rowsWanted, ImageFrame& frame) {
+  char message[1024] = "";
+  if (!TiffLibrary().TIFFRGBAImageOK(tif, message))
+    throw EInvalidImage(std::string("Unsupported TIFF file: ") + message);
+  TIFFRGBAImage image{};
+  if (!TiffLibrary().TIFFRGBAImageBegin(&image, tif, 1, message)) DecodeFailed(file);
+  struct End {
+    TIFFRGBAImage& image;
+    ~End() { TiffLibrary().TIFFRGBAImageEnd(&image); }
+  } end{image};
+  image.req_orientation = asStored;
+  const uint32_t width = static_cast<uint32_t>(frame.width), height = static_cast<uint32_t>(frame.height);
+  const bool tiled = TiffLibrary().TIFFIsTiled(tif);
+  uint32_t band = height;
+  if (tiled)
+    TiffLibrary().TIFFGetField(tif, TIFFTAG_TILELENGTH, &band);
+  else
+    TiffLibrary().TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &band);
+  band = std::clamp<uint32_t>(band, 1, height);
+  uint16_t compression = COMPRESSION_NONE;
+  TiffLibrary().TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+  const bool fax = compression == COMPRESSION_CCITTRLE || compression == COMPRESSION_CCITTRLEW ||
+                   compression == COMPRESSION_CCITTFAX3 || compression == COMPRESSION_CCITTFAX4;
+  WatchDecoder watch(file);
+  // Rows [y, y + n) into the frame; whether the decoder went through them without a word.
+  auto get = [&](uint32_t y, uint32_t n) {
+    image.row_offset = static_cast<int>(y);
+    image.col_offset = 0;
+    file.decoderTrouble = false;
+    const bool ok = TiffLibrary().TIFFRGBAImageGet(&image, frame.pixels.data() + size_t{y} * width, width, n) != 0;
+    const bool clean = ok && !file.decoderTrouble;
+    file.decoderTrouble = false;
+    return clean;
+  };
+  uint32_t read = rowsWanted;
+  for (uint32_t y = 0; y < rowsWanted; y += band) {
+    const uint32_t n = std::min(band, rowsWanted - y);
+    if (get(y, n)) continue;
+    // A fax decoder reports the line it cannot follow when it comes to it, the lines before it
+    // decoded as coded; asked for fewer rows, it stops short of that line. The strip's rows
+    // before it are kept. They are counted on the strip itself: the RGBA interface decodes rows
+    // in pairs.
+    uint32_t good = 0, bad = n;
+    if (fax && !tiled) {
+      const uint64_t scanline = static_cast<uint64_t>(TiffLibrary().TIFFScanlineSize64(tif));
+      std::vector<uint8_t> rowsOfStrip(static_cast<size_t>(scanline * n));
+      const uint32_t strip = TiffLibrary().TIFFComputeStrip(tif, y, 0);
+      while (bad - good > 1) {
+        const uint32_t middle = good + (bad - good) / 2;
+        file.decoderTrouble = false;
+        const bool clean = TiffLibrary().TIFFReadEncodedStrip(tif, strip, rowsOfStrip.data(),
+                                                              static_cast<tmsize_t>(scanline * middle)) >= 0 &&
+                           !file.decoderTrouble;
+        (clean ? good : bad) = middle;
+      }
+      if (good > 0) get(y, good);
+    }
+    read = y + good;
+    break;
+  }
+  for (size_t i = 0; i < size_t{read} * width; ++i) {
+    const uint32_t p = frame.pixels[i];  // A B G R from high to low byte
+    frame.pixels[i] =
+        MakeColor32(uint8_t(TIFFGetR(p)), uint8_t(TIFFGetG(p)), uint8_t(TIFFGetB(p)), uint8_t(TIFFGetA(p)));
+  }
+  return read;
+}
+
 ImageFrame ReadPage(TIFF* tif, MemoryFile& file, PageRows* pageRows) {
   uint32_t width = 0, height = 0;
-  uint16_t orientation = ORIENTATION_TOPLEFT;
+  uint16_t orientation = ORIENTATION_TOPLEFT, planar = PLANARCONFIG_CONTIG;
   TiffLibrary().TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
   TiffLibrary().TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
   TiffLibrary().TIFFGetFieldDefaulted(tif, TIFFTAG_ORIENTATION, &orientation);
+  TiffLibrary().TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
   CheckImageSize(width, height, "TIFF");
   CheckDeclaredSizes(tif, width, height);
   const PageData data = PageDataOf(tif, file, width, height);
   file.dataOutside = data.outside;
   if (data.cut && data.wholeRows == 0)
     throw EInvalidImage("Invalid TIFF file: the file is cut short before the picture data");
-  const uint32_t rows = data.cut ? data.wholeRows : height;
-  *pageRows = {static_cast<int>(rows), static_cast<int>(height)};
+  // Planes whose strips hold less than their rows take do not say which of their rows they
+  // hold: pixels put together from them would mix rows of one plane with others of another.
+  if (data.shortBlocks && (planar == PLANARCONFIG_SEPARATE || data.rowsBeforeShort == 0))
+    throw EInvalidImage("Invalid TIFF file: its strips hold less picture data than its rows take");
+  uint32_t rows = data.cut ? data.wholeRows : height;
+  PageRows result{static_cast<int>(rows), static_cast<int>(height)};
+  if (data.shortBlocks && data.rowsBeforeShort < rows) {
+    rows = data.rowsBeforeShort;
+    result = {static_cast<int>(rows), static_cast<int>(height), "the picture data is cut short"};
+  }
   // The block the cut falls in is read with zeros after the end, its whole rows kept.
   struct ZeroFill {
     MemoryFile& file;
     ~ZeroFill() { file.zeroFillTo = 0; }
   } zeroFill{file};
   if (data.cut) file.zeroFillTo = std::min<uint64_t>(data.reach, static_cast<uint64_t>(kMaxImageBytes) * 2);
-  // Rows past the cut are cleared before the page is turned.
-  auto clearUnread = [&](ImageFrame& frame) {
-    std::fill(frame.pixels.begin() + static_cast<ptrdiff_t>(size_t{rows} * width), frame.pixels.end(), 0u);
-  };
+  ImageFrame frame(static_cast<int>(width), static_cast<int>(height), 0);
   SampleLayout layout;
-  if (SampleLayoutOf(tif, file, width, height, layout)) {
-    // The page's samples (16 bits each, twice the pixels' size) go as soon as the pixels are
-    // made: kept while a turned page is copied, a large page would be held three times over.
-    ImageFrame frame = ColourFrame(layout, ReadSamples(tif, layout, file, rows));
-    clearUnread(frame);
-    return Oriented(std::move(frame), orientation);
-  }
-  char message[1024] = "";
-  if (!TiffLibrary().TIFFRGBAImageOK(tif, message))
-    throw EInvalidImage(std::string("Unsupported TIFF file: ") + message);
-  std::vector<uint32_t> raster(static_cast<size_t>(width) * height);
   const uint16_t asStored = orientation >= 1 && orientation <= 8 ? orientation : ORIENTATION_TOPLEFT;
-  // Asked for fewer rows than the page has, libtiff reads the blocks of those rows alone.
-  if (!TiffLibrary().TIFFReadRGBAImageOriented(tif, width, rows, raster.data(), asStored, 0)) DecodeFailed(file);
-  ImageFrame frame(static_cast<int>(width), static_cast<int>(height));
-  for (size_t i = 0; i < raster.size(); ++i) {
-    uint32_t p = raster[i];  // A B G R from high to low byte
-    frame.pixels[i] =
-        MakeColor32(uint8_t(TIFFGetR(p)), uint8_t(TIFFGetG(p)), uint8_t(TIFFGetB(p)), uint8_t(TIFFGetA(p)));
+  const uint32_t read = SampleLayoutOf(tif, file, width, height, layout)
+                            ? ReadColourRows(tif, layout, file, rows, frame)
+                            : ReadRgbaRows(tif, file, asStored, rows, frame);
+  if (read < rows) {
+    if (read == 0) DecodeFailed(file);
+    result = {static_cast<int>(read), static_cast<int>(height), "the picture data is damaged"};
   }
-  clearUnread(frame);
-  return Oriented(std::move(frame), orientation);
+  *pageRows = result;
+  // Rows past the cut or the damage are cleared before the page is turned.
+  std::fill(frame.pixels.begin() + static_cast<ptrdiff_t>(size_t{read} * width), frame.pixels.end(), 0u);
+  Orient(frame, orientation);
+  return frame;
 }
 
 // Pages beyond the first: a multi-page file is a sequence of pictures (a fax, a scanned stack,
@@ -681,9 +836,10 @@ RasterImage ReadTiff(const uint8_t* data, size_t size) {
   PageRows pageRows;
   image.frames.push_back(ReadPage(tif.get(), file, &pageRows));
   const int firstRows = image.frames[0].height;
-  // Cut inside a page, the file keeps that page's whole rows, as a cut GIF keeps a frame's.
+  // Cut or damaged inside a page, the file keeps that page's whole rows, as a cut GIF keeps a
+  // frame's.
   if (pageRows.Cut()) {
-    image.damage = EndedEarly(pageRows.read, pageRows.total);
+    image.damage = {pageRows.what, pageRows.read, pageRows.total};
     return image;
   }
   // The page walk: libtiff refuses directory chains that loop. A page that cannot be read
@@ -711,7 +867,7 @@ RasterImage ReadTiff(const uint8_t* data, size_t size) {
       }
       image.frames.push_back(std::move(frame));
       if (pageRows.Cut()) {
-        image.damage = {"the file is cut short in page " + std::to_string(page), pageRows.read, pageRows.total};
+        image.damage = {pageRows.what + " in page " + std::to_string(page), pageRows.read, pageRows.total};
         break;
       }
     } catch (const EInvalidImage& e) {

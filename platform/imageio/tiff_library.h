@@ -13,11 +13,11 @@
   X(TIFFGetField)                                                                                                      \
   X(TIFFGetFieldDefaulted) X(TIFFIsTiled) X(TIFFOpenOptionsAlloc) X(TIFFOpenOptionsFree)                               \
       X(TIFFOpenOptionsSetErrorHandlerExtR) X(TIFFOpenOptionsSetMaxSingleMemAlloc)                                     \
-          X(TIFFOpenOptionsSetWarningHandlerExtR) X(TIFFRGBAImageOK) X(TIFFReadDirectory) X(TIFFReadRGBAImageOriented) \
+          X(TIFFOpenOptionsSetWarningHandlerExtR) X(TIFFRGBAImageOK) X(TIFFReadDirectory)                      \
               X(TIFFReadScanline) X(TIFFScanlineSize) X(TIFFScanlineSize64) X(TIFFSetField) X(TIFFWriteDirectory)      \
                   X(TIFFWriteScanline) X(TIFFComputeStrip) X(TIFFComputeTile) X(TIFFReadEncodedStrip)                  \
                       X(TIFFReadEncodedTile) X(TIFFStripSize64) X(TIFFTileSize64) X(TIFFCurrentDirOffset) \
-                      X(TIFFNumberOfStrips)
+                      X(TIFFNumberOfStrips) X(TIFFRGBAImageBegin) X(TIFFRGBAImageGet) X(TIFFRGBAImageEnd)
 
 struct TTiffLibrary {
 #define TESS_TIFF_MEMBER(name) decltype(&::name) name = nullptr;
