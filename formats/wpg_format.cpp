@@ -56,6 +56,7 @@ struct TWpg1Bitmaps {
   std::vector<int> depths;
   std::vector<std::array<TColor32, 2>> twoColours;  // per bitmap: indices 0 and 1
   bool cut = false;                                 // the file ends inside a record (libwpg draws what it got of it)
+  bool ended = false;                               // the end record came: records after a cut are not missed
 };
 
 TWpg1Bitmaps ScanWpg1Bitmaps(const uint8_t* data, size_t size) {
@@ -94,6 +95,7 @@ TWpg1Bitmaps ScanWpg1Bitmaps(const uint8_t* data, size_t size) {
       out.depths.push_back(GetLE16(body + (type == 0x0B ? 4 : 14)));
       out.twoColours.push_back(map);
     } else if (type == 0x10) {
+      out.ended = true;
       break;
     }
     at += static_cast<size_t>(length);
@@ -286,6 +288,9 @@ TBitmap32 PlayWpgWith(TWpgParse parse, const uint8_t* data, size_t size, const T
   TWpg1Bitmaps wpg1 = data[10] == 1 ? ScanWpg1Bitmaps(data, size) : TWpg1Bitmaps{};
   // Half a bitmap would come out as a whole picture of the part that is left.
   if (wpg1.cut) throw EInvalidImage("Invalid WPG file: the file is cut short inside a record");
+  // Cut between two records, the file reads as a drawing without the figures that followed.
+  if (data[10] == 1 && !wpg1.ended)
+    throw EInvalidImage("Invalid WPG file: the file is cut short before its end record");
   TWpgPainter painter(limits, std::move(wpg1));
   if (!ParseWpg(parse, data, size, painter) && !painter.device)
     throw EInvalidImage("Invalid WPG file: its records are damaged");

@@ -63,6 +63,8 @@ class TXbmText {
       if (p_ >= end_ || *p_ == '}') break;
       const char* start = p_;
       while (p_ < end_ && std::isalnum(static_cast<unsigned char>(*p_))) ++p_;
+      // A number the file ends inside may have lost digits: "0x0002" cut to "0x000" still reads.
+      if (p_ == end_) RefuseFile(file_, "the file is cut short inside its pixel array.");
       int64_t value = 0;
       if (p_ == start || !ParseInteger(start, p_, value) || value < 0 || value > maxValue)
         RefuseFile(file_, QuotedFileText(p_ == start ? std::string(1, *p_) : std::string(start, p_)) +

@@ -64,9 +64,13 @@ struct PostScriptSection {
 };
 
 PostScriptSection PostScriptOf(const uint8_t* data, size_t size) {
-  if (size >= 30 && data[0] == 0xC5 && data[1] == 0xD0 && data[2] == 0xD3 && data[3] == 0xC6) {
+  if (size >= 4 && data[0] == 0xC5 && data[1] == 0xD0 && data[2] == 0xD3 && data[3] == 0xC6) {
+    if (size < 30) Refuse("the file is cut short in its binary header");
     const uint64_t offset = GetLE32(data + 4), length = GetLE32(data + 8);
-    if (offset < 30 || offset > size || length > size - offset) Refuse("the PostScript section lies outside the file");
+    if (offset < 30 || offset > size) Refuse("the PostScript section lies outside the file");
+    // The header counts the section's bytes: fewer of them there means the file was cut.
+    if (length > size - offset)
+      Refuse("the file is cut short: the PostScript section its header gives lies partly outside the file");
     if (length == 0) Refuse("the file holds no PostScript section");
     uint64_t restEnd = size;
     // The previews (Windows metafile, TIFF): offset and length after the PostScript's.
@@ -143,19 +147,80 @@ std::vector<std::string_view> LinesOf(std::string_view ps) {
 
 bool StartsWith(std::string_view line, std::string_view start) { return line.substr(0, start.size()) == start; }
 
-// Where a program that names EPSF shows that its file was cut: it ends inside its header
-// comments (before or inside the bounding box every EPS file must give, or after it), a
-// bounding box or other value it promised "(atend)" never comes, or it ends inside a section
-// it opened with %%Begin... and never closed. Ghostscript would draw such a program on its
-// default page, or draw part of it, without a word; the open refuses it instead. Nothing is
-// said of a program that does not name EPSF, whose comments promise nothing.
+// Whether the line holds nothing but spaces.
+bool Blank(std::string_view line) { return line.find_first_not_of(" \t\f") == std::string_view::npos; }
+
+// Whether the program ends inside a line: its last line has no line end. Programs end with one
+// (after their last operator or their %%EOF comment); a file cut at any other byte loses it.
+// Bytes some writers put after the last line do not count: spaces, the padding of NUL bytes,
+// the end-of-job (Ctrl-D) and DOS end-of-file (Ctrl-Z) marks. A last %%EOF comment needs no
+// line end: several writers leave it without one.
+bool EndsInsideALine(std::string_view ps) {
+  size_t end = ps.size();
+  while (end > 0 && std::string_view(" \t\f\0\x04\x1a", 6).find(ps[end - 1]) != std::string_view::npos) --end;
+  if (end == 0 || ps[end - 1] == '\n' || ps[end - 1] == '\r') return false;
+  const size_t lineEnd = ps.find_last_of("\r\n", end - 1);
+  const size_t start = lineEnd == std::string_view::npos ? 0 : lineEnd + 1;
+  return !StartsWith(ps.substr(start, end - start), "%%EOF");
+}
+
+// The picture data a %ImageData comment (Photoshop's, python3-pil's) announces: the samples
+// follow the line that holds its start text alone. Returns why the file was cut before or
+// inside them. Samples stored binary or in hexadecimal (codes 1 and 2; python3-pil writes 1
+// for its hexadecimal) take at least a byte for each 8 bits; other codes are compressed and
+// only their start is looked for.
+std::optional<std::string> ImageDataCut(std::string_view ps, const std::vector<std::string_view>& lines) {
+  for (size_t i = 0; i < lines.size(); ++i) {
+    std::string_view line = lines[i];
+    if (!StartsWith(line, "%ImageData:") && !StartsWith(line, "%%ImageData:")) continue;
+    line.remove_prefix(line.find(':') + 1);
+    const std::string values(line.substr(0, std::min<size_t>(line.size(), 200)));
+    long long columns = 0, rows = 0, depth = 0, mode = 0, pad = 0, block = 0, coding = 0;
+    int used = 0;
+    if (std::sscanf(values.c_str(), "%lld %lld %lld %lld %lld %lld %lld %n", &columns, &rows, &depth, &mode, &pad,
+                    &block, &coding, &used) != 7)
+      return std::nullopt;
+    const size_t open = values.find('"', static_cast<size_t>(used));
+    const size_t close = open == std::string::npos ? open : values.find('"', open + 1);
+    if (close == std::string::npos || close == open + 1) return std::nullopt;
+    const std::string_view start = std::string_view(values).substr(open + 1, close - open - 1);
+    size_t dataLine = i + 1;
+    auto trimmed = [](std::string_view l) {
+      const size_t first = l.find_first_not_of(" \t"), last = l.find_last_not_of(" \t");
+      return first == std::string_view::npos ? std::string_view() : l.substr(first, last - first + 1);
+    };
+    while (dataLine < lines.size() && trimmed(lines[dataLine]) != start) ++dataLine;
+    if (dataLine == lines.size()) return "the file is cut short before its picture data";
+    const int64_t channels = (mode == 1 ? 1 : mode == 2 || mode == 3 ? 3 : mode == 4 ? 4 : 0) + pad;
+    const bool countable = (coding == 1 || coding == 2) && mode >= 1 && mode <= 4 && pad >= 0 && pad <= 64 &&
+                           depth >= 1 && depth <= 16 && columns > 0 && rows > 0 && columns <= kMaxImageSide &&
+                           rows <= kMaxImageSide;
+    if (!countable) return std::nullopt;
+    const int64_t bytes = rows * ((columns * depth + 7) / 8) * channels;
+    const size_t after = static_cast<size_t>(lines[dataLine].data() + lines[dataLine].size() - ps.data());
+    if (static_cast<int64_t>(ps.size() - after) < bytes) return "the file is cut short inside its picture data";
+    return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+// Where a program shows, before it runs, that its file was cut. One that names EPSF: it ends
+// inside its header comments (before or inside the bounding box every EPS file must give, or
+// after it), with nothing but comments after them, before a bounding box or other value it
+// promised "(atend)", or inside a section it opened with %%Begin... and never closed. Any
+// program: its first line has no end, or it ends before or inside the picture data a %ImageData
+// comment announced. Ghostscript would draw such a program on its default page, or draw part
+// of it, without a word; the open refuses it instead. The comments of a program that does not
+// name EPSF promise nothing more. (A program that ends inside a line is told after Ghostscript
+// has run it, which names a cut inside the picture's samples more closely.)
 std::optional<std::string> CutShortReason(std::string_view ps) {
-  // A first line of the structuring conventions with nothing after it, not even its line end,
-  // was cut before it could name EPSF or anything else.
-  if (StartsWith(ps, "%!PS-Adobe-") && ps.find_first_of("\r\n") == std::string_view::npos)
+  // A first line of PostScript ("%!...") with nothing after it, not even its line end, was cut
+  // before it could name EPSF or anything else.
+  if (StartsWith(ps, "%!") && ps.find_first_of("\r\n") == std::string_view::npos)
     return "the file is cut short in its first line";
-  if (!NamesEpsfVersion(ps)) return std::nullopt;
   const std::vector<std::string_view> lines = LinesOf(ps);
+  if (std::optional<std::string> data = ImageDataCut(ps, lines)) return data;
+  if (!NamesEpsfVersion(ps)) return std::nullopt;
   // The header comments run from the second line to %%EndComments or the first line that is
   // not a comment.
   size_t body = lines.size();
@@ -176,6 +241,10 @@ std::optional<std::string> CutShortReason(std::string_view ps) {
   const bool hasBox = CheckBoundingBox(ps).has_value();
   if (!headerEnds && !hasBox) return "the file is cut short before its bounding box";
   if (!headerEnds) return "the file is cut short in its header comments";
+  // Header comments with nothing but comments after them: the program that draws was cut off.
+  if (std::all_of(lines.begin() + static_cast<ptrdiff_t>(body), lines.end(),
+                  [](std::string_view l) { return Blank(l) || StartsWith(l, "%"); }))
+    return "the file is cut short before its program";
   bool trailer = false;
   std::vector<std::pair<std::string_view, int>> open;  // sections by name, with their depth
   for (size_t i = body; i < lines.size(); ++i) {
@@ -435,11 +504,18 @@ RasterImage RenderEps(const uint8_t* data, size_t size, double timeLimitSeconds,
   if (end == RunEnd::TimedOut)
     throw EInvalidImage("Ghostscript did not finish the PostScript picture within " +
                         std::to_string(static_cast<int>(std::lround(timeLimitSeconds))) + " seconds and was stopped");
+  // A program a DOS EPS header gives has the length the header counts, whatever its last line.
+  const bool sized = ps.data() != reinterpret_cast<const char*>(data);
+  const bool endsInsideALine = !sized && EndsInsideALine(ps);
   const uintmax_t bitmapSize = fs::file_size(files.paths[1], error);
-  if (end != RunEnd::Finished || error || bitmapSize == 0)
+  if (end != RunEnd::Finished || error || bitmapSize == 0) {
+    // A name or string the cut split is an error to Ghostscript; the cut is what to tell.
+    if (end == RunEnd::Failed && endsInsideALine) Refuse("the file is cut short in its last line");
     throw EInvalidImage("Ghostscript could not draw the PostScript picture");
+  }
   if (bitmapSize > static_cast<uintmax_t>(kMaxBitmapBytes)) Refuse("its page is too large");
   if (OutputHolds(files.paths[2], kDataEndedMark)) Refuse("the file is cut short inside its picture data");
+  if (endsInsideALine) Refuse("the file is cut short in its last line");
   RasterImage image(ReadDrawnPixmap(files.paths[1]), 24);
   image.dpiX = image.dpiY = 72;
   image.compression = "postscript";

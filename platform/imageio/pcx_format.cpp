@@ -91,8 +91,10 @@ RasterImage ReadPcx(const uint8_t* data, size_t size) {
     image.palette.count = 256;
     // The 256-colour table follows a 0x0C marker at the end of the file. Without it the
     // picture is shown in grey levels; unless the header says it is grey, the file was cut
-    // short and the user is told.
-    if (size >= 769 + 128 && data[size - 769] == 0x0C) {
+    // short and the user is told. The marker stands after the picture data: a file cut inside
+    // its table can show a 0x0C of the pixels 769 bytes before its end.
+    const size_t tableMarker = size - 769;
+    if (size >= 769 + 128 && tableMarker >= in.Position() && data[tableMarker] == 0x0C) {
       const uint8_t* p = data + size - 768;
       for (int i = 0; i < 256; ++i) image.palette.entries[i] = {p[3 * i], p[3 * i + 1], p[3 * i + 2], 0};
     } else {

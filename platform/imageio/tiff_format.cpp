@@ -1103,7 +1103,8 @@ struct FaxPage {
   uint32_t longestLine = 0;  // the most pixels a line coded beyond the width
   uint32_t badCodes = 0;     // code words the decoder could not follow
   bool lastLineCut = false;
-  bool dataEnded = false;  // the decoder met the end of the data
+  bool dataEnded = false;      // the decoder met the end of the data
+  bool lastLineBegun = false;  // code bits follow the last end-of-line code: the data ends inside a line
 };
 
 // Decodes `height` lines of `width`.
@@ -1118,6 +1119,7 @@ FaxPage DecodeRawFax(const uint8_t* data, size_t size, uint32_t width, uint32_t 
   if (!tif) throw EInvalidImage("Invalid fax file: " + file.error);
   FaxPage page;
   page.height = height;
+  page.lastLineBegun = lastLineBegun;
   page.frame = ImageFrame(static_cast<int>(width), static_cast<int>(height), 0xFFFFFFFFu);
   std::vector<uint8_t> line(static_cast<size_t>(TiffLibrary().TIFFScanlineSize(tif.get())));
   if (line.size() < (width + 7) / 8) throw EInvalidImage("Invalid fax file: bad line size");
@@ -1239,6 +1241,10 @@ RasterImage ReadRawFax(const uint8_t* data, size_t size) {
     }
   }
   if (page.height == 0) throw EInvalidImage("Invalid fax file: no fax lines found");
+  // A page of one line that the data ends inside: what is left of the line can code any number
+  // of pixels, and no line before it gives the page's width.
+  if (coding != FaxCoding::Group4 && page.height == 1 && page.lastLineBegun)
+    throw EInvalidImage("Invalid fax file: the file is cut short in its first line");
   // The lines above the cut are whole; the cut one stays white and is told as cut.
   if (coding == FaxCoding::OneD && CutInItsLastLine(page)) {
     page.rows = page.height;

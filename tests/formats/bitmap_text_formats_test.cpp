@@ -108,6 +108,10 @@ TEST(XbmCodec, RefusesDamagedTextNamingTheFile) {
       {"#define a_width 16\n#define a_height 2\n{0x00, 0x01, 0x02}", "3 pixel items where 4"},
       {"#define a_width 8\n#define a_height 1\n{0xZZ}", "not a pixel byte"},
       {"#define a_width 8\n#define a_height 1\n{0x100}", "not a pixel byte"},
+      // Ended inside the last number, which reads as a smaller one: "0x0002" cut to "0x000".
+      {"#define a_width 18\n#define a_height 1\nstatic unsigned short a_bits[] = {0x8001, 0x000",
+       "the file is cut short inside its pixel array"},
+      {"#define a_width 8\n#define a_height 1\n{0x0", "the file is cut short inside its pixel array"},
       // Bytes of the file are quoted escaped: no line break or control byte reaches a message.
       {"#define a_width 6\a\n#define a_height 1\n{0x00}", "\"6\\x07\" is not a number"},
       {"#define a_width 8\n#define a_height 1\n{\x1b}", "\"\\x1b\" is not a pixel byte"},

@@ -113,4 +113,42 @@ TEST(CutShortFiles, RoundTripToolFailsOnThem) {
   }
 }
 
+// Files of other programs cut where the reader used to see a whole picture: a drawing cut between
+// two records, a bitmap's text inside its last number, a 256-colour PCX inside its colour table
+// (its pixels hold a 0x0C where the table's marker stands in the whole file), a raw fax inside
+// its first line. tess-roundtrip refuses each with the reason; the whole files convert.
+TEST(CutShortFiles, CutsThatLeaveAPlausiblePictureAreToldToo) {
+  TempDir dir;
+  const std::string tool = TESS_ROUNDTRIP;
+  const std::string seeds = std::string(TESS_SOURCE_DIR) + "/fuzz/seeds/";
+  const struct {
+    const char* seed;
+    const char* extension;
+    size_t lost;  // bytes cut from the end
+    size_t kept;  // or bytes kept from the start
+    const char* message;
+  } cases[] = {
+      {"fuzz_wpg/figures.wpg", ".wpg", 0, 69, "the file is cut short before its end record"},
+      {"fuzz_wpg/figures.wpg", ".wpg", 2, 0, "the file is cut short before its end record"},
+      {"fuzz_xbm/x10_short.xbm", ".xbm", 4, 0, "the file is cut short inside its pixel array"},
+      {"fuzz_imageio_pcx/p8.pcx", ".pcx", 2, 0, "the colour table at the end of the file is missing"},
+      {"fuzz_imageio_pcx/p8.pcx", ".pcx", 13, 0, "the colour table at the end of the file is missing"},
+      {"fuzz_imageio_g3/wide.fax", ".fax", 0, 3, "the file is cut short in its first line"},
+      {"fuzz_imageio_g3/two_dimensional.fax", ".fax", 0, 3, "the file is cut short in its first line"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.seed) + " less " + std::to_string(c.lost) + ", kept " + std::to_string(c.kept));
+    const std::vector<uint8_t> whole = ReadBytes(seeds + c.seed);
+    const std::string name = dir.File(std::string("whole") + c.extension);
+    WriteBytes(name, whole);
+    std::string log;
+    EXPECT_EQ(RunCommand(tool + " '" + name + "' '" + dir.File("out.png") + "' 2>&1", &log), 0) << log;
+    const size_t size = c.kept > 0 ? c.kept : whole.size() - c.lost;
+    const std::string cut = dir.File(std::string("cut") + c.extension);
+    WriteBytes(cut, std::vector<uint8_t>(whole.begin(), whole.begin() + static_cast<ptrdiff_t>(size)));
+    EXPECT_EQ(RunCommand(tool + " '" + cut + "' '" + dir.File("out.png") + "' 2>&1", &log), 1) << log;
+    EXPECT_NE(log.find(c.message), std::string::npos) << log;
+  }
+}
+
 }  // namespace

@@ -210,6 +210,14 @@ TEST(WpgReader, OtherAndDamagedFilesAreRefused) {
   const size_t bitmapEnd = good.size() - 2;  // the end record follows it
   cases.push_back({"cut inside the bitmap", std::vector<uint8_t>(good.begin(), good.begin() + bitmapEnd - 5),
                    "cut short inside a record"});
+  // Every record whole, only the end record missing: a file cut between two records looks so.
+  cases.push_back({"cut before the end record", std::vector<uint8_t>(good.begin(), good.begin() + bitmapEnd),
+                   "cut short before its end record"});
+  // The hand-made drawing cut after its rectangle and ellipse, its polygon and end record lost.
+  const std::vector<uint8_t> figures = ReadBytes(std::string(TESS_SOURCE_DIR) + "/fuzz/seeds/fuzz_wpg/figures.wpg");
+  ASSERT_EQ(figures.size(), 115u);
+  cases.push_back({"drawing cut between records", std::vector<uint8_t>(figures.begin(), figures.begin() + 69),
+                   "cut short before its end record"});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     try {
@@ -219,16 +227,11 @@ TEST(WpgReader, OtherAndDamagedFilesAreRefused) {
       EXPECT_NE(std::string(e.what()).find(c.error), std::string::npos) << e.what();
     }
   }
-  // Every record whole, only the end record missing: the picture is all there.
-  EXPECT_GT(PlayWpg(good.data(), good.size() - 2).Width(), 0);
-  // A file cut anywhere either reads or is refused, never more.
-  for (size_t n = 16; n < good.size(); ++n) {
-    try {
-      const TBitmap32 picture = PlayWpg(good.data(), n);
-      EXPECT_GT(picture.Width(), 0);
-    } catch (const EInvalidImage&) {
-    }
-  }
+  // A file cut anywhere is refused; the whole files read.
+  EXPECT_GT(PlayWpg(good.data(), good.size()).Width(), 0);
+  EXPECT_GT(PlayWpg(figures.data(), figures.size()).Width(), 0);
+  for (const std::vector<uint8_t>* file : {&good, &figures})
+    for (size_t n = 16; n < file->size(); ++n) EXPECT_THROW(PlayWpg(file->data(), n), EInvalidImage) << n;
 }
 
 // The parser is a module opened at run time: a missing or broken one refuses WPG files with the

@@ -11,6 +11,7 @@
 #include "platform/imageio/image_codecs.h"
 #include "platform/imageio/image_file_types.h"
 #include "tests/platform/imageio_support.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
@@ -136,6 +137,22 @@ TEST(RasterDamage, APcxCutInsideItsColourTableIsDamagedNotGrey) {
     EXPECT_EQ(kept.damage.Describe(),
               "the colour table at the end of the file is missing; the picture is shown in grey levels "
               "(30 of 30 rows read)");
+  }
+  // A cut inside the table leaves picture bytes 769 before the end; the seed's pixels hold a
+  // 0x0C there for cuts of 2 and 13 bytes, which must not pass for the table's marker.
+  const std::vector<uint8_t> seed = ReadBytes(std::string(TESS_SOURCE_DIR) + "/fuzz/seeds/fuzz_imageio_pcx/p8.pcx");
+  ASSERT_EQ(seed.size(), 947u);
+  ASSERT_EQ(seed[seed.size() - 769 - 2], 0x0C);
+  const RasterImage seedWhole = DecodeImage(seed.data(), seed.size(), ".pcx");
+  EXPECT_FALSE(seedWhole.grayscale);
+  for (const size_t lost : {1, 2, 3, 13, 100, 768}) {
+    SCOPED_TRACE("seed less " + std::to_string(lost));
+    const std::vector<uint8_t> cut = Cut(seed, seed.size() - lost);
+    EXPECT_THROW(DecodeImage(cut.data(), cut.size(), ".pcx"), EInvalidImage);
+    const RasterImage kept = DecodeImageKeepingDamage(cut.data(), cut.size(), ".pcx");
+    EXPECT_EQ(kept.damage.Describe(),
+              "the colour table at the end of the file is missing; the picture is shown in grey levels "
+              "(5 of 5 rows read)");
   }
   // A header that says the picture is grey needs no table.
   std::vector<uint8_t> grey = Cut(whole, pixelsEnd);

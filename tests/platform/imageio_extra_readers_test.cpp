@@ -533,6 +533,38 @@ TEST(FaxReader, AWidePageCutAnywhereKeepsItsWidthOrIsToldCut) {
   EXPECT_GE(cutsTold, 3);
 }
 
+// A page cut inside its first line has no whole line to take its width from: what is left of
+// the line codes any number of pixels (1740 of a 1728 page, 1795 of an 1800 one), so the file is
+// told as cut, not read at that width. The seeds themselves read whole.
+TEST(FaxReader, APageCutInsideItsFirstLineIsToldCut) {
+  const struct {
+    const char* seed;
+    int width;
+    size_t firstCut, lastCut;  // the cuts that leave the first end-of-line code and part of the line
+  } cases[] = {
+      {"wide.fax", 1800, 3, 4},
+      {"cut_at_a_line.g3", 1728, 2, 5},
+      {"two_dimensional.fax", 1728, 2, 5},
+      {"rose.fax", 1728, 2, 6},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.seed);
+    const std::vector<uint8_t> whole =
+        ReadBytes(std::string(TESS_SOURCE_DIR) + "/fuzz/seeds/fuzz_imageio_g3/" + c.seed);
+    EXPECT_EQ(ReadFax(whole.data(), whole.size()).Width(), c.width);
+    for (size_t size = c.firstCut; size <= c.lastCut; ++size) {
+      SCOPED_TRACE(size);
+      try {
+        const RasterImage image = ReadFax(whole.data(), size);
+        ADD_FAILURE() << "read at " << image.Width() << " x " << image.Height();
+      } catch (const EInvalidImage& e) {
+        EXPECT_NE(std::string(e.what()).find("the file is cut short in its first line"), std::string::npos)
+            << e.what();
+      }
+    }
+  }
+}
+
 TEST(FaxReader, DamagedStreamsAreReportedAndWritingGivesTiff) {
   REQUIRE_PROGRAM("convert");
   TempDir dir;

@@ -141,6 +141,89 @@ TEST(EpsCut, CutFilesAreRefusedWhereverTheCutFallsAndWholeOnesOpen) {
   }
 }
 
+// Cuts that leave a program Ghostscript runs without a word: python3-pil's file cut before or
+// inside the samples its %ImageData comment announces, a program ended inside a line (the
+// corpus's file, which promises nothing past its bounding box, cut at 256 and 5,974 bytes drew a
+// blank page and half the drawing), a first line of 8 bytes, a DOS EPS header cut or counting
+// more bytes than there are. The whole files, the corpus's among them, still open.
+TEST(EpsCut, CutsGhostscriptRunsSilentlyAreRefusedByWhatTheFilePromised) {
+  ASSERT_TRUE(HaveProgram("gs"));
+  TempDir dir;
+  std::string log;
+  ASSERT_EQ(RunCommand("/usr/bin/python3 -c \"import sys; from PIL import Image; "
+                       "Image.new('RGB', (40, 30), (200, 30, 60)).save(sys.argv[1]); "
+                       "Image.new('L', (40, 30), 128).save(sys.argv[2])\" '" +
+                           dir.File("pil.eps") + "' '" + dir.File("pil-grey.eps") + "' 2>&1",
+                       &log),
+            0)
+      << log;
+  const std::string pil = Text(ReadBytes(dir.File("pil.eps")));
+  const std::string pilGrey = Text(ReadBytes(dir.File("pil-grey.eps")));
+  ASSERT_NE(pil.find("ImageData:"), std::string::npos);
+  // A DOS EPS header (no preview) before a small program.
+  const std::string program =
+      "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 20 10\n%%EndComments\n0 0 1 setrgbcolor 0 0 20 10 rectfill\n"
+      "showpage\n%%EOF\n";
+  std::string dos = "\xC5\xD0\xD3\xC6";
+  for (const uint32_t v : {30u, static_cast<uint32_t>(program.size()), 0u, 0u, 0u, 0u})
+    for (int i = 0; i < 4; ++i) dos += static_cast<char>((v >> (8 * i)) & 0xFF);
+  dos += "\xFF\xFF" + program;
+  ASSERT_EQ(dos.size(), 30 + program.size());
+
+  struct Whole {
+    std::string name, bytes;
+    int width;
+  };
+  std::vector<Whole> wholes = {{"pil", pil, 40}, {"pil grey", pilGrey, 40}, {"dos", dos, 20}};
+  const std::string corpus = CorpusDir();
+  std::string drawing;  // the corpus's program without EPSF in its first line, or empty
+  if (!corpus.empty()) {
+    drawing = Text(ReadBytes(corpus + "/pillow/eps/reqd_showpage.eps"));
+    ASSERT_EQ(drawing.size(), 11949u);
+    wholes.push_back({"reqd_showpage", drawing, 553});
+    wholes.push_back({"photoshop", Text(ReadBytes(corpus + "/pillow/1_boundingbox_after_imagedata.eps")), 72});
+  }
+  for (const Whole& w : wholes) {
+    int width = 0;
+    const Verdicts v = Judge(dir, w.bytes, &width);
+    EXPECT_EQ(v.open, "") << w.name;
+    EXPECT_EQ(v.window, "") << w.name;
+    EXPECT_EQ(v.tool, "") << w.name;
+    EXPECT_EQ(width, w.width) << w.name;
+  }
+
+  auto upTo = [](const std::string& s, const std::string& mark, int extra = 0) {
+    return s.substr(0, s.find(mark) + size_t(extra));
+  };
+  const std::string begin = "false 3 colorimage\n";
+  std::vector<Cut> cuts = {
+      {"8 bytes", "%!PS-Ado", "the file is cut short in its first line"},
+      {"pil", upTo(pil, "%%Page:"), "the file is cut short before its program"},
+      {"pil", upTo(pil, "gsave"), "the file is cut short before its picture data"},
+      {"pil", upTo(pil, begin), "the file is cut short before its picture data"},
+      {"pil", upTo(pil, begin, int(begin.size())), "the file is cut short inside its picture data"},
+      {"pil", upTo(pil, begin, int(begin.size()) + 500), "the file is cut short inside its picture data"},
+      {"pil grey", upTo(pilGrey, "image\n", 6), "the file is cut short inside its picture data"},
+      // The picture's samples all there, the file cut in the line after them.
+      {"pil", upTo(pil, "grestore", 4), "the file is cut short in its last line"},
+      {"dos", dos.substr(0, 20), "the file is cut short in its binary header"},
+      {"dos", dos.substr(0, dos.size() - 8),
+       "the file is cut short: the PostScript section its header gives lies partly outside the file"},
+  };
+  if (!drawing.empty()) {
+    cuts.push_back({"reqd_showpage", drawing.substr(0, 256), "the file is cut short in its last line"});
+    cuts.push_back({"reqd_showpage", drawing.substr(0, 5974), "the file is cut short in its last line"});
+  }
+  for (const Cut& c : cuts) {
+    SCOPED_TRACE(c.name + " cut to " + std::to_string(c.bytes.size()) + " bytes: " + c.message);
+    const Verdicts v = Judge(dir, c.bytes);
+    const std::string said = "Invalid EPS file: " + c.message;
+    EXPECT_NE(v.open.find(said), std::string::npos) << v.open;
+    EXPECT_NE(v.window.find(said), std::string::npos) << v.window;
+    EXPECT_NE(v.tool.find(said), std::string::npos) << v.tool;
+  }
+}
+
 // A DOS EPS file (binary header, then a TIFF preview and the PostScript) whose header gives a
 // PostScript length that ends inside %%Trailer, the bounding box promised "(atend)" just after
 // it: python3-pil's file. Every byte is there, so it opens at the size Ghostscript crops it to.
