@@ -13,6 +13,7 @@
 #include "formats/format_registry.h"
 #include "formats/format_services.h"
 #include "formats/ico_format.h"
+#include "formats/os2_icon_format.h"
 #include "platform/errors.h"
 #include "platform/imageio/image_file_types.h"
 
@@ -37,6 +38,18 @@ void TPlainEditorServices::ReplaceIconsInModule(TChildForm&, const std::vector<i
 
 bool TPlainEditorServices::LoadPictureFile(const std::string& file, TBitmap32& into) {
   const std::string ext = UpperExtension(file);
+  const bool ownReader = ext == ".XBM" || ext == ".XPM" || ext == ".WBMP" || ext == ".TXT" || ext == ".DIE";
+  if (!ownReader && IsOs2BitmapArrayFile(file)) {
+    // An OS/2 icon file, whatever its name, as Open reads it: its first icon. Neither the
+    // icon reader nor the image I/O knows bitmap arrays, and a window opened from one takes
+    // its own file as the picture it paints with.
+    TStandaloneFormatServices services;
+    services.Paper = Host().Tools().PaperColor;
+    TImageDocument scratch(services);
+    TFormatRegistry::Instance().ForExtension(".OS2")->Read(scratch, file, {});
+    into.Assign(scratch.Images.Head()->Image);
+    return true;
+  }
   if (ext == ".ICO" || ext == ".CUR") {
     // An icon or cursor gives its first image, read into a bitmap of the canvas's size.
     TStandaloneFormatServices services;
@@ -45,7 +58,7 @@ bool TPlainEditorServices::LoadPictureFile(const std::string& file, TBitmap32& i
     if (LoadFirstIconImage(into, file, scratch) == 0) throw std::runtime_error("Unable to read the icon " + file);
     return true;
   }
-  if (ext == ".XBM" || ext == ".XPM" || ext == ".WBMP" || ext == ".TXT" || ext == ".DIE") {
+  if (ownReader) {
     // The program's own readers: the image I/O knows neither wireless bitmaps nor Palm icons,
     // and ours read X files the way Open does.
     TStandaloneFormatServices services;

@@ -90,6 +90,11 @@ class SmallFormatsOpen : public ::testing::Test {
     WriteText(dir.File("c.txt"), EncodePalmIcon(picture));
     WriteBytes(dir.File("d.wbmp"), EncodeWbmp(picture));
     WriteBytes(dir.File("e.ico"), Os2Icon());
+    // Two icons (32 x 32 of 16 colours, 16 x 16 of 2), as .os2 and under an icon's name.
+    const std::vector<uint8_t> two =
+        ReadBytes(std::string(TESS_SOURCE_DIR) + "/fuzz/seeds/fuzz_os2_icon/two_icons_1x.os2");
+    WriteBytes(dir.File("f.os2"), two);
+    WriteBytes(dir.File("g.ico"), two);
   }
   ScriptedMessages messages;
   TempDir dir;
@@ -99,12 +104,17 @@ TEST_F(SmallFormatsOpen, LabelsTagsAndCaptions) {
   TDocumentCommands commands(nullptr, nullptr);
   const TOpenCase cases[] = {
       {"a.xbm", 24, 24, "2 colors", 0, 1},  {"b.xpm", 24, 24, "256 colors", 2, 1}, {"c.txt", 24, 24, "2 colors", 0, 1},
-      {"d.wbmp", 24, 24, "2 colors", 0, 1}, {"e.ico", 32, 32, "16 colors", 1, 1},
+      {"d.wbmp", 24, 24, "2 colors", 0, 1}, {"e.ico", 32, 32, "16 colors", 1, 1},  {"f.os2", 32, 32, "16 colors", 1, 2},
+      {"g.ico", 32, 32, "16 colors", 1, 2},
   };
   for (const TOpenCase& c : cases) {
     SCOPED_TRACE(c.file);
     const std::string path = dir.File(c.file);
+    messages.alerts.clear();
     commands.OpenImageFile(path);
+    // The window takes its own file as the picture it paints with, read as Open read it:
+    // nothing to tell the user.
+    for (const auto& alert : messages.alerts) ADD_FAILURE() << alert.caption << ": " << alert.text;
     ASSERT_NE(commands.ChildForm, nullptr);
     std::unique_ptr<TChildForm> form(commands.ChildForm);
     EXPECT_EQ(form->doc.DocKind, dkIcon);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+
 #include "commands/formats_bridge.h"
 #include "tests/commands/road_run.h"
 #include "tests/support/test_support.h"
@@ -169,6 +171,41 @@ TEST(XvfbRoad, EffectsDialogStaysOnTheScreenAndGivesTheRoomBack) {
   const auto [rc, output] = RunRoad(TESS_EFFECTS_FRAME_ROAD_SCRIPT, TESS_ROAD, dir);
   ASSERT_EQ(rc, 0) << output;
   EXPECT_NE(output.find("effects frame road ok"), std::string::npos) << output;
+#else
+  GTEST_SKIP() << "the program is not part of this build";
+#endif
+}
+
+// An OS/2 icon file of two icons opened under a real window manager, named .os2 and named
+// .ico: the window shows both icons in its strip and no message box comes up. The script finds
+// each icon on the screen by the pixels the strip draws of it, which our reader gives here.
+TEST(XvfbRoad, Os2IconFileOpensWithBothIconsAndNoMessage) {
+#if defined(TESS_ROAD) && defined(TESS_OS2_OPEN_ROAD_SCRIPT)
+  REQUIRE_ROAD_PROGRAMS();
+  REQUIRE_PROGRAM("openbox");
+  REQUIRE_PROGRAM("xprop");
+  TempDir dir;
+  const std::vector<uint8_t> file =
+      ReadBytes(std::string(TESS_SOURCE_DIR) + "/fuzz/seeds/fuzz_os2_icon/two_icons_1x.os2");
+  WriteBytes(dir.File("two_icons.os2"), file);
+  WriteBytes(dir.File("two_icons.ico"), file);
+  Document doc;
+  ReadDocumentFile(dir.File("two_icons.os2"), doc);
+  ASSERT_EQ(doc.ImageCount(), 2);
+  for (int i = 0; i < 2; ++i) {
+    // As the strip draws an image: its transparent pixels white, the others opaque.
+    const TBitmap32& image = doc.Images[size_t(i)]->Image;
+    QImage drawn(image.Width(), image.Height(), QImage::Format_RGB32);
+    for (int y = 0; y < image.Height(); ++y)
+      for (int x = 0; x < image.Width(); ++x) {
+        const TColor32 p = image.Pixel(x, y);
+        drawn.setPixel(x, y, AlphaOf(p) == 0 ? 0xFFFFFFFFu : (p | 0xFF000000u));
+      }
+    ASSERT_TRUE(drawn.save(QString::fromStdString(dir.File("icon" + std::to_string(i) + ".png"))));
+  }
+  const auto [rc, output] = RunRoad(TESS_OS2_OPEN_ROAD_SCRIPT, TESS_ROAD, dir);
+  ASSERT_EQ(rc, 0) << output;
+  EXPECT_NE(output.find("os2 open road ok"), std::string::npos) << output;
 #else
   GTEST_SKIP() << "the program is not part of this build";
 #endif

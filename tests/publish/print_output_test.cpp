@@ -107,6 +107,40 @@ TEST(PrintOutput, GridKeyAlwaysPrintsGridLines) {
   }
 }
 
+// An OS/2 icon file of two icons, named .os2 or under an icon's name, prints as the editor opens
+// it: no message, one page whose sheet holds both icons (the green one of 16 colours and the
+// black and white one), the same page for both names.
+TEST(PrintOutput, Os2IconFilePrintsBothIcons) {
+  for (const char* tool : {"pdfinfo", "pdftoppm", "/usr/bin/python3"}) ASSERT_TRUE(HaveProgram(tool)) << tool;
+  TempDir dir;
+  const std::vector<uint8_t> file =
+      ReadBytes(std::string(TESS_SOURCE_DIR) + "/fuzz/seeds/fuzz_os2_icon/two_icons_1x.os2");
+  std::vector<std::string> counts;
+  for (const char* name : {"two.os2", "two.ico"}) {
+    SCOPED_TRACE(name);
+    WriteBytes(dir.File(name), file);
+    const std::string pdf = dir.File("page.pdf");
+    const std::string out = Output(std::string(TESS_PRINT) + " sheet=1 " + pdf + " " + dir.File(name));
+    EXPECT_EQ(out.find("tess-print:"), std::string::npos) << out;
+    EXPECT_EQ(PdfPages(pdf), "Pages:           1");
+    Output("pdftoppm -r 96 -png -singlefile " + pdf + " " + dir.File("printed"));
+    // Green pixels (the first icon, 32 x 32) and black ones (the second's, 16 x 16).
+    const std::string count = Output(
+        "/usr/bin/python3 -c \"import sys\nfrom PIL import Image\n"
+        "px = list(Image.open(sys.argv[1]).convert('RGB').getdata())\n"
+        "print(sum(1 for r, g, b in px if g > 200 and r < 80 and b < 80), "
+        "sum(1 for r, g, b in px if max(r, g, b) < 60))\" " +
+        dir.File("printed.png"));
+    std::istringstream in(count);
+    int green = 0, black = 0;
+    in >> green >> black;
+    EXPECT_GT(green, 32 * 32 * 9 / 10) << count;
+    EXPECT_GT(black, 16 * 16 / 4) << count;
+    counts.push_back(count);
+  }
+  EXPECT_EQ(counts[0], counts[1]);
+}
+
 TEST(PrintOutput, ErrorsEndWithExitOne) {
   TempDir dir;
   const std::string picture = MakePicture(dir, "red.png");

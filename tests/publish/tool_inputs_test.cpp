@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/formats/noted_gifs.h"
 #include "tests/formats/picker_fixtures.h"
 #include "tests/support/test_support.h"
 
@@ -205,5 +206,58 @@ TEST(ToolInputs, DamagedFilesEndEveryToolWithItsError) {
       EXPECT_NE(out.find_first_not_of(" \r\n"), std::string::npos) << "no error told";
     }
     EXPECT_FALSE(std::filesystem::exists(dir.File("out.pdf")));
+  }
+}
+
+// What the editor only tells of a file it read whole (a GIF without its end mark, or with data
+// after its last frame) is a note: every tool prints it the same way, "<tool>: note: <file>:
+// <note>", once, and goes on to exit 0. A GIF cut inside its frame was read only in part: every
+// tool fails on it, with no note.
+TEST(ToolInputs, EveryToolPrintsTheNoteOfAFileReadWholeAndFailsOnADamagedOne) {
+  TempDir dir;
+  const std::string cut = dir.File("cut.gif");
+  const std::vector<uint8_t> whole =
+      ReadBytes(std::string(TESS_SOURCE_DIR) + "/fuzz/seeds/fuzz_imageio_gif/no_trailer.gif");
+  WriteBytes(cut, std::vector<uint8_t>(whole.begin(), whole.end() - 3));
+  struct Case {
+    std::string path;
+    std::string note;  // empty: damaged
+  };
+  std::vector<Case> cases;
+  for (const TNotedGif& gif : kNotedGifs) cases.push_back({CopyNotedGif(gif, dir.Path()), NotedGifMessage(gif)});
+  cases.push_back({cut, ""});
+  const std::string errors = dir.File("errors.txt");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    const struct {
+      const char* name;
+      std::string program;
+      std::vector<std::string> args;
+    } runs[] = {
+        {"tess-roundtrip", TESS_ROUNDTRIP, {c.path, dir.File("out.png")}},
+        {"tess-roundtrip", TESS_ROUNDTRIP, {"--list", c.path}},
+        {"tess-paint", TESS_PAINT, {c.path, dir.File("out.png"), "resample width=4 height=4"}},
+        {"tess-paint", TESS_PAINT, {c.path, dir.File("out.png"), "pencil points=0,0 color=#000000"}},
+        {"tess-paint", TESS_PAINT, {"new:8x8", dir.File("out.png"), "fill x=0 y=0 texture=" + c.path}},
+        {"tess-print", TESS_PRINT, {dir.File("out.pdf"), c.path}},
+    };
+    for (const auto& run : runs) {
+      SCOPED_TRACE(run.program + " " + run.args.back());
+      const int code = RunCommand(kTimeout + QuotedCommand(run.program, run.args) + " >/dev/null 2>'" + errors + "'");
+      const std::vector<uint8_t> bytes = ReadBytes(errors);
+      // The tool's own lines; Qt may add warnings of its own.
+      std::string told;
+      std::istringstream lines(std::string(bytes.begin(), bytes.end()));
+      for (std::string line; std::getline(lines, line);)
+        if (line.rfind(std::string(run.name) + ":", 0) == 0) told += line + "\n";
+      if (c.note.empty()) {
+        EXPECT_EQ(code, 1) << told;
+        EXPECT_EQ(told.find("note:"), std::string::npos) << told;
+        EXPECT_NE(told, "");
+      } else {
+        EXPECT_EQ(code, 0) << told;
+        EXPECT_EQ(told, std::string(run.name) + ": note: " + c.note + "\n");
+      }
+    }
   }
 }

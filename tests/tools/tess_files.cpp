@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 
 #include "formats/format_registry.h"
@@ -33,6 +34,14 @@ std::string ReadImageFile(TImageDocument& doc, const std::string& path) {
   if (opened.Read.Damaged)
     throw Exception(opened.Read.Problem.empty() ? "the file was not read completely" : opened.Read.Problem);
   return opened.Read.Warning;
+}
+
+void PrintReadNote(const char* tool, const std::string& note) {
+  if (!note.empty()) std::fprintf(stderr, "%s: note: %s\n", tool, note.c_str());
+}
+
+void ReadImageFileNoting(TImageDocument& doc, const std::string& path, const char* tool) {
+  PrintReadNote(tool, ReadImageFile(doc, path));
 }
 
 void RefuseReadOnlyTarget(const std::string& path) {

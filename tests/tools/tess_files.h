@@ -11,6 +11,11 @@
 // Raises when the file was not read whole; returns what the editor would tell of it otherwise
 // ("<file>: <note>"), empty when nothing.
 std::string ReadImageFile(TImageDocument& doc, const std::string& path);
+// Prints what the editor would tell of a file read whole as "<tool>: note: <file>: <note>" on
+// standard error; nothing when the note is empty. Every tool tells it the same way, and goes on.
+void PrintReadNote(const char* tool, const std::string& note);
+// ReadImageFile, then PrintReadNote.
+void ReadImageFileNoting(TImageDocument& doc, const std::string& path, const char* tool);
 // Refuses (raises) a file that exists and is read-only, as the editor's save does when the user
 // answers No to its question: the tools never lift the read-only attribute.
 void RefuseReadOnlyTarget(const std::string& path);

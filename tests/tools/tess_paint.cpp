@@ -128,7 +128,7 @@ TBitmap32 ReadPicture(const std::string& path) {
   if (path.empty()) throw Exception("a texture file is needed");
   TStandaloneFormatServices services;
   TImageDocument file(services);
-  ReadImageFile(file, path);
+  ReadImageFileNoting(file, path, "tess-paint");
   const tMultiRec* rec = file.Images.At(0);
   if (!rec) throw Exception("no image in " + path);
   TBitmap32 out;
@@ -570,7 +570,7 @@ void RunStep(Sheet& s, const std::string& step) {
 void OpenAnimation(Sheet& s, const std::string& path) {
   TStandaloneFormatServices services;
   TImageDocument file(services);
-  ReadImageFile(file, path);
+  ReadImageFileNoting(file, path, "tess-paint");
   if (file.ImageCount() == 0) throw Exception("no image in " + path);
   for (const auto& rec : file.Images) {
     tMultiRec& img = s.doc.AddImage(rec->Image.Width(), rec->Image.Height(), rec->Colors ? rec->Colors : 32);
@@ -610,7 +610,7 @@ void Open(Sheet& s, const std::string& in, bool animation) {
   // The file's document is only read from: it shows nothing, and its picture moves over to
   // the sheet's image instead of being copied, so opening costs what decoding costs.
   file.KeepsCanvas = false;
-  ReadImageFile(file, path);
+  ReadImageFileNoting(file, path, "tess-paint");
   tMultiRec* rec = file.Images.At(index);
   if (!rec) throw Exception("no image " + std::to_string(index) + " in " + path);
   const int width = rec->Image.Width(), height = rec->Image.Height();

@@ -69,8 +69,9 @@ std::optional<ResampleStep> ParseResample(const std::string& step) {
 }
 
 // The picture of IN as the tools open it, or nothing where the tools' own reading is needed:
-// a palette picture is reduced again when written, with the editor's save options.
-std::unique_ptr<tMultiRec> Open(const std::string& in) {
+// a palette picture is reduced again when written, with the editor's save options. `note` gets
+// what the editor would tell of the file; it is printed only by the run that goes on with it.
+std::unique_ptr<tMultiRec> Open(const std::string& in, std::string& note) {
   auto rec = std::make_unique<tMultiRec>();
   if (const NewPicture made = ParseNewPicture(in); made.isNew) {
     if (!made.sizeOk) return nullptr;
@@ -98,7 +99,7 @@ std::unique_ptr<tMultiRec> Open(const std::string& in) {
   TImageDocument file(services);
   file.KeepsCanvas = false;
   try {
-    ReadImageFile(file, path);
+    note = ReadImageFile(file, path);
   } catch (const std::exception&) {
     return nullptr;  // the tools say what was wrong, in their words
   }
@@ -150,8 +151,10 @@ int main(int argc, char** argv) {
       if (!step) RunSiblingProgram("tess-paint-tools", argv);
       steps.push_back(*step);
     }
-    std::unique_ptr<tMultiRec> picture = Open(argv[1]);
+    std::string note;
+    std::unique_ptr<tMultiRec> picture = Open(argv[1], note);
     if (!picture) RunSiblingProgram("tess-paint-tools", argv);
+    PrintReadNote("tess-paint", note);
     for (const ResampleStep& step : steps) Resample(picture->Image, step);
     Save(std::move(picture), argv[2]);
     return 0;

@@ -9,7 +9,9 @@
 // printer on the layout's paper (copy k > 1 to NAME-k.pdf); "printer:QUEUE" prints to that
 // print queue. Keys: copies, grid, stretch=1, sheet=1, all=1, header=TEXT, footer=TEXT,
 // dpi=X[,Y], paper=WxH (inches), transparent=yes|no (the transparent PNG question).
-// Exit 0, or 1 with the error on standard error.
+// Exit 0, or 1 with the error on standard error. A file read only in part is such an error;
+// what the editor only tells of a file read whole goes to standard error as
+// "tess-print: note: <file>: <note>", and the run goes on.
 
 #include <unistd.h>
 
@@ -40,16 +42,25 @@
 #include "shell/app_style.h"
 #include "shell/document_window.h"
 #include "shell/main_form.h"
+#include "tests/tools/tess_files.h"
 
 namespace {
 
 const std::vector<std::string> kKeys = {"copies", "grid",   "stretch", "sheet", "all",
                                         "header", "footer", "dpi",     "paper", "transparent"};
 
-// Questions answered as the keys say; every alert is kept and makes the run fail.
+// Questions answered as the keys say; every alert is kept and makes the run fail, except what
+// the editor only tells of a file it read whole (its "Information" box: a GIF without its end
+// mark, say), which is printed as a note as the other tools print it, and the run goes on.
 class PrintMessages : public ScriptedMessages {
  public:
   bool transparent = false;
+  void Alert(const std::string& caption, const std::string& text) override {
+    if (caption == "Information")
+      PrintReadNote("tess-print", text);
+    else
+      ScriptedMessages::Alert(caption, text);
+  }
   int Ask(const std::string& caption, const std::string& text, const std::string& yes, const std::string& no,
           const std::string& cancel, const PictureView& picture) override {
     ScriptedMessages::Ask(caption, text, yes, no, cancel, picture);

@@ -40,10 +40,7 @@
 namespace {
 
 // Reads IN as ReadImageFile does, printing its note.
-void ReadNoting(TImageDocument& doc, const std::string& path) {
-  const std::string note = ReadImageFile(doc, path);
-  if (!note.empty()) std::fprintf(stderr, "tess-roundtrip: note: %s\n", note.c_str());
-}
+void ReadNoting(TImageDocument& doc, const std::string& path) { ReadImageFileNoting(doc, path, "tess-roundtrip"); }
 
 int List(const std::string& path) {
   TStandaloneFormatServices services;
