@@ -656,8 +656,12 @@ void SaveAnimation(Sheet& s, const std::string& out) {
 
 void Save(Sheet& s, const std::string& out) {
   if (s.doc.DocKind == dkAnimation) return SaveAnimation(s, out);
-  s.doc.StoreCurrentImage();
-  const tMultiRec& img = *s.doc.Current();
+  // The run ends here: the undo steps go, and the canvas becomes the image instead of being
+  // copied into it, so writing a large picture holds it once rather than three times.
+  s.doc.Undo.Clear();
+  tMultiRec& img = *s.doc.Current();
+  img.Image.AssignMoving(s.doc.Canvas);
+  img.Image.OnChange = nullptr;
   TStandaloneFormatServices services;
   TImageDocument file(services);
   auto rec = std::make_unique<tMultiRec>();
