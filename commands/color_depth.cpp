@@ -276,20 +276,28 @@ bool OptimizeImagePalette(tMultiRec& record, DitherMethod dither, bool iconMask)
   if (iconMask) {
     table = OptimizedIconPalette(image.View(), record.Colors);
   } else {
-    // Built from the pixels that show alone: the colour the others hold is never seen.
+    // Built from the pixels that show alone: the colour the others hold is never seen. Most
+    // pictures show every pixel, and are read where they are rather than copied.
+    const size_t hidden = static_cast<size_t>(std::count_if(p, p + n, UnderIconMask));
     std::vector<TColor32> shown;
-    std::copy_if(p, p + n, std::back_inserter(shown), [](TColor32 c) { return !UnderIconMask(c); });
-    table = BuildOptimizedPalette(shown.data(), shown.size(), record.Colors);
+    if (hidden > 0) {
+      shown.reserve(n - hidden);
+      std::copy_if(p, p + n, std::back_inserter(shown), [](TColor32 c) { return !UnderIconMask(c); });
+    }
+    table = hidden > 0 ? BuildOptimizedPalette(shown.data(), shown.size(), record.Colors)
+                       : BuildOptimizedPalette(p, n, record.Colors);
     for (int i = 0; i < table.count; ++i) table.entries[static_cast<size_t>(i)].flags = 0;
   }
   const IndexedPixels reduced = ReduceToPalette(image.View(), table, dither, -1, UnderIconMask);
-  // Pixels that do not show keep the colour they hold (the paper colour as read), which a
-  // transparent PNG or GIF written later takes as its transparent colour.
-  std::vector<std::pair<size_t, TColor32>> hidden;
-  for (size_t i = 0; i < n; ++i)
-    if (AlphaOf(p[i]) <= 1) hidden.emplace_back(i, p[i]);
-  DrawIndexed(reduced, image.View());  // alpha stays as it was
-  for (const auto& [i, colour] : hidden) image.Bits()[i] = colour;
+  // Each pixel takes its entry's colour and keeps its alpha; pixels that do not show keep the
+  // colour they hold (the paper colour as read), which a transparent PNG or GIF written later
+  // takes as its transparent colour.
+  TColor32* out = image.Bits();
+  for (size_t i = 0; i < n; ++i) {
+    if (AlphaOf(out[i]) <= 1) continue;
+    const PaletteEntry& e = reduced.palette.entries[reduced.indices[i]];
+    out[i] = (out[i] & 0xFF000000u) | MakeColor32(e.red, e.green, e.blue, 0);
+  }
   record.Palette = reduced.palette;
   return true;
 }

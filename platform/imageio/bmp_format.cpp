@@ -30,7 +30,7 @@ RasterImage ReadBmp(const uint8_t* data, size_t size) {
   if (fileSize > static_cast<uint64_t>(kMaxImageBytes) + 65536 * 4) in.Fail("the file size field is implausible");
 
   ImageDamage damage;
-  Dib dib = ParseDib(data, size, in.Position(), bitsOffset, "BMP", &damage);
+  Dib dib = ParseDib(data, size, in.Position(), bitsOffset, "BMP", &damage, DibPixels::Colors);
   const DibHeader h = dib.header;
   const int32_t xPels = h.xPelsPerMeter, yPels = h.yPelsPerMeter;
   if (xPels > kMaxPelsPerMeter || yPels > kMaxPelsPerMeter || xPels < 0 || yPels < 0) in.Fail("implausible resolution");

@@ -27,7 +27,8 @@
   X(jpeg_destroy_decompress) X(jpeg_mem_src) X(jpeg_read_header) X(jpeg_start_decompress) X(jpeg_read_scanlines)      \
       X(jpeg_finish_decompress) X(jpeg_calc_output_dimensions) X(jpeg_CreateCompress) X(jpeg_destroy_compress)        \
           X(jpeg_mem_dest) X(jpeg_set_defaults) X(jpeg_set_quality) X(jpeg_simple_progression) X(jpeg_start_compress) \
-              X(jpeg_write_scanlines) X(jpeg_finish_compress)
+              X(jpeg_write_scanlines) X(jpeg_finish_compress) X(jpeg_read_coefficients)                       \
+                  X(jpeg_write_coefficients) X(jpeg_copy_critical_parameters)
 
 #define TESS_CODEC_MEMBER(name) decltype(&::name) name = nullptr;
 struct TGifLibrary {

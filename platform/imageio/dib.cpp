@@ -224,6 +224,77 @@ void ReadIndices(ByteReader& in, Dib& dib, ImageDamage* damage) {
   NoteShortRead(in, rowsRead, h.height, damage);
 }
 
+// The colours of a picture of 1 to 8 bits, written straight from the data through the colour
+// table: what ReadIndices and DibArgb give together, without the indices and skip marks
+// between them (for a large picture those are a second and a third copy of it).
+void ReadIndexedColors(ByteReader& in, Dib& dib, ImageDamage* damage) {
+  const DibHeader& h = dib.header;
+  const size_t count = static_cast<size_t>(h.width) * h.height;
+  // Every byte value has an entry, so an index past a short table reads no wild memory; the
+  // largest index met is checked against the table once, as ReadIndices does.
+  TColor32 table[256] = {};
+  for (int i = 0; i < dib.colors.count; ++i) table[i] = dib.colors.Color32(i);
+  const TColor32 skippedColor = table[0] & 0x00FFFFFFu;
+  int largest = 0;
+  int rowsRead = h.height;
+  if (h.Rle()) {
+    const bool four = h.compression == kDibRle4;
+    const size_t runsAt = in.Position();
+    int64_t coded = 0;
+    WalkRle(
+        in, h.width, h.height, four, [&](size_t, int n, uint8_t) { coded += n; },
+        [&](size_t, const uint8_t*, int n) { coded += n; });
+    CheckDataCanFill(coded, static_cast<int64_t>(count), "BMP");
+    in.Seek(runsAt);
+    // Runs may skip pixels anywhere, so the picture starts as all skipped.
+    ReservePixels(dib.pixels, count);
+    dib.pixels.assign(count, skippedColor);
+    TColor32* pixels = dib.pixels.data();
+    const RleEnd end = WalkRle(
+        in, h.width, h.height, four,
+        [&](size_t at, int n, uint8_t value) {
+          if (four) {
+            const int high = value >> 4, low = value & 15;
+            largest = std::max({largest, high, n > 1 ? low : 0});
+            for (int i = 0; i < n; ++i) pixels[at + i] = table[(i & 1) ? low : high];
+          } else {
+            largest = std::max<int>(largest, value);
+            std::fill_n(pixels + at, n, table[value]);
+          }
+        },
+        [&](size_t at, const uint8_t* p, int n) {
+          for (int i = 0; i < n; ++i) {
+            const int index = four ? ((i & 1) ? p[i / 2] & 15 : p[i / 2] >> 4) : p[i];
+            largest = std::max(largest, index);
+            pixels[at + i] = table[index];
+          }
+        });
+    if (!end.whole) rowsRead = end.rowsDone;
+  } else {
+    const size_t stride = DibRowBytes(h.width, h.bits);
+    rowsRead = static_cast<int>(std::min<uint64_t>(h.height, in.Remaining() / stride));
+    const uint8_t* data = in.Take(static_cast<uint64_t>(stride) * rowsRead);
+    std::vector<uint8_t> indices(static_cast<size_t>(h.width));
+    // Made from the top, each row written once; rows the data lacks have index 0.
+    TPixelRows picture(h.width, h.height);
+    for (int y = 0; y < h.height; ++y) {
+      const int i = h.topDown ? y : h.height - 1 - y;
+      TColor32* out = picture.Row();
+      if (i >= rowsRead) {
+        std::fill(out, out + h.width, table[0]);
+      } else {
+        UnpackDibRow(data + stride * static_cast<size_t>(i), h.width, h.bits, indices.data());
+        largest = std::max<int>(largest, *std::max_element(indices.begin(), indices.end()));
+        for (int x = 0; x < h.width; ++x) out[x] = table[indices[static_cast<size_t>(x)]];
+      }
+      picture.Push();
+    }
+    dib.pixels = picture.Take();
+  }
+  if (largest >= dib.colors.count) in.Fail("pixel refers to a colour beyond the colour table");
+  NoteShortRead(in, rowsRead, h.height, damage);
+}
+
 void ReadColors(ByteReader& in, Dib& dib, ImageDamage* damage) {
   const DibHeader& h = dib.header;
   const size_t stride = DibRowBytes(h.width, h.bits);
@@ -290,7 +361,7 @@ void UnpackDibRow(const uint8_t* row, int width, int bits, uint8_t* indices) {
 }
 
 Dib ParseDib(const uint8_t* data, size_t size, size_t headerAt, uint32_t bitsOffset, const char* format,
-             ImageDamage* damage) {
+             ImageDamage* damage, DibPixels keep) {
   ByteReader in(data, size, format);
   in.Seek(headerAt);
   Dib dib;
@@ -307,7 +378,9 @@ Dib ParseDib(const uint8_t* data, size_t size, size_t headerAt, uint32_t bitsOff
     const int64_t area = int64_t{dib.header.width} * dib.header.height;
     CheckDataCanFill(static_cast<int64_t>(std::min<uint64_t>(rowPixels, area)), area, format);
   }
-  if (dib.header.bits <= 8)
+  if (dib.header.bits <= 8 && keep == DibPixels::Colors)
+    ReadIndexedColors(in, dib, damage);
+  else if (dib.header.bits <= 8)
     ReadIndices(in, dib, damage);
   else
     ReadColors(in, dib, damage);
@@ -315,6 +388,7 @@ Dib ParseDib(const uint8_t* data, size_t size, size_t headerAt, uint32_t bitsOff
 }
 
 std::vector<TColor32> DibArgb(Dib dib) {
+  if (dib.header.bits <= 8 && dib.indices.empty()) return std::move(dib.pixels);  // parsed for its colours
   if (dib.header.bits > 8) {
     std::vector<TColor32> out = std::move(dib.pixels);
     const DibHeader& h = dib.header;

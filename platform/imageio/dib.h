@@ -45,9 +45,16 @@ struct Dib {
   // Run-length pictures: 1 where the runs skipped over a pixel, which then has index 0.
   std::vector<uint8_t> skipped;
   // 16 to 32 bits: the colours, top row first. Plain 32-bit data keeps its fourth byte as
-  // alpha, even when every pixel has 0 there.
+  // alpha, even when every pixel has 0 there. 1 to 8 bits parsed for their colours
+  // (DibPixels::Colors): the colours DibArgb gives, and no indices.
   std::vector<TColor32> pixels;
 };
+
+// What ParseDib keeps of a picture of 1 to 8 bits: its indices (and the pixels the runs
+// skipped), or only the colours they stand for. A reader that needs nothing but the colours
+// takes them straight from the data, so a large picture is held once instead of as indices,
+// skip marks and colours at the same time.
+enum class DibPixels { Indices, Colors };
 
 // Parses the information header at headerAt of data, the colour table behind it and the
 // pixels at bitsOffset (0 or an offset inside the header or table: right behind the table).
@@ -56,7 +63,7 @@ struct Dib {
 // too, unless the caller gives `damage`: then the rows read are kept (the others have index 0,
 // skipped when run-length encoded, or colour 0) and the damage is described there.
 Dib ParseDib(const uint8_t* data, size_t size, size_t headerAt, uint32_t bitsOffset, const char* format,
-             ImageDamage* damage = nullptr);
+             ImageDamage* damage = nullptr, DibPixels keep = DibPixels::Indices);
 
 // The picture as 32-bit colours, top row first: colour-table entries opaque, pixels the runs
 // skipped transparent, and plain 32-bit pictures whose fourth byte is 0 everywhere opaque.

@@ -15,6 +15,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
+#include <optional>
+#include <vector>
 
 #include "platform/byte_order.h"
 #include "platform/imageio/codec_libraries.h"
@@ -198,11 +201,153 @@ RasterImage DecodeJpeg(const uint8_t* data, size_t size, int minWidth, int minHe
   return std::move(image);
 }
 
+// A progressive file is decoded from its coefficients, which the decoder holds for the whole
+// picture (two bytes for every sample of every component) until the last scan is in; beside
+// the picture being made that is up to one and a half pictures more. Above this many bytes of
+// coefficients the file is first rewritten as a sequential one with the same coefficients
+// (nothing is decoded or rounded again, so the pixels come out the same), the coefficients are
+// let go, and the copy is decoded a few rows at a time into the picture.
+constexpr int64_t kHeldCoefficientBytes = int64_t{64} << 20;
+
+// The compressed copy, grown as the encoder fills it.
+struct VectorDestination {
+  jpeg_destination_mgr manager;  // first: libjpeg sees only this
+  std::vector<uint8_t> bytes;
+  bool full = false;  // the copy could not grow
+};
+
+void StartCopy(j_compress_ptr info) {
+  auto* d = reinterpret_cast<VectorDestination*>(info->dest);
+  d->manager.next_output_byte = d->bytes.data();
+  d->manager.free_in_buffer = d->bytes.size();
+}
+
+boolean GrowCopy(j_compress_ptr info) {
+  auto* d = reinterpret_cast<VectorDestination*>(info->dest);
+  const size_t used = d->bytes.size();  // called only when the whole buffer is written
+  try {
+    d->bytes.resize(used * 2);
+  } catch (...) {
+    d->full = true;
+  }
+  // Out of the catch block before leaving through the error handler.
+  if (d->full) ERREXIT1(info, JERR_OUT_OF_MEMORY, 0);
+  d->manager.next_output_byte = d->bytes.data() + used;
+  d->manager.free_in_buffer = d->bytes.size() - used;
+  return TRUE;
+}
+
+void EndCopy(j_compress_ptr info) {
+  auto* d = reinterpret_cast<VectorDestination*>(info->dest);
+  d->bytes.resize(d->bytes.size() - d->manager.free_in_buffer);
+}
+
+// Writes the coefficients read by `in` as a sequential file into copy; false on any error.
+bool WriteSequential(jpeg_decompress_struct& in, jvirt_barray_ptr* coefficients, VectorDestination& copy) {
+  struct State {
+    jpeg_compress_struct info;
+    JpegError error;
+  };
+  auto state = std::make_unique<State>();
+  const TJpegLibrary& jpeg = JpegLibrary();
+  jpeg_compress_struct& out = state->info;
+  out.err = jpeg.jpeg_std_error(&state->error.manager);
+  state->error.manager.error_exit = OnError;
+  state->error.manager.output_message = OnMessage;
+  volatile bool created = false;
+  if (setjmp(state->error.jump)) {
+    if (created) jpeg.jpeg_destroy_compress(&out);
+    return false;
+  }
+  jpeg.jpeg_CreateCompress(&out, JPEG_LIB_VERSION, sizeof(jpeg_compress_struct));
+  created = true;
+  out.mem->max_memory_to_use = static_cast<long>(kMaxImageBytes);
+  copy.manager.init_destination = StartCopy;
+  copy.manager.empty_output_buffer = GrowCopy;
+  copy.manager.term_destination = EndCopy;
+  out.dest = &copy.manager;
+  // Quantisation tables, sampling, colour space and the resolution of the JFIF header.
+  jpeg.jpeg_copy_critical_parameters(&in, &out);
+  jpeg.jpeg_write_coefficients(&out, coefficients);
+  jpeg.jpeg_finish_compress(&out);
+  jpeg.jpeg_destroy_compress(&out);
+  return true;
+}
+
+// A sequential copy of a large progressive file whose every scan is whole, or nothing (a
+// sequential or small file, damaged or incomplete data, any error): the file is then decoded
+// as it is, which also reports what is wrong with it.
+std::optional<std::vector<uint8_t>> SequentialCopy(const uint8_t* data, size_t size) {
+  if (size < 3 || data[0] != 0xFF || data[1] != 0xD8) return std::nullopt;
+  struct State {
+    jpeg_decompress_struct info;
+    JpegError error;
+    VectorDestination copy;
+  };
+  auto state = std::make_unique<State>();
+  const TJpegLibrary& jpeg = JpegLibrary();
+  jpeg_decompress_struct& in = state->info;
+  in.err = jpeg.jpeg_std_error(&state->error.manager);
+  state->error.manager.error_exit = OnError;
+  state->error.manager.output_message = OnMessage;
+  state->error.manager.emit_message = OnDecodeMessage;
+  volatile bool created = false;
+  if (setjmp(state->error.jump)) {
+    if (created) jpeg.jpeg_destroy_decompress(&in);
+    return std::nullopt;
+  }
+  jpeg.jpeg_CreateDecompress(&in, JPEG_LIB_VERSION, sizeof(jpeg_decompress_struct));
+  created = true;
+  in.mem->max_memory_to_use = static_cast<long>(kMaxImageBytes);
+  jpeg.jpeg_mem_src(&in, data, static_cast<unsigned long>(WholeSegments(data, size)));
+  jpeg.jpeg_read_header(&in, TRUE);
+  int64_t coefficientBytes = 0;
+  for (int c = 0; c < in.num_components; ++c)
+    coefficientBytes += int64_t{in.comp_info[c].width_in_blocks} * in.comp_info[c].height_in_blocks *
+                        static_cast<int64_t>(sizeof(JBLOCK));
+  // Too large a picture is left to the decoder, which refuses it.
+  if (!in.progressive_mode || coefficientBytes <= kHeldCoefficientBytes || coefficientBytes > kMaxImageBytes ||
+      in.image_width > kMaxImageSide || in.image_height > kMaxImageSide ||
+      int64_t{in.image_width} * in.image_height * 4 > kMaxImageBytes) {
+    jpeg.jpeg_destroy_decompress(&in);
+    return std::nullopt;
+  }
+  jvirt_barray_ptr* coefficients = jpeg.jpeg_read_coefficients(&in);
+  // Where scans are missing or damaged the decoder smooths the blocks it lacks detail for and
+  // says what was lost; a copy would do neither.
+  bool whole = state->error.damage == 0 && in.coef_bits != nullptr;
+  for (int c = 0; whole && c < in.num_components; ++c)
+    for (int k = 0; k < DCTSIZE2; ++k) whole = whole && in.coef_bits[c][k] == 0;
+  if (whole) {
+    // The copy is about the size of the file; start there.
+    try {
+      state->copy.bytes.resize(size + size / 4 + 4096);
+    } catch (const std::bad_alloc&) {
+      whole = false;
+    }
+    whole = whole && WriteSequential(in, coefficients, state->copy);
+  }
+  jpeg.jpeg_destroy_decompress(&in);
+  if (!whole) return std::nullopt;
+  return std::move(state->copy.bytes);
+}
+
+RasterImage DecodeWhole(const uint8_t* data, size_t size) {
+  if (std::optional<std::vector<uint8_t>> copy = SequentialCopy(data, size)) {
+    RasterImage image = DecodeJpeg(copy->data(), copy->size(), 0, 0);
+    image.options.jpegProgressive = true;
+    return image;
+  }
+  return DecodeJpeg(data, size, 0, 0);
+}
+
 }  // namespace
 
-RasterImage ReadJpeg(const uint8_t* data, size_t size) { return DecodeJpeg(data, size, 0, 0); }
+RasterImage ReadJpeg(const uint8_t* data, size_t size) { return DecodeWhole(data, size); }
 
 RasterImage ReadJpegReduced(const uint8_t* data, size_t size, int minWidth, int minHeight) {
+  // A reduced picture is small beside the coefficients; a sequential copy would not save room.
+  if (minWidth <= 0 || minHeight <= 0) return DecodeWhole(data, size);
   return DecodeJpeg(data, size, minWidth, minHeight);
 }
 

@@ -7,11 +7,73 @@
 
 #include "platform/imageio/byte_reader.h"
 #include "platform/imageio/image_codecs.h"
+#include "platform/pixel_memory.h"
 
 namespace {
 
 // The header's palette information for a picture in grey levels.
 constexpr uint16_t kGreyPalette = 2;
+
+// 24- and 32-bit pictures (three or four planes of 8 bits), decoded a line at a time straight
+// into the picture's rows: holding every decoded line first would cost three quarters of the
+// picture again. Runs may go on from one line into the next. What the data does not reach is
+// zero, so rows past the end of the data are black (and clear with four planes).
+RasterImage ReadColorPlanes(ByteReader& in, bool rle, int width, int height, size_t bytesPerLine, int planes) {
+  const size_t lineBytes = bytesPerLine * static_cast<size_t>(planes);
+  const size_t wholeRows = rle ? 0 : std::min<size_t>(static_cast<size_t>(height), in.Remaining() / lineBytes);
+  std::vector<uint8_t> line(lineBytes);
+  size_t decoded = 0;  // bytes of the picture's lines
+  size_t runLeft = 0;  // of a run begun on an earlier line
+  uint8_t runValue = 0;
+  TPixelRows picture(width, height);
+  for (int y = 0; y < height; ++y) {
+    size_t got = 0;
+    if (!rle) {
+      if (static_cast<size_t>(y) < wholeRows) {
+        const uint8_t* p = in.Take(lineBytes);
+        std::copy(p, p + lineBytes, line.begin());
+        got = lineBytes;
+      }
+    } else {
+      while (got < lineBytes) {
+        if (runLeft > 0) {
+          const size_t n = std::min(runLeft, lineBytes - got);
+          std::fill_n(line.begin() + static_cast<ptrdiff_t>(got), n, runValue);
+          got += n;
+          runLeft -= n;
+          continue;
+        }
+        if (in.AtEnd()) break;
+        const uint8_t b = in.U8();
+        if ((b & 0xC0) == 0xC0) {
+          if (in.AtEnd()) break;
+          runLeft = b & 0x3F;
+          runValue = in.U8();
+        } else {
+          line[got++] = b;
+        }
+      }
+    }
+    std::fill(line.begin() + static_cast<ptrdiff_t>(got), line.end(), 0);
+    decoded += got;
+    TColor32* out = picture.Row();
+    const uint8_t *red = line.data(), *green = red + bytesPerLine, *blue = green + bytesPerLine;
+    const uint8_t* alpha = planes == 4 ? blue + bytesPerLine : nullptr;
+    for (int x = 0; x < width; ++x) out[x] = MakeColor32(red[x], green[x], blue[x], alpha ? alpha[x] : 255);
+    picture.Push();
+  }
+  RasterImage image;
+  if (decoded < lineBytes * static_cast<size_t>(height))
+    image.damage = EndedEarly(static_cast<int>(decoded / lineBytes), height);
+  image.bitsPerPixel = 8 * planes;
+  image.compression = rle ? "rle" : "none";
+  ImageFrame frame;
+  frame.width = width;
+  frame.height = height;
+  frame.pixels = picture.Take();
+  image.frames.push_back(std::move(frame));
+  return image;
+}
 
 }  // namespace
 
@@ -51,6 +113,12 @@ RasterImage ReadPcx(const uint8_t* data, size_t size) {
   const uint64_t provableBytes = encoding ? in.Remaining() / 2 * 63 + in.Remaining() % 2 : in.Remaining();
   const int64_t area = int64_t{width} * height;
   CheckDataCanFill(std::min<int64_t>(area, static_cast<int64_t>(provableBytes / lineBytes) * width), area, "PCX");
+  if (bits == 8 && planes >= 3) {
+    RasterImage image = ReadColorPlanes(in, encoding != 0, width, height, bytesPerLine, planes);
+    image.dpiX = hdpi;
+    image.dpiY = vdpi;
+    return image;
+  }
   std::vector<uint8_t> raw(total);
   size_t pos = 0;  // bytes decoded
   if (encoding == 0) {

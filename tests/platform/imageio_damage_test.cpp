@@ -219,6 +219,35 @@ TEST(RasterDamage, AProgressiveJpegCutAfterItsFirstScanKeepsEveryRowWithLessDeta
   }
 }
 
+// A progressive file large enough to be decoded through a sequential copy of its coefficients
+// (so that they are not held beside the picture): the same pixels as the sequential file of the
+// same picture, and a cut one still read as the decoder reads it, with what was lost.
+TEST(RasterDamage, ALargeProgressiveJpegGivesTheSequentialPixelsAndItsDamage) {
+  constexpr int kSide = 4800;  // past 64 MiB of coefficients at 4:2:0
+  RasterImage source(TestPicture(kSide, kSide, 0), 24);
+  const std::vector<uint8_t> sequential = EncodeImage(source, ".jpg");
+  source.options.jpegProgressive = true;
+  const std::vector<uint8_t> whole = EncodeImage(source, ".jpg");
+  source = RasterImage();
+  {
+    const RasterImage want = DecodeImage(sequential.data(), sequential.size(), ".jpg");
+    const RasterImage got = DecodeImage(whole.data(), whole.size(), ".jpg");
+    EXPECT_TRUE(got.options.jpegProgressive);
+    EXPECT_FALSE(got.damage.Damaged());
+    ASSERT_EQ(got.Width(), kSide);
+    ASSERT_EQ(got.Height(), kSide);
+    EXPECT_TRUE(got.First().pixels == want.First().pixels);
+  }
+  std::vector<size_t> scans;
+  for (size_t i = 0; i + 3 < whole.size(); ++i)
+    if (whole[i] == 0xFF && whole[i + 1] == 0xDA) scans.push_back(i + 2 + GetBE16(&whole[i + 2]));
+  ASSERT_GE(scans.size(), 3u);
+  const std::vector<uint8_t> cut = Cut(whole, scans[2] - 4);
+  EXPECT_THROW(DecodeImage(cut.data(), cut.size(), ".jpg"), EInvalidImage);
+  EXPECT_EQ(DecodeImageKeepingDamage(cut.data(), cut.size(), ".jpg").damage.Describe(),
+            "the file is cut short; the picture is shown with less detail (4800 of 4800 rows read)");
+}
+
 TEST(RasterDamage, ACutGifKeepsTheFramesAndRowsBeforeTheCut) {
   // Colours that change from pixel to pixel, so the picture data outweighs the colour table.
   RasterImage single(TestPicture(40, 30, 0), 8);

@@ -656,15 +656,18 @@ void SaveAnimation(Sheet& s, const std::string& out) {
 
 void Save(Sheet& s, const std::string& out) {
   if (s.doc.DocKind == dkAnimation) return SaveAnimation(s, out);
-  s.doc.StoreCurrentImage();
+  // The run ends here: the undo steps go, and the canvas moves to the file's document instead
+  // of being stored into the image and copied from there, so a large picture is held once
+  // while it is written.
+  s.doc.Undo.Clear();
   const tMultiRec& img = *s.doc.Current();
   TStandaloneFormatServices services;
   TImageDocument file(services);
   auto rec = std::make_unique<tMultiRec>();
-  rec->Width = img.Image.Width();
-  rec->Height = img.Image.Height();
-  // The run ends here: the picture moves to the file's document instead of being copied.
-  rec->Image.AssignMoving(s.doc.Current()->Image);
+  rec->Image.AssignMoving(s.doc.Canvas);
+  rec->Image.OnChange = nullptr;
+  rec->Width = rec->Image.Width();
+  rec->Height = rec->Image.Height();
   rec->Colors = img.Colors;
   rec->Palette = img.Palette;
   rec->HotSpotX = img.HotSpotX;

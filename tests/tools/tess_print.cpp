@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDoubleSpinBox>
@@ -229,6 +230,9 @@ int main(int argc, char** argv) {
   auto* form = new TMainForm({"tess-print"});
   form->DontSaveSettings = true;
   TDocumentCommands& commands = InstallDocumentCommands(*form);
+  // Nobody undoes anything in a print run: Edit > Undo On is turned off, as a user may, so that
+  // each picture opened is not also kept whole as the step Undo would go back to.
+  if (QAction* undo = form->MenuItem("UndoOn1"); undo != nullptr && undo->isChecked()) undo->trigger();
   // Libraries and executables open with the icon picker, which nobody here could answer: the
   // tool takes every icon ("Load All Icons"), as the editor's Print of a library prints them all.
   commands.ShowPickIcon = [](TPickIconForm& picker) {
