@@ -173,6 +173,15 @@ Piece Band(double bx, double by, double cosv, double sinv, double length, int of
   std::vector<std::pair<int, int>> pts;
   // Caller-given advances can claim any length: a line bigger than any mask is not drawn.
   if (length * thickness > double(kMaxMaskPixels / 16)) return {};
+  // A turned line's box grows with the square of its length: one whose box no mask may hold is
+  // not drawn either, before a point of it is gathered.
+  double left = bx, right = bx, top = by, bottom = by;
+  for (double s : {0.0, length})
+    for (double d : {double(offset), double(offset) + thickness}) {
+      const double x = bx + s * cosv + d * sinv, y = by - s * sinv + d * cosv;
+      left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+    }
+  if ((right - left + 2) * (bottom - top + 2) > double(kMaxMaskPixels)) return {};
   for (double s = 0; s < length; s += 0.5)
     for (int k = 0; k < thickness; ++k) {
       const double d = offset + k + 0.5;

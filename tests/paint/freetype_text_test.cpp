@@ -7,6 +7,7 @@
 
 #include "paint/canvas.h"
 #include "paint/freetype_faces.h"
+#include "paint/freetype_text.h"
 #include "tests/paint/freetype_text_support.h"
 
 namespace {
@@ -145,6 +146,22 @@ TEST_F(FreeTypeText, EscapementTurnsTheTextAboutItsReferencePoint) {
   EXPECT_GE(m.Left, -2);
   EXPECT_LE(m.Left + m.Width, TextRasterizer()->Measure(f, "Hello").cy + 2);
   EXPECT_GT(m.Height, m.Width);
+}
+
+// A metafile's text may give any advances. Underlined and turned, a line of millions of pixels
+// spans a box of millions squared: it is left out rather than allocated point by point.
+TEST_F(FreeTypeText, AnUnderlineOfAnyLengthTurnedKeepsTheMaskBounded) {
+  TFont f = DejaVu(18, fsUnderline);
+  f.Orientation = 450;
+  for (double advance : {40.0, 3e6}) {
+    SCOPED_TRACE(advance);
+    const std::vector<double> advances = {advance};
+    const TMeasuredRun run = RenderTextRun(f, 18, U"H", &advances);
+    EXPECT_DOUBLE_EQ(run.Width, advance);
+    EXPECT_LE(int64_t(run.Mask.Width) * run.Mask.Height, int64_t(1) << 26);
+    // A short line is still drawn: its box is wider than the letter alone.
+    if (advance < 100) EXPECT_GT(run.Mask.Width, 30);
+  }
 }
 
 TEST_F(FreeTypeText, ClassicFacesResolveToTheDesktopSansFace) {
