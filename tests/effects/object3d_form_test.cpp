@@ -27,6 +27,9 @@
 #include <QSpinBox>
 #include <QTimer>
 #include <QToolButton>
+#include <dlfcn.h>
+#include <link.h>
+
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -547,6 +550,22 @@ TEST(Scene3dScreenshot, DialogWithASphereAndText) {
 
 namespace {
 
+// The GL library unloads the screen's driver when the display closes, before a sanitizer build
+// looks for leaks at the end of the process; blocks the driver kept were then reported from an
+// unknown place, past any suppression by the driver's name. The drivers loaded now stay
+// loaded to the end, so that such a report names them.
+void KeepGLDriversLoaded() {
+  std::vector<std::string> drivers;
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void* found) {
+        const std::string name = info->dlpi_name ? info->dlpi_name : "";
+        if (name.find("_dri.so") != std::string::npos) static_cast<std::vector<std::string>*>(found)->push_back(name);
+        return 0;
+      },
+      &drivers);
+  for (const std::string& name : drivers) dlopen(name.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+}
+
 // On a screen with GL (a private Xvfb server, see on_display.sh) the preview is Qt's GL widget
 // drawing through the widget's own entry points while OK's passes run on Mesa in the same
 // process. The outer test runs this program again on that screen for the inner one, which
@@ -567,6 +586,7 @@ TEST(Scene3dOnScreen, InnerPreviewOnTheScreensGLAndPassesOnMesa) {
     const QImage shown = form.PreviewPicture();
     return shown.size() == QSize(180, 120) && qRed(shown.pixel(90, 60)) > 100;
   })) << "the red object never showed in the preview";
+  KeepGLDriversLoaded();
   const QImage before = form.PreviewPicture();
   ASSERT_EQ(before.size(), QSize(180, 120));
   EXPECT_EQ(before.pixel(2, 2) & 0xFFFFFF, 0u);
