@@ -27,6 +27,9 @@
 #include <QSpinBox>
 #include <QTimer>
 #include <QToolButton>
+#include <dlfcn.h>
+#include <link.h>
+
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -40,6 +43,7 @@
 #include "platform/messages.h"
 #include "shell/main_form.h"
 #include "shell/tool_box.h"
+#include "tests/support/event_wait.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -546,10 +550,27 @@ TEST(Scene3dScreenshot, DialogWithASphereAndText) {
 
 namespace {
 
-// On a screen with GL (an X server run by xvfb-run for the test) the preview is Qt's GL widget
+// The GL library unloads the screen's driver when the display closes, before a sanitizer build
+// looks for leaks at the end of the process; blocks the driver kept were then reported from an
+// unknown place, past any suppression by the driver's name. The drivers loaded now stay
+// loaded to the end, so that such a report names them.
+void KeepGLDriversLoaded() {
+  std::vector<std::string> drivers;
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void* found) {
+        const std::string name = info->dlpi_name ? info->dlpi_name : "";
+        if (name.find("_dri.so") != std::string::npos) static_cast<std::vector<std::string>*>(found)->push_back(name);
+        return 0;
+      },
+      &drivers);
+  for (const std::string& name : drivers) dlopen(name.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+}
+
+// On a screen with GL (a private Xvfb server, see on_display.sh) the preview is Qt's GL widget
 // drawing through the widget's own entry points while OK's passes run on Mesa in the same
-// process. The outer test runs this program again under xvfb-run for the inner one, which
-// only runs when asked (TESS_SCENE3D_ON_SCREEN).
+// process. The outer test runs this program again on that screen for the inner one, which
+// only runs when asked (TESS_SCENE3D_ON_SCREEN). Each step waits for the picture it checks:
+// the window system and GL take their own time on a busy machine.
 TEST(Scene3dOnScreen, InnerPreviewOnTheScreensGLAndPassesOnMesa) {
   if (!std::getenv("TESS_SCENE3D_ON_SCREEN")) return;  // run by the outer test only
   ASSERT_EQ(QGuiApplication::platformName(), "xcb");
@@ -559,9 +580,13 @@ TEST(Scene3dOnScreen, InnerPreviewOnTheScreensGLAndPassesOnMesa) {
   TObject3dForm form;
   form.PrepareFor(canvas);
   form.SetColorBtn(0xFFE03010);
-  form.show();
-  for (int i = 0; i < 20; ++i) QApplication::processEvents();
   ASSERT_TRUE(form.PreviewOnScreen());
+  form.show();
+  EXPECT_TRUE(WaitForEvents([&] {
+    const QImage shown = form.PreviewPicture();
+    return shown.size() == QSize(180, 120) && qRed(shown.pixel(90, 60)) > 100;
+  })) << "the red object never showed in the preview";
+  KeepGLDriversLoaded();
   const QImage before = form.PreviewPicture();
   ASSERT_EQ(before.size(), QSize(180, 120));
   EXPECT_EQ(before.pixel(2, 2) & 0xFFFFFF, 0u);
@@ -581,35 +606,50 @@ TEST(Scene3dOnScreen, InnerPreviewOnTheScreensGLAndPassesOnMesa) {
   text.PrepareFor(canvas);
   text.SetColorBtn(0xFFE03010);
   text.show();
-  for (int i = 0; i < 20; ++i) QApplication::processEvents();
-  const QImage letters = text.PreviewPicture();
-  int lit = 0;
-  for (int y = 0; y < letters.height(); ++y)
-    for (int x = 0; x < letters.width(); ++x) lit += qRed(letters.pixel(x, y)) > 20;
-  EXPECT_GT(lit, 20);
+  auto lit = [&] {
+    const QImage letters = text.PreviewPicture();
+    int n = 0;
+    for (int y = 0; y < letters.height(); ++y)
+      for (int x = 0; x < letters.width(); ++x) n += qRed(letters.pixel(x, y)) > 20;
+    return n;
+  };
+  WaitForEvents([&] { return lit() > 20; });
+  EXPECT_GT(lit(), 20);
   // The GL widget covers the shown rectangle of a larger window, as the picture does off screen.
   WalledScene wall(30, 20);
   wall.Resize(1100, 700);
-  for (int i = 0; i < 20; ++i) QApplication::processEvents();
+  WaitForEvents([&] {
+    const QSize panel = wall.Panel()->size();
+    const QRect scene = wall.SceneRect();
+    return wall.form.size() == QSize(1100, 700) && panel == wall.form.ScrollBox1->viewport()->size() &&
+           panel.width() > 180 && panel.height() > 120 &&
+           (std::abs(scene.width() - panel.width()) <= 1 || std::abs(scene.height() - panel.height()) <= 1);
+  });
   ExpectSceneFillsThePanel(wall, QSize(180, 120));
 }
 
 TEST(Scene3dOnScreen, ThePreviewOnAScreenAndMesaShareOneProcess) {
+#if defined(TESS_ON_DISPLAY_SCRIPT)
+  REQUIRE_PROGRAM("Xvfb");
+  REQUIRE_PROGRAM("xdotool");
+  TempDir dir;
   QProcess run;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("TESS_SCENE3D_ON_SCREEN", "1");
-  env.insert("QT_QPA_PLATFORM", "xcb");
   run.setProcessEnvironment(env);
-  run.start("xvfb-run", {"-a", "-s", "-screen 0 1024x768x24",
-                         QString::fromLocal8Bit(QFile::symLinkTarget("/proc/self/exe").toLocal8Bit()),
-                         "--gtest_filter=Scene3dOnScreen.InnerPreviewOnTheScreensGLAndPassesOnMesa"});
-  ASSERT_TRUE(run.waitForStarted(kTestPatienceMs)) << "xvfb-run is needed";
+  run.start("sh", {TESS_ON_DISPLAY_SCRIPT, QString::fromStdString(dir.Path()),
+                   QString::fromLocal8Bit(QFile::symLinkTarget("/proc/self/exe").toLocal8Bit()),
+                   "--gtest_filter=Scene3dOnScreen.InnerPreviewOnTheScreensGLAndPassesOnMesa"});
+  ASSERT_TRUE(run.waitForStarted(kTestPatienceMs));
   // The X server's start and software GL take about a minute when the tests run side by side,
   // more in the sanitizer build: twice the tests' patience.
   ASSERT_TRUE(run.waitForFinished(2 * kTestPatienceMs));
   const QByteArray out = run.readAllStandardOutput() + run.readAllStandardError();
   EXPECT_EQ(run.exitCode(), 0) << out.toStdString();
   EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
+#else
+  GTEST_SKIP() << "the display script is not part of this build";
+#endif
 }
 
 }  // namespace

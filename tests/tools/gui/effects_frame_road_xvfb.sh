@@ -1,9 +1,10 @@
 #!/bin/sh
 # The effects dialog on an 800 x 600 screen under a window manager (openbox), where the frame's
 # place is the window manager's: F3 opens it on a sample icon, and the keys choose pages in its
-# list. A wide page (Mesh) makes the dialog wider and it moves left so that its whole frame
-# stays on the screen; a narrow page after it gives the width back. Each rectangle is read from
-# the X server (the window's place and the window manager's _NET_FRAME_EXTENTS).
+# list. A wide page (Mesh, User Defined) makes the dialog wider and it moves left so that its
+# whole frame stays on the screen; a narrow page after it gives the width back, the same width
+# after each wide page. Each rectangle is read from the X server (the window's place and the
+# window manager's _NET_FRAME_EXTENTS).
 # Usage: effects_frame_road_xvfb.sh <tessarine program> <work folder>
 # Prints a line per check and exits 0 when all of them hold.
 set -eu
@@ -15,62 +16,71 @@ road_window_manager=1
 
 width_of() { echo "$1" | cut -d, -f3; }
 
-# The dialog's frame once it stands still: two looks a little apart find it in the same place.
+# Each step waits, with the roads' long limit, for the frame the check wants: a page's change
+# of width may reach the X server as a move and a resize apart, and on a busy machine those can
+# come seconds apart, so a frame that merely stood still for a while proves nothing. A frame
+# that never gets there is reported with the place it has at the limit.
 dialog=
 frame=
 dialog_framed() {
   dialog=$(titled_window '^Effects$')
   [ -n "$dialog" ] && frame=$(frame_of "$dialog")
 }
-dialog_settled() {
-  sleep 0.5
-  _again=$(frame_of "$dialog") || return 1
-  [ "$_again" = "$frame" ] && return 0
-  frame=$_again
-  return 1
+framed_on_screen() { dialog_framed && on_screen "$frame"; }
+wider_on_screen() { framed_on_screen && [ "$(width_of "$frame")" -gt "$(width_of "$1")" ]; }
+narrower_on_screen() { framed_on_screen && [ "$(width_of "$frame")" -lt "$(width_of "$1")" ]; }
+as_wide_on_screen() { framed_on_screen && [ "$(width_of "$frame")" = "$(width_of "$1")" ]; }
+# The check of a frame the step waited for: it lies within the screen.
+check_on_screen() {  # name
+  if on_screen "$frame"; then check "$1: frame on the screen" "$frame" "$frame"
+  else check "$1: frame on the screen" "within 0,0,800,600" "$frame"; fi
 }
-settled_frame() {
-  wait_until dialog_framed || road_fail "the effects dialog was not framed"
-  wait_until dialog_settled || road_fail "the effects dialog did not settle"
-}
-# Until the dialog's frame is other than $1 (the page asked for another width), then settled.
-changed_from() { dialog_framed && [ "$frame" != "$1" ]; }
-frame_changes() {
-  wait_until changed_from "$1" || road_fail "the effects dialog kept its frame $1 for $2"
-  wait_until dialog_settled || road_fail "the effects dialog did not settle"
+# The list has the focus: Home is its first page (Acid Wash, a narrow one), 22 steps down
+# from there is Mesh and three up from the end is User Defined, the two widest.
+choose() {
+  case $1 in
+    Mesh)
+      xdotool key Home Down Down Down Down Down Down Down Down Down Down Down Down Down Down Down Down Down Down Down \
+        Down Down Down ;;
+    "User Defined") xdotool key End Up Up Up ;;
+    "Acid Wash") xdotool key Home ;;
+  esac
 }
 
 focus_main
 xdotool key F3
 focus_titled '^Effects$'
-settled_frame
+wait_until dialog_framed || road_fail "the effects dialog was not framed"
+wait_until framed_on_screen || true
 opened=$frame
 echo "opened at $opened"
-if on_screen "$opened"; then check "opened: frame on the screen" "$opened" "$opened"
-else check "opened: frame on the screen" "within 0,0,800,600" "$opened"; fi
+check_on_screen opened
 
-# The list has the focus: Home is its first page (Acid Wash, a narrow one), 22 steps down
-# from there is Mesh and three up from the end is User Defined, the two widest.
-xdotool key Home
-wait_until dialog_settled || road_fail "the effects dialog did not settle"
+# Mesh is as wide as a page gets: the dialog widens past what it opened with and moves left to
+# keep its frame on the screen. Acid Wash after it gives the room back, and the width it comes
+# back to is the one each later narrow page has to give back.
+choose Mesh
+wait_until wider_on_screen "$opened" || true
+check_on_screen Mesh
+if [ "$(width_of "$frame")" -gt "$(width_of "$opened")" ]; then check "Mesh: wider than opened" "$frame" "$frame"
+else check "Mesh: wider than opened" "wider than $opened" "$frame"; fi
+wide=$frame
+choose "Acid Wash"
+wait_until narrower_on_screen "$wide" || true
+check_on_screen "Acid Wash after Mesh"
 narrow=$frame
-for wide in Mesh "User Defined"; do
-  if [ "$wide" = Mesh ]; then
-    xdotool key Home Down Down Down Down Down Down Down Down Down Down Down Down Down Down Down Down Down Down Down \
-      Down Down Down
-  else
-    xdotool key End Up Up Up
-  fi
-  frame_changes "$narrow" "$wide"
-  if on_screen "$frame"; then check "$wide: frame on the screen" "$frame" "$frame"
-  else check "$wide: frame on the screen" "within 0,0,800,600" "$frame"; fi
+echo "narrow at $narrow"
+
+for wide in "User Defined" Mesh; do
+  choose "$wide"
+  wait_until wider_on_screen "$narrow" || true
+  check_on_screen "$wide"
   if [ "$(width_of "$frame")" -gt "$(width_of "$narrow")" ]; then check "$wide: wider" "$frame" "$frame"
   else check "$wide: wider" "wider than $narrow" "$frame"; fi
-  xdotool key Home
-  frame_changes "$frame" "Acid Wash after $wide"
+  choose "Acid Wash"
+  wait_until as_wide_on_screen "$narrow" || true
   check "Acid Wash after $wide: the width given back" "$(width_of "$narrow")" "$(width_of "$frame")"
-  if on_screen "$frame"; then check "Acid Wash after $wide: frame on the screen" "$frame" "$frame"
-  else check "Acid Wash after $wide: frame on the screen" "within 0,0,800,600" "$frame"; fi
+  check_on_screen "Acid Wash after $wide"
 done
 
 checks_held

@@ -29,37 +29,36 @@ framed() {
   window=$(main_window)
   [ -n "$window" ] && frame=$(frame_of "$window")
 }
-# The program may place its window again when the frame arrives: the frame counts once two
-# looks a little apart find it in the same place.
-frame_settled() {
-  sleep 0.5
-  _again=$(frame_of "$window") || return 1
-  [ "$_again" = "$frame" ] && return 0
-  frame=$_again
-  return 1
-}
+# The frame is where the check wants it: whole on the screen, or at the rectangle given.
+frame_fits() { framed && on_screen "$frame"; }
+frame_is() { framed && [ "$frame" = "$1" ]; }
 
+# Starts the program and waits until its main window is framed and the frame stands where the
+# test given (frame_fits, or frame_is with a rectangle) wants it. A frame that never gets there
+# is left for the checks after to report, with the place it has.
 start_program() {
   "$program" >>"$work/program.log" 2>&1 &
   app=$!
   wait_until framed || road_fail "the main window was not framed"
-  wait_until frame_settled || road_fail "the main window did not settle"
+  wait_until "$@" || true
 }
 # The process has ended (a child that has ended but was not yet waited for counts too).
 app_ended() { ! [ -e "/proc/$app" ] || grep -q '^[0-9]* ([^)]*) Z' "/proc/$app/stat" 2>/dev/null; }
-# Alt+F4 to the main window. A key the window manager took before it knew the window held the
-# keyboard closes nothing, so the keys are pressed again while the program still runs.
+# The window manager counts the main window as the one holding the keyboard: only then does it
+# give its Alt+F4 to that window rather than to none.
+wm_active_is_main() {
+  _main=$(main_window)
+  [ -n "$_main" ] || return 1
+  _active=$(xprop -root _NET_ACTIVE_WINDOW 2>/dev/null | sed -n 's/.*window id # \(0x[0-9a-fA-F]*\).*/\1/p')
+  [ -n "$_active" ] && [ "$(printf '%d' "$_active")" = "$_main" ]
+}
+main_active() { main_has_keyboard && wm_active_is_main; }
+# Alt+F4 to the main window, once the window manager counts it as active; then until the
+# program has ended.
 quit_program() {
-  _tries=0
-  until app_ended; do
-    [ "$_tries" -lt 10 ] || road_fail "Alt+F4 did not end the program"
-    _tries=$((_tries + 1))
-    focus_main
-    xdotool key alt+F4
-    # A busy machine takes many seconds to end the program; a lost key is rare.
-    _until=$(($(date +%s) + 60))
-    while ! app_ended && [ "$(date +%s)" -lt "$_until" ]; do sleep 0.1; done
-  done
+  wait_until main_active || road_fail "the window manager never counted the main window as active"
+  xdotool key alt+F4
+  wait_until app_ended || road_fail "Alt+F4 did not end the program"
   wait "$app" || true
   app=
 }
@@ -108,7 +107,7 @@ watcher=
 
 # First start: no stored rectangle.
 watch_frames
-start_program
+start_program frame_fits
 first=$frame
 if on_screen "$first"; then check "first start: frame on the 800 x 600 screen" "$first" "$first"
 else check "first start: frame on the 800 x 600 screen" "within 0,0,800,600" "$first"; fi
@@ -120,7 +119,7 @@ check "first start: stored as shown" "$first" "$(stored)"
 # Moved and resized with xdotool: the inside sized 700 x 480 and the frame moved to 40,30.
 # The window manager decides where the frame of a moved window goes, so the move is corrected
 # by what the frame shows until the frame stands there.
-start_program
+start_program frame_is "$first"
 xdotool windowsize "$window" 700 480
 to_x=40 to_y=30
 frame_is_wanted() {
@@ -137,7 +136,7 @@ want=$frame
 quit_program
 check "moved and resized: stored" "$want" "$(stored)"
 watch_frames
-start_program
+start_program frame_is "$want"
 check "moved and resized: comes back" "$want" "$frame"
 check "moved and resized: mapped once where it stays" "$want 0" "$(frame_as_mapped)"
 stop_watching
@@ -147,7 +146,7 @@ check "moved and resized: stored again" "$want" "$(stored)"
 # Ten start and quit cycles keep the rectangle.
 for n in 1 2 3 4 5 6 7 8 9 10; do
   before=$(stored)
-  start_program
+  start_program frame_is "$before"
   check "cycle $n: shown as stored" "$before" "$frame"
   quit_program
   check "cycle $n: stored unchanged" "$before" "$(stored)"

@@ -106,6 +106,11 @@ mkdir -p "$work/config/Marrowfine"
 printf '[Software\\Marrowfine\\Tessarine7]\n"ShowTips"=s:"0"\n"ShowCreateIcon"=s:"0"\n' >"$work/config/Marrowfine/registry.conf"
 export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache" XDG_RUNTIME_DIR="$work/run"
 export QT_QPA_PLATFORM=xcb
+# A sanitizer build of the program (or of a test run on the screen) checks its own memory for
+# leaks at its end; the X, D-Bus and GL libraries keep blocks of their own until the process
+# ends, and those are not counted. Leaks of our own code still are.
+LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$(cd "$(dirname "$0")" && pwd)/x_gl_leaks.supp:print_suppressions=0"
+export LSAN_OPTIONS
 
 # A script that sets road_screen (say 800x600x24) gets a screen of that size, and may give
 # Xvfb more options in xvfb_options (a key's repeat delay, say).
@@ -125,7 +130,12 @@ trap cleanup EXIT
 # that is ending removes its socket by name, and when the next server has just been given the
 # same number that socket is already the new server's. A number in use makes Xvfb end at once
 # (the lock file names the server that holds it); then another is drawn.
-server_is_ours() { [ "$(tr -d ' \n' <"/tmp/.X${display_number}-lock" 2>/dev/null)" = "$xvfb" ]; }
+# The lock file is read only while our server still runs: one that ended on a number in use
+# never wrote it, and one just started may not have written it yet.
+server_is_ours() {
+  ! server_ended && [ -f "/tmp/.X${display_number}-lock" ] &&
+    [ "$( { tr -d ' \n' <"/tmp/.X${display_number}-lock"; } 2>/dev/null)" = "$xvfb" ]
+}
 server_answers() { server_is_ours && xdotool getdisplaygeometry >/dev/null 2>&1; }
 server_ended() { ! kill -0 "$xvfb" 2>/dev/null; }
 answers_or_ended() { server_answers || server_ended; }
