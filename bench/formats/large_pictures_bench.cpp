@@ -15,23 +15,12 @@
 #include <vector>
 
 #include "bench/support/peer_ratio.h"
+#include "bench/support/scratch_folder.h"
 #include "platform/byte_order.h"
 
 namespace {
 
-// Every file the runs make lives in one folder, removed when the program ends.
-std::string Scratch(const std::string& name) {
-  struct Folder {
-    std::filesystem::path path = "/tmp/tess_bench_large_" + std::to_string(::getpid());
-    Folder() { std::filesystem::create_directories(path); }
-    ~Folder() {
-      std::error_code ignored;
-      std::filesystem::remove_all(path, ignored);
-    }
-  };
-  static const Folder folder;
-  return (folder.path / name).string();
-}
+std::string Scratch(const std::string& name) { return ScratchPath("tess_bench_large", name); }
 
 // A photograph-like 4000 x 3000 JPEG (ImageMagick's plasma), made once.
 const std::string& LargeJpeg() {

@@ -13,22 +13,11 @@
 #include <vector>
 
 #include "bench/support/peer_ratio.h"
+#include "bench/support/scratch_folder.h"
 
 namespace {
 
-// Every file lives in one folder, removed when the program ends.
-std::string Scratch(const std::string& name) {
-  struct Folder {
-    std::filesystem::path path = "/tmp/tess_bench_picture_memory_" + std::to_string(::getpid());
-    Folder() { std::filesystem::create_directories(path); }
-    ~Folder() {
-      std::error_code ignored;
-      std::filesystem::remove_all(path, ignored);
-    }
-  };
-  static const Folder folder;
-  return (folder.path / name).string();
-}
+std::string Scratch(const std::string& name) { return ScratchPath("tess_bench_picture_memory", name); }
 
 // One smooth picture (gradients and large squares, so the files stay small and the readers'
 // own buffers are what shows) in every format, made once with python3-pil and ImageMagick.

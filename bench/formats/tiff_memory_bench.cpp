@@ -11,22 +11,11 @@
 #include <vector>
 
 #include "bench/support/peer_ratio.h"
+#include "bench/support/scratch_folder.h"
 
 namespace {
 
-// Every file the runs make lives in one folder, removed when the program ends.
-std::string Scratch(const std::string& name) {
-  struct Folder {
-    std::filesystem::path path = "/tmp/tess_bench_tiff_memory_" + std::to_string(::getpid());
-    Folder() { std::filesystem::create_directories(path); }
-    ~Folder() {
-      std::error_code ignored;
-      std::filesystem::remove_all(path, ignored);
-    }
-  };
-  static const Folder folder;
-  return (folder.path / name).string();
-}
+std::string Scratch(const std::string& name) { return ScratchPath("tess_bench_tiff_memory", name); }
 
 // The picture, grey levels running across and down in steps of 100 pixels (runs of equal bytes,
 // as PackBits needs to be small) with alpha running across, written
