@@ -1,7 +1,7 @@
 // An icon library opened with one icon picked ("Load All Icons" left unticked), changed and
 // saved with Ctrl+S into the same file: the changed icon goes back into its place and every
-// other icon of the library keeps its bytes, through File > Open and File > Open Icon Library.
-// A library read whole still saves its own list.
+// other icon of the library keeps its bytes, through File > Open, File > Open Icon Library and
+// a group named beforehand ("file,N"). A library read whole still saves its own list.
 
 #include <gtest/gtest.h>
 
@@ -64,14 +64,13 @@ void WriteFiveIconLibrary(const std::string& file) {
   const struct {
     int size, colors, id;
     const char* name;
-  } images[] = {{32, 32, 11, "ONE"}, {16, 16, 22, "TWO"}, {32, 256, 22, "TWO"}, {48, 32, 33, "THREE"},
-                {32, 2, 44, "FOUR"}};
+  } images[] = {
+      {32, 32, 11, "ONE"}, {16, 16, 22, "TWO"}, {32, 256, 22, "TWO"}, {48, 32, 33, "THREE"}, {32, 2, 44, "FOUR"}};
   int k = 0;
   for (const auto& im : images) {
     tMultiRec& img = made.AddImage(im.size, im.size, im.colors);
     for (int y = 0; y < im.size; ++y)
-      for (int x = 0; x < im.size; ++x)
-        img.Image.SetPixel(x, y, (x + y + k) % 3 == 0 ? 0xFF000000u : 0xFFFFFFFFu);
+      for (int x = 0; x < im.size; ++x) img.Image.SetPixel(x, y, (x + y + k) % 3 == 0 ? 0xFF000000u : 0xFFFFFFFFu);
     img.UniqueId = im.id;
     img.Name = im.name;
     ++k;
@@ -158,8 +157,8 @@ TEST_F(LibraryPartSave, CtrlSPutsThePickedIconBackAndKeepsTheOthers) {
   const struct {
     const char* command;
     int place, images;
-  } cases[] = {{"Open1", 0, 1}, {"Open1", 2, 1}, {"OpenIconLibrary1", 4, 1}, {"OpenIconLibrary1", 3, 1},
-               {"file,N", 1, 2}};
+  } cases[] = {
+      {"Open1", 0, 1}, {"Open1", 2, 1}, {"OpenIconLibrary1", 4, 1}, {"OpenIconLibrary1", 3, 1}, {"file,N", 1, 2}};
   for (const auto& c : cases) {
     const std::string road = std::string(c.command) + " with icon " + std::to_string(c.place + 1);
     SCOPED_TRACE(road);
