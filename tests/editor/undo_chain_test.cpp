@@ -207,7 +207,8 @@ TEST(UndoChain, UndoingAnAddedImageTakesItAwayAndReturnsToTheImageBefore) {
     ASSERT_TRUE(t.doc.CanUndo());
     ASSERT_TRUE(t.doc.UndoStep());
     ASSERT_EQ(t.doc.ImageCount(), 2);
-    EXPECT_EQ(t.doc.Images.IndexOf(&added), -1);
+    // The added image is gone (its record freed): no image left holds its green pixel.
+    for (int i = 0; i < t.doc.ImageCount(); ++i) EXPECT_NE(t.doc.Images.At(i)->Image.Pixel(0, 0), 0xFF00FF00u) << i;
     EXPECT_EQ(t.doc.CurrentIndex(), c.currentThen);
     EXPECT_TRUE(t.doc.Canvas.EqualsBitmap(&before));
     // The image's own history is its own again, not the added image's.
