@@ -14,6 +14,26 @@ started=$SECONDS
 step() { echo "== $1 ($(( (SECONDS - started) / 60 )) min so far)"; }
 # ctest starts the costliest tests first when it knows their costs; a fresh build tree has no
 # record yet, so it starts from the kept one and the long tests do not end up last in the run.
+# Runs a test pass in a session of its own for at most $1 seconds. When a test outlives ctest's
+# own limit, ctest kills it but still waits for the programs it started, which hold its output;
+# a hung one would keep the whole run waiting without a word. Past the limit this prints what
+# has been running for more than ten minutes, then stops the pass, so the run ends naming it.
+run_limited() {
+  _limit=$1
+  shift
+  setsid "$@" &
+  _pass=$!
+  setsid sh -c 'sleep "$1"
+    echo "== the test pass did not end within $(($1 / 60)) min; what still runs of it:"
+    ps -o pid,etimes,args -s "$2" | awk "NR == 1 || \$2 > 600" | cut -c1-240
+    kill -TERM "-$2"; sleep 30; kill -KILL "-$2"' watchdog "$_limit" "$_pass" 2>/dev/null &
+  _watchdog=$!
+  _status=0
+  wait "$_pass" || _status=$?
+  kill -- "-$_watchdog" 2>/dev/null || true
+  wait "$_watchdog" 2>/dev/null || true
+  return "$_status"
+}
 seed_costs() {
   mkdir -p "$1/Testing/Temporary"
   [ -f "$1/Testing/Temporary/CTestCostData.txt" ] || cp tests/ctest_costs.txt "$1/Testing/Temporary/CTestCostData.txt"
@@ -42,7 +62,7 @@ sanitizer_build=$!
 # A test that waits for a dialog nobody answers fails after the timeout instead of stalling CI.
 # Twice as many tests as cores: many of them wait on a child program, a server or an X server.
 seed_costs build
-if ! (cd build && ctest --output-on-failure --timeout 1800 -j$(( 2 * jobs ))); then
+if ! run_limited 2700 sh -c "cd build && ctest --output-on-failure --timeout 1800 -j$(( 2 * jobs ))"; then
   kill -- "-$sanitizer_build" 2>/dev/null || true
   wait "$sanitizer_build" 2>/dev/null || true
   exit 1
@@ -61,7 +81,7 @@ labels=$(IFS='|'; echo "^(${sanitized[*]})\$")
 seed_costs build-fuzz
 # The sanitizers make the editor's window roads and the tools' runs two or three times slower
 # (the longest road takes five minutes beside sixteen busy processes in the normal build).
-(cd build-fuzz && ctest --output-on-failure --timeout 7200 -j"$jobs" -L "$labels")
+run_limited 2400 sh -c "cd build-fuzz && ctest --output-on-failure --timeout 1800 -j$jobs -L '$labels'"
 
 step "fuzz smoke"
 ./scripts/fuzz_smoke.sh build-fuzz
