@@ -19,7 +19,7 @@ width_of() { echo "$1" | cut -d, -f3; }
 # Each step waits, with the roads' long limit, for the frame the check wants: a page's change
 # of width may reach the X server as a move and a resize apart, and on a busy machine those can
 # come seconds apart, so a frame that merely stood still for a while proves nothing. A frame
-# that never gets there is reported with the place it has at the limit.
+# that never gets there ends the road with the place it has at the limit.
 dialog=
 frame=
 dialog_framed() {
@@ -51,7 +51,7 @@ focus_main
 xdotool key F3
 focus_titled '^Effects$'
 wait_until dialog_framed || road_fail "the effects dialog was not framed"
-wait_until framed_on_screen || true
+wait_until framed_on_screen || road_fail "the frame opened: the frame stayed at $frame"
 opened=$frame
 echo "opened at $opened"
 check_on_screen opened
@@ -60,25 +60,25 @@ check_on_screen opened
 # keep its frame on the screen. Acid Wash after it gives the room back, and the width it comes
 # back to is the one each later narrow page has to give back.
 choose Mesh
-wait_until wider_on_screen "$opened" || true
+wait_until wider_on_screen "$opened" || road_fail "Mesh: the frame stayed at $frame"
 check_on_screen Mesh
 if [ "$(width_of "$frame")" -gt "$(width_of "$opened")" ]; then check "Mesh: wider than opened" "$frame" "$frame"
 else check "Mesh: wider than opened" "wider than $opened" "$frame"; fi
 wide=$frame
 choose "Acid Wash"
-wait_until narrower_on_screen "$wide" || true
+wait_until narrower_on_screen "$wide" || road_fail "Acid Wash after Mesh: the frame stayed at $frame"
 check_on_screen "Acid Wash after Mesh"
 narrow=$frame
 echo "narrow at $narrow"
 
 for wide in "User Defined" Mesh; do
   choose "$wide"
-  wait_until wider_on_screen "$narrow" || true
+  wait_until wider_on_screen "$narrow" || road_fail "$wide: the frame stayed at $frame"
   check_on_screen "$wide"
   if [ "$(width_of "$frame")" -gt "$(width_of "$narrow")" ]; then check "$wide: wider" "$frame" "$frame"
   else check "$wide: wider" "wider than $narrow" "$frame"; fi
   choose "Acid Wash"
-  wait_until as_wide_on_screen "$narrow" || true
+  wait_until as_wide_on_screen "$narrow" || road_fail "Acid Wash after $wide: the frame stayed at $frame"
   check "Acid Wash after $wide: the width given back" "$(width_of "$narrow")" "$(width_of "$frame")"
   check_on_screen "Acid Wash after $wide"
 done

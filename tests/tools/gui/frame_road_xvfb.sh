@@ -35,12 +35,12 @@ frame_is() { framed && [ "$frame" = "$1" ]; }
 
 # Starts the program and waits until its main window is framed and the frame stands where the
 # test given (frame_fits, or frame_is with a rectangle) wants it. A frame that never gets there
-# is left for the checks after to report, with the place it has.
+# ends the road with the place it has: the later starts would each wait out the whole limit.
 start_program() {
   "$program" >>"$work/program.log" 2>&1 &
   app=$!
   wait_until framed || road_fail "the main window was not framed"
-  wait_until "$@" || true
+  wait_until "$@" || road_fail "the main window's frame stayed at $frame where the road wanted: $*"
 }
 # The process has ended (a child that has ended but was not yet waited for counts too).
 app_ended() { ! [ -e "/proc/$app" ] || grep -q '^[0-9]* ([^)]*) Z' "/proc/$app/stat" 2>/dev/null; }
