@@ -123,6 +123,82 @@ def tiff2rgba_reference(name, file, frame):
     return im.width, im.height, save_rgba(name, im.tobytes())
 
 
+def unpack_bits(b):
+    out, i = bytearray(), 0
+    while i < len(b):
+        n = b[i]
+        i += 1
+        if n < 128:
+            out += b[i:i + n + 1]
+            i += n + 1
+        elif n > 128:
+            out += bytes([b[i]]) * (257 - n)
+            i += 1
+    return out
+
+
+def psd_reference(name, file, frame):
+    """The merged picture of an 8-bit grey or RGB Photoshop file as its bytes give it, with the
+    channel after the colours as alpha where the layer count is negative. ImageMagick, which
+    wrote the file, reads the alpha of its grey ones at places other than where it stored it,
+    and Pillow opens no grey picture with alpha."""
+    import struct
+    d = open(file, "rb").read()
+    channels, h, w, depth, mode = struct.unpack(">HIIHH", d[12:26])
+    p = 26
+    for section in range(3):
+        length = struct.unpack(">I", d[p:p + 4])[0]
+        if section == 2:
+            layers = struct.unpack(">h", d[p + 8:p + 10])[0] if length >= 6 else 0
+        p += 4 + length
+    compression = struct.unpack(">H", d[p:p + 2])[0]
+    p += 2
+    rows = []
+    if compression == 1:
+        counts = struct.unpack(">%dH" % (channels * h), d[p:p + 2 * channels * h])
+        p += 2 * channels * h
+        for c in counts:
+            rows.append(unpack_bits(d[p:p + c]))
+            p += c
+    else:
+        rows = [d[p + i * w:p + (i + 1) * w] for i in range(channels * h)]
+    colours = 3 if mode == 3 else 1
+    out = bytearray()
+    for y in range(h):
+        for x in range(w):
+            c = [rows[k * h + y][x] for k in range(colours)]
+            a = rows[colours * h + y][x] if layers < 0 and channels > colours else 255
+            out += bytes((c * 3)[:3] if colours == 1 else c) + bytes([a])
+    return w, h, save_rgba(name, bytes(out))
+
+
+def bit_field_reference(name, file, frame):
+    """A 16-bit bit-field BMP, each field widened to 0..255 by its largest value. ImageMagick
+    widens 4 and 1-bit fields by shifting them, so that its most opaque 4-bit alpha is 240 and a
+    1-bit alpha of 1 is 128; Pillow opens neither layout."""
+    import struct
+    d = open(file, "rb").read()
+    offset = struct.unpack("<I", d[10:14])[0]
+    w, h = struct.unpack("<ii", d[18:26])
+    masks = struct.unpack("<4I", d[54:70])
+    stride = (w * 16 + 31) // 32 * 4
+    out = bytearray()
+    for y in range(abs(h)):
+        row = offset + (abs(h) - 1 - y if h > 0 else y) * stride
+        for x in range(w):
+            v = struct.unpack("<H", d[row + 2 * x:row + 2 * x + 2])[0]
+            px = []
+            for m in masks:
+                if m == 0:
+                    px.append(255)
+                    continue
+                shift = (m & -m).bit_length() - 1
+                top = m >> shift
+                px.append(((v & m) >> shift) * 255 // top if top else 255)
+            out += bytes(px)
+    return w, h, save_rgba(name, bytes(out))
+
+
 CELLS = []  # (name, file, frame, reference function, tolerance)
 
 
@@ -170,10 +246,10 @@ def imagemagick_variants():
     jobs.append(magick("bmp_v3_palette", "src_palette.png", "BMP3:bmp", "-type", "palette"))
     jobs.append(magick("bmp_v5_24", "src_rgb.png", "BMP:bmp"))
     jobs.append(magick("bmp_v5_32_alpha", "src_rgba.png", "BMP:bmp", tolerance=1))
-    for subtype, src, tol in (("RGB565", "src_rgb.png", 4), ("RGB555", "src_rgb.png", 4),
-                              ("ARGB1555", "src_rgba.png", 4), ("ARGB4444", "src_rgba.png", 9)):
+    for subtype, src in (("RGB565", "src_rgb.png"), ("RGB555", "src_rgb.png"), ("ARGB1555", "src_rgba.png"),
+                         ("ARGB4444", "src_rgba.png")):
         jobs.append(magick("bmp_fields16_" + subtype, src, "BMP:bmp", "-define", "bmp:subtype=" + subtype,
-                           tolerance=tol))
+                           reader=bit_field_reference, tolerance=1))
 
     # Photoshop: colour and grey, with and without alpha (the merged picture's alpha). Where
     # alpha is partial the readers part: ImageMagick's writer stores the colours as they are,
@@ -182,7 +258,8 @@ def imagemagick_variants():
     jobs.append(magick("psd_rgb", "src_rgb.png", "PSD:psd"))
     jobs.append(magick("psd_rgba", "src_rgba.png", "PSD:psd", "-channel", "A", "-threshold", "50%", "+channel"))
     jobs.append(magick("psd_grey", "src_grey.png", "PSD:psd"))
-    jobs.append(magick("psd_greya", "src_greya.png", "PSD:psd", "-channel", "A", "-threshold", "50%", "+channel"))
+    jobs.append(magick("psd_greya", "src_greya.png", "PSD:psd", "-channel", "A", "-threshold", "50%", "+channel",
+                       reader=psd_reference))
     jobs.append(magick("psd_rgb_rle", "src_rgb.png", "PSD:psd", "-compress", "RLE"))
 
     # PCX, TGA, SGI.
