@@ -94,8 +94,6 @@ const std::set<std::string> kReadWrong = {
     "tiff_cmyk16",  // refused as damaged
     "bmp_fields16_ARGB1555",  // alpha bit-field dropped
     "bmp_fields16_ARGB4444",  // alpha bit-field dropped
-    "psd_rgba",  // the merged picture's alpha dropped
-    "psd_greya",  // the merged picture's alpha dropped
     "eps_box_atend",  // drawn on a whole default page
     "dicom_u16_mono2",  // unsigned samples read as signed
     "dicom_u16_mono1",  // unsigned samples read as signed
