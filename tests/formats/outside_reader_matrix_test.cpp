@@ -92,8 +92,6 @@ std::string Compare(const Cell& c, const TBitmap32& ours) {
 // reads right fails too, so that the list only shrinks.
 const std::set<std::string> kReadWrong = {
     "tiff_cmyk16",  // refused as damaged
-    "bmp_fields16_ARGB1555",  // alpha bit-field dropped
-    "bmp_fields16_ARGB4444",  // alpha bit-field dropped
     "eps_box_atend",  // drawn on a whole default page
     "dicom_u16_mono2",  // unsigned samples read as signed
     "dicom_u16_mono1",  // unsigned samples read as signed
