@@ -91,7 +91,6 @@ std::string Compare(const Cell& c, const TBitmap32& ours) {
 // Cells our readers still read wrong, each to be mended on its own. A cell listed here that
 // reads right fails too, so that the list only shrinks.
 const std::set<std::string> kReadWrong = {
-    "tiff_cmyk16",  // refused as damaged
     "eps_box_atend",  // drawn on a whole default page
     "dicom_u16_mono2",  // unsigned samples read as signed
     "dicom_u16_mono1",  // unsigned samples read as signed
