@@ -92,10 +92,6 @@ std::string Compare(const Cell& c, const TBitmap32& ours) {
 // reads right fails too, so that the list only shrinks.
 const std::set<std::string> kReadWrong = {
     "eps_box_atend",  // drawn on a whole default page
-    "dicom_u16_mono2",  // unsigned samples read as signed
-    "dicom_u16_mono1",  // unsigned samples read as signed
-    "dicom_u8_mono1",  // MONOCHROME1 not turned round
-    "dicom_s16_mono1",  // MONOCHROME1 not turned round
 };
 
 // What is wrong with our reading of the cell's file; empty when it is right.
