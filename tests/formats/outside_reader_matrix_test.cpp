@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <set>
 #include <sstream>
 
 #include "formats/open_document.h"
@@ -88,12 +87,6 @@ std::string Compare(const Cell& c, const TBitmap32& ours) {
          std::to_string(worst) + "; first " + first;
 }
 
-// Cells our readers still read wrong, each to be mended on its own. A cell listed here that
-// reads right fails too, so that the list only shrinks.
-const std::set<std::string> kReadWrong = {
-    "eps_box_atend",  // drawn on a whole default page
-};
-
 // What is wrong with our reading of the cell's file; empty when it is right.
 std::string Verdict(const Cell& c) {
   ScriptedMessages messages;
@@ -123,11 +116,7 @@ TEST(OutsideReaderMatrix, EveryVariantReadsAsAnOutsideReaderReadsIt) {
   ASSERT_GT(cells.size(), 100u);
   for (const Cell& c : cells) {
     SCOPED_TRACE(c.name);
-    const std::string verdict = Verdict(c);
-    if (kReadWrong.count(c.name))
-      EXPECT_NE(verdict, "") << "reads right now: take it off the list";
-    else
-      EXPECT_EQ(verdict, "");
+    EXPECT_EQ(Verdict(c), "");
   }
 }
 
