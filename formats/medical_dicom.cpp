@@ -127,6 +127,7 @@ class DicomWalk {
           uint16_t n = 0;
           if (!source_.U16(pos, header_.LittleEndian, n)) return ValueTooLong();
           header_.PixelRepresentation = n;
+          header_.UnsignedSamples = n == 0;
           break;
         }
         case 0x00281101:

@@ -28,6 +28,9 @@ struct MedicalHeader {
   // first mapped value picks an entry of the lookup table, values outside it the nearest end.
   // The table holds red, green and blue of each entry, 8 bits each.
   int32_t PixelRepresentation = 0;
+  // 16-bit grey samples are signed unless the header says otherwise: DICOM's PixelRepresentation
+  // of 0 does, and then values from 32768 up are the brightest, not negative.
+  bool UnsignedSamples = false;
   int32_t PaletteFirst = 0;
   std::vector<uint8_t> PaletteRgb;
 };

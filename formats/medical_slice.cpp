@@ -9,13 +9,16 @@
 
 namespace {
 
-// The n-th sample of a 16-bit slice as a signed number; the bytes are in the file's order.
+// The n-th sample of a 16-bit slice, signed unless the header says the samples are unsigned;
+// the bytes are in the file's order.
 struct SixteenBit {
   const uint8_t* bytes;
   bool littleEndian;
-  int16_t operator()(int64_t i) const {
+  bool isSigned;
+  int32_t operator()(int64_t i) const {
     const uint8_t* p = bytes + 2 * i;
-    return static_cast<int16_t>(littleEndian ? p[0] | p[1] << 8 : p[0] << 8 | p[1]);
+    const auto u = static_cast<uint16_t>(littleEndian ? p[0] | p[1] << 8 : p[0] << 8 | p[1]);
+    return isSigned ? int32_t{static_cast<int16_t>(u)} : int32_t{u};
   }
 };
 
@@ -174,10 +177,13 @@ MedicalSliceResult ReadMedicalSlice(const MedicalHeaderRead& header, MedicalSour
     // value: the stored width is often wrong where the samples are not.
     grey.Pixels.resize(static_cast<size_t>(count));
     if (bits == 16)
-      Stretch(SixteenBit{bytes.data(), h.LittleEndian}, count, grey.Pixels.data());
+      Stretch(SixteenBit{bytes.data(), h.LittleEndian, !h.UnsignedSamples}, count, grey.Pixels.data());
     else
       Stretch(TwelveBit{bytes.data(), h.LittleEndian}, count, grey.Pixels.data());
   }
+  // MONOCHROME1 slices show their least value white.
+  if (!grey.Pixels.empty() && h.Photometric == "MONOCHROME1")
+    for (uint8_t& v : grey.Pixels) v = static_cast<uint8_t>(255 - v);
   target = std::move(grey);
   return MedicalSliceResult::Read;
 }

@@ -1,6 +1,8 @@
 #pragma once
 // One slice of a medical image as 8-bit grey values: 8-bit samples as they stand, 12-bit
-// packed and 16-bit samples stretched from their smallest to their largest value onto 0..255.
+// packed and 16-bit samples (signed unless the header says unsigned) stretched from their
+// smallest to their largest value onto 0..255; DICOM's MONOCHROME1 grey turned round so that its
+// least value shows white.
 // 8-bit DICOM colour (RGB, YBR_FULL, YBR_FULL_422) is read as red, green and blue, and so are
 // palette colour pictures through their lookup table.
 

@@ -19,6 +19,14 @@ const PeSection* PeHeaders::SectionOf(uint32_t rva) const {
   return nullptr;
 }
 
+bool PeHeaders::CutBefore(uint32_t rva) const {
+  for (const auto& s : sections)
+    if (uint64_t{rva} >= uint64_t{s.virtualAddress} + s.rawSize &&
+        uint64_t{rva} < uint64_t{s.virtualAddress} + s.declaredRawSize)
+      return true;
+  return false;
+}
+
 std::optional<uint64_t> PeHeaders::FilePosition(uint32_t rva, uint64_t* bytesToSectionEnd) const {
   const PeSection* s = SectionOf(rva);
   if (!s) return std::nullopt;
@@ -108,6 +116,7 @@ std::optional<PeHeaders> ReadPeHeaders(const ByteSource& source, std::string* pr
     sec.virtualAddress = GetLE32(s + 12);
     sec.rawSize = GetLE32(s + 16);
     sec.rawOffset = GetLE32(s + 20);
+    sec.declaredRawSize = sec.rawSize;
     // Raw bytes past the end of the file do not exist; keep only what the file holds.
     if (sec.rawOffset >= source.Size())
       sec.rawSize = 0;

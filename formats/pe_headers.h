@@ -19,8 +19,9 @@ struct PeSection {
   std::string name;  // up to 8 characters
   uint32_t virtualAddress = 0;
   uint32_t virtualSize = 0;
-  uint32_t rawSize = 0;
+  uint32_t rawSize = 0;  // the raw bytes the file holds
   uint32_t rawOffset = 0;
+  uint32_t declaredRawSize = 0;  // as the header gives it: more than rawSize in a file cut short
 };
 
 struct PeHeaders {
@@ -37,6 +38,8 @@ struct PeHeaders {
   // section; nullopt when no section holds it.
   std::optional<uint64_t> FilePosition(uint32_t rva, uint64_t* bytesToSectionEnd = nullptr) const;
   const PeSection* FindSection(const std::string& name) const;  // case-insensitive
+  // True when a section's raw data would hold the address had the file not ended before it.
+  bool CutBefore(uint32_t rva) const;
   // File position of the optional header's checksum field (the same place in both layouts).
   uint64_t ChecksumPosition() const { return headerPosition + 24 + 64; }
   bool HasChecksumField() const { return optionalHeaderSize >= 64 + 4; }

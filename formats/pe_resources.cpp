@@ -103,7 +103,16 @@ bool TExeImage::IsMzFileSignature() const {
 TResourceList& TExeImage::Resources() {
   if (root_) return *root_;
   const PeSection* rsrc = headers_.FindSection(".rsrc");
-  if (!rsrc || rsrc->rawSize == 0) throw EExeError("No resources in this file.");
+  if (!rsrc || rsrc->rawSize == 0) {
+    // A section the header gives but the file ends before is a cut file, not one without
+    // resources.
+    const uint32_t directory = headers_.dataDirectories.size() > kPeResourceDirectory
+                                   ? headers_.dataDirectories[kPeResourceDirectory].first
+                                   : 0;
+    if ((rsrc && rsrc->declaredRawSize > 0) || (directory != 0 && headers_.CutBefore(directory)))
+      throw EExeError("The file is cut short before its resources.");
+    throw EExeError("No resources in this file.");
+  }
   ResourceRva = rsrc->virtualAddress;
   ResourceBase = rsrc->rawOffset;
   // The directory normally opens the section; when the header places it further in, follow it.

@@ -52,6 +52,7 @@ void TResourceFile::Classify() {
   if (pe_->dataDirectories.size() > kPeResourceDirectory) {
     const uint32_t rva = pe_->dataDirectories[kPeResourceDirectory].first;
     if (rva != 0) resourceRoot_ = pe_->FilePosition(rva);
+    resourcesCut_ = rva != 0 && !resourceRoot_ && pe_->CutBefore(rva);
   }
 }
 
@@ -157,6 +158,8 @@ ResourceLocation TResourceFile::IconAt(uint16_t index) {
 }
 
 int TResourceFile::CountGroupIcons() {
+  // A file that ends before its resources holds none, but the icons were there to read.
+  if (resourcesCut_) throw EResourceError("the file is cut short before its resources");
   if (IsPE_) return static_cast<int>(TypeEntries(kPeTypeGroupIcon).size());
   const NeResourceType* type = NeTable().FindNumberedType(kNeTypeGroupIcon);
   return type ? static_cast<int>(type->resources.size()) : 0;

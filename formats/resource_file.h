@@ -78,6 +78,7 @@ class TResourceFile {
   bool IsPE_ = false;
   uint64_t newHeader_ = 0;
   std::optional<PeHeaders> pe_;
+  bool resourcesCut_ = false;             // the resource directory lies past the end of the file
   std::optional<uint64_t> resourceRoot_;  // file position of the PE resource directory
   std::map<uint32_t, std::vector<DirectoryEntry>> typeEntries_;
   // The icon entries' ids with their places, sorted by id (built at the first IconAt).

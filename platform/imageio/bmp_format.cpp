@@ -37,7 +37,9 @@ RasterImage ReadBmp(const uint8_t* data, size_t size) {
 
   RasterImage image;
   image.damage = damage;
-  image.bitsPerPixel = h.bits;
+  // 16-bit pixels with an alpha bit-field carry an alpha channel, as 32-bit ones do; said as 16
+  // bits, the picture would be opened opaque.
+  image.bitsPerPixel = h.bits == 16 && h.masks[3] ? 32 : h.bits;
   image.dpiX = xPels * 0.0254;
   image.dpiY = yPels * 0.0254;
   image.options.bmpVersion = h.Core() ? BmpVersion::Os2v1 : h.Os2v2() ? BmpVersion::Os2v2 : BmpVersion::Windows3;

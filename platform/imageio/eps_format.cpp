@@ -123,6 +123,14 @@ std::optional<PageBox> CheckBoundingBox(std::string_view ps) {
   return std::nullopt;
 }
 
+// Whether the first bounding box comment defers the box to the trailer ("(atend)").
+bool HeaderBoxAtEnd(std::string_view ps) {
+  const size_t at = ps.find("%%BoundingBox:");
+  if (at == std::string_view::npos) return false;
+  const std::string_view line = ps.substr(at, ps.find_first_of("\r\n", at) - at);
+  return line.find("(atend)") != std::string_view::npos;
+}
+
 // Whether Ghostscript takes the program as Encapsulated PostScript: its first line names the
 // EPSF version. Ghostscript then crops the page to the bounding box and shows the page itself
 // when the program does not.
@@ -486,12 +494,14 @@ RasterImage RenderEps(const uint8_t* data, size_t size, double timeLimitSeconds,
                                         "-dMaxBitmap=" + std::to_string(kBandBytes),
                                         "-sDEVICE=ppmraw",
                                         "-sOutputFile=" + files.paths[1]};
-  if (NamesEpsfVersion(ps)) {
+  if (NamesEpsfVersion(ps) && !(box && HeaderBoxAtEnd(ps))) {
     arguments.insert(arguments.end(), {"-c", kNoteDataEnd, "-f", files.paths[0], "-c", kTellDataEnd});
   } else {
     // Ghostscript runs any other program as a document: on its default page, drawn only when
     // the program shows it. Such a picture is drawn as Ghostscript draws an EPS file: on a
     // page of its bounding box, shown once at the end whether or not the program shows it.
+    // So is an EPS file whose box is given at the end: Ghostscript crops only to a box in
+    // the header comments, and would draw the whole default page.
     std::string before = std::string(kNoteDataEnd) + " /showpage {} def";
     if (box) {
       arguments.push_back("-g" + std::to_string(box->width) + "x" + std::to_string(box->height));

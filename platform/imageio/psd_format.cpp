@@ -2,7 +2,8 @@
 // grey, duotone (as grey), indexed, RGB, CMYK, Lab (its D50 colours turned to sRGB) and
 // multichannel (the first channel as grey); 1, 8, 16 and 32 bits per channel (32-bit samples
 // are linear light, given the sRGB curve). Layers, masks and extra channels are not read, and
-// nothing is written: a saved picture would lose them.
+// nothing is written: a saved picture would lose them. The one extra channel read is the merged
+// picture's transparency, which a negative layer count announces as the first extra channel.
 
 #include <algorithm>
 #include <bit>
@@ -106,14 +107,20 @@ RasterImage ReadPsd(const uint8_t* data, size_t size) {
       image.palette.entries[i] = {colourData[i], colourData[256 + i], colourData[512 + i], 0};
   }
   Section(in, &length);  // image resources
-  Section(in, &length);  // layers and masks
+  // The layers are not read, but their count's sign is the merged picture's: a negative count
+  // says the first channel after the colours is its alpha.
+  const uint8_t* layers = Section(in, &length);
+  bool mergedAlpha = false;
+  if (length >= 6 && GetBE32(layers) >= 2) mergedAlpha = static_cast<int16_t>(GetBE16(layers + 4)) < 0;
+  mergedAlpha = mergedAlpha && mode != kBitmap && channels > needed;
+  const int read = needed + (mergedAlpha ? 1 : 0);
   const uint16_t compression = in.U16BE();
   if (compression > 1) in.Fail("unsupported compression " + std::to_string(compression));
 
   const size_t rowBytes = (static_cast<size_t>(width) * depth + 7) / 8;
   const size_t rows = height;
   // For each channel row read, where its bytes start and how many there are.
-  std::vector<size_t> start(static_cast<size_t>(needed) * rows), count(start.size());
+  std::vector<size_t> start(static_cast<size_t>(read) * rows), count(start.size());
   if (compression == 0) {
     for (size_t i = 0; i < start.size(); ++i) {
       start[i] = in.Position() + i * rowBytes;
@@ -139,16 +146,16 @@ RasterImage ReadPsd(const uint8_t* data, size_t size) {
     if (start[i] > size || count[i] > size - start[i]) rowsPresent = std::min(rowsPresent, i % rows);
   if (rowsPresent == 0) in.Fail(CutShort(0, rows));
 
-  image.bitsPerPixel = depth == 1 ? 1 : mode == kIndexed ? 8 : 24;
+  image.bitsPerPixel = depth == 1 ? 1 : mergedAlpha ? 32 : mode == kIndexed ? 8 : 24;
   image.grayscale = mode == kGrey || mode == kDuotone || mode == kMultichannel;
   image.compression = compression ? "packbits" : "none";
   image.dpiX = image.dpiY = 72;
   ImageFrame frame(static_cast<int>(width), static_cast<int>(height));
   std::vector<uint8_t> row(rowBytes);
-  std::vector<uint8_t> planes(static_cast<size_t>(needed) * width);
+  std::vector<uint8_t> planes(static_cast<size_t>(read) * width);
   // A cut file keeps the rows every channel still has; the rest stay empty.
   for (size_t y = 0; y < rowsPresent; ++y) {
-    for (int c = 0; c < needed; ++c) {
+    for (int c = 0; c < read; ++c) {
       const size_t i = static_cast<size_t>(c) * rows + y;
       bool ok = start[i] <= size && count[i] <= size - start[i];
       if (ok && compression == 0)
@@ -190,6 +197,8 @@ RasterImage ReadPsd(const uint8_t* data, size_t size) {
         default:
           out[x] = MakeColor32(p[x], p[x], p[x], 255);
       }
+      // The colours stay as stored where the alpha is partial.
+      if (mergedAlpha) out[x] = (out[x] & 0x00FFFFFFu) | TColor32{p[static_cast<size_t>(needed) * width + x]} << 24;
     }
   }
   image.frames.push_back(std::move(frame));

@@ -203,6 +203,7 @@ struct SampleLayout {
   uint16_t bits = 8, samples = 3, planar = PLANARCONFIG_CONTIG, photometric = PHOTOMETRIC_RGB;
   TiffAlpha alpha = TiffAlpha::None;  // the sample after the colours: its meaning
   bool grey = false;                  // one colour sample (black is 0)
+  bool cmyk = false;                  // four ink samples (0 is no ink)
   bool signedSamples = false;         // two's complement samples (SampleFormat 2)
 };
 
@@ -222,9 +223,15 @@ uint8_t SignedTo8(uint32_t v16) { return static_cast<uint8_t>(v16 * 255 / 65535)
 // alpha is taken out of the colours, L*a*b* turned into sRGB (8-bit L in 0..255 for 0..100, a
 // and b signed; 16-bit alike in 65535 and 256ths).
 TColor32 PixelOf(const SampleLayout& l, const uint16_t* s) {
-  const size_t colours = l.grey ? 1 : 3;
+  const size_t colours = l.grey ? 1 : l.cmyk ? 4 : 3;
   uint8_t (*const to8)(uint32_t) = l.signedSamples ? SignedTo8 : To8;
   const uint32_t alpha = l.alpha == TiffAlpha::None ? 65535 : s[colours];
+  if (l.cmyk) {
+    // Each ink takes its share of the light the black leaves, as libtiff mixes 8-bit inks.
+    const uint32_t light = 65535u - s[3];
+    auto mix = [light](uint32_t ink) { return To8(((65535u - ink) * light + 32767) / 65535); };
+    return MakeColor32(mix(s[0]), mix(s[1]), mix(s[2]), To8(alpha));
+  }
   if (l.photometric == PHOTOMETRIC_CIELAB) {
     const TColor32 c =
         l.bits == 8
@@ -373,11 +380,11 @@ bool DirectoryHoldsTag(TIFF* tif, const MemoryFile& file, uint16_t tag) {
   return false;
 }
 
-// The layout of a page read from its samples: RGB and CIELab of 8 or 16 unsigned bits, RGB and
-// grey of 8 or 16 signed bits, an alpha sample when the extra samples say so (one they call
-// unspecified is no alpha, as in libtiff's RGBA interface; one sample beyond the colours
-// without an extra-samples tag in the file is the alpha it was shown as, straight, as other
-// readers take it). False for anything else.
+// The layout of a page read from its samples: RGB and CIELab of 8 or 16 unsigned bits, CMYK of
+// 16 unsigned bits, RGB and grey of 8 or 16 signed bits, an alpha sample when the extra samples
+// say so (one they call unspecified is no alpha, as in libtiff's RGBA interface; one sample
+// beyond the colours without an extra-samples tag in the file is the alpha it was shown as,
+// straight, as other readers take it). False for anything else.
 bool SampleLayoutOf(TIFF* tif, const MemoryFile& file, uint32_t width, uint32_t height, SampleLayout& l) {
   uint16_t format = SAMPLEFORMAT_UINT, extraCount = 0;
   uint16_t* extra = nullptr;
@@ -393,9 +400,13 @@ bool SampleLayoutOf(TIFF* tif, const MemoryFile& file, uint32_t width, uint32_t 
   l.signedSamples = format == SAMPLEFORMAT_INT;
   // Unsigned grey goes through libtiff's RGBA interface, which reads it as other readers do.
   l.grey = l.photometric == PHOTOMETRIC_MINISBLACK && l.signedSamples;
+  // So does 8-bit CMYK; that interface has no way to 16-bit inks.
+  uint16_t inks = INKSET_CMYK;
+  TiffLibrary().TIFFGetFieldDefaulted(tif, TIFFTAG_INKSET, &inks);
+  l.cmyk = l.photometric == PHOTOMETRIC_SEPARATED && l.bits == 16 && !l.signedSamples && inks == INKSET_CMYK;
   const bool colour = l.photometric == PHOTOMETRIC_RGB || (l.photometric == PHOTOMETRIC_CIELAB && !l.signedSamples);
-  if (!colour && !l.grey) return false;
-  const uint16_t colours = l.grey ? 1 : 3;
+  if (!colour && !l.grey && !l.cmyk) return false;
+  const uint16_t colours = l.grey ? 1 : l.cmyk ? 4 : 3;
   if ((l.bits != 8 && l.bits != 16) || l.samples < colours) return false;
   if (l.planar != PLANARCONFIG_CONTIG && l.planar != PLANARCONFIG_SEPARATE) return false;
   if (l.samples > colours && extraCount > 0 && extra != nullptr && DirectoryHoldsTag(tif, file, TIFFTAG_EXTRASAMPLES)) {
@@ -644,7 +655,9 @@ uint32_t ReadRgbaRows(TIFF* tif, MemoryFile& file, uint16_t asStored, uint32_t r
   if (!TiffLibrary().TIFFRGBAImageOK(tif, message))
     throw EInvalidImage(std::string("Unsupported TIFF file: ") + message);
   TIFFRGBAImage image{};
-  if (!TiffLibrary().TIFFRGBAImageBegin(&image, tif, 1, message)) DecodeFailed(file);
+  // Beginning reads no picture data, so a refusal here is of a kind of page, not of damage.
+  if (!TiffLibrary().TIFFRGBAImageBegin(&image, tif, 1, message))
+    throw EInvalidImage(std::string("Unsupported TIFF file: ") + message);
   struct End {
     TIFFRGBAImage& image;
     ~End() { TiffLibrary().TIFFRGBAImageEnd(&image); }

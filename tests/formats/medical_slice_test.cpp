@@ -86,6 +86,43 @@ TEST(MedicalSlice, SixteenBitSamplesStretchOntoTheGreys) {
   EXPECT_EQ(grey.Pixels[2048], 2048 * 255 / 4095);
 }
 
+// A DICOM header's PixelRepresentation of 0 makes 16-bit samples unsigned: 40000 is the
+// brightest. MONOCHROME1 turns the greys round, its least value white.
+TEST(MedicalSlice, UnsignedSamplesAndMonochromeOne) {
+  const std::vector<int16_t> samples = {100, int16_t(uint16_t(40000)), 200, 0};
+  const std::vector<uint8_t> unsignedGrey = {100 * 255 / 40000, 255, 200 * 255 / 40000, 0};
+  const std::vector<uint8_t> signedGrey = StretchedGrey(samples);
+  auto turned = [](std::vector<uint8_t> g) {
+    for (uint8_t& v : g) v = uint8_t(255 - v);
+    return g;
+  };
+  struct Case {
+    bool unsignedSamples;
+    const char* photometric;
+    std::vector<uint8_t> grey;
+  } cases[] = {{true, "MONOCHROME2", unsignedGrey},
+               {true, "MONOCHROME1", turned(unsignedGrey)},
+               {false, "MONOCHROME2", signedGrey},
+               {false, "MONOCHROME1", turned(signedGrey)}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.photometric) + (c.unsignedSamples ? " unsigned" : " signed"));
+    MedicalHeaderRead read = Header(2, 2, 16, true);
+    read.Header.UnsignedSamples = c.unsignedSamples;
+    read.Header.Photometric = c.photometric;
+    ScriptedMessages messages;
+    MedicalGreySlice grey;
+    ASSERT_EQ(Slice(read, SampleBytes(samples, true), grey, messages), MedicalSliceResult::Read);
+    EXPECT_EQ(grey.Pixels, c.grey);
+  }
+  // Eight-bit MONOCHROME1 bytes are turned round too.
+  MedicalHeaderRead read = Header(3, 1, 8, true);
+  read.Header.Photometric = "MONOCHROME1";
+  ScriptedMessages messages;
+  MedicalGreySlice grey;
+  ASSERT_EQ(Slice(read, {0, 17, 255}, grey, messages), MedicalSliceResult::Read);
+  EXPECT_EQ(grey.Pixels, (std::vector<uint8_t>{255, 238, 0}));
+}
+
 TEST(MedicalSlice, TwelveBitSamplesUnpackTwoFromThreeBytes) {
   // Five samples: two whole triples and the first half of a third.
   const std::vector<uint8_t> packed = {0x12, 0x34, 0x56, 0xAB, 0xCD, 0xEF, 0x07, 0x08};

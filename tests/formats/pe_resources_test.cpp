@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "formats/open_document.h"
+#include "formats/pe_headers.h"
+#include "platform/messages.h"
 #include "tests/formats/module_fixtures.h"
 #include "tests/support/test_support.h"
 
@@ -195,6 +198,49 @@ TEST(PeResourceTreeErrors, DamagedTreesAreWalkedSafely) {
       WalkAll(exe.Resources(), 0);
     } catch (const EExeError&) {
     }
+  }
+}
+
+// A file that ends before its resource section is cut short, not a file without icons: so say
+// the resource tree (Acquire icon from Resource), File > Open and tess-roundtrip.
+TEST(PeResourceTreeErrors, AFileCutBeforeItsResourcesIsCutShort) {
+  REQUIRE_MODULE_TOOLS();
+  ASSERT_TRUE(BuiltTestModules().ok) << BuiltTestModules().error;
+  TempDir dir;
+  const std::vector<uint8_t> whole = ReadBytes(BuiltTestModules().dll32);
+  const MemoryByteSource source(whole);
+  const std::optional<PeHeaders> headers = ReadPeHeaders(source);
+  ASSERT_TRUE(headers.has_value());
+  const PeSection* rsrc = headers->FindSection(".rsrc");
+  ASSERT_NE(rsrc, nullptr);
+  // Cut where the section starts, and between the section table and it.
+  const uint64_t tableEnd = headers->headerPosition + 24 + headers->optionalHeaderSize + 40 * headers->sections.size();
+  ASSERT_LT(tableEnd, rsrc->rawOffset);
+  for (const uint64_t end : {uint64_t{rsrc->rawOffset}, (tableEnd + rsrc->rawOffset) / 2}) {
+    SCOPED_TRACE(end);
+    const std::string cut = dir.File("cut.dll");
+    WriteBytes(cut, std::vector<uint8_t>(whole.begin(), whole.begin() + end));
+    try {
+      TExeImage exe(cut);
+      exe.Resources();
+      ADD_FAILURE() << "resources listed";
+    } catch (const EExeError& e) {
+      EXPECT_STREQ(e.what(), "The file is cut short before its resources.");
+    }
+    ScriptedMessages messages;
+    TImageDocument doc;
+    TOpenRequest request;
+    request.Messages = &messages;
+    try {
+      OpenDocumentFile(doc, cut, request);
+      ADD_FAILURE() << "opened";
+    } catch (const std::exception& e) {
+      EXPECT_NE(std::string(e.what()).find("the file is cut short before its resources"), std::string::npos)
+          << e.what();
+    }
+    const auto [code, said] = RunCommandJoined(QuotedCommand(TESS_ROUNDTRIP, {"--list", cut}));
+    EXPECT_EQ(code, 1);
+    EXPECT_NE(said.find("the file is cut short before its resources"), std::string::npos) << said;
   }
 }
 

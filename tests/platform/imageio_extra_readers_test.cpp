@@ -136,6 +136,26 @@ TEST(PhotoshopReader, CorpusFilesReadAsPilReadsThem) {
   }
 }
 
+// A negative layer count makes the first extra channel the merged picture's alpha: the clear
+// pixels ImageMagick finds (Pillow agrees on the two it opens). Files with a positive count keep
+// their extra channels out of the picture.
+TEST(PhotoshopReader, MergedTransparencyOfCorpusFiles) {
+  const std::string corpus = CorpusDir();
+  if (corpus.empty()) GTEST_SKIP() << "no corpus";
+  const std::pair<const char*, size_t> cases[] = {{"rgba.psd", 8704},
+                                                  {"negative_layer_count.psd", 10000},
+                                                  {"negative_top_left_layer.psd", 7500},
+                                                  {"five_channels.psd", 0},
+                                                  {"hopper.psd", 0}};
+  for (const auto& [name, clear] : cases) {
+    SCOPED_TRACE(name);
+    const RasterImage ours = ReadImageFile(corpus + "/pillow/" + name);
+    const std::vector<TColor32>& pixels = ours.First().pixels;
+    EXPECT_EQ(size_t(std::count_if(pixels.begin(), pixels.end(), [](TColor32 c) { return AlphaOf(c) == 0; })), clear);
+    EXPECT_EQ(ours.bitsPerPixel, clear > 0 ? 32 : 24);
+  }
+}
+
 TEST(PhotoshopReader, HostileFilesEndCleanly) {
   const std::string corpus = CorpusDir();
   if (corpus.empty()) GTEST_SKIP() << "no corpus";

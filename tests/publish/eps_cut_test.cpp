@@ -87,20 +87,24 @@ TEST(EpsCut, CutFilesAreRefusedWhereverTheCutFallsAndWholeOnesOpen) {
   // The same picture as a program that does not name EPSF, drawn on a page of its box.
   const std::string plain = "%!PS-Adobe-3.0" + ours.substr(ours.find('\n'));
 
-  // Each whole file opens without a word, at its bounding box's size (a box given at the end
-  // is not looked for there by Ghostscript: width 0, not checked here).
+  // Each whole file opens without a word, at its bounding box's size, also where the box is
+  // given at the end (which Ghostscript does not look for there itself).
   struct Whole {
     std::string name, bytes;
-    int width;
-  } wholes[] = {
-      {"ours", ours, 12}, {"ours without EPSF", plain, 12}, {"gs", made, 80}, {"atend", kAtEnd, 0}, {"data", kData, 4}};
+    int width, height;
+  } wholes[] = {{"ours", ours, 12, 0},
+                {"ours without EPSF", plain, 12, 0},
+                {"gs", made, 80, 0},
+                {"atend", kAtEnd, 40, 30},
+                {"data", kData, 4, 2}};
   for (const Whole& w : wholes) {
-    int width = 0;
-    const Verdicts v = Judge(dir, w.bytes, &width);
+    int width = 0, height = 0;
+    const Verdicts v = Judge(dir, w.bytes, &width, &height);
     EXPECT_EQ(v.open, "") << w.name;
     EXPECT_EQ(v.window, "") << w.name;
     EXPECT_EQ(v.tool, "") << w.name;
-    if (w.width > 0) EXPECT_EQ(width, w.width) << w.name;
+    EXPECT_EQ(width, w.width) << w.name;
+    if (w.height > 0) EXPECT_EQ(height, w.height) << w.name;
   }
 
   auto upTo = [](const std::string& s, const std::string& mark, int extra = 0) {
