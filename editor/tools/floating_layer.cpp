@@ -71,6 +71,11 @@ void AlphaPrePass(TBitmap32& picture, TBitmap32& canvas, const TRect& R, int int
   }
 }
 
+void AlphaPrePass(TBitmap32& picture, TBitmap32& canvas, const TRect& R, int intensity) {
+  std::vector<std::pair<TPoint, TColor32>> onClear;
+  AlphaPrePass(picture, canvas, R, intensity, onClear);
+}
+
 void MergeLayerPicture(TBitmap32& picture, TBitmap32& canvas, const TRect& R, const TMergeSettings& s,
                        TMergeForm form) {
   if (picture.Empty() || canvas.Empty()) return;
