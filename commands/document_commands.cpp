@@ -17,6 +17,7 @@
 #include "commands/formats_bridge.h"
 #include "commands/image_file_registration.h"
 #include "commands/image_save.h"
+#include "commands/library_part.h"
 #include "common/app_palette.h"
 #include "common/error_report.h"
 #include "common/message_boxes.h"
@@ -271,7 +272,8 @@ void TDocumentCommands::OpenImageFile(const std::string& given, const std::vecto
   const std::string file = TidyFilePath(given);
   std::error_code ec;
   if (!fs::is_regular_file(file, ec)) return;
-  TPickerChooser chooser([this](const std::string& f) { return PickIcons(f); });
+  std::vector<int> picked;
+  TPickerChooser chooser([this, &picked](const std::string& f) { return picked = PickIcons(f); });
   TImportRoad importer(ImportPicture);
   std::unique_ptr<TChildForm> form(CreateChild(file));
   const TOpenResult opened = ReadDocumentFile(file, form->doc, indices, &chooser, ImportPicture ? &importer : nullptr);
@@ -280,6 +282,14 @@ void TDocumentCommands::OpenImageFile(const std::string& given, const std::vecto
   if (importer.Asked) AddToMru(file, false);
   if (opened.Cancelled || opened.Imported) return;
   form->doc.Modified = false;  // just read: it matches its file
+  // Some icons picked from a library (in the picker, or named beforehand): each image knows
+  // the place it was read from, and Save puts it back there among the icons left in the file.
+  const bool someIcons = (!picked.empty() && picked[0] >= 0) || (!indices.empty() && indices[0] >= 0);
+  if (someIcons && form->doc.DocKind == dkLibrary && !IsModuleFile(file)) {
+    TLibraryPart part{file, {}};
+    for (const auto& img : form->doc.Images) part.Places.push_back(img->GroupIndex);
+    RememberLibraryPart(*form, part);
+  }
   form->ShowDocument(0);
   const TDecodedKind decoded = DecodedKindOf(opened.Format);
   if (decoded != TDecodedKind::None) OpenDecodedImage(*form, file);
@@ -412,7 +422,8 @@ bool TDocumentCommands::SaveDocumentAs(TChildForm& form, const std::string& file
     form.ApplyToolChange();
     form.doc.StoreCurrentImage();
     if (palette) palette->OptimizePalettesBeforeWriting(file, saveAs);
-    WriteDocumentFile(form.doc, file);
+    // A library opened with some of its icons goes back into its file around the others.
+    if (!WriteLibraryPartBack(form, file)) WriteDocumentFile(form.doc, file);
     form.SetCaption(QString::fromStdString(file));
     form.doc.FileName = file;
     form.doc.Modified = false;

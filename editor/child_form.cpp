@@ -386,7 +386,14 @@ void TChildForm::PushUndo() {
 }
 
 void TChildForm::Undo() {
+  const int images = doc.ImageCount();
   doc.UndoStep();
+  // Undoing an added image takes it out of the list, which the strip and labels then show.
+  if (doc.ImageCount() != images) {
+    ShowDocument(doc.CurrentIndex());
+    ImageListEdited();
+    return;
+  }
   UpdateUndoButtons();
   RefreshView();
 }

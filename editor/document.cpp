@@ -100,8 +100,50 @@ void Document::RestoreSnapshot(const tUndoRec& rec) {
 bool Document::UndoStep() {
   const tUndoRec* rec = Undo.Undo(current_);
   if (!rec) return false;
-  RestoreSnapshot(*rec);
+  // The only image left cannot go: it goes back to the blank it was made as.
+  if (rec->RemovesImage && ImageCount() > 1)
+    RemoveAddedImage(rec->ReturnIndex);
+  else
+    RestoreSnapshot(*rec);
   return true;
+}
+
+void Document::StartAddedImageHistory(int index, int returnIndex) {
+  if (index < 0 || index >= ImageCount()) return;
+  // Whatever steps the image got while it was being made are not the user's.
+  std::vector<int> dropOwn(static_cast<size_t>(ImageCount()));
+  for (int i = 0; i < ImageCount(); ++i) dropOwn[static_cast<size_t>(i)] = i == index ? -1 : i;
+  Undo.RemapImageIndices(dropOwn);
+  const tMultiRec& image = *Images.At(index);
+  if (UndoOn) {
+    TBitmap32 blank;
+    blank.SetSize(image.Image.Width(), image.Image.Height(), TransparentPaper());
+    UndoState before;
+    before.canvas = &blank;
+    before.imageIndex = index;
+    before.depthIndex = DepthIndexOf(image.Colors);
+    before.palette = &image.Palette;
+    before.removesImage = true;
+    before.returnIndex = returnIndex;
+    Undo.Push(before, UndoLevels);
+  }
+  LoadImageIntoCanvas(index);
+  PushUndo();
+}
+
+void Document::RemoveAddedImage(int returnIndex) {
+  if (OnApplyToolChange) OnApplyToolChange();
+  const int index = current_;
+  const int n = ImageCount();
+  std::vector<int> remap(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) remap[static_cast<size_t>(i)] = i < index ? i : i == index ? -1 : i - 1;
+  Undo.RemapImageIndices(remap);
+  Images.Remove(Images.At(index));
+  RenumberImages();
+  if (returnIndex > index) --returnIndex;
+  Modified = true;
+  LoadImageIntoCanvas(std::clamp(returnIndex, 0, ImageCount() - 1));
+  View().StripChanged();
 }
 
 bool Document::RedoStep() {

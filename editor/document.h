@@ -50,6 +50,10 @@ class Document : public TImageDocument {
   bool RedoStep();
   bool CanUndo() const { return Undo.CanUndo(current_); }
   bool CanRedo() const { return Undo.CanRedo(current_); }
+  // Image `index`, just added by the user in one step and holding its pixels, becomes current
+  // with a history of two steps: the step before it existed, then what it holds now. One Undo
+  // then takes it away again and makes image `returnIndex` (current before the add) current.
+  void StartAddedImageHistory(int index, int returnIndex);
   // Empties the chain and records the present state as its only step.
   void ClearUndo();
 
@@ -70,4 +74,5 @@ class Document : public TImageDocument {
 
  private:
   void RestoreSnapshot(const tUndoRec& rec);
+  void RemoveAddedImage(int returnIndex);
 };

@@ -21,6 +21,8 @@ void UndoChain::Push(const UndoState& state, int levels) {
   rec->Height = state.canvas->Height();
   rec->DepthIndex = state.depthIndex;
   if (state.palette) rec->Palette = *state.palette;
+  rec->RemovesImage = state.removesImage;
+  rec->ReturnIndex = state.returnIndex;
 
   int count = 0;
   Iter oldest = records_.end();
@@ -91,6 +93,11 @@ void UndoChain::RemapImageIndices(const std::vector<int>& newIndexOf) {
       continue;
     }
     it->ImageIndex = now;
+    if (it->RemovesImage) {
+      const int back = it->ReturnIndex;
+      const int moved = back >= 0 && back < int(newIndexOf.size()) ? newIndexOf[back] : back;
+      it->ReturnIndex = moved < 0 ? 0 : moved;
+    }
     ++it;
   }
 }

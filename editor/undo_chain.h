@@ -19,6 +19,10 @@ struct tUndoRec {
   int DepthIndex = 0;
   bool IsRedo = false;
   LogPalette Palette;
+  // The step before an image the user added in one go existed: undoing back to it takes the
+  // image away again and makes image ReturnIndex (current before the add) current.
+  bool RemovesImage = false;
+  int ReturnIndex = 0;
 };
 
 // What a snapshot records and what undo and redo bring back.
@@ -27,6 +31,8 @@ struct UndoState {
   int imageIndex = 0;
   int depthIndex = 0;
   const LogPalette* palette = nullptr;
+  bool removesImage = false;
+  int returnIndex = 0;
 };
 
 class UndoChain {
@@ -57,7 +63,8 @@ class UndoChain {
   void DeleteUndoRec(Iter it) { records_.erase(it); }
 
   // Images were moved, inserted or deleted: newIndexOf[old] is the image's new index, or -1
-  // when the image is gone (its snapshots are dropped so no other image inherits them).
+  // when the image is gone (its snapshots are dropped so no other image inherits them). The
+  // image a removing step returns to follows too (the first image when it is gone).
   void RemapImageIndices(const std::vector<int>& newIndexOf);
 
   const std::list<tUndoRec>& Records() const { return records_; }

@@ -7,6 +7,7 @@
 #include "formats/format_services.h"
 #include "formats/ico_format.h"
 #include "formats/icon_library.h"
+#include "formats/library_write_back.h"
 #include "platform/binary_file.h"
 
 namespace {
@@ -33,11 +34,15 @@ class TIconLibraryFormat : public TFileFormat {
         ++ordinal;
         lastGroup = rec.GroupId;
       }
-      if (IsChosenGroup(request.Indices, ordinal) &&
-          !AppendIconFile(doc, rec.Icon, rec.Name, rec.GroupId, file, &budget)) {
+      if (!IsChosenGroup(request.Indices, ordinal)) continue;
+      const int before = doc.ImageCount();
+      if (!AppendIconFile(doc, rec.Icon, rec.Name, rec.GroupId, file, &budget)) {
         read.problem = "Icon image " + std::to_string(number) + ": " + ImageBudgetExceeded();
         break;
       }
+      // The list holds one record per icon resource in table order: the image remembers its
+      // place, which a save of only some groups writes it back into.
+      if (doc.ImageCount() > before) doc.Images.At(doc.ImageCount() - 1)->GroupIndex = number - 1;
     }
     doc.DocKind = dkLibrary;
     doc.RenumberImages();
@@ -51,32 +56,7 @@ class TIconLibraryFormat : public TFileFormat {
     // An icon or cursor file is one group of its images, whatever ids its images were given;
     // a library's images keep the groups they were read or made in.
     const bool oneGroup = doc.DocKind == dkIcon;
-    const int32_t firstId = doc.Images.Head() != nullptr ? doc.Images.Head()->UniqueId : 0;
-    std::vector<LibraryImage> images;
-    for (const auto& img : doc.Images) {
-      // Each icon is encoded on its own scratch document: the encoder leaves the record's hot
-      // spot and palette in the document it is given.
-      TStandaloneFormatServices services;
-      services.Paper = doc.Services().PaperColor();
-      TImageDocument scratch(services);
-      std::vector<uint8_t> icon = EncodeSingleIcon(scratch, "icon.ico", img.get());
-      if (icon.size() < 22) throw Exception("An icon of the library could not be encoded.");
-      // The image may have been written with a larger table than its own (room for the mask).
-      const int32_t colors = WrittenIconColors(icon);
-      const TIconEntryWords words = IconEntryWordsOf(colors);
-      LibraryImage li;
-      li.data.assign(icon.begin() + 22, icon.end());
-      li.width = img->Image.Width();
-      li.height = img->Image.Height();
-      li.colors = colors;
-      li.planes = words.Word1;
-      li.bitCount = words.Word2;
-      // Images read from one group share their UniqueId and stay one group; a new image has
-      // an id of its own and so a group of its own.
-      li.groupKey = oneGroup ? firstId : img->UniqueId;
-      li.name = img->Name;
-      images.push_back(std::move(li));
-    }
+    std::vector<LibraryImage> images = EncodeLibraryImages(doc, oneGroup);
     WriteFileAtomically(file, BuildDocumentLibrary(images));
     if (oneGroup) {
       for (tMultiRec* r = doc.Images.Head(); r != nullptr; r = r->Next) r->GroupSize = r->Next ? 0 : doc.ImageCount();

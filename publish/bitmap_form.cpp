@@ -36,6 +36,7 @@
 #include "common/sr_checkbox.h"
 #include "editor/child_form.h"
 #include "editor/editor_host.h"
+#include "editor/image_list_commands.h"
 #include "effects/effects_form.h"
 #include "formats/format_registry.h"
 #include "formats/format_services.h"
@@ -1037,14 +1038,27 @@ void TBitMapForm::SpeedButton2Click() {
   auto* target = qobject_cast<TChildForm*>(ComboBox3->itemData(item).value<QObject*>());
   if (target == nullptr) return;
   target->StoreCurrentImage();
-  tMultiRec* made = target->doc.NewMultiIcon(f.width(), f.height(), true, target->doc.Images.Head(), c);
+  Document& doc = target->doc;
+  const int count = doc.ImageCount();
+  const tMultiRec* wasCurrent = doc.Current();
+  // Added through the editor's own road, so that every image's undo steps follow it to its new
+  // place instead of being left to the image that now takes its index.
+  tMultiRec* made = AddNewImage(doc, f.width(), f.height(), c, true, doc.Images.Head());
   if (made == nullptr) return;  // the user kept the image of the same size and colours
   made->Width = f.width();
   made->Height = f.height();
   FillImage(*target, *made, c, false, 0);
-  target->doc.RenumberImages();
-  int index = 0;
-  for (const tMultiRec* r = target->doc.Images.Head(); r != nullptr && r != made; r = r->Next) ++index;
+  doc.RenumberImages();
+  const int index = doc.Images.IndexOf(made);
+  if (doc.ImageCount() > count) {
+    // One Undo takes the added image away again.
+    doc.StartAddedImageHistory(index, std::max(0, doc.Images.IndexOf(wasCurrent)));
+  } else {
+    // An image overwritten in place: the picture replaces the cleared step the add recorded,
+    // so that one Undo brings back what the image held before.
+    doc.Undo.Undo(index);
+    doc.PushUndo();
+  }
   target->ShowDocument(index);
   MarkChanged(*target);
 }

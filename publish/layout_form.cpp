@@ -58,6 +58,14 @@ QImage OpaquePage(const TBitmap32& page) {
   return picture;
 }
 
+// A file the user already has is replaced only when the user says so: the page's export and
+// Print to File ask the same question, and No keeps the old file.
+bool MayReplaceFile(const std::string& path) {
+  std::error_code ec;
+  return !std::filesystem::exists(path, ec) ||
+         AskYesNo("File already exists", path + " already exists on the system, Overwrite?");
+}
+
 QDoubleSpinBox* FloatEdit() {
   auto* e = new QDoubleSpinBox;
   e->setDecimals(2);
@@ -596,7 +604,7 @@ void TLayoutform::BitBtn3Click() {
     request.InitialDir = main_.SaveImageDir;
     request.FileName = QFileInfo(Label13->text()).completeBaseName().toStdString() + ".pdf";
     const std::string path = ChooseFileToSave(request).FileName;
-    if (path.empty()) return;
+    if (path.empty() || !MayReplaceFile(path)) return;
     Printer.setOutputFileName(QString::fromStdString(path));
   }
   // A PDF file has no paper of its own: it takes the layout's, all of it printable.
@@ -649,9 +657,7 @@ bool TLayoutform::ExportTo(const std::string& chosen) {
     AlertMessage("Save Page as...", refusal);
     return false;
   }
-  if (std::filesystem::exists(path) &&
-      !AskYesNo("File already exists", path + " already exists on the system, Overwrite?"))
-    return false;
+  if (!MayReplaceFile(path)) return false;
   setWindowTitle(QString::fromStdString(path));
   if (!RenderPage()) return false;
   TPageExport options;

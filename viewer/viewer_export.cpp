@@ -11,6 +11,7 @@
 #include "common/error_report.h"
 #include "common/message_boxes.h"
 #include "common/shared_helpers.h"
+#include "formats/png_icon.h"
 #include "platform/binary_file.h"
 #include "viewer/export_dialogs.h"
 #include "viewer/viewer_form.h"
@@ -42,6 +43,34 @@ void MakeCursorDirectory(std::vector<uint8_t>& bytes) {
   const size_t count = size_t(bytes[4]) | size_t(bytes[5]) << 8;
   for (size_t i = 0; i < count && 6 + 16 * (i + 1) <= bytes.size(); ++i)
     std::fill_n(bytes.begin() + std::ptrdiff_t(6 + 16 * i + 4), 4, uint8_t{0});
+}
+
+// A cursor file retyped as an icon: the reverse of the above. The words that held each entry's
+// hot spot are an icon's planes and bit count, which readers use to choose an image and to
+// find a 32-bit image's alpha; a hot spot (6,9) left there reads as a 9-bit image. Each entry
+// gets planes 1 and the bit count its image is stored at, as Save As .ico writes them (32 for a
+// PNG image). An entry whose image lies outside the bytes gets 0, which says "not given".
+void MakeIconDirectory(std::vector<uint8_t>& bytes) {
+  if (bytes.size() < 4) return;
+  bytes[2] = 1, bytes[3] = 0;
+  if (bytes.size() < 6) return;
+  auto word = [&](size_t at) { return uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8; };
+  auto dword = [&](size_t at) { return word(at) | word(at + 2) << 16; };
+  const size_t count = word(4);
+  for (size_t i = 0; i < count && 6 + 16 * (i + 1) <= bytes.size(); ++i) {
+    const size_t entry = 6 + 16 * i;
+    const size_t offset = dword(entry + 12);
+    uint32_t bits = 0;
+    if (offset < bytes.size()) {
+      const size_t available = bytes.size() - offset;
+      if (IsPngData(bytes.data() + offset, available))
+        bits = 32;
+      else if (available >= 16 && dword(offset) >= 40)
+        bits = word(offset + 14);
+    }
+    bytes[entry + 4] = 1, bytes[entry + 5] = 0;
+    bytes[entry + 6] = static_cast<uint8_t>(bits), bytes[entry + 7] = static_cast<uint8_t>(bits >> 8);
+  }
 }
 
 }  // namespace
@@ -111,7 +140,7 @@ void TForm1::SpeedButton1Click() {
         MakeCursorDirectory(bytes);
         name = WithExtension(name, ".CUR");
       } else if (method == 2 && ext == ".CUR") {
-        if (bytes.size() >= 4) bytes[2] = 1, bytes[3] = 0;
+        MakeIconDirectory(bytes);
         name = WithExtension(name, ".ICO");
       }
       const std::string path = JoinPath(destination, name);

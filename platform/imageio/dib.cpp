@@ -171,21 +171,26 @@ RleEnd WalkRle(ByteReader& in, int width, int height, bool four, Run&& run, Lite
   }
 }
 
+// A first walk counts the pixels the runs give, so a few bytes that claim a huge picture are
+// refused before it is allocated; the reader is left where the runs start, for the walk that
+// stores them.
+void CheckRunsCanFill(ByteReader& in, const DibHeader& h, bool four, size_t count) {
+  const size_t runsAt = in.Position();
+  int64_t coded = 0;
+  WalkRle(
+      in, h.width, h.height, four, [&](size_t, int n, uint8_t) { coded += n; },
+      [&](size_t, const uint8_t*, int n) { coded += n; });
+  CheckDataCanFill(coded, static_cast<int64_t>(count), "BMP");
+  in.Seek(runsAt);
+}
+
 void ReadIndices(ByteReader& in, Dib& dib, ImageDamage* damage) {
   const DibHeader& h = dib.header;
   const size_t count = static_cast<size_t>(h.width) * h.height;
   int rowsRead = h.height;
   if (h.Rle()) {
     const bool four = h.compression == kDibRle4;
-    // A first walk counts the pixels the runs give, so a few bytes that claim a huge picture
-    // are refused before it is allocated; the second stores them.
-    const size_t runsAt = in.Position();
-    int64_t coded = 0;
-    WalkRle(
-        in, h.width, h.height, four, [&](size_t, int n, uint8_t) { coded += n; },
-        [&](size_t, const uint8_t*, int n) { coded += n; });
-    CheckDataCanFill(coded, static_cast<int64_t>(count), "BMP");
-    in.Seek(runsAt);
+    CheckRunsCanFill(in, h, four, count);
     dib.indices.assign(count, 0);
     dib.skipped.assign(count, 1);
     uint8_t* indices = dib.indices.data();
@@ -239,13 +244,7 @@ void ReadIndexedColors(ByteReader& in, Dib& dib, ImageDamage* damage) {
   int rowsRead = h.height;
   if (h.Rle()) {
     const bool four = h.compression == kDibRle4;
-    const size_t runsAt = in.Position();
-    int64_t coded = 0;
-    WalkRle(
-        in, h.width, h.height, four, [&](size_t, int n, uint8_t) { coded += n; },
-        [&](size_t, const uint8_t*, int n) { coded += n; });
-    CheckDataCanFill(coded, static_cast<int64_t>(count), "BMP");
-    in.Seek(runsAt);
+    CheckRunsCanFill(in, h, four, count);
     // Runs may skip pixels anywhere, so the picture starts as all skipped.
     ReservePixels(dib.pixels, count);
     dib.pixels.assign(count, skippedColor);

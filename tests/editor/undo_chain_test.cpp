@@ -172,3 +172,59 @@ TEST(UndoChain, DroppedImagesTakeTheirSnapshotsAlong) {
   EXPECT_EQ(chain.UndoSteps(0), 2);
   EXPECT_EQ(chain.Positions(0, false), (std::vector<int>{0, 1}));
 }
+
+// An image the user added in one step goes again with one Undo; the image current before comes
+// back with its own history, wherever later moves of the list put both.
+TEST(UndoChain, UndoingAnAddedImageTakesItAwayAndReturnsToTheImageBefore) {
+  struct Case {
+    const char* what;
+    int addAt;             // where the new image goes
+    int currentThen;       // the image current before the add (index before the add)
+    int moveFrom, moveTo;  // a move of the list after the add (-1: none)
+  } cases[] = {
+      {"added at the head", 0, 1, -1, -1},
+      {"added at the end", 2, 0, -1, -1},
+      {"added between, then moved to the end", 1, 1, 1, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TwoImages t(c.currentThen);
+    t.Draw(0xFF000001u);
+    t.Draw(0xFF000002u);
+    const TBitmap32 before(t.doc.Canvas);
+    t.doc.StoreCurrentImage();
+    tMultiRec& added = t.doc.AddImage(16, 16, 32, c.addAt);
+    added.Image.SetPixel(0, 0, 0xFF00FF00u);
+    int index = t.doc.Images.IndexOf(&added);
+    const int returnTo = c.currentThen >= c.addAt ? c.currentThen + 1 : c.currentThen;
+    t.doc.StartAddedImageHistory(index, returnTo);
+    EXPECT_EQ(t.doc.CurrentIndex(), index);
+    EXPECT_EQ(t.Pixel(), 0xFF00FF00u);
+    if (c.moveFrom >= 0) {
+      ASSERT_TRUE(t.doc.MoveImage(c.moveFrom, c.moveTo));
+      index = c.moveTo;
+    }
+    ASSERT_TRUE(t.doc.CanUndo());
+    ASSERT_TRUE(t.doc.UndoStep());
+    ASSERT_EQ(t.doc.ImageCount(), 2);
+    // The added image is gone (its record freed): no image left holds its green pixel.
+    for (int i = 0; i < t.doc.ImageCount(); ++i) EXPECT_NE(t.doc.Images.At(i)->Image.Pixel(0, 0), 0xFF00FF00u) << i;
+    EXPECT_EQ(t.doc.CurrentIndex(), c.currentThen);
+    EXPECT_TRUE(t.doc.Canvas.EqualsBitmap(&before));
+    // The image's own history is its own again, not the added image's.
+    ASSERT_TRUE(t.doc.UndoStep());
+    EXPECT_EQ(t.Pixel(), 0xFF000001u);
+    EXPECT_EQ(t.doc.Undo.UndoSteps(2), 0) << "no step is left for an image that is gone";
+  }
+}
+
+// The only image left cannot be taken away: Undo gives it back the blank it was made as.
+TEST(UndoChain, UndoingTheOnlyImageLeftBlanksIt) {
+  Document doc;
+  doc.AddImage(8, 8, 32);
+  doc.Images.At(0)->Image.SetPixel(1, 1, 0xFF123456u);
+  doc.StartAddedImageHistory(0, 0);
+  ASSERT_TRUE(doc.UndoStep());
+  EXPECT_EQ(doc.ImageCount(), 1);
+  EXPECT_EQ(AlphaOf(doc.Canvas.Pixel(1, 1)), 0);
+}

@@ -201,4 +201,41 @@ TEST_F(ImportTransparency, PlusIntoAnOpenIconLeavesItChanged) {
   target->doc.Modified = false;
 }
 
+// One Undo after "+" into an open icon takes the added image away: the icon is as it was
+// before "+", every pixel, and its own history still undoes its own strokes.
+TEST_F(ImportTransparency, UndoAfterPlusIntoAnOpenIconRemovesTheAddedImage) {
+  const std::string icon = dir.File("u.ico");
+  fixtures::BmpImage image(16, 16, 32);
+  for (int i = 0; i < 256; ++i) image.pixels.push_back(0xFFC08040u), image.andBits.push_back(0);
+  WriteBytes(icon, fixtures::IconFile(1, {fixtures::MakeEntry(image)}));
+  main.form->OpenImageFile(icon, std::vector<int>(901, -1));
+  QApplication::processEvents();
+  auto* target = dynamic_cast<TChildForm*>(main.form->ActiveDocument());
+  ASSERT_NE(target, nullptr);
+  // A stroke of the user's own, so the icon's image has a history the added one must not take.
+  target->doc.Canvas.SetPixel(3, 4, 0xFF0000FFu);
+  target->PushUndo();
+  target->StoreCurrentImage();
+  const TBitmap32 own(target->doc.Images.Head()->Image);
+  Open([&](TBitMapForm& w) {
+    Choose(w, 4, true);
+    w.ComboBox3->setCurrentIndex(w.ComboBox3->findText("u.ico (ICO)"));
+    w.SpeedButton2Click();
+    return int(irCancel);
+  });
+  ASSERT_EQ(target->doc.ImageCount(), 2);
+  EXPECT_EQ(target->doc.CurrentIndex(), 0) << "the added image is shown";
+  EXPECT_EQ(target->doc.Canvas.Width(), 48);
+
+  target->Undo();
+  ASSERT_EQ(target->doc.ImageCount(), 1) << "Undo left the added image (or a copy of the other one)";
+  EXPECT_EQ(target->doc.Canvas.Width(), 16);
+  EXPECT_TRUE(target->doc.Images.Head()->Image.EqualsBitmap(&own));
+  EXPECT_TRUE(target->doc.Canvas.EqualsBitmap(&own));
+  // The next Undo takes back the user's stroke.
+  target->Undo();
+  EXPECT_EQ(target->doc.Canvas.Pixel(3, 4), 0xFFC08040u);
+  target->doc.Modified = false;
+}
+
 }  // namespace

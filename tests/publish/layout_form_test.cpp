@@ -264,6 +264,29 @@ TEST(LayoutForm, CopiesAreJobsAndAFailedJobKeepsTheWindow) {
   EXPECT_NE(m.messages.alerts[0].text.find("x.pdf"), std::string::npos);
 }
 
+namespace {
+
+// File > Print > Print to File, the name typed into the file selector.
+void PrintToFile(TLayoutform& w, const std::string& pdf) {
+  SetFileChooserRunner([&](QDialog& d) {
+    auto* chooser = qobject_cast<TspOpenPictureDlgForm*>(&d);
+    EXPECT_NE(chooser, nullptr);
+    if (!chooser) return int(QDialog::Rejected);
+    chooser->show();
+    chooser->FileList->WaitForListing(kTestPatienceMs);
+    chooser->NameEdit->setText(QString::fromStdString(pdf));
+    chooser->OpenButton->click();
+    return chooser->result();
+  });
+  w.Printer.setOutputFormat(QPrinter::PdfFormat);
+  w.Printer.setOutputFileName(QString());
+  w.setResult(0);
+  w.BitBtn3Click();
+  SetFileChooserRunner(nullptr);
+}
+
+}  // namespace
+
 // Print to File onto a PDF on a full disk: the job is told as failed with the disk-full message,
 // the window stays for another try, and the PDF keeps its pages.
 TEST(LayoutForm, PrintToFileOnAFullDiskKeepsTheWindowAndTheFile) {
@@ -272,27 +295,9 @@ TEST(LayoutForm, PrintToFileOnAFullDiskKeepsTheWindowAndTheFile) {
   SKIP_OR_FAIL_WITHOUT_FULL_DISK(disk);
   MainWithDocuments m({kRed});
   const std::string pdf = disk.File("old.pdf");
-  // File > Print > Print to File, the name typed into the file selector.
-  auto printToFile = [&](TLayoutform& w) {
-    SetFileChooserRunner([&](QDialog& d) {
-      auto* chooser = qobject_cast<TspOpenPictureDlgForm*>(&d);
-      EXPECT_NE(chooser, nullptr);
-      if (!chooser) return int(QDialog::Rejected);
-      chooser->show();
-      chooser->FileList->WaitForListing(kTestPatienceMs);
-      chooser->NameEdit->setText(QString::fromStdString(pdf));
-      chooser->OpenButton->click();
-      return chooser->result();
-    });
-    w.Printer.setOutputFormat(QPrinter::PdfFormat);
-    w.Printer.setOutputFileName(QString());
-    w.setResult(0);
-    w.BitBtn3Click();
-    SetFileChooserRunner(nullptr);
-  };
   {
     TLayoutform w(*m.form, m.form);
-    printToFile(w);
+    PrintToFile(w, pdf);
     ASSERT_EQ(w.result(), QDialog::Accepted);
   }
   const std::vector<uint8_t> before = ReadBytes(pdf);
@@ -302,11 +307,47 @@ TEST(LayoutForm, PrintToFileOnAFullDiskKeepsTheWindowAndTheFile) {
 
   TLayoutform w(*m.form, m.form);
   w.StretchImg->click();
-  printToFile(w);
+  m.messages.Answer(mrYes);  // replace the old PDF
+  PrintToFile(w, pdf);
   EXPECT_NE(w.result(), QDialog::Accepted) << "the window closed as after a good print";
   ASSERT_EQ(m.messages.alerts.size(), 1u);
   EXPECT_NE(m.messages.alerts[0].text.find("The disk is full!"), std::string::npos) << m.messages.alerts[0].text;
   EXPECT_EQ(ReadBytes(pdf), before);
+}
+
+// Print to File onto a file that is there asks Export's question first: No keeps the old file
+// and the window, Yes prints over it.
+TEST(LayoutForm, PrintToFileAsksBeforeReplacingAFile) {
+  REQUIRE_PROGRAM("pdfinfo");
+  MainWithDocuments m({kRed});
+  TempDir dir;
+  const std::string pdf = dir.File("old.pdf");
+  const std::string own = "the user's own file";
+  WriteText(pdf, own);
+  TLayoutform w(*m.form, m.form);
+  m.messages.Answer(mrNo);
+  PrintToFile(w, pdf);
+  ASSERT_EQ(m.messages.questions.size(), 1u);
+  EXPECT_EQ(m.messages.questions[0].caption, "File already exists");
+  EXPECT_EQ(m.messages.questions[0].text, pdf + " already exists on the system, Overwrite?");
+  EXPECT_EQ(ReadBytes(pdf), std::vector<uint8_t>(own.begin(), own.end()));
+  EXPECT_NE(w.result(), QDialog::Accepted) << "the window closed as after a print";
+  EXPECT_TRUE(m.messages.alerts.empty());
+
+  // The page's export asks the very same question.
+  const std::string page = dir.File("page.png");
+  WriteText(page, "old page");
+  m.messages.Answer(mrNo);
+  EXPECT_FALSE(w.ExportTo(page));
+  ASSERT_EQ(m.messages.questions.size(), 2u);
+  EXPECT_EQ(m.messages.questions[1].caption, m.messages.questions[0].caption);
+  EXPECT_EQ(m.messages.questions[1].text, page + " already exists on the system, Overwrite?");
+
+  m.messages.Answer(mrYes);
+  PrintToFile(w, pdf);
+  ASSERT_EQ(m.messages.questions.size(), 3u);
+  EXPECT_EQ(w.result(), QDialog::Accepted);
+  EXPECT_NE(Output("pdfinfo " + pdf).find("Pages:           1"), std::string::npos);
 }
 
 TEST(LayoutForm, ExportWritesEveryFormatWithItsDpi) {

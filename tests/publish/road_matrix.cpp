@@ -502,6 +502,19 @@ std::string HotSpotsAtOrigin(const ReadFile& r) {
   return out;
 }
 
+std::string IconEntriesGivePlanesAndBits(const ReadFile& r) {
+  std::string out;
+  for (size_t i = 0; i < r.images.size(); ++i) {
+    const ReadImage& image = r.images[i];
+    const std::string which = "image " + std::to_string(i);
+    if (image.resourceKind != 1) out = Both(out, which + " is in a file of type " + std::to_string(image.resourceKind));
+    if (image.own && (image.hotX != 1 || image.hotY != image.bpp))
+      out = Both(out, which + "'s entry gives planes " + std::to_string(image.hotX) + " and bit count " +
+                          std::to_string(image.hotY) + ", not 1 and " + std::to_string(image.bpp));
+  }
+  return out;
+}
+
 std::string Both(const std::string& a, const std::string& b) { return Join({a, b}); }
 
 std::string NoHiddenColour(const ReadImage& out) {

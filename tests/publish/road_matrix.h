@@ -150,6 +150,9 @@ std::string StaysFlat(const ReadImage& out);
 std::string DiscKept(const ReadImage& out, bool softAlpha, bool masked);
 // Every image of a cursor made from an icon has its hot spot at (0, 0).
 std::string HotSpotsAtOrigin(const ReadFile& r);
+// Every image of an icon file (type 1) has an entry with planes 1 and its bitmap's bit count,
+// the words where a cursor keeps its hot spot.
+std::string IconEntriesGivePlanesAndBits(const ReadFile& r);
 // Problems joined with "; ", the empty ones left out.
 std::string Both(const std::string& a, const std::string& b);
 // No pixel shows the hidden colour.

@@ -11,11 +11,13 @@
 #include <QComboBox>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTest>
 #include <filesystem>
 
 #include "browse/pick_icon_form.h"
 #include "commands/color_depth.h"
 #include "commands/document_commands.h"
+#include "commands/formats_bridge.h"
 #include "commands/save_dialogs.h"
 #include "common/sr_checkbox.h"
 #include "editor/child_form.h"
@@ -415,6 +417,75 @@ TEST_F(RoadMatrixImage, LibrarySaveAndSaveAs) {
                     }});
       }
     }
+  matrix.Check(dir);
+}
+
+// A library of four fixtures opened with one icon picked ("Load All Icons" left unticked) and
+// saved with Ctrl+S into its own file: the library keeps all four icons, every pixel of each.
+TEST_F(RoadMatrixImage, PartlyOpenedLibraryCtrlS) {
+  REQUIRE_PROGRAM("/usr/bin/python3");
+  REQUIRE_PROGRAM("wrestool");
+  Matrix matrix("library opened with one icon");
+  auto* commands = form->findChild<TDocumentCommands*>();
+  ASSERT_NE(commands, nullptr);
+  const std::vector<const Fixture*> fixtures = {&Mask16(), &Full16(), &Random200(), &Random254()};
+  // All four as one fixture: the library read back must hold their images in this order.
+  Fixture all;
+  all.name = "four";
+  const std::string library = dir.File("four.icl");
+  {
+    Document made;
+    made.DocKind = dkLibrary;
+    int32_t id = 1;
+    for (const Fixture* f : fixtures) {
+      all.images.insert(all.images.end(), f->images.begin(), f->images.end());
+      const std::string ico = dir.File(f->name + "-for-four.ico");
+      WriteBytes(ico, IconFile(*f));
+      Document one;
+      ReadDocumentFile(ico, one, std::vector<int>(901, -1));
+      while (tMultiRec* head = one.Images.Head()) {
+        std::unique_ptr<tMultiRec> img = one.Images.Remove(head);
+        img->UniqueId = id;
+        img->Name = f->name;
+        made.Images.Append(std::move(img));
+      }
+      ++id;
+    }
+    made.RenumberImages();
+    WriteDocumentFile(made, library);
+  }
+  for (int place = 0; place < static_cast<int>(fixtures.size()); ++place) {
+    const std::string cell = "Ctrl+S picking icon " + std::to_string(place + 1) + " x four";
+    const std::string copy = dir.File("four-picked-" + std::to_string(place) + ".icl");
+    fs::copy_file(library, copy, fs::copy_options::overwrite_existing);
+    commands->ShowPickIcon = [place](TPickIconForm& picker) {
+      picker.FormShow();
+      picker.Image1Click(picker.Pictures().at(static_cast<size_t>(place)));
+      return 1;
+    };
+    commands->OpenImageFile(copy);
+    QApplication::processEvents();
+    auto* child = dynamic_cast<TChildForm*>(form->ActiveDocument());
+    if (!child || child->doc.DocKind != dkLibrary || child->doc.ImageCount() != 1) {
+      matrix.Failed(cell, "the library did not open with one icon");
+      continue;
+    }
+    // Save writes into the file it reads the other icons from: the file is not emptied first.
+    child->doc.Modified = true;
+    child->doc.Images.Head()->Modified = true;
+    form->RefreshCommandStates();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form, kTestPatienceMs));
+    QTest::keyClick(form, Qt::Key_S, Qt::ControlModifier);
+    QApplication::processEvents();
+    const bool saved = !child->doc.Modified;
+    Close(child);
+    if (!saved) {
+      matrix.Failed(cell, "Ctrl+S did not save");
+      continue;
+    }
+    matrix.Add({cell, copy, "icl", [&all](const ReadFile& read) { return SameFile(all, read, Keeps{}); }});
+  }
   matrix.Check(dir);
 }
 

@@ -261,9 +261,18 @@ TEST(ViewerForm, ExportWritesBaseNamesAndConvertsIconsToCursors) {
   form.SpeedButton1Click();
   EXPECT_EQ(messages.questions.size(), 1u);
   EXPECT_EQ(messages.questions[0].cancelCaption, "Yes to All");
+  // Retyped as an icon: the cursor's hot spot (3,5) gives way to planes 1 and the image's
+  // 4 bits, which readers take as the image's depth.
   std::vector<uint8_t> asIcon = cur;
   asIcon[2] = 1;
+  asIcon[10] = 1, asIcon[11] = 0, asIcon[12] = 4, asIcon[13] = 0;
   EXPECT_EQ(ReadBytes(out.File("dest/Hand.ICO")), asIcon) << "the new extension is written as \".ICO\"";
+  if (HaveProgram("icotool")) {
+    std::string listed;
+    ASSERT_EQ(RunCommand("icotool --list '" + out.File("dest/Hand.ICO") + "'", &listed), 0);
+    EXPECT_NE(listed.find("--icon"), std::string::npos) << listed;
+    EXPECT_NE(listed.find("--bit-depth=4"), std::string::npos) << listed;
+  }
 
   // "&No" skips only that file.
   messages.questions.clear();
