@@ -83,8 +83,10 @@ void MergeLayerPicture(TBitmap32& picture, TBitmap32& canvas, const TRect& R, co
   const bool prePass = s.ChannelTabs && (form != TMergeForm::mTool || !s.AlphaTab);
   std::vector<std::pair<TPoint, TColor32>> onClear;
   if (prePass) AlphaPrePass(picture, canvas, R, A, onClear);
-  // A drawing tool's stroke blends as it always has; only a placed picture keeps its alpha.
-  if (form == TMergeForm::mTool) onClear.clear();
+  // Only a placed picture keeps its alpha over clear pixels. A drawing tool's stroke and the
+  // text left behind by the next click blend as they always have: letters on a clear image
+  // come out opaque whatever the intensity.
+  if (form != TMergeForm::mFlatten) onClear.clear();
   picture.SetDrawMode(dmBlend);
   picture.SetMasterAlpha(uint32_t(A));
   const TRect whole = picture.BoundsRect();

@@ -318,6 +318,30 @@ TEST(ToolChange, TheMergeFormsOnA32BitImage) {
   }
 }
 
+// Over clear pixels a placed picture (flattening) keeps its own alpha, while a tool's stroke and
+// the text merged by the next click come out opaque as they always did.
+TEST(ToolChange, OnAClearImageOnlyFlatteningKeepsTheLayersAlpha) {
+  const struct {
+    const char* name;
+    TMergeForm form;
+    TColor32 want;
+  } cases[] = {
+      {"tool", TMergeForm::mTool, 0xFFFF0000},
+      {"text", TMergeForm::mText, 0xFFFF0000},
+      {"flatten", TMergeForm::mFlatten, 0x80FF0000},
+  };
+  for (const auto& c : cases) {
+    TBitmap32 target(2, 1);
+    target.Clear(0);
+    TBitmap32 layer(2, 1);
+    layer.SetPixel(0, 0, 0x80FF0000);
+    layer.SetPixel(1, 0, 0x0000FF00);
+    MergeLayerPicture(layer, target, {0, 0, 2, 1}, {255, true, false}, c.form);
+    EXPECT_EQ(target.Pixel(0, 0), c.want) << c.name;
+    EXPECT_EQ(AlphaOf(target.Pixel(1, 0)), 0) << c.name;
+  }
+}
+
 TEST(ToolChange, TheDropShadowGoesWithAToolChangeButNotWithFlattening) {
   for (TMergeForm form : {TMergeForm::mTool, TMergeForm::mFlatten}) {
     TBitmap32 target(8, 8);
