@@ -288,9 +288,9 @@ TEST_F(ImportRoads, EditThenSaveAsKeepsWhatEachTypeHolds) {
 }
 
 // The import window's own Export with each colour count and Yes and No: Yes keeps the clear
-// set transparent; No and the types without transparency show the paper colour there (a 32-bit
-// TIFF may keep the alpha instead), never the colour the clear pixels hide, which the window
-// never showed.
+// set transparent; No and the types without transparency show the paper colour there, never
+// the colour the clear pixels hide, which the window never showed. A TIFF keeps the clear set
+// transparent in its alpha at every colour count, as Save As writes it.
 TEST_F(ImportRoads, ExportShowsNoHiddenColour) {
   Matrix matrix("import Export");
   struct Pending {
@@ -328,11 +328,9 @@ TEST_F(ImportRoads, ExportShowsNoHiddenColour) {
                   const ReadImage& i = r.images[0];
                   std::string problem = NoHiddenColour(i);
                   const uint32_t corner = i.Pil(0, 0);
-                  if (p.yes) {
+                  if (p.yes || p.ext == "tif") {
                     if ((corner >> 24) != 0) problem += "; clear corner not transparent: " + Hex(corner);
-                  } else if (corner != (0xFF000000u | kPaper) &&
-                             !(p.ext == "tif" && p.colours == 4 && corner >> 24 == 0)) {
-                    // No shows the paper colour; a 32-bit TIFF may keep the picture's alpha.
+                  } else if (corner != (0xFF000000u | kPaper)) {
                     problem += "; clear corner is " + Hex(corner) + "/" + std::to_string(corner >> 24) +
                                ", not the paper colour";
                   }
