@@ -12,6 +12,7 @@
 #include "commands/clipboard_access.h"
 #include "commands/document_commands.h"
 #include "commands/file_choosers.h"
+#include "commands/import_build.h"
 #include "common/bitmap32_qt.h"
 #include "common/error_report.h"
 #include "common/four_way_spinner.h"
@@ -354,10 +355,23 @@ void TSelectionCommandSet::PasteFrom(bool transparent) {
   try {
     if (!child->FloatLayer) child->FlattenLayers();
     TBitmap32 source;
-    if (IsIconFileName(file))
+    const tMultiRec* current = child->doc.Current();
+    const bool trueAlpha = current ? current->Colors == kColors32Bit : child->doc.DepthIndex == 4;
+    if (IsIconFileName(file)) {
       LoadIconPicture(file, source);
-    else
-      LoadPicture(file, source);
+      // A 32-bit image holds no pixels that invert the screen: those of the icon come in clear.
+      if (trueAlpha)
+        for (int64_t i = 0, n = int64_t(source.Width()) * source.Height(); i < n; ++i)
+          if (AlphaOf(source.Bits()[i]) == 1) source.Bits()[i] = Paper() & 0x00FFFFFFu;
+    } else {
+      // A picture's alpha goes as far as the image can hold it, as the import window takes it:
+      // whole into a 32-bit image, else as a mask over the faint pixels.
+      LoadPictureKeepingAlpha(file, source);
+      const bool hasAlpha = PictureHasAlpha(source);
+      const int colors = trueAlpha ? kColors32Bit : kColors24Bit;
+      for (int64_t i = 0, n = int64_t(source.Width()) * source.Height(); i < n; ++i)
+        source.Bits()[i] = ImportedPixel(source.Bits()[i], hasAlpha, colors, Paper());
+    }
     if (!transparent && child->FloatLayer) {
       // Something floats already: it is placed, nothing is pasted.
       PlaceFloatLayer(*child, *child, child->doc, Opacity(), child->MergeSettings().ChannelTabs, false);

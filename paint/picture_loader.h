@@ -14,6 +14,9 @@ void SetPictureLoader(TPictureLoader loader);
 
 // Raises EInOutError when the file is missing or in no format that can be read.
 void LoadPicture(const std::string& path, TBitmap32& out);
+// As LoadPicture, but a file whose pixels carry transparency (four samples, grey with alpha, a
+// transparent colour or table) keeps it in the alpha bytes; any other comes out opaque.
+void LoadPictureKeepingAlpha(const std::string& path, TBitmap32& out);
 // For a picture only shown at about minWidth x minHeight or smaller, in a format that decodes
 // smaller for less work (JPEG): loads it, opaque, at least that size in both directions (or
 // whole when it is not that much larger) and gives true. Gives false, leaving out as it was,

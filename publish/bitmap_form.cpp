@@ -21,6 +21,7 @@
 
 #include "commands/document_commands.h"
 #include "commands/file_choosers.h"
+#include "commands/image_save.h"
 #include "common/app_palette.h"
 #include "common/balloon.h"
 #include "common/bitmap32_qt.h"
@@ -1134,6 +1135,26 @@ void TBitMapForm::BitBtn5Click() {
       const TFileFormat* ico = TFormatRegistry::Instance().ForExtension(".ICO");
       if (ico == nullptr) throw Exception("No writer for icons.");
       ico->Write(doc, name);
+      return;
+    }
+    if (e == ".TIF") {
+      // A TIFF is written as Save As writes it for an image of the chosen depth, so that both
+      // roads give the same pixels: what is transparent stays so in an alpha channel, and a
+      // 32-bit picture keeps its alpha whole.
+      struct ExportHost : TPlainSaveHost {
+        LogPalette* AppPalette() override { return ::AppPalette().get(); }
+      } host;
+      MainSettings saveSettings;
+      saveSettings.PaperColor = settings_.PaperColor;
+      saveSettings.OptPal = settings_.OptPal;
+      saveSettings.Interlace = settings_.Interlace;
+      // LZW (6), or none (0) for a large picture, as the window always wrote them.
+      saveSettings.TifCompression =
+          picture_.Bitmap.Width() > 1200 || picture_.Bitmap.Height() > 1200 ? 0 : 6;
+      Document doc;
+      doc.AddImage(picture_.Bitmap.Width(), picture_.Bitmap.Height(), kColorCodes[i]).Image.Assign(picture_.Bitmap);
+      doc.LoadImageIntoCanvas(0);
+      TImageSave(doc, saveSettings, &host).WritePicture(name);
       return;
     }
     bool transparent = false;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "editor/tools/band_tool.h"
 #include "editor/tools/selection_commands.h"
@@ -45,8 +47,11 @@ TRect RoundedLocation(const TBitmapLayer& layer) {
 }
 
 // Clear layer pixels take the canvas pixel under them, so the blend after leaves an opaque
-// canvas there as it was.
-void AlphaPrePass(TBitmap32& picture, TBitmap32& canvas, const TRect& R, int intensity) {
+// canvas there as it was. Where the canvas is clear the layer's pixel is kept with its alpha
+// (onClear), for the blend takes what lies under as opaque and would make it so.
+void AlphaPrePass(TBitmap32& picture, TBitmap32& canvas, const TRect& R, int intensity,
+                  std::vector<std::pair<TPoint, TColor32>>& onClear) {
+  const bool unstretched = R.Width() == picture.Width() && R.Height() == picture.Height();
   for (int j = 0; j < picture.Height(); ++j) {
     const int cy = R.Top + j;
     if (cy < 0 || cy >= canvas.Height()) continue;
@@ -57,10 +62,34 @@ void AlphaPrePass(TBitmap32& picture, TBitmap32& canvas, const TRect& R, int int
       const int a = AlphaOf(p);
       if (a == 0)
         picture.SetPixel(i, j, canvas.Pixel(cx, cy));
-      else
-        canvas.SetPixel(cx, cy, (p & 0x00FFFFFFu) | (TColor32(Trunc(a * intensity / 255.0)) << 24));
+      else {
+        const TColor32 placed = (p & 0x00FFFFFFu) | (TColor32(Trunc(a * intensity / 255.0)) << 24);
+        if (unstretched && AlphaOf(canvas.Pixel(cx, cy)) == 0) onClear.push_back({{cx, cy}, placed});
+        canvas.SetPixel(cx, cy, placed);
+      }
     }
   }
+}
+
+// Below 32 bits alpha 1 marks a pixel that inverts the screen, and no blend makes one: the
+// inverting pixels of a placed picture (an icon pasted, a selection moved) go in as they are.
+void KeepInvertingPixels(const TBitmap32& picture, const TBitmap32& canvas, const TRect& R,
+                         std::vector<std::pair<TPoint, TColor32>>& kept) {
+  if (R.Right - R.Left != picture.Width() || R.Bottom - R.Top != picture.Height()) return;
+  for (int j = 0; j < picture.Height(); ++j) {
+    const int cy = R.Top + j;
+    if (cy < 0 || cy >= canvas.Height()) continue;
+    for (int i = 0; i < picture.Width(); ++i) {
+      const int cx = R.Left + i;
+      if (cx < 0 || cx >= canvas.Width()) continue;
+      if (AlphaOf(picture.Pixel(i, j)) == 1) kept.push_back({{cx, cy}, picture.Pixel(i, j)});
+    }
+  }
+}
+
+void AlphaPrePass(TBitmap32& picture, TBitmap32& canvas, const TRect& R, int intensity) {
+  std::vector<std::pair<TPoint, TColor32>> onClear;
+  AlphaPrePass(picture, canvas, R, intensity, onClear);
 }
 
 void MergeLayerPicture(TBitmap32& picture, TBitmap32& canvas, const TRect& R, const TMergeSettings& s,
@@ -68,7 +97,13 @@ void MergeLayerPicture(TBitmap32& picture, TBitmap32& canvas, const TRect& R, co
   if (picture.Empty() || canvas.Empty()) return;
   const int A = std::clamp(s.Intensity, 0, 255);
   const bool prePass = s.ChannelTabs && (form != TMergeForm::mTool || !s.AlphaTab);
-  if (prePass) AlphaPrePass(picture, canvas, R, A);
+  std::vector<std::pair<TPoint, TColor32>> onClear;
+  if (prePass) AlphaPrePass(picture, canvas, R, A, onClear);
+  // Only a placed picture keeps its alpha over clear pixels. A drawing tool's stroke and the
+  // text left behind by the next click blend as they always have: letters on a clear image
+  // come out opaque whatever the intensity.
+  if (form != TMergeForm::mFlatten) onClear.clear();
+  if (form == TMergeForm::mFlatten && !s.ChannelTabs) KeepInvertingPixels(picture, canvas, R, onClear);
   picture.SetDrawMode(dmBlend);
   picture.SetMasterAlpha(uint32_t(A));
   const TRect whole = picture.BoundsRect();
@@ -96,6 +131,7 @@ void MergeLayerPicture(TBitmap32& picture, TBitmap32& canvas, const TRect& R, co
     picture.StretchDrawTo(canvas, R, whole);
     picture.ShadowDirection = direction;
   }
+  for (const auto& [at, placed] : onClear) canvas.SetPixel(at.X, at.Y, placed);
   canvas.NotifyChange();
 }
 

@@ -4,6 +4,9 @@
 // the canvas, and the model part of a tool change, so the document window and a program
 // without windows end their work through the same code.
 
+#include <utility>
+#include <vector>
+
 #include "editor/tools/tool.h"
 
 class TBitmapLayer;
@@ -25,6 +28,10 @@ void FreeFloatLayer(TToolView& view, TToolState& state);
 // The pre-pass of a merge at R with the channel tabs shown: opaque layer pixels go into the
 // canvas with their alpha scaled by the intensity; clear ones take the canvas pixel under them.
 void AlphaPrePass(TBitmap32& picture, TBitmap32& canvas, const TRect& R, int intensity);
+// Below 32 bits: the picture's inverting pixels (alpha 1) and where they go in the canvas when
+// it is placed unstretched at R, for the caller to put in after its blend.
+void KeepInvertingPixels(const TBitmap32& picture, const TBitmap32& canvas, const TRect& R,
+                         std::vector<std::pair<TPoint, TColor32>>& kept);
 
 // The three ways a floating picture goes into the canvas at R:
 // - mTool: a tool change. With the channel tabs and the colour tabs chosen, opaque layer

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "editor/tools/band_tool.h"
 #include "editor/tools/floating_layer.h"
@@ -99,6 +101,10 @@ bool LiftSelection(TToolView& view, TToolState& state, Document& doc, TColor32 p
 void PlacePicture(const TBitmap32& picture, TBitmap32& canvas, const TRect& R, int opacity, bool channelTabs) {
   if (picture.Empty() || canvas.Empty()) return;
   const int A = std::clamp(opacity, 0, 255);
+  // Where the image is clear, a picture placed on an image with its own alpha keeps the alpha
+  // it was given: the blend below takes what lies under as opaque and would make it so.
+  std::vector<std::pair<TPoint, TColor32>> onClear;
+  const bool unstretched = R.Right - R.Left == picture.Width() && R.Bottom - R.Top == picture.Height();
   if (channelTabs) {
     const double k = A / 255.0;
     for (int x = 0; x < picture.Width(); ++x) {
@@ -109,9 +115,14 @@ void PlacePicture(const TBitmap32& picture, TBitmap32& canvas, const TRect& R, i
         if (cy < 0 || cy >= canvas.Height()) continue;
         const TColor32 p = picture.Pixel(x, y);
         const uint32_t a = p >> 24;
-        if (a != 0) canvas.SetPixel(cx, cy, (p & 0x00FFFFFFu) | (TColor32(Trunc(a * k)) << 24));
+        if (a == 0) continue;
+        const TColor32 placed = (p & 0x00FFFFFFu) | (TColor32(Trunc(a * k)) << 24);
+        if (unstretched && AlphaOf(canvas.Pixel(cx, cy)) == 0) onClear.push_back({{cx, cy}, placed});
+        canvas.SetPixel(cx, cy, placed);
       }
     }
+  } else {
+    KeepInvertingPixels(picture, canvas, R, onClear);
   }
   // The blend changes only the copy's drawing settings, never the floating picture.
   TBitmap32& source = const_cast<TBitmap32&>(picture);
@@ -127,6 +138,7 @@ void PlacePicture(const TBitmap32& picture, TBitmap32& canvas, const TRect& R, i
   source.SetMasterAlpha(master);
   source.ShadowDirection = direction;
   source.ShadowOffset = offset;
+  for (const auto& [at, placed] : onClear) canvas.SetPixel(at.X, at.Y, placed);
   canvas.NotifyChange();
 }
 

@@ -19,6 +19,7 @@
 #include "commands/clipboard_access.h"
 #include "commands/document_commands.h"
 #include "commands/file_choosers.h"
+#include "commands/formats_bridge.h"
 #include "commands/main_form_commands.h"
 #include "common/bitmap32_qt.h"
 #include "common/four_way_spinner.h"
@@ -490,6 +491,82 @@ TEST_F(SelectionCommandsWindow, PasteFromAnAnimatedCursorTakesItsFirstFrame) {
     ASSERT_EQ(child->FloatLayer, nullptr);
   }
   form->UseMFStyle = false;
+}
+
+// Paste From... keeps a picture's alpha as far as the image can hold it, and an icon's pixels
+// that invert the screen come into a 32-bit image clear. The pasted picture is placed, the
+// document written as an icon, and python3-pil reads every column back (alpha, and the colour of
+// each pixel it shows).
+TEST_F(SelectionCommandsWindow, PasteFromKeepsAlphaAsTheImageHoldsIt) {
+  TempDir dir;
+  // Columns of eight: clear (hiding red), blue at alpha 128, green at alpha 20, opaque red.
+  std::vector<uint32_t> png;
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x) {
+      static const uint32_t kColumns[] = {0x00FF0000u, 0x800000FFu, 0x1400FF00u, 0xFFFF0000u};
+      png.push_back(kColumns[x / 8]);
+    }
+  WriteBytes(dir.File("columns.png"), fixtures::PngBytes(32, 32, png));
+  // A 16-colour icon: left half inverting (AND 1 over white), right half opaque red.
+  fixtures::BmpImage image(32, 32, 4);
+  image.palette = {{0, 0, 0}, {255, 0, 0}, {255, 255, 255}};
+  image.palette.resize(16, {0, 0, 0});
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x) {
+      image.pixels.push_back(x < 16 ? 2 : 1);
+      image.andBits.push_back(x < 16 ? 1 : 0);
+    }
+  WriteBytes(dir.File("invert.ico"), fixtures::IconFile(1, {fixtures::MakeEntry(image, 1, 4)}));
+
+  const struct {
+    const char* file;
+    int depthIndex;
+    const char* columns;  // per column of eight: r,g,b,a as python3-pil reads the written icon
+  } kCases[] = {
+      {"columns.png", 4, "0 128:0,0,255 20:0,255,0 255:255,0,0"},
+      {"columns.png", 2, "0 255:0,0,255 0 255:255,0,0"},
+      {"invert.ico", 4, "0 0 255:255,0,0 255:255,0,0"},
+  };
+  commands->ImageDir = dir.Path();
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::string(c.file) + " depth " + std::to_string(c.depthIndex));
+    auto* target = dynamic_cast<TChildForm*>(form->NewFile("pasted", 32, 32, c.depthIndex, 0));
+    ASSERT_NE(target, nullptr);
+    children.push_back(target);
+    Activate(target);
+    ScriptedMessages messages;
+    SetFileChooserRunner([&c](QDialog& d) {
+      auto* chooser = qobject_cast<TspOpenPictureDlgForm*>(&d);
+      if (!chooser) return int(QDialog::Rejected);
+      chooser->show();
+      chooser->FileList->WaitForListing(kTestPatienceMs);
+      const int row = chooser->FileList->FindItem(c.file);
+      if (row < 0) return int(QDialog::Rejected);
+      chooser->FileList->SelectItem(row);
+      chooser->OpenButton->click();
+      return chooser->result();
+    });
+    form->MenuItem("PasteFrom1")->menu()->findChild<QAction*>("Normal")->trigger();
+    QApplication::processEvents();
+    SetFileChooserRunner(nullptr);
+    EXPECT_TRUE(messages.alerts.empty()) << (messages.alerts.empty() ? "" : messages.alerts.front().text);
+    ASSERT_NE(target->FloatLayer, nullptr) << "nothing was pasted";
+    target->FlattenLayersForSave();
+    const std::string out = dir.File(std::string("out") + std::to_string(c.depthIndex) + c.file + ".ico");
+    WriteDocumentFile(target->doc, out);
+    std::string seen;
+    ASSERT_EQ(RunCommand("/usr/bin/python3 -c \"import sys; from PIL import Image; "
+                         "im = Image.open(sys.argv[1]).convert('RGBA'); "
+                         "px = lambda p: str(p[3]) if p[3] == 0 else '%d:%d,%d,%d' % (p[3], p[0], p[1], p[2]); "
+                         "cols = [set(px(im.getpixel((x, y))) for x in range(c, c + 8) for y in range(32)) "
+                         "for c in range(0, 32, 8)]; "
+                         "print(' '.join('|'.join(sorted(s)) for s in cols))\" '" +
+                             out + "'",
+                         &seen),
+              0)
+        << seen;
+    EXPECT_EQ(seen, std::string(c.columns) + "\n");
+  }
 }
 
 // The closing steps run also with nothing selected; with a tool other than the pointer down

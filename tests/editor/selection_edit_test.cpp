@@ -140,6 +140,12 @@ TEST(SelectionEdit, PlaceAtOpacity128And0) {
   PlacePicture(picture, mixed, {0, 0, 1, 1}, 128, false);
   EXPECT_NE(mixed.Pixel(0, 0) & 0xFFu, 0u) << "without the pre-pass the blue shows through";
   EXPECT_EQ(picture.Pixel(0, 0), kRed) << "the floating picture is left as it was";
+  // Below 32 bits a pixel that inverts the screen is placed as it is, never blended opaque.
+  TBitmap32 inverting(1, 1), clear(1, 1);
+  inverting.Clear(0x01FFFFFF);
+  clear.Clear(0);
+  PlacePicture(inverting, clear, {0, 0, 1, 1}, 255, false);
+  EXPECT_EQ(clear.Pixel(0, 0), 0x01FFFFFFu);
 }
 
 TEST(SelectionEdit, PlaceStretchesAResizedLayerIntoItsTruncatedRectangle) {

@@ -318,6 +318,34 @@ TEST(ToolChange, TheMergeFormsOnA32BitImage) {
   }
 }
 
+// Over clear pixels a placed picture (flattening) keeps its own alpha, while a tool's stroke and
+// the text merged by the next click come out opaque as they always did. Below 32 bits (no
+// channel tabs) a placed picture's inverting pixels (alpha 1) stay inverting.
+TEST(ToolChange, OnAClearImageOnlyFlatteningKeepsTheLayersAlpha) {
+  const struct {
+    const char* name;
+    TMergeForm form;
+    bool channelTabs;
+    TColor32 layer, want;
+  } cases[] = {
+      {"tool", TMergeForm::mTool, true, 0x80FF0000, 0xFFFF0000},
+      {"text", TMergeForm::mText, true, 0x80FF0000, 0xFFFF0000},
+      {"flatten", TMergeForm::mFlatten, true, 0x80FF0000, 0x80FF0000},
+      {"flatten, inverting, below 32 bits", TMergeForm::mFlatten, false, 0x01808080, 0x01808080},
+      {"tool, inverting, below 32 bits", TMergeForm::mTool, false, 0x01808080, 0xFF808080},
+  };
+  for (const auto& c : cases) {
+    TBitmap32 target(2, 1);
+    target.Clear(0x00808080);
+    TBitmap32 layer(2, 1);
+    layer.SetPixel(0, 0, c.layer);
+    layer.SetPixel(1, 0, 0x0000FF00);
+    MergeLayerPicture(layer, target, {0, 0, 2, 1}, {255, c.channelTabs, false}, c.form);
+    EXPECT_EQ(target.Pixel(0, 0), c.want) << c.name;
+    EXPECT_EQ(AlphaOf(target.Pixel(1, 0)), 0) << c.name;
+  }
+}
+
 TEST(ToolChange, TheDropShadowGoesWithAToolChangeButNotWithFlattening) {
   for (TMergeForm form : {TMergeForm::mTool, TMergeForm::mFlatten}) {
     TBitmap32 target(8, 8);

@@ -23,6 +23,7 @@
 
 #include "commands/document_commands.h"
 #include "commands/formats_bridge.h"
+#include "commands/image_save.h"
 #include "common/app_palette.h"
 #include "common/mf_star.h"
 #include "common/new_icon_form.h"
@@ -627,6 +628,63 @@ TEST_F(ImportWindowFixture, IcoExportOfAPictureLargerThanAnIconIsRefused) {
               0)
         << output;
     EXPECT_EQ(output, "(256, 256)\n");
+  }
+}
+
+// Export to .tif writes the pixels Save As writes for an image of the chosen depth: a 32-bit
+// picture keeps its alpha whole, a 256-colour one keeps its clear pixels clear, and neither is
+// flattened onto the paper colour. python3-pil reads each column of eight of both files.
+TEST_F(ImportWindowFixture, TifExportKeepsTransparencyAsSaveAsDoes) {
+  REQUIRE_PROGRAM("/usr/bin/python3");
+  const std::string picture = dir.File("columns.png");
+  ASSERT_EQ(RunCommand("/usr/bin/python3 -c \"import sys; from PIL import Image; im = Image.new('RGBA', (24, 16)); "
+                       "im.putdata([[(255, 0, 0, 0), (0, 0, 255, 128), (0, 128, 0, 255)][x // 8] for y in range(16) "
+                       "for x in range(24)]); im.save(sys.argv[1])\" '" +
+                           picture + "'"),
+            0);
+  const auto columns = [](const std::string& file) {
+    std::string seen;
+    EXPECT_EQ(RunCommand("/usr/bin/python3 -c \"import sys; from PIL import Image; "
+                         "im = Image.open(sys.argv[1]).convert('RGBA'); "
+                         "print(' '.join('|'.join(sorted(set(str(im.getpixel((x, y))[3]) if im.getpixel((x, y))[3] == 0 "
+                         "else '%d:%d,%d,%d' % tuple(im.getpixel((x, y))[3:] + im.getpixel((x, y))[:3]) "
+                         "for x in range(c, c + 8) for y in range(16)))) for c in range(0, 24, 8)))\" '" +
+                             file + "'",
+                         &seen),
+              0)
+        << seen;
+    return seen;
+  };
+  const struct {
+    int colorIndex;
+    const char* columns;
+  } kCases[] = {{4, "0 128:0,0,255 255:0,128,0\n"}, {2, "0 255:0,0,255 255:0,128,0\n"}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.colorIndex);
+    const std::string exported = dir.File("export" + std::to_string(c.colorIndex) + ".tif");
+    const std::string saved = dir.File("saved" + std::to_string(c.colorIndex) + ".tif");
+    bool asked = false;
+    Open(picture, [&](TBitMapForm& w) {
+      w.ChooseExportFile = [&] { return exported; };
+      w.Ask = [&](const std::string&, const std::string&) { return asked = true, false; };
+      w.ComboBox2->setCurrentIndex(c.colorIndex);
+      w.BitBtn5Click();
+      // Save As of the same picture in an image of the same depth.
+      Document doc;
+      static const int kCodes[] = {2, 16, 256, 257, 32};
+      doc.AddImage(24, 16, kCodes[c.colorIndex]).Image.Assign(w.Picture()->Bitmap);
+      doc.LoadImageIntoCanvas(0);
+      MainSettings settings;
+      settings.PaperColor = w.Settings().PaperColor;
+      settings.OptPal = false;
+      settings.TifCompression = 6;
+      EXPECT_TRUE(TImageSave(doc, settings).SaveImageAs(3, saved));
+      return int(irCancel);
+    });
+    EXPECT_FALSE(asked) << "a TIFF asks nothing";
+    ASSERT_TRUE(fs::exists(exported));
+    EXPECT_EQ(columns(exported), c.columns);
+    EXPECT_EQ(columns(exported), columns(saved));
   }
 }
 

@@ -9,14 +9,20 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTest>
 #include <filesystem>
 
 #include "browse/pick_icon_form.h"
+#include "browse/skin_picture_dialog.h"
+#include "browse/skin_shell_list.h"
 #include "commands/color_depth.h"
 #include "commands/document_commands.h"
+#include "commands/file_choosers.h"
 #include "commands/formats_bridge.h"
 #include "commands/save_dialogs.h"
 #include "common/sr_checkbox.h"
@@ -486,6 +492,126 @@ TEST_F(RoadMatrixImage, PartlyOpenedLibraryCtrlS) {
     }
     matrix.Add({cell, copy, "icl", [&all](const ReadFile& read) { return SameFile(all, read, Keeps{}); }});
   }
+  matrix.Check(dir);
+}
+
+// The fixture's icon bytes as a cursor (type 2, hot spot 0, 0) and as an animated cursor of one
+// frame holding that cursor.
+std::vector<uint8_t> AsCursor(std::vector<uint8_t> ico) {
+  ico[2] = 2;
+  for (size_t e = 0; e < ico[4]; ++e)
+    for (size_t i = 4; i < 8; ++i) ico[6 + 16 * e + i] = 0;  // the entry's hot spot
+  return ico;
+}
+
+std::vector<uint8_t> AsAnimatedCursor(const std::vector<uint8_t>& cur) {
+  const auto u32 = [](std::vector<uint8_t>& out, uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
+  };
+  const auto tag = [](std::vector<uint8_t>& out, const char* t) { out.insert(out.end(), t, t + 4); };
+  std::vector<uint8_t> body;
+  tag(body, "ACON");
+  tag(body, "anih");
+  u32(body, 36);
+  // size, frames, steps, cx, cy, bits, planes, rate (jiffies), flags (frames are icons)
+  for (uint32_t v : {36u, 1u, 1u, 0u, 0u, 0u, 0u, 10u, 1u}) u32(body, v);
+  std::vector<uint8_t> frames;
+  tag(frames, "fram");
+  tag(frames, "icon");
+  u32(frames, uint32_t(cur.size()));
+  frames.insert(frames.end(), cur.begin(), cur.end());
+  if (cur.size() % 2) frames.push_back(0);
+  tag(body, "LIST");
+  u32(body, uint32_t(frames.size()));
+  body.insert(body.end(), frames.begin(), frames.end());
+  std::vector<uint8_t> out;
+  tag(out, "RIFF");
+  u32(out, uint32_t(body.size()));
+  out.insert(out.end(), body.begin(), body.end());
+  return out;
+}
+
+// Below 32 bits a picture's alpha becomes a mask: the disc's clear corners stay transparent
+// (under AND 1), its middle opaque, and no pixel is left half see-through.
+std::string DiscMasked(const ReadImage& out) {
+  std::string problem = DiscKept(out, false, true);
+  int soft = 0;
+  for (uint32_t c : out.pil) soft += (c >> 24) != 0 && (c >> 24) != 255;
+  if (soft) problem = Both(problem, std::to_string(soft) + " pixels half see-through");
+  return problem;
+}
+
+// Edit > Paste From each type onto a new image of the picture's size at 4, 8 and 32 bits,
+// saved with Save As .ico: a PNG's alpha is kept whole at 32 bits and becomes the mask below
+// (the disc); an icon's, a cursor's and an animated cursor's transparent pixels stay
+// transparent and their inverting pixels stay inverting, except at 32 bits, where they come in
+// clear (mask16); a BMP comes in opaque (flat).
+TEST_F(RoadMatrixImage, PasteFromEveryTypeOntoEveryDepth) {
+  REQUIRE_PROGRAM("/usr/bin/python3");
+  Matrix matrix("Edit > Paste From");
+  ASSERT_NO_FATAL_FAILURE(
+      WritePictures(dir, {{dir.File("disc.png"), &Disc().images[0]}, {dir.File("flat.bmp"), &Flat().images[0]}}));
+  const std::vector<uint8_t> cur = AsCursor(IconFile(Mask16()));
+  WriteBytes(dir.File("mask16.ico"), IconFile(Mask16()));
+  WriteBytes(dir.File("mask16.cur"), cur);
+  WriteBytes(dir.File("mask16.ani"), AsAnimatedCursor(cur));
+  struct Depth {
+    const char* name;
+    int colorIndex;
+  };
+  for (const char* source : {"disc.png", "mask16.ico", "mask16.cur", "mask16.ani", "flat.bmp"})
+    for (Depth depth : {Depth{"4 bits", 1}, Depth{"8 bits", 2}, Depth{"32 bits", 4}}) {
+      const std::string name = source;
+      const std::string cell = name + " x " + depth.name;
+      const Fixture& f = name == "disc.png" ? Disc() : name == "flat.bmp" ? Flat() : Mask16();
+      const Picture& p = f.images[0];
+      auto* child = dynamic_cast<TChildForm*>(form->NewFile("pasted", p.w, p.h, depth.colorIndex, 0));
+      if (!child) {
+        matrix.Failed(cell, "no new image");
+        continue;
+      }
+      QApplication::processEvents();
+      const std::string file = dir.File(name);
+      SetFileChooserRunner([file](QDialog& d) {
+        auto* chooser = qobject_cast<TspOpenPictureDlgForm*>(&d);
+        if (!chooser) return int(QDialog::Rejected);
+        chooser->show();
+        chooser->FileList->WaitForListing(kTestPatienceMs);
+        chooser->NameEdit->setText(QString::fromStdString(file));
+        chooser->OpenButton->click();
+        return chooser->result();
+      });
+      form->MenuItem("PasteFrom1")->menu()->findChild<QAction*>("Normal")->trigger();
+      QApplication::processEvents();
+      SetFileChooserRunner(nullptr);
+      if (!child->FloatLayer) {
+        matrix.Failed(cell, "nothing was pasted");
+        Close(child);
+        continue;
+      }
+      const std::string saved = dir.File("pasted-" + name + "-" + std::to_string(depth.colorIndex) + ".ico");
+      iconPalette = false;
+      const bool written = SaveAs(saved);
+      Close(child);
+      if (!written) {
+        matrix.Failed(cell, "Save As wrote nothing");
+        continue;
+      }
+      const bool deep = depth.colorIndex == 4;
+      matrix.Add({cell + " (Save As .ico)", saved, "ico", [&p, name, deep](const ReadFile& r) -> std::string {
+                    if (r.images.size() != 1) return "not one image";
+                    const ReadImage& i = r.images[0];
+                    if (name == "flat.bmp") return StaysFlat(i);
+                    if (name == "disc.png") {
+                      Keeps keeps;
+                      keeps.softAlpha = true;
+                      return deep ? SameImage(p, i, keeps) : DiscMasked(i);
+                    }
+                    Keeps keeps;
+                    keeps.invertingClear = deep;
+                    return SameImage(p, i, keeps);
+                  }});
+    }
   matrix.Check(dir);
 }
 

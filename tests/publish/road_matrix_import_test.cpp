@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 
@@ -288,9 +289,10 @@ TEST_F(ImportRoads, EditThenSaveAsKeepsWhatEachTypeHolds) {
 }
 
 // The import window's own Export with each colour count and Yes and No: Yes keeps the clear
-// set transparent; No and the types without transparency show the paper colour there (a 32-bit
-// TIFF may keep the alpha instead), never the colour the clear pixels hide, which the window
-// never showed.
+// set transparent; No and the types without transparency show the paper colour there, never
+// the colour the clear pixels hide, which the window never showed. A TIFF keeps the clear set
+// transparent in its alpha at every colour count, as Save As writes it, and an icon under its
+// mask. Every type the window writes that Pillow reads is here; a JPEG near the colours.
 TEST_F(ImportRoads, ExportShowsNoHiddenColour) {
   Matrix matrix("import Export");
   struct Pending {
@@ -301,7 +303,7 @@ TEST_F(ImportRoads, ExportShowsNoHiddenColour) {
   std::vector<Pending> pending;
   Import(dir.File("disc.png"), [&](TBitMapForm& w) {
     for (int colours : {2, 3, 4})
-      for (const char* ext : {"gif", "png", "bmp", "tga", "tif"})
+      for (const char* ext : {"gif", "png", "bmp", "dib", "rle", "pcx", "jpg", "tga", "tif", "ico"})
         for (bool yes : {true, false}) {
           const bool asked = std::string(ext) == "gif" || std::string(ext) == "png";
           if (!asked && !yes) continue;
@@ -323,16 +325,27 @@ TEST_F(ImportRoads, ExportShowsNoHiddenColour) {
       matrix.Failed(p.cell, "nothing written");
       continue;
     }
-    matrix.Add({p.cell, p.file, "picture", [p](const ReadFile& r) -> std::string {
+    const bool icon = p.ext == "ico";
+    matrix.Add({p.cell, p.file, icon ? "ico" : "picture", [p, icon](const ReadFile& r) -> std::string {
                   if (r.images.empty()) return "no image";
                   const ReadImage& i = r.images[0];
-                  std::string problem = NoHiddenColour(i);
                   const uint32_t corner = i.Pil(0, 0);
-                  if (p.yes) {
+                  if (p.ext == "jpg") {
+                    // Lossy: the paper colour and the disc's blue, near enough.
+                    const auto near = [](uint32_t got, uint32_t want) {
+                      for (int shift : {0, 8, 16})
+                        if (std::abs(int(got >> shift & 0xFF) - int(want >> shift & 0xFF)) > 12) return false;
+                      return (got >> 24) == 255;
+                    };
+                    std::string problem;
+                    if (!near(corner, kPaper)) problem += "clear corner is " + Hex(corner) + ", not the paper colour";
+                    if (!near(i.Pil(24, 24), kDiscBlue)) problem += "; middle is " + Hex(i.Pil(24, 24));
+                    return problem;
+                  }
+                  std::string problem = NoHiddenColour(i);
+                  if (p.yes || p.ext == "tif" || icon) {
                     if ((corner >> 24) != 0) problem += "; clear corner not transparent: " + Hex(corner);
-                  } else if (corner != (0xFF000000u | kPaper) &&
-                             !(p.ext == "tif" && p.colours == 4 && corner >> 24 == 0)) {
-                    // No shows the paper colour; a 32-bit TIFF may keep the picture's alpha.
+                  } else if (corner != (0xFF000000u | kPaper)) {
                     problem += "; clear corner is " + Hex(corner) + "/" + std::to_string(corner >> 24) +
                                ", not the paper colour";
                   }

@@ -211,18 +211,26 @@ TEST(TransparentPictureSave, TheImportWindowsExportWritesTheClearPixelsTranspare
   EXPECT_TRUE(main.messages.alerts.empty()) << main.messages.alerts.front().text;
 }
 
-// The import window's export answered No, and to the formats that ask nothing, writes the clear
-// corner in the paper colour the window shows there, never in the blue it hides.
+// The import window's export answered No, and to the formats that ask nothing and hold no
+// alpha, writes the clear corner in the paper colour the window shows there, never in the blue
+// it hides. A TIFF asks nothing either but keeps the clear corner transparent in its alpha at
+// every depth, as Save As writes it.
 TEST(TransparentPictureSave, TheImportWindowsExportAnsweredNoWritesThePaperColour) {
   REQUIRE_PROGRAM("/usr/bin/python3");
   TempDir dir;
   MainWithDocuments main{{}};
   const TColor32 paper = clear_corner::kWhite;
-  const std::vector<ExportCase> cases = {{"no256.gif", 2}, {"no32.gif", 4},  {"no256.png", 2}, {"no24.png", 3},
-                                         {"no32.png", 4},  {"plain.bmp", 3}, {"plain.tif", 4}, {"plain.tga", 3}};
+  const std::vector<ExportCase> cases = {{"no256.gif", 2},   {"no32.gif", 4},   {"no256.png", 2}, {"no24.png", 3},
+                                         {"no32.png", 4},    {"plain.bmp", 3},  {"plain.tga", 3}, {"plain256.tif", 2},
+                                         {"plain24.tif", 3}, {"plain32.tif", 4}};
   const std::vector<std::string> asked = ExportFromTheImportWindow(main, dir, cases, false);
   EXPECT_EQ(asked, (std::vector<std::string>{"GIF Format", "GIF Format", "PNG Format", "PNG Format", "PNG Format"}));
   for (const ExportCase& c : cases) {
+    if (std::string(c.name).ends_with(".tif")) {
+      SCOPED_TRACE(c.name);
+      EXPECT_EQ(clear_corner::Differences(dir.File(c.name), clear_corner::Clear), "");
+      continue;
+    }
     SCOPED_TRACE(c.name);
     const TPilPicture read = DecodeWithPil(dir.File(c.name));
     ASSERT_EQ(read.Error, "");
