@@ -398,6 +398,36 @@ TEST(LayoutForm, ExportWritesEveryFormatWithItsDpi) {
   EXPECT_EQ(std::filesystem::file_size(dir.File("page.tga")), before);
 }
 
+// "Optimize Palette when saving icons" unticked (the program's palette for icons) leaves the
+// page's own colours alone in every format that can hold them: the export is the same picture,
+// pixel for pixel, as with the box ticked, and a PNG stays RGB.
+TEST(LayoutForm, PageExportKeepsItsColoursWithTheProgramPalette) {
+  ASSERT_TRUE(HaveProgram("/usr/bin/python3"));
+  MainWithDocuments m({0xFFC800C8});
+  TempDir dir;
+  StartAppPalette();
+  TLayoutform w(*m.form, m.form);
+  m.messages.defaultAnswer = mrNo;  // not a transparent PNG
+  for (const char* ext : {".png", ".bmp", ".tif", ".pcx", ".tga"}) {
+    SCOPED_TRACE(ext);
+    m.form->OptPal = false;
+    ASSERT_TRUE(w.ExportTo(dir.File(std::string("own") + ext)));
+    m.form->OptPal = true;
+    ASSERT_TRUE(w.ExportTo(dir.File(std::string("program") + ext)));
+    std::istringstream d(
+        Output(Checks() + "diff " + dir.File(std::string("own") + ext) + " " + dir.File(std::string("program") + ext)));
+    int width = 0, height = 0, worst = -1;
+    double mean = -1;
+    d >> width >> height >> mean >> worst;
+    EXPECT_GT(width, 0);
+    EXPECT_EQ(worst, 0);
+  }
+  EXPECT_EQ(Output("/usr/bin/python3 -c \"import sys\nfrom PIL import Image\nim = Image.open(sys.argv[1])\n"
+                   "print(im.mode, (200, 0, 200) in [c for n, c in im.convert('RGB').getcolors(1 << 24)])\" " +
+                   dir.File("program.png")),
+            "RGB True");
+}
+
 TEST(LayoutForm, OptimisedPaletteAndTransparentPng) {
   MainWithDocuments m({0xFF123456});
   TempDir dir;
