@@ -35,6 +35,7 @@
 #include "editor/img_view32.h"
 #include "editor/ruler.h"
 #include "effects/color_palette.h"
+#include "platform/dialog_start_folder.h"
 #include "platform/messages.h"
 #include "platform/numeric.h"
 #include "publish/page_export.h"
@@ -342,6 +343,7 @@ void TLayoutform::FormCreate() {
     source.Caption = child->Caption().toStdString();
     source.ChildIndex = index;
     source.Active = child == active;
+    if (source.Active) documentFolder_ = FolderOfPath(source.Caption);
     layout_->AddDocument(source);
   }
   GaugeBar1->setValue(2);
@@ -601,7 +603,7 @@ void TLayoutform::BitBtn3Click() {
     request.Parent = this;
     request.Title = "Print to File";
     request.Filter = "PDF file|*.PDF";
-    request.InitialDir = main_.SaveImageDir;
+    request.InitialDir = SaveDialogFolder();
     request.FileName = QFileInfo(Label13->text()).completeBaseName().toStdString() + ".pdf";
     const std::string path = ChooseFileToSave(request).FileName;
     if (path.empty() || !MayReplaceFile(path)) return;
@@ -636,13 +638,20 @@ void TLayoutform::BitBtn3Click() {
   accept();
 }
 
+std::string TLayoutform::SaveDialogFolder() const {
+  // The active document's own folder, else the folder the page was last exported to; never the
+  // program's folder, which a fresh profile names for every picture folder and which the user
+  // cannot write once the program is installed.
+  return DialogStartFolder({documentFolder_, main_.SaveImageDir});
+}
+
 void TLayoutform::BitBtn4Click() {
   FileChooserRequest request;
   request.Parent = this;
   request.Title = "Save Page as...";
   request.Filter =
       "Frame|*.BMP;*.PCX;*.PNG;*.JPG;*.TIF;*.TGA;*.GIF;*.PBM;*.PGM;*.PPM;*.JIF;*.DIB;*.SKN|All files (*.*)|*.*";
-  request.InitialDir = main_.SaveImageDir;
+  request.InitialDir = SaveDialogFolder();
   request.FileName = QFileInfo(windowTitle().trimmed()).fileName().toStdString();
   const std::string path = ChooseFileToSave(request).FileName;
   if (path.empty()) return;

@@ -150,7 +150,10 @@ class TLayoutform : public QDialog, public TPageLayoutWindow {
   void ApplyUnits(TRulerUnits units);
   void SizePage();
   void SetEditValue(QDoubleSpinBox* edit, double value);
+  // Where Print to File and Export... open their save dialogs.
+  std::string SaveDialogFolder() const;
   std::unique_ptr<TPageLayout> layout_;
+  std::string documentFolder_;  // the active document's folder, "" for an untitled one
   TMainForm& main_;
   bool writing_ = false;  // the window writes the edits itself
 };

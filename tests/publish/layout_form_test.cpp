@@ -30,6 +30,7 @@
 #include "editor/child_form.h"
 #include "editor/img_view32.h"
 #include "paint/freetype_text.h"
+#include "platform/folders.h"
 #include "platform/messages.h"
 #include "publish/page_export.h"
 #include "shell/document_window.h"
@@ -286,6 +287,39 @@ void PrintToFile(TLayoutform& w, const std::string& pdf) {
 }
 
 }  // namespace
+
+// Print to File and Export... open their save dialogs in the printed document's folder; an
+// untitled document's in the user's documents folder (else home), never in the program's own
+// folder, which a fresh profile gives as the picture folder.
+TEST(LayoutForm, SaveDialogsStartInTheDocumentsFolder) {
+  MainWithDocuments m({kRed});
+  TempDir dir;
+  m.form->SaveImageDir = ProgramFolder();
+  m.form->UseMFStyle = false;  // the picture file selector
+  struct Case {
+    QString caption;
+    std::string folder;
+  } cases[] = {{QString::fromStdString(dir.File("red.ico")), dir.Path()}, {"Untitled1", DocumentsFolder()}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.caption.toStdString());
+    m.docs[0]->SetCaption(c.caption);
+    for (const char* button : {"Print", "Export..."}) {
+      SCOPED_TRACE(button);
+      TLayoutform w(*m.form, m.form);
+      std::string shown = "(no dialog)";
+      SetFileChooserRunner([&](QDialog& d) {
+        if (auto* chooser = qobject_cast<TspOpenPictureDlgForm*>(&d)) shown = chooser->FileList->Folder();
+        return int(QDialog::Rejected);
+      });
+      w.Printer.setOutputFormat(QPrinter::PdfFormat);
+      w.Printer.setOutputFileName(QString());
+      (std::string(button) == "Print" ? w.BitBtn3 : w.BitBtn4)->click();
+      SetFileChooserRunner(nullptr);
+      std::error_code ec;
+      EXPECT_TRUE(std::filesystem::equivalent(shown, c.folder, ec)) << shown;
+    }
+  }
+}
 
 // Print to File onto a PDF on a full disk: the job is told as failed with the disk-full message,
 // the window stays for another try, and the PDF keeps its pages.
