@@ -589,6 +589,32 @@ bool TLayoutform::RenderPage() {
   }
 }
 
+TPrintPage TLayoutform::PrintedPage() const {
+  // The page without its text, cut into one picture per object: the printer draws each at its
+  // own resolution and losslessly, and the header and footer go as text in the layout's font.
+  TBitmap32 rendered;
+  layout_->RenderPage(rendered, false);
+  const QImage whole = OpaquePage(rendered);
+  TPrintPage page;
+  page.size = whole.size();
+  for (const TRect& r : layout_->PicturePlaces(rendered)) {
+    const QRect place(r.Left, r.Top, r.Width(), r.Height());
+    page.pictures.push_back({whole.copy(place), place});
+  }
+  const TFont& f = layout_->Font;
+  QFont font(QString::fromStdString(f.Name));
+  font.setPixelSize(std::max(1, f.PixelHeight()));
+  font.setBold(f.Style & fsBold);
+  font.setItalic(f.Style & fsItalic);
+  font.setUnderline(f.Style & fsUnderline);
+  font.setStrikeOut(f.Style & fsStrikeOut);
+  const TColor32 ink = WinColorToColor32(f.Color);
+  for (const TPageText& t : layout_->PageTexts())
+    page.texts.push_back({QString::fromStdString(t.text), font, QColor(qRed(ink), qGreen(ink), qBlue(ink)),
+                          QPoint(t.x, t.y)});
+  return page;
+}
+
 void TLayoutform::BitBtn6Click() {
   if (!RenderPage()) return;
   Tjpgform preview(this);
@@ -613,20 +639,23 @@ void TLayoutform::BitBtn3Click() {
   if (Printer.outputFormat() == QPrinter::PdfFormat)
     Printer.setPageLayout(QPageLayout(QPageSize(QSizeF(layout_->PaperWidth, layout_->PaperHeight), QPageSize::Inch),
                                       QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
-  const QImage picture = OpaquePage(Image322);
+  TPrintPage page;
+  try {
+    page = PrintedPage();
+  } catch (const std::exception& e) {
+    ShowExceptionMessage(e);
+    return;
+  }
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  bool ok = true;
+  std::string error;
+  int failed = 0;
+  const bool ok = PrintPages(Printer, {page}, SpinEdit2->value(), Label13->text(), error, &failed, {}, BeforeCopy);
   std::string failure;
-  for (int copy = 1; copy <= SpinEdit2->value() && ok; ++copy) {
-    if (BeforeCopy) BeforeCopy(Printer, copy);
-    std::string error;
-    ok = PrintBitmap(Printer, picture, Label13->text(), error);
-    if (!ok) {
-      const QString printer =
-          Printer.outputFormat() == QPrinter::PdfFormat ? Printer.outputFileName() : Printer.printerName();
-      failure = "Printing on " + printer.toStdString() + " failed at copy " + std::to_string(copy) + " of " +
-                std::to_string(SpinEdit2->value()) + ": " + error;
-    }
+  if (!ok) {
+    const QString printer =
+        Printer.outputFormat() == QPrinter::PdfFormat ? Printer.outputFileName() : Printer.printerName();
+    failure = "Printing on " + printer.toStdString() + " failed at copy " + std::to_string(failed) + " of " +
+              std::to_string(SpinEdit2->value()) + ": " + error;
   }
   QApplication::processEvents();
   QApplication::restoreOverrideCursor();

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "commands/print_command.h"
+#include "common/print_bitmap.h"
 #include "paint/bitmap32.h"
 #include "publish/page_layout.h"
 
@@ -89,7 +90,8 @@ class TLayoutform : public QDialog, public TPageLayoutWindow {
   QPushButton* BitBtn1 = nullptr;  // Cancel
 
   // The printer the page goes to; the desktop's default printer, or a PDF file without one.
-  QPrinter Printer;
+  // Pictures go to the printer at its full resolution; the page's own pixels are kept whole.
+  QPrinter Printer{QPrinter::HighResolution};
 
   // Handlers.
   void FormCreate();
@@ -128,6 +130,8 @@ class TLayoutform : public QDialog, public TPageLayoutWindow {
 
   // Renders the page into Image322; false (and the reason shown) when the page is too large.
   bool RenderPage();
+  // The page as the printer gets it: its pictures one by one and its text as text.
+  TPrintPage PrintedPage() const;
   // Shows the selected object's rectangle in the four edits.
   void ShowObjectRect();
 

@@ -604,7 +604,58 @@ bool TPageLayout::SetUnits(TRulerUnits units) {
   return true;
 }
 
-void TPageLayout::RenderPage(TBitmap32& out) const {
+TRect TPageLayout::OutputRectOf(const MultiPrintRec& rec) const {
+  const TBitmap32& image = rec.Doc->Canvas;
+  const TBitmapLayer& shown = *ShownLayer(rec);
+  const TSize src =
+      SheetMode ? TSize{shown.Bitmap->Width(), shown.Bitmap->Height()} : TSize{image.Width(), image.Height()};
+  const TFloatRect l = shown.Location();
+  TRect dest{OutputX(l.Left), OutputY(l.Top), OutputX(l.Right), OutputY(l.Bottom)};
+  if (GridLines) {
+    dest.Right = dest.Left + src.cx * GridSize;
+    dest.Bottom = dest.Top + src.cy * GridSize;
+  }
+  if (SheetMode) {
+    dest.Right += MaxImageWidth;
+    dest.Bottom += MaxImageHeight;
+  }
+  return dest;
+}
+
+bool TPageLayout::Printed(const MultiPrintRec& rec) const {
+  return rec.Doc && (rec.ImageLayer->Visible() || rec.SheetLayer->Visible());
+}
+
+std::vector<TRect> TPageLayout::PicturePlaces(const TBitmap32& page) const {
+  std::vector<TRect> places;
+  for (const auto& rec : Records) {
+    if (!Printed(*rec)) continue;
+    TRect r = OutputRectOf(*rec);
+    r.Left = std::clamp(r.Left, 0, page.Width());
+    r.Right = std::clamp(r.Right, 0, page.Width());
+    r.Top = std::clamp(r.Top, 0, page.Height());
+    r.Bottom = std::clamp(r.Bottom, 0, page.Height());
+    if (r.Width() > 0 && r.Height() > 0) places.push_back(r);
+  }
+  return places;
+}
+
+std::vector<TPageText> TPageLayout::PageTexts() const {
+  std::vector<TPageText> texts;
+  auto text = [&](const TBitmapLayer* layer, const std::string& s, bool shown) {
+    if (!layer || !shown) return;
+    const TFloatRect l = layer->Location();
+    int x = OutputX(l.Left), y = OutputY(l.Top);
+    // At the very corner the text routine would clear the whole page and take its size.
+    if (x == 0 && y == 0) y = 1;
+    texts.push_back({s, x, y});
+  };
+  text(Header, HeaderText, HeaderShown);
+  text(Footer, FooterText, FooterShown);
+  return texts;
+}
+
+void TPageLayout::RenderPage(TBitmap32& out, bool withText) const {
   const int64_t w = std::max<int64_t>(1, Round(double(PageWidth()) / PageScale * LayoutDpiX));
   const int64_t h = std::max<int64_t>(1, Round(double(PageHeight()) / PageScale * LayoutDpiY));
   if (w > kMaxImageSide || h > kMaxImageSide || w * h * 4 > kMaxImageBytes)
@@ -613,21 +664,10 @@ void TPageLayout::RenderPage(TBitmap32& out) const {
   out.SetSize(int(w), int(h));
   out.Clear(kPaper);
   for (const auto& rec : Records) {
-    if (!rec->ImageLayer->Visible() && !rec->SheetLayer->Visible()) continue;
-    if (!rec->Doc) continue;
+    if (!Printed(*rec)) continue;
     const TBitmap32& image = rec->Doc->Canvas;
-    const TBitmapLayer& shown = *ShownLayer(*rec);
-    const TSize src =
-        SheetMode ? TSize{shown.Bitmap->Width(), shown.Bitmap->Height()} : TSize{image.Width(), image.Height()};
-    const TFloatRect l = shown.Location();
-    TRect dest{OutputX(l.Left), OutputY(l.Top), OutputX(l.Right), OutputY(l.Bottom)};
-    if (GridLines) {
-      dest.Right = dest.Left + src.cx * GridSize;
-      dest.Bottom = dest.Top + src.cy * GridSize;
-    }
+    const TRect dest = OutputRectOf(*rec);
     if (SheetMode) {
-      dest.Right += MaxImageWidth;
-      dest.Bottom += MaxImageHeight;
       LayOutSheetOutput(*rec, out, dest);
     } else if (!image.Empty()) {
       image.CopyRectTo(out, dest, true, image.BoundsRect());
@@ -638,15 +678,9 @@ void TPageLayout::RenderPage(TBitmap32& out) const {
       for (int y = dest.Top; y < dest.Bottom; y += GridSize) out.DrawGdiLine({dest.Left, y, dest.Right, y}, line, 1);
     }
   }
-  auto text = [&](const TBitmapLayer* layer, const std::string& s, bool shown) {
-    if (!layer || !shown) return;
-    const TFloatRect l = layer->Location();
-    int x = OutputX(l.Left), y = OutputY(l.Top);
-    // At the very corner the text routine would clear the whole page and take its size.
-    if (x == 0 && y == 0) y = 1;
+  if (!withText) return;
+  for (const TPageText& t : PageTexts()) {
     out.SetFont(Font);
-    out.DrawStyledText(x, y, s, WinColorToColor32(Font.Color) | 0xFF000000u, kPaper, false);
-  };
-  text(Header, HeaderText, HeaderShown);
-  text(Footer, FooterText, FooterShown);
+    out.DrawStyledText(t.x, t.y, t.text, WinColorToColor32(Font.Color) | 0xFF000000u, kPaper, false);
+  }
 }

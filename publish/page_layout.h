@@ -45,6 +45,12 @@ struct MultiPrintRec {
   double DocDpiX = 96, DocDpiY = 96;
 };
 
+// A line of the header or footer on the output page: its text's top left corner.
+struct TPageText {
+  std::string text;
+  int x = 0, y = 0;
+};
+
 // What a record is built from.
 struct TLayoutDocument {
   const TImageDocument* Doc = nullptr;
@@ -163,7 +169,13 @@ class TPageLayout {
   // ---- Output.
   // The page at the layout's resolution (preview, printing and export draw the same). A page
   // larger than the program's largest picture is refused with an error naming its size.
-  void RenderPage(TBitmap32& out) const;
+  // withText false leaves out the header and footer, which a printer gets as text.
+  void RenderPage(TBitmap32& out, bool withText = true) const;
+  // Where each printed object lies on a page RenderPage made (output pixels, inside the page),
+  // in drawing order: a printer gets each as a picture of its own.
+  std::vector<TRect> PicturePlaces(const TBitmap32& page) const;
+  // The header's and footer's text where the page shows them (output pixels), in Font.
+  std::vector<TPageText> PageTexts() const;
 
  private:
   TBitmapLayer& NewLayer(int role, int identifier);
@@ -185,6 +197,9 @@ class TPageLayout {
   // A stretched object follows the header and footer as they show, hide or change size.
   void RefitStretched();
   std::vector<const TBitmap32*> ImagesOf(const MultiPrintRec& rec) const;
+  // The record's object on the output page, and whether it is printed at all.
+  TRect OutputRectOf(const MultiPrintRec& rec) const;
+  bool Printed(const MultiPrintRec& rec) const;
   TSize MaxSizeOf(const MultiPrintRec& rec) const;
 
   TLayerCollection& layers_;

@@ -92,6 +92,44 @@ TEST(PrintOutput, PdfCopiesMatchTheExportedPage) {
   EXPECT_NE(Output("pdfinfo " + dir.File("sheet.pdf")).find("576 x 360"), std::string::npos);
 }
 
+// A printout shows the icon's own pixels: each picture goes into the PDF losslessly (no JPEG),
+// so the PDF rendered at the page's resolution is the exported page pixel for pixel (a magenta
+// disc and black grid lines, nothing in between); the header and footer are text, not pixels.
+TEST(PrintOutput, PicturesAreLosslessAndTextIsText) {
+  for (const char* tool : {"pdfimages", "pdffonts", "pdftotext", "pdftoppm", "/usr/bin/python3"})
+    ASSERT_TRUE(HaveProgram(tool)) << tool;
+  TempDir dir;
+  const std::string disc = dir.File("disc.png");
+  Output(
+      "/usr/bin/python3 -c \"from PIL import Image, ImageDraw\n"
+      "im = Image.new('RGBA', (64, 64), (0, 0, 0, 0))\n"
+      "ImageDraw.Draw(im).ellipse((4, 4, 60, 60), fill=(200, 0, 200, 255))\n"
+      "im.save('" +
+      disc + "')\"");
+  Output(std::string(TESS_PRINT) + " grid=3 " + dir.File("grid.pdf") + " " + disc);
+  Output(std::string(TESS_PRINT) + " grid=3 transparent=no " + dir.File("grid.png") + " " + disc);
+  const std::string list = Output("pdfimages -list " + dir.File("grid.pdf"));
+  EXPECT_EQ(list.find("jpeg"), std::string::npos) << list;
+  const int dpi = PageDpi(dir.File("grid.png"));
+  ASSERT_GT(dpi, 0);
+  Output("pdftoppm -r " + std::to_string(dpi) + " -png -singlefile " + dir.File("grid.pdf") + " " +
+         dir.File("printed"));
+  const Difference d = Parse(Output(Checks() + "diff " + dir.File("grid.png") + " " + dir.File("printed.png")));
+  EXPECT_GT(d.width, 0);
+  EXPECT_EQ(d.worst, 0) << "mean " << d.mean;
+
+  Output(std::string(TESS_PRINT) + " header='Printed header' footer='Printed footer' " + dir.File("text.pdf") + " " +
+         disc);
+  const std::string text = Output("pdftotext " + dir.File("text.pdf") + " -");
+  EXPECT_NE(text.find("Printed header"), std::string::npos) << text;
+  EXPECT_NE(text.find("Printed footer"), std::string::npos) << text;
+  const std::string fonts = Output("pdffonts " + dir.File("text.pdf"));
+  EXPECT_GE(std::count(fonts.begin(), fonts.end(), '\n'), 2) << fonts;
+  // One picture, the icon's: the text is not in a picture of the page.
+  const std::string images = Output("pdfimages -list " + dir.File("text.pdf"));
+  EXPECT_EQ(std::count(images.begin(), images.end(), '\n'), 2) << images;
+}
+
 // grid=N prints grid lines N pixels apart whatever N is, also the size the dialog starts with.
 TEST(PrintOutput, GridKeyAlwaysPrintsGridLines) {
   ASSERT_TRUE(HaveProgram("/usr/bin/python3"));
