@@ -16,6 +16,10 @@ QRect PrintableArea(QPrinter& printer) {
   return {0, 0, std::max(1, r.width()), std::max(1, r.height())};
 }
 
+bool PrintsIntoFile(const QPrinter& printer) {
+  return printer.outputFormat() == QPrinter::PdfFormat || !printer.outputFileName().isEmpty();
+}
+
 namespace {
 
 void DrawPage(QPainter& painter, const TPrintPage& page, const QRect& target) {
@@ -98,7 +102,8 @@ bool PrintPages(QPrinter& printer, const std::vector<TPrintPage>& pages, int cop
   }
   printer.setDocName(title);
   copies = std::max(1, copies);
-  const bool oneJob = false;  // every copy is a job of its own
+  // Into a file every copy is one job of all the pages; to a printer one job per copy.
+  const bool oneJob = PrintsIntoFile(printer);
   const int jobs = oneJob ? 1 : copies;
   for (int job = 1; job <= jobs; ++job) {
     if (beforeJob) beforeJob(printer, job);

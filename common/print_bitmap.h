@@ -33,17 +33,21 @@ struct TPrintPage {
   std::vector<Text> texts;        // over the pictures
 };
 
-// Prints `pages` `copies` times, each copy a job titled `title`, the page stretched onto target
-// (printer device pixels inside the printable area; empty: the whole printable area). False,
-// with the reason in error and the copy that failed (from 1) in failedCopy, when a job could not
-// start or did not finish; later copies are not tried. A job into a file replaces the file only
-// when it has finished, and a file a save may not replace is refused (TPrintFileTarget).
-// beforeJob, when given, is called before each job with its copy.
+// Prints `pages` `copies` times in jobs titled `title`, the page stretched onto target (printer
+// device pixels inside the printable area; empty: the whole printable area). Into a file, all
+// copies are one job whose pages follow each other, copy after copy (separate jobs would each
+// replace the one before); to a printer, each copy is its own job. False, with the reason in
+// error and the copy that failed (from 1) in failedCopy, when a job could not start or did not
+// finish; later copies are not tried. A job into a file replaces the file only when it has
+// finished, and a file a save may not replace is refused (TPrintFileTarget). beforeJob, when
+// given, is called before each job with the copy it starts at.
 bool PrintPages(QPrinter& printer, const std::vector<TPrintPage>& pages, int copies, const QString& title,
                 std::string& error, int* failedCopy = nullptr, QRect target = {},
                 const std::function<void(QPrinter&, int copy)>& beforeJob = {});
 // One picture as a page of its own, onto target as above.
 bool PrintBitmap(QPrinter& printer, const QImage& picture, const QString& title, std::string& error, QRect target = {},
                  int copies = 1, int* failedCopy = nullptr);
+// True when the printer's jobs go into a file rather than to a printer.
+bool PrintsIntoFile(const QPrinter& printer);
 // The printable area of the printer's page in its device pixels, origin at (0, 0).
 QRect PrintableArea(QPrinter& printer);

@@ -137,7 +137,8 @@ class TLayoutform : public QDialog, public TPageLayoutWindow {
 
   // Seams for tests and tess-print: how the window's own dialogs (DPI, paper, page setup,
   // preview) run (default exec()), how the grid colour and the font are chosen, and what is
-  // done to the printer before each copy (copy counts from 1).
+  // done to the printer before each job (the copy it starts at, from 1; into a file all copies
+  // are one job).
   std::function<int(QDialog&)> RunDialog;
   std::function<TColor(QWidget* owner, QPoint at, TColor start)> ChooseColor;
   std::function<bool(TFont& font)> ChooseFont;

@@ -226,7 +226,9 @@ TEST(LayoutForm, HeaderAndFooterDraggedUnitsAndSetup) {
   EXPECT_EQ(TPageLayout::RectOf(*page.Records[0]->ImageLayer), (TRect{0, 0, 5, 5}));  // round(32 / 96 x 15)
 }
 
-TEST(LayoutForm, CopiesAreJobsAndAFailedJobKeepsTheWindow) {
+// Copies into a file are the pages of one job: separate jobs would each replace the one
+// before. The job is told once, at copy 1.
+TEST(LayoutForm, CopiesIntoAFileArePagesAndAFailedJobKeepsTheWindow) {
   MainWithDocuments m({kRed});
   TempDir dir;
   TLayoutform w(*m.form, m.form);
@@ -235,16 +237,14 @@ TEST(LayoutForm, CopiesAreJobsAndAFailedJobKeepsTheWindow) {
   std::vector<int> copies;
   w.BeforeCopy = [&](QPrinter& p, int copy) {
     copies.push_back(copy);
-    p.setOutputFileName(QString::fromStdString(dir.File("copy" + std::to_string(copy) + ".pdf")));
+    p.setOutputFileName(QString::fromStdString(dir.File("copies.pdf")));
   };
   w.BitBtn3Click();
-  EXPECT_EQ(copies, (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(copies, (std::vector<int>{1}));
   EXPECT_EQ(w.result(), QDialog::Accepted);
   ASSERT_TRUE(HaveProgram("pdfinfo"));
-  for (int k = 1; k <= 3; ++k) {
-    const std::string info = Output("pdfinfo " + dir.File("copy" + std::to_string(k) + ".pdf"));
-    EXPECT_NE(info.find("Pages:           1"), std::string::npos) << info;
-  }
+  const std::string info = Output("pdfinfo " + dir.File("copies.pdf"));
+  EXPECT_NE(info.find("Pages:           3"), std::string::npos) << info;
 
   // A job that cannot start: told with the printer and the copy, the rest not tried, the
   // window left open.

@@ -77,15 +77,20 @@ TEST(PrintOutput, PdfCopiesMatchTheExportedPage) {
   Output(std::string(TESS_PRINT) + " " + keys + "transparent=no " + dir.File("page.png") + " " + picture);
   const int dpi = PageDpi(dir.File("page.png"));
   ASSERT_GT(dpi, 0);
-  for (const char* pdf : {"out.pdf", "out-2.pdf"}) {
-    EXPECT_EQ(PdfPages(dir.File(pdf)), "Pages:           1") << pdf;
-    EXPECT_NE(Output("pdfinfo " + dir.File(pdf)).find("Title:           red.png"), std::string::npos);
-    Output("pdftoppm -r " + std::to_string(dpi) + " -png -singlefile " + dir.File(pdf) + " " + dir.File("printed"));
+  // Both copies are pages of the one file (separate jobs into one file would each replace the
+  // one before), and each page is the exported page.
+  const std::string pdf = dir.File("out.pdf");
+  EXPECT_EQ(PdfPages(pdf), "Pages:           2");
+  EXPECT_NE(Output("pdfinfo " + pdf).find("Title:           red.png"), std::string::npos);
+  for (const char* page : {"1", "2"}) {
+    SCOPED_TRACE(std::string("page ") + page);
+    Output("pdftoppm -r " + std::to_string(dpi) + " -png -singlefile -f " + page + " -l " + page + " " + pdf + " " +
+           dir.File("printed"));
     const Difference d = Parse(Output(Checks() + "diff " + dir.File("page.png") + " " + dir.File("printed.png")));
-    EXPECT_EQ(d.width, dpi * 17 / 2) << pdf;
-    EXPECT_LT(d.mean, 0.5) << pdf;
+    EXPECT_EQ(d.width, dpi * 17 / 2);
+    EXPECT_LT(d.mean, 0.5);
   }
-  EXPECT_FALSE(std::filesystem::exists(dir.File("out-3.pdf")));
+  EXPECT_FALSE(std::filesystem::exists(dir.File("out-2.pdf")));
 
   // Paper and sheet keys: a landscape page of 8 x 5 inches at 50 DPI with every image of the file.
   Output(std::string(TESS_PRINT) + " paper=8x5 dpi=50 sheet=1 " + dir.File("sheet.pdf") + " " + picture);

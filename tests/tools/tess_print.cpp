@@ -6,8 +6,8 @@
 // program with every icon it holds), runs File > Print's preparation, sets the page layout from
 // the keys through the window's own controls and presses Print, or Export... when OUT names a
 // picture. OUT "NAME.pdf" prints to Qt's PDF
-// printer on the layout's paper (copy k > 1 to NAME-k.pdf); "printer:QUEUE" prints to that
-// print queue. Keys: copies, grid, stretch=1, sheet=1, all=1, header=TEXT, footer=TEXT,
+// printer on the layout's paper, every copy a page of that one file; "printer:QUEUE" prints to
+// that print queue, every copy a job. Keys: copies, grid, stretch=1, sheet=1, all=1, header=TEXT, footer=TEXT,
 // dpi=X[,Y], paper=WxH (inches), transparent=yes|no (the transparent PNG question).
 // Exit 0, or 1 with the error on standard error. A file read only in part is such an error;
 // what the editor only tells of a file read whole goes to standard error as
@@ -146,11 +146,8 @@ std::string Drive(TLayoutform& layout, const std::map<std::string, std::string>&
   if (has("copies")) layout.SpinEdit2->setValue(Int("copies", keys.at("copies"), 1, 1000));
 
   if (EndsWithNoCase(out, ".pdf")) {
-    const std::string stem = out.substr(0, out.size() - 4);
     layout.Printer.setOutputFormat(QPrinter::PdfFormat);
-    layout.BeforeCopy = [stem, out](QPrinter& printer, int copy) {
-      printer.setOutputFileName(QString::fromStdString(copy == 1 ? out : stem + "-" + std::to_string(copy) + ".pdf"));
-    };
+    layout.BeforeCopy = [out](QPrinter& printer, int) { printer.setOutputFileName(QString::fromStdString(out)); };
     layout.BitBtn3Click();
     return layout.result() == QDialog::Accepted ? std::string() : std::string("the page was not printed");
   }

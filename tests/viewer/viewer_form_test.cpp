@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDeadlineTimer>
+#include <QLineEdit>
 #include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
@@ -447,9 +448,11 @@ TEST(ViewerPrint, IconsLibrariesAndTextPrintToPdf) {
 }
 
 // An icon prints as its own pixels: the PDF holds the 16 x 16 picture losslessly (pdfimages
-// gives back every pixel, a soft one and red beside white included).
-TEST(ViewerPrint, IconPrintsLosslessly) {
+// gives back every pixel, a soft one and red beside white included), and Copies 2 into a file
+// gives two pages of one file.
+TEST(ViewerPrint, IconPrintsLosslesslyAndCopiesArePages) {
   REQUIRE_PROGRAM("pdfimages");
+  REQUIRE_PROGRAM("pdfinfo");
   REQUIRE_PROGRAM("/usr/bin/python3");
   ScriptedMessages messages;
   TempDir dir;
@@ -467,6 +470,7 @@ TEST(ViewerPrint, IconPrintsLosslessly) {
   form.RunDialog = [&](QDialog& d) {
     if (auto* print = dynamic_cast<tKELprintdialog*>(&d)) {
       print->ChoosePdfFile = [&](const QString&) { return QString::fromStdString(pdf); };
+      print->Edit1->setText("2");
       print->BitBtn3Click();
     }
     return int(QDialog::Accepted);
@@ -475,6 +479,9 @@ TEST(ViewerPrint, IconPrintsLosslessly) {
   form.Printer().setOutputFileName(QString());
   form.SpeedButton2Click();
   ASSERT_TRUE(messages.alerts.empty()) << messages.alerts[0].text;
+  std::string info;
+  ASSERT_EQ(RunCommand("pdfinfo " + pdf, &info), 0);
+  EXPECT_NE(info.find("Pages:           2"), std::string::npos) << info;
   std::string list;
   ASSERT_EQ(RunCommand("pdfimages -list " + pdf, &list), 0);
   EXPECT_EQ(list.find("jpeg"), std::string::npos) << list;
