@@ -28,7 +28,7 @@ struct TPrintPage {
     QColor color;
     QPoint topLeft;  // the top left corner of the text's line
   };
-  QSize size;  // the page; it is stretched onto the printer's target rectangle
+  QSize size;                     // the page; it is stretched onto the printer's target rectangle
   std::vector<Picture> pictures;  // in drawing order, the last on top
   std::vector<Text> texts;        // over the pictures
 };

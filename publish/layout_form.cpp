@@ -67,6 +67,11 @@ bool MayReplaceFile(const std::string& path) {
          AskYesNo("File already exists", path + " already exists on the system, Overwrite?");
 }
 
+std::string PageLeavesOutText(int later, int pages) {
+  return "The page holds the first page of " + std::to_string(pages) + ": " + std::to_string(later) +
+         (later == 1 ? " image prints" : " images print") + " on the pages after it, which are not in the picture.";
+}
+
 QDoubleSpinBox* FloatEdit() {
   auto* e = new QDoubleSpinBox;
   e->setDecimals(2);
@@ -589,18 +594,9 @@ bool TLayoutform::RenderPage() {
   }
 }
 
-TPrintPage TLayoutform::PrintedPage() const {
-  // The page without its text, cut into one picture per object: the printer draws each at its
+std::vector<TPrintPage> TLayoutform::PrintedPages() const {
+  // Each page without its text, cut into one picture per object: the printer draws each at its
   // own resolution and losslessly, and the header and footer go as text in the layout's font.
-  TBitmap32 rendered;
-  layout_->RenderPage(rendered, false);
-  const QImage whole = OpaquePage(rendered);
-  TPrintPage page;
-  page.size = whole.size();
-  for (const TRect& r : layout_->PicturePlaces(rendered)) {
-    const QRect place(r.Left, r.Top, r.Width(), r.Height());
-    page.pictures.push_back({whole.copy(place), place});
-  }
   const TFont& f = layout_->Font;
   QFont font(QString::fromStdString(f.Name));
   font.setPixelSize(std::max(1, f.PixelHeight()));
@@ -609,15 +605,32 @@ TPrintPage TLayoutform::PrintedPage() const {
   font.setUnderline(f.Style & fsUnderline);
   font.setStrikeOut(f.Style & fsStrikeOut);
   const TColor32 ink = WinColorToColor32(f.Color);
-  for (const TPageText& t : layout_->PageTexts())
-    page.texts.push_back({QString::fromStdString(t.text), font, QColor(qRed(ink), qGreen(ink), qBlue(ink)),
-                          QPoint(t.x, t.y)});
-  return page;
+  std::vector<TPrintPage> pages;
+  const int count = layout_->PageCount();
+  for (int index = 0; index < count; ++index) {
+    TBitmap32 rendered;
+    layout_->RenderPage(rendered, false, index);
+    const QImage whole = OpaquePage(rendered);
+    TPrintPage page;
+    page.size = whole.size();
+    for (const TRect& r : layout_->PicturePlaces(rendered, index)) {
+      const QRect place(r.Left, r.Top, r.Width(), r.Height());
+      page.pictures.push_back({whole.copy(place), place});
+    }
+    for (const TPageText& t : layout_->PageTexts())
+      page.texts.push_back(
+          {QString::fromStdString(t.text), font, QColor(qRed(ink), qGreen(ink), qBlue(ink)), QPoint(t.x, t.y)});
+    pages.push_back(std::move(page));
+  }
+  return pages;
 }
 
 void TLayoutform::BitBtn6Click() {
   if (!RenderPage()) return;
   Tjpgform preview(this);
+  if (const int later = layout_->ImagesAfterFirstPage(); later > 0)
+    preview.setWindowTitle(preview.windowTitle() +
+                           QString::fromStdString(" - page 1 of " + std::to_string(layout_->PageCount())));
   preview.SetPicture(ConstImageOf(Image322).convertToFormat(QImage::Format_RGB888));
   Run(preview);
 }
@@ -639,9 +652,9 @@ void TLayoutform::BitBtn3Click() {
   if (Printer.outputFormat() == QPrinter::PdfFormat)
     Printer.setPageLayout(QPageLayout(QPageSize(QSizeF(layout_->PaperWidth, layout_->PaperHeight), QPageSize::Inch),
                                       QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
-  TPrintPage page;
+  std::vector<TPrintPage> pages;
   try {
-    page = PrintedPage();
+    pages = PrintedPages();
   } catch (const std::exception& e) {
     ShowExceptionMessage(e);
     return;
@@ -649,7 +662,7 @@ void TLayoutform::BitBtn3Click() {
   QApplication::setOverrideCursor(Qt::WaitCursor);
   std::string error;
   int failed = 0;
-  const bool ok = PrintPages(Printer, {page}, SpinEdit2->value(), Label13->text(), error, &failed, {}, BeforeCopy);
+  const bool ok = PrintPages(Printer, pages, SpinEdit2->value(), Label13->text(), error, &failed, {}, BeforeCopy);
   std::string failure;
   if (!ok) {
     const QString printer =
@@ -714,6 +727,9 @@ bool TLayoutform::ExportTo(const std::string& chosen) {
     ShowExceptionMessage(e);
     return false;
   }
+  // A picture holds one page: the images that print on the pages after it are not in it.
+  if (const int later = layout_->ImagesAfterFirstPage(); later > 0)
+    AlertMessage("Information", PageLeavesOutText(later, layout_->PageCount()));
   return true;
 }
 

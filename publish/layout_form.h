@@ -130,8 +130,9 @@ class TLayoutform : public QDialog, public TPageLayoutWindow {
 
   // Renders the page into Image322; false (and the reason shown) when the page is too large.
   bool RenderPage();
-  // The page as the printer gets it: its pictures one by one and its text as text.
-  TPrintPage PrintedPage() const;
+  // The pages as the printer gets them (more than one for a sheet too long for the paper):
+  // their pictures one by one and their text as text.
+  std::vector<TPrintPage> PrintedPages() const;
   // Shows the selected object's rectangle in the four edits.
   void ShowObjectRect();
 

@@ -184,6 +184,56 @@ TEST(PrintOutput, Os2IconFilePrintsBothIcons) {
   EXPECT_EQ(counts[0], counts[1]);
 }
 
+// A file of several icons prints every one of them with the default keys, on as many pages as
+// they take; sheet=1 the same, sheet=0 the current icon alone. An exported picture holds the
+// first page and says how many icons are on the others.
+TEST(PrintOutput, EveryIconOfAFilePrintsOnAsManyPagesAsItTakes) {
+  for (const char* tool : {"icotool", "pdfinfo", "pdftoppm", "/usr/bin/python3"})
+    ASSERT_TRUE(HaveProgram(tool)) << tool;
+  TempDir dir;
+  const std::string picture = MakePicture(dir, "red.png");
+  std::string pictures;
+  for (int i = 0; i < 13; ++i) pictures += " " + picture;
+  const std::string library = dir.File("thirteen.ico");
+  Output("icotool -c -o " + library + pictures);
+  Output(std::string(TESS_PRINT) + " transparent=no " + dir.File("page.png") + " " + library);
+  const int dpi = PageDpi(dir.File("page.png"));
+  ASSERT_GT(dpi, 0);
+  // Red pixels of every page: each icon prints at twice its size, 24 x 32 red pixels.
+  auto redOf = [&](const std::string& pdf, int& pages) {
+    const std::string count = PdfPages(pdf);
+    pages = std::atoi(count.substr(count.find(':') + 1).c_str());
+    long red = 0;
+    for (int page = 1; page <= pages; ++page) {
+      Output("pdftoppm -r " + std::to_string(dpi) + " -png -f " + std::to_string(page) + " -l " + std::to_string(page) +
+             " -singlefile " + pdf + " " + dir.File("printed"));
+      red += std::atol(Output("/usr/bin/python3 -c \"import sys\nfrom PIL import Image\n"
+                              "px = Image.open(sys.argv[1]).convert('RGB').getdata()\n"
+                              "print(sum(1 for r, g, b in px if r > 200 and g < 80 and b < 80))\" " +
+                              dir.File("printed.png"))
+                           .c_str());
+    }
+    return red;
+  };
+  for (const char* keys : {"", "sheet=1 "}) {
+    SCOPED_TRACE(keys);
+    const std::string pdf = dir.File("all.pdf");
+    const std::string out = Output(std::string(TESS_PRINT) + " " + keys + pdf + " " + library);
+    EXPECT_EQ(out.find("tess-print:"), std::string::npos) << out;
+    int pages = 0;
+    EXPECT_EQ(redOf(pdf, pages), 13 * 24 * 32 * 4);
+    EXPECT_GT(pages, 1);
+  }
+  int pages = 0;
+  Output(std::string(TESS_PRINT) + " sheet=0 " + dir.File("one.pdf") + " " + library);
+  EXPECT_LT(redOf(dir.File("one.pdf"), pages), 2 * 24 * 32 * 4);
+  EXPECT_EQ(pages, 1);
+
+  const std::string note = Output(std::string(TESS_PRINT) + " transparent=no " + dir.File("page2.png") + " " + library);
+  EXPECT_NE(note.find("tess-print: note: "), std::string::npos) << note;
+  EXPECT_NE(note.find("print on the pages after it"), std::string::npos) << note;
+}
+
 TEST(PrintOutput, ErrorsEndWithExitOne) {
   TempDir dir;
   const std::string picture = MakePicture(dir, "red.png");
@@ -193,6 +243,7 @@ TEST(PrintOutput, ErrorsEndWithExitOne) {
       {"colour=1 out.pdf " + picture, "unknown key colour"},
       {"copies=0 " + dir.File("x.pdf") + " " + picture, "bad value for copies"},
       {"grid=2 " + dir.File("x.pdf") + " " + picture, "bad value for grid"},
+      {"sheet=yes " + dir.File("x.pdf") + " " + picture, "bad value for sheet"},
       {"transparent=maybe " + dir.File("x.png") + " " + picture, "bad value for transparent"},
       {dir.File("missing/x.pdf") + " " + picture, "copy 1 of 1"},
       {dir.File("x.xyz") + " " + picture, ".XYZ"},

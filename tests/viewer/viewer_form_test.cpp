@@ -6,9 +6,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDeadlineTimer>
-#include <QLineEdit>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPrintDialog>
@@ -487,15 +487,16 @@ TEST(ViewerPrint, IconPrintsLosslesslyAndCopiesArePages) {
   EXPECT_EQ(list.find("jpeg"), std::string::npos) << list;
   ASSERT_EQ(RunCommand("pdfimages -png -f 1 -l 1 " + pdf + " " + dir.File("img")), 0);
   std::string wrong;
-  ASSERT_EQ(RunCommand("/usr/bin/python3 -c \"import sys\nfrom PIL import Image\n"
-                       "im = Image.open(sys.argv[1]).convert('RGB')\n"
-                       "def want(x, y):\n"
-                       "  if x < 4: return (255, 0, 0)\n"
-                       "  if x < 8: return (255, 255, 255)\n"
-                       "  return (32, 48, 128) if (x + y) % 2 else (200, 0, 200)\n"
-                       "print(im.size, sum(1 for y in range(16) for x in range(16) if im.getpixel((x, y)) != want(x, y)))\" " +
-                           dir.File("img-000.png"),
-                       &wrong),
+  ASSERT_EQ(RunCommand(
+                "/usr/bin/python3 -c \"import sys\nfrom PIL import Image\n"
+                "im = Image.open(sys.argv[1]).convert('RGB')\n"
+                "def want(x, y):\n"
+                "  if x < 4: return (255, 0, 0)\n"
+                "  if x < 8: return (255, 255, 255)\n"
+                "  return (32, 48, 128) if (x + y) % 2 else (200, 0, 200)\n"
+                "print(im.size, sum(1 for y in range(16) for x in range(16) if im.getpixel((x, y)) != want(x, y)))\" " +
+                    dir.File("img-000.png"),
+                &wrong),
             0);
   EXPECT_EQ(wrong, "(16, 16) 0\n");
 }
