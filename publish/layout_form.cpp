@@ -35,6 +35,7 @@
 #include "editor/img_view32.h"
 #include "editor/ruler.h"
 #include "effects/color_palette.h"
+#include "platform/dialog_start_folder.h"
 #include "platform/messages.h"
 #include "platform/numeric.h"
 #include "publish/page_export.h"
@@ -64,6 +65,11 @@ bool MayReplaceFile(const std::string& path) {
   std::error_code ec;
   return !std::filesystem::exists(path, ec) ||
          AskYesNo("File already exists", path + " already exists on the system, Overwrite?");
+}
+
+std::string PageLeavesOutText(int later, int pages) {
+  return "The page holds the first page of " + std::to_string(pages) + ": " + std::to_string(later) +
+         (later == 1 ? " image prints" : " images print") + " on the pages after it, which are not in the picture.";
 }
 
 QDoubleSpinBox* FloatEdit() {
@@ -342,6 +348,7 @@ void TLayoutform::FormCreate() {
     source.Caption = child->Caption().toStdString();
     source.ChildIndex = index;
     source.Active = child == active;
+    if (source.Active) documentFolder_ = FolderOfPath(source.Caption);
     layout_->AddDocument(source);
   }
   GaugeBar1->setValue(2);
@@ -587,9 +594,43 @@ bool TLayoutform::RenderPage() {
   }
 }
 
+std::vector<TPrintPage> TLayoutform::PrintedPages() const {
+  // Each page without its text, cut into one picture per object: the printer draws each at its
+  // own resolution and losslessly, and the header and footer go as text in the layout's font.
+  const TFont& f = layout_->Font;
+  QFont font(QString::fromStdString(f.Name));
+  font.setPixelSize(std::max(1, f.PixelHeight()));
+  font.setBold(f.Style & fsBold);
+  font.setItalic(f.Style & fsItalic);
+  font.setUnderline(f.Style & fsUnderline);
+  font.setStrikeOut(f.Style & fsStrikeOut);
+  const TColor32 ink = WinColorToColor32(f.Color);
+  std::vector<TPrintPage> pages;
+  const int count = layout_->PageCount();
+  for (int index = 0; index < count; ++index) {
+    TBitmap32 rendered;
+    layout_->RenderPage(rendered, false, index);
+    const QImage whole = OpaquePage(rendered);
+    TPrintPage page;
+    page.size = whole.size();
+    for (const TRect& r : layout_->PicturePlaces(rendered, index)) {
+      const QRect place(r.Left, r.Top, r.Width(), r.Height());
+      page.pictures.push_back({whole.copy(place), place});
+    }
+    for (const TPageText& t : layout_->PageTexts())
+      page.texts.push_back(
+          {QString::fromStdString(t.text), font, QColor(qRed(ink), qGreen(ink), qBlue(ink)), QPoint(t.x, t.y)});
+    pages.push_back(std::move(page));
+  }
+  return pages;
+}
+
 void TLayoutform::BitBtn6Click() {
   if (!RenderPage()) return;
   Tjpgform preview(this);
+  if (const int later = layout_->ImagesAfterFirstPage(); later > 0)
+    preview.setWindowTitle(preview.windowTitle() +
+                           QString::fromStdString(" - page 1 of " + std::to_string(layout_->PageCount())));
   preview.SetPicture(ConstImageOf(Image322).convertToFormat(QImage::Format_RGB888));
   Run(preview);
 }
@@ -601,7 +642,7 @@ void TLayoutform::BitBtn3Click() {
     request.Parent = this;
     request.Title = "Print to File";
     request.Filter = "PDF file|*.PDF";
-    request.InitialDir = main_.SaveImageDir;
+    request.InitialDir = SaveDialogFolder();
     request.FileName = QFileInfo(Label13->text()).completeBaseName().toStdString() + ".pdf";
     const std::string path = ChooseFileToSave(request).FileName;
     if (path.empty() || !MayReplaceFile(path)) return;
@@ -611,20 +652,23 @@ void TLayoutform::BitBtn3Click() {
   if (Printer.outputFormat() == QPrinter::PdfFormat)
     Printer.setPageLayout(QPageLayout(QPageSize(QSizeF(layout_->PaperWidth, layout_->PaperHeight), QPageSize::Inch),
                                       QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
-  const QImage picture = OpaquePage(Image322);
+  std::vector<TPrintPage> pages;
+  try {
+    pages = PrintedPages();
+  } catch (const std::exception& e) {
+    ShowExceptionMessage(e);
+    return;
+  }
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  bool ok = true;
+  std::string error;
+  int failed = 0;
+  const bool ok = PrintPages(Printer, pages, SpinEdit2->value(), Label13->text(), error, &failed, {}, BeforeCopy);
   std::string failure;
-  for (int copy = 1; copy <= SpinEdit2->value() && ok; ++copy) {
-    if (BeforeCopy) BeforeCopy(Printer, copy);
-    std::string error;
-    ok = PrintBitmap(Printer, picture, Label13->text(), error);
-    if (!ok) {
-      const QString printer =
-          Printer.outputFormat() == QPrinter::PdfFormat ? Printer.outputFileName() : Printer.printerName();
-      failure = "Printing on " + printer.toStdString() + " failed at copy " + std::to_string(copy) + " of " +
-                std::to_string(SpinEdit2->value()) + ": " + error;
-    }
+  if (!ok) {
+    const QString printer =
+        Printer.outputFormat() == QPrinter::PdfFormat ? Printer.outputFileName() : Printer.printerName();
+    failure = "Printing on " + printer.toStdString() + " failed at copy " + std::to_string(failed) + " of " +
+              std::to_string(SpinEdit2->value()) + ": " + error;
   }
   QApplication::processEvents();
   QApplication::restoreOverrideCursor();
@@ -636,13 +680,20 @@ void TLayoutform::BitBtn3Click() {
   accept();
 }
 
+std::string TLayoutform::SaveDialogFolder() const {
+  // The active document's own folder, else the folder the page was last exported to; never the
+  // program's folder, which a fresh profile names for every picture folder and which the user
+  // cannot write once the program is installed.
+  return DialogStartFolder({documentFolder_, main_.SaveImageDir});
+}
+
 void TLayoutform::BitBtn4Click() {
   FileChooserRequest request;
   request.Parent = this;
   request.Title = "Save Page as...";
   request.Filter =
       "Frame|*.BMP;*.PCX;*.PNG;*.JPG;*.TIF;*.TGA;*.GIF;*.PBM;*.PGM;*.PPM;*.JIF;*.DIB;*.SKN|All files (*.*)|*.*";
-  request.InitialDir = main_.SaveImageDir;
+  request.InitialDir = SaveDialogFolder();
   request.FileName = QFileInfo(windowTitle().trimmed()).fileName().toStdString();
   const std::string path = ChooseFileToSave(request).FileName;
   if (path.empty()) return;
@@ -676,6 +727,9 @@ bool TLayoutform::ExportTo(const std::string& chosen) {
     ShowExceptionMessage(e);
     return false;
   }
+  // A picture holds one page: the images that print on the pages after it are not in it.
+  if (const int later = layout_->ImagesAfterFirstPage(); later > 0)
+    AlertMessage("Information", PageLeavesOutText(later, layout_->PageCount()));
   return true;
 }
 

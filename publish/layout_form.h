@@ -11,6 +11,7 @@
 #include <string>
 
 #include "commands/print_command.h"
+#include "common/print_bitmap.h"
 #include "paint/bitmap32.h"
 #include "publish/page_layout.h"
 
@@ -89,7 +90,8 @@ class TLayoutform : public QDialog, public TPageLayoutWindow {
   QPushButton* BitBtn1 = nullptr;  // Cancel
 
   // The printer the page goes to; the desktop's default printer, or a PDF file without one.
-  QPrinter Printer;
+  // Pictures go to the printer at its full resolution; the page's own pixels are kept whole.
+  QPrinter Printer{QPrinter::HighResolution};
 
   // Handlers.
   void FormCreate();
@@ -128,12 +130,16 @@ class TLayoutform : public QDialog, public TPageLayoutWindow {
 
   // Renders the page into Image322; false (and the reason shown) when the page is too large.
   bool RenderPage();
+  // The pages as the printer gets them (more than one for a sheet too long for the paper):
+  // their pictures one by one and their text as text.
+  std::vector<TPrintPage> PrintedPages() const;
   // Shows the selected object's rectangle in the four edits.
   void ShowObjectRect();
 
   // Seams for tests and tess-print: how the window's own dialogs (DPI, paper, page setup,
   // preview) run (default exec()), how the grid colour and the font are chosen, and what is
-  // done to the printer before each copy (copy counts from 1).
+  // done to the printer before each job (the copy it starts at, from 1; into a file all copies
+  // are one job).
   std::function<int(QDialog&)> RunDialog;
   std::function<TColor(QWidget* owner, QPoint at, TColor start)> ChooseColor;
   std::function<bool(TFont& font)> ChooseFont;
@@ -150,7 +156,10 @@ class TLayoutform : public QDialog, public TPageLayoutWindow {
   void ApplyUnits(TRulerUnits units);
   void SizePage();
   void SetEditValue(QDoubleSpinBox* edit, double value);
+  // Where Print to File and Export... open their save dialogs.
+  std::string SaveDialogFolder() const;
   std::unique_ptr<TPageLayout> layout_;
+  std::string documentFolder_;  // the active document's folder, "" for an untitled one
   TMainForm& main_;
   bool writing_ = false;  // the window writes the edits itself
 };

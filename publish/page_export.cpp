@@ -47,10 +47,9 @@ void WritePageFile(const std::string& path, const TBitmap32& page, const TPageEx
   const std::string ext = PageWriterExtension(path);
   if (ext.empty()) throw Exception(PageExportRefusal(path));
   RasterImage image = PageRaster(page, options);
-  // The reduction is done on the page itself, so every format carries the reduced colours.
-  if (options.OptPal) ReduceToPalette(image.First(), options.Palette);
-  const bool paletteForm = options.OptPal && (ext == ".BMP" || ext == ".PCX" || ext == ".PNG" || ext == ".GIF");
+  const bool paletteForm = options.OptPal && ext == ".GIF";
   if (paletteForm) {
+    ReduceToPalette(image.First(), options.Palette);
     image.bitsPerPixel = 8;
     image.palette = options.Palette;
   }

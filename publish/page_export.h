@@ -9,8 +9,10 @@
 
 struct TPageExport {
   int DpiX = 96, DpiY = 96;  // stored in the file where the format keeps a resolution
-  // The program's optimised-palette setting: the page is reduced to Palette first, and the
-  // formats that have a palette form are written in it.
+  // The program's palette setting ("Optimize Palette when saving icons" unticked). It is about
+  // icons and low-colour pictures, not a page: every format that can hold the page's own
+  // colours keeps them. Only a GIF, which must have a palette of some kind, takes Palette
+  // instead of building its own from the page.
   bool OptPal = false;
   LogPalette Palette;
   // PNG only: white (the paper) becomes transparent.

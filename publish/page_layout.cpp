@@ -240,16 +240,43 @@ void TPageLayout::LayOutSheet(MultiPrintRec& rec) {
   layer.Changed();
 }
 
-void TPageLayout::LayOutSheetOutput(const MultiPrintRec& rec, TBitmap32& out, const TRect& dest) const {
+std::vector<std::vector<std::pair<size_t, TRect>>> TPageLayout::SheetPages(const MultiPrintRec& rec, const TRect& dest,
+                                                                           int paperBottom) const {
   const TSize max = MaxSizeOf(rec);
   const int m = Magnification;
   const std::vector<const TBitmap32*> images = ImagesOf(rec);
-  std::vector<TSize> sizes;
-  for (const TBitmap32* i : images) sizes.push_back({i->Width() * m, i->Height() * m});
-  const std::vector<TRect> cells = SheetCells(dest, kOutputMargin, max.cx * m, max.cy * m, sizes, true);
-  for (size_t i = 0; i < cells.size(); ++i)
-    if (cells[i].Width() > 0 && cells[i].Height() > 0)
-      images[i]->CopyRectTo(out, cells[i], true, images[i]->BoundsRect());
+  std::vector<std::vector<std::pair<size_t, TRect>>> pages;
+  size_t next = 0;
+  while (next < images.size()) {
+    std::vector<TSize> sizes;
+    for (size_t i = next; i < images.size(); ++i) sizes.push_back({images[i]->Width() * m, images[i]->Height() * m});
+    const std::vector<TRect> cells = SheetCells(dest, kOutputMargin, max.cx * m, max.cy * m, sizes, true);
+    // A page takes the rows that start inside the sheet and end on the paper; the rest go on
+    // the next page, at the same place. The first row always goes, so every page holds some.
+    std::vector<std::pair<size_t, TRect>> page;
+    for (size_t i = 0; i < cells.size(); ++i) {
+      const bool firstRow = cells[i].Top == cells[0].Top;
+      if (!firstRow && cells[i].Bottom > paperBottom) break;
+      page.push_back({next + i, cells[i]});
+    }
+    if (page.empty()) {
+      // Not even one row starts inside the sheet: one image a page, at the sheet's corner.
+      const TSize first = sizes.front();
+      const int x = dest.Left + kOutputMargin, y = dest.Top + kOutputMargin;
+      page.push_back({next, {x, y, x + first.cx, y + first.cy}});
+    }
+    next += page.size();
+    pages.push_back(std::move(page));
+  }
+  return pages;
+}
+
+void TPageLayout::LayOutSheetOutput(const MultiPrintRec& rec, TBitmap32& out, const TRect& dest, int page) const {
+  const std::vector<const TBitmap32*> images = ImagesOf(rec);
+  const auto pages = SheetPages(rec, dest, out.Height());
+  if (page < 0 || size_t(page) >= pages.size()) return;
+  for (const auto& [index, cell] : pages[size_t(page)])
+    if (cell.Width() > 0 && cell.Height() > 0) images[index]->CopyRectTo(out, cell, true, images[index]->BoundsRect());
 }
 
 TSize TPageLayout::PlainImageSize(const MultiPrintRec& rec, bool withGrid, bool layoutDpi) const {
@@ -604,31 +631,112 @@ bool TPageLayout::SetUnits(TRulerUnits units) {
   return true;
 }
 
-void TPageLayout::RenderPage(TBitmap32& out) const {
+TRect TPageLayout::OutputRectOf(const MultiPrintRec& rec) const {
+  const TBitmap32& image = rec.Doc->Canvas;
+  const TBitmapLayer& shown = *ShownLayer(rec);
+  const TSize src =
+      SheetMode ? TSize{shown.Bitmap->Width(), shown.Bitmap->Height()} : TSize{image.Width(), image.Height()};
+  const TFloatRect l = shown.Location();
+  TRect dest{OutputX(l.Left), OutputY(l.Top), OutputX(l.Right), OutputY(l.Bottom)};
+  if (GridLines) {
+    dest.Right = dest.Left + src.cx * GridSize;
+    dest.Bottom = dest.Top + src.cy * GridSize;
+  }
+  if (SheetMode) {
+    dest.Right += MaxImageWidth;
+    dest.Bottom += MaxImageHeight;
+  }
+  return dest;
+}
+
+bool TPageLayout::Printed(const MultiPrintRec& rec) const {
+  return rec.Doc && (rec.ImageLayer->Visible() || rec.SheetLayer->Visible());
+}
+
+TSize TPageLayout::OutputPageSize() const {
   const int64_t w = std::max<int64_t>(1, Round(double(PageWidth()) / PageScale * LayoutDpiX));
   const int64_t h = std::max<int64_t>(1, Round(double(PageHeight()) / PageScale * LayoutDpiY));
   if (w > kMaxImageSide || h > kMaxImageSide || w * h * 4 > kMaxImageBytes)
     throw Exception("The page would be " + std::to_string(w) + " x " + std::to_string(h) +
                     " pixels, more than can be rendered: choose a lower DPI or a smaller paper size.");
-  out.SetSize(int(w), int(h));
+  return {int(w), int(h)};
+}
+
+int TPageLayout::PagesOf(const MultiPrintRec& rec, int paperBottom) const {
+  if (!Printed(rec)) return 0;
+  if (!SheetMode) return 1;
+  return std::max<int>(1, int(SheetPages(rec, OutputRectOf(rec), paperBottom).size()));
+}
+
+int TPageLayout::PageCount() const {
+  const int bottom = OutputPageSize().cy;
+  int pages = 1;
+  for (const auto& rec : Records) pages = std::max(pages, PagesOf(*rec, bottom));
+  return pages;
+}
+
+int TPageLayout::ImagesAfterFirstPage() const {
+  if (!SheetMode) return 0;
+  const int bottom = OutputPageSize().cy;
+  int later = 0;
+  for (const auto& rec : Records) {
+    if (!Printed(*rec)) continue;
+    const auto pages = SheetPages(*rec, OutputRectOf(*rec), bottom);
+    for (size_t i = 1; i < pages.size(); ++i) later += int(pages[i].size());
+  }
+  return later;
+}
+
+std::vector<TRect> TPageLayout::PicturePlaces(const TBitmap32& page, int pageIndex) const {
+  std::vector<TRect> places;
+  for (const auto& rec : Records) {
+    if (PagesOf(*rec, page.Height()) <= pageIndex) continue;
+    TRect r = OutputRectOf(*rec);
+    // A sheet's last row may reach below the object: its cells belong to the picture too.
+    if (SheetMode) {
+      const auto pages = SheetPages(*rec, r, page.Height());
+      for (const auto& [index, cell] : pages[size_t(pageIndex)]) {
+        r.Left = std::min(r.Left, cell.Left);
+        r.Top = std::min(r.Top, cell.Top);
+        r.Right = std::max(r.Right, cell.Right);
+        r.Bottom = std::max(r.Bottom, cell.Bottom);
+      }
+    }
+    r.Left = std::clamp(r.Left, 0, page.Width());
+    r.Right = std::clamp(r.Right, 0, page.Width());
+    r.Top = std::clamp(r.Top, 0, page.Height());
+    r.Bottom = std::clamp(r.Bottom, 0, page.Height());
+    if (r.Width() > 0 && r.Height() > 0) places.push_back(r);
+  }
+  return places;
+}
+
+std::vector<TPageText> TPageLayout::PageTexts() const {
+  std::vector<TPageText> texts;
+  auto text = [&](const TBitmapLayer* layer, const std::string& s, bool shown) {
+    if (!layer || !shown) return;
+    const TFloatRect l = layer->Location();
+    int x = OutputX(l.Left), y = OutputY(l.Top);
+    // At the very corner the text routine would clear the whole page and take its size.
+    if (x == 0 && y == 0) y = 1;
+    texts.push_back({s, x, y});
+  };
+  text(Header, HeaderText, HeaderShown);
+  text(Footer, FooterText, FooterShown);
+  return texts;
+}
+
+void TPageLayout::RenderPage(TBitmap32& out, bool withText, int page) const {
+  const TSize size = OutputPageSize();
+  out.SetSize(size.cx, size.cy);
   out.Clear(kPaper);
   for (const auto& rec : Records) {
-    if (!rec->ImageLayer->Visible() && !rec->SheetLayer->Visible()) continue;
-    if (!rec->Doc) continue;
+    // The pages after the first carry the rest of the sheets that did not fit on it.
+    if (PagesOf(*rec, size.cy) <= page) continue;
     const TBitmap32& image = rec->Doc->Canvas;
-    const TBitmapLayer& shown = *ShownLayer(*rec);
-    const TSize src =
-        SheetMode ? TSize{shown.Bitmap->Width(), shown.Bitmap->Height()} : TSize{image.Width(), image.Height()};
-    const TFloatRect l = shown.Location();
-    TRect dest{OutputX(l.Left), OutputY(l.Top), OutputX(l.Right), OutputY(l.Bottom)};
-    if (GridLines) {
-      dest.Right = dest.Left + src.cx * GridSize;
-      dest.Bottom = dest.Top + src.cy * GridSize;
-    }
+    const TRect dest = OutputRectOf(*rec);
     if (SheetMode) {
-      dest.Right += MaxImageWidth;
-      dest.Bottom += MaxImageHeight;
-      LayOutSheetOutput(*rec, out, dest);
+      LayOutSheetOutput(*rec, out, dest, page);
     } else if (!image.Empty()) {
       image.CopyRectTo(out, dest, true, image.BoundsRect());
     }
@@ -638,15 +746,9 @@ void TPageLayout::RenderPage(TBitmap32& out) const {
       for (int y = dest.Top; y < dest.Bottom; y += GridSize) out.DrawGdiLine({dest.Left, y, dest.Right, y}, line, 1);
     }
   }
-  auto text = [&](const TBitmapLayer* layer, const std::string& s, bool shown) {
-    if (!layer || !shown) return;
-    const TFloatRect l = layer->Location();
-    int x = OutputX(l.Left), y = OutputY(l.Top);
-    // At the very corner the text routine would clear the whole page and take its size.
-    if (x == 0 && y == 0) y = 1;
+  if (!withText) return;
+  for (const TPageText& t : PageTexts()) {
     out.SetFont(Font);
-    out.DrawStyledText(x, y, s, WinColorToColor32(Font.Color) | 0xFF000000u, kPaper, false);
-  };
-  text(Header, HeaderText, HeaderShown);
-  text(Footer, FooterText, FooterShown);
+    out.DrawStyledText(t.x, t.y, t.text, WinColorToColor32(Font.Color) | 0xFF000000u, kPaper, false);
+  }
 }

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "editor/ruler.h"
@@ -43,6 +44,12 @@ struct MultiPrintRec {
   // The document, read live when the page is rendered, and its DPI at opening.
   const TImageDocument* Doc = nullptr;
   double DocDpiX = 96, DocDpiY = 96;
+};
+
+// A line of the header or footer on the output page: its text's top left corner.
+struct TPageText {
+  std::string text;
+  int x = 0, y = 0;
 };
 
 // What a record is built from.
@@ -163,7 +170,20 @@ class TPageLayout {
   // ---- Output.
   // The page at the layout's resolution (preview, printing and export draw the same). A page
   // larger than the program's largest picture is refused with an error naming its size.
-  void RenderPage(TBitmap32& out) const;
+  // withText false leaves out the header and footer, which a printer gets as text. A sheet
+  // whose images do not all fit on the paper goes on over further pages (page counts from 0),
+  // each with the images that follow at the sheet's place, and the header and footer.
+  void RenderPage(TBitmap32& out, bool withText = true, int page = 0) const;
+  // How many pages RenderPage has: 1, or more for a sheet too long for the paper.
+  int PageCount() const;
+  // How many images of the sheets print on the pages after the first (0 when one page holds
+  // everything): a picture of the first page leaves them out.
+  int ImagesAfterFirstPage() const;
+  // Where each printed object lies on a page RenderPage made (output pixels, inside the page),
+  // in drawing order: a printer gets each as a picture of its own.
+  std::vector<TRect> PicturePlaces(const TBitmap32& page, int pageIndex = 0) const;
+  // The header's and footer's text where the page shows them (output pixels), in Font.
+  std::vector<TPageText> PageTexts() const;
 
  private:
   TBitmapLayer& NewLayer(int role, int identifier);
@@ -171,8 +191,12 @@ class TPageLayout {
   void DrawImageObject(MultiPrintRec& rec);
   // Lays the record's images out into its sheet object at the object's size.
   void LayOutSheet(MultiPrintRec& rec);
-  // The output form, into out inside dest.
-  void LayOutSheetOutput(const MultiPrintRec& rec, TBitmap32& out, const TRect& dest) const;
+  // The output form, into out inside dest: the images of the given page.
+  void LayOutSheetOutput(const MultiPrintRec& rec, TBitmap32& out, const TRect& dest, int page) const;
+  // Each output page's images of a sheet (index into ImagesOf, cell) for a sheet at dest on
+  // paper paperBottom output pixels high.
+  std::vector<std::vector<std::pair<size_t, TRect>>> SheetPages(const MultiPrintRec& rec, const TRect& dest,
+                                                                int paperBottom) const;
   void TakeShownCorners(MultiPrintRec& rec);
   TSize PlainImageSize(const MultiPrintRec& rec, bool withGrid, bool layoutDpi) const;
   void BuildText(bool header);
@@ -185,6 +209,13 @@ class TPageLayout {
   // A stretched object follows the header and footer as they show, hide or change size.
   void RefitStretched();
   std::vector<const TBitmap32*> ImagesOf(const MultiPrintRec& rec) const;
+  // The record's object on the output page, and whether it is printed at all.
+  TRect OutputRectOf(const MultiPrintRec& rec) const;
+  bool Printed(const MultiPrintRec& rec) const;
+  // How many output pages show the record (0 when it is not printed).
+  int PagesOf(const MultiPrintRec& rec, int paperBottom) const;
+  // The output page's size in pixels; raises the error RenderPage gives for one too large.
+  TSize OutputPageSize() const;
   TSize MaxSizeOf(const MultiPrintRec& rec) const;
 
   TLayerCollection& layers_;

@@ -268,9 +268,9 @@ void tKELprintdialog::SetupButtonClick() {
   SizePreview();
 }
 
-bool tKELprintdialog::prtit(const QImage& picture, int x, int y, int w, int h) {
+bool tKELprintdialog::prtit(const QImage& picture, int x, int y, int w, int h, int copies) {
   std::string error;
-  if (PrintBitmap(printer_, picture, PrintLabel->text(), error, QRect(x, y, std::max(1, w), std::max(1, h))))
+  if (PrintBitmap(printer_, picture, PrintLabel->text(), error, QRect(x, y, std::max(1, w), std::max(1, h)), copies))
     return true;
   AlertMessage("Print", error);
   return false;
@@ -302,7 +302,8 @@ void tKELprintdialog::BitBtn3Click() {
     const PrintItem& item = Layout.Items.front();
     int x, y, w, h;
     Layout.PrinterRect(item, page.width(), page.height(), x, y, w, h);
-    for (int copy = 0; copy < copies && printed; ++copy) printed = prtit(picture_, x, y, w, h);
+    // Into a file the copies are pages of one job: jobs of their own would each replace the last.
+    if (copies > 0) printed = prtit(picture_, x, y, w, h, copies);
   }
   if (askedForFile) {
     // The next print asks for its own file rather than replacing this one.

@@ -69,7 +69,9 @@ class tKELprintdialog : public QDialog {
   void SendtoBack1Click();
   // Renders the picture onto a printed page at a rectangle in printer pixels; false when
   // the job could not be started (the reason has been shown).
-  bool prtit(const QImage& picture, int x, int y, int w, int h);
+  // Prints the picture `copies` times onto the rectangle (one job into a file, one per copy to
+  // a printer); false, with the failure told, when a job failed.
+  bool prtit(const QImage& picture, int x, int y, int w, int h, int copies = 1);
   void PaintPreview(QWidget* target);
   void MouseDown(const QPoint& p);
   void MouseMove(const QPoint& p);

@@ -30,6 +30,7 @@
 #include "editor/child_form.h"
 #include "editor/img_view32.h"
 #include "paint/freetype_text.h"
+#include "platform/folders.h"
 #include "platform/messages.h"
 #include "publish/page_export.h"
 #include "shell/document_window.h"
@@ -225,7 +226,9 @@ TEST(LayoutForm, HeaderAndFooterDraggedUnitsAndSetup) {
   EXPECT_EQ(TPageLayout::RectOf(*page.Records[0]->ImageLayer), (TRect{0, 0, 5, 5}));  // round(32 / 96 x 15)
 }
 
-TEST(LayoutForm, CopiesAreJobsAndAFailedJobKeepsTheWindow) {
+// Copies into a file are the pages of one job: separate jobs would each replace the one
+// before. The job is told once, at copy 1.
+TEST(LayoutForm, CopiesIntoAFileArePagesAndAFailedJobKeepsTheWindow) {
   MainWithDocuments m({kRed});
   TempDir dir;
   TLayoutform w(*m.form, m.form);
@@ -234,16 +237,14 @@ TEST(LayoutForm, CopiesAreJobsAndAFailedJobKeepsTheWindow) {
   std::vector<int> copies;
   w.BeforeCopy = [&](QPrinter& p, int copy) {
     copies.push_back(copy);
-    p.setOutputFileName(QString::fromStdString(dir.File("copy" + std::to_string(copy) + ".pdf")));
+    p.setOutputFileName(QString::fromStdString(dir.File("copies.pdf")));
   };
   w.BitBtn3Click();
-  EXPECT_EQ(copies, (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(copies, (std::vector<int>{1}));
   EXPECT_EQ(w.result(), QDialog::Accepted);
   ASSERT_TRUE(HaveProgram("pdfinfo"));
-  for (int k = 1; k <= 3; ++k) {
-    const std::string info = Output("pdfinfo " + dir.File("copy" + std::to_string(k) + ".pdf"));
-    EXPECT_NE(info.find("Pages:           1"), std::string::npos) << info;
-  }
+  const std::string info = Output("pdfinfo " + dir.File("copies.pdf"));
+  EXPECT_NE(info.find("Pages:           3"), std::string::npos) << info;
 
   // A job that cannot start: told with the printer and the copy, the rest not tried, the
   // window left open.
@@ -286,6 +287,39 @@ void PrintToFile(TLayoutform& w, const std::string& pdf) {
 }
 
 }  // namespace
+
+// Print to File and Export... open their save dialogs in the printed document's folder; an
+// untitled document's in the user's documents folder (else home), never in the program's own
+// folder, which a fresh profile gives as the picture folder.
+TEST(LayoutForm, SaveDialogsStartInTheDocumentsFolder) {
+  MainWithDocuments m({kRed});
+  TempDir dir;
+  m.form->SaveImageDir = ProgramFolder();
+  m.form->UseMFStyle = false;  // the picture file selector
+  struct Case {
+    QString caption;
+    std::string folder;
+  } cases[] = {{QString::fromStdString(dir.File("red.ico")), dir.Path()}, {"Untitled1", DocumentsFolder()}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.caption.toStdString());
+    m.docs[0]->SetCaption(c.caption);
+    for (const char* button : {"Print", "Export..."}) {
+      SCOPED_TRACE(button);
+      TLayoutform w(*m.form, m.form);
+      std::string shown = "(no dialog)";
+      SetFileChooserRunner([&](QDialog& d) {
+        if (auto* chooser = qobject_cast<TspOpenPictureDlgForm*>(&d)) shown = chooser->FileList->Folder();
+        return int(QDialog::Rejected);
+      });
+      w.Printer.setOutputFormat(QPrinter::PdfFormat);
+      w.Printer.setOutputFileName(QString());
+      (std::string(button) == "Print" ? w.BitBtn3 : w.BitBtn4)->click();
+      SetFileChooserRunner(nullptr);
+      std::error_code ec;
+      EXPECT_TRUE(std::filesystem::equivalent(shown, c.folder, ec)) << shown;
+    }
+  }
+}
 
 // Print to File onto a PDF on a full disk: the job is told as failed with the disk-full message,
 // the window stays for another try, and the PDF keeps its pages.
@@ -396,6 +430,36 @@ TEST(LayoutForm, ExportWritesEveryFormatWithItsDpi) {
   EXPECT_FALSE(w.ExportTo(dir.File("page.tga")));
   EXPECT_EQ(m.messages.questions.back().caption, "File already exists");
   EXPECT_EQ(std::filesystem::file_size(dir.File("page.tga")), before);
+}
+
+// "Optimize Palette when saving icons" unticked (the program's palette for icons) leaves the
+// page's own colours alone in every format that can hold them: the export is the same picture,
+// pixel for pixel, as with the box ticked, and a PNG stays RGB.
+TEST(LayoutForm, PageExportKeepsItsColoursWithTheProgramPalette) {
+  ASSERT_TRUE(HaveProgram("/usr/bin/python3"));
+  MainWithDocuments m({0xFFC800C8});
+  TempDir dir;
+  StartAppPalette();
+  TLayoutform w(*m.form, m.form);
+  m.messages.defaultAnswer = mrNo;  // not a transparent PNG
+  for (const char* ext : {".png", ".bmp", ".tif", ".pcx", ".tga"}) {
+    SCOPED_TRACE(ext);
+    m.form->OptPal = false;
+    ASSERT_TRUE(w.ExportTo(dir.File(std::string("own") + ext)));
+    m.form->OptPal = true;
+    ASSERT_TRUE(w.ExportTo(dir.File(std::string("program") + ext)));
+    std::istringstream d(
+        Output(Checks() + "diff " + dir.File(std::string("own") + ext) + " " + dir.File(std::string("program") + ext)));
+    int width = 0, height = 0, worst = -1;
+    double mean = -1;
+    d >> width >> height >> mean >> worst;
+    EXPECT_GT(width, 0);
+    EXPECT_EQ(worst, 0);
+  }
+  EXPECT_EQ(Output("/usr/bin/python3 -c \"import sys\nfrom PIL import Image\nim = Image.open(sys.argv[1])\n"
+                   "print(im.mode, (200, 0, 200) in [c for n, c in im.convert('RGB').getcolors(1 << 24)])\" " +
+                   dir.File("program.png")),
+            "RGB True");
 }
 
 TEST(LayoutForm, OptimisedPaletteAndTransparentPng) {

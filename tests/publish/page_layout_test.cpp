@@ -271,6 +271,44 @@ TEST(PageLayout, SheetPrintsEveryImageWithOutputMargins) {
   EXPECT_EQ(out.Pixel(70, 15) | 0xFF000000u, kRed);
 }
 
+// A sheet too long for the paper goes on over further pages at the same place: every image is
+// printed once, whatever the magnification, a picture of a page covers its images whole, and
+// only the first page leaves some out.
+TEST(PageLayout, SheetTooLongForThePaperGoesOnOverFurtherPages) {
+  for (int magnification : {1, 2, 6}) {
+    SCOPED_TRACE(magnification);
+    Page p;
+    std::vector<TSize> sizes(40, TSize{32, 32});
+    p.Add(sizes, kRed, true);
+    p.layout.SetMagnification(magnification);
+    p.layout.SetSheetMode(true);
+    const int pages = p.layout.PageCount();
+    long red = 0, covered = 0;
+    for (int page = 0; page < pages; ++page) {
+      TBitmap32 out;
+      p.layout.RenderPage(out, false, page);
+      long onPage = 0;
+      for (int y = 0; y < out.Height(); ++y)
+        for (int x = 0; x < out.Width(); ++x) onPage += (out.Pixel(x, y) | 0xFF000000u) == kRed;
+      EXPECT_GT(onPage, 0) << "page " << page << " is empty";
+      red += onPage;
+      for (const TRect& r : p.layout.PicturePlaces(out, page))
+        for (int y = r.Top; y < r.Bottom; ++y)
+          for (int x = r.Left; x < r.Right; ++x) covered += (out.Pixel(x, y) | 0xFF000000u) == kRed;
+    }
+    const long side = 32L * magnification;
+    EXPECT_EQ(red, 40 * side * side);
+    EXPECT_EQ(covered, red) << "a picture cuts an image";
+    EXPECT_EQ(p.layout.ImagesAfterFirstPage() > 0, pages > 1);
+    if (magnification == 6) EXPECT_GT(pages, 1);
+  }
+  // Without the sheet one page holds the current image.
+  Page q;
+  q.Add(std::vector<TSize>(40, TSize{32, 32}), kRed, true);
+  EXPECT_EQ(q.layout.PageCount(), 1);
+  EXPECT_EQ(q.layout.ImagesAfterFirstPage(), 0);
+}
+
 TEST(PageLayout, HeaderAtTheCornerPrintsOnePixelLower) {
   InstallFreeTypeText();
   Page p;

@@ -77,19 +77,62 @@ TEST(PrintOutput, PdfCopiesMatchTheExportedPage) {
   Output(std::string(TESS_PRINT) + " " + keys + "transparent=no " + dir.File("page.png") + " " + picture);
   const int dpi = PageDpi(dir.File("page.png"));
   ASSERT_GT(dpi, 0);
-  for (const char* pdf : {"out.pdf", "out-2.pdf"}) {
-    EXPECT_EQ(PdfPages(dir.File(pdf)), "Pages:           1") << pdf;
-    EXPECT_NE(Output("pdfinfo " + dir.File(pdf)).find("Title:           red.png"), std::string::npos);
-    Output("pdftoppm -r " + std::to_string(dpi) + " -png -singlefile " + dir.File(pdf) + " " + dir.File("printed"));
+  // Both copies are pages of the one file (separate jobs into one file would each replace the
+  // one before), and each page is the exported page.
+  const std::string pdf = dir.File("out.pdf");
+  EXPECT_EQ(PdfPages(pdf), "Pages:           2");
+  EXPECT_NE(Output("pdfinfo " + pdf).find("Title:           red.png"), std::string::npos);
+  for (const char* page : {"1", "2"}) {
+    SCOPED_TRACE(std::string("page ") + page);
+    Output("pdftoppm -r " + std::to_string(dpi) + " -png -singlefile -f " + page + " -l " + page + " " + pdf + " " +
+           dir.File("printed"));
     const Difference d = Parse(Output(Checks() + "diff " + dir.File("page.png") + " " + dir.File("printed.png")));
-    EXPECT_EQ(d.width, dpi * 17 / 2) << pdf;
-    EXPECT_LT(d.mean, 0.5) << pdf;
+    EXPECT_EQ(d.width, dpi * 17 / 2);
+    EXPECT_LT(d.mean, 0.5);
   }
-  EXPECT_FALSE(std::filesystem::exists(dir.File("out-3.pdf")));
+  EXPECT_FALSE(std::filesystem::exists(dir.File("out-2.pdf")));
 
   // Paper and sheet keys: a landscape page of 8 x 5 inches at 50 DPI with every image of the file.
   Output(std::string(TESS_PRINT) + " paper=8x5 dpi=50 sheet=1 " + dir.File("sheet.pdf") + " " + picture);
   EXPECT_NE(Output("pdfinfo " + dir.File("sheet.pdf")).find("576 x 360"), std::string::npos);
+}
+
+// A printout shows the icon's own pixels: each picture goes into the PDF losslessly (no JPEG),
+// so the PDF rendered at the page's resolution is the exported page pixel for pixel (a magenta
+// disc and black grid lines, nothing in between); the header and footer are text, not pixels.
+TEST(PrintOutput, PicturesAreLosslessAndTextIsText) {
+  for (const char* tool : {"pdfimages", "pdffonts", "pdftotext", "pdftoppm", "/usr/bin/python3"})
+    ASSERT_TRUE(HaveProgram(tool)) << tool;
+  TempDir dir;
+  const std::string disc = dir.File("disc.png");
+  Output(
+      "/usr/bin/python3 -c \"from PIL import Image, ImageDraw\n"
+      "im = Image.new('RGBA', (64, 64), (0, 0, 0, 0))\n"
+      "ImageDraw.Draw(im).ellipse((4, 4, 60, 60), fill=(200, 0, 200, 255))\n"
+      "im.save('" +
+      disc + "')\"");
+  Output(std::string(TESS_PRINT) + " grid=3 " + dir.File("grid.pdf") + " " + disc);
+  Output(std::string(TESS_PRINT) + " grid=3 transparent=no " + dir.File("grid.png") + " " + disc);
+  const std::string list = Output("pdfimages -list " + dir.File("grid.pdf"));
+  EXPECT_EQ(list.find("jpeg"), std::string::npos) << list;
+  const int dpi = PageDpi(dir.File("grid.png"));
+  ASSERT_GT(dpi, 0);
+  Output("pdftoppm -r " + std::to_string(dpi) + " -png -singlefile " + dir.File("grid.pdf") + " " +
+         dir.File("printed"));
+  const Difference d = Parse(Output(Checks() + "diff " + dir.File("grid.png") + " " + dir.File("printed.png")));
+  EXPECT_GT(d.width, 0);
+  EXPECT_EQ(d.worst, 0) << "mean " << d.mean;
+
+  Output(std::string(TESS_PRINT) + " header='Printed header' footer='Printed footer' " + dir.File("text.pdf") + " " +
+         disc);
+  const std::string text = Output("pdftotext " + dir.File("text.pdf") + " -");
+  EXPECT_NE(text.find("Printed header"), std::string::npos) << text;
+  EXPECT_NE(text.find("Printed footer"), std::string::npos) << text;
+  const std::string fonts = Output("pdffonts " + dir.File("text.pdf"));
+  EXPECT_GE(std::count(fonts.begin(), fonts.end(), '\n'), 2) << fonts;
+  // One picture, the icon's: the text is not in a picture of the page.
+  const std::string images = Output("pdfimages -list " + dir.File("text.pdf"));
+  EXPECT_EQ(std::count(images.begin(), images.end(), '\n'), 2) << images;
 }
 
 // grid=N prints grid lines N pixels apart whatever N is, also the size the dialog starts with.
@@ -141,6 +184,56 @@ TEST(PrintOutput, Os2IconFilePrintsBothIcons) {
   EXPECT_EQ(counts[0], counts[1]);
 }
 
+// A file of several icons prints every one of them with the default keys, on as many pages as
+// they take; sheet=1 the same, sheet=0 the current icon alone. An exported picture holds the
+// first page and says how many icons are on the others.
+TEST(PrintOutput, EveryIconOfAFilePrintsOnAsManyPagesAsItTakes) {
+  for (const char* tool : {"icotool", "pdfinfo", "pdftoppm", "/usr/bin/python3"})
+    ASSERT_TRUE(HaveProgram(tool)) << tool;
+  TempDir dir;
+  const std::string picture = MakePicture(dir, "red.png");
+  std::string pictures;
+  for (int i = 0; i < 13; ++i) pictures += " " + picture;
+  const std::string library = dir.File("thirteen.ico");
+  Output("icotool -c -o " + library + pictures);
+  Output(std::string(TESS_PRINT) + " transparent=no " + dir.File("page.png") + " " + library);
+  const int dpi = PageDpi(dir.File("page.png"));
+  ASSERT_GT(dpi, 0);
+  // Red pixels of every page: each icon prints at twice its size, 24 x 32 red pixels.
+  auto redOf = [&](const std::string& pdf, int& pages) {
+    const std::string count = PdfPages(pdf);
+    pages = std::atoi(count.substr(count.find(':') + 1).c_str());
+    long red = 0;
+    for (int page = 1; page <= pages; ++page) {
+      Output("pdftoppm -r " + std::to_string(dpi) + " -png -f " + std::to_string(page) + " -l " + std::to_string(page) +
+             " -singlefile " + pdf + " " + dir.File("printed"));
+      red += std::atol(Output("/usr/bin/python3 -c \"import sys\nfrom PIL import Image\n"
+                              "px = Image.open(sys.argv[1]).convert('RGB').getdata()\n"
+                              "print(sum(1 for r, g, b in px if r > 200 and g < 80 and b < 80))\" " +
+                              dir.File("printed.png"))
+                           .c_str());
+    }
+    return red;
+  };
+  for (const char* keys : {"", "sheet=1 "}) {
+    SCOPED_TRACE(keys);
+    const std::string pdf = dir.File("all.pdf");
+    const std::string out = Output(std::string(TESS_PRINT) + " " + keys + pdf + " " + library);
+    EXPECT_EQ(out.find("tess-print:"), std::string::npos) << out;
+    int pages = 0;
+    EXPECT_EQ(redOf(pdf, pages), 13 * 24 * 32 * 4);
+    EXPECT_GT(pages, 1);
+  }
+  int pages = 0;
+  Output(std::string(TESS_PRINT) + " sheet=0 " + dir.File("one.pdf") + " " + library);
+  EXPECT_LT(redOf(dir.File("one.pdf"), pages), 2 * 24 * 32 * 4);
+  EXPECT_EQ(pages, 1);
+
+  const std::string note = Output(std::string(TESS_PRINT) + " transparent=no " + dir.File("page2.png") + " " + library);
+  EXPECT_NE(note.find("tess-print: note: "), std::string::npos) << note;
+  EXPECT_NE(note.find("print on the pages after it"), std::string::npos) << note;
+}
+
 TEST(PrintOutput, ErrorsEndWithExitOne) {
   TempDir dir;
   const std::string picture = MakePicture(dir, "red.png");
@@ -150,6 +243,7 @@ TEST(PrintOutput, ErrorsEndWithExitOne) {
       {"colour=1 out.pdf " + picture, "unknown key colour"},
       {"copies=0 " + dir.File("x.pdf") + " " + picture, "bad value for copies"},
       {"grid=2 " + dir.File("x.pdf") + " " + picture, "bad value for grid"},
+      {"sheet=yes " + dir.File("x.pdf") + " " + picture, "bad value for sheet"},
       {"transparent=maybe " + dir.File("x.png") + " " + picture, "bad value for transparent"},
       {dir.File("missing/x.pdf") + " " + picture, "copy 1 of 1"},
       {dir.File("x.xyz") + " " + picture, ".XYZ"},

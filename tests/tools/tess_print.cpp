@@ -5,10 +5,12 @@
 // Opens each FILE in an offscreen main window (the last one active; an icon library or a
 // program with every icon it holds), runs File > Print's preparation, sets the page layout from
 // the keys through the window's own controls and presses Print, or Export... when OUT names a
-// picture. OUT "NAME.pdf" prints to Qt's PDF
-// printer on the layout's paper (copy k > 1 to NAME-k.pdf); "printer:QUEUE" prints to that
-// print queue. Keys: copies, grid, stretch=1, sheet=1, all=1, header=TEXT, footer=TEXT,
-// dpi=X[,Y], paper=WxH (inches), transparent=yes|no (the transparent PNG question).
+// picture. OUT "NAME.pdf" prints to Qt's PDF printer on the layout's paper, every copy and
+// every page in that one file; "printer:QUEUE" prints to that print queue, every copy a job.
+// Keys (README.md says what each does): copies, grid, stretch=1, sheet=0|1 (1 by default when
+// the active file holds several images: all of them print, on as many pages as they take),
+// all=1, header=TEXT, footer=TEXT, dpi=X[,Y], paper=WxH (inches), transparent=yes|no (the
+// transparent PNG question).
 // Exit 0, or 1 with the error on standard error. A file read only in part is such an error;
 // what the editor only tells of a file read whole goes to standard error as
 // "tess-print: note: <file>: <note>", and the run goes on.
@@ -37,6 +39,7 @@
 #include "commands/print_command.h"
 #include "common/dpi_form.h"
 #include "common/error_report.h"
+#include "editor/child_form.h"
 #include "paint/freetype_text.h"
 #include "platform/messages.h"
 #include "publish/layout_form.h"
@@ -127,6 +130,8 @@ std::string Drive(TLayoutform& layout, const std::map<std::string, std::string>&
     layout.ChangeDPI1Click();
   }
   layout.RunDialog = [](QDialog&) { return int(QDialog::Accepted); };
+  if (has("sheet") && keys.at("sheet") != "0" && keys.at("sheet") != "1")
+    throw std::runtime_error("bad value for sheet: " + keys.at("sheet") + " (0 or 1)");
   if (has("sheet") && keys.at("sheet") == "1") layout.SpeedButton10->click();
   if (has("all") && keys.at("all") == "1") layout.SpeedButton9->click();
   if (has("stretch") && keys.at("stretch") == "1") layout.StretchImg->click();
@@ -146,11 +151,8 @@ std::string Drive(TLayoutform& layout, const std::map<std::string, std::string>&
   if (has("copies")) layout.SpinEdit2->setValue(Int("copies", keys.at("copies"), 1, 1000));
 
   if (EndsWithNoCase(out, ".pdf")) {
-    const std::string stem = out.substr(0, out.size() - 4);
     layout.Printer.setOutputFormat(QPrinter::PdfFormat);
-    layout.BeforeCopy = [stem, out](QPrinter& printer, int copy) {
-      printer.setOutputFileName(QString::fromStdString(copy == 1 ? out : stem + "-" + std::to_string(copy) + ".pdf"));
-    };
+    layout.BeforeCopy = [out](QPrinter& printer, int) { printer.setOutputFileName(QString::fromStdString(out)); };
     layout.BitBtn3Click();
     return layout.result() == QDialog::Accepted ? std::string() : std::string("the page was not printed");
   }
@@ -264,6 +266,11 @@ int main(int argc, char** argv) {
         error = std::string("cannot open ") + argv[i];
     }
   }
+  // A file of several icons (a library, a program, a multi-page or animated file) prints every
+  // one of them unless sheet=0 asks for the current image alone, as the Sheet button does.
+  if (error.empty() && !keys.count("sheet"))
+    if (auto* active = dynamic_cast<TChildForm*>(form->ActiveDocument()); active && active->doc.ImageCount() > 1)
+      keys["sheet"] = "1";
   if (error.empty()) {
     SelectPrinter1Click(*form, [&](TMainForm& main) -> std::unique_ptr<TPageLayoutWindow> {
       return std::make_unique<DrivenLayout>(main, keys, out, error);

@@ -8,6 +8,7 @@
 #include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPrintDialog>
@@ -444,6 +445,60 @@ TEST(ViewerPrint, IconsLibrariesAndTextPrintToPdf) {
   Select(form, 3);
   EXPECT_TRUE(PrintToPng(form, dir4, false).isNull());
   EXPECT_TRUE(messages.alerts.empty());
+}
+
+// An icon prints as its own pixels: the PDF holds the 16 x 16 picture losslessly (pdfimages
+// gives back every pixel, a soft one and red beside white included), and Copies 2 into a file
+// gives two pages of one file.
+TEST(ViewerPrint, IconPrintsLosslesslyAndCopiesArePages) {
+  REQUIRE_PROGRAM("pdfimages");
+  REQUIRE_PROGRAM("pdfinfo");
+  REQUIRE_PROGRAM("/usr/bin/python3");
+  ScriptedMessages messages;
+  TempDir dir;
+  CollectionTrailer trailer;
+  trailer.Flags = cfPrint;
+  // Red, white and a dark soft blue in stripes and a chequer.
+  const PixelFn pattern = [](int x, int y) -> TColor32 {
+    if (x < 4) return kRed;
+    if (x < 8) return 0xFFFFFFFFu;
+    return (x + y) % 2 ? 0xFF203080u : 0xFFC800C8u;
+  };
+  auto path = MakeCollection(dir, {{"Stripes.ico", MakeIco(16, 16, 32, pattern)}}, trailer);
+  TForm1 form(path, TestSkin());
+  const std::string pdf = dir.File("stripes.pdf");
+  form.RunDialog = [&](QDialog& d) {
+    if (auto* print = dynamic_cast<tKELprintdialog*>(&d)) {
+      print->ChoosePdfFile = [&](const QString&) { return QString::fromStdString(pdf); };
+      print->Edit1->setText("2");
+      print->BitBtn3Click();
+    }
+    return int(QDialog::Accepted);
+  };
+  form.Printer().setOutputFormat(QPrinter::PdfFormat);
+  form.Printer().setOutputFileName(QString());
+  form.SpeedButton2Click();
+  ASSERT_TRUE(messages.alerts.empty()) << messages.alerts[0].text;
+  std::string info;
+  ASSERT_EQ(RunCommand("pdfinfo " + pdf, &info), 0);
+  EXPECT_NE(info.find("Pages:           2"), std::string::npos) << info;
+  std::string list;
+  ASSERT_EQ(RunCommand("pdfimages -list " + pdf, &list), 0);
+  EXPECT_EQ(list.find("jpeg"), std::string::npos) << list;
+  ASSERT_EQ(RunCommand("pdfimages -png -f 1 -l 1 " + pdf + " " + dir.File("img")), 0);
+  std::string wrong;
+  ASSERT_EQ(RunCommand(
+                "/usr/bin/python3 -c \"import sys\nfrom PIL import Image\n"
+                "im = Image.open(sys.argv[1]).convert('RGB')\n"
+                "def want(x, y):\n"
+                "  if x < 4: return (255, 0, 0)\n"
+                "  if x < 8: return (255, 255, 255)\n"
+                "  return (32, 48, 128) if (x + y) % 2 else (200, 0, 200)\n"
+                "print(im.size, sum(1 for y in range(16) for x in range(16) if im.getpixel((x, y)) != want(x, y)))\" " +
+                    dir.File("img-000.png"),
+                &wrong),
+            0);
+  EXPECT_EQ(wrong, "(16, 16) 0\n");
 }
 
 TEST(ViewerPrint, PrintFailuresAreReported) {
