@@ -255,6 +255,9 @@ TChildForm::TChildForm(QWidget* parent) : QWidget(parent) {
   PaintBox3->OnClick = [this](int index) {
     doc.StoreCurrentImage();
     LoadImageIntoCanvas(index);
+    // Images of one icon may differ in depth: the colour bar offers the picked one's palette
+    // or spectrum, as activating the window does.
+    if (IsActiveDocument()) ShowColorsOfImage();
   };
   PaintBox3->OnDropOutside = [this](QPoint globalPos) {
     QWidget* under = QApplication::widgetAt(globalPos);
@@ -395,13 +398,17 @@ void TChildForm::LoadImageIntoCanvas(int index) {
   RefreshView();
 }
 
+bool TChildForm::IsActiveDocument() const {
+  auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget());
+  QMdiSubWindow* current = frame && frame->mdiArea() ? frame->mdiArea()->currentSubWindow() : nullptr;
+  return !current || current == frame;
+}
+
 void TChildForm::UpdateUndoButtons() {
   // The buttons (and Ctrl+Z) belong to the active window: a window changed while another is
   // active (sent a copy, saved through a command) leaves them alone; its own activation
   // brings them up to date.
-  auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget());
-  QMdiSubWindow* current = frame && frame->mdiArea() ? frame->mdiArea()->currentSubWindow() : nullptr;
-  if (current && current != frame) return;
+  if (!IsActiveDocument()) return;
   Host().SetUndoButtons(doc.CanUndo(), doc.CanRedo());
   Host().SetSaveButton(doc.Modified);
 }
@@ -560,6 +567,17 @@ void TChildForm::Activate() {
   FlagGuard sync(InFocusSync);
   ++activations_;
   ToolBoxState& tools = Host().Tools();
+  ShowColorsOfImage();
+  Host().HandBackTool(CurrentTool, ToolVariant);
+  // The option row shows the options of the tool handed back, not of the one it replaced.
+  ShowToolPanels();
+  SetToolCursor();
+  if (!tools.PaintImageFile.empty() && ToolVariant == bvPaintWithImage) LoadPaintImage(tools.PaintImageFile);
+  UpdateUndoButtons();
+  RefreshView();
+}
+
+void TChildForm::ShowColorsOfImage() {
   // The program-wide palette shows this document's colours.
   if (PaletteHandle& app = AppPalette()) {
     const int n = doc.DepthIndex < 2 ? 16 : 256;
@@ -579,13 +597,6 @@ void TChildForm::Activate() {
       SecondaryColor = right;
     }
   }
-  Host().HandBackTool(CurrentTool, ToolVariant);
-  // The option row shows the options of the tool handed back, not of the one it replaced.
-  ShowToolPanels();
-  SetToolCursor();
-  if (!tools.PaintImageFile.empty() && ToolVariant == bvPaintWithImage) LoadPaintImage(tools.PaintImageFile);
-  UpdateUndoButtons();
-  RefreshView();
 }
 
 TMergeSettings TChildForm::MergeSettings() const {

@@ -204,6 +204,10 @@ class TChildForm : public QWidget, public DocumentWindow, public TToolState, pub
 
   // Activation of the window's frame: brings the main window in step with this document.
   void Activate();
+  // The program-wide palette and the colour bar show the current image's depth and colours.
+  void ShowColorsOfImage();
+  // This window is the main window's current document (or stands alone).
+  bool IsActiveDocument() const;
   // How often Activate has brought the main window in step: a caller that activates the frame
   // tells by it whether the area's activation already did.
   unsigned ActivationCount() const { return activations_; }
