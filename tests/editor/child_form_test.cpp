@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <functional>
-#include <memory>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTabBar>
 #include <QToolButton>
+#include <functional>
+#include <memory>
 
 #include "editor/add_frame_form.h"
 #include "editor/image_strip.h"

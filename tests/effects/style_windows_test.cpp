@@ -9,8 +9,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
-#include <QMenu>
 #include <QListWidget>
+#include <QMenu>
 #include <QRadioButton>
 #include <QSlider>
 #include <QTest>
@@ -25,8 +25,8 @@
 #include "paint/bitmap_layer.h"
 #include "platform/messages.h"
 #include "shell/brush_bitmaps.h"
-#include "shell/main_form.h"
 #include "shell/color_bar.h"
+#include "shell/main_form.h"
 #include "shell/option_panels.h"
 #include "shell/tool_box.h"
 #include "tests/commands/tool_button_click.h"
