@@ -11,6 +11,7 @@
 #include "commands/document_commands.h"
 #include "commands/import_handover.h"
 #include "commands/scan_dialogs.h"
+#include "common/dialog_message_service.h"
 #include "common/error_report.h"
 #include "common/screen_capture.h"
 #include "platform/messages.h"
@@ -201,6 +202,9 @@ std::optional<std::vector<TScanDeviceInfo>> TAcquireCommands::FindDevices() {
     std::unique_ptr<ProgressReporter> progress = Messages().BeginProgress("Acquire");
     progress->SetMaximum(0);
     progress->SetStatus("Acquire", kLookingForDevices);
+    // The driver's search cannot be called off: its call must end before the scanner library
+    // may be asked anything else. A Stop that could not stop would only mislead.
+    HideStopOf(*progress);
     devices = SearchAside(*scanner_);
   }
   if (devices.empty()) {

@@ -132,7 +132,6 @@ TChildForm* HandOver(TDocumentCommands& commands, TImportWindow& window, const T
   form->ColorLabel->setText(QString::fromStdString(out.ColorCaption));
   form->RsRuler1->SetDpi(out.RulerX);
   form->RsRuler2->SetDpi(out.RulerY);
-  form->StripPanel->setVisible(false);
   if (row.FullLayout) form->Panel3->setVisible(false);
   commands.ChildForm = form.get();
   TChildForm* raw = form.release();

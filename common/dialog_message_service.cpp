@@ -32,6 +32,9 @@ class DialogProgress : public ProgressReporter {
     if (window_) window_->ProcessEvents();
   }
   bool Cancelled() const override { return window_ && window_->Cancelled; }
+  void HideStop() {
+    if (window_) window_->SetStoppable(false);
+  }
 
  private:
   QPointer<TProgressReport> window_;
@@ -99,4 +102,8 @@ int DialogMessageService::Ask(const std::string& caption, const std::string& tex
 
 std::unique_ptr<ProgressReporter> DialogMessageService::BeginProgress(const std::string& caption) {
   return std::make_unique<DialogProgress>(caption);
+}
+
+void HideStopOf(ProgressReporter& progress) {
+  if (auto* shown = dynamic_cast<DialogProgress*>(&progress)) shown->HideStop();
 }

@@ -33,5 +33,9 @@ class DialogMessageService : public MessageService {
   QPointer<QWidget> alertOwner_;
 };
 
+// Takes the Stop control off a progress window of this service, for a wait that cannot be
+// broken off; other services' progress is left alone.
+void HideStopOf(ProgressReporter& progress);
+
 // The plain system message box, used while the alert is already on screen or has failed.
 void PlainMessageBox(const std::string& caption, const std::string& text);

@@ -72,7 +72,15 @@ void TProgressReport::SetStatus(const QString& caption, const QString& text, int
 
 void TProgressReport::ProcessEvents() { QApplication::processEvents(); }
 
-void TProgressReport::StopClick() { Cancelled = AskYesNo("Abort", "Do you want to cancel this function?"); }
+void TProgressReport::StopClick() {
+  if (!stoppable_) return;
+  Cancelled = AskYesNo("Abort", "Do you want to cancel this function?");
+}
+
+void TProgressReport::SetStoppable(bool stoppable) {
+  stoppable_ = stoppable;
+  SpeedButton1->setVisible(stoppable);
+}
 
 // Escape is the hidden Stop button: it asks too, it does not close the window.
 void TProgressReport::reject() { StopClick(); }

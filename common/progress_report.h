@@ -29,6 +29,9 @@ class TProgressReport : public QDialog {
   void ProcessEvents();
 
   bool Cancelled = false;
+  // Without Stop the button is hidden and Escape asks nothing: the wait runs to its end.
+  void SetStoppable(bool stoppable);
+  bool Stoppable() const { return stoppable_; }
 
   QFrame* Prompt = nullptr;
   QLabel* Label1 = nullptr;
@@ -46,4 +49,7 @@ class TProgressReport : public QDialog {
 
  protected:
   void showEvent(QShowEvent* event) override;
+
+ private:
+  bool stoppable_ = true;
 };

@@ -226,6 +226,17 @@ TChildForm::TChildForm(QWidget* parent) : QWidget(parent) {
   auto* stripColumn = new QVBoxLayout();
   stripColumn->addWidget(Label12);
   stripColumn->addWidget(PaintBox3, 1);
+  // The collapsed panel is all grip: a click anywhere on it brings the strip up.
+  StripGrip = new QToolButton(StripPanel);
+  StripGrip->setObjectName("StripGrip");
+  StripGrip->setArrowType(Qt::LeftArrow);
+  StripGrip->setAutoRaise(true);
+  StripGrip->setToolTip("Expand Icon View");
+  StripGrip->setFixedWidth(12);
+  StripGrip->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+  StripGrip->hide();
+  connect(StripGrip, &QToolButton::clicked, this, [this] { Image1Click(); });
+  stripLayout->addWidget(StripGrip);
   stripLayout->addLayout(stripColumn);
   stripLayout->addWidget(GaugeBar1);
   StripPanel->setFixedWidth(100);
@@ -244,6 +255,9 @@ TChildForm::TChildForm(QWidget* parent) : QWidget(parent) {
   PaintBox3->OnClick = [this](int index) {
     doc.StoreCurrentImage();
     LoadImageIntoCanvas(index);
+    // Images of one icon may differ in depth: the colour bar offers the picked one's palette
+    // or spectrum, as activating the window does.
+    if (IsActiveDocument()) ShowColorsOfImage();
   };
   PaintBox3->OnDropOutside = [this](QPoint globalPos) {
     QWidget* under = QApplication::widgetAt(globalPos);
@@ -347,6 +361,7 @@ void TChildForm::UpdateLabels() {
   TabSet1->setVisible(alpha);
   if (!alpha && TabSet1->currentIndex() != 0) TabSet1->setCurrentIndex(0);
   GaugeBar1->setRange(0, std::max(0, doc.ImageCount() - 1));
+  FitStripPanel(false);
   if (doc.DocKind == dkAnimation) {
     Label12->setText(QString("Frame %1/%2").arg(doc.CurrentIndex() + 1).arg(doc.ImageCount()));
     Label12->setVisible(true);
@@ -357,9 +372,23 @@ void TChildForm::UpdateLabels() {
 }
 
 void TChildForm::ShowDocument(int index) {
-  StripPanel->setVisible(doc.ImageCount() > 1 || doc.DocKind != dkIcon);
+  FitStripPanel(true);
   LoadImageIntoCanvas(std::clamp(index, 0, std::max(0, doc.ImageCount() - 1)));
   UpdateStripButtons();
+}
+
+void TChildForm::FitStripPanel(bool firstShow) {
+  const int images = doc.ImageCount();
+  if (firstShow && stripImages_ < 0) {
+    StripPanel->setVisible(true);
+    // An icon of one image has nothing to pick: its panel starts collapsed to the grip, which
+    // (as Expand Icon View does) brings up the strip and its buttons to add another size.
+    if (doc.DocKind == dkIcon && images <= 1) SetStripExpanded(false);
+  } else if (stripImages_ >= 0 && images > stripImages_ && StripPanel->width() == 12 && doc.DocKind != dkLibrary) {
+    // Whatever added an image (Send, +, a drop), the new image must be there to pick.
+    SetStripExpanded(true);
+  }
+  if (firstShow || stripImages_ >= 0) stripImages_ = images;
 }
 
 void TChildForm::LoadImageIntoCanvas(int index) {
@@ -369,13 +398,17 @@ void TChildForm::LoadImageIntoCanvas(int index) {
   RefreshView();
 }
 
+bool TChildForm::IsActiveDocument() const {
+  auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget());
+  QMdiSubWindow* current = frame && frame->mdiArea() ? frame->mdiArea()->currentSubWindow() : nullptr;
+  return !current || current == frame;
+}
+
 void TChildForm::UpdateUndoButtons() {
   // The buttons (and Ctrl+Z) belong to the active window: a window changed while another is
   // active (sent a copy, saved through a command) leaves them alone; its own activation
   // brings them up to date.
-  auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget());
-  QMdiSubWindow* current = frame && frame->mdiArea() ? frame->mdiArea()->currentSubWindow() : nullptr;
-  if (current && current != frame) return;
+  if (!IsActiveDocument()) return;
   Host().SetUndoButtons(doc.CanUndo(), doc.CanRedo());
   Host().SetSaveButton(doc.Modified);
 }
@@ -534,6 +567,17 @@ void TChildForm::Activate() {
   FlagGuard sync(InFocusSync);
   ++activations_;
   ToolBoxState& tools = Host().Tools();
+  ShowColorsOfImage();
+  Host().HandBackTool(CurrentTool, ToolVariant);
+  // The option row shows the options of the tool handed back, not of the one it replaced.
+  ShowToolPanels();
+  SetToolCursor();
+  if (!tools.PaintImageFile.empty() && ToolVariant == bvPaintWithImage) LoadPaintImage(tools.PaintImageFile);
+  UpdateUndoButtons();
+  RefreshView();
+}
+
+void TChildForm::ShowColorsOfImage() {
   // The program-wide palette shows this document's colours.
   if (PaletteHandle& app = AppPalette()) {
     const int n = doc.DepthIndex < 2 ? 16 : 256;
@@ -553,13 +597,6 @@ void TChildForm::Activate() {
       SecondaryColor = right;
     }
   }
-  Host().HandBackTool(CurrentTool, ToolVariant);
-  // The option row shows the options of the tool handed back, not of the one it replaced.
-  ShowToolPanels();
-  SetToolCursor();
-  if (!tools.PaintImageFile.empty() && ToolVariant == bvPaintWithImage) LoadPaintImage(tools.PaintImageFile);
-  UpdateUndoButtons();
-  RefreshView();
 }
 
 TMergeSettings TChildForm::MergeSettings() const {

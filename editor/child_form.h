@@ -119,6 +119,9 @@ class TChildForm : public QWidget, public DocumentWindow, public TToolState, pub
   // shown; Image1Click collapses or expands the strip and switches a library between them.
   TDocumentGridView* ViewerPanel = nullptr;
   void Image1Click();
+  // The grip of the collapsed strip panel (12 pixels wide): a click expands the panel as
+  // Image1Click does. Shown only while the panel is collapsed.
+  QToolButton* StripGrip = nullptr;
   // The grid changed the list: Modified, labels, strip and buttons follow.
   void ImageListChanged();
   // The animation bar (child_form_animation.cpp), shown for animations. It is made when an
@@ -201,6 +204,10 @@ class TChildForm : public QWidget, public DocumentWindow, public TToolState, pub
 
   // Activation of the window's frame: brings the main window in step with this document.
   void Activate();
+  // The program-wide palette and the colour bar show the current image's depth and colours.
+  void ShowColorsOfImage();
+  // This window is the main window's current document (or stands alone).
+  bool IsActiveDocument() const;
   // How often Activate has brought the main window in step: a caller that activates the frame
   // tells by it whether the area's activation already did.
   unsigned ActivationCount() const { return activations_; }
@@ -381,6 +388,11 @@ class TChildForm : public QWidget, public DocumentWindow, public TToolState, pub
   void PaintFlash(QPainter& painter) const;
   void PaintStampPreview(QPainter& painter) const;
   std::optional<QPoint> stampAt_;
+  // The image count the strip panel was last laid out for; -1 until the first document shows.
+  // An image added since then brings a collapsed strip up.
+  int stripImages_ = -1;
+  void FitStripPanel(bool firstShow);
+  void SetStripExpanded(bool expanded);
   bool stampStroke_ = false;
 
   TStrokeDriver strokes_{doc, *this, *this};

@@ -322,13 +322,19 @@ void TDocumentGridView::OvcFourWaySpinner1Click(SpinDirection direction) {
   PaintBox5->update();
 }
 
+void TChildForm::SetStripExpanded(bool expanded) {
+  StripPanel->setFixedWidth(expanded ? 104 : 12);
+  for (QWidget* w : {static_cast<QWidget*>(PaintBox3), static_cast<QWidget*>(GaugeBar1), Panel3})
+    w->setVisible(expanded);
+  StripGrip->setVisible(!expanded);
+}
+
 void TChildForm::Image1Click() {
   const bool library = doc.DocKind == dkLibrary;
   auto* outer = qobject_cast<QBoxLayout*>(layout());
   QWidget* canvasPanel = ImgView321->parentWidget();
   if (StripPanel->width() != 12) {
-    StripPanel->setFixedWidth(12);
-    for (QWidget* w : {static_cast<QWidget*>(PaintBox3), static_cast<QWidget*>(GaugeBar1), Panel3}) w->hide();
+    SetStripExpanded(false);
     if (library) {
       if (ViewerPanel == nullptr) {
         ViewerPanel = new TDocumentGridView(*this, this);
@@ -343,8 +349,7 @@ void TChildForm::Image1Click() {
     }
     return;
   }
-  StripPanel->setFixedWidth(104);
-  for (QWidget* w : {static_cast<QWidget*>(PaintBox3), static_cast<QWidget*>(GaugeBar1), Panel3}) w->show();
+  SetStripExpanded(true);
   if (!library) return;
   canvasPanel->show();
   if (ViewerPanel != nullptr) ViewerPanel->hide();

@@ -201,7 +201,9 @@ void TBrushEngine::ApplyBrushDab(TBitmap32* dst, int x, int y, TDabRect& cloneRe
   if (mode <= bmSplatter) {
     if (s_.SampleSource) {
       if (mode == bmPlain && !CopyIn(*ctx_.Dab, x, y)) return;
-    } else if ((!s_.GradientFill || mode == bmOil) && mode != bmWaterColor) {
+    } else if (mode != bmWaterColor) {
+      // A gradient fill style paints figures, not dabs: the dab takes the colour it is given,
+      // or it would lay whatever the last one left in it.
       FillRgbAlpha0(*ctx_.Dab, color);
     }
   }
@@ -320,7 +322,9 @@ void TBrushEngine::StampBrush(int x, int y, TColor32 color) {
   const int mode = ctx_.Mode;
   if (s_.SampleSource) {
     if (mode == bmPlain && !CopyIn(dab, x, y)) return;
-  } else if (!s_.GradientFill && mode != bmWaterColor) {
+  } else if (!(s_.GradientFill && image_.Texture) && mode != bmWaterColor) {
+    // Only a gradient picture to draw replaces the colour; without one the dab would keep
+    // what the last dab left in it.
     FillRgbAlpha0(dab, color);
   }
   bool masked = false;  // a hollow texture dab carries its own shape

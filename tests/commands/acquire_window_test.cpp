@@ -89,6 +89,45 @@ bool StatusLineOnScreen(TProgressReport& window) {
   return alike >= drawn.width() * drawn.height() * 97 / 100 && dark > 20;  // the letters, not an empty field
 }
 
+// The driver's search cannot be broken off: while it runs the waiting window offers no Stop,
+// and Escape asks nothing, so no answer is promised that the wait would not keep.
+TEST(AcquireWaiting, TheWaitingWindowOffersNoStopWhileTheSearchRuns) {
+  CommandWindow w;
+  DialogMessageService service;
+  SetMessageService(&service);
+  auto scanner = std::make_unique<TBlockedSearch>();
+  TBlockedSearch& search = *scanner;
+  TAcquireCommands commands(w.commands, &w.area, std::move(scanner));
+  std::vector<std::string> said;
+  commands.PlainMessage = [&](const std::string& text) { said.push_back(text); };
+  commands.UseAltTwain = 1;
+  bool looked = false, stopShown = true, cancelled = true;
+  QTimer look;
+  QObject::connect(&look, &QTimer::timeout, [&] {
+    if (looked || !search.Searching()) return;
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (auto* window = qobject_cast<TProgressReport*>(top); window && window->isVisible()) {
+        looked = true;
+        stopShown = window->SpeedButton1->isVisible() || window->CancelButton->isVisible();
+        // Escape, once no Stop shows: with one it would ask, and the question would wait.
+        if (!stopShown) {
+          window->reject();
+          cancelled = window->Cancelled;
+        }
+      }
+    if (looked) search.Release();
+  });
+  look.start(20);
+  commands.Acquire1Click();
+  look.stop();
+  search.Release();
+  SetMessageService(&w.messages);
+  ASSERT_TRUE(looked) << "no waiting window while the search ran";
+  EXPECT_FALSE(stopShown);
+  EXPECT_FALSE(cancelled);
+  EXPECT_EQ(said, std::vector<std::string>{TAcquireCommands::kNoDeviceFound});
+}
+
 TEST(AcquireOnScreen, InnerTheWaitingWindowShowsItsTextWhileTheSearchRuns) {
   if (!std::getenv("TESS_ACQUIRE_ON_SCREEN")) return;  // run by the outer test only
   ASSERT_EQ(QGuiApplication::platformName(), "xcb");

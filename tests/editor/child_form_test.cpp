@@ -7,7 +7,11 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QTabBar>
+#include <QToolButton>
+#include <functional>
+#include <memory>
 
+#include "editor/add_frame_form.h"
 #include "editor/image_strip.h"
 #include "editor/img_view32.h"
 #include "platform/messages.h"
@@ -323,6 +327,66 @@ TEST(ImageStrip, ClickChoosesAndDragMovesTheCellUnderThePointer) {
     EXPECT_EQ(strip->StripRec, -1);
     EXPECT_EQ(form.doc.CurrentIndex(), 0);
     EXPECT_EQ(TImageStrip::CellLabel(form.doc, 0), "32x32x32 bit");
+  }
+  SetEditorHost(nullptr);
+}
+
+// An icon of one image: its strip panel starts collapsed to the grip; the grip and Expand Icon
+// View widen it to the strip and its buttons, and an image sent or dropped into a collapsed
+// window brings the strip up, so that the new image can be picked.
+TEST(ImageStrip, OneImageIconStartsAtTheGripAndAnAddedImageBringsTheStripUp) {
+  EditorHost host;
+  SetEditorHost(&host);
+  {
+    auto oneImage = [] {
+      auto form = std::make_unique<TChildForm>();
+      form->doc.AddImage(32, 32, 32);
+      form->ShowDocument(0);
+      form->resize(500, 400);
+      form->show();
+      return form;
+    };
+    auto collapsed = [](const TChildForm& f) {
+      return f.StripPanel->isVisible() && f.StripPanel->width() == 12 && f.StripGrip->isVisible() &&
+             !f.PaintBox3->isVisible() && !f.AddBtn->isVisible();
+    };
+    auto expanded = [](const TChildForm& f) {
+      return f.StripPanel->isVisible() && f.StripPanel->width() == 104 && !f.StripGrip->isVisible() &&
+             f.PaintBox3->isVisible() && f.AddBtn->isVisible() && f.SpeedButton5->isVisible() &&
+             f.SpeedButton4->isVisible();
+    };
+    auto form = oneImage();
+    EXPECT_TRUE(collapsed(*form));
+    form->StripGrip->click();
+    EXPECT_TRUE(expanded(*form));
+    // The pop-up menu's item collapses it again and widens it back.
+    form->CanvasMenu();
+    form->ExpandIconView1->trigger();
+    EXPECT_TRUE(collapsed(*form));
+    form->ExpandIconView1->trigger();
+    EXPECT_TRUE(expanded(*form));
+
+    // Sent from another window, or dropped on the canvas: the collapsed strip comes up.
+    const std::function<void(TChildForm&, TChildForm&)> roads[] = {
+        [](TChildForm& from, TChildForm& to) { ASSERT_TRUE(SendCopyTo(from, to)); },
+        [](TChildForm& from, TChildForm& to) { to.PaintBox1DragDrop(from); },
+    };
+    for (const auto& add : roads) {
+      auto target = oneImage();
+      TChildForm source;
+      source.doc.AddImage(16, 16, 32);
+      source.ShowDocument(0);
+      ASSERT_TRUE(collapsed(*target));
+      add(source, *target);
+      EXPECT_EQ(target->doc.ImageCount(), 2);
+      EXPECT_TRUE(expanded(*target));
+      // The new image shows; the strip picks the other one back.
+      EXPECT_EQ(target->doc.Canvas.Width(), 16);
+      target->PaintBox3->OnClick(1 - target->doc.CurrentIndex());
+      EXPECT_EQ(target->doc.Canvas.Width(), 32);
+      target->doc.Modified = false;
+    }
+    form->doc.Modified = false;
   }
   SetEditorHost(nullptr);
 }

@@ -19,11 +19,13 @@ TEST(PlainEditorServices, WithoutTheCommandsSavingDoesNothingAndModulesAreNotAva
     services.SaveByKind(form);
     EXPECT_TRUE(form.doc.Modified);
     EXPECT_THROW(services.ReplaceIconsInModule(form, {0}), Exception);
-    // The icon view counts as expanded while the strip is shown wide.
+    // The icon view counts as expanded while the strip is shown wide: an icon of one image
+    // starts collapsed to the grip, and Expand Icon View widens it.
     form.show();
+    EXPECT_FALSE(services.IconViewExpanded(form));
+    services.ExpandIconView(form);
+    EXPECT_TRUE(services.IconViewExpanded(form));
     form.StripPanel->setVisible(false);
     EXPECT_FALSE(services.IconViewExpanded(form));
-    form.StripPanel->setVisible(true);
-    EXPECT_TRUE(services.IconViewExpanded(form));
   }
 }

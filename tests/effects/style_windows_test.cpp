@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QRadioButton>
 #include <QSlider>
 #include <QTest>
@@ -24,7 +25,11 @@
 #include "paint/bitmap_layer.h"
 #include "platform/messages.h"
 #include "shell/brush_bitmaps.h"
+#include "shell/color_bar.h"
 #include "shell/main_form.h"
+#include "shell/option_panels.h"
+#include "shell/tool_box.h"
+#include "tests/commands/tool_button_click.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -160,4 +165,49 @@ TEST(StyleWindows, FillStyleReachesTheCanvasAndTheSelectedObjects) {
   EXPECT_EQ(edited.Bitmap->GradientStyle, 8);
   EXPECT_TRUE(edited.Bitmap->GradientFill);
   EXPECT_FALSE(other.Bitmap->Hollow);
+}
+
+// Gradients switched on in the Fill tool's Style window, then the Line tool with a colour
+// picked from the colour bar: the line is drawn in the colour the bar shows, each time a new
+// one is picked, as it was before the gradient was on.
+TEST(StyleWindows, AfterAGradientFillTheLineIsDrawnInThePickedColour) {
+  StyleWindow w;
+  TStyleWindows& windows = InstallStyleWindows(*w.form, *w.commands);
+  TChildForm* child = w.commands->NewFile("lines", 24, 24, 4, 0);
+  ASSERT_NE(child, nullptr);
+  w.form->ToolBox->RunMenu = [](QMenu&, QPoint) {};
+  child->doc.Canvas.Clear(0xFFFFFFFFu);
+  child->doc.StoreCurrentImage();
+  auto choose = [&](const char* tool) {
+    QToolButton* b = w.form->ToolBoxButtons[tool];
+    b->setProperty("Tag", 0);
+    ClickToolButton(b);
+  };
+  auto line = [&](int y) {
+    child->PaintBox1MouseDown(Qt::LeftButton, 0, 2, y);
+    child->PaintBox1MouseMove(0, 20, y);
+    child->PaintBox1MouseUp(Qt::LeftButton, 0, 20, y);
+    QApplication::processEvents();
+    return child->doc.Canvas.Pixel(10, y) & 0x00FFFFFFu;
+  };
+  child->SetMagnification(1);
+  constexpr int kGreen = 9, kYellow = 15;  // the colour bar's quick colours
+  choose("LineTool");
+  w.form->ColorBar->NeoBtn8MouseUp(kGreen, Qt::LeftButton);
+  EXPECT_EQ(line(4), 0x00FF00u);
+
+  choose("filltool");
+  windows.ShowFillStyle = [](TFillPalette& f) {
+    f.CheckBox1->setChecked(true);
+    return 1;
+  };
+  w.form->OptionPanels->FillPatternButton->click();
+  ASSERT_TRUE(child->doc.Canvas.GradientFill);
+
+  choose("LineTool");
+  w.form->ColorBar->NeoBtn8MouseUp(kYellow, Qt::LeftButton);
+  ASSERT_EQ(child->PrimaryColor & 0x00FFFFFFu, 0xFFFF00u);
+  EXPECT_EQ(line(10), 0xFFFF00u);
+  w.form->ColorBar->NeoBtn8MouseUp(kGreen, Qt::LeftButton);
+  EXPECT_EQ(line(16), 0x00FF00u);
 }
