@@ -19,6 +19,7 @@
 #include "common/message_boxes.h"
 #include "common/read_only_question.h"
 #include "formats/format_registry.h"
+#include "formats/gif_depth.h"
 #include "formats/skin_format.h"
 #include "platform/avi_writer.h"
 #include "platform/binary_file.h"
@@ -663,6 +664,9 @@ bool TImageSave::WriteAnimatedGif(const std::string& file, uint32_t flags, bool 
     }
   }
   progress.reset();
+  // A frame that shows more colours than 16 (drawn over the one before it) takes 8 bits and a
+  // table of its own colours: the program's 16 would merge them.
+  if (GifDepthForShownColours(animation, file)) animation.palette = {};
   std::vector<uint8_t> bytes = EncodeImage(animation, ".GIF");
   if (settings_.Loop == 1) DisableGifLooping(bytes);
   WriteFileAtomically(file, bytes);
