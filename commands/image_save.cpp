@@ -19,6 +19,7 @@
 #include "common/message_boxes.h"
 #include "common/read_only_question.h"
 #include "formats/format_registry.h"
+#include "formats/gif_depth.h"
 #include "formats/skin_format.h"
 #include "platform/avi_writer.h"
 #include "platform/binary_file.h"
@@ -262,10 +263,13 @@ TImageSave::WriteResult TImageSave::WriteStep(const WriteRequest& r) {
   const bool tiffAlpha = ext == ".TIF" && depth == 4 && !r.strip && tiffCompression != TiffCompression::CcittHuffman &&
                          tiffCompression != TiffCompression::Group3_1D &&
                          tiffCompression != TiffCompression::Group3_2D && tiffCompression != TiffCompression::Group4;
+  // A TGA holds an alpha channel as a TIFF does: a 32-bit image keeps its own, and any other
+  // with transparent or screen-inverting pixels gets one (32 bits) instead of the paper colour.
+  const bool tgaAlpha = ext == ".TGA" && depth == 4 && !r.strip;
   // Written without transparency, a fully transparent pixel shows the paper colour, as the
   // window shows it, not whatever colour the pixel happens to hide (files from elsewhere often
   // hide black there). Other pixels are written as the canvas holds them.
-  if (!pngTransparent && !gifTransparent && !tiffAlpha) {
+  if (!pngTransparent && !gifTransparent && !tiffAlpha && !tgaAlpha) {
     const TColor32 paper = settings_.PaperColor & 0x00FFFFFFu;
     for (ImageFrame& frame : image.frames)
       for (TColor32& pixel : frame.pixels)
@@ -279,7 +283,7 @@ TImageSave::WriteResult TImageSave::WriteStep(const WriteRequest& r) {
   // A 32-bit image carries its own 8-bit transparency, which PNG holds as it is: the paper
   // colour rule would turn every soft edge into a hard one.
   const bool pngAlpha = ext == ".PNG" && pngTransparent && depth == 4;
-  if (pngAlpha || tiffAlpha) image.bitsPerPixel = 32;
+  if (pngAlpha || tiffAlpha || tgaAlpha) image.bitsPerPixel = 32;
   // The frames of a paletted strip each have a palette of their own, which together may hold
   // more colours than the document's depth. Without the program-wide palette to reduce them
   // to, the strip takes the depth that keeps them all; so does a picture whose own colours fit
@@ -347,12 +351,13 @@ TImageSave::WriteResult TImageSave::WriteStep(const WriteRequest& r) {
   // Yes writes the transparent pixels transparent, and the opaque ones of the paper colour
   // with them; a 32-bit PNG keeps its own alpha alone, so an opaque paper-coloured pixel stays
   // opaque there. A TIFF asks nothing: an image of any depth with transparent pixels keeps
-  // them in an alpha channel (the strip of an animation's frames is written as it is shown).
+  // them in an alpha channel (the strip of an animation's frames is written as it is shown),
+  // and so does a TGA.
   TPictureAnswers answers;
   answers.Transparent = pngTransparent || gifTransparent;
   answers.PaperTransparent = !pngAlpha;
   answers.Paper = settings_.PaperColor;
-  answers.AlphaChannel = ext == ".TIF" && !r.strip;
+  answers.AlphaChannel = (ext == ".TIF" || ext == ".TGA") && !r.strip;
   WritePictureFile(r.file, image, answers);
   return WriteResult::Written;
 }
@@ -659,6 +664,9 @@ bool TImageSave::WriteAnimatedGif(const std::string& file, uint32_t flags, bool 
     }
   }
   progress.reset();
+  // A frame that shows more colours than 16 (drawn over the one before it) takes 8 bits and a
+  // table of its own colours: the program's 16 would merge them.
+  if (GifDepthForShownColours(animation, file)) animation.palette = {};
   std::vector<uint8_t> bytes = EncodeImage(animation, ".GIF");
   if (settings_.Loop == 1) DisableGifLooping(bytes);
   WriteFileAtomically(file, bytes);

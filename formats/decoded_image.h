@@ -27,6 +27,15 @@ tMultiRec& AppendDecodedImage(TImageDocument& doc, TBitmap32 image, int32_t colo
 // The colour table of a black-and-white format: two entries, the colour of a clear bit first.
 // Writers that keep a monochrome image's palette (icons) then write the colours the file meant.
 LogPalette BlackAndWhitePalette(bool setBitIsBlack);
+// Whether a black-and-white writer shows the pixel black: a pixel that shows (alpha above 1)
+// and is nearer black than white, as the nearest-colour search over those two colours finds
+// it, so a dark picture stays dark. Transparent and screen-inverting pixels stay white, the
+// paper they would show.
+inline bool ShowsBlack(TColor32 c) {
+  if (AlphaOf(c) <= 1) return false;
+  const int r = RedOf(c), g = GreenOf(c), b = BlueOf(c);
+  return r * r + g * g + b * b <= (255 - r) * (255 - r) + (255 - g) * (255 - g) + (255 - b) * (255 - b);
+}
 
 // The largest text file (XBM, XPM) a reader takes in.
 inline constexpr int64_t kMaxPictureTextFile = int64_t{256} * 1024 * 1024;

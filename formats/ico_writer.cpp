@@ -345,6 +345,40 @@ TableToWrite PlanTable(const TBitmap32& b, int32_t colors, LogPalette table, boo
   return {256, table, mask};
 }
 
+// A table of the colours the image shows (alpha 2 and above), in the order they first appear,
+// the entries left over black; none when it shows more than `entries` colours.
+std::optional<LogPalette> ShownColours(const TBitmap32& b, int entries) {
+  LogPalette table;
+  table.count = entries;
+  std::unordered_set<uint32_t> seen;
+  for (int32_t y = 0; y < b.Height(); ++y) {
+    const TColor32* src = b.ScanLine(y);
+    for (int32_t x = 0; x < b.Width(); ++x) {
+      if (AlphaOf(src[x]) < 2) continue;
+      const uint32_t rgb = src[x] & 0x00FFFFFF;
+      if (!seen.insert(rgb).second) continue;
+      if (seen.size() > static_cast<size_t>(entries)) return std::nullopt;
+      table.entries[seen.size() - 1] = PaletteEntry{RedOf(src[x]), GreenOf(src[x]), BlueOf(src[x]), 0};
+    }
+  }
+  return table;
+}
+
+// How a 16- or 256-colour image whose `table` (its own, or the standard one) is written. A
+// table that lacks colours the image shows (a grey picture read with the program's palette, an
+// animation frame drawn over the one before it) would move those pixels to its nearest
+// entries: the image is then written with a table of the colours it shows when they fit, else
+// one depth up, 16 colours with 256 and 256 colours as true colour. Only `fixedDepth` (a slot
+// of fixed size) keeps the table and its nearest colours.
+TableToWrite PlanImageTable(const TBitmap32& b, int32_t colors, const LogPalette& table, bool fixedDepth) {
+  const int entries = BitsPerPixelOf(colors) == 4 ? 16 : 256;
+  if (fixedDepth || HoldsEveryColour(b, table, entries, 2)) return PlanTable(b, colors, table, fixedDepth);
+  if (std::optional<LogPalette> own = ShownColours(b, entries)) return PlanTable(b, colors, *own, false);
+  if (entries == 16)
+    if (std::optional<LogPalette> own = ShownColours(b, 256)) return PlanTable(b, 256, *own, false);
+  return {kColors24Bit, table, {}};
+}
+
 void PutTable(TByteSink& sink, const TBitmap32& b, const TableToWrite& t) {
   const int entries = PaletteEntriesOf(t.colors);
   PutImage(sink, b, t.colors, t.table, nullptr, entries, t.mask);
@@ -399,12 +433,11 @@ void EncodeImages(TImageDocument& doc, bool cursor, TByteSink& sink) {
           if (UseStandardSixteen(r->Image, r->Palette, services.Default16Palette()))
             sixteen = services.Default16Palette();
           sixteen.count = 16;
-          p.table = PlanTable(r->Image, r->Colors, sixteen, false);
+          p.table = PlanImageTable(r->Image, r->Colors, sixteen, false);
         } else if (!png && bpp == 8) {
           LogPalette table = r->Palette;
           table.count = 256;
-          if (!OwnPaletteHolds(r->Image, table)) SetBlackWhiteEnds(table);
-          p.table = PlanTable(r->Image, r->Colors, table, false);
+          p.table = PlanImageTable(r->Image, r->Colors, table, false);
         }
         if (p.table) p.colors = p.table->colors;
         p.size = png ? static_cast<uint32_t>(p.png.size()) : ImageSize(r->Image, p.colors);
@@ -557,15 +590,15 @@ std::vector<uint8_t> EncodeSingleIcon(TImageDocument& doc, const std::string& fi
     for (int i = 16; i < 256; ++i) app.entries[static_cast<size_t>(i)] = PaletteEntry{};
     // Only the 16 entries written can be chosen: a pixel must never get an index the file
     // does not have.
-    table = PlanTable(*bitmap, colors, app, fixedDepth);
+    table = PlanImageTable(*bitmap, colors, app, fixedDepth);
   } else if (bpp == 8) {
     LogPalette own = app;
     own.count = 256;
-    if (!OwnPaletteHolds(*bitmap, own)) {
+    if (fixedDepth && !OwnPaletteHolds(*bitmap, own)) {
       SetBlackWhiteEnds(app);
       own = app;
     }
-    table = PlanTable(*bitmap, colors, own, fixedDepth);
+    table = PlanImageTable(*bitmap, colors, own, fixedDepth);
   }
   const int32_t written = table ? table->colors : colors;
 

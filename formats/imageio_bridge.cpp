@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <unordered_set>
 
+#include "formats/gif_depth.h"
 #include "formats/image_list.h"
 #include "platform/binary_file.h"
 #include "platform/imageio/image_file_types.h"
@@ -215,6 +217,20 @@ void SetPictureTransparency(RasterImage& image, const std::string& ext, const TP
   if (image.bitsPerPixel < 8) image.bitsPerPixel = 8;
 }
 
+bool GifDepthForShownColours(RasterImage& image, const std::string& path) {
+  if (image.bitsPerPixel >= 8 || UpperExtension(path) != ".GIF") return false;
+  const size_t room = size_t{1} << image.bitsPerPixel;
+  for (const ImageFrame& f : image.frames) {
+    std::unordered_set<uint32_t> shown;
+    for (TColor32 c : f.pixels)
+      if (AlphaOf(c) != 0 && shown.insert(c & 0x00FFFFFFu).second && shown.size() > room) {
+        image.bitsPerPixel = 8;
+        return true;
+      }
+  }
+  return false;
+}
+
 void WritePictureFile(const std::string& path, RasterImage& image, const TPictureAnswers& answers) {
   SetPictureTransparency(image, UpperExtension(path), answers);
   WriteImageFile(path, image);
@@ -292,6 +308,7 @@ RasterImage DocumentToRasterImage(TImageDocument& doc, const std::string& path) 
     image.frames.push_back(std::move(frame));
   }
   image.options.gifLoop = animation;
+  GifDepthForShownColours(image, path);
   SetPictureTransparency(image, UpperExtension(path), UnaskedPictureAnswers(doc));
   return image;
 }
@@ -334,5 +351,6 @@ void WriteRasterDocument(TImageDocument& doc, const std::string& path) {
       }
     }
   } giveBack{image, lenders};
+  GifDepthForShownColours(image, path);
   WritePictureFile(path, image, UnaskedPictureAnswers(doc));
 }

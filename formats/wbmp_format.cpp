@@ -78,7 +78,7 @@ std::vector<uint8_t> EncodeWbmp(const TBitmap32& image) {
       uint8_t byte = 0;
       for (int bit = 0; bit < 8; ++bit) {
         const int x = i * 8 + bit;
-        if (x < w && row[x] != 0xFF000000u) byte |= static_cast<uint8_t>(0x80 >> bit);
+        if (x < w && !ShowsBlack(row[x])) byte |= static_cast<uint8_t>(0x80 >> bit);
       }
       out.push_back(byte);
     }

@@ -11,8 +11,8 @@
 
 // Raises an Exception naming the file when the bytes are no type 0 wireless bitmap.
 TBitmap32 DecodeWbmp(const uint8_t* data, size_t size, const std::string& file);
-// A pixel that is exactly opaque black is a clear bit; every other pixel (colours and
-// transparent pixels too) a set one; the bits past the width are clear.
+// A pixel that shows nearer black than white is a clear bit; every other pixel (transparent
+// ones too) a set one; the bits past the width are clear.
 std::vector<uint8_t> EncodeWbmp(const TBitmap32& image);
 // The standard's integer: seven bits a byte, the high bit set on every byte but the last.
 void AppendWbmpInteger(std::vector<uint8_t>& out, uint32_t value);

@@ -180,7 +180,7 @@ std::string EncodeXbm(const TBitmap32& image, int32_t hotSpotX, int32_t hotSpotY
       unsigned byte = 0;
       for (int bit = 0; bit < 8; ++bit) {
         const int x = i * 8 + bit;
-        if (x >= w || row[x] == kBlack) byte |= 1u << bit;
+        if (x >= w || ShowsBlack(row[x])) byte |= 1u << bit;
       }
       text += "0x";
       text += kHex[byte >> 4];

@@ -17,6 +17,7 @@ struct TXbmImage {
 
 // Raises an Exception naming the file when the text is no X bitmap.
 TXbmImage DecodeXbm(const uint8_t* data, size_t size, const std::string& file);
-// The text of the picture: a pixel that is exactly opaque black is a set bit, every other
-// pixel a clear one, and the bits past the width of each row's last byte are set.
+// The text of the picture: a pixel that shows nearer black than white is a set bit, every other
+// pixel (transparent ones too) a clear one, and the bits past the width of each row's last byte
+// are set.
 std::string EncodeXbm(const TBitmap32& image, int32_t hotSpotX, int32_t hotSpotY);

@@ -302,6 +302,8 @@ std::string LowerName(int index) {
 }  // namespace
 
 std::string EncodeXpm(const TBitmap32& image, TXpmNotation notation) {
+  // Transparent pixels are "None" in both notations; in hexadecimal they take an id no colour has.
+  constexpr uint32_t kHexNone = 0x01000000u;
   const int w = image.Width(), h = image.Height();
   const bool hex = notation == TXpmNotation::Hex;
   // Entry 0 is black; the others in the order their colours first appear.
@@ -315,10 +317,10 @@ std::string EncodeXpm(const TBitmap32& image, TXpmNotation notation) {
     const TColor32* row = image.ScanLine(y);
     for (int x = 0; x < w; ++x) {
       uint32_t id;
-      if (hex) {
+      if (AlphaOf(row[x]) == 0) {
+        id = hex ? kHexNone : kXpmNoneIndex;
+      } else if (hex) {
         id = row[x] & 0x00FFFFFFu;
-      } else if (AlphaOf(row[x]) == 0) {
-        id = kXpmNoneIndex;
       } else {
         const TColor32 rgb = row[x] | 0xFF000000u;
         auto it = nearest.find(rgb);
@@ -326,7 +328,7 @@ std::string EncodeXpm(const TBitmap32& image, TXpmNotation notation) {
         id = static_cast<uint32_t>(it->second);
       }
       auto [it, added] = entryOf.emplace(id, static_cast<uint32_t>(keys.size()));
-      if (added) keys.push_back(hex ? HexKey(id) : LowerName(static_cast<int>(id)));
+      if (added) keys.push_back(id == kHexNone ? "c None" : hex ? HexKey(id) : LowerName(static_cast<int>(id)));
       pixelEntry[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] = it->second;
     }
   }

@@ -33,5 +33,5 @@ enum class TXpmNotation { Hex, Names };
 // Black is the backquote symbol, further colours take symbols from "a" on in the order they
 // first appear; more colours than one character can tell apart get two (or more) characters
 // per pixel. Names: each pixel is given the nearest colour of the name palette, "none" when
-// it is transparent. Hex: each pixel keeps its colour and transparent ones are written with it.
+// it is transparent. Hex: each pixel keeps its colour, and transparent ones are "None" too.
 std::string EncodeXpm(const TBitmap32& image, TXpmNotation notation);

@@ -176,7 +176,10 @@ TEST(CanvasSize, AnIconChangesItsCurrentImageAndItsRecordAtOnce) {
     EXPECT_EQ(file[6], c.w);
     uint32_t stored = 0;
     std::memcpy(&stored, file.data() + 14, 4);
-    EXPECT_EQ(int64_t(stored), ComputeBytesInRes(c.w, c.h, 16));
+    // The drawn colour is not among the 16 of the table: the image goes out one depth up, its
+    // directory entry giving the size at that depth.
+    const int32_t written = ColorCountFromBitCount(file[12] | file[13] << 8);
+    EXPECT_EQ(int64_t(stored), ComputeBytesInRes(c.w, c.h, written));
     // One undo step gives the old picture back, record included.
     ASSERT_TRUE(doc.UndoStep());
     EXPECT_EQ(doc.Canvas.Width(), 32);

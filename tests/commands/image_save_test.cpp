@@ -570,13 +570,32 @@ TEST_F(ImageSaveTest, TransparentAnimatedGifClearsThePixelsOfAlphaZeroAndThePape
   }
 }
 
-TEST_F(ImageSaveTest, SixteenColourGifHasFourBitPalettes) {
-  MakeDocument(2, 10, 10, 16, dkAnimation);
-  doc.FileName = dir.File("a16.gif");
-  EXPECT_TRUE(Saver().WriteAnimatedGif(doc.FileName, 0, false));
-  auto bytes = ReadBytes(doc.FileName);
-  EXPECT_EQ(bytes[10] & 7, 3);
-  EXPECT_EQ(ReadImageFile(doc.FileName).palette.count, 16);
+// Frames of at most 16 colours go out with 4-bit tables; a frame that shows more (drawn over the
+// one before it, as a GIF's reader composes it) takes 8 bits and keeps every colour.
+TEST_F(ImageSaveTest, SixteenColourGifHasFourBitPalettesUnlessAFrameShowsMore) {
+  REQUIRE_PROGRAM("/usr/bin/python3");
+  for (const int shown : {16, 20}) {
+    SCOPED_TRACE(shown);
+    doc.Images.Clear();
+    MakeDocument(2, 10, 10, 16, dkAnimation);
+    for (auto& frame : doc.Images)
+      for (int i = 0; i < 100; ++i) frame->Image.Bits()[i] = 0xFF000000u | uint32_t(12 * (i % shown)) << 8;
+    doc.LoadImageIntoCanvas(0);
+    doc.FileName = dir.File("a" + std::to_string(shown) + ".gif");
+    EXPECT_TRUE(Saver().WriteAnimatedGif(doc.FileName, 0, false));
+    auto bytes = ReadBytes(doc.FileName);
+    if (shown == 16) {
+      EXPECT_EQ(bytes[10] & 7, 3);
+      EXPECT_EQ(ReadImageFile(doc.FileName).palette.count, 16);
+      continue;
+    }
+    const std::vector<uint8_t> rgba = PilRgba(doc.FileName, dir.File("a.rgba"));
+    ASSERT_EQ(rgba.size(), 2u * 100u * 4u);
+    for (size_t i = 0; i < 200; ++i) {
+      const TColor32 want = doc.Images[i / 100]->Image.Bits()[i % 100];
+      ASSERT_EQ(MakeColor32(rgba[4 * i], rgba[4 * i + 1], rgba[4 * i + 2], rgba[4 * i + 3]), want) << i;
+    }
+  }
 }
 
 TEST_F(ImageSaveTest, FrameStripAssemblesFramesWithinItsLimits) {

@@ -199,7 +199,8 @@ TEST_F(SmallFormatsOpen, SaveAsXpmAsksForTheNotationAndLeavesThePalettes) {
     commands.OpenImageFile(dir.File(name));
     std::unique_ptr<TChildForm> back(commands.ChildForm);
     EXPECT_EQ(back->doc.Canvas.Pixel(1, 0), 0xFF000000u) << name;
-    EXPECT_EQ(back->doc.Canvas.Pixel(0, 0), name == std::string("x.xbm") ? 0xFFFFFFFFu : 0xFFFFFFFFu) << name;
+    // Red is nearer black than white: it shows black.
+    EXPECT_EQ(back->doc.Canvas.Pixel(0, 0), 0xFF000000u) << name;
   }
 }
 

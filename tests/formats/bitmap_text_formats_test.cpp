@@ -54,13 +54,37 @@ TEST(XbmCodec, WritesTheRowLayoutWithBitsPastTheWidthSet) {
             "static unsigned char Icon_bits[] = {\n0x01, 0xfc, \n};\r\n");
 }
 
-TEST(XbmCodec, OnlyExactlyOpaqueBlackIsASetBit) {
-  TBitmap32 b(4, 1);
-  b.SetPixel(0, 0, kBlack);
-  b.SetPixel(1, 0, 0x00000000u);  // transparent black
-  b.SetPixel(2, 0, 0xFF010000u);
-  b.SetPixel(3, 0, kWhite);
-  EXPECT_NE(EncodeXbm(b, 0, 0).find("0xf1, \n"), std::string::npos);
+// The two black-and-white writers show a pixel black when it shows nearer black than white,
+// so a dark picture stays dark; transparent and screen-inverting pixels are white paper.
+struct TBlackOrWhite {
+  TColor32 pixel;
+  bool black;
+};
+constexpr TBlackOrWhite kBlackOrWhite[] = {
+    {kBlack, true},       {0x00000000u, false},  // transparent black
+    {0x01000000u, false},                        // inverting
+    {0xFF010000u, true},  {0xFF7F7F7Fu, true},  {0xFF808080u, false}, {0xFF000080u, true},
+    {0xFFFF0000u, true},  {0xFFFFFF00u, false}, {0x80101010u, true},  {kWhite, false},
+};
+
+TEST(XbmCodec, APixelNearerBlackThanWhiteIsASetBit) {
+  const int n = static_cast<int>(std::size(kBlackOrWhite));
+  TBitmap32 b(n, 1);
+  for (int x = 0; x < n; ++x) b.SetPixel(x, 0, kBlackOrWhite[x].pixel);
+  const std::string text = EncodeXbm(b, 0, 0);
+  const TXbmImage back = DecodeXbm(reinterpret_cast<const uint8_t*>(text.data()), text.size(), "x.xbm");
+  for (int x = 0; x < n; ++x)
+    EXPECT_EQ(back.Image.Pixel(x, 0), kBlackOrWhite[x].black ? kBlack : kWhite) << std::hex << kBlackOrWhite[x].pixel;
+}
+
+TEST(WbmpCodec, APixelNearerBlackThanWhiteIsAClearBit) {
+  const int n = static_cast<int>(std::size(kBlackOrWhite));
+  TBitmap32 b(n, 1);
+  for (int x = 0; x < n; ++x) b.SetPixel(x, 0, kBlackOrWhite[x].pixel);
+  const std::vector<uint8_t> bytes = EncodeWbmp(b);
+  const TBitmap32 back = DecodeWbmp(bytes.data(), bytes.size(), "x.wbmp");
+  for (int x = 0; x < n; ++x)
+    EXPECT_EQ(back.Pixel(x, 0), kBlackOrWhite[x].black ? kBlack : kWhite) << std::hex << kBlackOrWhite[x].pixel;
 }
 
 TEST(XbmCodec, RoundTripsSidesOfAHundredAndMore) {

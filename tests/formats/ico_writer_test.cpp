@@ -212,16 +212,45 @@ TEST_F(IcoWriterTest, RowPaddingForOddWidths) {
   (void)r;
 }
 
-TEST_F(IcoWriterTest, SixteenColourSingleWriterNeverUsesMissingEntries) {
-  tMultiRec* r = Add(2, 1, 16);
-  // A palette without black: black pixels must still map to one of the 16 entries written.
-  for (int i = 0; i < 16; ++i) r->Palette.entries[i] = PaletteEntry{uint8_t(100 + i), 100, 100, 0};
-  r->Image.SetPixel(0, 0, 0xFF000000);
-  r->Image.SetPixel(1, 0, 0xFF6F6464);
-  std::vector<uint8_t> b;
-  WriteSingleIcon(doc, "x.ico", r, &b);
-  const size_t xorAt = 22 + 40 + 64;
-  EXPECT_EQ(b[xorAt], 0x0B);  // black -> entry 0 (nearest of the 16), (111,100,100) -> 11
+// An image whose table lacks colours it shows (a grey picture read with the program's palette,
+// an animation frame drawn over the one before) is written with a table of the colours it
+// shows, or one depth up when they do not fit: 16 colours with 256, 256 as true colour. Both
+// writers; pixels come back exactly.
+TEST_F(IcoWriterTest, AnImageIsWrittenWithATableThatHoldsItsColours) {
+  struct Case {
+    int32_t colors;
+    int shown;        // distinct greys the image shows
+    int32_t written;  // the colour code of the image written
+  } cases[] = {{16, 2, 16},
+               {16, 16, 16},
+               {16, 17, 256},
+               {16, 200, 256},
+               {256, 40, 256},
+               {256, 256, 256},
+               {256, 300, kColors24Bit},
+               {16, 300, kColors24Bit}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.colors) + " colours showing " + std::to_string(c.shown));
+    TImageDocument d(services);
+    tMultiRec* r = d.Images.Append(PatternRecord(20, 16, c.colors, 1));
+    // A table of other colours than the image shows: near reds.
+    for (int i = 0; i < 256; ++i) r->Palette.entries[size_t(i)] = PaletteEntry{uint8_t(i), 9, 9, 0};
+    for (int i = 0; i < 20 * 16; ++i) {
+      const int k = i % c.shown;
+      r->Image.Bits()[i] = 0xFF000000u | uint32_t(k % 256) << 16 | uint32_t(k / 256) << 8 | uint32_t(k % 251);
+    }
+    r->Image.SetPixel(0, 0, 0x00000000u);  // one transparent pixel: black must find room too
+    std::vector<uint8_t> single;
+    WriteSingleIcon(d, "x.ico", r, &single);
+    for (const std::vector<uint8_t>& bytes : {EncodeIconFile(d), single}) {
+      std::vector<uint8_t> file = bytes;
+      TImageDocument back(services);
+      ASSERT_FALSE(LoadIconFile(back, "x.ico", &file).Damaged);
+      EXPECT_EQ(back.Images.Head()->Colors, c.written);
+      EXPECT_EQ(AlphaOf(back.Images.Head()->Image.Bits()[0]), 0);
+      for (int i = 1; i < 20 * 16; ++i) ASSERT_EQ(back.Images.Head()->Image.Bits()[i], r->Image.Bits()[i]) << i;
+    }
+  }
 }
 
 // Every colour code through both writers and the reader: pixels come back exactly.

@@ -52,11 +52,11 @@ TEST(XpmWriter, HexLayout) {
   TBitmap32 b(3, 2);
   b.Clear(0xFF000000u);
   b.SetPixel(1, 0, 0xFFFF0000u);
-  b.SetPixel(2, 1, 0x00FF0000u);  // transparent pixels keep their colour in hex notation
-  EXPECT_EQ(
-      EncodeXpm(b, TXpmNotation::Hex),
-      "/* XPM */\nstatic char *tessarine_xpm[] = {\n/* width height ncolors chars_per_pixel */\n"
-      "\"3 2 2 1\",\n/* colors */\n\"` c #000000\",\n\"a c #FF0000\",\n/* pixels */\n\"`a`\",\n\"``a\"\n};\n\r\n");
+  b.SetPixel(2, 1, 0x00FF0000u);  // transparent: "None", whatever colour it hides
+  EXPECT_EQ(EncodeXpm(b, TXpmNotation::Hex),
+            "/* XPM */\nstatic char *tessarine_xpm[] = {\n/* width height ncolors chars_per_pixel */\n"
+            "\"3 2 3 1\",\n/* colors */\n\"` c #000000\",\n\"a c #FF0000\",\n\"b c None\",\n/* pixels */\n"
+            "\"`a`\",\n\"``b\"\n};\n\r\n");
 }
 
 TEST(XpmWriter, NameNotationCases) {
@@ -108,16 +108,24 @@ TEST(XpmCodec, RoundTripsManyColoursWithTwoCharactersPerPixel) {
   }
 }
 
-TEST(XpmCodec, NameNotationRoundTripsTransparency) {
+// Both notations keep transparent pixels transparent, whatever colour they hide.
+TEST(XpmCodec, BothNotationsRoundTripTransparency) {
   TBitmap32 b(9, 9);
   b.Clear(0x00000000u);
   b.SetPixel(3, 3, 0xFFFF0000u);
   b.SetPixel(4, 3, 0xFF000000u);
-  const TXpmImage back = Decode(EncodeXpm(b, TXpmNotation::Names));
-  EXPECT_EQ(back.Image.Pixel(0, 0), kBlank);
-  EXPECT_EQ(back.Image.Pixel(3, 3), 0xFFFF0000u);
-  EXPECT_EQ(back.Image.Pixel(4, 3), 0xFF000000u);
-  EXPECT_EQ(back.Palette, XpmNamePalette());
+  b.SetPixel(5, 3, 0x00FF0000u);
+  for (const TXpmNotation notation : {TXpmNotation::Names, TXpmNotation::Hex}) {
+    SCOPED_TRACE(notation == TXpmNotation::Hex ? "hex" : "names");
+    const TXpmImage back = Decode(EncodeXpm(b, notation));
+    EXPECT_EQ(back.Image.Pixel(0, 0), kBlank);
+    EXPECT_EQ(back.Image.Pixel(5, 3), kBlank);
+    EXPECT_EQ(back.Image.Pixel(3, 3), 0xFFFF0000u);
+    EXPECT_EQ(back.Image.Pixel(4, 3), 0xFF000000u);
+    if (notation == TXpmNotation::Names) {
+      EXPECT_EQ(back.Palette, XpmNamePalette());
+    }
+  }
 }
 
 TEST(XpmReader, SizesAreReadWholeWithAMinimumOfEight) {

@@ -269,8 +269,8 @@ TEST_F(ImportRoads, EditThenSaveAsKeepsWhatEachTypeHolds) {
                       }
                       return SameImage(src, i, Keeps{});
                     }
-                    // The disc: soft alpha where the type holds it (PNG, TIFF, ICO).
-                    const bool alpha = (ext == "png" && yes) || ext == "tif" || ext == "ico";
+                    // The disc: soft alpha where the type holds it (PNG, TIFF, TGA, ICO).
+                    const bool alpha = (ext == "png" && yes) || ext == "tif" || ext == "tga" || ext == "ico";
                     if (alpha) {
                       Keeps keeps;
                       keeps.softAlpha = true;

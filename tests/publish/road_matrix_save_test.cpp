@@ -259,10 +259,10 @@ TEST_F(RoadMatrixSave, OneNewColourOverTheWholeIconIsWritten) {
 //   PNG Yes, GIF Yes: the colours and the transparent set (inverting pixels are transparent),
 //     and opaque pixels of the paper colour become transparent too; a GIF holds no partial
 //     alpha: the soft edge becomes clear or opaque;
-//   PNG No, GIF No, BMP, TGA of an icon: the masked pixels in the paper colour;
-//   TIFF asks nothing and keeps an alpha channel: an icon's masked pixels (inverting ones too)
-//     are transparent, a 32-bit picture keeps its alpha;
-//   a 32-bit picture keeps its alpha in PNG (Yes); PNG No, BMP and TGA get 24 bits, the clear
+//   PNG No, GIF No, BMP of an icon: the masked pixels in the paper colour;
+//   TIFF and TGA ask nothing and keep an alpha channel: an icon's masked pixels (inverting ones
+//     too) are transparent, a 32-bit picture keeps its alpha;
+//   a 32-bit picture keeps its alpha in PNG (Yes); PNG No and BMP get 24 bits, the clear
 //     pixels in the paper colour.
 // Optimize Palette gives a picture's table to the colours that show: these types write no icon
 // mask, so a full table of the icon's own colours loses none of them to black for the mask.
@@ -297,8 +297,8 @@ TEST_F(RoadMatrixSave, PictureTypesKeepWhatTheyHold) {
         matrix.Failed(cell, "nothing written");
         continue;
       }
-      // A TIFF keeps transparent pixels in its alpha channel without a question.
-      const bool clearKept = t.answer == mrYes || std::string(t.ext) == "tif";
+      // A TIFF or a TGA keeps transparent pixels in its alpha channel without a question.
+      const bool clearKept = t.answer == mrYes || std::string(t.ext) == "tif" || std::string(t.ext) == "tga";
       const bool yes = t.answer == mrYes;
       matrix.Add({cell, file, "picture", [f, clearKept, yes, ext = std::string(t.ext)](const ReadFile& r) {
                     if (r.images.size() != 1) return std::string("not one image");

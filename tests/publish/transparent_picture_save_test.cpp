@@ -154,10 +154,11 @@ TEST(TransparentPictureSave, AGifOf256ColoursKeeps255OfThem) {
   EXPECT_TRUE(main.messages.alerts.empty()) << main.messages.alerts.front().text;
 }
 
-// File > Save As to a TIFF asks nothing and keeps an icon's transparent pixels, and those that
-// invert the screen, transparent in an alpha channel, at every depth below 32 bits; the opaque
-// pixels keep their colours, the paper colour's (grey here) too.
-TEST(TransparentPictureSave, ATiffKeepsAnIconsTransparentPixelsInItsAlpha) {
+// File > Save As to a TIFF or a TGA asks nothing and keeps an icon's transparent pixels, and
+// those that invert the screen, transparent in an alpha channel, at every depth below 32 bits,
+// and a 32-bit icon's own alpha; the opaque pixels keep their colours, the paper colour's (grey
+// here) too.
+TEST(TransparentPictureSave, ATiffOrTgaKeepsAnIconsTransparentPixelsInItsAlpha) {
   REQUIRE_PROGRAM("/usr/bin/python3");
   TempDir dir;
   MainWithDocuments main{{}};
@@ -167,25 +168,31 @@ TEST(TransparentPictureSave, ATiffKeepsAnIconsTransparentPixelsInItsAlpha) {
     const char* name;
     int bits;
   };
-  for (const Source& source : {Source{"four.ico", 4}, Source{"eight.ico", 8}, Source{"true.ico", 24}}) {
-    SCOPED_TRACE(source.name);
-    const std::string file = dir.File(source.name);
-    WriteBytes(file, clear_corner::Icon(source.bits, /*inverting=*/true));
-    main.form->OpenImageFile(file, std::vector<int>(901, -1));
-    QApplication::processEvents();
-    auto* child = dynamic_cast<TChildForm*>(main.form->ActiveDocument());
-    ASSERT_NE(child, nullptr);
-    ASSERT_EQ(child->Caption().toStdString(), file);
-    const std::string name = std::string(source.name) + ".tif";
-    const size_t asked = main.messages.questions.size();
-    SaveAsInPictureSelector(*main.form, name);
-    EXPECT_EQ(main.messages.questions.size(), asked);
-    EXPECT_EQ(
-        clear_corner::Differences(
-            dir.File(name), [](int x, int y) { return clear_corner::Clear(x, y) || clear_corner::Inverting(x, y); }),
-        "");
-    child->doc.Modified = false;
-  }
+  for (const std::string type : {".tif", ".tga"})
+    for (const Source& source :
+         {Source{"four.ico", 4}, Source{"eight.ico", 8}, Source{"true.ico", 24}, Source{"alpha.ico", 32}}) {
+      SCOPED_TRACE(source.name + type);
+      const std::string file = dir.File(source.name);
+      WriteBytes(file, clear_corner::Icon(source.bits, /*inverting=*/true));
+      main.form->OpenImageFile(file, std::vector<int>(901, -1));
+      QApplication::processEvents();
+      auto* child = dynamic_cast<TChildForm*>(main.form->ActiveDocument());
+      ASSERT_NE(child, nullptr);
+      ASSERT_EQ(child->Caption().toStdString(), file);
+      const std::string name = std::string(source.name) + type;
+      const size_t asked = main.messages.questions.size();
+      SaveAsInPictureSelector(*main.form, name);
+      EXPECT_EQ(main.messages.questions.size(), asked);
+      // A 32-bit icon has no screen-inverting pixels: only its corner is clear.
+      const bool inverting = source.bits < 32;
+      EXPECT_EQ(clear_corner::Differences(dir.File(name),
+                                          [inverting](int x, int y) {
+                                            return clear_corner::Clear(x, y) ||
+                                                   (inverting && clear_corner::Inverting(x, y));
+                                          }),
+                "");
+      child->doc.Modified = false;
+    }
   EXPECT_TRUE(main.messages.alerts.empty()) << main.messages.alerts.front().text;
 }
 
