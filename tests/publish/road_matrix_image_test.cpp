@@ -262,6 +262,71 @@ TEST_F(RoadMatrixImage, ResampleAndSizeListKeepInvertingPixels) {
   matrix.Check(dir);
 }
 
+// Change Color Depth > 2 Colors on a picture of two colours that are neither black nor white
+// beside transparent and inverting pixels, from the Image menu with every dither and from the
+// document window's colour list: the 1-bit table is black and white, so the transparent pixels
+// are black and the inverting ones white under AND 1; the dark colours merge into black.
+TEST_F(RoadMatrixImage, TwoColorsKeepBlackAndWhiteForTheMask) {
+  REQUIRE_PROGRAM("/usr/bin/python3");
+  Matrix matrix("2 Colors");
+  const Fixture& f = TwoDark();
+  for (int dither = 0; dither < 5; ++dither) {
+    QAction* item = form->MenuItem(kDitherItems[dither]);
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    for (bool colourList : {false, true}) {
+      const std::string cell =
+          std::string(colourList ? "the colour list" : "Image menu") + " x " + kDitherNames[dither] + " x " + f.name;
+      TChildForm* child = Open(f);
+      if (!child) {
+        matrix.Failed(cell, "the fixture did not open");
+        continue;
+      }
+      child->doc.Modified = false;
+      if (colourList) {
+        QAction* action = child->DepthMenu().findChild<QAction*>("N2colors1");
+        if (action == nullptr) {
+          matrix.Failed(cell, "the colour list has no 2 Colors");
+          Close(child);
+          continue;
+        }
+        action->trigger();
+      } else {
+        form->RunCommand(DepthCommandItem(DepthCommand::TwoColors));
+      }
+      QApplication::processEvents();
+      if (!child->doc.Modified) matrix.Failed(cell, "the document is not marked changed");
+      const std::string file = dir.File("two" + std::to_string(dither) + (colourList ? "-list" : "-menu") + ".ico");
+      iconPalette = true;  // what the depth command made is what is written
+      const bool saved = SaveAs(file);
+      iconPalette = false;
+      Close(child);
+      if (!saved) {
+        matrix.Failed(cell, "Save As wrote nothing");
+        continue;
+      }
+      matrix.Add({cell, file, "ico", [&f](const ReadFile& r) -> std::string {
+                    if (r.images.size() != 1) return "not one image";
+                    const ReadImage& i = r.images[0];
+                    if (!i.own || i.bpp != 1) return "not a 1-bit image";
+                    Keeps keeps;
+                    keeps.colours = false;
+                    std::string p = SameImage(f.images[0], i, keeps);
+                    if (!i.tableHasBlack) p = Both(p, "the table has no black for the transparent pixels");
+                    int notBlack = 0;
+                    for (int y = 0; y < 4; ++y)
+                      for (int x = 0; x < 32; ++x) notBlack += i.xorRgb[i.At(x, y)] != 0;
+                    if (notBlack > 0) p = Both(p, std::to_string(notBlack) + " transparent pixels XOR a colour");
+                    return p;
+                  }});
+    }
+  }
+  QAction* none = form->MenuItem(kDitherItems[0]);
+  ASSERT_NE(none, nullptr);
+  none->trigger();
+  matrix.Check(dir);
+}
+
 // Image > Change Color Depth with every dither chosen in the menu: to 256 colours or more a
 // picture that fits keeps every pixel; fewer colours merge colours (with No Dithering each
 // colour becomes one) and keep the mask. The document is marked changed.
