@@ -1,5 +1,6 @@
 #include "commands/canvas_size.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <new>
 #include <vector>
@@ -41,6 +42,12 @@ TBitmap32 OpaqueCopy(const TBitmap32& src) {
 
 constexpr uint8_t kHardMaskGrey = kHardMaskAlpha;
 
+bool HasInvertingPixel(const TBitmap32& picture) {
+  const TColor32* p = picture.Bits();
+  const int64_t n = int64_t(picture.Width()) * picture.Height();
+  return std::any_of(p, p + n, [](TColor32 c) { return AlphaOf(c) == 1; });
+}
+
 }  // namespace
 
 TBitmap32 EnlargedPicture(const TBitmap32& src, int width, int height, bool center, TColor32 paper) {
@@ -79,6 +86,10 @@ TBitmap32 ResampledPicture(const TBitmap32& src, int width, int height, int meth
     TColor32* p = out.Bits();
     for (int64_t i = 0, n = int64_t(width) * height; i < n; ++i)
       p[i] = (p[i] & 0x00FFFFFFu) | (AlphaOf(p[i]) <= kHardMaskGrey ? 0u : 0xFF000000u);
+  }
+  if (HasInvertingPixel(src)) {
+    TBitmap32 nearest = ResizedPicture(src, width, height);
+    CarryInvertingPixels(out.View(), nearest.View());
   }
   return out;
 }
@@ -133,6 +144,14 @@ void StoreInto(tMultiRec& record, TBitmap32 picture) {
   record.BytesInRes = int32_t(ComputeBytesInRes(record.Width, record.Height, record.Colors));
 }
 
+// A cursor's hot spot keeps pointing at the same place of a resampled picture: each
+// coordinate scales with its side, and stays inside the new picture.
+void ScaleHotSpot(int32_t& x, int32_t& y, int oldWidth, int oldHeight, int width, int height) {
+  if (oldWidth < 1 || oldHeight < 1) return;
+  x = int32_t(std::clamp<int64_t>(int64_t(x) * width / oldWidth, 0, width - 1));
+  y = int32_t(std::clamp<int64_t>(int64_t(y) * height / oldHeight, 0, height - 1));
+}
+
 }  // namespace
 
 bool ChangeCanvasSize(Document& doc, CanvasSizeChange change, const CanvasSizeRequest& request) {
@@ -142,6 +161,12 @@ bool ChangeCanvasSize(Document& doc, CanvasSizeChange change, const CanvasSizeRe
                     " is larger than an image can be.");
   if (doc.DocKind == dkIcon || doc.ImageCount() == 0) {
     TBitmap32 picture = Changed(doc.Canvas, change, request, doc.DepthIndex == 4);
+    if (change == CanvasSizeChange::Resample) {
+      const int oldWidth = doc.Canvas.Width(), oldHeight = doc.Canvas.Height();
+      ScaleHotSpot(doc.HotSpotX, doc.HotSpotY, oldWidth, oldHeight, request.Width, request.Height);
+      if (tMultiRec* current = doc.Current())
+        ScaleHotSpot(current->HotSpotX, current->HotSpotY, oldWidth, oldHeight, request.Width, request.Height);
+    }
     doc.Canvas.Assign(picture);
     doc.PushUndo();
     doc.Modified = true;
@@ -157,6 +182,14 @@ bool ChangeCanvasSize(Document& doc, CanvasSizeChange change, const CanvasSizeRe
   pictures.reserve(size_t(doc.ImageCount()));
   for (const auto& record : doc.Images)
     pictures.push_back(Changed(record->Image, change, request, DepthIndexOf(record->Colors) == 4));
+  if (change == CanvasSizeChange::Resample) {
+    if (const tMultiRec* current = doc.Current())
+      ScaleHotSpot(doc.HotSpotX, doc.HotSpotY, current->Image.Width(), current->Image.Height(), request.Width,
+                   request.Height);
+    for (const auto& record : doc.Images)
+      ScaleHotSpot(record->HotSpotX, record->HotSpotY, record->Image.Width(), record->Image.Height(), request.Width,
+                   request.Height);
+  }
   size_t i = 0;
   for (const auto& record : doc.Images) StoreInto(*record, std::move(pictures[i++]));
   if (const tMultiRec* current = doc.Current()) doc.Canvas.Assign(current->Image);

@@ -27,7 +27,8 @@ extern const char* const kResampleMethodNames[kResampleMethodCount];
 const ResampleFilterInfo& ResampleMethodFilter(int item);
 // src resampled to w x h with the method's filter. The alpha goes through the same filter as
 // a grey picture; unless `smoothAlpha` (a 32-bit image with alpha) it then becomes a hard mask:
-// grey levels up to 30 transparent, 31 and above opaque.
+// grey levels up to 30 transparent, 31 and above opaque. Pixels that invert the screen are
+// placed as Resize places them (CarryInvertingPixels).
 TBitmap32 ResampledPicture(const TBitmap32& src, int width, int height, int method, bool smoothAlpha);
 
 // Whether a w x h picture magnified by `factor` ((w x factor + 1) x (h x factor + 1)) stays
@@ -53,7 +54,8 @@ struct CanvasSizeRequest {
 // An icon or cursor document changes its canvas (one undo step); an animation or library
 // changes every image and starts its undo chain again with one step. Either way the changed
 // images' records hold the new pixels and sizes at once (and their stored size in an icon
-// file follows), and the document is modified. A side below 1 changes nothing (false); a size
+// file follows), and the document is modified. Resample scales the hot spots of the changed
+// images (and the document's) with the picture. A side below 1 changes nothing (false); a size
 // beyond the image caps raises Exception before anything changes.
 bool ChangeCanvasSize(Document& doc, CanvasSizeChange change, const CanvasSizeRequest& request);
 

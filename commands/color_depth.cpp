@@ -55,15 +55,20 @@ LogPalette FirstEntries(const LogPalette& from, int count) {
 // An optimised reduction of a picture that already has few enough colours keeps every pixel:
 // the palette holds them all, and an ordered dither would only move pixels off them.
 IndexedPixels Optimize(TBitmap32& picture, int colors, DitherMethod dither) {
-  if (CountDistinctColors(picture) <= size_t(colors)) return ReduceColors(picture.View(), colors, DitherMethod::None);
+  const TColor32* p = picture.Bits();
+  const size_t n = size_t(picture.Width()) * size_t(picture.Height());
+  const bool masked = std::any_of(p, p + n, UnderIconMask);
+  // A monochrome icon's table has no room to grow: with a mask it must hold black and white
+  // even when the picture shows two other colours, or its transparent and inverting pixels
+  // would XOR the screen with those colours.
+  if (!(masked && colors == 2) && CountDistinctColors(picture) <= size_t(colors))
+    return ReduceColors(picture.View(), colors, DitherMethod::None);
   // Colours are lost anyway. Transparent and inverting pixels are written black and white: a
   // table reduced with those entries kept free keeps the depth chosen, where one full of the
   // picture's colours would have to grow when written. At 2 colours that table may be black
   // and white alone: a monochrome icon has no larger table to grow into, and its inverting
   // pixels under any other colour would XOR the screen with it instead of inverting it.
-  const TColor32* p = picture.Bits();
-  const size_t n = size_t(picture.Width()) * size_t(picture.Height());
-  if (std::any_of(p, p + n, UnderIconMask))
+  if (masked)
     return ReduceToPalette(picture.View(), OptimizedIconPalette(picture.View(), colors), dither, -1, UnderIconMask);
   return ReduceColors(picture.View(), colors, dither, UnderIconMask);
 }

@@ -102,6 +102,8 @@ TBitmap32 ScaleIconImage(const TBitmap32& source, int width, int height, bool sm
     // clear cut keeps the outline.
     for (int64_t i = 0, n = int64_t(width) * height; i < n; ++i)
       o[i] = (o[i] & 0x00FFFFFFu) | (AlphaOf(o[i]) > kHardMaskAlpha ? 0xFF000000u : 0u);
+    if (std::any_of(colours.Bits(), colours.Bits() + int64_t(sw) * sh, [](TColor32 c) { return AlphaOf(c) == 1; }))
+      CarryInvertingPixels(out.View(), ScaleIconImage(source, width, height, false, paper).View());
   } else {
     for (int y = 0; y < height; ++y) {
       const int sy = int(int64_t(y) * sh / height);
@@ -267,7 +269,16 @@ bool ResizeFromSizeMenu(Document& doc, int size, bool smooth, TColor32 paper) {
   if (size < 1 || (doc.ImageCount() != 1 && doc.DocKind != dkLibrary)) return false;
   tMultiRec* current = doc.Current();
   if (current == nullptr) return false;
+  const int oldWidth = doc.Canvas.Width(), oldHeight = doc.Canvas.Height();
   TBitmap32 scaled = ScaleIconImage(doc.Canvas, size, size, smooth, paper);
+  // A cursor's hot spot keeps pointing at the same place of the picture.
+  if (oldWidth > 0 && oldHeight > 0) {
+    auto scale = [&](int32_t& v, int old) { v = int32_t(std::clamp<int64_t>(int64_t(v) * size / old, 0, size - 1)); };
+    scale(doc.HotSpotX, oldWidth);
+    scale(doc.HotSpotY, oldHeight);
+    scale(current->HotSpotX, oldWidth);
+    scale(current->HotSpotY, oldHeight);
+  }
   doc.Canvas.Assign(scaled);
   doc.StoreCurrentImage();
   current->BytesInRes = static_cast<int32_t>(ComputeBytesInRes(size, size, current->Colors));

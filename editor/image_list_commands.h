@@ -17,7 +17,8 @@ int NewIconColorCode(int itemIndex, bool sixteenColorPalette);
 
 // Scales `source` into a width x height image. Smooth: colours and the alpha (as a grey
 // picture) are resampled with Lanczos3 and a grey level above 30 becomes opaque, anything
-// else fully transparent. Not smooth: nearest-neighbour sampling of colours and alpha, and
+// else fully transparent; pixels that invert the screen go where nearest-neighbour sampling
+// puts them (CarryInvertingPixels). Not smooth: nearest-neighbour sampling of colours and alpha, and
 // every pixel left with alpha 0 takes the paper colour.
 TBitmap32 ScaleIconImage(const TBitmap32& source, int width, int height, bool smooth, TColor32 paper);
 
@@ -63,6 +64,7 @@ extern const char* const kLibraryImportTypeWarning;
 // Grows the library's cell size to fit image `rec`.
 void GrowCellSize(Document& doc, const tMultiRec& rec);
 
-// The size menu: the current image becomes size x size (see ScaleIconImage). Acts only when
+// The size menu: the current image becomes size x size (see ScaleIconImage), its hot spot (and
+// the document's) scaled with it. Acts only when
 // the document holds one image or is a library; false otherwise.
 bool ResizeFromSizeMenu(Document& doc, int size, bool smooth, TColor32 paper);

@@ -163,10 +163,11 @@ int32_t WrittenIconColors(const std::vector<uint8_t>& iconFile);
 void WriteSingleIcon(TImageDocument& doc, const std::string& fileName, tMultiRec* record,
                      std::vector<uint8_t>* stream = nullptr);
 
-// An optimised colour table of `colors` (16 or 256) entries for an icon image, made from its
+// An optimised colour table of `colors` (2, 16 or 256) entries for an icon image, made from its
 // visible pixels. Room is left for the two colours the mask gives its other pixels: black in
 // entry 0 when it has transparent pixels (alpha 0), white in the last entry when it has pixels
 // that invert the screen (alpha 1); the image's own colours fill the entries between. When the
 // image's own colours fit but the mask's do not beside them, the table holds only the image's
-// colours: no colour is lost, and the writers give the image a larger table.
+// colours: no colour is lost, and the writers give the image a larger table. Two colours have
+// no larger table, so there the mask's colours are always kept.
 LogPalette OptimizedIconPalette(const PixelView& image, int colors);

@@ -672,8 +672,10 @@ LogPalette OptimizedIconPalette(const PixelView& image, int colors) {
   // reduced to the entries the mask leaves.
   const bool allFit = distinct.size() + missing <= static_cast<size_t>(colors);
   // The picture's own colours fit, only the mask's do not beside them: the table keeps every
-  // colour, and the writers give the image the next larger table, with room for the mask.
-  if (!allFit && distinct.size() <= static_cast<size_t>(colors)) {
+  // colour, and the writers give the image the next larger table, with room for the mask. A
+  // monochrome image has no larger table: its mask keeps its colours and the picture's merge
+  // into what is left.
+  if (!allFit && colors > 2 && distinct.size() <= static_cast<size_t>(colors)) {
     LogPalette palette = BuildOptimizedPalette(seen.data(), seen.size(), colors);
     for (int i = 0; i < palette.count; ++i) palette.entries[static_cast<size_t>(i)].flags = 0;
     return palette;

@@ -492,3 +492,13 @@ void ResampleBitmap32WithAlpha(PixelView dst, int dstWidth, int dstHeight, Pixel
                                ResampleKernel filter, float support) {
   Resample(dst, dstWidth, dstHeight, src, srcWidth, srcHeight, filter, support, kFilteredAlpha);
 }
+
+void CarryInvertingPixels(PixelView dst, PixelView nearest) {
+  const int w = std::min(dst.width, nearest.width), h = std::min(dst.height, nearest.height);
+  for (int y = 0; y < h; ++y) {
+    TColor32* out = dst.Row(y);
+    const TColor32* from = nearest.Row(y);
+    for (int x = 0; x < w; ++x)
+      if (AlphaOf(from[x]) == 1) out[x] = from[x];
+  }
+}

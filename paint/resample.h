@@ -57,3 +57,10 @@ void ResampleBitmap32(PixelView dst, int dstWidth, int dstHeight, PixelView src,
 // the alpha (a hard mask, an opaque picture).
 void ResampleBitmap32WithAlpha(PixelView dst, int dstWidth, int dstHeight, PixelView src, int srcWidth, int srcHeight,
                                ResampleKernel filter, float support);
+
+// Pixels that invert the screen (alpha 1) are a set, not a level of alpha: filtered, they fade
+// into the transparent pixels beside them and are lost. So a resampled picture takes them from
+// the same picture stretched by nearest neighbour (`nearest`, of dst's size): each pixel where
+// that one inverts the screen becomes that pixel, so the set grows and shrinks as a Resize
+// would make it.
+void CarryInvertingPixels(PixelView dst, PixelView nearest);

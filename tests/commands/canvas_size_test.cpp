@@ -81,13 +81,14 @@ TEST(CanvasSize, ResampleMethodsAndTheHardMask) {
   EXPECT_STREQ(ResampleMethodFilter(99).name, "B-Spline");
 
   // At the same size the box filter keeps every level: 30 is the last transparent level of
-  // the hard mask, 31 the first opaque one; with smooth alpha the levels stay.
+  // the hard mask, 31 the first opaque one; with smooth alpha the levels stay. Alpha 1 marks a
+  // pixel that inverts the screen, which stays one where Resize would put it.
   TBitmap32 src(6, 1);
   const uint8_t levels[] = {0, 1, 30, 31, 200, 255};
   for (int x = 0; x < 6; ++x) src.SetPixel(x, 0, (TColor32(levels[x]) << 24) | 0x00406080u);
   const TBitmap32 hard = ResampledPicture(src, 6, 1, 2, false);
   const TBitmap32 smooth = ResampledPicture(src, 6, 1, 2, true);
-  const uint8_t hardLevels[] = {0, 0, 0, 255, 255, 255};
+  const uint8_t hardLevels[] = {0, 1, 0, 255, 255, 255};
   for (int x = 0; x < 6; ++x) {
     EXPECT_EQ(AlphaOf(hard.Pixel(x, 0)), hardLevels[x]) << x;
     EXPECT_EQ(AlphaOf(smooth.Pixel(x, 0)), levels[x]) << x;

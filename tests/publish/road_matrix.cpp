@@ -286,6 +286,39 @@ const Fixture& Random256() {
   return f;
 }
 
+const Fixture& TwoDark() {
+  static const Fixture f = [] {
+    Picture p = Blank(32, 32, 4);
+    for (int y = 0; y < 32; ++y)
+      for (int x = 0; x < 32; ++x) {
+        if (y < 4)
+          Set(p, x, y, Px::Clear);
+        else if (y >= 28)
+          Set(p, x, y, Px::Invert);
+        else
+          Set(p, x, y, Px::Opaque, (x + y) % 2 ? 0x800000u : 0x000080u);
+      }
+    return Make("twodark", {p});
+  }();
+  return f;
+}
+
+const Fixture& Ring() {
+  static const Fixture f = [] {
+    Picture p = Blank(32, 32, 32);
+    for (int y = 0; y < 32; ++y)
+      for (int x = 0; x < 32; ++x) {
+        const double d = std::hypot(x - 15.5, y - 15.5);
+        const size_t i = size_t(y) * 32 + size_t(x);
+        // The ring is Soft in the fixture's terms: partial alpha, here the faintest there is.
+        p.kind[i] = d < 12 ? Px::Opaque : d < 14 ? Px::Soft : Px::Clear;
+        p.argb[i] = d < 12 ? 0xFF000000u | kDiscBlue : d < 14 ? 0x01000000u | kDiscBlue : kHidden;
+      }
+    return Make("ring", {p});
+  }();
+  return f;
+}
+
 std::vector<uint8_t> IconFile(const Fixture& f) {
   std::vector<std::vector<uint8_t>> bitmaps;
   for (const Picture& p : f.images) bitmaps.push_back(IconBitmap(p));

@@ -57,6 +57,10 @@ struct Fixture {
 //   two      a 16-colour (mask16) and a 256-colour (r200) image in one icon
 //   disc     48 x 48, 32 bits, a blue disc with soft edges on alpha 0 hiding kHidden
 //   r256     32 x 32, 256 close shades, each on 4 pixels (a picture file only)
+//   twodark  32 x 32, 4 bits, dark red and dark blue (neither black nor white) around 128
+//            transparent and 128 inverting pixels
+//   ring     32 x 32, 32 bits, an opaque disc whose outer ring has alpha 1 (an almost clear
+//            edge, as other programs write it), on alpha 0
 const Fixture& Flat();
 const Fixture& Full16();
 const Fixture& Mask16();
@@ -65,6 +69,8 @@ const Fixture& Random254();
 const Fixture& TwoImages();
 const Fixture& Disc();
 const Fixture& Random256();
+const Fixture& TwoDark();
+const Fixture& Ring();
 
 // The fixture as an icon file of its own bytes (each image at its bpp, AND mask set under
 // transparent and inverting pixels).

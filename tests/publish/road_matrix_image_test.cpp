@@ -20,6 +20,7 @@
 #include "browse/pick_icon_form.h"
 #include "browse/skin_picture_dialog.h"
 #include "browse/skin_shell_list.h"
+#include "commands/canvas_size.h"
 #include "commands/color_depth.h"
 #include "commands/document_commands.h"
 #include "commands/file_choosers.h"
@@ -137,6 +138,197 @@ TEST_F(RoadMatrixImage, ResampleWithEveryKernelAndResize) {
                       return disc ? DiscKept(r.images[0], true, false) : StaysFlat(r.images[0]);
                     }});
       }
+  matrix.Check(dir);
+}
+
+// The masked fixtures (4 and 8 bits, the 8-bit one made 32-bit by the depth menu, and as a
+// cursor pointing at (16, 8)) through Image > Resample with several kernels and the document
+// window's size list, smooth and not: the pixels that invert the screen are where Resize puts
+// them (white under AND 1, or alpha 1 under AND 1 in a 32-bit image), and a cursor's hot spot
+// scales with the picture.
+TEST_F(RoadMatrixImage, ResampleAndSizeListKeepInvertingPixels) {
+  REQUIRE_PROGRAM("/usr/bin/python3");
+  Matrix matrix("Resample and the size list");
+  static const Fixture cursor = [] {
+    Fixture out = Random200();
+    out.name = "r200cur";
+    return out;
+  }();
+  {
+    std::vector<uint8_t> bytes = IconFile(cursor);
+    bytes[2] = 2;                   // a cursor
+    bytes[10] = 16, bytes[11] = 0;  // hot spot x
+    bytes[12] = 8, bytes[13] = 0;   // hot spot y
+    WriteBytes(dir.File("r200cur.cur"), bytes);
+  }
+  struct Source {
+    const Fixture* f;
+    const char* name;
+    bool trueColour;
+  };
+  const Source sources[] = {{&Mask16(), "mask16 (4 bits)", false},
+                            {&Random200(), "r200 (8 bits)", false},
+                            {&Random200(), "r200 made 32 bits", true},
+                            {&cursor, "r200 cursor", false}};
+  struct Road {
+    const char* name;
+    int kernel;  // the Resample list's item, or -1 for the size list
+    bool smooth;
+  };
+  const Road roads[] = {{"Resample Spline", 0, false},   {"Resample Box", 2, false},
+                        {"Resample Lanczos3", 5, false}, {"Resample Mitchell", 6, false},
+                        {"size list smooth", -1, true},  {"size list nearest", -1, false}};
+  int made = 0;
+  for (const Source& s : sources)
+    for (const Road& road : roads)
+      for (int side : {24, 72}) {
+        const std::string cell = std::string(road.name) + " x " + std::to_string(side) + " x " + s.name;
+        const bool isCursor = s.f == &cursor;
+        TChildForm* child = Open(*s.f, isCursor ? ".cur" : ".ico");
+        if (!child) {
+          matrix.Failed(cell, "the fixture did not open");
+          continue;
+        }
+        if (s.trueColour) form->RunCommand(DepthCommandItem(DepthCommand::TrueColor32));
+        // Where Resize puts the inverting pixels.
+        const TBitmap32 resized = ResizedPicture(child->doc.Canvas, side, side);
+        std::vector<bool> inverting(size_t(side) * size_t(side));
+        int expected = 0;
+        for (int y = 0; y < side; ++y)
+          for (int x = 0; x < side; ++x)
+            if (AlphaOf(resized.Pixel(x, y)) == 1) inverting[size_t(y * side + x)] = true, ++expected;
+        if (expected == 0) {
+          matrix.Failed(cell, "Resize leaves no inverting pixel to compare with");
+          Close(child);
+          continue;
+        }
+        child->doc.Modified = false;
+        if (road.kernel >= 0) {
+          SetEnlargeFormRunner([&](TEnlargeForm& d) {
+            d.ComboBox1->setCurrentIndex(road.kernel);
+            d.CheckBox2->setChecked(false);
+            d.SpinEdit1->setValue(side);
+            d.SpinEdit2->setValue(side);
+            return int(QDialog::Accepted);
+          });
+          form->RunCommand("Resample1");
+          SetEnlargeFormRunner(nullptr);
+        } else {
+          form->SmoothEdges = road.smooth;
+          const QString item = QString("N%1x%1%2").arg(side).arg(1);
+          QAction* action = child->SizeMenu().findChild<QAction*>(item);
+          if (action == nullptr) {
+            matrix.Failed(cell, "the size list has no " + item.toStdString());
+            Close(child);
+            continue;
+          }
+          action->trigger();
+          QApplication::processEvents();
+        }
+        if (child->doc.Canvas.Width() != side) {
+          matrix.Failed(cell, "the canvas is " + std::to_string(child->doc.Canvas.Width()) + " wide");
+          Close(child);
+          continue;
+        }
+        if (!child->doc.Modified) matrix.Failed(cell, "the document is not marked changed");
+        const std::string file = dir.File("inv" + std::to_string(made++) + (isCursor ? ".cur" : ".ico"));
+        iconPalette = false;
+        if (!SaveAs(file)) {
+          matrix.Failed(cell, "Save As wrote nothing");
+          Close(child);
+          continue;
+        }
+        Close(child);
+        const int hotX = 16 * side / 32, hotY = 8 * side / 32;
+        matrix.Add({cell, file, isCursor ? "cur" : "ico", [=](const ReadFile& r) -> std::string {
+                      if (r.images.size() != 1) return "not one image";
+                      const ReadImage& i = r.images[0];
+                      if (!i.own || i.w != side || i.h != side)
+                        return "not a " + std::to_string(side) + " square image";
+                      int kept = 0, lost = 0, gained = 0;
+                      for (int y = 0; y < side; ++y)
+                        for (int x = 0; x < side; ++x) {
+                          const size_t k = i.At(x, y);
+                          const bool inverts = i.andBit[k] && (i.bpp == 32 ? i.alpha[k] == 1 : i.xorRgb[k] == 0xFFFFFF);
+                          if (inverts) ++kept;
+                          lost += inverting[k] && !inverts;
+                          gained += !inverting[k] && inverts;
+                        }
+                      std::string p;
+                      if (lost > 0) p = std::to_string(lost) + " inverting pixels lost";
+                      if (gained > 0) p = Both(p, std::to_string(gained) + " pixels inverting where Resize puts none");
+                      if (isCursor && (i.hotX != hotX || i.hotY != hotY))
+                        p = Both(p, "hot spot (" + std::to_string(i.hotX) + "," + std::to_string(i.hotY) + "), not (" +
+                                        std::to_string(hotX) + "," + std::to_string(hotY) + ")");
+                      if (!p.empty()) p += " (" + std::to_string(kept) + " of " + std::to_string(expected) + " kept)";
+                      return p;
+                    }});
+      }
+  matrix.Check(dir);
+}
+
+// Change Color Depth > 2 Colors on a picture of two colours that are neither black nor white
+// beside transparent and inverting pixels, from the Image menu with every dither and from the
+// document window's colour list: the 1-bit table is black and white, so the transparent pixels
+// are black and the inverting ones white under AND 1; the dark colours merge into black.
+TEST_F(RoadMatrixImage, TwoColorsKeepBlackAndWhiteForTheMask) {
+  REQUIRE_PROGRAM("/usr/bin/python3");
+  Matrix matrix("2 Colors");
+  const Fixture& f = TwoDark();
+  for (int dither = 0; dither < 5; ++dither) {
+    QAction* item = form->MenuItem(kDitherItems[dither]);
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    for (bool colourList : {false, true}) {
+      const std::string cell =
+          std::string(colourList ? "the colour list" : "Image menu") + " x " + kDitherNames[dither] + " x " + f.name;
+      TChildForm* child = Open(f);
+      if (!child) {
+        matrix.Failed(cell, "the fixture did not open");
+        continue;
+      }
+      child->doc.Modified = false;
+      if (colourList) {
+        QAction* action = child->DepthMenu().findChild<QAction*>("N2colors1");
+        if (action == nullptr) {
+          matrix.Failed(cell, "the colour list has no 2 Colors");
+          Close(child);
+          continue;
+        }
+        action->trigger();
+      } else {
+        form->RunCommand(DepthCommandItem(DepthCommand::TwoColors));
+      }
+      QApplication::processEvents();
+      if (!child->doc.Modified) matrix.Failed(cell, "the document is not marked changed");
+      const std::string file = dir.File("two" + std::to_string(dither) + (colourList ? "-list" : "-menu") + ".ico");
+      iconPalette = true;  // what the depth command made is what is written
+      const bool saved = SaveAs(file);
+      iconPalette = false;
+      Close(child);
+      if (!saved) {
+        matrix.Failed(cell, "Save As wrote nothing");
+        continue;
+      }
+      matrix.Add({cell, file, "ico", [&f](const ReadFile& r) -> std::string {
+                    if (r.images.size() != 1) return "not one image";
+                    const ReadImage& i = r.images[0];
+                    if (!i.own || i.bpp != 1) return "not a 1-bit image";
+                    Keeps keeps;
+                    keeps.colours = false;
+                    std::string p = SameImage(f.images[0], i, keeps);
+                    if (!i.tableHasBlack) p = Both(p, "the table has no black for the transparent pixels");
+                    int notBlack = 0;
+                    for (int y = 0; y < 4; ++y)
+                      for (int x = 0; x < 32; ++x) notBlack += i.xorRgb[i.At(x, y)] != 0;
+                    if (notBlack > 0) p = Both(p, std::to_string(notBlack) + " transparent pixels XOR a colour");
+                    return p;
+                  }});
+    }
+  }
+  QAction* none = form->MenuItem(kDitherItems[0]);
+  ASSERT_NE(none, nullptr);
+  none->trigger();
   matrix.Check(dir);
 }
 
