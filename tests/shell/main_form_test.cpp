@@ -919,3 +919,28 @@ TEST_F(MainFormTest, RecentFilesOpenWithNoImageChosen) {
     EXPECT_TRUE(std::all_of(indices.begin(), indices.end(), [](int i) { return i == -1; })) << file;
   }
 }
+
+// A 210-character path ran the Window menu off an 800 x 600 screen; it is shortened in the
+// middle, so the start of the path and the file's name both stay readable.
+TEST_F(MainFormTest, TheWindowMenuShortensLongPathsInTheMiddle) {
+  TMainForm form({"tessarine"});
+  form.DontSaveSettings = true;
+  form.show();
+  std::string folder = "/home/user/Pictures";
+  while (folder.size() < 190) folder += "/a folder with a long name";
+  const QString longPath = QString::fromStdString(folder + "/last-icon.ico");
+  AddDocument(form, longPath);
+  AddDocument(form, "/short/name.ico");
+  QMenu* window = form.Menu("Window1");
+  emit window->aboutToShow();
+  QStringList titles;
+  for (QAction* a : window->actions())
+    if (a->property("windowEntry").toBool()) titles << a->text();
+  ASSERT_EQ(titles.size(), 2);
+  EXPECT_EQ(titles[1], "&2 /short/name.ico");  // a short path is left whole
+  EXPECT_TRUE(titles[0].startsWith("&1 /home/user/Pictures/")) << titles[0].toStdString();
+  EXPECT_TRUE(titles[0].endsWith("/last-icon.ico")) << titles[0].toStdString();
+  EXPECT_TRUE(titles[0].contains(QChar(0x2026))) << titles[0].toStdString();
+  EXPECT_LE(window->sizeHint().width(), 800);
+  for (QMdiSubWindow* sub : form.MDIArea()->subWindowList()) sub->close();
+}
