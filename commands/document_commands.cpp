@@ -315,12 +315,15 @@ void TDocumentCommands::OpenImageFile(const std::string& given, const std::vecto
     PlaceDecodedWindow(*area_, *sub, *raw, decoded);
     raw->SetCaption(caption);
     area_->setActiveSubWindow(sub);
+    if (Host().Tools().MaxImage) sub->showMaximized();
   } else if (area_) {
     QMdiSubWindow* sub = area_->addSubWindow(raw);
     raw->show();
     raw->FitToWorkspace();
     raw->SetCaption(caption);
     area_->setActiveSubWindow(sub);
+    // "Open Icons into a full screen editing window" holds for every road a file comes in by.
+    if (Host().Tools().MaxImage) sub->showMaximized();
   }
   ActivateUnlessDone(*raw, activations);
 }

@@ -522,6 +522,10 @@ void TMainForm::FormActivate() {
       for (QMdiSubWindow* sub : MDIArea_->subWindowList())
         if (sub->widget() == assistantDocument) sub->showMaximized();
       RefreshMDIChildren();
+    } else if (MaxImage && MDIArea_->activeSubWindow()) {
+      // The last file named on the command line opens full screen, as File > Open does.
+      MDIArea_->activeSubWindow()->showMaximized();
+      RefreshMDIChildren();
     }
   }
 }
