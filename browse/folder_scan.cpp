@@ -1,10 +1,12 @@
 #include "browse/folder_scan.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -134,6 +136,27 @@ int CheckFolder(const std::string& folder) {
   if (!S_ISDIR(st.st_mode)) return ENOTDIR;
   if (::access(folder.c_str(), R_OK | X_OK) != 0) return errno ? errno : EACCES;
   return 0;
+}
+
+int ReadError(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    DIR* dir = ::opendir(path.c_str());
+    if (!dir) return errno ? errno : EACCES;
+    ::closedir(dir);
+    return 0;
+  }
+  // Non-blocking, so a FIFO does not wait for a writer.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return errno ? errno : EACCES;
+  ::close(fd);
+  return 0;
+}
+
+std::string CannotReadText(const std::string& path, int error) {
+  std::error_code ec;
+  const char* kind = std::filesystem::is_directory(path, ec) ? "The folder" : "The file";
+  return std::string(kind) + "\r" + path + "\rcannot be read: " + std::strerror(error) + ".";
 }
 
 std::string ResolveFolder(const std::string& base, const std::string& path) {

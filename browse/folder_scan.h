@@ -42,5 +42,11 @@ std::string DriveRootOf(const std::string& path, const std::vector<DriveInfo>& d
 
 // Error code of entering a folder (0 when it can be listed): errno of the failing call.
 int CheckFolder(const std::string& folder);
+// errno of opening path for reading, 0 when it opens: a folder is opened as a folder, so one
+// without read permission is told apart from an empty one.
+int ReadError(const std::string& path);
+// What a dialog says of a file or folder it cannot read, naming it on a line of its own.
+std::string CannotReadText(const std::string& path, int error);
+
 // "/a/b/../c/" gives "/a/c"; relative names are resolved against base.
 std::string ResolveFolder(const std::string& base, const std::string& path);

@@ -713,6 +713,14 @@ void TSelectorDialog::TreeFileList1DblClick() {
       int slot = DriveSlot(path);
       if (slot >= 0) DriveList[slot] = path;
     }
+    // A folder without read permission is named instead of being passed over in silence.
+    if (kind == 'G' && !path.empty()) {
+      if (const int error = ReadError(path)) {
+        list->setUpdatesEnabled(true);
+        AlertMessage("Folder Not Read", CannotReadText(path, error));
+        return;
+      }
+    }
     if (list->TreeView && kind == 'G') list->TreeLevel = list->GetItemLevel(index) + 1;
     if (!path.empty()) {
       list->SetDirectory(path);

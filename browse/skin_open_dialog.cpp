@@ -5,9 +5,11 @@
 #include <QKeyEvent>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <cerrno>
 #include <filesystem>
 #include <memory>
 
+#include "browse/folder_scan.h"
 #include "common/dialog_background.h"
 #include "common/message_boxes.h"
 #include "common/shared_helpers.h"
@@ -239,6 +241,14 @@ void TspOpenDlgForm::AcceptFile() {
   if (IsFolder(path)) {
     FileList->SetFolder(path);
     NameEdit->clear();
+    return;
+  }
+  // A file in a folder without read permission, or one of its own, is named rather than
+  // passed over in silence; a name that is simply not there stays as it was.
+  const int error = ReadError(path);
+  if (error != 0 && error != ENOENT) {
+    AlertMessage("File Not Read", CannotReadText(path, error));
+    ResultText.clear();
     return;
   }
   if (IsFile(path)) {

@@ -7,6 +7,8 @@
 #include <QRegularExpression>
 #include <filesystem>
 
+#include "browse/folder_scan.h"
+#include "common/message_boxes.h"
 #include "common/shared_helpers.h"
 
 namespace fs = std::filesystem;
@@ -69,6 +71,12 @@ QModelIndex TspShellListView::RowIndex(int row) const { return model_->index(row
 bool TspShellListView::SetFolder(const std::string& folder) {
   std::error_code ec;
   if (folder.empty() || !fs::is_directory(folder, ec)) return false;
+  // A folder without read permission would list as empty: it is named instead, and the
+  // list stays where it was.
+  if (const int error = ReadError(folder)) {
+    AlertMessage("Folder Not Read", CannotReadText(folder, error));
+    return false;
+  }
   std::string normal = fs::path(folder).lexically_normal().string();
   if (normal.size() > 1 && normal.back() == '/') normal.pop_back();
   folder_ = normal;

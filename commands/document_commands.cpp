@@ -271,7 +271,13 @@ void TDocumentCommands::OpenImageFile(const std::string& given, const std::vecto
   // own path: "A/./a.ico" and "A/b/../a.ico" are the caption "A/a.ico", once in the recent list.
   const std::string file = TidyFilePath(given);
   std::error_code ec;
-  if (!fs::is_regular_file(file, ec)) return;
+  if (!fs::is_regular_file(file, ec)) {
+    // A file inside a folder without read permission cannot even be looked at: it is named,
+    // where a name that is simply not there stays unanswered as before.
+    if (ec == std::errc::permission_denied || ec == std::errc::operation_not_permitted)
+      ShowExceptionMessage(EInOutError(ioAccessDenied, file + ": cannot be read: " + ec.message(), file));
+    return;
+  }
   std::vector<int> picked;
   TPickerChooser chooser([this, &picked](const std::string& f) { return picked = PickIcons(f); });
   TImportRoad importer(ImportPicture);
@@ -309,12 +315,15 @@ void TDocumentCommands::OpenImageFile(const std::string& given, const std::vecto
     PlaceDecodedWindow(*area_, *sub, *raw, decoded);
     raw->SetCaption(caption);
     area_->setActiveSubWindow(sub);
+    if (Host().Tools().MaxImage) sub->showMaximized();
   } else if (area_) {
     QMdiSubWindow* sub = area_->addSubWindow(raw);
     raw->show();
     raw->FitToWorkspace();
     raw->SetCaption(caption);
     area_->setActiveSubWindow(sub);
+    // "Open Icons into a full screen editing window" holds for every road a file comes in by.
+    if (Host().Tools().MaxImage) sub->showMaximized();
   }
   ActivateUnlessDone(*raw, activations);
 }

@@ -97,13 +97,18 @@ void BinaryFile::Open(const std::string& path, Mode mode) {
   fd_ = fd;
 }
 
+// How a reader's refused open is told apart from a writer's; the error texts look for it.
+constexpr char kCannotBeRead[] = "cannot be read";
+
 int OpenRegularFileForReading(const std::string& path) {
   auto fail = [&](int code, const std::string& why) { throw EInOutError(code, path + ": " + why, path); };
   // Without O_NONBLOCK the open itself would wait for ever for a writer on a FIFO.
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     int err = errno;
-    fail(IoCodeFromErrno(err), std::strerror(err));
+    // Access denied to a reader is no read-only file: the reason says the file cannot be read.
+    const bool denied = err == EACCES || err == EPERM;
+    fail(IoCodeFromErrno(err), (denied ? std::string(kCannotBeRead) + ": " : std::string()) + std::strerror(err));
   }
   struct stat st {};
   if (::fstat(fd, &st) != 0) {

@@ -1,6 +1,8 @@
 #include "platform/error_text.h"
 
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <new>
 
@@ -114,7 +116,17 @@ std::string WriteFailureReason(const std::exception& e) {
 std::string ExceptionMessageText(const std::exception& e) {
   if (auto* io = dynamic_cast<const EInOutError*>(&e)) {
     // The user learns which file failed: the one named, never a temporary file of a save.
-    const std::string text = IoErrorMessage(io->ErrorCode);
+    std::string text = IoErrorMessage(io->ErrorCode);
+    // "Access denied" stands for several causes; the read-only text fits only some of them.
+    if (io->ErrorCode == ioAccessDenied && !io->FileName.empty()) {
+      const std::string reason = WriteFailureReason(e);
+      if (reason == std::strerror(EISDIR))
+        text = "The name is that of a folder, not a file!";
+      else if (reason == "not a regular file")
+        text = "The name is that of a device, FIFO or socket, not a regular file!";
+      else if (reason.rfind("cannot be read: ", 0) == 0)  // a reader's open was refused
+        text = "Access denied! The file cannot be read.";
+    }
     return text.empty() || io->FileName.empty() ? text : text + "\r\r" + io->FileName;
   }
   if (dynamic_cast<const EOutOfMemory*>(&e) || dynamic_cast<const std::bad_alloc*>(&e)) return kOutOfMemoryText;

@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "platform/binary_file.h"
+#include "platform/errors.h"
 #include "platform/folders.h"
 
 namespace {
@@ -115,6 +118,19 @@ bool ReadQuoted(const std::string& line, size_t& pos, std::string& out) {
 constexpr size_t kMaxKeyDepth = 64;
 
 std::string DefaultUserFile() { return JoinFsPath(ConfigFolder(), "Marrowfine/registry.conf"); }
+
+// "registry.conf.damaged", or with a number when an earlier damaged file already holds it.
+// The number is bounded so a file damaged at every start cannot fill the folder.
+std::string FreeDamagedName(const std::string& file) {
+  const std::string base = file + ".damaged";
+  std::error_code ec;
+  if (!std::filesystem::exists(base, ec)) return base;
+  for (int i = 2; i < 10; ++i) {
+    const std::string name = base + "." + std::to_string(i);
+    if (!std::filesystem::exists(name, ec)) return name;
+  }
+  return base + ".9";
+}
 
 std::unique_ptr<Registry>& UserStore() {
   static std::unique_ptr<Registry> store;
@@ -302,12 +318,34 @@ void Registry::WriteBinary(const std::string& key, const std::string& name, cons
 void Registry::Load() {
   root_ = std::make_unique<Node>();
   dirty_ = false;
+  state_ = FileState::Fine;
+  unreadable_reason_.clear();
+  damaged_copy_.clear();
+  damaged_moved_ = false;
+  std::error_code ec;
+  const auto status = std::filesystem::status(file_, ec);
+  if (ec || !std::filesystem::exists(status)) return;  // a first start: nothing to read
+  if (std::filesystem::is_directory(status)) {
+    state_ = FileState::Unreadable;
+    unreadable_reason_ = "it is a folder";
+    return;
+  }
   std::ifstream in(file_, std::ios::binary);
-  if (!in) return;
+  if (!in) {
+    state_ = FileState::Unreadable;
+    const int err = errno;
+    unreadable_reason_ = err ? std::strerror(err) : "it cannot be opened";
+    return;
+  }
+  // Lines that are settings against lines that are not: a file with a stray bad line keeps
+  // the rest, but one that is mostly noise is no settings file at all.
+  size_t good = 0, bad = 0;
+  bool binary = false;
   std::string line;
   Node* current = nullptr;
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.find('\0') != std::string::npos) binary = true;  // the writer escapes every control byte
     if (line.empty() || line[0] == '#') continue;
     if (line[0] == '[') {
       size_t close = line.rfind(']');
@@ -315,8 +353,10 @@ void Registry::Load() {
       // The tree is walked and freed recursively: a damaged file nesting keys thousands deep
       // would exhaust the stack, so such a section is skipped with its values.
       current = close == std::string::npos || SplitKey(key).size() > kMaxKeyDepth ? nullptr : FindOrCreate(key);
+      ++(current ? good : bad);
       continue;
     }
+    ++bad;  // taken back below once the line has read as a value
     if (!current) continue;
     size_t pos = 0;
     std::string name;
@@ -350,8 +390,29 @@ void Registry::Load() {
       continue;
     }
     current->values[Lower(name)] = {name, v};
+    --bad;
+    ++good;
+  }
+  if (in.bad()) {
+    root_ = std::make_unique<Node>();
+    state_ = FileState::Unreadable;
+    unreadable_reason_ = "reading it failed";
+  } else if (binary || (bad > 0 && bad > 3 * good)) {
+    root_ = std::make_unique<Node>();
+    state_ = FileState::Damaged;
+    damaged_copy_ = FreeDamagedName(file_);
   }
   dirty_ = false;
+}
+
+void Registry::KeepDamagedFileAside() {
+  std::lock_guard lock(mutex_);
+  if (state_ != FileState::Damaged || damaged_moved_) return;
+  std::error_code ec;
+  std::filesystem::rename(file_, damaged_copy_, ec);
+  if (ec && std::filesystem::exists(file_))
+    throw EInOutError(5, "The damaged settings file could not be kept aside: " + ec.message(), file_);
+  damaged_moved_ = true;
 }
 
 void Registry::Reload() {
@@ -362,6 +423,9 @@ void Registry::Reload() {
 void Registry::Flush() {
   std::lock_guard lock(mutex_);
   if (!dirty_) return;
+  // The user was told at start that these settings are not kept; the file stays theirs.
+  if (state_ == FileState::Unreadable) return;
+  KeepDamagedFileAside();
   std::ostringstream out;
   out << "# Per-user settings of Tessarine and its viewer.\n";
   struct Walker {

@@ -36,6 +36,20 @@ class Registry {
 
   const std::string& File() const { return file_; }
 
+  // How the file looked when it was read. A damaged file (mostly lines that are no settings,
+  // or binary bytes) gives an empty tree and is moved aside before the first write replaces
+  // it; an unreadable one (a folder in its place, no read permission) is never written over,
+  // so the user's file survives whatever this run changes.
+  enum class FileState { Fine, Damaged, Unreadable };
+  FileState State() const { return state_; }
+  // Why an unreadable file could not be read ("it is a folder", the system's reason).
+  const std::string& UnreadableReason() const { return unreadable_reason_; }
+  // Where a damaged file is kept: the name it was moved to, or the one it will get.
+  const std::string& DamagedCopy() const { return damaged_copy_; }
+  // Moves a damaged file aside now (a no-op otherwise or once done); raises EInOutError
+  // when it cannot be moved, and the file is then left where it is.
+  void KeepDamagedFileAside();
+
   bool KeyExists(const std::string& key) const;
   void CreateKey(const std::string& key);
   // Removes the key with all its subkeys and values; true when it existed.
@@ -67,6 +81,10 @@ class Registry {
   void Load();
 
   std::string file_;
+  FileState state_ = FileState::Fine;
+  std::string unreadable_reason_;
+  std::string damaged_copy_;
+  bool damaged_moved_ = false;
   std::unique_ptr<Node> root_;
   bool dirty_ = false;
   mutable std::recursive_mutex mutex_;

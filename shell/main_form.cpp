@@ -309,6 +309,33 @@ SettingsDefaults TMainForm::Defaults() const {
 
 std::string TMainForm::getdatadir() const { return GetDataDir(); }
 
+// A settings file that could not be used is said once, at start, naming the file and what
+// became of it; a damaged one is moved aside at once, so the name given is where it is.
+static void TellSettingsFileState(Registry& store) {
+  switch (store.State()) {
+    case Registry::FileState::Fine:
+      return;
+    case Registry::FileState::Damaged: {
+      std::string kept;
+      try {
+        store.KeepDamagedFileAside();
+        kept = "The damaged file is kept as\r" + store.DamagedCopy();
+      } catch (const std::exception& e) {
+        kept = "The damaged file could not be kept aside: " + std::string(e.what());
+      }
+      AlertMessage("Settings Reset", "The settings file\r" + store.File() +
+                                         "\ris damaged, so Tessarine starts with its default settings.\r" + kept);
+      return;
+    }
+    case Registry::FileState::Unreadable:
+      AlertMessage("Settings Not Read", "The settings file\r" + store.File() + "\rcannot be read (" +
+                                            store.UnreadableReason() +
+                                            "). Tessarine starts with its default settings,\r"
+                                            "and changes to them are not saved in this session.");
+      return;
+  }
+}
+
 void TMainForm::FormCreate() {
   TraceStep("Creating Main Window");
   DialogBackPictureIndex = 21;
@@ -353,6 +380,7 @@ void TMainForm::FormCreate() {
   }
   // The settings are read even when a step above failed.
   LoadSettings();
+  TellSettingsFileState(Registry::User());
   // The user's own default palette ("Set Default Palette") comes before the shipped one.
   std::string palette = DefaultPaletteFileToLoad(ProgramDir);
   PaletteLoaded = false;
@@ -493,6 +521,10 @@ void TMainForm::FormActivate() {
     if (assistantDocument) {
       for (QMdiSubWindow* sub : MDIArea_->subWindowList())
         if (sub->widget() == assistantDocument) sub->showMaximized();
+      RefreshMDIChildren();
+    } else if (MaxImage && MDIArea_->activeSubWindow()) {
+      // The last file named on the command line opens full screen, as File > Open does.
+      MDIArea_->activeSubWindow()->showMaximized();
       RefreshMDIChildren();
     }
   }

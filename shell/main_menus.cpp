@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolButton>
@@ -505,9 +506,15 @@ void TMainForm::BuildMenus() {
         window->removeAction(a);
         a->deleteLater();
       }
+    // A long path is shortened in its middle, keeping its start and the file's name, so the
+    // menu stays on a small screen.
+    const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    const int room = (screen ? screen->availableGeometry().width() : 800) * 3 / 5;
+    const QFontMetrics metrics(window->font());
     int n = 0;
     for (QMdiSubWindow* sub : MDIArea_->subWindowList()) {
-      auto* a = new QAction(QString("&%1 %2").arg(++n).arg(sub->windowTitle()), window);
+      const QString title = metrics.elidedText(sub->windowTitle(), Qt::ElideMiddle, room);
+      auto* a = new QAction(QString("&%1 %2").arg(++n).arg(title), window);
       a->setProperty("windowEntry", true);
       a->setCheckable(true);
       a->setChecked(sub == MDIArea_->currentSubWindow());

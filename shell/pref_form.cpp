@@ -7,6 +7,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -287,11 +288,21 @@ void TPrefForm::BuildMiscPage() {
     bar = TrackBar(nullptr, barName, least, most);
     edit = new QLineEdit;
     edit->setObjectName(editName);
-    edit->setReadOnly(true);
     edit->setFixedWidth(40);
+    edit->setValidator(new QIntValidator(least, most, edit));
     c->addWidget(Row(page, {bar, edit}));
     QLineEdit* shown = edit;
+    QSlider* slider = bar;
     connect(bar, &QSlider::valueChanged, this, [shown](int v) { shown->setText(TrackBarText(v)); });
+    // A number typed into the box moves the slider as soon as it is one the slider takes; a
+    // box left empty or half typed shows the slider's number again.
+    connect(edit, &QLineEdit::textEdited, this, [shown, slider](const QString& text) {
+      int pos = 0;
+      QString t = text;
+      if (shown->validator()->validate(t, pos) == QValidator::Acceptable) slider->setValue(t.toInt());
+    });
+    connect(edit, &QLineEdit::editingFinished, this,
+            [shown, slider] { shown->setText(TrackBarText(slider->value())); });
   };
   numbered("Number of Undo Levels", TrackBar1, "TrackBar1", Edit1, "Edit1", 2, 40);
   numbered("Number of \"Most Recently Used\" Items", trackbar2, "trackbar2", Edit2, "Edit2", 0, 30);

@@ -113,15 +113,20 @@ TTipform::TTipform(QWidget* parent) : QDialog(parent) {
   ShowTip();
 }
 
-void TTipform::NextTipClick() {
-  TipIndex = TipIndex + 1 >= ListBox1->count() ? 0 : TipIndex + 1;
+// The list ends in a blank entry that is no tip: stepping past either end goes on to the
+// first or last real tip instead of showing an empty one.
+void TTipform::StepTip(int step) {
+  const int count = ListBox1->count();
+  for (int tries = 0; tries < count; ++tries) {
+    TipIndex = ((TipIndex + step) % count + count) % count;
+    if (!ListBox1->item(TipIndex)->text().trimmed().isEmpty()) break;
+  }
   ShowTip();
 }
 
-void TTipform::LastTipClick() {
-  TipIndex = TipIndex - 1 < 0 ? ListBox1->count() - 1 : TipIndex - 1;
-  ShowTip();
-}
+void TTipform::NextTipClick() { StepTip(1); }
+
+void TTipform::LastTipClick() { StepTip(-1); }
 
 void TTipform::ShowTip() {
   spSkinMemo1->setPlainText(ListBox1->item(TipIndex)->text());

@@ -1,6 +1,6 @@
 #pragma once
 // TTipform, "Tech Tips": one tip at a time with its picture; Next Tip and Last Tip step
-// through the list and wrap at both ends. The caller presets and reads back
+// through the list and wrap at both ends, passing over the blank entry at its end. The caller presets and reads back
 // "Show Tips at Startup".
 
 #include <QDialog>
@@ -41,6 +41,7 @@ class TTipform : public QDialog {
 
  private:
   void ShowTip();
+  void StepTip(int step);
 
   QImage picture_;
 };

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -431,6 +432,36 @@ TInstallResult RunInstall(const TInstallerImage& image, TSetupFolders folders, c
     icon.Fields.Comment = ExpandSetupConstants(e.Comment, folders);
     icons.push_back(std::move(icon));
   }
+  // The uninstaller gets its own entry in the program's menu group when the script asks for
+  // one, so nobody has to look for it in the installed folder.
+  if (uninstallable && (h.Options & 0x80000) && !options.NoIcons) {  // AlwaysCreateUninstallIcon
+    const std::string name = h.UninstallIconName.empty()
+                                 ? SetupText(image.Message(msgDefaultUninstallIconName), h.AppName)
+                                 : ExpandSetupConstants(h.UninstallIconName, folders);
+    PlannedIcon icon;
+    TSetupDestination dest = resolve("{group}\\" + name, "the uninstall entry \"" + name + "\"");
+    if (!dest.Parts.empty()) {
+      icon.Fields.Name = dest.Parts.back();
+      dest.Parts.back() += ".desktop";
+      icon.Path = dest.Path();
+      icon.Fields.Command.push_back(folders.App + "/" + kUninstallExeName);
+      icon.Fields.WorkingDir = folders.App;
+      icons.push_back(std::move(icon));
+    }
+  }
+  // An entry that names no picture shows the first picture the desktop can show among the
+  // installed files (an icon collection's first icon) instead of a generic one.
+  std::string firstPicture;
+  for (const PlannedFile& f : files) {
+    std::string ext = fs::path(f.Dest).extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    if (ext == ".ico" || ext == ".png" || ext == ".svg" || ext == ".xpm") {
+      firstPicture = f.Dest;
+      break;
+    }
+  }
+  for (PlannedIcon& icon : icons)
+    if (icon.Fields.Icon.empty()) icon.Fields.Icon = firstPicture;
   std::vector<PlannedIni> inis;
   for (const TInstallIniEntry& e : d.Inis) {
     if (!AppliesHere(e.MinVersion, e.OnlyBelowVersion)) continue;

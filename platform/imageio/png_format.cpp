@@ -514,6 +514,17 @@ bool PngChunksFitTheData(const uint8_t* data, size_t size) {
 RasterImage ReadPng(const uint8_t* data, size_t size) {
   if (size < 8 || png_sig_cmp(data, 0, 8) != 0) throw EInvalidImage("Invalid PNG file: missing PNG signature");
   if (!PngChunksFitTheData(data, size)) throw EInvalidImage("Invalid PNG file: a chunk runs past the end of the file");
+  // A sound picture larger than the program takes is no damaged file: its size is said as
+  // such, before libpng turns it into an error of its own.
+  if (size >= 24 && std::memcmp(data + 12, "IHDR", 4) == 0) {
+    const uint32_t width = GetBE32(data + 16), height = GetBE32(data + 20);
+    if (width > 0 && height > 0 && width <= 0x7FFFFFFF && height <= 0x7FFFFFFF &&
+        (width > uint32_t{kMaxImageSide} || height > uint32_t{kMaxImageSide} ||
+         int64_t{width} * height * 4 > kMaxImageBytes))
+      throw EInvalidImage("The PNG picture is " + std::to_string(width) + " x " + std::to_string(height) +
+                          " pixels, too large for this program (at most " + std::to_string(kMaxImageSide) +
+                          " pixels a side and " + std::to_string(kMaxImageBytes / 4 / 1000000) + " million pixels)");
+  }
   // Everything libpng's long jump may cross lives on the heap, out of the jump's way.
   struct State {
     RasterImage image;
@@ -755,16 +766,9 @@ void WritePngFile(const std::string& file, const ImageFrame& picture, uint32_t t
   // Encoded in memory first, so a failure leaves no file behind.
   if (w < 1 || h < 1 || EncodePng(layout, source, sink, problem) != PngResult::Written)
     throw Exception("Error Writing PNG File!");
-  std::unique_ptr<AtomicFileWriter> writer;
-  try {
-    writer = std::make_unique<AtomicFileWriter>(file);
-  } catch (const EInOutError&) {
-    throw Exception("Error Opening File " + file + "!");
-  }
-  try {
-    writer->File().Write(bytes.data(), bytes.size());
-    writer->Commit();
-  } catch (const EInOutError&) {
-    throw Exception("Error Writing PNG File!");
-  }
+  // A file that cannot be made or written fails with the system's reason (a folder in its
+  // place, a full disk), which names the file apart from the sentence.
+  AtomicFileWriter writer(file);
+  writer.File().Write(bytes.data(), bytes.size());
+  writer.Commit();
 }

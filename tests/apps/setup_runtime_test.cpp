@@ -45,6 +45,9 @@ unsigned ModeOf(const std::string& path) {
 struct Collection {
   TempDir sources;
   std::vector<std::string> extra;
+  std::vector<std::string> setup;  // more [Setup] directives
+  std::vector<std::string> files;  // more [Files] entries, before the [Icons]
+  std::vector<std::string> icons;  // more [Icons] entries
   int level = 7;
   std::string viewer = kViewer;
 
@@ -66,6 +69,9 @@ struct Collection {
         "[Run]", "Filename: \"{app}\\mark.sh\"; Parameters: \"install \"\"a b;$(touch x)\"\"\"", "[UninstallRun]",
         "Filename: \"{app}\\mark.sh\"; Parameters: \"uninstall\"", "[UninstallDelete]",
         "Type: filesandordirs; Name: \"{app}\""};
+    lines.insert(std::find(lines.begin(), lines.end(), "[Icons]") + 1, icons.begin(), icons.end());
+    lines.insert(std::find(lines.begin(), lines.end(), "[Icons]"), files.begin(), files.end());
+    lines.insert(std::find(lines.begin(), lines.end(), "[Dirs]"), setup.begin(), setup.end());
     lines.insert(lines.end(), extra.begin(), extra.end());
     return CompileInstaller(sources.Path(), lines);
   }
@@ -138,6 +144,63 @@ TEST(SetupRuntime, SilentInstallWritesFilesEntriesAndUninstallRemovesOnlyWhatItM
   EXPECT_FALSE(fs::exists(menu));
   EXPECT_FALSE(fs::exists(desk));
   EXPECT_FALSE(fs::exists(home.Data() + "/applications/Divevaziduze"));
+}
+
+// Setup.ini asked for an uninstall entry in the menu (alwayscreateuninstallicon=1) and got
+// none, and the entries had no Icon= line, so a collection showed a generic icon.
+TEST(SetupRuntime, TheMenuGetsAnUninstallEntryAndEveryEntryAnIcon) {
+  Collection c;
+  c.setup = {"alwayscreateuninstallicon=1"};
+  WriteText(c.sources.File("cursor.cur"), "not shown by desktops");
+  WriteText(c.sources.File("First.ICO"), "the collection's first icon");
+  WriteText(c.sources.File("second.ico"), "x");
+  c.files = {"Source: \"cursor.cur\"; DestDir: \"{app}\"", "Source: \"First.ICO\"; DestDir: \"{app}\"",
+             "Source: \"second.ico\"; DestDir: \"{app}\""};
+  c.icons = {"Name: \"{group}\\Named\"; Filename: \"{app}\\viewer.sh\"; IconFilename: \"{app}\\second.ico\""};
+  const std::string installer = c.Compile();
+  InstallerHome home;
+  const std::string app = home.root.File("Apps/Divevaziduze");
+  std::string err;
+  ASSERT_EQ(home.Run({installer, "--silent", "--dir", app}, &err), 0) << err;
+
+  const std::string group = home.Data() + "/applications/Divevaziduze";
+  const std::string uninstall = group + "/Uninstall Divevaziduze.desktop";
+  ASSERT_TRUE(fs::exists(uninstall));
+  const std::string entry = ReadText(uninstall);
+  EXPECT_NE(entry.find("Name=Uninstall Divevaziduze\n"), std::string::npos) << entry;
+  EXPECT_NE(entry.find("Exec=" + app + "/unins000.exe\n"), std::string::npos) << entry;
+  struct {
+    std::string file, icon;
+  } expected[] = {
+      {uninstall, app + "/First.ICO"},
+      {group + "/Divevaziduze.desktop", app + "/First.ICO"},
+      {home.Desktop() + "/Divevaziduze.desktop", app + "/First.ICO"},
+      {group + "/Named.desktop", app + "/second.ico"},  // the icon the entry names
+  };
+  for (const auto& e : expected) {
+    const std::string text = ReadText(e.file);
+    EXPECT_NE(text.find("\nIcon=" + e.icon + "\n"), std::string::npos) << e.file << ":\n" << text;
+  }
+  if (HaveProgram("desktop-file-validate"))
+    for (const auto& e : expected) {
+      std::string out;
+      EXPECT_EQ(RunCommand("desktop-file-validate '" + e.file + "' 2>&1", &out), 0) << out;
+    }
+
+  // The uninstall entry runs the uninstaller, which takes the entry with it.
+  ASSERT_EQ(home.Run({app + "/unins000.exe", "--silent"}, &err), 0) << err;
+  EXPECT_FALSE(fs::exists(uninstall));
+  EXPECT_FALSE(fs::exists(group));
+
+  // Without the directive, and with --noicons, there is no uninstall entry.
+  Collection plain;
+  const std::string without = plain.Compile();
+  InstallerHome other;
+  ASSERT_EQ(other.Run({without, "--silent"}, &err), 0) << err;
+  EXPECT_FALSE(fs::exists(other.Data() + "/applications/Divevaziduze/Uninstall Divevaziduze.desktop"));
+  InstallerHome none;
+  ASSERT_EQ(none.Run({installer, "--silent", "--noicons"}, &err), 0) << err;
+  EXPECT_FALSE(fs::exists(none.Data() + "/applications/Divevaziduze/Uninstall Divevaziduze.desktop"));
 }
 
 // What the uninstaller could not remove is named, in its message box and on standard error:

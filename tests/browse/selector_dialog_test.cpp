@@ -1,6 +1,7 @@
 #include "browse/selector_dialog.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QAction>
 #include <QApplication>
@@ -14,6 +15,8 @@
 #include <QSplitter>
 #include <QToolButton>
 #include <QtTest/QTest>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include "browse/dir_form.h"
@@ -244,6 +247,27 @@ TEST_F(OpenSelectorTest, FoldersDrivesAndTheRememberedFolderOfADrive) {
   fs::remove(mount + "/work");
   DoubleClick(mount);
   EXPECT_EQ(dialog_.TreeFileList1->Directory(), mount);  // the remembered folder is gone
+}
+
+// The Enhanced Style selector passed over a folder without read permission in silence. Root
+// reads every folder, so the refusal can be shown only when the tests run as another user.
+TEST_F(OpenSelectorTest, AFolderWithoutReadPermissionIsNamed) {
+  ScriptedMessages messages;
+  const std::string locked = dir_.Path() + "/locked";
+  fs::create_directories(locked);
+  fs::permissions(locked, fs::perms::none);
+  const bool refused = ::access(locked.c_str(), R_OK) != 0;
+  Show();
+  DoubleClick(locked);
+  fs::permissions(locked, fs::perms::owner_all);
+  if (!refused) {
+    EXPECT_TRUE(messages.alerts.empty());
+    EXPECT_EQ(dialog_.TreeFileList1->Directory(), locked);
+    GTEST_SKIP() << "running as root: a folder without read permission is readable";
+  }
+  ASSERT_EQ(messages.alerts.size(), 1u);
+  EXPECT_EQ(messages.alerts[0].text, "The folder\r" + locked + "\rcannot be read: " + std::strerror(EACCES) + ".");
+  EXPECT_EQ(dialog_.TreeFileList1->Directory(), dir_.Path());
 }
 
 TEST_F(OpenSelectorTest, DriveBoxUpRootAndUserFolders) {

@@ -1,14 +1,20 @@
 #include "browse/skin_open_dialog.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QThread>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include "platform/folders.h"
+#include "platform/messages.h"
 #include "tests/browse/skin_test_helpers.h"
 #include "tests/common/dialog_test_helpers.h"
 #include "tests/support/test_support.h"
@@ -176,6 +182,61 @@ TEST_F(SkinOpenDialogTest, NameEditEnterFiltersOpensFoldersAndAcceptsExistingFil
   ASSERT_TRUE(dialog_.Execute());
   EXPECT_EQ(dialog_.FileName, dir_.File("Pictures/notes.txt"));
   EXPECT_EQ(dialog_.Files, std::vector<std::string>{dir_.File("Pictures/notes.txt")});
+}
+
+// A folder without read permission listed as empty, and a file typed inside it did nothing.
+// Root reads every folder, so the permission cases run only for other users; a socket is
+// refused to root as well and shows the typed-file road.
+TEST_F(SkinOpenDialogTest, AFolderOrFileThatCannotBeReadIsNamed) {
+  ScriptedMessages messages;
+  const std::string socketPath = dir_.File("Pictures/socket.ico");
+  const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(sock, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(socketPath.size(), sizeof(address.sun_path));
+  std::strcpy(address.sun_path, socketPath.c_str());
+  ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+  const std::string locked = dir_.File("Pictures/Locked");
+  fs::create_directories(locked);
+  WriteText(locked + "/inside.ico", "x");
+  fs::permissions(locked, fs::perms::none);
+  const bool refused = ::access(locked.c_str(), R_OK) != 0;
+
+  dialog_.InitialDir = dir_.File("Pictures");
+  WhenModal([&](QWidget* w) {
+    TspOpenDlgForm* form = Form(w);
+    form->NameEdit->setText("socket.ico");
+    PressKey(form->NameEdit, Qt::Key_Return);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(form->ResultText.empty());
+    ASSERT_EQ(messages.alerts.size(), 1u);
+    EXPECT_EQ(messages.alerts[0].text.find("The file\r" + socketPath + "\rcannot be read: "), 0u)
+        << messages.alerts[0].text;
+    messages.alerts.clear();
+
+    form->NameEdit->setText("Locked/inside.ico");
+    PressKey(form->NameEdit, Qt::Key_Return);
+    if (refused) {
+      ASSERT_EQ(messages.alerts.size(), 1u);
+      EXPECT_EQ(messages.alerts[0].text,
+                "The file\r" + locked + "/inside.ico\rcannot be read: " + std::strerror(EACCES) + ".");
+      EXPECT_TRUE(form->isVisible());
+      messages.alerts.clear();
+      form->NameEdit->setText(QString::fromStdString(locked));
+      PressKey(form->NameEdit, Qt::Key_Return);
+      ASSERT_EQ(messages.alerts.size(), 1u);
+      EXPECT_EQ(messages.alerts[0].text, "The folder\r" + locked + "\rcannot be read: " + std::strerror(EACCES) + ".");
+      EXPECT_EQ(form->FileList->Folder(), dir_.File("Pictures"));  // the list stays where it was
+      form->reject();
+    } else {
+      EXPECT_TRUE(messages.alerts.empty());  // root reads it: the file is opened
+    }
+  });
+  dialog_.Execute();
+  ::close(sock);
+  fs::permissions(locked, fs::perms::owner_all);
+  if (!refused) GTEST_SKIP() << "running as root: a folder without read permission is readable";
 }
 
 TEST_F(SkinOpenDialogTest, SelectingCopiesTheNameAndMultiSelectionGivesEveryFile) {

@@ -16,6 +16,7 @@
 #include "editor/img_view32.h"
 #include "platform/messages.h"
 #include "shell/main_form.h"
+#include "shell/mru_file_list.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -120,4 +121,50 @@ TEST(DocumentWindowFit, OpenedLargePicturesFitAndASmallOneAfterThemOpensAtTheUsu
   ASSERT_NE(w.Active(), nullptr);
   ExpectFitted(w, *w.Active(), 16);
   EXPECT_EQ(int(w.Active()->Magnification), kNewViewZoom);
+}
+
+// "Open Icons into a full screen (maximized) editing window" was read only by the import
+// window and the Create Icon assistant: File > Open, the recent list and the command line
+// opened a normal window.
+TEST(DocumentWindowFit, TheFullScreenOptionHoldsForEveryRoadAFileComesIn) {
+  TempDir dir;
+  const std::string icon = dir.File("one.ico"), other = dir.File("two.ico");
+  for (const std::string& file : {icon, other}) {
+    Document made;
+    made.AddImage(32, 32, 32);
+    WriteDocumentFile(made, file);
+  }
+  auto maximised = [](TChildForm* child) {
+    QApplication::processEvents();
+    auto* frame = child ? qobject_cast<QMdiSubWindow*>(child->parentWidget()) : nullptr;
+    return frame && frame->isMaximized();
+  };
+  for (bool option : {false, true}) {
+    SCOPED_TRACE(option ? "ticked" : "not ticked");
+    {
+      FitWindow w;
+      w.form->MaxImage = option;
+      w.form->OpenImageFile(icon, std::vector<int>(101, -1));  // what File > Open runs
+      EXPECT_EQ(maximised(w.Active()), option) << "File > Open";
+      for (QMdiSubWindow* sub : w.form->MDIArea()->subWindowList()) sub->showNormal();
+      emit w.form->MRUFileList1->MRUItemClick(QString::fromStdString(other));
+      ASSERT_NE(w.Active(), nullptr);
+      EXPECT_EQ(w.Active()->doc.FileName, other);
+      EXPECT_EQ(maximised(w.Active()), option) << "recent list";
+    }
+    ScriptedMessages messages;
+    auto* form = new TMainForm({"tessarine", icon});
+    form->DontSaveSettings = true;
+    form->MaxImage = option;
+    form->ShowCreateIcon = false;
+    InstallDocumentCommands(*form);
+    form->show();
+    form->FormActivate();
+    auto* child = dynamic_cast<TChildForm*>(form->ActiveDocument());
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(maximised(child), option) << "command line";
+    child->doc.Modified = false;
+    delete form;
+    QApplication::processEvents();
+  }
 }

@@ -338,14 +338,17 @@ TEST(AtomicFileWriter, FailuresNameTheTargetNotTheTemporaryFile) {
     std::string target;
     std::function<void(const std::string&)> prepare;
     size_t bytes = 3;
+    std::string text = {};  // what the user is told; empty: the error code's own text
   };
   std::vector<Case> cases = {
       {"missing folder", dir.File("no/such/doc.ico"), [](const std::string&) {}},
+      // Access denied, but by no read-only file: the message says what stands there.
       {"folder in the way", dir.File("taken.ico"),
        [](const std::string& t) {
          std::filesystem::create_directory(t);
          WriteText(t + "/inside", "x");
-       }},
+       },
+       3, "The name is that of a folder, not a file!"},
       {"disk full", dir.File("full.ico"), [](const std::string& t) { WriteText(t, "old"); }, 1 << 20},
   };
   if (::geteuid() != 0) {
@@ -369,7 +372,7 @@ TEST(AtomicFileWriter, FailuresNameTheTargetNotTheTemporaryFile) {
       EXPECT_EQ(std::string(e.what()).find(".tmp"), std::string::npos) << e.what();
       EXPECT_EQ(std::string(e.what()).rfind(c.target + ": ", 0), 0u) << e.what();
       const std::string shown = ExceptionMessageText(e);
-      EXPECT_EQ(shown, IoErrorMessage(e.ErrorCode) + "\r\r" + c.target);
+      EXPECT_EQ(shown, (c.text.empty() ? IoErrorMessage(e.ErrorCode) : c.text) + "\r\r" + c.target);
     }
     std::error_code ec;
     if (std::filesystem::is_regular_file(c.target, ec)) {

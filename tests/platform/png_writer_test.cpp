@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "platform/errors.h"
 #include "platform/imageio/image_codecs.h"
 #include "tests/support/test_support.h"
 
@@ -92,11 +95,13 @@ TEST(PngWriter, A32BitPictureKeepsItsAlphaAndTheKeyAddsZero) {
 TEST(PngWriter, FailuresLeaveNoFileAndSayWhy) {
   TempDir dir;
   const std::string missing = dir.File("no/such/folder/x.png");
+  // A file that cannot be made says why in the system's words, with its name apart.
   try {
     WritePngFile(missing, Picture(), kKey);
     FAIL() << "no error";
-  } catch (const Exception& e) {
-    EXPECT_EQ(std::string(e.what()), "Error Opening File " + missing + "!");
+  } catch (const EInOutError& e) {
+    EXPECT_EQ(std::string(e.what()), missing + ": " + std::strerror(ENOENT));
+    EXPECT_EQ(e.FileName, missing);
   }
   // A picture libpng cannot take is an error before any file exists; an old file stays.
   const std::string file = dir.File("old.png");

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "tests/support/test_support.h"
 
 TEST(Registry, KeepsTypedValuesAcrossReloadsAndIgnoresCase) {
@@ -44,6 +46,75 @@ TEST(Registry, DamagedLinesAreSkipped) {
   EXPECT_EQ(*reg.ReadInteger("K", "n"), 7);
   EXPECT_FALSE(reg.ValueExists("K", "bad"));
   EXPECT_FALSE(reg.ValueExists("K", "blob"));
+}
+
+// A file that is mostly noise or holds binary bytes is no settings file: the store starts
+// empty, and the first write moves the old file aside instead of replacing it.
+TEST(Registry, DamagedFileIsKeptAsideBeforeTheFirstWrite) {
+  std::string noise;
+  uint32_t seed = 7;
+  for (int i = 0; i < 4000; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    noise += static_cast<char>((seed >> 16) & 0xFF);
+  }
+  std::string text_noise;
+  for (int i = 0; i < 50; ++i) text_noise += "lorem ipsum = dolor " + std::to_string(i) + "\n";
+  const struct {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"random bytes", noise},
+      {"text that is no settings", text_noise},
+      {"a good line among binary bytes", "[K]\n\"good\"=s:\"yes\"\n" + std::string("\0\0\x01", 3) + "\n"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    const std::string file = dir.File("registry.conf");
+    WriteText(file, c.bytes);
+    {
+      Registry reg(file);
+      EXPECT_EQ(reg.State(), Registry::FileState::Damaged) << c.what;
+      EXPECT_EQ(reg.DamagedCopy(), file + ".damaged") << c.what;
+      EXPECT_FALSE(reg.KeyExists("K")) << c.what;
+      reg.WriteString("K", "v", "new");
+      reg.Flush();
+    }
+    EXPECT_EQ(ReadBytes(file + ".damaged"), std::vector<uint8_t>(c.bytes.begin(), c.bytes.end())) << c.what;
+    Registry again(file);
+    EXPECT_EQ(again.State(), Registry::FileState::Fine) << c.what;
+    EXPECT_EQ(again.ReadString("K", "v"), "new") << c.what;
+  }
+}
+
+// A second damaged file does not replace the copy of the first.
+TEST(Registry, AnEarlierDamagedCopyIsNotReplaced) {
+  TempDir dir;
+  const std::string file = dir.File("registry.conf");
+  WriteText(file + ".damaged", "first");
+  WriteText(file, "noise\nnoise\n");
+  {
+    Registry reg(file);
+    reg.KeepDamagedFileAside();
+    EXPECT_EQ(reg.DamagedCopy(), file + ".damaged.2");
+  }
+  EXPECT_EQ(ReadBytes(file + ".damaged"), (std::vector<uint8_t>{'f', 'i', 'r', 's', 't'}));
+  EXPECT_EQ(ReadBytes(file + ".damaged.2").size(), 12u);
+}
+
+// A folder where the file should be is named as unreadable, and nothing is written over it
+// at the end (which used to fail with an access-denied error nobody could place).
+TEST(Registry, UnreadableFileIsNeverWrittenOver) {
+  TempDir dir;
+  const std::string file = dir.File("registry.conf");
+  std::filesystem::create_directories(file + "/inside");
+  {
+    Registry reg(file);
+    EXPECT_EQ(reg.State(), Registry::FileState::Unreadable);
+    EXPECT_EQ(reg.UnreadableReason(), "it is a folder");
+    reg.WriteString("K", "v", "x");
+    EXPECT_NO_THROW(reg.Flush());
+  }
+  EXPECT_TRUE(std::filesystem::is_directory(file + "/inside"));
 }
 
 // A section naming no key ("[]", or separators only) holds values of the root itself: they

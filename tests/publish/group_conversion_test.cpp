@@ -314,11 +314,11 @@ TEST_F(GroupConversion, ATargetThatCannotBeWrittenFailsAndTheRunGoesOn) {
 // Replace=yes replaces files, not read-only ones: the mode bits decide, as the tests may run
 // as the super-user, who could write them. The run goes on with the next file.
 TEST_F(GroupConversion, AReadOnlyTargetIsNotReplacedEvenOnYes) {
-  // The PNG writer names the file it could not open, the others say the file is read-only.
+  // Every writer says the file is read-only.
   const struct {
     const char* type;
     const char* reason;
-  } cases[] = {{"png", "Error Opening File "}, {"tif", "read-only"}, {"bmp", "read-only"}, {"ico", "read-only"}};
+  } cases[] = {{"png", "read-only"}, {"tif", "read-only"}, {"bmp", "read-only"}, {"ico", "read-only"}};
   for (const auto& [type, reason] : cases) {
     SCOPED_TRACE(type);
     const std::string out = dir.File(std::string("out-") + type);

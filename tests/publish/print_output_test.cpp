@@ -301,7 +301,7 @@ TEST(PrintOutput, CopiesThroughAPrivateScheduler) {
 }
 
 // Printing into a file replaces it as a save does: a read-only file, or anything there but a
-// regular file, is refused before the job starts with the access-denied message, whoever runs
+// regular file, is refused before the job starts with a message naming what stands there, whoever runs
 // the program (root may write any file: the mode decides), and stays as it was; a file that may
 // be replaced gets a new file under its name once the job has finished, so another name of the
 // old file (a hard link) still holds the old bytes.
@@ -325,10 +325,16 @@ TEST(PrintOutput, PrintingIntoAFileReplacesItAsASaveDoes) {
     if (!runner.empty()) ASSERT_EQ(RunCommand("chown -R nobody: '" + dir.Path() + "'"), 0);
 
     // The outer bound only keeps a failing build, which would wait on the FIFO, from hanging.
-    for (const std::string& target : {ro, folder, fifo}) {
+    // Each refusal names what stands there, on one line.
+    const std::pair<std::string, std::string> refusals[] = {
+        {ro, denied},
+        {folder, "The name is that of a folder, not a file!"},
+        {fifo, "The name is that of a device, FIFO or socket, not a regular file!"}};
+    for (const auto& [target, reason] : refusals) {
       SCOPED_TRACE(target);
       const std::string out = Output(PatienceTimeout() + runner + TESS_PRINT + " " + target + " " + picture, 1);
-      EXPECT_NE(out.find("Printing on " + target + " failed at copy 1 of 1: " + denied), std::string::npos) << out;
+      EXPECT_NE(out.find("Printing on " + target + " failed at copy 1 of 1: " + reason), std::string::npos) << out;
+      EXPECT_EQ(out.find('\r'), std::string::npos) << out;
     }
     EXPECT_EQ(ReadBytes(ro), (std::vector<uint8_t>{'o', 'l', 'd', '\n'}));
     struct stat st {};

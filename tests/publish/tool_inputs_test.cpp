@@ -4,8 +4,12 @@
 // program's words; none waits for an answer nobody can give, none aborts.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -260,4 +264,103 @@ TEST(ToolInputs, EveryToolPrintsTheNoteOfAFileReadWholeAndFailsOnADamagedOne) {
       }
     }
   }
+}
+
+// Each tool says on one line what failed and why, with the file's name apart from the
+// sentence: a missing file as missing, a folder or FIFO as what it is, a full disk as a full
+// disk; and --help is no error.
+TEST(ToolInputs, FailuresNameTheFileAndWhatIsWrongWithIt) {
+  TempDir dir;
+  Python(
+      "from PIL import Image\nimport random\nrandom.seed(3)\n"
+      "Image.frombytes('RGB', (64, 64), bytes(random.randrange(256) for _ in range(64 * 64 * 3))).save('" +
+      dir.File("noise.png") + "')\n");
+  const std::string folder = dir.File("folder.ico"), fifo = dir.File("fifo.ico"), missing = dir.File("missing.ico");
+  std::filesystem::create_directory(folder);
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+
+  const auto [helpCode, helpOut] = RunTool(TESS_PRINT, {"--help"});
+  EXPECT_EQ(helpCode, 0) << helpOut;
+  EXPECT_EQ(helpOut.rfind("usage: tess-print", 0), 0u) << helpOut;
+
+  const struct {
+    std::string tool;
+    std::vector<std::string> args;
+    std::string line;  // the error line as printed
+  } cases[] = {
+      {TESS_PRINT, {dir.File("out.pdf"), missing}, "tess-print: " + missing + ": no such file\n"},
+      {TESS_PRINT, {dir.File("out.pdf"), folder}, "tess-print: " + folder + ": a folder, not a file\n"},
+      {TESS_PRINT,
+       {dir.File("out.pdf"), fifo},
+       "tess-print: " + fifo + ": not a regular file (a device, FIFO or socket)\n"},
+      {TESS_ROUNDTRIP, {missing, dir.File("out.png")}, "tess-roundtrip: " + missing + ": No such file or directory\n"},
+      {TESS_ROUNDTRIP, {fifo, dir.File("out.png")}, "tess-roundtrip: " + fifo + ": not a regular file\n"},
+      {TESS_ROUNDTRIP,
+       {"--transparent", dir.File("noise.png"), folder},
+       "tess-roundtrip: " + folder + ": " + std::strerror(EISDIR) + "\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    const auto [code, out] = RunTool(c.tool, c.args);
+    EXPECT_EQ(code, 1);
+    // Qt may add a line of its own about the environment.
+    EXPECT_NE(out.find(c.line), std::string::npos) << out;
+    EXPECT_EQ(out.find('\r'), std::string::npos) << out;
+  }
+
+  // A disk that fills: writes past a small size fail (EFBIG) as they would on a full disk. The
+  // transparent PNG writer said "Error Writing PNG File!" with neither the file nor the reason.
+  const std::string full = dir.File("full.png");
+  const auto [fullCode, fullOut] =
+      RunCommandJoined("sh -c \"trap '' XFSZ; ulimit -f 4; exec " + kTimeout +
+                       QuotedCommand(TESS_ROUNDTRIP, {"--transparent", dir.File("noise.png"), full}) + "\"");
+  EXPECT_EQ(fullCode, 1);
+  EXPECT_NE(fullOut.find("tess-roundtrip: " + full + ": " + std::strerror(EFBIG) + "\n"), std::string::npos) << fullOut;
+  EXPECT_FALSE(std::filesystem::exists(full));
+}
+
+// A sound PNG larger than the program takes is said to be too large, not damaged.
+TEST(ToolInputs, APngOverTheSizeLimitIsTooLargeNotInvalid) {
+  TempDir dir;
+  // 70,000 x 1 pixels of one grey: a small file, a side over the limit.
+  Python("from PIL import Image\nImage.new('L', (70000, 1), 128).save('" + dir.File("wide.png") + "')\n");
+  const auto [code, out] = RunTool(TESS_ROUNDTRIP, {dir.File("wide.png"), dir.File("out.bmp")});
+  EXPECT_EQ(code, 1);
+  EXPECT_NE(out.find("70000 x 1 pixels, too large for this program"), std::string::npos) << out;
+  EXPECT_EQ(out.find("Invalid"), std::string::npos) << out;
+}
+
+// A source that cannot be read was "Access denied! The file is set to Read Only..." in
+// tess-print, and a file inside a folder without read permission was only "cannot open".
+// Root reads everything, so the tools run as nobody when the tests run as root.
+TEST(ToolInputs, AnUnreadableSourceIsSaidToBeUnreadable) {
+  std::string runner;
+  if (::geteuid() == 0) {
+    if (RunCommand("command -v setpriv >/dev/null") != 0) GTEST_SKIP() << "running as root without setpriv";
+    runner = "setpriv --reuid=nobody --regid=nogroup --clear-groups env HOME=/tmp ";
+  }
+  TempDir dir;
+  Python("from PIL import Image\nImage.new('RGB', (16, 16), (200, 30, 30)).save('" + dir.File("red.png") + "')\n");
+  const std::string locked = dir.File("locked.png"), folder = dir.File("closed");
+  std::filesystem::copy_file(dir.File("red.png"), locked);
+  std::filesystem::create_directory(folder);
+  std::filesystem::copy_file(dir.File("red.png"), folder + "/inside.png");
+  if (!runner.empty()) ASSERT_EQ(RunCommand("chown -R nobody: '" + dir.Path() + "'"), 0);
+  ASSERT_EQ(::chmod(locked.c_str(), 0), 0);
+  ASSERT_EQ(::chmod(folder.c_str(), 0), 0);
+  for (const std::string& source : {locked, folder + "/inside.png"}) {
+    SCOPED_TRACE(source);
+    const auto [printCode, printOut] =
+        RunCommandJoined(kTimeout + runner + QuotedCommand(TESS_PRINT, {dir.File("out.pdf"), source}));
+    EXPECT_EQ(printCode, 1);
+    EXPECT_NE(printOut.find("tess-print: " + source + ": Access denied! The file cannot be read.\n"), std::string::npos)
+        << printOut;
+  }
+  const auto [code, out] =
+      RunCommandJoined(kTimeout + runner + QuotedCommand(TESS_ROUNDTRIP, {locked, dir.File("out.bmp")}));
+  EXPECT_EQ(code, 1);
+  EXPECT_NE(out.find("tess-roundtrip: " + locked + ": cannot be read: " + std::strerror(EACCES) + "\n"),
+            std::string::npos)
+      << out;
+  ::chmod(folder.c_str(), 0755);
 }

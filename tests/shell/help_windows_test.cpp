@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -344,7 +345,9 @@ TEST(HelpRouting, MissingHelpFolderSaysSoInTheWindow) {
 
 // ---------------------------------------------------------------- tips
 
-TEST(TipForm, NextAndLastWrapAroundIncludingTheBlankTip) {
+// The blank entry at the end of the list is no tip: Last Tip from the first tip showed it
+// empty, and only a second press reached the last real tip.
+TEST(TipForm, NextAndLastWrapAroundOverTheBlankEntry) {
   TTipform tips;
   EXPECT_EQ(tips.size(), QSize(518, 262));
   ASSERT_EQ(tips.ListBox1->count(), 16);
@@ -358,33 +361,38 @@ TEST(TipForm, NextAndLastWrapAroundIncludingTheBlankTip) {
     bool next;
     int index;
   };
-  // Forward all the way round, then back past the start.
+  // Back past the start, forward all the way round, then back again.
   std::vector<Step> steps;
-  for (int i = 1; i <= 15; ++i) steps.push_back({true, i});
-  steps.push_back({true, 0});
-  steps.push_back({false, 15});
   steps.push_back({false, 14});
-  steps.push_back({true, 15});
   steps.push_back({true, 0});
-  steps.push_back({false, 15});
+  for (int i = 1; i <= 14; ++i) steps.push_back({true, i});
+  steps.push_back({true, 0});
+  steps.push_back({false, 14});
+  steps.push_back({false, 13});
+  steps.push_back({true, 14});
   for (const Step& s : steps) {
     (s.next ? tips.NextTipButton : tips.LastTipButton)->click();
     ASSERT_EQ(tips.TipIndex, s.index);
     EXPECT_EQ(tips.spSkinMemo1->toPlainText().toStdString(), TTipform::kTips[s.index]) << s.index;
+    EXPECT_FALSE(tips.spSkinMemo1->toPlainText().trimmed().isEmpty()) << s.index;
   }
 }
 
 TEST(TipForm, EachStepWipesThePictureAreaBeforeDrawing) {
   TTipform tips;
-  const QImage blankAtStart = tips.PictureArea();
-  const QRgb workspace = blankAtStart.pixel(140, 104);
-  tips.LastTipButton->click();  // the blank tip: nothing of the first picture may remain
-  ASSERT_EQ(tips.TipIndex, 15);
-  const QImage area = tips.PictureArea();
-  for (int y = 0; y < area.height(); ++y)
-    for (int x = 0; x < area.width(); ++x) ASSERT_EQ(area.pixel(x, y), workspace) << x << "," << y;
-  tips.NextTipButton->click();
-  EXPECT_NE(tips.PictureArea(), area);  // the first tip has a picture again
+  const QRgb workspace = tips.PictureArea().pixel(140, 104);
+  // Each picture alone on the workspace colour: nothing of the one before may remain.
+  auto expected = [&](int index) {
+    QImage area(tips.PictureArea().size(), tips.PictureArea().format());
+    area.fill(workspace);
+    QPainter p(&area);
+    p.drawImage(0, 0, TipPicture(index));
+    return area;
+  };
+  for (int i = 0; i < 16; ++i) {
+    tips.LastTipButton->click();
+    ASSERT_EQ(tips.PictureArea(), expected(tips.TipIndex)) << tips.TipIndex;
+  }
   // Every tip but the blank one brings a picture of its own.
   std::vector<QImage> pictures;
   for (int i = 0; i < 16; ++i) pictures.push_back(TipPicture(i));

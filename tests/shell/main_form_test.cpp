@@ -99,6 +99,54 @@ TEST_F(MainFormTest, StartAndCloseWritesTheSettings) {
   EXPECT_TRUE(messages.alerts.empty());
 }
 
+// A settings file full of noise used to be replaced at exit without a word; one that could
+// not be read was silent at start and blamed a read-only file at exit.
+TEST_F(MainFormTest, ASettingsFileThatCannotBeUsedIsNamedAtStart) {
+  const std::string file = dir.File("registry.conf");
+  {
+    SCOPED_TRACE("damaged");
+    std::string noise;
+    for (int i = 0; i < 400; ++i) noise += "\x7f\x01garbage " + std::to_string(i * 7919) + "\n";
+    WriteText(file, noise);
+    Registry::SetUserFile(file);
+    {
+      TMainForm form({"tessarine"});
+      ASSERT_EQ(messages.alerts.size(), 1u);
+      const std::string& text = messages.alerts[0].text;
+      EXPECT_NE(text.find(file + "\r"), std::string::npos) << text;
+      EXPECT_NE(text.find("default settings"), std::string::npos) << text;
+      EXPECT_NE(text.find(file + ".damaged"), std::string::npos) << text;
+      EXPECT_EQ(ReadBytes(file + ".damaged"), std::vector<uint8_t>(noise.begin(), noise.end()));
+      form.show();
+      QApplication::processEvents();
+      Close(form);
+    }
+    EXPECT_EQ(messages.alerts.size(), 1u);
+    EXPECT_EQ(Value("UndoLevels"), "8");  // a fresh file with the defaults
+    EXPECT_EQ(ReadBytes(file + ".damaged").size(), noise.size());
+  }
+  messages.alerts.clear();
+  fs::remove(file);
+  fs::remove(file + ".damaged");
+  {
+    SCOPED_TRACE("a folder in its place");
+    fs::create_directories(file + "/sub");
+    Registry::SetUserFile(file);
+    {
+      TMainForm form({"tessarine"});
+      ASSERT_EQ(messages.alerts.size(), 1u);
+      const std::string& text = messages.alerts[0].text;
+      EXPECT_NE(text.find(file + "\r"), std::string::npos) << text;
+      EXPECT_NE(text.find("cannot be read (it is a folder)"), std::string::npos) << text;
+      form.show();
+      QApplication::processEvents();
+      form.close();
+    }
+    EXPECT_EQ(messages.alerts.size(), 1u);  // nothing more at exit
+    EXPECT_TRUE(fs::is_directory(file + "/sub"));
+  }
+}
+
 TEST_F(MainFormTest, StoredValuesAreClampedAppliedAndWrittenBack) {
   for (auto [name, text] : {std::pair{"UndoLevels", "1"}, {"LineWidth", "500"}, {"Magnify", "0"}, {"FontSize", "4"},
                             {"Window", "10 20"}, {"Dithermethod", "9"}, {"ButtonBar", "2"}, {"Panel1Index", "7"},
@@ -870,4 +918,29 @@ TEST_F(MainFormTest, RecentFilesOpenWithNoImageChosen) {
     EXPECT_EQ(indices.size(), 101u) << file;
     EXPECT_TRUE(std::all_of(indices.begin(), indices.end(), [](int i) { return i == -1; })) << file;
   }
+}
+
+// A 210-character path ran the Window menu off an 800 x 600 screen; it is shortened in the
+// middle, so the start of the path and the file's name both stay readable.
+TEST_F(MainFormTest, TheWindowMenuShortensLongPathsInTheMiddle) {
+  TMainForm form({"tessarine"});
+  form.DontSaveSettings = true;
+  form.show();
+  std::string folder = "/home/user/Pictures";
+  while (folder.size() < 190) folder += "/a folder with a long name";
+  const QString longPath = QString::fromStdString(folder + "/last-icon.ico");
+  AddDocument(form, longPath);
+  AddDocument(form, "/short/name.ico");
+  QMenu* window = form.Menu("Window1");
+  emit window->aboutToShow();
+  QStringList titles;
+  for (QAction* a : window->actions())
+    if (a->property("windowEntry").toBool()) titles << a->text();
+  ASSERT_EQ(titles.size(), 2);
+  EXPECT_EQ(titles[1], "&2 /short/name.ico");  // a short path is left whole
+  EXPECT_TRUE(titles[0].startsWith("&1 /home/user/Pictures/")) << titles[0].toStdString();
+  EXPECT_TRUE(titles[0].endsWith("/last-icon.ico")) << titles[0].toStdString();
+  EXPECT_TRUE(titles[0].contains(QChar(0x2026))) << titles[0].toStdString();
+  EXPECT_LE(window->sizeHint().width(), 800);
+  for (QMdiSubWindow* sub : form.MDIArea()->subWindowList()) sub->close();
 }

@@ -18,6 +18,7 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <filesystem>
@@ -239,6 +240,29 @@ TEST_F(PrefFormTest, ValuesShowAndStoreTheirSettings) {
          EXPECT_EQ(f.Edit1->text(), "40");
        },
        [](const MainSettings& s) { EXPECT_EQ(s.UndoLevels, 40); }},
+      // The boxes beside the two sliders ignored typing.
+      {"UndoLevels typed", [](MainSettings& s) { s.UndoLevels = 12; },
+       [](TPrefForm& f) {
+         f.Edit1->selectAll();
+         QTest::keyClicks(f.Edit1, "25");
+         EXPECT_EQ(f.TrackBar1->value(), 25);
+       },
+       [](const MainSettings& s) { EXPECT_EQ(s.UndoLevels, 25); }},
+      {"MaxMru typed, then a half typed number given up", [](MainSettings& s) { s.MaxMru = 7, s.UndoLevels = 8; },
+       [](TPrefForm& f) {
+         f.Edit2->selectAll();
+         QTest::keyClicks(f.Edit2, "15");
+         EXPECT_EQ(f.trackbar2->value(), 15);
+         f.Edit1->selectAll();
+         QTest::keyClick(f.Edit1, Qt::Key_Backspace);  // empty: no number the slider takes
+         EXPECT_EQ(f.TrackBar1->value(), 8);
+         emit f.Edit1->editingFinished();
+         EXPECT_EQ(f.Edit1->text(), "8");
+       },
+       [](const MainSettings& s) {
+         EXPECT_EQ(s.MaxMru, 15);
+         EXPECT_EQ(s.UndoLevels, 8);
+       }},
       {"MaxMru", [](MainSettings& s) { s.MaxMru = 7; },
        [](TPrefForm& f) {
          EXPECT_EQ(f.Edit2->text(), "7");

@@ -11,10 +11,14 @@
 // the active file holds several images: all of them print, on as many pages as they take),
 // all=1, header=TEXT, footer=TEXT, dpi=X[,Y], paper=WxH (inches), transparent=yes|no (the
 // transparent PNG question).
-// Exit 0, or 1 with the error on standard error. A file read only in part is such an error;
+// Exit 0, or 1 with the error on standard error as one line, the file it concerns first
+// ("tess-print: FILE: what went wrong"); --help prints the usage and exits 0. A file read
+// only in part is such an error;
 // what the editor only tells of a file read whole goes to standard error as
 // "tess-print: note: <file>: <note>", and the run goes on.
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QAbstractButton>
@@ -26,7 +30,9 @@
 #include <QPrinterInfo>
 #include <QSpinBox>
 #include <QToolButton>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -191,14 +197,56 @@ class DrivenLayout : public TPageLayoutWindow {
   std::string& error_;
 };
 
+const char kUsage[] = "usage: tess-print [key=value...] OUT FILE...\n";
+
 int Usage() {
-  std::fprintf(stderr, "usage: tess-print [key=value...] OUT FILE...\n");
+  std::fputs(kUsage, stderr);
   return 1;
+}
+
+// An alert's text as one line of standard error: its lines joined, and the file name the
+// program's messages put after an empty line put first, apart from the sentence ("FILE: what
+// went wrong"), unless the sentence names it already.
+std::string OneLine(const std::string& text) {
+  std::string body = text, name;
+  const size_t gap = text.rfind("\r\r");
+  if (gap != std::string::npos && text.find_first_of("\r\n", gap + 2) == std::string::npos) {
+    name = text.substr(gap + 2);
+    body = text.substr(0, gap);
+  }
+  std::string line, part;
+  for (char c : body + "\r") {
+    if (c != '\r' && c != '\n') {
+      part += c;
+      continue;
+    }
+    while (!part.empty() && part.back() == ' ') part.pop_back();
+    if (!part.empty()) line += (line.empty() ? "" : " ") + part;
+    part.clear();
+  }
+  return name.empty() || line.find(name) != std::string::npos ? line : name + ": " + line;
+}
+
+// Why a file named on the command line made no document, when the editor said nothing.
+std::string WhyNotOpened(const std::string& file) {
+  struct stat st {};
+  if (::stat(file.c_str(), &st) != 0)
+    return file + ": " + (errno == ENOENT ? std::string("no such file") : std::strerror(errno));
+  if (S_ISDIR(st.st_mode)) return file + ": a folder, not a file";
+  if (!S_ISREG(st.st_mode)) return file + ": not a regular file (a device, FIFO or socket)";
+  const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return file + ": cannot be read: " + std::strerror(errno);
+  ::close(fd);
+  return file + ": cannot be opened";
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   // The editor's own style, as it starts.
@@ -263,7 +311,7 @@ int main(int argc, char** argv) {
       if (!messages.alerts.empty())
         error = messages.alerts.front().text;
       else if (form->MDIChildCount() == before)
-        error = std::string("cannot open ") + argv[i];
+        error = WhyNotOpened(argv[i]);
     }
   }
   // A file of several icons (a library, a program, a multi-page or animated file) prints every
@@ -282,7 +330,7 @@ int main(int argc, char** argv) {
   // as it does when it goes, and the process ends without taking its windows apart one by
   // one (a tenth of a 50-file run went on that).
   form->FormDestroy();
-  if (!error.empty()) std::fprintf(stderr, "tess-print: %s\n", error.c_str());
+  if (!error.empty()) std::fprintf(stderr, "tess-print: %s\n", OneLine(error).c_str());
   std::fflush(nullptr);
   _exit(error.empty() ? 0 : 1);
 }

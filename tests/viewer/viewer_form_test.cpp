@@ -286,6 +286,43 @@ TEST(ViewerForm, ExportWritesBaseNamesAndConvertsIconsToCursors) {
 
 // The collection's export folder is made before the folder choice, even when the user then
 // cancels, so that the selector opens in it; the selector shows names as they are.
+// A folder or FIFO where an exported file would go was "Access denied! The file is set to
+// Read Only...": the message now says what stands there, and names it on a line of its own.
+TEST(ViewerForm, ExportNamesAFolderOrFifoInTheWay) {
+  TempDir dir, out;
+  CollectionTrailer trailer;
+  trailer.Flags = cfExport;
+  auto path = MakeCollection(dir, {{"Arrow.ico", MakeIco(16, 16, 4, Solid(kRed))}}, trailer);
+  TForm1 form(path, TestSkin());
+  form.SelectDirectory = [&](const QString&, QString& folder) {
+    folder = QString::fromStdString(out.Path());
+    return true;
+  };
+  form.RunDialog = [](QDialog& d) {
+    if (auto* options = dynamic_cast<TForm2*>(&d)) {
+      options->SetMethod(0);
+      options->CheckBox1->setChecked(true);
+    }
+    return int(QDialog::Accepted);
+  };
+  const std::string target = out.File("Arrow.ico");
+  for (const bool folder : {true, false}) {
+    SCOPED_TRACE(folder ? "folder" : "FIFO");
+    fs::remove_all(target);
+    if (folder)
+      fs::create_directory(target);
+    else
+      ASSERT_EQ(::mkfifo(target.c_str(), 0644), 0);
+    ScriptedMessages messages;
+    messages.defaultAnswer = mrYes;  // overwrite
+    form.SpeedButton1Click();
+    ASSERT_EQ(messages.alerts.size(), 1u);
+    const std::string expected = folder ? "The name is that of a folder, not a file!"
+                                        : "The name is that of a device, FIFO or socket, not a regular file!";
+    EXPECT_EQ(messages.alerts[0].text, expected + "\r\r" + target);
+  }
+}
+
 TEST(ViewerForm, ExportFolderIsMadeAndTheSelectorOpensInIt) {
   ScriptedMessages messages;
   TempDir dir;
