@@ -127,6 +127,10 @@ void PlacePicture(const TBitmap32& picture, TBitmap32& canvas, const TRect& R, i
   source.SetMasterAlpha(master);
   source.ShadowDirection = direction;
   source.ShadowOffset = offset;
+  if (channelTabs)
+    KeepPlacedAlpha(picture, canvas, R, A, true);
+  else
+    KeepInvertingPixels(picture, canvas, R, A);
   canvas.NotifyChange();
 }
 
