@@ -3,6 +3,7 @@
 #include "commands/document_commands.h"
 #include "editor/child_form.h"
 #include "editor/editor_host.h"
+#include "paint/blend.h"
 #include "paint/layer_geometry.h"
 #include "shell/main_form.h"
 
@@ -41,6 +42,28 @@ void DrawIconLayer(TBitmap32& canvas, const DecorationLayer& icon, int intensity
   drawn.SetDrawMode(dmBlend);
   drawn.SetMasterAlpha(uint32_t(std::clamp(intensity, 0, 255)));
   drawn.StretchWholeTo(canvas, {left, top, left + canvas.Width(), top + canvas.Height()});
+}
+
+// On a 32-bit image the icon goes onto clear paper, so each of its pixels is what it was, its
+// alpha scaled by the intensity: the blend above would have made a partly transparent pixel
+// opaque, mixed with the paper. Only an icon drawn at its own size maps pixel for pixel.
+void KeepIconAlpha(TBitmap32& canvas, const DecorationLayer& icon, int intensity, float viewX, float viewY,
+                   int zoomOfOther) {
+  if (icon.bitmap.Empty() || icon.bitmap.Width() != canvas.Width() || icon.bitmap.Height() != canvas.Height()) return;
+  const int ox = zoomOfOther > 1 ? 0 : TruncI(viewX), oy = zoomOfOther > 1 ? 0 : TruncI(viewY);
+  const int left = TruncI(icon.location.Left) - ox, top = TruncI(icon.location.Top) - oy;
+  const int m = std::clamp(intensity, 0, 255);
+  for (int y = 0; y < canvas.Height(); ++y) {
+    const int sy = y - top;
+    if (sy < 0 || sy >= icon.bitmap.Height()) continue;
+    for (int x = 0; x < canvas.Width(); ++x) {
+      const int sx = x - left;
+      if (sx < 0 || sx >= icon.bitmap.Width()) continue;
+      const TColor32 p = icon.bitmap.Pixel(sx, sy);
+      const uint32_t a = MulDiv255(AlphaOf(p), uint32_t(m));
+      if (a != 0) canvas.SetPixel(x, y, (p & 0x00FFFFFFu) | (a << 24));
+    }
+  }
 }
 
 void CommitCanvas(TChildForm& child) {
@@ -107,6 +130,7 @@ void ComposeShadow(TBitmap32& canvas, const ShadowAnswer& answer, bool depth32, 
     shade.StretchWholeTo(canvas, shadowRect);
   }
   DrawIconLayer(canvas, answer.icon, answer.iconIntensity, answer.viewX, answer.viewY, answer.shadow.zoom);
+  if (depth32) KeepIconAlpha(canvas, answer.icon, answer.iconIntensity, answer.viewX, answer.viewY, answer.shadow.zoom);
   for (int y = 0; y < canvas.Height(); ++y) {
     TColor32* row = canvas.ScanLine(y);
     for (int x = 0; x < canvas.Width(); ++x) {

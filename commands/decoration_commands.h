@@ -56,10 +56,11 @@ TBitmap32 DoubleSizeShadowPicture(const TBitmap32& image);
 TBitmap32 TransparentPicture(int width, int height);
 
 // The canvas composed from the shadow dialog's answer. depth32 is a 32-bit image: there the
-// shadow shows only where the image is fully transparent, and semi-transparent image pixels
-// are not mixed with it; on other depths the image is drawn over the shadow, and a pixel
-// left partly transparent becomes as it shows on the paper when at least half opaque, else
-// transparent (such an image keeps only a mask).
+// shadow shows only where the image is fully transparent, and every image pixel keeps its own
+// colour and alpha (scaled by the intensity), mixed with neither the shadow nor the paper; on
+// other depths the image is drawn over the shadow, and a pixel left partly transparent becomes
+// as it shows on the paper when at least half opaque, else transparent (such an image keeps
+// only a mask).
 void ComposeShadow(TBitmap32& canvas, const ShadowAnswer& answer, bool depth32, TColor32 paper);
 // The canvas composed from the background dialog's answer: the background stretched to its
 // rectangle (its alpha kept) and blended, the image drawn over it with its intensity.

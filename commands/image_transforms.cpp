@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <string>
 
 #include "paint/bitmap_layer.h"
 #include "paint/image_turn.h"
+#include "paint/picture_ops.h"
 #include "paint/region.h"
 #include "platform/errors.h"
 #include "platform/numeric.h"
@@ -34,8 +36,11 @@ void FitLocation(TBitmapLayer& layer) {
 // pending work committed before it changes, and one undo step recorded after.
 // A change that turns the picture gives the layer its new size at its top-left; the others
 // leave its rectangle (perhaps stretched) as it is.
+// Where a turn or flip takes a point of a w x h picture; the hot spot follows its pixel.
+using PointMove = void (*)(int w, int h, int& x, int& y);
+
 template <typename Change>
-TransformedWhat ChangeInPlace(TransformTarget& t, Change change, bool resizes = false) {
+TransformedWhat ChangeInPlace(TransformTarget& t, Change change, bool resizes = false, PointMove moves = nullptr) {
   if (TBitmap32* floating = FloatingBitmap(t)) {
     change(*floating);
     if (t.Unrotated != nullptr && !t.Unrotated->Empty()) change(*t.Unrotated);
@@ -51,7 +56,12 @@ TransformedWhat ChangeInPlace(TransformTarget& t, Change change, bool resizes = 
   t.Doc.Modified = true;
   RunToolChange(t);
   if (t.Doc.Canvas.Empty()) return TransformedWhat::Nothing;
+  const int w = t.Doc.Canvas.Width(), h = t.Doc.Canvas.Height();
   change(t.Doc.Canvas);
+  if (moves != nullptr)
+    t.Doc.MoveHotSpot([&](int& x, int& y) {
+      if (x >= 0 && y >= 0 && x < w && y < h) moves(w, h, x, y);
+    });
   t.Doc.PushUndo();
   t.Doc.StoreCurrentImage();
   return TransformedWhat::Canvas;
@@ -112,6 +122,29 @@ void CutTo(TBitmap32& picture, const TBitmap32& old, const CropSelection& sel, T
   CopyArea(picture, old, r.Left, r.Top, shaped ? &shape : nullptr);
 }
 
+// The pixel of the box RotateWholeDegrees turns a w x h picture into that pixel (x, y) lands
+// on: the picture turns anticlockwise about its centre, which becomes the box's centre.
+TPoint TurnedPoint(int x, int y, int w, int h, int degrees) {
+  const int d = ((degrees % 360) + 360) % 360;
+  const TSize box = RotatedSize(w, h, d);
+  switch (d) {
+    case 0:
+      return {x, y};
+    case 90:
+      return {y, w - 1 - x};
+    case 180:
+      return {w - 1 - x, h - 1 - y};
+    case 270:
+      return {h - 1 - y, x};
+    default:
+      break;
+  }
+  const double a = d * std::numbers::pi / 180, c = std::cos(a), s = std::sin(a);
+  const double u = x + 0.5 - w / 2.0, v = y + 0.5 - h / 2.0;
+  const double bx = u * c + v * s + box.cx / 2.0 - 0.5, by = -u * s + v * c + box.cy / 2.0 - 0.5;
+  return {int(std::floor(bx + 0.5)), int(std::floor(by + 0.5))};
+}
+
 }  // namespace
 
 TransformedWhat ClearImage(TransformTarget& t) {
@@ -137,14 +170,22 @@ TransformedWhat InvertImage(TransformTarget& t) {
 }
 
 TransformedWhat FlipImage(TransformTarget& t, int direction) {
-  return ChangeInPlace(t, [direction](TBitmap32& p) { FlipPicture(p, direction); });
+  const PointMove moves = direction == fdReverseRowOrder ? PointMove([](int, int h, int&, int& y) { y = h - 1 - y; })
+                                                         : PointMove([](int w, int, int& x, int&) { x = w - 1 - x; });
+  return ChangeInPlace(
+      t, [direction](TBitmap32& p) { FlipPicture(p, direction); }, false, moves);
 }
 
 TransformedWhat RotateImage90(TransformTarget& t) {
   TransformTarget noStamp = t;
   noStamp.Stamp = nullptr;
+  // The quarter turn brings the top-right corner to the top-left.
   return ChangeInPlace(
-      noStamp, [](TBitmap32& p) { Turn(p, 90, false); }, true);
+      noStamp, [](TBitmap32& p) { Turn(p, 90, false); }, true, [](int w, int, int& x, int& y) {
+        const int turnedX = y;
+        y = w - 1 - x;
+        x = turnedX;
+      });
 }
 
 int ReducedTurnAngle(int degrees) { return degrees > 360 ? degrees - 360 : degrees; }
@@ -187,6 +228,12 @@ TransformedWhat RotateByDegreeResult(TransformTarget& t, const TBitmap32& turned
     }
   canvas.NotifyChange();
   CopyToChannel(t.ChannelCopy, canvas);
+  t.Doc.MoveHotSpot([&](int& x, int& y) {
+    if (x < 0 || y < 0 || x >= w || y >= h) return;
+    const TPoint at = TurnedPoint(x, y, w, h, degrees);
+    x = std::clamp(at.X - dx, 0, w - 1);
+    y = std::clamp(at.Y - dy, 0, h - 1);
+  });
   t.Doc.PushUndo();
   t.Doc.Modified = true;
   RunToolChange(t);

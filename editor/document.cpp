@@ -71,13 +71,56 @@ bool Document::MoveImage(int from, int to) {
 
 void Document::PushUndo() {
   if (tMultiRec* img = Current()) img->Modified = 1;
+  const bool hotSpotMoved = hotSpotMoved_;
+  hotSpotMoved_ = false;
   if (!UndoOn) return;
   UndoState state;
   state.canvas = &Canvas;
   state.imageIndex = current_;
   state.depthIndex = DepthIndex;
   state.palette = &DocPalette;
+  if (hotSpotMoved) {
+    state.hotSpotMoved = true;
+    state.hotSpotBeforeX = hotSpotBefore_[0];
+    state.hotSpotBeforeY = hotSpotBefore_[1];
+    state.hotSpotAfterX = hotSpotAfter_[0];
+    state.hotSpotAfterY = hotSpotAfter_[1];
+  }
   Undo.Push(state, UndoLevels);
+}
+
+void Document::MoveHotSpot(const std::function<void(int& x, int& y)>& to) {
+  tMultiRec* img = Current();
+  if (img == nullptr) return;
+  const int beforeX = img->HotSpotX, beforeY = img->HotSpotY;
+  int x = beforeX, y = beforeY;
+  to(x, y);
+  img->HotSpotX = x;
+  img->HotSpotY = y;
+  if (HotSpotX == beforeX && HotSpotY == beforeY) {
+    HotSpotX = x;
+    HotSpotY = y;
+  }
+  hotSpotMoved_ = x != beforeX || y != beforeY;
+  hotSpotBefore_[0] = beforeX;
+  hotSpotBefore_[1] = beforeY;
+  hotSpotAfter_[0] = x;
+  hotSpotAfter_[1] = y;
+}
+
+void Document::ReplayHotSpot(const tUndoRec& step, bool back) {
+  tMultiRec* img = Current();
+  if (img == nullptr || !step.HotSpotMoved) return;
+  const int fromX = back ? step.HotSpotAfterX : step.HotSpotBeforeX;
+  const int fromY = back ? step.HotSpotAfterY : step.HotSpotBeforeY;
+  // A hot spot set by hand since the step stays where it was put.
+  if (img->HotSpotX != fromX || img->HotSpotY != fromY) return;
+  img->HotSpotX = back ? step.HotSpotBeforeX : step.HotSpotAfterX;
+  img->HotSpotY = back ? step.HotSpotBeforeY : step.HotSpotAfterY;
+  if (HotSpotX == fromX && HotSpotY == fromY) {
+    HotSpotX = img->HotSpotX;
+    HotSpotY = img->HotSpotY;
+  }
 }
 
 void Document::RestoreSnapshot(const tUndoRec& rec) {
@@ -98,8 +141,10 @@ void Document::RestoreSnapshot(const tUndoRec& rec) {
 }
 
 bool Document::UndoStep() {
-  const tUndoRec* rec = Undo.Undo(current_);
+  const tUndoRec* undone = nullptr;
+  const tUndoRec* rec = Undo.Undo(current_, &undone);
   if (!rec) return false;
+  if (undone != nullptr) ReplayHotSpot(*undone, true);
   // The only image left cannot go: it goes back to the blank it was made as.
   if (rec->RemovesImage && ImageCount() > 1)
     RemoveAddedImage(rec->ReturnIndex);
@@ -149,6 +194,7 @@ void Document::RemoveAddedImage(int returnIndex) {
 bool Document::RedoStep() {
   const tUndoRec* rec = Undo.Redo(current_);
   if (!rec) return false;
+  ReplayHotSpot(*rec, false);
   RestoreSnapshot(*rec);
   return true;
 }

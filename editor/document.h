@@ -46,6 +46,10 @@ class Document : public TImageDocument {
   // Records the present state of the current image (marks it modified even when recording
   // is off).
   void PushUndo();
+  // A turn or flip of the current image's picture carries its hot spot along: `to` gives a
+  // point's place in the changed picture. The image's hot spot (and the document's) moves
+  // there, and the next PushUndo records the move so undo and redo take it back and forth.
+  void MoveHotSpot(const std::function<void(int& x, int& y)>& to);
   bool UndoStep();
   bool RedoStep();
   bool CanUndo() const { return Undo.CanUndo(current_); }
@@ -74,5 +78,9 @@ class Document : public TImageDocument {
 
  private:
   void RestoreSnapshot(const tUndoRec& rec);
+  // Undo (`back`) or redo of a step that moved the hot spot.
+  void ReplayHotSpot(const tUndoRec& step, bool back);
+  bool hotSpotMoved_ = false;
+  int hotSpotBefore_[2] = {0, 0}, hotSpotAfter_[2] = {0, 0};
   void RemoveAddedImage(int returnIndex);
 };

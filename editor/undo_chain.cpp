@@ -23,6 +23,11 @@ void UndoChain::Push(const UndoState& state, int levels) {
   if (state.palette) rec->Palette = *state.palette;
   rec->RemovesImage = state.removesImage;
   rec->ReturnIndex = state.returnIndex;
+  rec->HotSpotMoved = state.hotSpotMoved;
+  rec->HotSpotBeforeX = state.hotSpotBeforeX;
+  rec->HotSpotBeforeY = state.hotSpotBeforeY;
+  rec->HotSpotAfterX = state.hotSpotAfterX;
+  rec->HotSpotAfterY = state.hotSpotAfterY;
 
   int count = 0;
   Iter oldest = records_.end();
@@ -42,7 +47,7 @@ void UndoChain::Push(const UndoState& state, int levels) {
   if (count > levels + 1 && oldest != records_.end()) records_.erase(oldest);
 }
 
-const tUndoRec* UndoChain::Undo(int index) {
+const tUndoRec* UndoChain::Undo(int index, const tUndoRec** undone) {
   Iter newest = records_.end(), before = records_.end();
   for (Iter it = records_.begin(); it != records_.end(); ++it)
     if (it->ImageIndex == index && !it->IsRedo) {
@@ -51,6 +56,7 @@ const tUndoRec* UndoChain::Undo(int index) {
     }
   if (before == records_.end()) return nullptr;
   newest->IsRedo = true;
+  if (undone) *undone = &*newest;
   return &*before;
 }
 

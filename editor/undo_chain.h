@@ -23,6 +23,11 @@ struct tUndoRec {
   // image away again and makes image ReturnIndex (current before the add) current.
   bool RemovesImage = false;
   int ReturnIndex = 0;
+  // The step turned or flipped the picture and moved the image's hot spot with it, from
+  // (BeforeX, BeforeY) to (AfterX, AfterY): undo and redo move it back and forth, unless the
+  // hot spot was set elsewhere since.
+  bool HotSpotMoved = false;
+  int HotSpotBeforeX = 0, HotSpotBeforeY = 0, HotSpotAfterX = 0, HotSpotAfterY = 0;
 };
 
 // What a snapshot records and what undo and redo bring back.
@@ -33,6 +38,8 @@ struct UndoState {
   const LogPalette* palette = nullptr;
   bool removesImage = false;
   int returnIndex = 0;
+  bool hotSpotMoved = false;
+  int hotSpotBeforeX = 0, hotSpotBeforeY = 0, hotSpotAfterX = 0, hotSpotAfterY = 0;
 };
 
 class UndoChain {
@@ -45,7 +52,8 @@ class UndoChain {
   void Push(const UndoState& state, int levels);
   // Steps image `index` back: its newest undo step becomes a redo step and the one before it
   // is returned; null when the image has fewer than two undo steps.
-  const tUndoRec* Undo(int index);
+  // `undone`, when given, receives the step that became a redo step.
+  const tUndoRec* Undo(int index, const tUndoRec** undone = nullptr);
   // Steps image `index` forward: its first redo step becomes an undo step again and is
   // returned; null when there is none.
   const tUndoRec* Redo(int index);

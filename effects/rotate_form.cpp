@@ -2,11 +2,34 @@
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
+#include <QIntValidator>
 #include <QLabel>
 #include <QVBoxLayout>
 
 #include "effects/transform_preview.h"
 #include "paint/picture_ops.h"
+
+namespace {
+
+// The slider's angles only: a number above its range cannot be typed, and a box left empty
+// shows the slider's angle again.
+class TAngleValidator : public QIntValidator {
+ public:
+  TAngleValidator(QSlider* slider, QObject* parent)
+      : QIntValidator(slider->minimum(), slider->maximum(), parent), slider_(slider) {}
+  State validate(QString& input, int& pos) const override {
+    bool ok = false;
+    const int value = input.toInt(&ok);
+    if (ok && value > top()) return Invalid;
+    return QIntValidator::validate(input, pos);
+  }
+  void fixup(QString& input) const override { input = QString::number(slider_->value()); }
+
+ private:
+  QSlider* slider_;
+};
+
+}  // namespace
 
 TRotateForm::TRotateForm(bool antiAlias, QWidget* parent) : QDialog(parent), Ground(TransformGround()) {
   setObjectName("RotateForm");
@@ -22,7 +45,7 @@ TRotateForm::TRotateForm(bool antiAlias, QWidget* parent) : QDialog(parent), Gro
   GaugeBar4->setRange(0, 360);
   Edit6 = new QLineEdit("45", this);
   Edit6->setObjectName("Edit6");
-  Edit6->setReadOnly(true);
+  Edit6->setValidator(new TAngleValidator(GaugeBar4, Edit6));
   Edit6->setMaxLength(4);
   Edit6->setFixedWidth(44);
   row->addWidget(GaugeBar4, 1);
@@ -39,6 +62,8 @@ TRotateForm::TRotateForm(bool antiAlias, QWidget* parent) : QDialog(parent), Gro
   SpinEdit1->hide();
   layout->addWidget(TransformDialogButtons(this, kHelpContext));
   connect(GaugeBar4, &QSlider::valueChanged, this, [this] { GaugeBar4Change(); });
+  connect(Edit6, &QLineEdit::textEdited, this, [this] { Edit6Change(); });
+  connect(Edit6, &QLineEdit::editingFinished, this, [this] { ShowAngle(); });
   connect(SRCheckBox1, &QCheckBox::clicked, this, [this] { SRCheckBox1Click(); });
 }
 
@@ -62,7 +87,17 @@ void TRotateForm::Render() {
 
 void TRotateForm::GaugeBar4Change() {
   Render();
-  Edit6->setText(QString::number(GaugeBar4->value()));
+  // While the user types, a number the box already reads as the angle stays as typed.
+  bool ok = false;
+  if (Edit6->text().toInt(&ok) != GaugeBar4->value() || !ok) ShowAngle();
+}
+
+void TRotateForm::ShowAngle() { Edit6->setText(QString::number(GaugeBar4->value())); }
+
+void TRotateForm::Edit6Change() {
+  bool ok = false;
+  const int degrees = Edit6->text().toInt(&ok);
+  if (ok && degrees >= GaugeBar4->minimum() && degrees <= GaugeBar4->maximum()) GaugeBar4->setValue(degrees);
 }
 
 void TRotateForm::SRCheckBox1Click() { Render(); }

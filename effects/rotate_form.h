@@ -1,6 +1,7 @@
 #pragma once
-// TRotateForm: "Rotate by Degree" previews the picture turned by the slider's angle, with or
-// without anti-aliasing, enlarged to hold the whole turned picture over the panel colour.
+// TRotateForm: "Rotate by Degree" previews the picture turned by the slider's angle (or the
+// angle typed beside it), with or without anti-aliasing, enlarged to hold the whole turned
+// picture over the panel colour.
 
 #include <QCheckBox>
 #include <QDialog>
@@ -25,6 +26,9 @@ class TRotateForm : public QDialog {
   // Turns Image321 by the slider's angle into the view's picture.
   void Render();
   void GaugeBar4Change();
+  // A number typed into the box (0 to 360) sets the slider, and with it the angle.
+  void Edit6Change();
+  void ShowAngle();
   void SRCheckBox1Click();
 
   TBitmap32 Image321;  // the source

@@ -87,9 +87,44 @@ void KeepInvertingPixels(const TBitmap32& picture, const TBitmap32& canvas, cons
   }
 }
 
+// The same for a picture placed stretched or not: each canvas pixel takes the picture pixel it
+// shows, and an inverting one goes in as it is.
+void KeepInvertingPixels(const TBitmap32& picture, TBitmap32& canvas, const TRect& R, int intensity) {
+  const int rw = R.Width(), rh = R.Height();
+  if (intensity <= 0 || picture.Empty() || canvas.Empty() || rw <= 0 || rh <= 0) return;
+  const int x0 = std::max(0, R.Left), y0 = std::max(0, R.Top);
+  const int x1 = std::min(canvas.Width(), R.Right), y1 = std::min(canvas.Height(), R.Bottom);
+  for (int cy = y0; cy < y1; ++cy) {
+    const int sy = int(int64_t(cy - R.Top) * picture.Height() / rh);
+    for (int cx = x0; cx < x1; ++cx) {
+      const int sx = int(int64_t(cx - R.Left) * picture.Width() / rw);
+      const TColor32 p = picture.Pixel(sx, sy);
+      if (AlphaOf(p) == 1) canvas.SetPixel(cx, cy, p);
+    }
+  }
+}
+
 void AlphaPrePass(TBitmap32& picture, TBitmap32& canvas, const TRect& R, int intensity) {
   std::vector<std::pair<TPoint, TColor32>> onClear;
   AlphaPrePass(picture, canvas, R, intensity, onClear);
+}
+
+void KeepPlacedAlpha(const TBitmap32& picture, TBitmap32& canvas, const TRect& R, int opacity, bool scaleFirst) {
+  const int rw = R.Width(), rh = R.Height();
+  if (picture.Empty() || canvas.Empty() || rw <= 0 || rh <= 0) return;
+  const double k = opacity / 255.0;
+  const int x0 = std::max(0, R.Left), y0 = std::max(0, R.Top);
+  const int x1 = std::min(canvas.Width(), R.Right), y1 = std::min(canvas.Height(), R.Bottom);
+  for (int cy = y0; cy < y1; ++cy) {
+    const int sy = int(int64_t(cy - R.Top) * picture.Height() / rh);
+    for (int cx = x0; cx < x1; ++cx) {
+      const int sx = int(int64_t(cx - R.Left) * picture.Width() / rw);
+      const int a = AlphaOf(picture.Pixel(sx, sy));
+      if (a == 0) continue;
+      const auto alpha = TColor32(scaleFirst ? Trunc(a * k) : Trunc(a * opacity / 255.0));
+      canvas.SetPixel(cx, cy, (canvas.Pixel(cx, cy) & 0x00FFFFFFu) | (alpha << 24));
+    }
+  }
 }
 
 void MergeLayerPicture(TBitmap32& picture, TBitmap32& canvas, const TRect& R, const TMergeSettings& s,
@@ -135,6 +170,26 @@ void MergeLayerPicture(TBitmap32& picture, TBitmap32& canvas, const TRect& R, co
   canvas.NotifyChange();
 }
 
+namespace {
+// A picture lifted from the image (it keeps the selection's shape) holds the image's own
+// pixels, and goes back as Extract/Place puts it: its alpha 1 marks pixels that invert the
+// screen, and on a 32-bit image its pixels keep the alpha the pre-pass gives them. A text or a
+// rendering merged the same way is blended as before (alpha 1 there is a faint edge).
+void MergeFloatPicture(TBitmapLayer& layer, TBitmap32& canvas, const TMergeSettings& s, TMergeForm form) {
+  const TRect R = TruncatedLocation(layer);
+  const bool lifted = layer.SelectionKind != 0;
+  const bool prePass = s.ChannelTabs && (form != TMergeForm::mTool || !s.AlphaTab);
+  // The pre-pass changes the picture's clear pixels, so their alpha is read beforehand.
+  TBitmap32 before;
+  if (lifted && prePass) before.Assign(*layer.Bitmap);
+  MergeLayerPicture(*layer.Bitmap, canvas, R, s, form);
+  if (lifted && prePass)
+    KeepPlacedAlpha(before, canvas, R, std::clamp(s.Intensity, 0, 255), false);
+  else if (lifted && !s.ChannelTabs)
+    KeepInvertingPixels(*layer.Bitmap, canvas, R, s.Intensity);
+}
+}  // namespace
+
 bool CommitFloatLayer(TToolView& view, TToolState& state, Document& doc, const TMergeSettings& s) {
   TBitmapLayer* layer = state.FloatLayer;
   if (!layer) return false;
@@ -144,7 +199,7 @@ bool CommitFloatLayer(TToolView& view, TToolState& state, Document& doc, const T
     TToolState& state;
     ~Free() { FreeFloatLayer(view, state); }
   } free{view, state};
-  MergeLayerPicture(*layer->Bitmap, doc.Canvas, TruncatedLocation(*layer), s, TMergeForm::mTool);
+  MergeFloatPicture(*layer, doc.Canvas, s, TMergeForm::mTool);
   doc.StoreCurrentImage();
   doc.PushUndo();
   doc.Modified = true;
@@ -162,7 +217,7 @@ bool FlattenPending(TToolView& view, TToolState& state, Document& doc, const TMe
       TToolState& state;
       ~Free() { FreeFloatLayer(view, state); }
     } free{view, state};
-    MergeLayerPicture(*layer->Bitmap, doc.Canvas, TruncatedLocation(*layer), s, TMergeForm::mFlatten);
+    MergeFloatPicture(*layer, doc.Canvas, s, TMergeForm::mFlatten);
     doc.StoreCurrentImage();
     doc.PushUndo();
     doc.Modified = true;

@@ -33,6 +33,19 @@ void AlphaPrePass(TBitmap32& picture, TBitmap32& canvas, const TRect& R, int int
 void KeepInvertingPixels(const TBitmap32& picture, const TBitmap32& canvas, const TRect& R,
                          std::vector<std::pair<TPoint, TColor32>>& kept);
 
+// After a blend of `picture` into the canvas at R on an image without the channel tabs (16 or
+// 256 colours, a cursor): the picture's pixels that invert the screen (alpha 1) go in as they
+// are, where the blend would have made them an opaque pixel of the colour under the mask. The
+// picture is mapped onto R pixel for pixel (nearest pixel when R has another size). Nothing
+// at intensity 0.
+void KeepInvertingPixels(const TBitmap32& picture, TBitmap32& canvas, const TRect& R, int intensity);
+
+// After a blend of `picture` into a 32-bit canvas at R that followed the pre-pass, which gave
+// the picture's pixels alpha trunc(A x opacity / 255) (`scaleFirst`: as A x (opacity / 255)):
+// the blend made them opaque; each takes that alpha again, so a placed soft edge stays soft.
+// Pixels map onto R as in KeepInvertingPixels.
+void KeepPlacedAlpha(const TBitmap32& picture, TBitmap32& canvas, const TRect& R, int opacity, bool scaleFirst);
+
 // The three ways a floating picture goes into the canvas at R:
 // - mTool: a tool change. With the channel tabs and the colour tabs chosen, opaque layer
 //   pixels first go into the canvas with their alpha scaled by the intensity and clear ones

@@ -139,6 +139,10 @@ void PlacePicture(const TBitmap32& picture, TBitmap32& canvas, const TRect& R, i
   source.ShadowDirection = direction;
   source.ShadowOffset = offset;
   for (const auto& [at, placed] : onClear) canvas.SetPixel(at.X, at.Y, placed);
+  if (channelTabs)
+    KeepPlacedAlpha(picture, canvas, R, A, true);
+  else
+    KeepInvertingPixels(picture, canvas, R, A);
   canvas.NotifyChange();
 }
 

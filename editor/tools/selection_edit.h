@@ -27,7 +27,10 @@ bool LiftSelection(TToolView& view, TToolState& state, Document& doc, TColor32 p
 // The stamp of a floating picture into the canvas at R with opacity 0..255: on an image with
 // the channel tabs (32-bit) every pixel of alpha A > 0 first replaces the canvas pixel with
 // alpha trunc(A x opacity / 255); then the picture is blended on top at that opacity with the
-// canvas's drop shadow. The picture itself is left as it was.
+// canvas's drop shadow, and the picture's pixels keep that alpha (the blend alone would make
+// them opaque). Without the channel tabs the picture's pixels that invert the screen (alpha
+// 1) stay so, and under its clear pixels the canvas stays as it was. The picture itself is
+// left as it was.
 void PlacePicture(const TBitmap32& picture, TBitmap32& canvas, const TRect& R, int opacity, bool channelTabs);
 
 // Place (`keep` false: the layer goes) or Replicate's stamp (`keep`: it stays) of the floating

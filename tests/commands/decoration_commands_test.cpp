@@ -69,14 +69,16 @@ TEST(DecorationCommands, ShadowGoesUnderTheImageAtTheLayersOffset) {
       EXPECT_EQ(canvas.Pixel(3, 3), depth32 ? 0x020000FFu : 0x00000000u);  // alpha 1 is never left behind
       // Outside the silhouette: the paper, clear, on 32-bit; the shadow colour, clear, else.
       EXPECT_EQ(canvas.Pixel(2, 0), depth32 ? 0x00000000u : 0x000000FFu);
-      // Half-transparent image pixels: opaque, mixed with the shadow only below 32 bits.
+      // Half-transparent image pixels: on 32 bits exactly as they were, over neither the shadow
+      // nor the paper; below 32 bits opaque, mixed with the shadow.
       const TColor32 mixed = canvas.Pixel(1, 1);
-      EXPECT_EQ(AlphaOf(mixed), 255);
-      EXPECT_NEAR(GreenOf(mixed), 128, 1);
-      if (depth32)
-        EXPECT_EQ(BlueOf(mixed), 0);
-      else
+      if (depth32) {
+        EXPECT_EQ(mixed, 0x8000FF00u);
+      } else {
+        EXPECT_EQ(AlphaOf(mixed), 255);
+        EXPECT_NEAR(GreenOf(mixed), 128, 1);
         EXPECT_NEAR(BlueOf(mixed), 127, 1);
+      }
     }
   }
 }

@@ -95,8 +95,8 @@ TEST(SelectionEdit, ASelfCrossingRegionFollowsTheWindingRuleInPictureAndHole) {
 }
 
 // Placing over blue: on a 32-bit image the pre-pass first puts the red in at alpha
-// trunc(255 x opacity / 255), so the blend after it mixes red with red; without the channel
-// tabs the blend alone mixes red into the blue.
+// trunc(255 x opacity / 255), so the blend after it mixes red with red and the pixel keeps that
+// alpha; without the channel tabs the blend alone mixes red into the blue.
 TEST(SelectionEdit, PlaceAtOpacity128And0) {
   struct Case {
     int colors, opacity;
@@ -105,7 +105,7 @@ TEST(SelectionEdit, PlaceAtOpacity128And0) {
   };
   const Case cases[] = {
       {32, 255, 0xFF0000u, 255},
-      {32, 128, 0xFF0000u, -1},
+      {32, 128, 0xFF0000u, 128},
       {32, 0, 0xFF0000u, 0},  // the pre-pass writes red at alpha 0; the blend at 0 adds nothing
       {1 << 24, 0, 0x0000FFu, 255},
   };

@@ -118,6 +118,42 @@ TEST(RotateForm, ShowingTurnsByFortyFiveAndOnlyOkStoresTheAntiAliasChoice) {
   EXPECT_EQ(result->Height(), 20);
 }
 
+// The number beside the slider takes typing: a typed angle turns the preview and is what OK
+// gives; what is not an angle from 0 to 360 cannot be typed, and a box left empty shows the
+// slider's angle again.
+TEST(RotateForm, AnAngleTypedIntoTheNumberBoxTurnsThePicture) {
+  const TBitmap32 picture = Pattern(20, 10);
+  bool antiAlias = false;
+  std::optional<TBitmap32> result = ShowRotateDialog(nullptr, picture, antiAlias, [&](TRotateForm& d) {
+    d.show();
+    d.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&d, kTestPatienceMs));
+    EXPECT_FALSE(d.Edit6->isReadOnly());
+    d.Edit6->setFocus();
+    d.Edit6->selectAll();
+    QTest::keyClicks(d.Edit6, "400");  // the last 0 would make it 400: refused
+    EXPECT_EQ(d.Edit6->text(), "40");
+    EXPECT_EQ(d.GaugeBar4->value(), 40);
+    EXPECT_TRUE(Same(d.Rotated, RotateWholeDegrees(picture, 40, false, d.Ground | 0xFF000000u)));
+    d.Edit6->selectAll();
+    QTest::keyClick(d.Edit6, Qt::Key_Backspace);
+    EXPECT_EQ(d.GaugeBar4->value(), 40) << "an empty box leaves the angle";
+    d.SRCheckBox1->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(d.Edit6->text(), "40") << "and shows it again when left";
+    d.Edit6->setFocus();
+    d.Edit6->selectAll();
+    QTest::keyClicks(d.Edit6, "90");
+    EXPECT_EQ(d.Edit6->text(), "90");
+    EXPECT_EQ(d.GaugeBar4->value(), 90);
+    QTest::keyClick(d.Edit6, Qt::Key_Return);  // OK is the default button
+    return d.result();
+  });
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->Width(), 10);
+  EXPECT_EQ(result->Height(), 20);
+}
+
 TEST(PerspectiveForm, EveryControlRedrawsThePreviewAndOkWarpsThePicture) {
   const TBitmap32 preview = Pattern(16, 12), picture = Pattern(40, 30);
   std::optional<TBitmap32> result = ShowPerspectiveDialog(nullptr, preview, picture, [&](TPerspectiveform& d) {

@@ -13,6 +13,8 @@ struct TXorAndImage {
   int Width = 0, Height = 0, BitCount = 0;
   std::vector<uint32_t> Rgb;  // 0xRRGGBB of each pixel's XOR value, top-down
   std::vector<bool> And;      // top-down
+  std::vector<uint8_t> Alpha;  // top-down, the stored alpha of a 32-bit image (255 below 32 bits)
+  int AlphaAt(int x, int y) const { return Alpha[size_t(y) * size_t(Width) + size_t(x)]; }
   uint32_t RgbAt(int x, int y) const { return Rgb[size_t(y) * size_t(Width) + size_t(x)]; }
   bool AndAt(int x, int y) const { return And[size_t(y) * size_t(Width) + size_t(x)]; }
 };
@@ -47,6 +49,7 @@ inline std::vector<TXorAndImage> ParseXorAnd(const std::vector<uint8_t>& b) {
       for (int x = 0; x < im.Width; ++x) {
         const size_t p = xorStart + row * xorRow;
         uint32_t rgb = 0;
+        uint8_t alpha = 255;
         if (im.BitCount <= 8) {
           const size_t bit = size_t(x) * size_t(im.BitCount);
           const uint32_t index = (byte(p + bit / 8) >> (8 - im.BitCount - bit % 8)) & ((1u << im.BitCount) - 1);
@@ -56,8 +59,10 @@ inline std::vector<TXorAndImage> ParseXorAnd(const std::vector<uint8_t>& b) {
         } else {
           const size_t q = p + size_t(x) * size_t(im.BitCount / 8);
           rgb = uint32_t(byte(q + 2)) << 16 | uint32_t(byte(q + 1)) << 8 | byte(q);
+          if (im.BitCount == 32) alpha = byte(q + 3);
         }
         im.Rgb.push_back(rgb);
+        im.Alpha.push_back(alpha);
         im.And.push_back((byte(andStart + row * andRow + size_t(x) / 8) & (0x80 >> (x % 8))) != 0);
       }
     }
