@@ -49,7 +49,8 @@ class DupItemDelegate : public QStyledItemDelegate {
     if (!info) return;
     // Past the check box, which the list draws at the item's left.
     QRect item = option.rect.adjusted(CheckWidth(option), 0, 0, 0);
-    if (!info->image.isNull()) painter->drawImage(DupFittedRect(DupItemImageRect(item), info->image.size()), info->image);
+    if (!info->image.isNull())
+      painter->drawImage(DupFittedRect(DupItemImageRect(item), info->image.size()), info->image);
     painter->setPen(option.palette.color(QPalette::Text));
     painter->drawText(QPoint(item.left() + 48, item.top() + 18 + option.fontMetrics.ascent()),
                       DupImageDescription(info->width, info->height, info->colors));

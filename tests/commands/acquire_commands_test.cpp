@@ -29,7 +29,7 @@ class TFakeScanner : public TScanner {
   bool dialogAnswer = true;
   bool feeds = false;
   int pages = 1;
-  int jamAtPage = -1;  // 0-based page whose transfer jams
+  int jamAtPage = -1;        // 0-based page whose transfer jams
   int jamStatus = ssJammed;  // what the broken transfer answers
   bool noDevices = false;
   std::vector<std::string> calls;
@@ -378,10 +378,8 @@ TEST(AcquireCommands, NoDeviceIsToldAndTheSearchIsShown) {
     std::vector<std::string> scannerCalls;
   };
   const Case cases[] = {
-      {0, &TAcquireCommands::Acquire1Click, {"reload", "devices"}},
-      {1, &TAcquireCommands::Acquire1Click, {"devices"}},
-      {2, &TAcquireCommands::Acquire1Click, {"devices"}},
-      {5, &TAcquireCommands::Acquire1Click, {"devices"}},
+      {0, &TAcquireCommands::Acquire1Click, {"reload", "devices"}}, {1, &TAcquireCommands::Acquire1Click, {"devices"}},
+      {2, &TAcquireCommands::Acquire1Click, {"devices"}},           {5, &TAcquireCommands::Acquire1Click, {"devices"}},
       {1, &TAcquireCommands::SelectScanner1Click, {"devices"}},
   };
   for (const Case& c : cases) {
