@@ -1135,13 +1135,23 @@ void TBitMapForm::BitBtn5Click() {
                        ": " + fs::path(name).filename().string() + " was not written.");
     return;
   }
-  if (settings_.AddToMru) settings_.AddToMru(name);
   const int i = std::clamp(ComboBox2->currentIndex(), 0, 4);
   try {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     struct Restore {
       ~Restore() { QApplication::restoreOverrideCursor(); }
     } restore;
+    WriteExport(name, e, i);
+  } catch (const std::exception& ex) {
+    ShowExceptionMessage(ex);
+    return;
+  }
+  // Only a file that was written goes on File's recent list.
+  if (settings_.AddToMru) settings_.AddToMru(name);
+}
+
+void TBitMapForm::WriteExport(const std::string& name, const std::string& e, int i) {
+  {
     if (e == ".ICO") {
       // One image at the chosen depth.
       TStandaloneFormatServices services;
@@ -1234,8 +1244,6 @@ void TBitMapForm::BitBtn5Click() {
         if ((px & 0x00FFFFFFu) == (settings_.PaperColor & 0x00FFFFFFu)) px &= 0x00FFFFFFu;
     }
     WriteImageFile(name, image);
-  } catch (const std::exception& ex) {
-    ShowExceptionMessage(ex);
   }
 }
 

@@ -119,6 +119,9 @@ class TBitMapForm : public QDialog, public TImportWindow {
   void SpeedButton1Click();
   // Cancel and Escape: close the window, or, while an animation is being built, stop the build.
   void CancelOrStopBuild();
+  // Writes the picture to `name` as Export does, by its upper-case extension `e` at colour
+  // choice `i`; throws when it cannot.
+  void WriteExport(const std::string& name, const std::string& e, int i);
   void SpeedButton2Click();
 
   // Dialog hooks (tests replace them).

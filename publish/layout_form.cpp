@@ -658,7 +658,6 @@ bool TLayoutform::ExportTo(const std::string& chosen) {
     return false;
   }
   if (!MayReplaceFile(path)) return false;
-  setWindowTitle(QString::fromStdString(path));
   if (!RenderPage()) return false;
   TPageExport options;
   options.DpiX = layout_->LayoutDpiX;
@@ -676,6 +675,8 @@ bool TLayoutform::ExportTo(const std::string& chosen) {
     ShowExceptionMessage(e);
     return false;
   }
+  // The window takes the name of a page that was written, not of one that failed.
+  setWindowTitle(QString::fromStdString(path));
   return true;
 }
 

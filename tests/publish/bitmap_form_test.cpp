@@ -926,6 +926,30 @@ TEST_F(ImportWindowFixture, CancelStopsAnAnimationBeingBuiltAndKeepsWhatWasBuilt
   for (int i = 0; i < 3; ++i) EXPECT_EQ(Pixel(anim->doc.Images.At(i)->Image, 3, 3), want[size_t(i)]) << i;
 }
 
+// File's recent list takes an exported file only once it is written.
+TEST_F(ImportWindowFixture, OnlyAWrittenExportGoesOnTheRecentList) {
+  const std::string picture = Convert("-size 20x20 xc:red", "recent.png");
+  struct Case {
+    std::string out;
+    bool written;
+  };
+  const Case cases[] = {{dir.File("no-such-folder/page.bmp"), false},
+                        {dir.File("no-such-folder/page.ico"), false},
+                        {dir.File("page.bmp"), true},
+                        {dir.File("page.ico"), true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.out);
+    Open(picture, [&](TBitMapForm& w) {
+      w.ChooseExportFile = [&] { return c.out; };
+      w.BitBtn5Click();
+      return int(irCancel);
+    });
+    EXPECT_EQ(fs::exists(c.out), c.written);
+    const auto& recent = commands->MRUFileList1;
+    EXPECT_EQ(std::find(recent.begin(), recent.end(), c.out) != recent.end(), c.written);
+  }
+}
+
 TEST_F(ImportWindowFixture, ExportWithTheProgramsPaletteUsesItsFirstSixteenColours) {
   main.form->OptPal = true;
   if (!AppPalette()) StartAppPalette();
