@@ -234,7 +234,14 @@ bool TAcquireCommands::AcquireOnePage(TScannedPage& page) {
   if (!device || !scanner_->SourceDialog(*device, owner_)) return false;
   std::string error;
   const int dpi = scanner_->Dpi(*device);
-  if (ReadScanPage(*device, page, error) != ssGood) return false;
+  const int status = ReadScanPage(*device, page, error);
+  if (status != ssGood) {
+    // The user stopped it: nothing to say. Anything else failed, and the dialog that asked for
+    // the page is gone, so the reason must be told or the command seems to do nothing.
+    if (status != ssCancelled)
+      PlainMessage("The page could not be scanned: " + (error.empty() ? ScanStatusText(status) : error) + ".");
+    return false;
+  }
   device->Cancel();
   page.DpiX = page.DpiY = dpi;
   return true;

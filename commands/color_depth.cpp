@@ -124,6 +124,7 @@ DepthResult ReduceAnimation(Document& doc, DepthCommand command, const DepthOpti
   const DepthRow& row = RowOf(command);
   const bool standard16 = command == DepthCommand::TwoColors || command == DepthCommand::Windows16;
   for (const auto& frame : doc.Images) {
+    if (doc.ReducesCurrentFrameOnly && frame.get() != doc.Current()) continue;
     LogPalette used = Reduce(frame->Image, command, options);
     frame->Colors = row.colors;
     frame->Palette = standard16 ? Default16(16) : used;

@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QStyle>
+#include <algorithm>
 
 #include "common/dialog_look.h"
 #include "common/main_window_services.h"
@@ -18,6 +19,13 @@ QRect DupItemImageRect(const QRect& item) {
   int top = item.top() + 4;
   int bottom = item.top() + item.height() - 5;  // exclusive
   return QRect(item.left() + 4, top, 32, bottom - top);
+}
+
+QRect DupFittedRect(const QRect& box, const QSize& image) {
+  if (image.isEmpty() || box.isEmpty()) return QRect(box.topLeft(), QSize(0, 0));
+  const QSize size = image.scaled(box.size(), Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+  return QRect(box.left() + (box.width() - size.width()) / 2, box.top() + (box.height() - size.height()) / 2,
+               size.width(), size.height());
 }
 
 namespace {
@@ -41,7 +49,8 @@ class DupItemDelegate : public QStyledItemDelegate {
     if (!info) return;
     // Past the check box, which the list draws at the item's left.
     QRect item = option.rect.adjusted(CheckWidth(option), 0, 0, 0);
-    if (!info->image.isNull()) painter->drawImage(DupItemImageRect(item), info->image);
+    if (!info->image.isNull())
+      painter->drawImage(DupFittedRect(DupItemImageRect(item), info->image.size()), info->image);
     painter->setPen(option.palette.color(QPalette::Text));
     painter->drawText(QPoint(item.left() + 48, item.top() + 18 + option.fontMetrics.ascent()),
                       DupImageDescription(info->width, info->height, info->colors));
@@ -86,7 +95,9 @@ TDupform::TDupform(QWidget* parent) : QDialog(parent) {
       "Warning, this function will cause all selected Icons to be overwritten by the Original Icon.", EPanel1);
   spSkinStdLabel1->setObjectName("spSkinStdLabel1");
   spSkinStdLabel1->setWordWrap(true);
-  spSkinStdLabel1->setGeometry(16, 236, 100, 80);
+  // The whole warning, however the font wraps it: the column below the original is free down
+  // to the dialog's bottom margin.
+  spSkinStdLabel1->setGeometry(16, 236, 104, std::max(80, spSkinStdLabel1->heightForWidth(104)));
 
   CheckListBox1 = new QListWidget(EPanel1);
   CheckListBox1->setObjectName("CheckListBox1");
@@ -113,6 +124,20 @@ TDupform::TDupform(QWidget* parent) : QDialog(parent) {
   connect(NeoBitBtn2, &QPushButton::clicked, this, [] { ShowHelpContext(kHelpContext); });
 
   SetClientSizeCentred(this, 528, 368);
+}
+
+void TDupform::ShowOriginal(const QImage& image) {
+  if (image.isNull()) {
+    Image1->clear();
+    return;
+  }
+  // An original that fits keeps its pixels 1:1; a larger one shrinks whole.
+  if (image.width() <= Image1->width() && image.height() <= Image1->height()) {
+    Image1->setPixmap(QPixmap::fromImage(image));
+    return;
+  }
+  const QRect r = DupFittedRect(QRect(QPoint(0, 0), Image1->size()), image.size());
+  Image1->setPixmap(QPixmap::fromImage(image.scaled(r.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
 }
 
 void TDupform::FillList(int count) {

@@ -29,6 +29,9 @@ QString DupImageDescription(int width, int height, int colors);
 // Where an item's picture goes: 4 px in from its top-left, 32 wide, ending 5 px above its
 // bottom edge.
 QRect DupItemImageRect(const QRect& item);
+// Where a picture of `image`'s size is drawn in `box`: whole, with its proportions, as large as
+// the box allows, centred.
+QRect DupFittedRect(const QRect& box, const QSize& image);
 
 class TDupform : public QDialog {
   Q_OBJECT
@@ -39,6 +42,9 @@ class TDupform : public QDialog {
   // image n places after the first, or nothing past the end. Set by the caller before
   // showing (the image list lives above this library).
   std::function<std::optional<DupImageInfo>(int)> FirstImage;
+
+  // The original in Image1: the whole picture, shrunk to fit when it is larger.
+  void ShowOriginal(const QImage& image);
 
   // Adds one item per position 0..count-1, unchecked.
   void FillList(int count);

@@ -292,7 +292,7 @@ void TChildForm::SpeedButton4Click() {
       form.CheckListBox1->item(i)->setText(QString::number(others[size_t(i)]));
     form.CheckBox1->setChecked(true);
     form.CheckBox1Click();
-    form.Image1->setPixmap(QPixmap::fromImage(ConstImageOf(doc.Canvas).copy()));
+    form.ShowOriginal(ConstImageOf(doc.Canvas).copy());
     if (RunDocumentDialog(form) != mrOk) return;
     std::vector<int> targets;
     for (int i = 0; i < form.CheckListBox1->count(); ++i)

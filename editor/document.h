@@ -67,6 +67,10 @@ class Document : public TImageDocument {
   tMultiRec* WorkFrame = nullptr;
   tMultiRec* WorkFrameRecord() const;
 
+  // Set while an animation is built frame by frame: a colour reduction of the animation then
+  // takes its current frame alone, the frames before it having been reduced as they came.
+  bool ReducesCurrentFrameOnly = false;
+
   // Gives every fully transparent pixel of every image the paper colour's RGB, alpha 0.
   void RecolorTransparentPixels(TColor32 paper);
 

@@ -17,6 +17,10 @@ TAddFilterForm::TAddFilterForm(QWidget* owner) : QDialog(owner) {
   Edit1 = new QLineEdit("Filter", this);
   Edit1->setObjectName("Edit1");
   root->addWidget(Edit1);
+  ReasonLabel = new QLabel(this);
+  ReasonLabel->setObjectName("ReasonLabel");
+  ReasonLabel->setWordWrap(true);
+  root->addWidget(ReasonLabel);
   auto* buttons = new QHBoxLayout;
   root->addLayout(buttons);
   BitBtn1 = new QPushButton("OK", this);
@@ -36,4 +40,17 @@ TAddFilterForm::TAddFilterForm(QWidget* owner) : QDialog(owner) {
   Edit1Change();
 }
 
-void TAddFilterForm::Edit1Change() { BitBtn1->setEnabled(IsValidPresetName(Edit1->text().toStdString())); }
+void TAddFilterForm::Edit1Change() {
+  const QString name = Edit1->text();
+  BitBtn1->setEnabled(IsValidPresetName(name.toStdString()));
+  // The presets file keeps a filter's name before a comma on one line: say so rather than
+  // leave OK grey without a word.
+  if (name.isEmpty())
+    ReasonLabel->setText("Type a name for the filter.");
+  else if (name.contains(','))
+    ReasonLabel->setText("A filter's name cannot hold a comma.");
+  else if (name.contains('\n') || name.contains('\r'))
+    ReasonLabel->setText("A filter's name must fit on one line.");
+  else
+    ReasonLabel->clear();
+}

@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -12,6 +13,8 @@ class TAddFilterForm : public QDialog {
  public:
   explicit TAddFilterForm(QWidget* owner = nullptr);
   QLineEdit* Edit1 = nullptr;
+  // Why OK is greyed out, when it is; empty otherwise.
+  QLabel* ReasonLabel = nullptr;
   QPushButton *BitBtn1 = nullptr, *BitBtn2 = nullptr, *helpbutton = nullptr;
   void Edit1Change();
 };

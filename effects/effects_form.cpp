@@ -293,6 +293,10 @@ void TEffectsForm::AddPresetControls(QWidget* page) {
   h->setContentsMargins(0, 0, 0, 0);
   ComboBox3 = new QComboBox(row);
   ComboBox3->setObjectName("ComboBox3");
+  // A saved filter's name shows as much of itself as the built-in choices do, however narrow
+  // the buttons beside it leave the row.
+  ComboBox3->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  ComboBox3->setMinimumContentsLength(16);
   h->addWidget(ComboBox3, 1);
   SpeedButton3 = new QToolButton(row);
   SpeedButton3->setObjectName("SpeedButton3");

@@ -319,7 +319,7 @@ void TBitMapForm::BuildControls() {
   connect(ComboBox2, &QComboBox::currentIndexChanged, this, [this] { ComboBox2Change(); });
   connect(SRCheckBox2, &TSRCheckBox::OnChange, this, [this] { SRCheckBox2Click(); });
   connect(BitBtn1, &QPushButton::clicked, this, [this] { done(irOk); });
-  connect(BitBtn2, &QPushButton::clicked, this, [this] { done(irCancel); });
+  connect(BitBtn2, &QPushButton::clicked, this, [this] { CancelOrStopBuild(); });
   connect(BitBtn8, &QPushButton::clicked, this, [this] { done(irEdit); });
   connect(BitBtn3, &QPushButton::clicked, this, [] { ShowHelpContext(18); });
   connect(BitBtn4, &QPushButton::clicked, this, [this] { BitBtn4Click(); });
@@ -599,7 +599,7 @@ void TBitMapForm::keyPressEvent(QKeyEvent* event) {
     return;
   }
   if (event->key() == Qt::Key_Escape) {
-    done(irCancel);
+    CancelOrStopBuild();
     return;
   }
   QDialog::keyPressEvent(event);
@@ -970,6 +970,16 @@ void TBitMapForm::TakeFrameDelay(int frame, tMultiRec& record) const {
   record.Delay = delay > 0 ? std::max(1, TicksOfGifDelay(delay)) : tMultiRec().Delay;
 }
 
+void TBitMapForm::CancelOrStopBuild() {
+  // While an animation is being built, Cancel stops the build and keeps the frames made so
+  // far; the window stays, as after a failed build.
+  if (building_) {
+    stopBuild_ = true;
+    return;
+  }
+  done(irCancel);
+}
+
 void TBitMapForm::SpeedButton1Click() {
   if (!commands_ || (SourceKind != 1 && SourceKind != 2)) return;
   const int count = FrameCount();
@@ -981,7 +991,13 @@ void TBitMapForm::SpeedButton1Click() {
   const bool transparentKnown = SourceKind == 2 && picture_.HasTransparent;
   const TColor32 transparent = picture_.TransparentColor;
   building_ = true;
-  QList<QWidget*> disabled = {HomeBtn, LeftBtn, RightBtn, EndBtn, SpeedButton1, SettingsPanel, ButtonColumn, SpinEdit1};
+  stopBuild_ = false;
+  // Cancel stays enabled: it stops the build.
+  QList<QWidget*> disabled = {HomeBtn, LeftBtn, RightBtn, EndBtn,  SpeedButton1, SettingsPanel, SpinEdit1,
+                              BitBtn5, BitBtn8, BitBtn4,  BitBtn7, BitBtn6,      BitBtn1,       BitBtn3};
+  // What was disabled before (Crop for a picture's frames) stays so after.
+  std::vector<bool> wasEnabled;
+  for (QWidget* w : disabled) wasEnabled.push_back(!w->testAttribute(Qt::WA_ForceDisabled));
   for (QWidget* w : disabled) w->setEnabled(false);
   PaintBox1->hide();
   Panel5->show();
@@ -992,12 +1008,21 @@ void TBitMapForm::SpeedButton1Click() {
     ShowFramePicture(frames.back());
     TChildForm* anim = commands_->NewFile("", f.width(), f.height(), colorIndex, nkAnimation);
     if (anim == nullptr) throw Exception("The animation could not be made.");
+    // Each frame is reduced to the chosen colours as it is added; the frames before it were
+    // reduced when they came, so reducing them again would only make every frame cost more
+    // than the one before.
+    struct FrameByFrame {
+      Document& doc;
+      explicit FrameByFrame(Document& d) : doc(d) { doc.ReducesCurrentFrameOnly = true; }
+      ~FrameByFrame() { doc.ReducesCurrentFrameOnly = false; }
+    } frameByFrame(anim->doc);
     FillImage(*anim, *anim->doc.Images.Head(), c, transparentKnown, transparent);
     TakeFrameDelay(frames.back(), *anim->doc.Images.Head());
     Gauge1->setValue(1);
     for (auto it = frames.rbegin() + 1; it != frames.rend(); ++it) {
-      ShowFramePicture(*it);
       QApplication::processEvents();
+      if (stopBuild_) break;
+      ShowFramePicture(*it);
       tMultiRec* made = anim->doc.NewMultiIcon(f.width(), f.height(), true, anim->doc.Images.Head(), c);
       if (made == nullptr) throw Exception("The frame could not be added.");
       made->Width = f.width();
@@ -1012,13 +1037,14 @@ void TBitMapForm::SpeedButton1Click() {
     // The window stays usable and the part-built animation stays open; the user is told.
     Tell("Error", std::string("The animation could not be completed: ") + e.what());
   }
-  for (QWidget* w : disabled) w->setEnabled(true);
+  for (qsizetype i = 0; i < disabled.size(); ++i) disabled[i]->setEnabled(wasEnabled[size_t(i)]);
   Panel5->hide();
   vcrstop->hide();
   VcrPlay->show();
   playing_ = false;
   PaintBox1->show();
   building_ = false;
+  stopBuild_ = false;
 }
 
 void TBitMapForm::SpeedButton2Click() {
@@ -1110,13 +1136,23 @@ void TBitMapForm::BitBtn5Click() {
                        ": " + fs::path(name).filename().string() + " was not written.");
     return;
   }
-  if (settings_.AddToMru) settings_.AddToMru(name);
   const int i = std::clamp(ComboBox2->currentIndex(), 0, 4);
   try {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     struct Restore {
       ~Restore() { QApplication::restoreOverrideCursor(); }
     } restore;
+    WriteExport(name, e, i);
+  } catch (const std::exception& ex) {
+    ShowExceptionMessage(ex);
+    return;
+  }
+  // Only a file that was written goes on File's recent list.
+  if (settings_.AddToMru) settings_.AddToMru(name);
+}
+
+void TBitMapForm::WriteExport(const std::string& name, const std::string& e, int i) {
+  {
     if (e == ".ICO") {
       // One image at the chosen depth.
       TStandaloneFormatServices services;
@@ -1229,8 +1265,6 @@ void TBitMapForm::BitBtn5Click() {
         if ((px & 0x00FFFFFFu) == (settings_.PaperColor & 0x00FFFFFFu)) px &= 0x00FFFFFFu;
     }
     WriteImageFile(name, image);
-  } catch (const std::exception& ex) {
-    ShowExceptionMessage(ex);
   }
 }
 

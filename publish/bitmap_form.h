@@ -117,6 +117,11 @@ class TBitMapForm : public QDialog, public TImportWindow {
   void VcrPlayClick();
   void vcrstopClick();
   void SpeedButton1Click();
+  // Cancel and Escape: close the window, or, while an animation is being built, stop the build.
+  void CancelOrStopBuild();
+  // Writes the picture to `name` as Export does, by its upper-case extension `e` at colour
+  // choice `i`; throws when it cannot.
+  void WriteExport(const std::string& name, const std::string& e, int i);
   void SpeedButton2Click();
 
   // Dialog hooks (tests replace them).
@@ -204,6 +209,7 @@ class TBitMapForm : public QDialog, public TImportWindow {
   bool cropMode_ = false;
   bool dotted_ = true;
   bool building_ = false;
+  bool stopBuild_ = false;  // Cancel was clicked while an animation was being built
   bool playing_ = false;
   int pressX_ = 0, pressY_ = 0;
   int magnifierX_ = -1, magnifierY_ = -1;

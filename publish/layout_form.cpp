@@ -709,7 +709,6 @@ bool TLayoutform::ExportTo(const std::string& chosen) {
     return false;
   }
   if (!MayReplaceFile(path)) return false;
-  setWindowTitle(QString::fromStdString(path));
   if (!RenderPage()) return false;
   TPageExport options;
   options.DpiX = layout_->LayoutDpiX;
@@ -727,6 +726,8 @@ bool TLayoutform::ExportTo(const std::string& chosen) {
     ShowExceptionMessage(e);
     return false;
   }
+  // The window takes the name of a page that was written, not of one that failed.
+  setWindowTitle(QString::fromStdString(path));
   // A picture holds one page: the images that print on the pages after it are not in it.
   if (const int later = layout_->ImagesAfterFirstPage(); later > 0)
     AlertMessage("Information", PageLeavesOutText(later, layout_->PageCount()));

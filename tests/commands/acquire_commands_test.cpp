@@ -29,7 +29,8 @@ class TFakeScanner : public TScanner {
   bool dialogAnswer = true;
   bool feeds = false;
   int pages = 1;
-  int jamAtPage = -1;  // 0-based page whose transfer jams
+  int jamAtPage = -1;        // 0-based page whose transfer jams
+  int jamStatus = ssJammed;  // what the broken transfer answers
   bool noDevices = false;
   std::vector<std::string> calls;
   std::function<void()> whileLooking;  // runs while the devices are looked for
@@ -51,7 +52,7 @@ class TFakeScanner : public TScanner {
     for (int i = 0; i < pages; ++i) {
       TFakeFrame f = GreyFrame(20 + i, 10, std::vector<uint8_t>(size_t(20 + i) * 10, uint8_t(40 * i)));
       if (i == jamAtPage) {
-        f.FailStatus = ssJammed;
+        f.FailStatus = jamStatus;
         f.FailAfter = 30;
       }
       device->Frames.push_back(f);
@@ -190,6 +191,33 @@ TEST(AcquireCommands, AFeederRunMakesOneDocumentAPageAndAJamKeepsTheEarlierOnes)
   jam.commands->AcquirefromDigitalCamera1Click();
   EXPECT_EQ(jam.Documents().size(), 1u);
   EXPECT_TRUE(jam.messages.empty());
+}
+
+// The scanner paths' source dialog is gone by the time the page fails: the reason is told, in
+// the device's own words, and no document is made. A cancelled transfer stays silent.
+TEST(AcquireCommands, APageThatFailsWhileReadingIsTold) {
+  struct Case {
+    int setting;
+    int status;
+    std::vector<std::string> messages;
+  };
+  const Case cases[] = {
+      {1, ssIoError, {"The page could not be scanned: Error during device I/O."}},
+      {2, ssIoError, {"The page could not be scanned: Error during device I/O."}},
+      {5, ssIoError, {"The page could not be scanned: Error during device I/O."}},
+      {1, ssJammed, {"The page could not be scanned: Document feeder jammed."}},
+      {1, ssCancelled, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.setting) + " " + ScanStatusText(c.status));
+    Acquire a;
+    a.scanner->jamAtPage = 0;
+    a.scanner->jamStatus = c.status;
+    a.commands->UseAltTwain = c.setting;
+    a.commands->Acquire1Click();
+    EXPECT_EQ(a.messages, c.messages);
+    EXPECT_TRUE(a.Documents().empty());
+  }
 }
 
 TEST(AcquireCommands, TheNextCommandClosesTheCameraPathsDevice) {
@@ -350,10 +378,8 @@ TEST(AcquireCommands, NoDeviceIsToldAndTheSearchIsShown) {
     std::vector<std::string> scannerCalls;
   };
   const Case cases[] = {
-      {0, &TAcquireCommands::Acquire1Click, {"reload", "devices"}},
-      {1, &TAcquireCommands::Acquire1Click, {"devices"}},
-      {2, &TAcquireCommands::Acquire1Click, {"devices"}},
-      {5, &TAcquireCommands::Acquire1Click, {"devices"}},
+      {0, &TAcquireCommands::Acquire1Click, {"reload", "devices"}}, {1, &TAcquireCommands::Acquire1Click, {"devices"}},
+      {2, &TAcquireCommands::Acquire1Click, {"devices"}},           {5, &TAcquireCommands::Acquire1Click, {"devices"}},
       {1, &TAcquireCommands::SelectScanner1Click, {"devices"}},
   };
   for (const Case& c : cases) {

@@ -194,6 +194,39 @@ TEST_F(ColorDepthTest, AnimationReducesEveryFrameAndRestartsUndo) {
   EXPECT_EQ(doc.DocPalette, doc.Images.At(2)->Palette);
 }
 
+// While an animation is built frame by frame, each reduction takes the frame just added and
+// leaves the ones before it as they are, whatever the command.
+TEST_F(ColorDepthTest, AnAnimationBeingBuiltReducesOnlyItsCurrentFrame) {
+  for (DepthCommand command :
+       {DepthCommand::TwoColors, DepthCommand::Windows16, DepthCommand::Optimized16, DepthCommand::Optimized256}) {
+    SCOPED_TRACE(DepthCommandItem(command));
+    Document doc;
+    doc.DocKind = dkAnimation;
+    for (int i = 0; i < 3; ++i) {
+      tMultiRec& r = doc.AddImage(32, 32, kColors32Bit);
+      Gradient(r.Image);
+      r.Image.SetPixel(0, 0, Color32Of(uint8_t(i * 50), 9, 9, 255));
+    }
+    std::vector<TBitmap32> before(3);
+    for (int i = 0; i < 3; ++i) before[size_t(i)].Assign(doc.Images.At(i)->Image);
+    doc.LoadImageIntoCanvas(1);
+    doc.ReducesCurrentFrameOnly = true;
+    ChangeColorDepth(doc, command, {});
+    for (int i : {0, 2}) {
+      EXPECT_TRUE(doc.Images.At(i)->Image.EqualsBitmap(&before[size_t(i)])) << i;
+      EXPECT_EQ(doc.Images.At(i)->Colors, kColors32Bit) << i;
+    }
+    EXPECT_FALSE(doc.Images.At(1)->Image.EqualsBitmap(&before[1]));
+    // Clear pixels take the paper colour at 2 colours: only the shown ones count.
+    std::set<TColor32> shown;
+    const TBitmap32& reduced = doc.Images.At(1)->Image;
+    for (int64_t k = 0, n = int64_t(reduced.Width()) * reduced.Height(); k < n; ++k)
+      if (AlphaOf(reduced.Bits()[k]) != 0) shown.insert(reduced.Bits()[k] & 0x00FFFFFFu);
+    EXPECT_LE(shown.size(), size_t(doc.Images.At(1)->Colors));
+    EXPECT_TRUE(doc.Canvas.EqualsBitmap(&doc.Images.At(1)->Image));
+  }
+}
+
 TEST_F(ColorDepthTest, RelabellingChangesNoPixelNorPalette) {
   Document doc;
   MakeIcon(doc, 32, 32, 256);

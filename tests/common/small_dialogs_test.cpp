@@ -244,9 +244,66 @@ TEST(DupForm, SelectAllAndDrawnItems) {
   QRect item1 = form.CheckListBox1->visualItemRect(form.CheckListBox1->item(1));
   QRect item2 = form.CheckListBox1->visualItemRect(form.CheckListBox1->item(2));
   EXPECT_EQ(item0.height(), 60);
-  EXPECT_GT(countColour(item0, qRgb(255, 0, 0)), 32 * 40) << "first image drawn 32 wide";
-  EXPECT_GT(countColour(item1, qRgb(0, 0, 255)), 32 * 40);
+  // Square images stay square, 32 wide.
+  EXPECT_EQ(countColour(item0, qRgb(255, 0, 0)), 32 * 32) << "first image drawn 32 x 32";
+  EXPECT_EQ(countColour(item1, qRgb(0, 0, 255)), 32 * 32);
   EXPECT_EQ(countColour(item2, qRgb(255, 0, 0)) + countColour(item2, qRgb(0, 0, 255)), 0);
 }
 
 }  // namespace
+
+// The dialog shows what it copies: the whole original however large, previews in their own
+// proportions, and its whole warning.
+TEST(DupForm, ShowsWholePicturesAndTheWholeWarning) {
+  struct Case {
+    QSize box, image, drawn;
+  };
+  const Case cases[] = {
+      {{32, 51}, {16, 16}, {32, 32}},   {{32, 51}, {8, 24}, {17, 51}},    {{32, 51}, {256, 64}, {32, 8}},
+      {{72, 72}, {256, 256}, {72, 72}}, {{72, 72}, {256, 128}, {72, 36}},
+  };
+  for (const Case& c : cases) {
+    const QRect r = DupFittedRect(QRect(QPoint(10, 20), c.box), c.image);
+    EXPECT_EQ(r.size(), c.drawn) << c.image.width() << "x" << c.image.height();
+    EXPECT_TRUE(QRect(QPoint(10, 20), c.box).contains(r));
+    EXPECT_LE(std::abs((r.left() - 10) - (10 + c.box.width() - r.right() - 1)), 1) << "centred across";
+  }
+
+  TDupform form;
+  // A 256 x 256 original, red left half and blue right half: both edges show, inside the frame.
+  QImage original(256, 256, QImage::Format_ARGB32);
+  original.fill(qRgb(255, 0, 0));
+  for (int y = 0; y < 256; ++y)
+    for (int x = 128; x < 256; ++x) original.setPixel(x, y, qRgb(0, 0, 255));
+  form.ShowOriginal(original);
+  const QImage shown = form.Image1->pixmap().toImage();
+  EXPECT_EQ(shown.size(), form.Image1->size());
+  EXPECT_EQ(shown.pixel(1, 36), qRgb(255, 0, 0));
+  EXPECT_EQ(shown.pixel(shown.width() - 2, 36), qRgb(0, 0, 255));
+  // One that fits keeps its pixels.
+  form.ShowOriginal(SolidImage(32, 32, qRgb(0, 255, 0)));
+  EXPECT_EQ(form.Image1->pixmap().size(), QSize(32, 32));
+
+  // A tall preview stays tall.
+  std::vector<DupImageInfo> images = {{SolidImage(8, 24, qRgb(0, 255, 0)), 8, 24, 256}};
+  form.FirstImage = [&](int steps) -> std::optional<DupImageInfo> {
+    if (steps != 0) return std::nullopt;
+    return images[0];
+  };
+  form.FillList(1);
+  form.show();
+  QApplication::processEvents();
+  const QImage shot = form.CheckListBox1->viewport()->grab().toImage();
+  QRect green;
+  for (int y = 0; y < shot.height(); ++y)
+    for (int x = 0; x < shot.width(); ++x)
+      if (shot.pixel(x, y) == qRgb(0, 255, 0)) green |= QRect(x, y, 1, 1);
+  EXPECT_EQ(green.size(), QSize(17, 51));
+
+  // The warning's every line fits its label, and the label fits the dialog.
+  QLabel* warning = form.spSkinStdLabel1;
+  EXPECT_TRUE(warning->text().endsWith("overwritten by the Original Icon."));
+  EXPECT_GE(warning->height(), warning->heightForWidth(warning->width()));
+  EXPECT_LE(warning->geometry().bottom(), form.EPanel1->height());
+  EXPECT_LE(warning->geometry().right(), form.CheckListBox1->x());
+}

@@ -3,10 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTest>
 #include <QToolButton>
 
@@ -100,10 +104,26 @@ TEST(EffectsFormPresets, NamesTakeNoCommaAndTheNameDialogWantsOne) {
   EXPECT_TRUE(dialog.BitBtn1->isEnabled());
   dialog.Edit1->clear();
   EXPECT_FALSE(dialog.BitBtn1->isEnabled());
+  EXPECT_EQ(dialog.ReasonLabel->text(), "Type a name for the filter.");
   dialog.Edit1->setText("a,b");
   EXPECT_FALSE(dialog.BitBtn1->isEnabled());
+  EXPECT_EQ(dialog.ReasonLabel->text(), "A filter's name cannot hold a comma.");
   dialog.Edit1->setText("Edge");
   EXPECT_TRUE(dialog.BitBtn1->isEnabled());
+  EXPECT_EQ(dialog.ReasonLabel->text(), "");
+}
+
+// The Filter field is as wide as 16 characters of its font, on the page as laid out.
+TEST(EffectsFormPresets, TheFilterFieldShowsSixteenCharacters) {
+  PresetsForm f(kSharpen);
+  f.form.show();
+  QApplication::processEvents();
+  QComboBox* field = f.form.ComboBox3;
+  ASSERT_TRUE(field);
+  QStyleOptionComboBox option;
+  option.initFrom(field);
+  const QRect text = field->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, field);
+  EXPECT_GE(text.width(), field->fontMetrics().horizontalAdvance(QString(16, 'x')));
 }
 
 TEST(EffectsFormPresets, AFailedSaveIsReported) {

@@ -930,6 +930,84 @@ TEST_F(ImportWindowFixture, AFailedAnimationIsToldAndKeepsWhatWasBuilt) {
   EXPECT_EQ(commands->Children().back()->doc.ImageCount(), 2);
 }
 
+namespace {
+
+// Colour commands that click the window's Cancel while the third frame is being made.
+struct TCancellingReduction : TImportReduction {
+  TBitMapForm* window = nullptr;
+  int runs = 0;
+  bool cancelEnabled = false, okEnabled = true;
+  void Reduce(TChildForm&, TImportReduce) override {
+    if (++runs != 3 || window == nullptr) return;
+    cancelEnabled = window->BitBtn2->isEnabled();
+    okEnabled = window->BitBtn1->isEnabled();
+    window->BitBtn2->click();
+  }
+};
+
+}  // namespace
+
+// Cancel stays live while an animation is built: it stops the build after the frame in hand,
+// keeps the frames made so far open, and leaves the window as it was before the build.
+TEST_F(ImportWindowFixture, CancelStopsAnAnimationBeingBuiltAndKeepsWhatWasBuilt) {
+  const std::string file =
+      Convert("-dispose none -size 8x8 xc:red xc:lime xc:blue xc:black xc:white xc:yellow", "six.gif");
+  TCancellingReduction cancelling;
+  SetImportReduction(&cancelling);
+  const size_t before = commands->Children().size();
+  bool stillShown = false, cropEnabled = true, okAfter = false;
+  Open(file, [&](TBitMapForm& w) {
+    cancelling.window = &w;
+    const bool cropBefore = w.BitBtn6->isEnabled();
+    w.ComboBox2->setCurrentIndex(2);
+    w.SpinEdit1->setValue(1);
+    w.SpeedButton1Click();
+    stillShown = w.result() != irCancel;
+    cropEnabled = w.BitBtn6->isEnabled() != cropBefore;
+    okAfter = w.BitBtn1->isEnabled() && w.BitBtn2->isEnabled() && w.SpeedButton1->isEnabled();
+    EXPECT_FALSE(w.Panel5->isVisibleTo(&w));
+    return int(irCancel);
+  });
+  SetImportReduction(nullptr);
+  EXPECT_TRUE(cancelling.cancelEnabled) << "Cancel is usable during the build";
+  EXPECT_FALSE(cancelling.okEnabled);
+  EXPECT_TRUE(stillShown) << "the click stopped the build, not the window";
+  EXPECT_FALSE(cropEnabled) << "Crop keeps the state it had before the build";
+  EXPECT_TRUE(okAfter);
+  EXPECT_EQ(cancelling.runs, 3);
+  ASSERT_EQ(commands->Children().size(), before + 1);
+  // The frames are made last first: the three kept are the last three, in order.
+  const TChildForm* anim = commands->Children().back();
+  ASSERT_EQ(anim->doc.ImageCount(), 3);
+  EXPECT_FALSE(anim->doc.ReducesCurrentFrameOnly);
+  const std::vector<TColor32> want = {0xFF000000u, 0xFFFFFFFFu, 0xFFFFFF00u};
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(Pixel(anim->doc.Images.At(i)->Image, 3, 3), want[size_t(i)]) << i;
+}
+
+// File's recent list takes an exported file only once it is written.
+TEST_F(ImportWindowFixture, OnlyAWrittenExportGoesOnTheRecentList) {
+  const std::string picture = Convert("-size 20x20 xc:red", "recent.png");
+  struct Case {
+    std::string out;
+    bool written;
+  };
+  const Case cases[] = {{dir.File("no-such-folder/page.bmp"), false},
+                        {dir.File("no-such-folder/page.ico"), false},
+                        {dir.File("page.bmp"), true},
+                        {dir.File("page.ico"), true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.out);
+    Open(picture, [&](TBitMapForm& w) {
+      w.ChooseExportFile = [&] { return c.out; };
+      w.BitBtn5Click();
+      return int(irCancel);
+    });
+    EXPECT_EQ(fs::exists(c.out), c.written);
+    const auto& recent = commands->MRUFileList1;
+    EXPECT_EQ(std::find(recent.begin(), recent.end(), c.out) != recent.end(), c.written);
+  }
+}
+
 TEST_F(ImportWindowFixture, ExportWithTheProgramsPaletteUsesItsFirstSixteenColours) {
   main.form->OptPal = true;
   if (!AppPalette()) StartAppPalette();

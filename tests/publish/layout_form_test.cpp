@@ -424,6 +424,10 @@ TEST(LayoutForm, ExportWritesEveryFormatWithItsDpi) {
   EXPECT_FALSE(w.ExportTo(dir.File("page.xyz")));
   EXPECT_FALSE(std::filesystem::exists(dir.File("page.xyz")));
   EXPECT_NE(m.messages.alerts.back().text.find(".XYZ"), std::string::npos);
+  // A page that cannot be written leaves the window the name of the last one that was.
+  const QString title = w.windowTitle();
+  EXPECT_FALSE(w.ExportTo(dir.File("no-such-folder/page.bmp")));
+  EXPECT_EQ(w.windowTitle(), title);
   // Overwriting asks; No leaves the old file.
   const auto before = std::filesystem::file_size(dir.File("page.tga"));
   m.messages.Answer(mrNo);
