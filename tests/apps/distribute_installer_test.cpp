@@ -195,7 +195,8 @@ TEST(DistributeIcons, AFailedCompileRemovesTheEarlierInstallerAndSaysSo) {
 }
 
 // With the files installed one by one, no collection program is installed, so neither the
-// menu nor the desktop gets an entry that would start it.
+// menu nor the desktop gets an entry that would start it; the only entry is the uninstaller's,
+// which the script asks for and which runs a program that is there.
 TEST(DistributeIcons, FilesInstalledOneByOneGetNoEntriesThatStartNothing) {
   TempDir work;
   ScriptedMessages messages;
@@ -216,5 +217,11 @@ TEST(DistributeIcons, FilesInstalledOneByOneGetNoEntriesThatStartNothing) {
   ASSERT_EQ(home.Run({installer, "--silent", "--dir", app}, &err), 0) << err;
   EXPECT_TRUE(fs::exists(app + "/Readme.txt"));
   EXPECT_FALSE(fs::exists(app + "/Files.exe"));
-  for (const std::string& path : home.Everything()) EXPECT_NE(fs::path(path).extension(), ".desktop") << path;
+  for (const std::string& path : home.Everything()) {
+    if (fs::path(path).extension() != ".desktop") continue;
+    EXPECT_EQ(fs::path(path).filename().string().rfind("Uninstall ", 0), 0u) << path;
+    const std::vector<uint8_t> entry = ReadBytes(path);
+    EXPECT_NE(std::string(entry.begin(), entry.end()).find("unins000"), std::string::npos) << path;
+  }
+  EXPECT_TRUE(fs::exists(app + "/unins000.exe"));
 }
