@@ -288,30 +288,31 @@ constexpr const char* kUserPage = "User Defined";
 void TEffectsForm::AddPresetControls(QWidget* page) {
   auto* form = qobject_cast<QFormLayout*>(page->layout());
   if (!form) return;
-  auto* row = new QWidget(page);
-  auto* h = new QHBoxLayout(row);
-  h->setContentsMargins(0, 0, 0, 0);
-  ComboBox3 = new QComboBox(row);
+  ComboBox3 = new QComboBox(page);
   ComboBox3->setObjectName("ComboBox3");
-  // A saved filter's name shows as much of itself as the built-in choices do, however narrow
-  // the buttons beside it leave the row.
+  // A saved filter's name shows as much of itself as the built-in choices do; the buttons go
+  // on a row of their own so the field takes no more room than the page already has.
   ComboBox3->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
   ComboBox3->setMinimumContentsLength(16);
-  h->addWidget(ComboBox3, 1);
-  SpeedButton3 = new QToolButton(row);
+  auto* buttons = new QWidget(page);
+  auto* h = new QHBoxLayout(buttons);
+  h->setContentsMargins(0, 0, 0, 0);
+  SpeedButton3 = new QToolButton(buttons);
   SpeedButton3->setObjectName("SpeedButton3");
   SpeedButton3->setText("New");
   h->addWidget(SpeedButton3);
-  SpeedButton4 = new QToolButton(row);
+  SpeedButton4 = new QToolButton(buttons);
   SpeedButton4->setObjectName("SpeedButton4");
   SpeedButton4->setText("Delete");
   h->addWidget(SpeedButton4);
+  h->addStretch(1);
   Edit1 = new QLineEdit(page);
   Edit1->setObjectName("Edit1");
   // A comma would end the name in the presets file.
   Edit1->setValidator(new QRegularExpressionValidator(QRegularExpression("[^,\\r\\n]*"), Edit1));
-  form->insertRow(0, "Filter:", row);
-  form->insertRow(1, "Name:", Edit1);
+  form->insertRow(0, "Filter:", ComboBox3);
+  form->insertRow(1, "", buttons);
+  form->insertRow(2, "Name:", Edit1);
   connect(ComboBox3, &QComboBox::currentIndexChanged, this, [this](int i) {
     if (!syncing_ && i >= 0) ComboBox3Change(i);
   });

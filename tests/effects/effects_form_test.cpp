@@ -788,5 +788,7 @@ TEST(EffectsForm, ChoiceFieldsHoldTheirLongestItem) {
   }
   EXPECT_GT(checked, 50);
   // Giving way is the exception for the one page too wide for the tests' screen, not the rule.
-  EXPECT_LE(held.size(), 1u) << held.size() << " pages held to the screen";
+  std::string names;
+  for (const std::string& page : held) names += " " + page;
+  EXPECT_LE(held.size(), 1u) << held.size() << " pages held to the screen:" << names;
 }
