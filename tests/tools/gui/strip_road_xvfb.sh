@@ -7,6 +7,8 @@
 # Ctrl+S saves it. The grip is found on the screen by its arrow beside the canvas (grey cells in
 # both icons), "+" as the first of the glyphs under the strip.
 # Usage: strip_road_xvfb.sh <tessarine program> <work folder>
+# Run by hand for now: its grip finder can take the canvas's scroll bar for the grip once the
+# strip stands open, so it is not yet one of the suite's roads.
 # Leaves <work folder>/one.ico and prints "strip road ok" when Pillow reads both sizes from it.
 set -eu
 program=$1
