@@ -71,24 +71,6 @@ void AlphaPrePass(TBitmap32& picture, TBitmap32& canvas, const TRect& R, int int
   }
 }
 
-// Below 32 bits alpha 1 marks a pixel that inverts the screen, and no blend makes one: the
-// inverting pixels of a placed picture (an icon pasted, a selection moved) go in as they are.
-void KeepInvertingPixels(const TBitmap32& picture, const TBitmap32& canvas, const TRect& R,
-                         std::vector<std::pair<TPoint, TColor32>>& kept) {
-  if (R.Right - R.Left != picture.Width() || R.Bottom - R.Top != picture.Height()) return;
-  for (int j = 0; j < picture.Height(); ++j) {
-    const int cy = R.Top + j;
-    if (cy < 0 || cy >= canvas.Height()) continue;
-    for (int i = 0; i < picture.Width(); ++i) {
-      const int cx = R.Left + i;
-      if (cx < 0 || cx >= canvas.Width()) continue;
-      if (AlphaOf(picture.Pixel(i, j)) == 1) kept.push_back({{cx, cy}, picture.Pixel(i, j)});
-    }
-  }
-}
-
-// The same for a picture placed stretched or not: each canvas pixel takes the picture pixel it
-// shows, and an inverting one goes in as it is.
 void KeepInvertingPixels(const TBitmap32& picture, TBitmap32& canvas, const TRect& R, int intensity) {
   const int rw = R.Width(), rh = R.Height();
   if (intensity <= 0 || picture.Empty() || canvas.Empty() || rw <= 0 || rh <= 0) return;
@@ -138,7 +120,6 @@ void MergeLayerPicture(TBitmap32& picture, TBitmap32& canvas, const TRect& R, co
   // text left behind by the next click blend as they always have: letters on a clear image
   // come out opaque whatever the intensity.
   if (form != TMergeForm::mFlatten) onClear.clear();
-  if (form == TMergeForm::mFlatten && !s.ChannelTabs) KeepInvertingPixels(picture, canvas, R, onClear);
   picture.SetDrawMode(dmBlend);
   picture.SetMasterAlpha(uint32_t(A));
   const TRect whole = picture.BoundsRect();
@@ -167,6 +148,8 @@ void MergeLayerPicture(TBitmap32& picture, TBitmap32& canvas, const TRect& R, co
     picture.ShadowDirection = direction;
   }
   for (const auto& [at, placed] : onClear) canvas.SetPixel(at.X, at.Y, placed);
+  // Below 32 bits no blend makes an inverting pixel: a flattened picture's go in as they are.
+  if (form == TMergeForm::mFlatten && !s.ChannelTabs) KeepInvertingPixels(picture, canvas, R, A);
   canvas.NotifyChange();
 }
 

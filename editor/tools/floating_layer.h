@@ -28,11 +28,6 @@ void FreeFloatLayer(TToolView& view, TToolState& state);
 // The pre-pass of a merge at R with the channel tabs shown: opaque layer pixels go into the
 // canvas with their alpha scaled by the intensity; clear ones take the canvas pixel under them.
 void AlphaPrePass(TBitmap32& picture, TBitmap32& canvas, const TRect& R, int intensity);
-// Below 32 bits: the picture's inverting pixels (alpha 1) and where they go in the canvas when
-// it is placed unstretched at R, for the caller to put in after its blend.
-void KeepInvertingPixels(const TBitmap32& picture, const TBitmap32& canvas, const TRect& R,
-                         std::vector<std::pair<TPoint, TColor32>>& kept);
-
 // After a blend of `picture` into the canvas at R on an image without the channel tabs (16 or
 // 256 colours, a cursor): the picture's pixels that invert the screen (alpha 1) go in as they
 // are, where the blend would have made them an opaque pixel of the colour under the mask. The

@@ -121,8 +121,6 @@ void PlacePicture(const TBitmap32& picture, TBitmap32& canvas, const TRect& R, i
         canvas.SetPixel(cx, cy, placed);
       }
     }
-  } else {
-    KeepInvertingPixels(picture, canvas, R, onClear);
   }
   // The blend changes only the copy's drawing settings, never the floating picture.
   TBitmap32& source = const_cast<TBitmap32&>(picture);
