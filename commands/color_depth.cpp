@@ -7,6 +7,7 @@
 #include "common/app_palette.h"
 #include "formats/ico_format.h"
 #include "formats/image_list.h"
+#include "paint/resample.h"
 #include "paint/picture_ops.h"
 
 namespace {
@@ -125,6 +126,8 @@ DepthResult ReduceAnimation(Document& doc, DepthCommand command, const DepthOpti
   const bool standard16 = command == DepthCommand::TwoColors || command == DepthCommand::Windows16;
   for (const auto& frame : doc.Images) {
     if (doc.ReducesCurrentFrameOnly && frame.get() != doc.Current()) continue;
+    if (frame->Colors == kColors32Bit && !frame->Image.Empty())
+      MaskTrueColourPicture(frame->Image.View(), options.InvertedPainted);
     LogPalette used = Reduce(frame->Image, command, options);
     frame->Colors = row.colors;
     frame->Palette = standard16 ? Default16(16) : used;
@@ -202,6 +205,8 @@ DepthResult ChangeColorDepth(Document& doc, DepthCommand command, const DepthOpt
 
   const DepthRow& row = RowOf(command);
   doc.View().ShowChannelTabs(false);
+  if (doc.DepthIndex == 4 && !doc.Canvas.Empty())
+    MaskTrueColourPicture(doc.Canvas.View(), options.InvertedPainted);
   LogPalette used = Reduce(doc.Canvas, command, options);
   if (command == DepthCommand::TwoColors) PaperUnderClear(doc.Canvas, options.Paper);
   const LogPalette shown = command == DepthCommand::Windows16 ? Default16(256) : used;

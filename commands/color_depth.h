@@ -38,6 +38,9 @@ struct DepthOptions {
   DitherMethod Dither = DitherMethod::None;
   TColor32 Paper = 0xFFFFFFFF;         // "2 Colors" gives alpha-0 pixels its red, green and blue
   const LogPalette* Edited = nullptr;  // "256 User Defined Colors": the edited palette (256 entries)
+  // The window was painted with the inverted colour: a 32-bit picture's pixels at alpha 1
+  // invert the screen once reduced (see MaskTrueColourPicture).
+  bool InvertedPainted = false;
 };
 
 // What a depth command leaves for the window: the palette the program-wide palette and the
@@ -51,7 +54,8 @@ struct DepthResult {
 // in the current image (one undo step); animations reduce every frame, reload the current one
 // and restart the undo chain with it. The relabelling commands change the current image only.
 // The document's DepthIndex, palettes, the images' colour codes and the current image's
-// stored size follow. UserDefined256 without an edited palette does nothing.
+// stored size follow. UserDefined256 without an edited palette does nothing. A 32-bit picture
+// first puts its almost clear pixels under the mask (MaskTrueColourPicture).
 DepthResult ChangeColorDepth(Document& doc, DepthCommand command, const DepthOptions& options);
 
 // Maps onto a fixed 256-entry palette: the document palette (useDocPalette) or the program

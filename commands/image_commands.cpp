@@ -107,6 +107,7 @@ int CheckedDithermethod(const TMainForm& form) {
 
 bool RunDepthCommandOn(TMainForm& form, TChildForm& child, DepthCommand command) {
   DepthOptions options = OptionsFor(form);
+  options.InvertedPainted = child.InvertedDrawn;
   std::optional<LogPalette> edited;
   if (command == DepthCommand::UserDefined256) {
     if (!Editor()) return false;

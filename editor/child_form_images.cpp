@@ -24,6 +24,7 @@
 #include "editor/image_command_links.h"
 #include "editor/image_list_commands.h"
 #include "editor/image_strip.h"
+#include "paint/resample.h"
 #include "platform/messages.h"
 #include "platform/random.h"
 
@@ -222,10 +223,14 @@ void TChildForm::AddBtnClick() {
         const int colors = NewIconColorCode(form.ComboBox2->currentIndex(), sixteen);
         std::optional<TBitmap32> source;
         if (icon && form.CheckBox1->isChecked()) source = doc.Canvas;
+        const bool sourceTrueColour = doc.DepthIndex == 4;
         if (tMultiRec* made = AddNewImage(doc, width, height, colors, true, nullptr)) {
           if (source) {
             doc.Canvas.Assign(
                 ScaleIconImage(*source, width, height, ImageCommandLinks().SmoothEdges(), Host().Tools().PaperColor));
+            // A 32-bit picture copied into an image with a mask gets the mask as a reduction gives it.
+            if (sourceTrueColour && made->Colors != kColors32Bit)
+              MaskTrueColourPicture(doc.Canvas.View(), InvertedDrawn);
             doc.StoreCurrentImage();
             doc.PushUndo();
             const std::string reduce = ReductionCommandFor(made->Colors);
@@ -297,11 +302,15 @@ void TChildForm::SpeedButton4Click() {
     std::vector<int> targets;
     for (int i = 0; i < form.CheckListBox1->count(); ++i)
       if (form.CheckListBox1->item(i)->checkState() == Qt::Checked) targets.push_back(others[size_t(i)]);
+    const tMultiRec* from = doc.Images.At(source);
+    const bool sourceTrueColour = from != nullptr && from->Colors == kColors32Bit;
     for (int target : DuplicateOnto(doc, targets)) {
       // The copy takes the target's depth through the main window's reduction.
       const std::string reduce = ReductionCommandFor(doc.Images.At(target)->Colors);
       if (reduce.empty() || !ImageCommandLinks().DepthCommandAvailable(reduce)) continue;
       doc.LoadImageIntoCanvas(target);
+      if (sourceTrueColour && doc.Images.At(target)->Colors != kColors32Bit)
+        MaskTrueColourPicture(doc.Canvas.View(), InvertedDrawn);
       ImageCommandLinks().RunDepthCommand(*this, reduce);
       doc.StoreCurrentImage();
     }

@@ -493,6 +493,18 @@ void ResampleBitmap32WithAlpha(PixelView dst, int dstWidth, int dstHeight, Pixel
   Resample(dst, dstWidth, dstHeight, src, srcWidth, srcHeight, filter, support, kFilteredAlpha);
 }
 
+void MaskTrueColourPicture(PixelView picture, bool invertedPainted) {
+  for (int y = 0; y < picture.height; ++y) {
+    TColor32* row = picture.Row(y);
+    for (int x = 0; x < picture.width; ++x) {
+      TColor32& c = row[x];
+      const uint8_t a = AlphaOf(c);
+      if (a == 0 || a > kHardMaskAlpha || (invertedPainted && a == 1)) continue;
+      c &= 0x00FFFFFFu;
+    }
+  }
+}
+
 void CarryInvertingPixels(PixelView dst, PixelView nearest) {
   const int w = std::min(dst.width, nearest.width), h = std::min(dst.height, nearest.height);
   for (int y = 0; y < h; ++y) {

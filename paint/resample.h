@@ -64,3 +64,12 @@ void ResampleBitmap32WithAlpha(PixelView dst, int dstWidth, int dstHeight, Pixel
 // that one inverts the screen becomes that pixel, so the set grows and shrinks as a Resize
 // would make it.
 void CarryInvertingPixels(PixelView dst, PixelView nearest);
+
+// A 32-bit picture going to a depth that has a mask instead of alpha: a pixel whose alpha is
+// at most kHardMaskAlpha goes under the mask (alpha 0, its colour kept), as the import window
+// makes such a picture; stronger alpha is left for the writer, which shows it opaque. Alpha 1
+// in a 32-bit picture is an almost clear pixel (other programs write the faintest edge of a
+// shape with it), not the mark of a pixel that inverts the screen: only what the user painted
+// with the inverted colour stays inverting. The picture keeps no mark of which pixels those
+// were, so alpha 1 stays when the window was painted with that colour (`invertedPainted`).
+void MaskTrueColourPicture(PixelView picture, bool invertedPainted);

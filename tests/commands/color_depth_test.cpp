@@ -137,6 +137,11 @@ TEST_F(ColorDepthTest, FewColoursSurviveTheReductionTo256Unchanged) {
     for (int x = 0; x < 16; ++x)
       doc.Canvas.SetPixel(x, y, Color32Of(uint8_t(x * 15), uint8_t(y * 15), 7, uint8_t(x * y)));
   const TBitmap32 before(doc.Canvas);
+  // Almost clear pixels (alpha up to 30) go under the mask, their colour kept; nothing else moves.
+  TBitmap32 expected(before);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x)
+      if (AlphaOf(expected.Pixel(x, y)) <= 30) expected.SetPixel(x, y, expected.Pixel(x, y) & 0x00FFFFFFu);
   for (DitherMethod d : {DitherMethod::None, DitherMethod::FloydSteinberg, DitherMethod::Bayer}) {
     Document copy;
     copy.AddImage(16, 16, kColors32Bit);
@@ -145,7 +150,7 @@ TEST_F(ColorDepthTest, FewColoursSurviveTheReductionTo256Unchanged) {
     DepthOptions options;
     options.Dither = d;
     ChangeColorDepth(copy, DepthCommand::Optimized256, options);
-    EXPECT_TRUE(copy.Canvas.EqualsBitmap(&before)) << int(d);
+    EXPECT_TRUE(copy.Canvas.EqualsBitmap(&expected)) << int(d);
   }
 }
 

@@ -59,6 +59,9 @@ def ico(path):  # bit count and stored size of the first image, by a walk of the
 def rgba(path):
     return list(Image.open(path).convert('RGBA').getdata())
 
+def masked(a):  # a reduction puts almost clear pixels (alpha 1-30) under the mask
+    return 0 if 1 <= a <= 30 else a
+
 def check(what, *args):
     if what == 'start':
         gradient(args[0]); few(args[1]); palette(args[2])
@@ -67,12 +70,12 @@ def check(what, *args):
         if (bits, size) != (int(args[1]), int(args[2])): print(args[0], 'bits', bits, 'size', size)
     elif what == 'colours':  # at most N colours among visible pixels, alpha as in the start
         out, start, n = rgba(args[0]), rgba(args[1]), int(args[2])
-        if [p[3] for p in out] != [p[3] for p in start]: print('alpha changed')
+        if [p[3] for p in out] != [masked(p[3]) for p in start]: print('alpha changed')
         seen = set(p[:3] for p in out if p[3] > 0)
         if len(seen) > n: print(len(seen), 'colours')
     elif what == 'paper':  # alpha-0 pixels hold the paper, others keep their alpha
         for p, s in zip(rgba(args[0]), rgba(args[1])):
-            if p[3] != s[3]: print('alpha changed'); break
+            if p[3] != masked(s[3]): print('alpha changed'); break
             if p[3] == 0 and p[:3] != (255, 255, 255): print('not paper', p); break
     elif what == 'nearest16':  # every visible pixel the nearest of the standard 16
         std = [(0,0,0),(128,0,0),(0,128,0),(128,128,0),(0,0,128),(128,0,128),(0,128,128),(128,128,128),

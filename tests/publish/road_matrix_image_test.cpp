@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QToolButton>
 #include <QTest>
 #include <filesystem>
 
@@ -29,6 +30,8 @@
 #include "common/sr_checkbox.h"
 #include "editor/child_form.h"
 #include "editor/enlarge_form.h"
+#include "editor/img_view32.h"
+#include "shell/color_bar.h"
 #include "shell/main_form.h"
 #include "tests/commands/save_road.h"
 #include "tests/publish/road_matrix.h"
@@ -83,6 +86,30 @@ class RoadMatrixImage : public SavingMainWindowTest {
   bool SaveAs(const std::string& file) {
     SaveAsInPictureSelector(*form, file);
     return fs::exists(file);
+  }
+
+  // The fill tool with the inverted colour clicked on the picture's top-left pixel, as the user
+  // fills: true when that pixel now has alpha 1.
+  bool FillCornerInverted(TChildForm& child) {
+    constexpr int kZoom = 8;
+    child.SetMagnification(kZoom);
+    QToolButton* fill = form->ToolBoxButtons["filltool"];
+    if (fill == nullptr) return false;
+    fill->setProperty("Tag", 0);
+    const QPointF at(5, 5);
+    QMouseEvent press(QEvent::MouseButtonPress, at, fill->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, fill->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(fill, &press);
+    QApplication::sendEvent(fill, &release);
+    QApplication::processEvents();
+    form->ColorBar->InvBtnMouseUp(Qt::LeftButton);
+    const int x = kZoom / 2 - child.ImgView321->ScrollX(), y = kZoom / 2 - child.ImgView321->ScrollY();
+    child.PaintBox1MouseDown(Qt::LeftButton, 0, x, y);
+    child.PaintBox1MouseUp(Qt::LeftButton, 0, x, y);
+    QApplication::processEvents();
+    return AlphaOf(child.doc.Canvas.Pixel(0, 0)) == 1;
   }
 
   bool iconPalette = false;
@@ -329,6 +356,105 @@ TEST_F(RoadMatrixImage, TwoColorsKeepBlackAndWhiteForTheMask) {
   QAction* none = form->MenuItem(kDitherItems[0]);
   ASSERT_NE(none, nullptr);
   none->trigger();
+  matrix.Check(dir);
+}
+
+// A 32-bit picture whose outer ring has alpha 1 (an almost clear edge, as other programs write
+// it) reduced to 256, 16 and 2 colours, from the Image menu and from the document window's
+// colour list: the ring goes under the mask as a transparent pixel (black under AND 1), as the
+// import window puts it, and no pixel inverts the screen. Pixels the user painted with the
+// inverted colour (here the clear corners, filled) still invert it. (The picture keeps no mark
+// of which alpha-1 pixels were painted, only that the window was painted so: in that window the
+// ring is not looked at.)
+TEST_F(RoadMatrixImage, AlmostClearEdgeOfATrueColourPictureNeverInverts) {
+  REQUIRE_PROGRAM("/usr/bin/python3");
+  Matrix matrix("reducing a 32-bit picture");
+  const Fixture& f = Ring();
+  struct Road {
+    DepthCommand command;
+    const char* listItem;  // the colour list's item of the same command
+  };
+  const Road roads[] = {{DepthCommand::Optimized256, "N256OptimizedColors1"},
+                        {DepthCommand::Optimized16, "N16OptimizedColors1"},
+                        {DepthCommand::Windows16, "N16Colors1"},
+                        {DepthCommand::TwoColors, "N2colors1"}};
+  int made = 0;
+  for (const Road& road : roads)
+    for (int way = 0; way < 3; ++way) {
+      // 0: the Image menu, 1: the colour list, 2: the Image menu after the corners were filled
+      // with the inverted colour.
+      if (way == 2 && road.command != DepthCommand::Optimized256 && road.command != DepthCommand::TwoColors) continue;
+      const bool painted = way == 2;
+      const std::string cell = std::string(DepthCommandItem(road.command)) +
+                               (way == 1 ? " from the colour list" : painted ? " after painting inverted" : "") +
+                               " x " + f.name;
+      TChildForm* child = Open(f);
+      if (!child) {
+        matrix.Failed(cell, "the fixture did not open");
+        continue;
+      }
+      if (painted && !FillCornerInverted(*child)) {
+        matrix.Failed(cell, "the corner was not filled with the inverted colour");
+        Close(child);
+        continue;
+      }
+      child->doc.Modified = false;
+      if (way == 1) {
+        QAction* action = child->DepthMenu().findChild<QAction*>(road.listItem);
+        if (action == nullptr) {
+          matrix.Failed(cell, std::string("the colour list has no ") + road.listItem);
+          Close(child);
+          continue;
+        }
+        action->trigger();
+      } else {
+        form->RunCommand(DepthCommandItem(road.command));
+      }
+      QApplication::processEvents();
+      if (!child->doc.Modified) matrix.Failed(cell, "the document is not marked changed");
+      const std::string file = dir.File("ring" + std::to_string(made++) + ".ico");
+      iconPalette = true;
+      const bool saved = SaveAs(file);
+      iconPalette = false;
+      Close(child);
+      if (!saved) {
+        matrix.Failed(cell, "Save As wrote nothing");
+        continue;
+      }
+      matrix.Add({cell, file, "ico", [&f, painted](const ReadFile& r) -> std::string {
+                    if (r.images.size() != 1) return "not one image";
+                    const ReadImage& i = r.images[0];
+                    const Picture& src = f.images[0];
+                    if (!i.own || i.bpp > 8 || i.w != src.w || i.h != src.h) return "not a palette image of the ring";
+                    int ringInverts = 0, ringShows = 0, discMasked = 0, clearWrong = 0;
+                    for (int y = 0; y < src.h; ++y)
+                      for (int x = 0; x < src.w; ++x) {
+                        const size_t k = i.At(x, y);
+                        const bool inverts = i.andBit[k] && i.xorRgb[k] == 0xFFFFFF;
+                        switch (src.KindAt(x, y)) {
+                          case Px::Soft:
+                            ringInverts += !painted && inverts;
+                            ringShows += !i.andBit[k];
+                            break;
+                          case Px::Opaque:
+                            discMasked += i.andBit[k];
+                            break;
+                          default:
+                            // Clear in the file: transparent, or inverting where it was painted so.
+                            clearWrong += painted ? !inverts : (!i.andBit[k] || i.xorRgb[k] != 0);
+                            break;
+                        }
+                      }
+                    std::string p;
+                    if (ringInverts > 0) p = std::to_string(ringInverts) + " pixels of the ring invert the screen";
+                    if (ringShows > 0) p = Both(p, std::to_string(ringShows) + " pixels of the ring show");
+                    if (discMasked > 0) p = Both(p, std::to_string(discMasked) + " pixels of the disc under the mask");
+                    if (clearWrong > 0)
+                      p = Both(p, std::to_string(clearWrong) + (painted ? " painted pixels do not invert the screen"
+                                                                        : " clear pixels not transparent"));
+                    return p;
+                  }});
+    }
   matrix.Check(dir);
 }
 
