@@ -5,7 +5,8 @@
 #   open maximised   File > Open of an icon whose path is 210 characters long: the document
 #                    window is maximised, which the main window's title tells the X server
 #                    ("Tessarine - [path]": a maximised document gives its title to the frame)
-#   window menu      the Window menu, listing that path, lies whole on the screen
+#   window menu      the Window menu, listing that path, lies on the screen and is narrower
+#                    than it (a menu too wide is squeezed to the screen's width, its entries cut)
 #   rotate by degree 90 typed into the number box of Image > Rotate by Degree, OK and Ctrl+S:
 #                    an independent reader finds the picture turned a quarter, not by 45
 #   preferences      25 and 17 typed into the boxes beside the Undo and recent-files sliders,
@@ -105,9 +106,11 @@ focus_main
 xdotool key alt+w
 wait_until menu_shows || road_fail "the Window menu did not show"
 echo "window menu at $menu"
+# A menu too wide for the screen is squeezed to the screen's whole width, its entries cut off
+# at the right: the menu has to be narrower than that, not merely within it.
 menu_width=$(echo "$menu" | cut -d, -f3)
-if [ "$menu_width" -le 800 ] && on_screen "$menu"; then check "window menu: on the 800 x 600 screen" "$menu" "$menu"
-else check "window menu: on the 800 x 600 screen" "within 0,0,800,600" "$menu"; fi
+if [ "$menu_width" -lt 800 ] && on_screen "$menu"; then check "window menu: whole on the 800 x 600 screen" "$menu" "$menu"
+else check "window menu: whole on the 800 x 600 screen" "narrower than 800, within 0,0,800,600" "$menu"; fi
 xdotool key Escape
 wait_until menu_gone || road_fail "Escape did not close the Window menu"
 
