@@ -212,3 +212,35 @@ TEST(XvfbRoad, Os2IconFileOpensWithBothIconsAndNoMessage) {
   GTEST_SKIP() << "the program is not part of this build";
 #endif
 }
+
+// Keys on an 800 x 600 screen under a real window manager (openbox), the program started with
+// "Open Icons into a full screen (maximized) editing window" set: File > Open of an icon whose
+// path is 210 characters long gives a maximised document window, the Window menu listing that
+// path lies whole on the screen, 90 typed into Rotate by Degree's number box turns the saved
+// icon a quarter, and numbers typed into the boxes beside Preferences' Undo and recent-files
+// sliders are what the settings file keeps. Our own reader sees the clear corner of the saved
+// icon at the bottom-left, where the quarter turn anticlockwise puts it.
+TEST(XvfbRoad, TypedNumbersMaximisedOpenAndLongPathsOnASmallScreen) {
+#if defined(TESS_ROAD) && defined(TESS_PREFS_ROAD_SCRIPT)
+  REQUIRE_ROAD_PROGRAMS();
+  REQUIRE_PROGRAM("openbox");
+  REQUIRE_PROGRAM("xprop");
+  REQUIRE_PROGRAM("xwininfo");
+  TempDir dir;
+  const auto [rc, output] = RunRoad(TESS_PREFS_ROAD_SCRIPT, TESS_ROAD, dir);
+  ASSERT_EQ(rc, 0) << output;
+  EXPECT_NE(output.find("prefs road ok"), std::string::npos) << output;
+  Document doc;
+  ReadDocumentFile(dir.File("rotated.ico"), doc);
+  ASSERT_EQ(doc.ImageCount(), 1);
+  const TBitmap32& img = doc.Images[0]->Image;
+  ASSERT_EQ(img.Width(), 32);
+  ASSERT_EQ(img.Height(), 32);
+  for (auto [x, y] : {std::pair{0, 31}, {7, 24}, {0, 24}, {7, 31}})
+    EXPECT_EQ(AlphaOf(img.Pixel(x, y)), 0) << x << "," << y;
+  for (auto [x, y] : {std::pair{0, 0}, {7, 0}, {0, 23}, {8, 31}, {31, 0}, {31, 31}})
+    EXPECT_EQ(img.Pixel(x, y), 0xFFFF00FFu) << x << "," << y;
+#else
+  GTEST_SKIP() << "the program is not part of this build";
+#endif
+}
