@@ -6,12 +6,16 @@
 
 # A 32 x 32 magenta icon, made by an independent writer; the colour finds the canvas on screen.
 # A script that sets sample_clear_corner=N gets its top-left N x N pixels fully transparent
-# (the canvas is still found by its bottom-right corner).
-/usr/bin/python3 - "$work/sample.ico" "${sample_clear_corner:-0}" <<'PY'
+# (the canvas is still found by its bottom-right corner). sample_faint_corner=N gives the top-left
+# N x N pixels alpha 1 instead: the faintest edge other programs write into 32-bit icons.
+/usr/bin/python3 - "$work/sample.ico" "${sample_clear_corner:-0}" "${sample_faint_corner:-0}" <<'PY'
 import sys
 from PIL import Image
 im = Image.new("RGBA", (32, 32), (255, 0, 255, 255))
-n = int(sys.argv[2])
+n, faint = int(sys.argv[2]), int(sys.argv[3])
+for y in range(faint):
+    for x in range(faint):
+        im.putpixel((x, y), (255, 0, 255, 1))
 for y in range(n):
     for x in range(n):
         im.putpixel((x, y), (0, 0, 0, 0))
