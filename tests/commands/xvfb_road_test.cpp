@@ -244,3 +244,27 @@ TEST(XvfbRoad, TypedNumbersMaximisedOpenAndLongPathsOnASmallScreen) {
   GTEST_SKIP() << "the program is not part of this build";
 #endif
 }
+
+// An icon of one image grows a second size under a real window manager: a new icon and an
+// opened one show the grip of their collapsed strip panel, the grip brings up the strip, its
+// "+" adds a 24 x 24 image, and the opened one saved holds both sizes (the script's Pillow
+// says so, and so does our reader).
+TEST(XvfbRoad, OneImageIconGrowsASecondSizeThroughItsStrip) {
+#if defined(TESS_ROAD) && defined(TESS_STRIP_ROAD_SCRIPT)
+  REQUIRE_ROAD_PROGRAMS();
+  REQUIRE_PROGRAM("openbox");
+  TempDir dir;
+  const auto [rc, output] = RunRoad(TESS_STRIP_ROAD_SCRIPT, TESS_ROAD, dir);
+  ASSERT_EQ(rc, 0) << output;
+  EXPECT_NE(output.find("strip road ok"), std::string::npos) << output;
+  Document doc;
+  ReadDocumentFile(dir.File("one.ico"), doc);
+  ASSERT_EQ(doc.ImageCount(), 2);
+  std::vector<int> sides;
+  for (int i = 0; i < 2; ++i) sides.push_back(doc.Images[size_t(i)]->Width);
+  std::sort(sides.begin(), sides.end());
+  EXPECT_EQ(sides, (std::vector<int>{24, 32}));
+#else
+  GTEST_SKIP() << "the program is not part of this build";
+#endif
+}

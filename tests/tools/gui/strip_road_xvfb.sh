@@ -4,11 +4,9 @@
 # 32 x 32 icon: its strip panel shows only its grip, a click on the grip brings up the strip
 # and its buttons, and "+" adds a 24 x 24 image (Up in the size list of the New window). Then
 # the same on a one-image icon opened from the command line (one.ico, made here by Pillow), and
-# Ctrl+S saves it. The grip is found on the screen by its arrow beside the canvas (grey cells in
-# both icons), "+" as the first of the glyphs under the strip.
+# Ctrl+S saves it. The grip and "+" are found on the screen right of the canvas (grey cells in
+# both icons) by their shapes: the grip's arrow points left, "+" is a cross (see look).
 # Usage: strip_road_xvfb.sh <tessarine program> <work folder>
-# Run by hand for now: its grip finder can take the canvas's scroll bar for the grip once the
-# strip stands open, so it is not yet one of the suite's roads.
 # Leaves <work folder>/one.ico and prints "strip road ok" when Pillow reads both sizes from it.
 set -eu
 program=$1
@@ -28,9 +26,17 @@ start_window_manager
 
 shot() { import -window root "$work/screen.png" 2>/dev/null; }
 
-# The grip's arrow: the dark pixels between the canvas and the document window's frame, on
-# the canvas's rows. Prints its centre, the frame's x and the canvas's top and bottom rows.
-find_grip() {
+# What the screen shows between the canvas (grey cells in both icons) and the document
+# window's frame, on the canvas's rows and just below them, told apart by shape, never by
+# place alone:
+#   grip X Y   the collapsed panel: its arrow, a small triangle pointing left (each column of
+#              its dark pixels taller than the one before, all centred on one row), and no "+"
+#   open X Y   the open strip: the "+" under it (a small cross: one full row and one full
+#              column through its middle, its corners clear), and no left-pointing triangle
+# The scroll bars' arrows point up or down, so neither the canvas's nor the open strip's is
+# ever taken for the grip. Anything else (the window still laid out, a tooltip, two crosses)
+# prints nothing and fails, and the road looks again.
+look() {
   shot || return 1
   /usr/bin/python3 - "$work/screen.png" <<'PY'
 import sys
@@ -38,7 +44,7 @@ from PIL import Image
 im = Image.open(sys.argv[1]).convert("RGB")
 w, h = im.size
 px = im.load()
-grey = (128, 128, 128)  # the cells of either icon
+grey = (128, 128, 128)
 rows = [y for y in range(h) if sum(1 for x in range(0, w, 2) if px[x, y] == grey) > 40]
 if not rows:
     sys.exit(1)
@@ -49,60 +55,105 @@ left = min(x for x in range(w) if px[x, mid] == grey)
 right = left
 while right + 1 < w and (px[right + 1, mid] == grey or sum(px[right + 1, mid]) < 3 * 100):
     right += 1
-# The window's frame: the first dark pixel right of the canvas, on a row above the arrow.
-y = top + 4
-frame = right + 2
-while frame < w and sum(px[frame, y]) > 3 * 150:
-    frame += 1
-dark = [(x, y) for y in range(top, bottom) for x in range(right + 2, frame - 1) if sum(px[x, y]) < 3 * 120]
-if not dark or frame - right > 60:
+
+# The document window's frame: the first column right of the canvas dark on all its rows.
+x0 = right + 1
+x1 = next((x for x in range(x0, w) if all(sum(px[x, y]) < 3 * 120 for y in range(top, bottom + 1))), w)
+y0, y1 = top, min(h, bottom + 40)
+dark = {(x, y) for y in range(y0, y1) for x in range(x0, x1) if sum(px[x, y]) < 3 * 120}
+parts = []
+while dark:
+    seed = dark.pop()
+    part, todo = [seed], [seed]
+    while todo:
+        x, y = todo.pop()
+        for n in ((x + 1, y), (x - 1, y), (x, y + 1), (x, y - 1)):
+            if n in dark:
+                dark.remove(n)
+                part.append(n)
+                todo.append(n)
+    parts.append(part)
+
+def box(part):
+    xs = [p[0] for p in part]
+    ys = [p[1] for p in part]
+    return min(xs), min(ys), max(xs), max(ys)
+
+def left_triangle(part):
+    bx0, by0, bx1, by1 = box(part)
+    wide, high = bx1 - bx0 + 1, by1 - by0 + 1
+    if not (2 <= wide <= 12 and high >= 4 and high <= 24 and high > wide) or by0 < top or by1 > bottom:
+        return False
+    cells = set(part)
+    last = 0
+    for x in range(bx0, bx1 + 1):
+        ys = [y for y in range(by0, by1 + 1) if (x, y) in cells]
+        if len(ys) != ys[-1] - ys[0] + 1 or len(ys) <= last or abs(ys[0] + ys[-1] - by0 - by1) > 1:
+            return False
+        last = len(ys)
+    return True
+
+def cross(part):
+    bx0, by0, bx1, by1 = box(part)
+    wide, high = bx1 - bx0 + 1, by1 - by0 + 1
+    if not (5 <= wide <= 16 and 5 <= high <= 16 and abs(wide - high) <= 3) or by0 < mid:
+        return False
+    cells = set(part)
+    if len(cells) > 3 * (wide + high):
+        return False
+    if any((x, y) in cells for x in (bx0, bx0 + 1, bx1 - 1, bx1) for y in (by0, by0 + 1, by1 - 1, by1)):
+        return False
+    cx, cy = (bx0 + bx1) / 2, (by0 + by1) / 2
+    row = any(abs(y - cy) <= 1 and sum((x, y) in cells for x in range(bx0, bx1 + 1)) >= wide - 1 for y in range(by0, by1 + 1))
+    column = any(abs(x - cx) <= 1 and sum((x, y) in cells for y in range(by0, by1 + 1)) >= high - 1 for x in range(bx0, bx1 + 1))
+    return row and column
+
+def centre(part):
+    bx0, by0, bx1, by1 = box(part)
+    return "%d %d" % ((bx0 + bx1) // 2, (by0 + by1) // 2)
+
+grips = [p for p in parts if left_triangle(p)]
+adds = [p for p in parts if cross(p)]
+if len(grips) == 1 and not adds:
+    print("grip", centre(grips[0]))
+elif len(adds) == 1 and not grips:
+    print("open", centre(adds[0]))
+else:
     sys.exit(1)
-print(sum(p[0] for p in dark) // len(dark), sum(p[1] for p in dark) // len(dark), frame, top, bottom)
 PY
 }
-# "+": the leftmost of the dark glyphs of the buttons under the strip, in the 104 pixels left
-# of the frame (the strip's scroll bar, right of them, is left out).
-find_add() {
-  shot || return 1
-  /usr/bin/python3 - "$work/screen.png" "$frame" "$top" "$bottom" <<'PY'
-import sys
-from PIL import Image
-im = Image.open(sys.argv[1]).convert("RGB")
-px = im.load()
-frame, top, bottom = map(int, sys.argv[2:5])
-ys = range((top + bottom) // 2, min(im.size[1], bottom + 20))
-dark = [(x, y) for y in ys for x in range(frame - 115, frame - 20) if sum(px[x, y]) < 3 * 100]
-if not dark:
-    sys.exit(1)
-x0 = min(p[0] for p in dark)
-plus = [p for p in dark if p[0] < x0 + 8]
-print(sum(p[0] for p in plus) // len(plus), sum(p[1] for p in plus) // len(plus))
-PY
+
+# The state the screen shows (look), once two looks a third of a second apart agree, so that
+# no click lands on a window still being laid out. Sets $seen to the look.
+seen=
+settled_on() {
+  _first=$(look) || return 1
+  sleep 0.3
+  seen=$(look) || return 1
+  [ "$seen" = "$_first" ] && [ "${seen%% *}" = "$1" ]
 }
 
 # The grip of the window's collapsed strip panel brings up the strip; its "+" adds a 24 x 24
 # image. Waits for each step's picture on the screen.
 grow_second_size() {
-  grip=
-  wait_until grip_shows || road_fail "$1: no grip beside the canvas"
-  set -- $grip "$1"
-  frame=$3 top=$4 bottom=$5
-  echo "ok   $6: grip at $1,$2"
-  xdotool mousemove "$1" "$2" click 1
+  seen=
+  wait_until settled_on grip || road_fail "$1: no grip beside the canvas (the screen showed: ${seen:-nothing known})"
+  set -- $seen "$1"
+  echo "ok   $4: grip at $2,$3"
+  xdotool mousemove "$2" "$3" click 1
+  # The pointer off every window, so that no tooltip stands over what the road looks for.
   xdotool mousemove 799 599
-  add=
-  wait_until add_shows || road_fail "$6: the grip brought up no strip buttons"
-  set -- $add "$6"
-  echo "ok   $3: + at $1,$2"
-  xdotool mousemove "$1" "$2" click 1
+  seen=
+  wait_until settled_on open || road_fail "$4: the grip brought up no strip with its + (the screen showed: ${seen:-nothing known})"
+  set -- $seen "$4"
+  echo "ok   $4: + at $2,$3"
+  xdotool mousemove "$2" "$3" click 1
   xdotool mousemove 799 599
   focus_titled '^New$'
   # The size list holds the keyboard and shows 32 x 32: Up is 24 x 24.
   xdotool key Up Return
   wait_gone '^New$'
 }
-grip_shows() { grip=$(find_grip) && [ -n "$grip" ]; }
-add_shows() { add=$(find_add) && [ -n "$add" ]; }
 stop_program() {
   kill -9 "$app" 2>/dev/null || true
   wait "$app" 2>/dev/null || true
