@@ -54,7 +54,8 @@ void TAlertDialog::Prepare(const QString& caption, const QString& text) {
   // Without a skin picture to show (the viewer, the tools) the box shows the style's warning
   // sign, sized before the layout so that the balloon is placed beside it.
   if (DialogBackPicture().isNull() && Image1->pixmap().isNull())
-    SetPictureSized(Image1, style()->standardIcon(QStyle::SP_MessageBoxWarning, nullptr, this).pixmap(32, 32).toImage());
+    SetPictureSized(Image1,
+                    style()->standardIcon(QStyle::SP_MessageBoxWarning, nullptr, this).pixmap(32, 32).toImage());
   AlertLayoutInput in;
   MeasureBalloonText(text, Test, Prompt, PromptView, Image1, in);
   in.okWidth = OkButton->width();

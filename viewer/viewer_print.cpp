@@ -19,7 +19,8 @@
 namespace {
 
 std::string UnreadablePictureText(const std::string& name) {
-  return "\"" + name + "\" cannot be printed: its picture could not be read (the data is damaged or not of the kind "
+  return "\"" + name +
+         "\" cannot be printed: its picture could not be read (the data is damaged or not of the kind "
          "its name says).";
 }
 
@@ -106,8 +107,9 @@ void TForm1::SpeedButton2Click() {
       LoadLibIcon(ReadEntry(index));
       PrintImageDialog(picture, name);
     } else {
-      AlertMessage("Print", "\"" + name + "\" cannot be printed: only icons, cursors, animated cursors, icon "
-                            "libraries, pictures and text entries can.");
+      AlertMessage("Print", "\"" + name +
+                                "\" cannot be printed: only icons, cursors, animated cursors, icon "
+                                "libraries, pictures and text entries can.");
     }
   } catch (const std::exception& e) {
     WhiteBackground = false;

@@ -61,8 +61,7 @@ TEST(ViewerSkin, AlertShowsItsWholeTextAndAPicture) {
       longest = std::max(longest, metrics.horizontalAdvance(line));
     const int needed = longest + 2 * alert.Prompt->XOffset() + alert.Prompt->StemSize();
     EXPECT_GE(alert.Prompt->width(), needed);
-    EXPECT_GE(alert.PromptView->viewport()->width(), alert.Prompt->width())
-        << "the view cuts the balloon's right side";
+    EXPECT_GE(alert.PromptView->viewport()->width(), alert.Prompt->width()) << "the view cuts the balloon's right side";
     EXPECT_GE(alert.PromptView->viewport()->height(), alert.Prompt->height());
     EXPECT_FALSE(alert.Image1->pixmap().isNull()) << "no picture beside the text";
     EXPECT_TRUE(alert.Image1->isVisibleTo(&alert));
@@ -83,8 +82,8 @@ TEST(ViewerSkin, FileDialogToolButtonsShowTheirPictures) {
     dialog.show();
     QApplication::processEvents();
     int checked = 0;
-    for (const char* name : {"backButton", "forwardButton", "toParentButton", "newFolderButton", "listModeButton",
-                             "detailModeButton"}) {
+    for (const char* name :
+         {"backButton", "forwardButton", "toParentButton", "newFolderButton", "listModeButton", "detailModeButton"}) {
       SCOPED_TRACE(name);
       auto* button = dialog.findChild<QToolButton*>(name);
       ASSERT_NE(button, nullptr);
