@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QStyle>
 
 #include "common/dialog_look.h"
 #include "common/main_window_services.h"
@@ -50,6 +51,11 @@ TAlertDialog::TAlertDialog(QWidget* parent) : QDialog(parent) {
 
 void TAlertDialog::Prepare(const QString& caption, const QString& text) {
   setWindowTitle(caption);
+  // Without a skin picture to show (the viewer, the tools) the box shows the style's warning
+  // sign, sized before the layout so that the balloon is placed beside it.
+  if (DialogBackPicture().isNull() && Image1->pixmap().isNull())
+    SetPictureSized(Image1,
+                    style()->standardIcon(QStyle::SP_MessageBoxWarning, nullptr, this).pixmap(32, 32).toImage());
   AlertLayoutInput in;
   MeasureBalloonText(text, Test, Prompt, PromptView, Image1, in);
   in.okWidth = OkButton->width();

@@ -329,6 +329,27 @@ void TChildForm::SetStripExpanded(bool expanded) {
   StripGrip->setVisible(!expanded);
 }
 
+namespace {
+
+// In the grid view the left column is a bare 6-pixel border. Its labels, buttons and preview
+// cannot shrink that far and would show slivers of themselves beside the grid, so they are
+// hidden while the grid shows, and only those hidden here come back with the canvas.
+constexpr const char* kHiddenForGrid = "hiddenForGrid";
+
+void ShowLeftColumnContents(QWidget* column, bool shown) {
+  for (QWidget* w : column->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    if (!shown && !w->isHidden()) {
+      w->setProperty(kHiddenForGrid, true);
+      w->hide();
+    } else if (shown && w->property(kHiddenForGrid).toBool()) {
+      w->setProperty(kHiddenForGrid, QVariant());
+      w->show();
+    }
+  }
+}
+
+}  // namespace
+
 void TChildForm::Image1Click() {
   const bool library = doc.DocKind == dkLibrary;
   auto* outer = qobject_cast<QBoxLayout*>(layout());
@@ -344,6 +365,7 @@ void TChildForm::Image1Click() {
       ViewerPanel->show();
       canvasPanel->hide();
       EPanel1->setFixedWidth(6);
+      ShowLeftColumnContents(EPanel1, false);
       TabSet1->hide();
       ViewerPanel->PaintBox5->update();
     }
@@ -354,6 +376,7 @@ void TChildForm::Image1Click() {
   canvasPanel->show();
   if (ViewerPanel != nullptr) ViewerPanel->hide();
   EPanel1->setFixedWidth(82);
+  ShowLeftColumnContents(EPanel1, true);
   slider1->setFixedHeight(93);
   GaugeBar1->setRange(0, std::max(0, doc.ImageCount() - 1));
   for (int i = 0; i < doc.ImageCount(); ++i) {

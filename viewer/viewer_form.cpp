@@ -76,18 +76,22 @@ TViewerImageView::TViewerImageView(QWidget* parent) : QScrollArea(parent), label
   setAlignment(Qt::AlignCenter);
 }
 
-bool TViewerImageView::LoadFromBytes(const std::vector<uint8_t>& bytes, const char* format) {
-  const std::string ext = std::string(".") + format;
+QImage DecodeShownPicture(const std::vector<uint8_t>& bytes, const std::string& upperExtension) {
   QImage image;
   // The program's own image readers first (they know PCX and TIFF), then Qt's.
   try {
-    const ImageFrame f = DecodeEntryPicture(bytes.data(), bytes.size(), ext);
+    const ImageFrame f = DecodeEntryPicture(bytes.data(), bytes.size(), upperExtension);
     image =
         QImage(reinterpret_cast<const uchar*>(f.pixels.data()), f.width, f.height, f.width * 4, QImage::Format_ARGB32)
             .copy();
   } catch (const std::exception&) {
   }
-  if (image.isNull()) image = ReadWithQtAs(bytes, ext);
+  if (image.isNull()) image = ReadWithQtAs(bytes, upperExtension);
+  return image;
+}
+
+bool TViewerImageView::LoadFromBytes(const std::vector<uint8_t>& bytes, const char* format) {
+  const QImage image = DecodeShownPicture(bytes, std::string(".") + format);
   const bool ok = !image.isNull();
   image_ = ok ? image : QImage();
   Refresh();

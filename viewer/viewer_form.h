@@ -183,5 +183,9 @@ class TForm1 : public QMainWindow {
   int paintedStep_ = -1;            // the step the paint box shows
 };
 
+// A picture entry as the picture view shows it: the program's own reader of the format its
+// upperExtension (".PNG") names, else Qt's reader of that format alone. Null when neither
+// reads it.
+QImage DecodeShownPicture(const std::vector<uint8_t>& bytes, const std::string& upperExtension);
 // QImage sharing nothing with the bitmap.
 QImage ToQImage(const TBitmap32& bitmap);

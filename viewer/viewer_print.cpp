@@ -16,6 +16,16 @@
 #include "viewer/print_layout_dialog.h"
 #include "viewer/viewer_form.h"
 
+namespace {
+
+std::string UnreadablePictureText(const std::string& name) {
+  return "\"" + name +
+         "\" cannot be printed: its picture could not be read (the data is damaged or not of the kind "
+         "its name says).";
+}
+
+}  // namespace
+
 void TForm1::PrintImageDialog(const TBitmap32& picture, const std::string& documentName) {
   tKELprintdialog dialog(this, ToQImage(picture), QString::fromUtf8(documentName.c_str()), Printer());
   RunDialog(dialog);
@@ -43,9 +53,28 @@ void TForm1::SpeedButton2Click() {
     } else if (ext == ".BMP") {
       std::vector<uint8_t> bytes = ReadEntry(index);
       QImage image;
-      if (!image.loadFromData(bytes.data(), static_cast<int>(bytes.size()), "BMP")) return;
+      if (!image.loadFromData(bytes.data(), static_cast<int>(bytes.size()), "BMP")) {
+        AlertMessage("Print", UnreadablePictureText(name));
+        return;
+      }
       TBitmap32 picture;
       AssignFromImage(picture, image);
+      PrintImageDialog(picture, name);
+    } else if (ext == ".PNG" || ext == ".JPG" || ext == ".TIF" || ext == ".PCX" || ext == ".WMF") {
+      // The other pictures print as the picture view reads them, their transparent parts on
+      // the paper's white.
+      const QImage image = DecodeShownPicture(ReadEntry(index), ext);
+      if (image.isNull()) {
+        AlertMessage("Print", UnreadablePictureText(name));
+        return;
+      }
+      QImage page(image.size(), QImage::Format_ARGB32);
+      page.fill(Qt::white);
+      QPainter painter(&page);
+      painter.drawImage(0, 0, image);
+      painter.end();
+      TBitmap32 picture;
+      AssignFromImage(picture, page);
       PrintImageDialog(picture, name);
     } else if (ext == ".TXT") {
       PrintFile(name);
@@ -77,6 +106,10 @@ void TForm1::SpeedButton2Click() {
       WhiteBackground = false;
       LoadLibIcon(ReadEntry(index));
       PrintImageDialog(picture, name);
+    } else {
+      AlertMessage("Print", "\"" + name +
+                                "\" cannot be printed: only icons, cursors, animated cursors, icon "
+                                "libraries, pictures and text entries can.");
     }
   } catch (const std::exception& e) {
     WhiteBackground = false;

@@ -93,6 +93,52 @@ TEST(DocumentGridView, CollapsingTheStripShowsTheGridAndExpandingLoadsTheSelecti
   EXPECT_EQ(form->GaugeBar1->value(), 2);
 }
 
+// In the grid view the left column is a bare border: none of its labels, buttons or preview
+// shows a sliver beside the grid. With the canvas back they come back, except one that was
+// hidden before.
+TEST(DocumentGridView, TheLeftColumnKeepsNoSliversOfItsControls) {
+  GridWindows w;
+  TChildForm* form = w.Library(3);
+  auto expectBareColumn = [&] {
+    ASSERT_TRUE(form->ViewerPanel->isVisible());
+    ASSERT_EQ(form->EPanel1->width(), 6);
+    for (QWidget* child : form->EPanel1->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+      EXPECT_FALSE(child->isVisible()) << child->objectName().toStdString();
+    const QImage column = form->grab(form->EPanel1->geometry()).toImage();
+    ASSERT_FALSE(column.isNull());
+    const QRgb face = column.pixel(0, 0);
+    int odd = 0;
+    for (int y = 0; y < column.height(); ++y)
+      for (int x = 0; x < column.width(); ++x) odd += column.pixel(x, y) != face;
+    EXPECT_EQ(odd, 0) << "pixels of the column's controls show beside the grid";
+  };
+  {
+    SCOPED_TRACE("first shown");
+    expectBareColumn();
+  }
+
+  form->Image1Click();
+  QApplication::processEvents();
+  EXPECT_EQ(form->EPanel1->width(), 82);
+  for (QWidget* w : {static_cast<QWidget*>(form->Label1), form->PaintBox2, static_cast<QWidget*>(form->slider1),
+                     static_cast<QWidget*>(form->TestBtn)})
+    EXPECT_TRUE(w->isVisible()) << w->objectName().toStdString();
+
+  form->Label1->setText("4");
+  form->TestBtn->hide();
+  form->Image1Click();
+  QApplication::processEvents();
+  {
+    SCOPED_TRACE("shown again");
+    expectBareColumn();
+  }
+  form->Image1Click();
+  QApplication::processEvents();
+  EXPECT_TRUE(form->Label1->isVisible());
+  EXPECT_TRUE(form->PaintBox2->isVisible());
+  EXPECT_FALSE(form->TestBtn->isVisible()) << "a control hidden before the grid stays hidden";
+}
+
 TEST(DocumentGridView, ClicksShiftClicksAndFrames) {
   GridWindows w;
   TChildForm* form = w.Library(6, {0, 8, 8, 8});

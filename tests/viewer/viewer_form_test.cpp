@@ -477,11 +477,50 @@ TEST(ViewerPrint, IconsLibrariesAndTextPrintToPdf) {
   EXPECT_NE(text.find("Notes.txt"), std::string::npos);
   EXPECT_NE(text.find("second printed line"), std::string::npos);
 
-  // Pictures other than bitmaps print nothing.
+  EXPECT_TRUE(messages.alerts.empty());
+
+  // A picture that cannot be read prints nothing and says why.
   TempDir dir4;
   Select(form, 3);
   EXPECT_TRUE(PrintToPng(form, dir4, false).isNull());
-  EXPECT_TRUE(messages.alerts.empty());
+  ASSERT_EQ(messages.alerts.size(), 1u);
+  EXPECT_EQ(messages.alerts[0].caption, "Print");
+  EXPECT_NE(messages.alerts[0].text.find("\"Photo.png\" cannot be printed: its picture could not be read"),
+            std::string::npos)
+      << messages.alerts[0].text;
+}
+
+// Pictures print as the picture view reads them, through the same print window as icons; an
+// entry of a kind that has nothing to print says so instead of doing nothing.
+TEST(ViewerPrint, PicturesPrintAndOtherKindsSayWhyNot) {
+  REQUIRE_PROGRAM("pdftoppm");
+  TempDir dir;
+  CollectionTrailer trailer;
+  trailer.Flags = cfPrint;
+  RasterImage picture;
+  picture.frames.emplace_back(6, 4, MakeColor32(20, 200, 90));
+  const char* pictures[] = {"Green.png", "Green.PCX", "Green.tif"};
+  std::vector<std::pair<std::string, std::vector<uint8_t>>> entries;
+  for (const char* name : pictures) entries.emplace_back(name, EncodeImage(picture, name));
+  entries.emplace_back("Shape.gif", Text("GIF89a"));
+  auto path = MakeCollection(dir, entries, trailer);
+  TForm1 form(path, TestSkin());
+  for (int row = 0; row < 3; ++row) {
+    SCOPED_TRACE(pictures[row]);
+    ScriptedMessages messages;
+    TempDir out;
+    Select(form, row);
+    const QImage page = PrintToPng(form, out, true);
+    ASSERT_FALSE(page.isNull());
+    EXPECT_TRUE(Near(page.pixelColor(page.width() / 2, page.height() / 2), QColor(20, 200, 90)));
+    EXPECT_TRUE(messages.alerts.empty()) << messages.alerts[0].text;
+  }
+  ScriptedMessages messages;
+  TempDir out;
+  Select(form, 3);
+  EXPECT_TRUE(PrintToPng(form, out, false).isNull());
+  ASSERT_EQ(messages.alerts.size(), 1u);
+  EXPECT_EQ(messages.alerts[0].text.rfind("\"Shape.gif\" cannot be printed", 0), 0u) << messages.alerts[0].text;
 }
 
 // An icon prints as its own pixels: the PDF holds the 16 x 16 picture losslessly (pdfimages
