@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTest>
@@ -18,6 +19,8 @@
 #include <set>
 
 #include "browse/selector_dialog.h"
+#include "publish/bitmap_form.h"
+#include "publish/publish_commands.h"
 #include "commands/file_choosers.h"
 #include "commands/save_dialogs.h"
 #include "editor/child_form.h"
@@ -394,6 +397,15 @@ class RoadMatrixComposedGif : public RoadMatrixSave {
     child.doc.StoreCurrentImage();
     child.doc.Modified = true;
   }
+  void MakeSources(Matrix& matrix, int crop);
+  void SaveRoads(Matrix& matrix, const std::string& road, const std::string& name,
+                 const std::function<TChildForm*()>& open);
+
+  static constexpr const char* kSources[] = {"bgnd", "none"};
+  // Pillow's frames of each source, filled in as the first cells are checked.
+  std::shared_ptr<std::map<std::string, std::vector<Picture>>> frames_ =
+      std::make_shared<std::map<std::string, std::vector<Picture>>>();
+  int runs_ = 0;
 };
 
 // The composed frames as Pillow reads the source, each road's file against them: every frame
@@ -416,10 +428,11 @@ std::string SameFrames(const std::vector<Picture>& want, const ReadFile& r, bool
   return problems;
 }
 
-TEST_F(RoadMatrixComposedGif, FramesKeepTheirComposedColoursOnEverySaveRoad) {
+// Makes the two GIFs and adds the cells of Pillow's reading of them, which keep the frames
+// (cropped to `crop` pixels a side) for the cells after them.
+void RoadMatrixComposedGif::MakeSources(Matrix& matrix, int crop) {
   REQUIRE_PROGRAM("/usr/bin/python3");
   REQUIRE_PROGRAM("convert");
-  Matrix matrix("Composed GIF");
   WriteText(dir.File("gifs.py"), kComposedGifs);
   std::string out;
   ASSERT_EQ(RunCommand(PatienceTimeout() + "/usr/bin/python3 " + QuotedCommand(dir.File("gifs.py"), {}) + " '" +
@@ -427,84 +440,102 @@ TEST_F(RoadMatrixComposedGif, FramesKeepTheirComposedColoursOnEverySaveRoad) {
                        &out),
             0)
       << out;
-  // Pillow's frames of each source, filled in as the first cells are checked.
-  auto frames = std::make_shared<std::map<std::string, std::vector<Picture>>>();
-  const char* const sources[] = {"bgnd", "none"};
-  for (const char* name : sources)
+  for (const char* name : kSources)
     matrix.Add({std::string("Pillow's frames x ") + name, dir.File(std::string(name) + ".gif"), "frames",
-                [frames, name = std::string(name)](const ReadFile& r) {
+                [frames = frames_, name = std::string(name), crop](const ReadFile& r) {
                   std::vector<Picture>& pictures = (*frames)[name];
                   int most = 0;
                   for (const ReadImage& i : r.images) {
                     Picture p;
-                    p.w = i.w, p.h = i.h, p.bpp = 32;
-                    p.argb = i.pil;
+                    p.w = std::min(i.w, crop), p.h = std::min(i.h, crop), p.bpp = 32;
+                    for (int y = 0; y < p.h; ++y)
+                      for (int x = 0; x < p.w; ++x) p.argb.push_back(i.Pil(x, y));
                     p.kind.assign(p.argb.size(), Px::Opaque);
                     most = std::max(most, p.Colours());
                     pictures.push_back(std::move(p));
                   }
-                  // The fixture is what the roads are tried on only if it shows what they lost.
+                  // The roads are tried on the fixture only if it shows what they lost.
                   return r.images.size() == 5 && most > 16 ? std::string() : "not five frames, one of more than 16 colours";
                 }});
-  auto add = [&](const std::string& cell, const std::string& file, const std::string& kind, const std::string& name,
-                 bool changed) {
-    if (!fs::exists(file) || fs::file_size(file) == 0) return matrix.Failed(cell, "nothing written");
-    matrix.Add({cell, file, kind, [frames, name, changed](const ReadFile& r) {
-                  return SameFrames((*frames)[name], r, changed);
-                }});
+}
+
+// Every save road of the animation `open` makes of `name`: Save As .ani, then Ctrl+S over it
+// after a change; Save As .gif, then Ctrl+S over it after a change; Save As .ico, which an
+// animation takes through the "Enhanced Style" selector, with each "Save Options" choice.
+void RoadMatrixComposedGif::SaveRoads(Matrix& matrix, const std::string& road, const std::string& name,
+                                      const std::function<TChildForm*()>& open) {
+  const std::string stem = dir.File(name + "-" + std::to_string(++runs_));
+  auto add = [&](const std::string& cell, const std::string& file, const std::string& kind, bool changed) {
+    if (!fs::exists(file) || fs::file_size(file) == 0) return matrix.Failed(road + " x " + cell, "nothing written");
+    matrix.Add({road + " x " + cell, file, kind,
+                [frames = frames_, name, changed](const ReadFile& r) { return SameFrames((*frames)[name], r, changed); }});
   };
-  for (const char* name : sources) {
-    const std::string source = dir.File(std::string(name) + ".gif");
-    const std::string stem = dir.File(std::string(name) + "-out");
-    // Save As .ani, then Ctrl+S over it after a change.
-    TChildForm* child = OpenFile(source);
-    if (!child) {
-      matrix.Failed(std::string("File > Open x ") + name, "the animation did not open");
-      continue;
-    }
+  for (const char* ext : {".ani", ".gif"}) {
+    TChildForm* child = open();
+    if (!child) return matrix.Failed(road, "no animation was opened");
     child->doc.Modified = true;
-    SaveAsInPictureSelector(*form, stem + ".ani");
-    if (fs::exists(stem + ".ani")) {
-      fs::copy_file(stem + ".ani", stem + ".as.ani");
-      add(std::string("Save As .ani x ") + name, stem + ".as.ani", "ani", name, false);
+    SaveAsInPictureSelector(*form, stem + ext);
+    if (fs::exists(stem + ext)) {
+      fs::copy_file(stem + ext, stem + ".as" + ext);
+      const std::string kind = std::string(ext) == ".gif" ? "frames" : "ani";
+      add(std::string("Save As ") + ext + " x " + name, stem + ".as" + ext, kind, false);
       Change(*child);
-      SaveWithCtrlS(*child, stem + ".ani");
-      add(std::string("Ctrl+S .ani after a change x ") + name, stem + ".ani", "ani", name, true);
+      SaveWithCtrlS(*child, stem + ext);
+      add(std::string("Ctrl+S ") + ext + " after a change x " + name, stem + ext, kind, true);
     } else {
-      matrix.Failed(std::string("Save As .ani x ") + name, "nothing written");
+      matrix.Failed(road + " x Save As " + ext + " x " + name, "nothing written");
     }
     Close(child);
-    // Save As .gif; then Ctrl+S on the GIF itself after a change.
-    child = OpenFile(source);
-    ASSERT_NE(child, nullptr);
-    child->doc.Modified = true;
-    SaveAsInPictureSelector(*form, stem + ".gif");
-    if (fs::exists(stem + ".gif")) {
-      fs::copy_file(stem + ".gif", stem + ".as.gif");
-      add(std::string("Save As .gif x ") + name, stem + ".as.gif", "frames", name, false);
-      Change(*child);
-      SaveWithCtrlS(*child, stem + ".gif");
-      add(std::string("Ctrl+S .gif after a change x ") + name, stem + ".gif", "frames", name, true);
-    } else {
-      matrix.Failed(std::string("Save As .gif x ") + name, "nothing written");
-    }
-    Close(child);
-    // Save As .ico: an animation takes the icon types through the "Enhanced Style" selector,
-    // with each "Save Options" choice.
-    form->UseMFStyle = true;
-    for (Choice c : {Choice::Optimize, Choice::IconPalette}) {
-      choice = c;
-      const std::string cell = std::string("Save As .ico (Enhanced Style) x ") + ChoiceName(c) + " x " + name;
-      const std::string file = stem + "-" + std::to_string(int(c)) + ".ico";
-      child = OpenFile(source);
-      ASSERT_NE(child, nullptr);
-      child->doc.Modified = true;
-      SaveAsInSaveSelector(file);
-      add(cell, file, "ico", name, false);
-      Close(child);
-    }
-    form->UseMFStyle = false;
   }
+  form->UseMFStyle = true;
+  for (Choice c : {Choice::Optimize, Choice::IconPalette}) {
+    choice = c;
+    TChildForm* child = open();
+    if (!child) return matrix.Failed(road, "no animation was opened");
+    child->doc.Modified = true;
+    const std::string file = stem + "-" + std::to_string(int(c)) + ".ico";
+    SaveAsInSaveSelector(file);
+    add(std::string("Save As .ico (Enhanced Style) x ") + ChoiceName(c) + " x " + name, file, "ico", false);
+    Close(child);
+  }
+  form->UseMFStyle = false;
+}
+
+// The GIF read straight into an animation document, as a main window without the import
+// window (and the test tools) read it.
+TEST_F(RoadMatrixComposedGif, FramesKeepTheirComposedColoursOnEverySaveRoad) {
+  Matrix matrix("Composed GIF");
+  ASSERT_NO_FATAL_FAILURE(MakeSources(matrix, 1000));
+  for (const char* name : kSources)
+    SaveRoads(matrix, "read whole", name, [&] { return OpenFile(dir.File(std::string(name) + ".gif")); });
+  matrix.Check(dir);
+  EXPECT_TRUE(messages.alerts.empty()) << messages.alerts.front().text;
+}
+
+// File > Open of the GIF goes through the import window; its "Create an ANI icon" with 256
+// colours makes the animation of every frame's 32 x 32 top left corner, which shows more than
+// 16 colours in all but the first frame.
+TEST_F(RoadMatrixComposedGif, TheImportWindowsAnimationKeepsTheComposedColours) {
+  Matrix matrix("Composed GIF, import window");
+  ASSERT_NO_FATAL_FAILURE(MakeSources(matrix, 32));
+  InstallImportWindow(*form);
+  for (const char* name : kSources)
+    SaveRoads(matrix, "File > Open, ANI at 256 Colors", name, [&]() -> TChildForm* {
+      const size_t before = form->DocumentWindows().size();
+      TBitMapForm::SetRunner([](TBitMapForm& w) {
+        w.ComboBox1->setCurrentIndex(w.ComboBox1->findText("32 x 32"));
+        w.ComboBox1Change();
+        w.ComboBox2->setCurrentIndex(2);  // 256 Colors
+        w.SpeedButton1Click();
+        return int(irCancel);
+      });
+      form->OpenImageFile(dir.File(std::string(name) + ".gif"), std::vector<int>(901, -1));
+      QApplication::processEvents();
+      TBitMapForm::SetRunner(nullptr);
+      if (form->DocumentWindows().size() != before + 1) return nullptr;
+      auto* child = dynamic_cast<TChildForm*>(form->ActiveDocument());
+      return child && child->doc.DocKind == dkAnimation && child->doc.ImageWidth() == 32 ? child : nullptr;
+    });
   matrix.Check(dir);
   EXPECT_TRUE(messages.alerts.empty()) << messages.alerts.front().text;
 }
