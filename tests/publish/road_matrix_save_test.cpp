@@ -19,11 +19,11 @@
 #include <set>
 
 #include "browse/selector_dialog.h"
-#include "publish/bitmap_form.h"
-#include "publish/publish_commands.h"
 #include "commands/file_choosers.h"
 #include "commands/save_dialogs.h"
 #include "editor/child_form.h"
+#include "publish/bitmap_form.h"
+#include "publish/publish_commands.h"
 #include "shell/main_form.h"
 #include "tests/commands/save_road.h"
 #include "tests/publish/road_matrix.h"
@@ -431,8 +431,6 @@ std::string SameFrames(const std::vector<Picture>& want, const ReadFile& r, bool
 // Makes the two GIFs and adds the cells of Pillow's reading of them, which keep the frames
 // (cropped to `crop` pixels a side) for the cells after them.
 void RoadMatrixComposedGif::MakeSources(Matrix& matrix, int crop) {
-  REQUIRE_PROGRAM("/usr/bin/python3");
-  REQUIRE_PROGRAM("convert");
   WriteText(dir.File("gifs.py"), kComposedGifs);
   std::string out;
   ASSERT_EQ(RunCommand(PatienceTimeout() + "/usr/bin/python3 " + QuotedCommand(dir.File("gifs.py"), {}) + " '" +
@@ -455,7 +453,8 @@ void RoadMatrixComposedGif::MakeSources(Matrix& matrix, int crop) {
                     pictures.push_back(std::move(p));
                   }
                   // The roads are tried on the fixture only if it shows what they lost.
-                  return r.images.size() == 5 && most > 16 ? std::string() : "not five frames, one of more than 16 colours";
+                  return r.images.size() == 5 && most > 16 ? std::string()
+                                                           : "not five frames, one of more than 16 colours";
                 }});
 }
 
@@ -467,8 +466,9 @@ void RoadMatrixComposedGif::SaveRoads(Matrix& matrix, const std::string& road, c
   const std::string stem = dir.File(name + "-" + std::to_string(++runs_));
   auto add = [&](const std::string& cell, const std::string& file, const std::string& kind, bool changed) {
     if (!fs::exists(file) || fs::file_size(file) == 0) return matrix.Failed(road + " x " + cell, "nothing written");
-    matrix.Add({road + " x " + cell, file, kind,
-                [frames = frames_, name, changed](const ReadFile& r) { return SameFrames((*frames)[name], r, changed); }});
+    matrix.Add({road + " x " + cell, file, kind, [frames = frames_, name, changed](const ReadFile& r) {
+                  return SameFrames((*frames)[name], r, changed);
+                }});
   };
   for (const char* ext : {".ani", ".gif"}) {
     TChildForm* child = open();
@@ -504,6 +504,8 @@ void RoadMatrixComposedGif::SaveRoads(Matrix& matrix, const std::string& road, c
 // The GIF read straight into an animation document, as a main window without the import
 // window (and the test tools) read it.
 TEST_F(RoadMatrixComposedGif, FramesKeepTheirComposedColoursOnEverySaveRoad) {
+  REQUIRE_PROGRAM("/usr/bin/python3");
+  REQUIRE_PROGRAM("convert");
   Matrix matrix("Composed GIF");
   ASSERT_NO_FATAL_FAILURE(MakeSources(matrix, 1000));
   for (const char* name : kSources)
@@ -516,6 +518,8 @@ TEST_F(RoadMatrixComposedGif, FramesKeepTheirComposedColoursOnEverySaveRoad) {
 // colours makes the animation of every frame's 32 x 32 top left corner, which shows more than
 // 16 colours in all but the first frame.
 TEST_F(RoadMatrixComposedGif, TheImportWindowsAnimationKeepsTheComposedColours) {
+  REQUIRE_PROGRAM("/usr/bin/python3");
+  REQUIRE_PROGRAM("convert");
   Matrix matrix("Composed GIF, import window");
   ASSERT_NO_FATAL_FAILURE(MakeSources(matrix, 32));
   InstallImportWindow(*form);
