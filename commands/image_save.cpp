@@ -108,6 +108,18 @@ LogPalette ColoursBesidePaper(const ImageFrame& frame, TColor32 paper) {
   return BuildFullPrecisionPalette(colours.data(), colours.size(), 255);
 }
 
+// Whether the table holds every colour the frames show: an animation's frames each keep a
+// table of their own (the import window's animation reduces each frame by itself), and the
+// table the canvas shows is only the current frame's.
+bool PaletteHoldsEveryFrame(const LogPalette& palette, const std::vector<ImageFrame>& frames) {
+  std::unordered_set<uint32_t> held;
+  for (int i = 0; i < palette.count; ++i) held.insert(palette.Color32(i) & 0x00FFFFFFu);
+  for (const ImageFrame& f : frames)
+    for (TColor32 c : f.pixels)
+      if (AlphaOf(c) != 0 && !held.count(c & 0x00FFFFFFu)) return false;
+  return true;
+}
+
 bool IsStripExtension(const std::string& ext) {
   return std::any_of(std::begin(kStripExtensions), std::end(kStripExtensions), [&](const char* e) { return ext == e; });
 }
@@ -665,8 +677,11 @@ bool TImageSave::WriteAnimatedGif(const std::string& file, uint32_t flags, bool 
   }
   progress.reset();
   // A frame that shows more colours than 16 (drawn over the one before it) takes 8 bits and a
-  // table of its own colours: the program's 16 would merge them.
-  if (GifDepthForShownColours(animation, file)) animation.palette = {};
+  // table of its own colours: the program's 16 would merge them. So does every frame when the
+  // program's table lacks colours the frames show: each frame is written with a table of its
+  // own colours instead of the nearest entries of the current frame's.
+  if (GifDepthForShownColours(animation, file) || !PaletteHoldsEveryFrame(animation.palette, animation.frames))
+    animation.palette = {};
   std::vector<uint8_t> bytes = EncodeImage(animation, ".GIF");
   if (settings_.Loop == 1) DisableGifLooping(bytes);
   WriteFileAtomically(file, bytes);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <optional>
 #include <unordered_set>
 
 #include "formats/gif_depth.h"
@@ -236,6 +237,38 @@ void WritePictureFile(const std::string& path, RasterImage& image, const TPictur
   WriteImageFile(path, image);
 }
 
+namespace {
+
+// A frame of an animation is its own picture drawn over the frames before it, and each part
+// drawn may bring a colour table of its own: the frame can show more colours than the file's
+// depth holds. Such a frame opens at the depth of what it shows, 16 or 256 colours with a table
+// of those colours in the order they first appear, else true colour, so that neither the
+// colour bar nor an optimised table on Save merges colours the user sees. Empty when the
+// frame's colours fit `colors`.
+struct ShownDepth {
+  int32_t colors = 0;
+  LogPalette table;
+};
+std::optional<ShownDepth> DepthOfShownColours(const ImageFrame& frame, int32_t colors) {
+  if (colors != 2 && colors != 16 && colors != 256) return std::nullopt;
+  ShownDepth out;
+  std::unordered_set<uint32_t> seen;
+  for (TColor32 c : frame.pixels) {
+    if (AlphaOf(c) == 0 || !seen.insert(c & 0x00FFFFFFu).second) continue;
+    if (seen.size() > 256) {
+      out.colors = kColors24Bit;
+      return out;
+    }
+    out.table.entries[seen.size() - 1] = PaletteEntry{RedOf(c), GreenOf(c), BlueOf(c), 0};
+  }
+  if (seen.size() <= static_cast<size_t>(colors)) return std::nullopt;
+  out.colors = seen.size() <= 16 ? 16 : 256;
+  out.table.count = out.colors;
+  return out;
+}
+
+}  // namespace
+
 TPictureAnswers UnaskedPictureAnswers(const TImageDocument& doc) {
   TPictureAnswers answers;
   answers.Transparent = true;
@@ -276,15 +309,18 @@ ImageDamage ReadRasterDocument(TImageDocument& doc, const std::string& path, con
     if (!alpha && !image.options.transparent &&
         !std::all_of(frame.pixels.begin(), frame.pixels.end(), [](TColor32 c) { return c >= 0xFF000000u; }))
       for (TColor32& c : frame.pixels) c |= 0xFF000000u;
+    const std::optional<ShownDepth> shown =
+        doc.DocKind == dkAnimation ? DepthOfShownColours(frame, colors) : std::nullopt;
     // The record takes the decoded pixels over: a picture at the size cap is held once.
     TBitmap32 picture;
     FrameToBitmap(std::move(frame), picture);
-    std::unique_ptr<tMultiRec> record = doc.MakeRecord(std::move(picture), colors);
+    std::unique_ptr<tMultiRec> record = doc.MakeRecord(std::move(picture), shown ? shown->colors : colors);
     // Each image takes its frame's own colour table, else the file's; without either, the
     // document's palette.
     record->Palette = frame.palette.count > 0   ? frame.palette
                       : image.palette.count > 0 ? image.palette
                                                 : doc.DocPalette;
+    if (shown && shown->colors != kColors24Bit) record->Palette = shown->table;
     // A frame without a display time shows for the default one.
     if (doc.DocKind == dkAnimation && frame.delay > 0) record->Delay = std::max(1, TicksOfGifDelay(frame.delay));
     doc.Images.Append(std::move(record));

@@ -118,7 +118,7 @@ struct Keeps {
 struct Cell {
   std::string name;
   std::string file;
-  std::string kind;  // ico, cur, ani, icl, picture
+  std::string kind;  // ico, cur, ani, icl, picture, frames (every image of an animation)
   std::function<std::string(const ReadFile&)> check;
 };
 

@@ -7,7 +7,8 @@
 #
 #   road_matrix_read.py REQUEST.json ANSWER.json
 #   REQUEST: {"write": [{"file", "w", "h", "rgba"}], "read": [{"file", "kind"}]}
-#   kind: ico, cur, ani, icl (icons in a library, taken out by wrestool) or picture.
+#   kind: ico, cur, ani, icl (icons in a library, taken out by wrestool), picture (its first
+#   image) or frames (every image of an animation as Pillow composes it).
 import glob, io, json, os, struct, subprocess, sys
 from PIL import Image
 
@@ -67,8 +68,12 @@ def icon_file(data):
         owns.append((e, own_parse(blob, e)))
         if kind == 2 and 'bpp' in owns[-1][1]:
             struct.pack_into('<HH', as_icon, 6 + 16 * i + 4, 1, owns[-1][1]['bpp'])
-    pil = Image.open(io.BytesIO(bytes(as_icon)))
-    for e, own in owns:
+    for i, (e, own) in enumerate(owns):
+        # Each image is given to Pillow as an icon file of its own: of several images of one
+        # size (an animation's frames) Pillow would show only one.
+        entry = bytearray(as_icon[6 + 16 * i:22 + 16 * i])
+        struct.pack_into('<I', entry, 12, 22)
+        pil = Image.open(io.BytesIO(b'\0\0\1\0\1\0' + bytes(entry) + data[e[7]:e[7] + e[6]]))
         w = own.get('w') or (e[0] or 256)
         h = own.get('h') or (e[1] or 256)
         pil.size = (w, h)
@@ -122,6 +127,14 @@ def read(item):
         for f in sorted(glob.glob(out + '/*')):
             images += icon_file(open(f, 'rb').read())
         return {'images': images}
+    if kind == 'frames':
+        im = Image.open(path)
+        images = []
+        for i in range(getattr(im, 'n_frames', 1)):
+            im.seek(i)
+            rgba = im.convert('RGBA')
+            images.append({'w': rgba.size[0], 'h': rgba.size[1], 'rgba': rgba.tobytes().hex()})
+        return {'format': im.format, 'images': images}
     return picture(path)
 
 

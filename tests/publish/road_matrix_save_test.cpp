@@ -1,19 +1,29 @@
 // The road matrix's editor saves: an icon opened in the editor, saved through File > Save As
 // (the picture file selector) and Ctrl+S as .ico, and through Save As as .cur, with every
 // "Save Options" choice and every entry of Image > Dithering Options (set through the menu in
-// the same run); and Save As to the picture types with Yes and No to the transparency
-// question. One main window for every cell.
+// the same run); Save As to the picture types with Yes and No to the transparency question;
+// and composed GIF animations saved as .ani, .ico and .gif and with Ctrl+S after a change.
+// One main window for every cell.
 
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QRadioButton>
+#include <QTest>
 #include <filesystem>
+#include <memory>
+#include <set>
 
+#include "browse/selector_dialog.h"
+#include "commands/file_choosers.h"
 #include "commands/save_dialogs.h"
 #include "editor/child_form.h"
+#include "publish/bitmap_form.h"
+#include "publish/publish_commands.h"
 #include "shell/main_form.h"
 #include "tests/commands/save_road.h"
 #include "tests/publish/road_matrix.h"
@@ -322,6 +332,214 @@ TEST_F(RoadMatrixSave, PictureTypesKeepWhatTheyHold) {
                   }});
     }
   }
+  matrix.Check(dir);
+  EXPECT_TRUE(messages.alerts.empty()) << messages.alerts.front().text;
+}
+
+// Two GIF animations whose frames are small blocks of 16 colours (each with a table of its own)
+// drawn over a first frame of two: with disposal "none" every block stays, so the frames show
+// 18, 33, 48 and 63 colours; with disposal "background" each block is cleared before the next,
+// drawn over the same place, so every frame shows the first frame's two colours beside its
+// block's 16. Pillow and ImageMagick compose both alike (a cleared block left uncovered is
+// where they part: one fills the background colour, the other leaves it clear).
+const char* const kComposedGifs = R"PY(import os, subprocess, sys
+from PIL import Image
+D = sys.argv[1]
+base = Image.new("RGB", (40, 40), (240, 240, 240))
+base.paste((20, 40, 160), (0, 0, 20, 40))
+base.save(os.path.join(D, "base.png"))
+for name, dispose in (("bgnd.gif", "Background"), ("none.gif", "None")):
+    args = ["convert", "-delay", "10", "-dispose", "None", os.path.join(D, "base.png"), "-dispose", dispose]
+    for k in range(4):
+        b = Image.new("RGB", (12, 12))
+        b.putdata([(200 - 10 * (x // 3 + 4 * (y // 3)), 30 + 50 * k, 10 * (x // 3 + 4 * (y // 3)) + k)
+                   for y in range(12) for x in range(12)])
+        b.save(os.path.join(D, "block%d.png" % k))
+        at = (3 + 8 * k, 2 + 7 * k) if dispose == "None" else (14, 14)
+        args += ["-page", "+%d+%d" % at, os.path.join(D, "block%d.png" % k)]
+    subprocess.run(args + ["-loop", "0", os.path.join(D, name)], check=True, timeout=int(sys.argv[2]))
+)PY";
+
+// The pixel every "after a change" road paints in the first frame: a colour of the first
+// frame's other half.
+constexpr int kChangedX = 0, kChangedY = 0;
+constexpr uint32_t kChangedTo = 0xF0F0F0;
+
+class RoadMatrixComposedGif : public RoadMatrixSave {
+ protected:
+  // File > Save As in the "Enhanced Style" save selector, the name typed and Return pressed.
+  void SaveAsInSaveSelector(const std::string& name) {
+    SetFileChooserRunner([name](QDialog& d) {
+      auto* save = dynamic_cast<TSaveSelectorDialog*>(&d);
+      EXPECT_NE(save, nullptr);
+      if (!save) return int(QDialog::Rejected);
+      save->show();
+      save->FName->setFocus();
+      save->FName->selectAll();
+      QTest::keyClicks(save->FName, QString::fromStdString(name));
+      QTest::keyClick(save->FName, Qt::Key_Return);
+      if (save->result() != QDialog::Accepted) save->reject();
+      return save->result();
+    });
+    form->RunCommand("SaveAs1");
+    QApplication::processEvents();
+    SetFileChooserRunner(nullptr);
+  }
+  TChildForm* OpenFile(const std::string& file) {
+    form->OpenImageFile(file, std::vector<int>(901, -1));
+    QApplication::processEvents();
+    auto* child = dynamic_cast<TChildForm*>(form->ActiveDocument());
+    return child && child->Caption().toStdString() == file ? child : nullptr;
+  }
+  // Paints the changed pixel in the first frame, as the pencil leaves it.
+  static void Change(TChildForm& child) {
+    child.doc.Canvas.SetPixel(kChangedX, kChangedY, 0xFF000000u | kChangedTo);
+    child.doc.StoreCurrentImage();
+    child.doc.Modified = true;
+  }
+  void MakeSources(Matrix& matrix, int crop);
+  void SaveRoads(Matrix& matrix, const std::string& road, const std::string& name,
+                 const std::function<TChildForm*()>& open);
+
+  static constexpr const char* kSources[] = {"bgnd", "none"};
+  // Pillow's frames of each source, filled in as the first cells are checked.
+  std::shared_ptr<std::map<std::string, std::vector<Picture>>> frames_ =
+      std::make_shared<std::map<std::string, std::vector<Picture>>>();
+  int runs_ = 0;
+};
+
+// The composed frames as Pillow reads the source, each road's file against them: every frame
+// in its own colours, none merged into another, in an icon's own bitmap as Pillow shows it,
+// and a frame of more than 16 colours at 8 bits or more.
+std::string SameFrames(const std::vector<Picture>& want, const ReadFile& r, bool changed) {
+  if (want.empty()) return "the source was not read";
+  if (r.images.size() != want.size())
+    return std::to_string(r.images.size()) + " images, not " + std::to_string(want.size());
+  std::string problems;
+  for (size_t i = 0; i < want.size(); ++i) {
+    Picture p = want[i];
+    if (changed && i == 0) p.argb[size_t(kChangedY) * size_t(p.w) + kChangedX] = 0xFF000000u | kChangedTo;
+    std::string problem = SameImage(p, r.images[i], Keeps{});
+    const ReadImage& out = r.images[i];
+    if (out.own && out.bpp < 8 && p.Colours() > (1 << out.bpp))
+      problem = Both(problem, std::to_string(p.Colours()) + " colours written at " + std::to_string(out.bpp) + " bits");
+    if (!problem.empty()) problems = Both(problems, "frame " + std::to_string(i + 1) + ": " + problem);
+  }
+  return problems;
+}
+
+// Makes the two GIFs and adds the cells of Pillow's reading of them, which keep the frames
+// (cropped to `crop` pixels a side) for the cells after them.
+void RoadMatrixComposedGif::MakeSources(Matrix& matrix, int crop) {
+  WriteText(dir.File("gifs.py"), kComposedGifs);
+  std::string out;
+  ASSERT_EQ(RunCommand(PatienceTimeout() + "/usr/bin/python3 " + QuotedCommand(dir.File("gifs.py"), {}) + " '" +
+                           dir.Path() + "' " + std::to_string(kTestPatienceMs / 1000) + " 2>&1",
+                       &out),
+            0)
+      << out;
+  for (const char* name : kSources)
+    matrix.Add({std::string("Pillow's frames x ") + name, dir.File(std::string(name) + ".gif"), "frames",
+                [frames = frames_, name = std::string(name), crop](const ReadFile& r) {
+                  std::vector<Picture>& pictures = (*frames)[name];
+                  int most = 0;
+                  for (const ReadImage& i : r.images) {
+                    Picture p;
+                    p.w = std::min(i.w, crop), p.h = std::min(i.h, crop), p.bpp = 32;
+                    for (int y = 0; y < p.h; ++y)
+                      for (int x = 0; x < p.w; ++x) p.argb.push_back(i.Pil(x, y));
+                    p.kind.assign(p.argb.size(), Px::Opaque);
+                    most = std::max(most, p.Colours());
+                    pictures.push_back(std::move(p));
+                  }
+                  // The roads are tried on the fixture only if it shows what they lost.
+                  return r.images.size() == 5 && most > 16 ? std::string()
+                                                           : "not five frames, one of more than 16 colours";
+                }});
+}
+
+// Every save road of the animation `open` makes of `name`: Save As .ani, then Ctrl+S over it
+// after a change; Save As .gif, then Ctrl+S over it after a change; Save As .ico, which an
+// animation takes through the "Enhanced Style" selector, with each "Save Options" choice.
+void RoadMatrixComposedGif::SaveRoads(Matrix& matrix, const std::string& road, const std::string& name,
+                                      const std::function<TChildForm*()>& open) {
+  const std::string stem = dir.File(name + "-" + std::to_string(++runs_));
+  auto add = [&](const std::string& cell, const std::string& file, const std::string& kind, bool changed) {
+    if (!fs::exists(file) || fs::file_size(file) == 0) return matrix.Failed(road + " x " + cell, "nothing written");
+    matrix.Add({road + " x " + cell, file, kind, [frames = frames_, name, changed](const ReadFile& r) {
+                  return SameFrames((*frames)[name], r, changed);
+                }});
+  };
+  for (const char* ext : {".ani", ".gif"}) {
+    TChildForm* child = open();
+    if (!child) return matrix.Failed(road, "no animation was opened");
+    child->doc.Modified = true;
+    SaveAsInPictureSelector(*form, stem + ext);
+    if (fs::exists(stem + ext)) {
+      fs::copy_file(stem + ext, stem + ".as" + ext);
+      const std::string kind = std::string(ext) == ".gif" ? "frames" : "ani";
+      add(std::string("Save As ") + ext + " x " + name, stem + ".as" + ext, kind, false);
+      Change(*child);
+      SaveWithCtrlS(*child, stem + ext);
+      add(std::string("Ctrl+S ") + ext + " after a change x " + name, stem + ext, kind, true);
+    } else {
+      matrix.Failed(road + " x Save As " + ext + " x " + name, "nothing written");
+    }
+    Close(child);
+  }
+  form->UseMFStyle = true;
+  for (Choice c : {Choice::Optimize, Choice::IconPalette}) {
+    choice = c;
+    TChildForm* child = open();
+    if (!child) return matrix.Failed(road, "no animation was opened");
+    child->doc.Modified = true;
+    const std::string file = stem + "-" + std::to_string(int(c)) + ".ico";
+    SaveAsInSaveSelector(file);
+    add(std::string("Save As .ico (Enhanced Style) x ") + ChoiceName(c) + " x " + name, file, "ico", false);
+    Close(child);
+  }
+  form->UseMFStyle = false;
+}
+
+// The GIF read straight into an animation document, as a main window without the import
+// window (and the test tools) read it.
+TEST_F(RoadMatrixComposedGif, FramesKeepTheirComposedColoursOnEverySaveRoad) {
+  REQUIRE_PROGRAM("/usr/bin/python3");
+  REQUIRE_PROGRAM("convert");
+  Matrix matrix("Composed GIF");
+  ASSERT_NO_FATAL_FAILURE(MakeSources(matrix, 1000));
+  for (const char* name : kSources)
+    SaveRoads(matrix, "read whole", name, [&] { return OpenFile(dir.File(std::string(name) + ".gif")); });
+  matrix.Check(dir);
+  EXPECT_TRUE(messages.alerts.empty()) << messages.alerts.front().text;
+}
+
+// File > Open of the GIF goes through the import window; its "Create an ANI icon" with 256
+// colours makes the animation of every frame's 32 x 32 top left corner, which shows more than
+// 16 colours in all but the first frame.
+TEST_F(RoadMatrixComposedGif, TheImportWindowsAnimationKeepsTheComposedColours) {
+  REQUIRE_PROGRAM("/usr/bin/python3");
+  REQUIRE_PROGRAM("convert");
+  Matrix matrix("Composed GIF, import window");
+  ASSERT_NO_FATAL_FAILURE(MakeSources(matrix, 32));
+  InstallImportWindow(*form);
+  for (const char* name : kSources)
+    SaveRoads(matrix, "File > Open, ANI at 256 Colors", name, [&]() -> TChildForm* {
+      const size_t before = form->DocumentWindows().size();
+      TBitMapForm::SetRunner([](TBitMapForm& w) {
+        w.ComboBox1->setCurrentIndex(w.ComboBox1->findText("32 x 32"));
+        w.ComboBox1Change();
+        w.ComboBox2->setCurrentIndex(2);  // 256 Colors
+        w.SpeedButton1Click();
+        return int(irCancel);
+      });
+      form->OpenImageFile(dir.File(std::string(name) + ".gif"), std::vector<int>(901, -1));
+      QApplication::processEvents();
+      TBitMapForm::SetRunner(nullptr);
+      if (form->DocumentWindows().size() != before + 1) return nullptr;
+      auto* child = dynamic_cast<TChildForm*>(form->ActiveDocument());
+      return child && child->doc.DocKind == dkAnimation && child->doc.ImageWidth() == 32 ? child : nullptr;
+    });
   matrix.Check(dir);
   EXPECT_TRUE(messages.alerts.empty()) << messages.alerts.front().text;
 }
