@@ -1,12 +1,16 @@
 #include "shell/tool_box.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QIcon>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QToolButton>
+#include <QWindow>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "shell/deferred_icon.h"
 #include "shell/document_window.h"
@@ -26,12 +30,103 @@ int ToolMouseButton(Qt::MouseButton b) {
   }
 }
 
+bool IsMouseInput(QEvent::Type type) {
+  return type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease || type == QEvent::MouseButtonDblClick ||
+         type == QEvent::MouseMove;
+}
+
+bool ShowsAt(const QWidget* w, QPoint global) {
+  return w && w->isVisible() && QRect(w->mapToGlobal(QPoint(0, 0)), w->size()).contains(global);
+}
+
 int ColumnX(const ToolBoxTool& t) {
   if (t.x) return t.x;
   return t.column == tcRight ? 42 : 2;
 }
 
 }  // namespace
+
+// The mouse input of the click that closed a variant menu. Until the press is replayed it holds
+// back, in order, what the window system hands to the program's windows; after that, until the
+// buttons are up, it sends what still comes to the menu's window, hidden by then (the window
+// system may give it the rest of the click), to the window the press went to.
+class TToolBox::HeldInput : public QObject {
+ public:
+  ~HeldInput() override { qApp->removeEventFilter(this); }
+  void Start() { qApp->installEventFilter(this); }
+
+  // Sends the press and what was held to window (null: the press went nowhere; the held input
+  // goes where it was sent).
+  void Replay(QWindow* window, QMouseEvent& press) {
+    target_ = window;
+    button_ = press.button();
+    last_ = press.globalPosition();
+    replayed_ = true;
+    std::vector<std::pair<QPointer<QWindow>, std::unique_ptr<QEvent>>> events = std::move(events_);
+    if (window) Send(window, press);
+    bool over = !window;
+    for (auto& [to, input] : events) {
+      auto& e = static_cast<QMouseEvent&>(*input);
+      if (!over) over = Ends(e);
+      Send(to, e);
+    }
+    if (over) qApp->removeEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (sending_ || !IsMouseInput(event->type()) || !watched->isWindowType()) return false;
+    auto* to = static_cast<QWindow*>(watched);
+    auto& e = static_cast<QMouseEvent&>(*event);
+    if (!replayed_) {
+      events_.emplace_back(to, std::unique_ptr<QEvent>(e.clone()));
+      return true;
+    }
+    if (Ends(e)) qApp->removeEventFilter(this);
+    if (to->isVisible()) return false;
+    Send(to, e);
+    return true;
+  }
+
+ private:
+  // The click is over once its button is up. The window system may also lose its release when
+  // the menu lets the mouse go half-way through the click: the first input without the button,
+  // or a new press of it, ends the click with a release where the pointer last was while down.
+  bool Ends(const QMouseEvent& e) {
+    if (e.type() == QEvent::MouseButtonRelease && e.button() == button_) return true;
+    const bool newPress =
+        (e.type() == QEvent::MouseButtonPress || e.type() == QEvent::MouseButtonDblClick) && e.button() == button_;
+    if (!newPress && (e.buttons() & button_)) {
+      last_ = e.globalPosition();
+      return false;
+    }
+    if (target_) {
+      const QPointF local = target_->mapFromGlobal(last_);
+      QMouseEvent release(QEvent::MouseButtonRelease, local, local, last_, button_, e.buttons() & ~button_,
+                          e.modifiers());
+      Send(target_, release);
+    }
+    return true;
+  }
+  void Send(QWindow* to, QMouseEvent& e) {
+    sending_ = true;
+    if (to && to->isVisible()) {
+      QCoreApplication::sendEvent(to, &e);
+    } else if (target_) {
+      const QPointF local = target_->mapFromGlobal(e.globalPosition());
+      QMouseEvent moved(e.type(), local, local, e.globalPosition(), e.button(), e.buttons(), e.modifiers());
+      QCoreApplication::sendEvent(target_, &moved);
+    }
+    sending_ = false;
+  }
+
+  std::vector<std::pair<QPointer<QWindow>, std::unique_ptr<QEvent>>> events_;
+  QPointer<QWindow> target_;
+  Qt::MouseButton button_ = Qt::NoButton;
+  QPointF last_;
+  bool replayed_ = false;
+  bool sending_ = false;
+};
 
 TToolBox::TToolBox(TMainForm& form, QWidget* panel) : QObject(panel), form_(form) {
   setObjectName("ToolBox");
@@ -72,6 +167,7 @@ TToolBox::TToolBox(TMainForm& form, QWidget* panel) : QObject(panel), form_(form
     if (!menu) {
       menu = new QMenu(panel);
       menu->setObjectName(v.menu);
+      menu->installEventFilter(this);
       // The pop-up menus tell the main window while one is up.
       connect(menu, &QMenu::aboutToShow, this, [this] { form_.SkinMenuOpen = true; });
       connect(menu, &QMenu::aboutToHide, this, [this] { form_.SkinMenuOpen = false; });
@@ -93,6 +189,8 @@ TToolBox::TToolBox(TMainForm& form, QWidget* panel) : QObject(panel), form_(form
   }
   if (QToolButton* first = Button("DrawingTool")) first->setChecked(true);
 }
+
+TToolBox::~TToolBox() = default;
 
 QToolButton* TToolBox::Button(const QString& tool) const {
   auto it = buttons_.find(tool);
@@ -136,6 +234,9 @@ void TToolBox::ToolMouseUp(const ToolBoxTool& tool, int button, QToolButton* sen
     }
   }
   if (OnRelease) OnRelease(tool);
+  // From the event loop, once the documents have the tool: this release's own dispatch is
+  // still under way here.
+  if (outsidePress_) QMetaObject::invokeMethod(this, [this] { ReplayOutsidePress(); }, Qt::QueuedConnection);
 }
 
 void TToolBox::PopVariantMenu(const ToolBoxTool& tool, QToolButton* sender) {
@@ -145,8 +246,46 @@ void TToolBox::PopVariantMenu(const ToolBoxTool& tool, QToolButton* sender) {
   if (!active || !menu || !sender) return;
   // The document's activation must not push its own tool back while the menu is up.
   active->SetSkipFocusSync(true);
+  // The box replays the press that closes the menu itself; a platform that would replay it
+  // too must not.
+  menu->setAttribute(Qt::WA_NoMouseReplay);
+  menuTool_ = &tool;
   RunMenu(*menu, sender->mapToGlobal(QPoint(0, sender->height())));
+  menuTool_ = nullptr;
   form_.SkinMenuOpen = false;
+}
+
+bool TToolBox::NoteOutsidePress(const QMenu& menu, const QEvent& event) {
+  const auto& press = static_cast<const QMouseEvent&>(event);
+  const QPoint global = press.globalPosition().toPoint();
+  if (!menuTool_ || outsidePress_ || ShowsAt(&menu, global)) return false;
+  // A press on the menu's own button or arrow only closes the menu.
+  if (ShowsAt(Button(menuTool_->name), global) || (menuTool_->arrow && ShowsAt(Arrow(menuTool_->arrow), global)))
+    return false;
+  QWidget* target = QApplication::widgetAt(global);
+  if (!target) return false;
+  if (QWidget* modal = QApplication::activeModalWidget(); modal && target->window() != modal) return false;
+  outsidePress_ = std::make_unique<OutsidePress>();
+  outsidePress_->target = target;
+  outsidePress_->global = global;
+  outsidePress_->button = press.button();
+  outsidePress_->buttons = press.buttons();
+  outsidePress_->modifiers = press.modifiers();
+  // From here until the replay, the release and the moves of this click wait behind it.
+  held_ = std::make_unique<HeldInput>();
+  held_->Start();
+  return true;
+}
+
+void TToolBox::ReplayOutsidePress() {
+  std::unique_ptr<OutsidePress> press = std::move(outsidePress_);
+  if (!press || !held_) return;
+  QWidget* target = press->target;
+  QWindow* window = target && target->isVisible() ? target->window()->windowHandle() : nullptr;
+  const QPointF local = window ? window->mapFromGlobal(QPointF(press->global)) : QPointF();
+  QMouseEvent replay(QEvent::MouseButtonPress, local, local, QPointF(press->global), Qt::MouseButton(press->button),
+                     Qt::MouseButtons(press->buttons), Qt::KeyboardModifiers(press->modifiers));
+  held_->Replay(window, replay);
 }
 
 void TToolBox::ChooseVariant(const ToolVariantItem& item) {
@@ -178,6 +317,13 @@ void TToolBox::HandBack(int code, int variant) {
 
 bool TToolBox::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
+  if (type == QEvent::MouseButtonPress && menuTool_) {
+    if (auto* menu = qobject_cast<QMenu*>(watched)) {
+      // The menu still closes on this press as it always did.
+      NoteOutsidePress(*menu, *event);
+      return false;
+    }
+  }
   if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick && type != QEvent::MouseButtonRelease)
     return QObject::eventFilter(watched, event);
   auto* sender = qobject_cast<QToolButton*>(watched);

@@ -10,12 +10,15 @@
 
 #include <QObject>
 #include <QPoint>
+#include <QPointer>
 #include <QString>
 #include <functional>
 #include <map>
+#include <memory>
 
 #include "shell/tool_box_table.h"
 
+class QEvent;
 class QMenu;
 class QToolButton;
 class QWidget;
@@ -26,6 +29,7 @@ class TToolBox : public QObject {
  public:
   // Builds the buttons, the arrows and the variant menus on panel.
   TToolBox(TMainForm& form, QWidget* panel);
+  ~TToolBox() override;
 
   QToolButton* Button(const QString& tool) const;
   QToolButton* Arrow(const QString& arrow) const;
@@ -61,6 +65,23 @@ class TToolBox : public QObject {
 
  private:
   void PopVariantMenu(const ToolBoxTool& tool, QToolButton* sender);
+  // A press outside an open variant menu closes it, and the window system does not hand that
+  // press on (X11 never does), so the click would be lost. The box notes it, holds back the
+  // mouse input that follows, and once the tool has gone to the documents gives the press and
+  // the held input to the window under the pointer, in their order.
+  bool NoteOutsidePress(const QMenu& menu, const QEvent& event);
+  void ReplayOutsidePress();
+  class HeldInput;
+  struct OutsidePress {
+    QPointer<QWidget> target;
+    QPoint global;
+    int button = 0;   // Qt::MouseButton
+    int buttons = 0;  // Qt::MouseButtons
+    int modifiers = 0;
+  };
+  std::unique_ptr<OutsidePress> outsidePress_;
+  std::unique_ptr<HeldInput> held_;
+  const ToolBoxTool* menuTool_ = nullptr;  // the tool whose variant menu is up
   TMainForm& form_;
   std::map<QString, QToolButton*> buttons_;
   std::map<QString, QToolButton*> arrows_;

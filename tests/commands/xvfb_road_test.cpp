@@ -268,3 +268,29 @@ TEST(XvfbRoad, OneImageIconGrowsASecondSizeThroughItsStrip) {
   GTEST_SKIP() << "the program is not part of this build";
 #endif
 }
+
+// The re-clicked tool road, under a window manager at 800 x 600: the button of the tool already
+// down opens its variant menu, and the click or drag on the canvas that closes the menu still
+// draws (the Pencil's dot, the Line tool's line), while choosing an entry, Escape and the
+// menu's own button draw nothing. The script's reader checks the saved icon, and so does ours.
+TEST(XvfbRoad, TheClickThatClosesAToolsMenuStillDraws) {
+#if defined(TESS_ROAD) && defined(TESS_TOOL_RECLICK_ROAD_SCRIPT)
+  REQUIRE_ROAD_PROGRAMS();
+  REQUIRE_PROGRAM("openbox");
+  TempDir dir;
+  const auto [rc, output] = RunRoad(TESS_TOOL_RECLICK_ROAD_SCRIPT, TESS_ROAD, dir);
+  ASSERT_EQ(rc, 0) << output;
+  EXPECT_NE(output.find("tool re-click road ok"), std::string::npos) << output;
+  Document doc;
+  ReadDocumentFile(dir.File("sample.ico"), doc);
+  ASSERT_EQ(doc.ImageCount(), 1);
+  const TBitmap32& img = doc.Images[0]->Image;
+  EXPECT_EQ(img.Pixel(3, 3), 0xFF000000u);
+  EXPECT_EQ(img.Pixel(10, 10), 0xFF000000u);
+  for (int x = 4; x <= 27; ++x) EXPECT_EQ(img.Pixel(x, 20), 0xFF000000u) << x;
+  EXPECT_EQ(img.Pixel(11, 11), 0xFFFF00FFu);
+  EXPECT_EQ(img.Pixel(28, 20), 0xFFFF00FFu);
+#else
+  GTEST_SKIP() << "the program is not part of this build";
+#endif
+}
