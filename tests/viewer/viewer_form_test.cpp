@@ -668,7 +668,9 @@ TEST(ViewerPrint, AFullDiskKeepsThePdfAndThePrintWindow) {
     form.Printer().setOutputFormat(QPrinter::PdfFormat);
     form.Printer().setOutputFileName(row == 0 ? QString() : QString::fromStdString(pdf));
     form.SpeedButton2Click();
-    if (row == 0) EXPECT_NE(printResult, int(QDialog::Accepted)) << "the print window closed as after a good print";
+    if (row == 0) {
+      EXPECT_NE(printResult, int(QDialog::Accepted)) << "the print window closed as after a good print";
+    }
     ASSERT_EQ(messages.alerts.size(), 1u);
     EXPECT_NE(messages.alerts[0].text.find("The disk is full!"), std::string::npos) << messages.alerts[0].text;
     EXPECT_EQ(ReadBytes(pdf), before);
